@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -62,23 +63,6 @@ bool holds(const QString &name, const char *part, Qt::CaseSensitivity cs = Qt::C
     return false;
 }
 
-// Whether the name, less an optional "_nocancel" and "64" at its end, ends
-// in one of the endings: an I/O template can match only such a name, since
-// none of its functions ends in those optional parts.
-bool endsForTemplate(const QString &name, std::initializer_list<const char *> endings)
-{
-    QStringRef rest(&name);
-    if (rest.endsWith(QLatin1String("64")))
-        rest.chop(2);
-    if (rest.endsWith(QLatin1String("_nocancel")))
-        rest.chop(9);
-    for (const char *ending : endings) {
-        if (rest.endsWith(QLatin1String(ending)))
-            return true;
-    }
-    return false;
-}
-
 bool containsAny(const QString &name, std::initializer_list<const char *> parts)
 {
     for (const char *part : parts) {
@@ -104,8 +88,6 @@ QString alternatives(const QStringList &patterns)
 {
     return QStringLiteral("(?:") + patterns.join(QLatin1Char('|')) + QLatin1Char(')');
 }
-
-const QString ioTemplate = QStringLiteral("^(__GI)?_*%1(_nocancel)?(64)?$");
 
 const QRegularExpression &pthreadSyncPattern()
 {
@@ -136,50 +118,6 @@ const QRegularExpression &pthreadSyncPattern()
     return expression;
 }
 
-// Patterns of the form ".*X.*" in the template match exactly the names
-// that contain X, so they run as one unanchored expression; ".*X" ones stay
-// in the anchored template.
-const QRegularExpression &ioReadPattern()
-{
-    static const QRegularExpression expression = compiled(ioTemplate.arg(alternatives({
-        QStringLiteral("read(v)?"),
-        QStringLiteral("pread(v)?"),
-        QStringLiteral("lseek"),
-        QStringLiteral("llseek"),
-        QStringLiteral("fseek"),
-        QStringLiteral("fsetpos"),
-        QStringLiteral("rewind"),
-        QStringLiteral("stat"),
-        QStringLiteral("fstat"),
-        QStringLiteral("fstatat"),
-        QStringLiteral("lstat"),
-        QStringLiteral("\\[PYTHON_IO_READ\\]"),
-        QStringLiteral("libc_read"),
-        QStringLiteral(".*_xstat"),
-        QStringLiteral(".*__stat"),
-    })));
-    return expression;
-}
-
-// ".*_IO_(new_|old_)?file_seekoff.*" and the others of that form.
-const QRegularExpression &ioReadContainedPattern()
-{
-    static const QRegularExpression expression = compiled(alternatives({
-        QStringLiteral("_IO_(new_|old_)?file_seekoff"),
-        QStringLiteral("_IO_file_seekoff_mmap"),
-        QStringLiteral("_IO_file_xsgetn"),
-        QStringLiteral("_IO_file_stat"),
-        QStringLiteral("_IO_(new_|old_)?file_underflow"),
-        QStringLiteral("_IO_file_underflow_mmap"),
-        QStringLiteral("_IO_file_underflow_maybe_mmap"),
-        QStringLiteral("_IO_file_read"),
-        QStringLiteral("_IO_file_seek"),
-        QStringLiteral("_IO_wfile_underflow"),
-        QStringLiteral("_IO_wfile_seekoff"),
-    }));
-    return expression;
-}
-
 // "mpi_file_read.*" and the others in the template: a trailing ".*" takes
 // any end, so only the start is tested.
 const QRegularExpression &mpiFileReadPattern()
@@ -190,43 +128,177 @@ const QRegularExpression &mpiFileReadPattern()
     return expression;
 }
 
-const QRegularExpression &ioWritePattern()
+// The I/O patterns, matched by hand on the name's UTF-16 text: run for every
+// frame of every merged tree, the expressions cost a microsecond a name.
+// Every pattern is plain ASCII and case-sensitive, so a character outside
+// ASCII simply never equals one of theirs.
+
+struct Word
 {
-    static const QRegularExpression expression = compiled(ioTemplate.arg(alternatives({
-        QStringLiteral("write(v)?"),
-        QStringLiteral("pwrite(v)?"),
-        QStringLiteral("open"),
-        QStringLiteral("creat"),
-        QStringLiteral("close"),
-        QStringLiteral("sync"),
-        QStringLiteral("fsync"),
-        QStringLiteral("fdatasync"),
-        QStringLiteral("msync"),
-        QStringLiteral("sync_file_range(2)?"),
-        QStringLiteral("unlink"),
-        QStringLiteral("\\[PYTHON_IO_WRITE\\]"),
-        QStringLiteral("libc_write"),
-    })));
-    return expression;
+    const char *text;
+    int size;
+};
+
+template<int N> constexpr Word word(const char (&text)[N])
+{
+    return {text, N - 1};
 }
 
-const QRegularExpression &ioWriteContainedPattern()
+// text[at, size) begins with the word.
+bool wordAt(const ushort *text, int size, int at, const Word &w)
 {
-    static const QRegularExpression expression = compiled(alternatives({
-        QStringLiteral("_IO_file_close"),
-        QStringLiteral("_IO_file_close_mmap"),
-        QStringLiteral("_IO_(new_|old_)?file_overflow"),
-        QStringLiteral("_IO_file_open"),
-        QStringLiteral("_IO_(new_|old_)?file_fopen"),
-        QStringLiteral("_IO_(new_|old_)?file_write"),
-        QStringLiteral("_IO_(new_|old_)?file_sync"),
-        QStringLiteral("_IO_(new_|old_)?file_close_it"),
-        QStringLiteral("_IO_(new|old)_file_xsputn"),
-        QStringLiteral("_IO_wfile_xsputn"),
-        QStringLiteral("_IO_wfile_sync"),
-        QStringLiteral("_IO_wfile_overflow"),
-    }));
-    return expression;
+    if (size - at < w.size)
+        return false;
+    for (int k = 0; k < w.size; ++k) {
+        if (text[at + k] != uchar(w.text[k]))
+            return false;
+    }
+    return true;
+}
+
+// The functions of the templates "^(__GI)?_*F(_nocancel)?(64)?$".
+const Word ioReadFunctions[] = {
+    word("read"),   word("readv"),   word("pread"),   word("preadv"),           word("lseek"),
+    word("llseek"), word("fseek"),   word("fsetpos"), word("rewind"),           word("stat"),
+    word("fstat"),  word("fstatat"), word("lstat"),   word("[PYTHON_IO_READ]"), word("libc_read"),
+};
+// The template's ".*X" functions: any name ending in X, less the endings.
+const Word ioReadEndings[] = {word("_xstat"), word("__stat")};
+const Word ioWriteFunctions[] = {
+    word("write"),
+    word("writev"),
+    word("pwrite"),
+    word("pwritev"),
+    word("open"),
+    word("creat"),
+    word("close"),
+    word("sync"),
+    word("fsync"),
+    word("fdatasync"),
+    word("msync"),
+    word("sync_file_range"),
+    word("sync_file_range2"),
+    word("unlink"),
+    word("[PYTHON_IO_WRITE]"),
+    word("libc_write"),
+};
+
+// The patterns ".*_IO_X.*", each optional part spelt out: the names holding
+// "_IO_" followed by one of these.
+const Word ioReadCalls[] = {
+    word("file_seekoff"),
+    word("new_file_seekoff"),
+    word("old_file_seekoff"),
+    word("file_seekoff_mmap"),
+    word("file_xsgetn"),
+    word("file_stat"),
+    word("file_underflow"),
+    word("new_file_underflow"),
+    word("old_file_underflow"),
+    word("file_underflow_mmap"),
+    word("file_underflow_maybe_mmap"),
+    word("file_read"),
+    word("file_seek"),
+    word("wfile_underflow"),
+    word("wfile_seekoff"),
+};
+const Word ioWriteCalls[] = {
+    word("file_close"),        word("file_close_mmap"),   word("file_overflow"),
+    word("new_file_overflow"), word("old_file_overflow"), word("file_open"),
+    word("file_fopen"),        word("new_file_fopen"),    word("old_file_fopen"),
+    word("file_write"),        word("new_file_write"),    word("old_file_write"),
+    word("file_sync"),         word("new_file_sync"),     word("old_file_sync"),
+    word("file_close_it"),     word("new_file_close_it"), word("old_file_close_it"),
+    word("new_file_xsputn"),   word("old_file_xsputn"),   word("wfile_xsputn"),
+    word("wfile_sync"),        word("wfile_overflow"),
+};
+
+bool matchesIoTemplate(const ushort *text, int size, const Word *functions, int functionCount,
+                       const Word *endings = nullptr, int endingCount = 0)
+{
+    // "(_nocancel)?(64)?$": each ending the name has gives a candidate rest.
+    static const Word optionalEnds[]
+        = {word(""), word("64"), word("_nocancel"), word("_nocancel64")};
+    static const Word gi = word("__GI");
+    for (const Word &end : optionalEnds) {
+        if (size < end.size || !wordAt(text, size, size - end.size, end))
+            continue;
+        const int rest = size - end.size;
+        for (int e = 0; e < endingCount; ++e) {
+            if (rest >= endings[e].size && wordAt(text, rest, rest - endings[e].size, endings[e]))
+                return true;
+        }
+        // "^(__GI)?_*": no function starts with '_', so all leading
+        // underscores go, after the optional "__GI" or without it.
+        for (int start : {0, 4}) {
+            if (start == 4 && !wordAt(text, rest, 0, gi))
+                continue;
+            int i = start;
+            while (i < rest && text[i] == '_')
+                ++i;
+            for (int f = 0; f < functionCount; ++f) {
+                if (functions[f].size == rest - i && wordAt(text, rest, i, functions[f]))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+template<size_t N> bool holdsIoCall(const ushort *text, int size, const Word (&calls)[N])
+{
+    for (int i = 0; i + 4 <= size; ++i) {
+        if (text[i] != '_' || text[i + 1] != 'I' || text[i + 2] != 'O' || text[i + 3] != '_')
+            continue;
+        for (const Word &call : calls) {
+            if (wordAt(text, size, i + 4, call))
+                return true;
+        }
+    }
+    return false;
+}
+
+// text[at, size) begins with the lower-case ASCII word, in any case; for
+// ASCII text only.
+bool foldedWordAt(const ushort *text, int size, int at, const Word &w)
+{
+    if (size - at < w.size)
+        return false;
+    for (int k = 0; k < w.size; ++k) {
+        const ushort c = text[at + k];
+        if ((c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c) != uchar(w.text[k]))
+            return false;
+    }
+    return true;
+}
+
+// mpiFileReadPattern on an ASCII name.
+bool startsMpiFileRead(const ushort *text, int size)
+{
+    static const Word operations[]
+        = {word("read"), word("iread"), word("seek"), word("get"), word("c2f"), word("f2c")};
+    for (int start : {0, 4}) {
+        if (start == 4 && !foldedWordAt(text, size, 0, word("__gi")))
+            continue;
+        int i = start;
+        while (i < size && text[i] == '_')
+            ++i;
+        if (!foldedWordAt(text, size, i, word("mpi_file_")))
+            continue;
+        for (const Word &operation : operations) {
+            if (foldedWordAt(text, size, i + 9, operation))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool isAscii(const ushort *text, int size)
+{
+    ushort any = 0;
+    for (int i = 0; i < size; ++i)
+        any |= text[i];
+    return any < 0x80;
 }
 
 const std::initializer_list<const char *> ompLibraries
@@ -302,25 +374,30 @@ bool CategoriseFrames::isPthreadSyncFunction(const QString &name)
 
 bool CategoriseFrames::isIoFunction(const QString &name, bool &isRead)
 {
-    // As for the pthread patterns: each expression runs only on names that
-    // hold a word every one of its patterns needs, or end as they must.
+    const ushort *text = name.utf16();
+    const int size = name.size();
     const bool stdio = holds(name, "_IO_");
-    isRead = (stdio && ioReadContainedPattern().match(name).hasMatch())
-        || (endsForTemplate(name,
-                            {"read", "readv", "seek", "fsetpos", "rewind", "stat", "statat", "]"})
-            && ioReadPattern().match(name).hasMatch())
-        || (holds(name, "mpi_file_", Qt::CaseInsensitive)
-            && mpiFileReadPattern().match(name).hasMatch());
-    if ((stdio && ioWriteContainedPattern().match(name).hasMatch())
-        || (endsForTemplate(name,
-                            {"write", "writev", "open", "creat", "close", "sync", "range", "range2",
-                             "unlink", "]"})
-            && ioWritePattern().match(name).hasMatch())) {
+    // Case folding beyond ASCII can make other characters equal to the
+    // letters of "mpi_file_"; such names take the expression.
+    const bool ascii = isAscii(text, size);
+    isRead = (stdio && holdsIoCall(text, size, ioReadCalls))
+        || matchesIoTemplate(text, size, ioReadFunctions, int(std::size(ioReadFunctions)),
+                             ioReadEndings, int(std::size(ioReadEndings)))
+        || (ascii ? startsMpiFileRead(text, size)
+                  : holds(name, "mpi_file_", Qt::CaseInsensitive)
+                    && mpiFileReadPattern().match(name).hasMatch());
+    if ((stdio && holdsIoCall(text, size, ioWriteCalls))
+        || matchesIoTemplate(text, size, ioWriteFunctions, int(std::size(ioWriteFunctions)))) {
         return true;
     }
-    return isRead
-        || (name.startsWith(QLatin1String("mpi_file_"), Qt::CaseInsensitive)
-            && !holds(name, "errhandler", Qt::CaseInsensitive));
+    if (isRead)
+        return true;
+    if (ascii) {
+        return foldedWordAt(text, size, 0, word("mpi_file_"))
+            && !holds(name, "errhandler", Qt::CaseInsensitive);
+    }
+    return name.startsWith(QLatin1String("mpi_file_"), Qt::CaseInsensitive)
+        && !holds(name, "errhandler", Qt::CaseInsensitive);
 }
 
 bool CategoriseFrames::isGccOmpRegionFunction(const QString &name)
@@ -356,11 +433,13 @@ bool CategoriseFrames::isUnknownFunctionFromOmpLibrary(const QString &name,
 
 bool CategoriseFrames::isOmpInternalCall(const QString &name)
 {
-    return isUnknownFunctionFromOmpLibrary(name, Position())
+    // isUnknownFunctionFromOmpLibrary without a position, and the words
+    // looked for without Qt's conversion of each to UTF-16.
+    return (holds(name, "<unknown>") && containsAny(name, ompLibraries))
         || hasAnyPrefix(name, {"omp_", "gomp_", "GOMP_", "__kmp_", "___kmp_", "L_kmp", "__kmpc_"})
-        || name.contains(QLatin1String("__kmp_launch_worker"))
+        || holds(name, "__kmp_launch_worker")
         || hasAnyPrefix(name, {"_mp", "waitForNeighborThreads", "hx", "__hx", "nvomp"})
-        || (name.contains(QLatin1String("cray$mt")) && !name.contains(QLatin1String("cray$mt$")));
+        || (holds(name, "cray$mt") && !holds(name, "cray$mt$"));
 }
 
 OmpRuntime CategoriseFrames::identifyOmpWorkerThread(const QString &name)

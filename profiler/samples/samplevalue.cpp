@@ -204,19 +204,10 @@ int SampleValue::to_int() const
     }
 }
 
-double SampleValue::to_double() const
+double SampleValue::notANumber()
 {
-    switch (mType) {
-    case UInt64:
-        return double(mPayload.u);
-    case Int64:
-        return double(mPayload.s);
-    case Double:
-        return mPayload.d;
-    default:
-        unsupported_datatype();
-        return std::numeric_limits<double>::quiet_NaN();
-    }
+    unsupported_datatype();
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 QVariant SampleValue::to_QVariant() const
@@ -497,4 +488,36 @@ void SampleValue::type_conversion_overflow()
 std::ostream &operator<<(std::ostream &stream, const SampleValue &value)
 {
     return stream << value.toFullString().toUtf8().constData();
+}
+
+SampleValue SampleValue::applyOther(Operator op, SampleValue a, SampleValue b)
+{
+    if (!a.validTag()) {
+        unsupported_datatype();
+        return a;
+    }
+    if (!b.validTag()) {
+        if (op == Add || op == Subtract)
+            unsupported_datatype();
+        if (a.mType == Empty && op == Add)
+            a = b;
+        return a;
+    }
+    if (b.mType == Empty)
+        return a;
+    if (a.mType == Empty) {
+        if (op == Add)
+            a = b;
+        else if (op == Subtract)
+            a = -b;
+        return a;
+    }
+    return a.apply(op, b);
+}
+
+SampleValue::Order SampleValue::compareOther(SampleValue a, SampleValue)
+{
+    if (!a.validTag())
+        unsupported_datatype();
+    return Unordered;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstring>
 #include <iosfwd>
 
 class QDataStream;
@@ -27,7 +28,7 @@ public:
     SampleValue(double value)
         : mType(Double)
     {
-        mPayload.d = value;
+        mPayload.u = bitsOf(value);
     }
     SampleValue(unsigned long long value)
         : mType(UInt64)
@@ -41,7 +42,7 @@ public:
     SampleValue(long long value)
         : mType(Int64)
     {
-        mPayload.s = value;
+        mPayload.u = quint64(value);
     }
     SampleValue(int value)
         : SampleValue(static_cast<long long>(value))
@@ -67,7 +68,10 @@ public:
     qint64 to_int64_t() const;
     int to_int() const;
     // NaN for Empty.
-    double to_double() const;
+    double to_double() const
+    {
+        return Q_LIKELY(quint32(mType) - 1u < 3u) ? number() : notANumber();
+    }
     QVariant to_QVariant() const;
     // Integers become the double of the same number.
     void convertToDouble();
@@ -159,28 +163,28 @@ public:
     // invalid tag is false (and != true): two Empty values are not equal.
     template<typename T> bool operator==(const T &b) const
     {
-        return compare(SampleValue(b)) == Equal;
+        return compare(*this, SampleValue(b)) == Equal;
     }
     template<typename T> bool operator!=(const T &b) const
     {
-        return compare(SampleValue(b)) != Equal;
+        return compare(*this, SampleValue(b)) != Equal;
     }
     template<typename T> bool operator<(const T &b) const
     {
-        return compare(SampleValue(b)) == Less;
+        return compare(*this, SampleValue(b)) == Less;
     }
     template<typename T> bool operator>(const T &b) const
     {
-        return compare(SampleValue(b)) == Greater;
+        return compare(*this, SampleValue(b)) == Greater;
     }
     template<typename T> bool operator<=(const T &b) const
     {
-        const Order o = compare(SampleValue(b));
+        const Order o = compare(*this, SampleValue(b));
         return o == Less || o == Equal;
     }
     template<typename T> bool operator>=(const T &b) const
     {
-        const Order o = compare(SampleValue(b));
+        const Order o = compare(*this, SampleValue(b));
         return o == Greater || o == Equal;
     }
 
@@ -195,16 +199,49 @@ private:
 
     SampleValue &apply(Operator op, const SampleValue &b);
     SampleValue &builtin(Operator op, const SampleValue &b);
-    Order compare(const SampleValue &b) const;
+    // The inline code dispatches once on the pair of tags; what is not two
+    // numbers, and invalid tags, go to the helpers out of line. They are
+    // static and take values, so that a caller's value never has its
+    // address taken and stays in registers in loops.
+    static SampleValue applyOther(Operator op, SampleValue a, SampleValue b);
+    static Order compare(const SampleValue &a, const SampleValue &b);
+    static Order compareOther(SampleValue a, SampleValue b);
+    template<typename X, typename Y> static Order order(X x, Y y)
+    {
+        return x < y ? Less : x > y ? Greater : x == y ? Equal : Unordered;
+    }
     bool validTag() const { return quint32(mType) <= quint32(Double); }
+    // Both tags valid: the OR of two tags is at most 3 only when both are.
+    static bool validTags(const SampleValue &a, const SampleValue &b)
+    {
+        return (quint32(a.mType) | quint32(b.mType)) <= quint32(Double);
+    }
+    static constexpr int pair(DataType a, DataType b) { return a * 4 + b; }
     // The number of a value of a number type, without a warning.
     double number() const
     {
-        return mType == Double ? mPayload.d
-            : mType == Int64   ? double(mPayload.s)
+        return mType == Double ? asDouble()
+            : mType == Int64   ? double(qint64(mPayload.u))
                                : double(mPayload.u);
     }
+    // The inline code reads and writes the payload as one integer, casting
+    // the bits of doubles: the compiler keeps a union it sees used as
+    // several types in memory, in loops too.
+    double asDouble() const
+    {
+        double d;
+        std::memcpy(&d, &mPayload.u, sizeof d);
+        return d;
+    }
+    static quint64 bitsOf(double d)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        return bits;
+    }
     static SampleValue withTag(qint32 tag);
+    // NaN, with the warning of a value that is not a number.
+    static double notANumber();
 
     union Payload {
         quint64 u;
@@ -221,69 +258,73 @@ private:
 
 inline SampleValue &SampleValue::apply(Operator op, const SampleValue &b)
 {
-    if (!validTag()) {
-        unsupported_datatype();
+    if (Q_UNLIKELY(!validTags(*this, b))) {
+        *this = applyOther(op, *this, b);
         return *this;
     }
-    if (!b.validTag()) {
-        if (op == Add || op == Subtract)
-            unsupported_datatype();
-        if (mType == Empty && op == Add)
-            *this = b;
-        return *this;
-    }
-    if (b.mType == Empty)
-        return *this;
-    if (mType == Empty) {
-        if (op == Add)
-            *this = b;
-        else if (op == Subtract)
-            *this = -b;
-        return *this;
-    }
-
-    if (op == Divide || mType == Double || b.mType == Double) {
-        const double x = number();
-        const double y = b.number();
-        double r = 0;
-        switch (op) {
-        case Add:
-            r = x + y;
-            break;
-        case Subtract:
-            r = x - y;
-            break;
-        case Multiply:
-            r = x * y;
-            break;
-        case Divide:
-            r = x / y;
+    double x = 0;
+    double y = 0;
+    switch (pair(DataType(mType), DataType(b.mType))) {
+    case pair(UInt64, UInt64):
+    case pair(UInt64, Int64):
+    case pair(Int64, UInt64):
+    case pair(Int64, Int64): {
+        if (op == Divide) {
+            x = number();
+            y = b.number();
             break;
         }
-        mType = Double;
-        mPayload.d = r;
+        // Two's-complement arithmetic on the bits wraps the same for both
+        // integer types. UInt64 stays so only with UInt64; a difference is
+        // always signed.
+        const quint64 u = mPayload.u;
+        const quint64 v = b.mPayload.u;
+        mPayload.u = op == Add ? u + v : op == Subtract ? u - v : u * v;
+        if (op == Subtract || b.mType == Int64)
+            mType = Int64;
         return *this;
     }
-
-    // Two's-complement arithmetic on the bits wraps the same for both
-    // integer types.
-    const quint64 x = mPayload.u;
-    const quint64 y = b.mPayload.u;
+    case pair(UInt64, Double):
+        x = double(mPayload.u);
+        y = b.asDouble();
+        break;
+    case pair(Int64, Double):
+        x = double(qint64(mPayload.u));
+        y = b.asDouble();
+        break;
+    case pair(Double, UInt64):
+        x = asDouble();
+        y = double(b.mPayload.u);
+        break;
+    case pair(Double, Int64):
+        x = asDouble();
+        y = double(qint64(b.mPayload.u));
+        break;
+    case pair(Double, Double):
+        x = asDouble();
+        y = b.asDouble();
+        break;
+    default:
+        *this = applyOther(op, *this, b);
+        return *this;
+    }
+    double r = 0;
     switch (op) {
     case Add:
-        mPayload.u = x + y;
+        r = x + y;
         break;
     case Subtract:
-        mPayload.u = x - y;
+        r = x - y;
         break;
     case Multiply:
-        mPayload.u = x * y;
+        r = x * y;
         break;
     case Divide:
+        r = x / y;
         break;
     }
-    if (op == Subtract || b.mType == Int64)
-        mType = Int64;
+    mType = Double;
+    mPayload.u = bitsOf(r);
     return *this;
 }
 
@@ -327,45 +368,44 @@ inline SampleValue SampleValue::operator-() const
         return r;
     }
     case Double:
-        return SampleValue(-mPayload.d);
+        return SampleValue(-asDouble());
     default:
         unsupported_datatype();
         return SampleValue();
     }
 }
 
-inline SampleValue::Order SampleValue::compare(const SampleValue &b) const
+inline SampleValue::Order SampleValue::compare(const SampleValue &a, const SampleValue &b)
 {
-    if (!validTag()) {
-        unsupported_datatype();
+    if (Q_UNLIKELY(!validTags(a, b)))
+        return compareOther(a, b);
+    const quint64 x = a.mPayload.u;
+    const quint64 y = b.mPayload.u;
+    // Integers compare as exact integers: a negative Int64 is below every
+    // UInt64. An integer and a double compare as doubles.
+    switch (pair(DataType(a.mType), DataType(b.mType))) {
+    case pair(UInt64, UInt64):
+        return order(x, y);
+    case pair(UInt64, Int64):
+        return qint64(y) < 0 ? Greater : order(x, y);
+    case pair(Int64, UInt64):
+        return qint64(x) < 0 ? Less : order(x, y);
+    case pair(Int64, Int64):
+        return order(qint64(x), qint64(y));
+    case pair(UInt64, Double):
+        return order(double(x), b.asDouble());
+    case pair(Int64, Double):
+        return order(double(qint64(x)), b.asDouble());
+    case pair(Double, UInt64):
+        return order(a.asDouble(), double(y));
+    case pair(Double, Int64):
+        return order(a.asDouble(), double(qint64(y)));
+    case pair(Double, Double):
+        return order(a.asDouble(), b.asDouble());
+    default:
+        // An Empty operand.
         return Unordered;
     }
-    if (mType == Empty || b.mType == Empty || !b.validTag())
-        return Unordered;
-    if (mType == Double || b.mType == Double) {
-        const double x = number();
-        const double y = b.number();
-        if (x < y)
-            return Less;
-        if (x > y)
-            return Greater;
-        if (x == y)
-            return Equal;
-        return Unordered;
-    }
-    // Exact integers: a negative Int64 is below every UInt64.
-    const bool xNegative = mType == Int64 && mPayload.s < 0;
-    const bool yNegative = b.mType == Int64 && b.mPayload.s < 0;
-    if (xNegative != yNegative)
-        return xNegative ? Less : Greater;
-    if (xNegative) {
-        if (mPayload.s < b.mPayload.s)
-            return Less;
-        return mPayload.s > b.mPayload.s ? Greater : Equal;
-    }
-    if (mPayload.u < b.mPayload.u)
-        return Less;
-    return mPayload.u > b.mPayload.u ? Greater : Equal;
 }
 
 std::ostream &operator<<(std::ostream &stream, const SampleValue &value);

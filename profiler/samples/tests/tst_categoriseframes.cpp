@@ -2,6 +2,8 @@
 #include "common/utils/suiteenv.h"
 #include "profiler/samples/categoriseframes.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 class tst_CategoriseFrames : public QObject
@@ -13,6 +15,7 @@ private slots:
     void frames();
     void everyTemplateFunction_data();
     void everyTemplateFunction();
+    void ioAsExpressions();
     void accelerator_data();
     void accelerator();
     void ompRegions_data();
@@ -174,6 +177,118 @@ void tst_CategoriseFrames::everyTemplateFunction()
     bool isRead = false;
     QVERIFY(CategoriseFrames::isIoFunction(name, isRead));
     QTEST(isRead, "read");
+}
+
+// The I/O patterns written as expressions, as they read: random names made
+// of their pieces get the same answers from both.
+void tst_CategoriseFrames::ioAsExpressions()
+{
+    const QString frame = QStringLiteral("^(__GI)?_*(?:%1)(_nocancel)?(64)?$");
+    const QRegularExpression readFunctions(frame.arg(QStringLiteral(
+        "read(v)?|pread(v)?|lseek|llseek|fseek|fsetpos|rewind|stat|fstat|fstatat|lstat|"
+        "\\[PYTHON_IO_READ\\]|libc_read|.*_xstat|.*__stat")));
+    const QRegularExpression writeFunctions(frame.arg(QStringLiteral(
+        "write(v)?|pwrite(v)?|open|creat|close|sync|fsync|fdatasync|msync|sync_file_range(2)?|"
+        "unlink|\\[PYTHON_IO_WRITE\\]|libc_write")));
+    const QRegularExpression readCalls(QStringLiteral(
+        ".*(?:_IO_(new_|old_)?file_seekoff|_IO_file_seekoff_mmap|_IO_file_xsgetn|_IO_file_stat|"
+        "_IO_(new_|old_)?file_underflow|_IO_file_underflow_mmap|_IO_file_underflow_maybe_mmap|"
+        "_IO_file_read|_IO_file_seek|_IO_wfile_underflow|_IO_wfile_seekoff).*"));
+    const QRegularExpression writeCalls(QStringLiteral(
+        ".*(?:_IO_file_close|_IO_file_close_mmap|_IO_(new_|old_)?file_overflow|_IO_file_open|"
+        "_IO_(new_|old_)?file_fopen|_IO_(new_|old_)?file_write|_IO_(new_|old_)?file_sync|"
+        "_IO_(new_|old_)?file_close_it|_IO_(new|old)_file_xsputn|_IO_wfile_xsputn|"
+        "_IO_wfile_sync|_IO_wfile_overflow).*"));
+    const QRegularExpression mpiFileRead(
+        QStringLiteral("^(__GI)?_*mpi_file_(read|iread|seek|get|c2f|f2c).*"),
+        QRegularExpression::CaseInsensitiveOption);
+    QVERIFY(readFunctions.isValid() && writeFunctions.isValid() && readCalls.isValid()
+            && writeCalls.isValid() && mpiFileRead.isValid());
+
+    const QStringList pieces {
+        "",
+        "_",
+        "__",
+        "__GI",
+        "__gi",
+        "read",
+        "readv",
+        "pread",
+        "stat",
+        "fstatat",
+        "_xstat",
+        "__stat",
+        "x",
+        "write",
+        "sync",
+        "sync_file_range",
+        "2",
+        "_nocancel",
+        "64",
+        "6",
+        "_IO_",
+        "_IO",
+        "file_",
+        "new_",
+        "old_",
+        "seekoff",
+        "underflow",
+        "close",
+        "_it",
+        "_mmap",
+        "xsputn",
+        "wfile_",
+        "open",
+        "creat",
+        "lseek",
+        "rewind",
+        "mpi_file_",
+        "MPI_FILE_",
+        "Mpi_File_",
+        "errhandler",
+        "ERRHANDLER",
+        "get",
+        "c2f",
+        "F2C",
+        "see",
+        "SEE",
+        "iread",
+        "libc_",
+        "[PYTHON_IO_READ]",
+        "[PYTHON_IO_WRITE]",
+        "\u017f",
+        "\u212a",
+        "\u00e9",
+        "\u0130",
+        "k",
+        "K",
+        "S",
+        "unlink",
+        "msync",
+    };
+    QRandomGenerator random(78);
+    int ios = 0;
+    int reads = 0;
+    for (int n = 0; n < 40000; ++n) {
+        QString name;
+        const int count = 1 + random.bounded(5);
+        for (int k = 0; k < count; ++k)
+            name += pieces.at(random.bounded(pieces.size()));
+        const bool read = readCalls.match(name).hasMatch() || readFunctions.match(name).hasMatch()
+            || mpiFileRead.match(name).hasMatch();
+        const bool io = read || writeCalls.match(name).hasMatch()
+            || writeFunctions.match(name).hasMatch()
+            || (name.startsWith(QLatin1String("mpi_file_"), Qt::CaseInsensitive)
+                && !name.contains(QLatin1String("errhandler"), Qt::CaseInsensitive));
+        bool isRead = !read;
+        QCOMPARE(CategoriseFrames::isIoFunction(name, isRead), io);
+        QCOMPARE(isRead, read);
+        ios += io;
+        reads += read;
+    }
+    // The pieces make names of every kind.
+    QVERIFY2(reads > 400 && ios - reads > 400,
+             qPrintable(QStringLiteral("%1 %2").arg(ios).arg(reads)));
 }
 
 void tst_CategoriseFrames::accelerator_data()

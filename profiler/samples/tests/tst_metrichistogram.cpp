@@ -2,6 +2,8 @@
 #include "profiler/samples/histogramdatacache.h"
 #include "profiler/samples/metrichistogram.h"
 
+#include <QRandomGenerator>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -54,6 +56,7 @@ private slots:
     void recordBytes();
     void decode_data();
     void decode();
+    void randomRecords();
     void binMerge_data();
     void binMerge();
     void merge();
@@ -145,6 +148,152 @@ void tst_MetricHistogram::decode()
     QCOMPARE(flag, ok);
     QCOMPARE(h.bins().size(), bins);
     QVERIFY(h.min().empty() && h.max().empty());
+}
+
+namespace {
+
+// The record's bins read from its bytes by the format, field by field.
+QList<Bin> plainRecord(const QByteArray &bytes, bool *ok)
+{
+    QList<Bin> bins;
+    const char *in = bytes.constData();
+    const char *const end = in + bytes.size();
+    *ok = false;
+    if (end - in < 4)
+        return bins;
+    const qint32 count = qFromBigEndian<qint32>(in);
+    in += 4;
+    auto value = [&](SampleValue *v) {
+        if (in == end)
+            return false;
+        const quint8 tag = quint8(*in++);
+        if (tag == 0)
+            return true;
+        QByteArray record(1, char(tag));
+        if (tag <= 3) {
+            if (end - in < 8) {
+                in = end;
+                record.append(QByteArray(8, '\0'));
+                QDataStream stream(record);
+                *v = SampleValue::fromBase64(stream);
+                return false;
+            }
+            record.append(in, 8);
+            in += 8;
+        }
+        QDataStream stream(record);
+        bool good = true;
+        *v = SampleValue::fromBase64(stream, &good);
+        return good;
+    };
+    for (qint32 i = 0; i < count; ++i) {
+        Bin b;
+        if (end - in < 12) {
+            bins.append(b);
+            return bins;
+        }
+        b.count = qFromBigEndian<qint32>(in);
+        b.minRank = qFromBigEndian<qint32>(in + 4);
+        b.maxRank = qFromBigEndian<qint32>(in + 8);
+        in += 12;
+        const bool good = value(&b.min) && value(&b.max);
+        bins.append(b);
+        if (!good)
+            return bins;
+    }
+    *ok = true;
+    return bins;
+}
+
+bool sameBits(const SampleValue &a, const SampleValue &b)
+{
+    if (a.getDataType() != b.getDataType())
+        return false;
+    if (a.getDataType() < 1 || a.getDataType() > 3)
+        return true;
+    return a.toBase64() == b.toBase64();
+}
+
+} // namespace
+
+// Random records, cut anywhere, with bad tags, and as text with stray,
+// missing or foreign characters: the bins and flag of the format's reading
+// of the bytes Qt decodes from the text.
+void tst_MetricHistogram::randomRecords()
+{
+    QRandomGenerator random(108);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes;
+        const int bins = random.bounded(12);
+        const int pick = random.bounded(10);
+        const qint32 count = pick == 0 ? -random.bounded(5) : pick == 1 ? bins + 3 : bins;
+        char word[8];
+        qToBigEndian(count, word);
+        bytes.append(word, 4);
+        for (int b = 0; b < bins; ++b) {
+            for (int k = 0; k < 3; ++k) {
+                qToBigEndian(qint32(random.generate()) % 1000, word);
+                bytes.append(word, 4);
+            }
+            for (int v = 0; v < 2; ++v) {
+                const int tag
+                    = random.bounded(40) == 0 ? 4 + random.bounded(252) : random.bounded(4);
+                bytes.append(char(tag));
+                if (tag >= 1 && tag <= 3) {
+                    qToBigEndian(random.generate64(), word);
+                    bytes.append(word, 8);
+                }
+            }
+        }
+        if (random.bounded(3) == 0)
+            bytes.truncate(random.bounded(bytes.size() + 1));
+        QString text = QString::fromLatin1(bytes.toBase64());
+        switch (random.bounded(8)) {
+        case 0:
+            text.insert(random.bounded(text.size() + 1), QLatin1Char(' '));
+            break;
+        case 1:
+            text.insert(random.bounded(text.size() + 1), QStringLiteral("\n!"));
+            break;
+        case 2:
+            while (text.endsWith(QLatin1Char('=')))
+                text.chop(1);
+            break;
+        case 3:
+            if (!text.isEmpty())
+                text[random.bounded(text.size())] = QChar(0x00c1 + random.bounded(2) * 0x1000);
+            break;
+        case 4:
+            text.append(QStringLiteral("===="));
+            break;
+        default:
+            break;
+        }
+        bool expectedOk = false;
+        const QList<Bin> expected
+            = plainRecord(QByteArray::fromBase64(text.toLatin1()), &expectedOk);
+        bool ok = !expectedOk;
+        const QList<Bin> actual = MetricHistogram::fromBase64(text, &ok).bins();
+        QCOMPARE(ok, expectedOk);
+        QCOMPARE(actual.size(), expected.size());
+        for (int i = 0; i < actual.size(); ++i) {
+            const Bin &a = actual.at(i);
+            const Bin &e = expected.at(i);
+            QCOMPARE(a.count, e.count);
+            QCOMPARE(a.minRank, e.minRank);
+            QCOMPARE(a.maxRank, e.maxRank);
+            QVERIFY(sameBits(a.min, e.min));
+            QVERIFY(sameBits(a.max, e.max));
+        }
+    }
+    // A record longer than the reader's buffer, decoded piece by piece.
+    QList<Bin> many;
+    for (int i = 0; i < 5000; ++i)
+        many.append(bin(i, i, i + 1, u(quint64(i) << 40), SampleValue(i * 0.25)));
+    const MetricHistogram h(many, u(0), u(1));
+    bool ok = false;
+    QCOMPARE(MetricHistogram::fromBase64(h.toBase64(), &ok).bins(), many);
+    QVERIFY(ok);
 }
 
 void tst_MetricHistogram::binMerge_data()

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <unistd.h>
@@ -49,6 +50,7 @@ private slots:
     void arithmetic();
     void builtinOperands();
     void invalidTags();
+    void everyPair();
     void comparisons_data();
     void comparisons();
     void conversions();
@@ -180,6 +182,193 @@ void tst_SampleValue::invalidTags()
     verifySame(-bad, SampleValue());
     QTest::ignoreMessage(QtWarningMsg, "unsupported datatype");
     QVERIFY(!bad.isIdentical(bad));
+}
+
+namespace {
+
+// The rules of the operators spelt out case by case, on a value's tag and
+// payload bits, to check the dispatch of the inline code against.
+struct Plain
+{
+    int tag;
+    quint64 bits;
+};
+
+double plainNumber(const Plain &v)
+{
+    double d;
+    std::memcpy(&d, &v.bits, sizeof d);
+    return v.tag == SampleValue::Double ? d
+        : v.tag == SampleValue::Int64   ? double(qint64(v.bits))
+                                        : double(v.bits);
+}
+
+Plain plainDouble(double d)
+{
+    Plain r {SampleValue::Double, 0};
+    std::memcpy(&r.bits, &d, sizeof d);
+    return r;
+}
+
+bool validPlain(const Plain &v)
+{
+    return v.tag >= 0 && v.tag <= 3;
+}
+
+// The result and the number of warnings.
+Plain plainApply(char op, Plain a, const Plain &b, int *warnings)
+{
+    if (!validPlain(a)) {
+        ++*warnings;
+        return a;
+    }
+    if (!validPlain(b)) {
+        if (op == '+' || op == '-')
+            ++*warnings;
+        return a.tag == SampleValue::Empty && op == '+' ? b : a;
+    }
+    if (b.tag == SampleValue::Empty)
+        return a;
+    if (a.tag == SampleValue::Empty) {
+        if (op == '+')
+            return b;
+        if (op != '-')
+            return a;
+        if (b.tag == SampleValue::Double)
+            return plainDouble(-plainNumber(b));
+        return Plain {SampleValue::Int64, quint64(0) - b.bits};
+    }
+    if (op == '/' || a.tag == SampleValue::Double || b.tag == SampleValue::Double) {
+        const double x = plainNumber(a);
+        const double y = plainNumber(b);
+        return plainDouble(op == '+' ? x + y : op == '-' ? x - y : op == '*' ? x * y : x / y);
+    }
+    const quint64 r = op == '+' ? a.bits + b.bits : op == '-' ? a.bits - b.bits : a.bits * b.bits;
+    const bool signedResult = op == '-' || b.tag == SampleValue::Int64;
+    return Plain {signedResult ? int(SampleValue::Int64) : a.tag, r};
+}
+
+// -1 less, 0 equal, 1 greater, 2 unordered.
+int plainOrder(const Plain &a, const Plain &b, int *warnings)
+{
+    if (!validPlain(a)) {
+        ++*warnings;
+        return 2;
+    }
+    if (a.tag == SampleValue::Empty || b.tag == SampleValue::Empty || !validPlain(b))
+        return 2;
+    if (a.tag == SampleValue::Double || b.tag == SampleValue::Double) {
+        const double x = plainNumber(a);
+        const double y = plainNumber(b);
+        return x < y ? -1 : x > y ? 1 : x == y ? 0 : 2;
+    }
+    const bool xNegative = a.tag == SampleValue::Int64 && qint64(a.bits) < 0;
+    const bool yNegative = b.tag == SampleValue::Int64 && qint64(b.bits) < 0;
+    if (xNegative != yNegative)
+        return xNegative ? -1 : 1;
+    return a.bits < b.bits ? -1 : a.bits > b.bits ? 1 : 0;
+}
+
+SampleValue fromPlain(const Plain &v)
+{
+    switch (v.tag) {
+    case SampleValue::Empty:
+        return SampleValue();
+    case SampleValue::UInt64:
+        return SampleValue(qulonglong(v.bits));
+    case SampleValue::Int64:
+        return SampleValue(qlonglong(v.bits));
+    case SampleValue::Double:
+        return SampleValue(plainNumber(v));
+    default:
+        return invalid(v.tag);
+    }
+}
+
+int unsupportedWarnings = 0;
+
+void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg && message == QLatin1String("unsupported datatype"))
+        ++unsupportedWarnings;
+}
+
+} // namespace
+
+// Every pair of edge values, of every tag, through every operator: the
+// inline dispatch gives the results, types and warnings of the rules.
+void tst_SampleValue::everyPair()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const quint64 top = quint64(1) << 63;
+    QVector<Plain> values {{SampleValue::Empty, 0}, {7, 0}, {253, 0}, {4, 0}};
+    for (quint64 v : {quint64(0), quint64(1), quint64(5), top - 1, top, top + 1, ~quint64(0)})
+        values.append(Plain {SampleValue::UInt64, v});
+    for (qint64 v : {qint64(0), qint64(-1), qint64(5), qint64(-5),
+                     std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()})
+        values.append(Plain {SampleValue::Int64, quint64(v)});
+    for (double v : {0.0, -0.0, 5.0, -5.0, 0.5, 9.2233720368547758e18, 1.8446744073709552e19,
+                     -9.2233720368547758e18, inf, -inf, nan})
+        values.append(plainDouble(v));
+
+    struct Counting
+    {
+        QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+        ~Counting() { qInstallMessageHandler(previous); }
+    } counting;
+    for (const Plain &a : qAsConst(values)) {
+        for (const Plain &b : qAsConst(values)) {
+            const QByteArray pair = QByteArray::number(a.tag) + ':' + QByteArray::number(a.bits)
+                + " and " + QByteArray::number(b.tag) + ':' + QByteArray::number(b.bits);
+            const SampleValue x = fromPlain(a);
+            const SampleValue y = fromPlain(b);
+            for (char op : {'+', '-', '*', '/'}) {
+                int expectedWarnings = 0;
+                const Plain expected = plainApply(op, a, b, &expectedWarnings);
+                unsupportedWarnings = 0;
+                SampleValue r = x;
+                switch (op) {
+                case '+':
+                    r += y;
+                    break;
+                case '-':
+                    r -= y;
+                    break;
+                case '*':
+                    r *= y;
+                    break;
+                default:
+                    r /= y;
+                    break;
+                }
+                const QByteArray where = pair + ' ' + op;
+                QVERIFY2(unsupportedWarnings == expectedWarnings, where.constData());
+                QVERIFY2(r.getDataType() == expected.tag, where.constData());
+                if (expected.tag == SampleValue::Double) {
+                    const double e = plainNumber(expected);
+                    const double d = r.to_double();
+                    if (std::isnan(e))
+                        QVERIFY2(std::isnan(d), where.constData());
+                    else
+                        QVERIFY2(std::memcmp(&d, &e, sizeof d) == 0, where.constData());
+                } else if (validPlain(expected) && expected.tag != SampleValue::Empty) {
+                    QVERIFY2(r.toFullString() == fromPlain(expected).toFullString(),
+                             where.constData());
+                }
+            }
+            int expectedWarnings = 0;
+            const int order = plainOrder(a, b, &expectedWarnings);
+            unsupportedWarnings = 0;
+            const bool answers[] = {x == y, x != y, x<y, x> y, x <= y, x >= y};
+            QVERIFY2(unsupportedWarnings == 6 * expectedWarnings, pair.constData());
+            const bool expectedAnswers[] = {order == 0, order != 0, order == -1,
+                                            order == 1, order <= 0, order == 0 || order == 1};
+            for (int k = 0; k < 6; ++k)
+                QVERIFY2(answers[k] == expectedAnswers[k],
+                         (pair + " " + QByteArray::number(k)).constData());
+        }
+    }
 }
 
 void tst_SampleValue::comparisons_data()
