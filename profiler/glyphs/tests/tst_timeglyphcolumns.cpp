@@ -249,6 +249,9 @@ private slots:
     void tooManyCategoriesAreWalked();
     void layoutFollowsChanges();
     void copiesShareTheLayout();
+    void additionsKeepTheLayout_data();
+    void additionsKeepTheLayout();
+    void addingToAnEmptyGlyphSharesTheLayout();
 };
 
 void tst_TimeGlyphColumns::sumsMatchTheRecordWalk_data()
@@ -515,6 +518,103 @@ void tst_TimeGlyphColumns::copiesShareTheLayout()
     copy.samples.findOrInsert(499) = record(3, 1, 1);
     QVERIFY(copy.columns().get() != layout.get());
     QCOMPARE(g.columns().get(), layout.get());
+}
+
+void tst_TimeGlyphColumns::additionsKeepTheLayout_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<int>("addedSamples");
+    QTest::addColumn<int>("addedCategories");
+    QTest::addColumn<bool>("oddValues");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("laidOutAfter");
+    // Written glyphs come laid out; added to one of about their size, the
+    // sum is laid out again at once. A small addition leaves the layout to
+    // the first use, as does a glyph never laid out.
+    QTest::newRow("same samples") << 20000 << 3 << 20000 << 3 << false << true << true;
+    QTest::newRow("odd values") << 20000 << 5 << 20000 << 5 << true << true << true;
+    QTest::newRow("new categories widen the rows") << 8000 << 3 << 8000 << 12 << true << true
+                                                   << true;
+    QTest::newRow("the addend cut to the length") << 3000 << 4 << 9000 << 4 << true << true << true;
+    QTest::newRow("a small addition") << 20000 << 4 << 300 << 6 << true << true << false;
+    QTest::newRow("never laid out") << 5000 << 4 << 5000 << 4 << true << false << false;
+    QTest::newRow("too many categories together")
+        << 3000 << 10 << 3000 << categoryCount << false << true << false;
+}
+
+// Adding a glyph to one filled before gives the records of folding them
+// one by one, and a layout (made at once or on first use) whose sums are
+// those of the walk over the records, bit for bit.
+void tst_TimeGlyphColumns::additionsKeepTheLayout()
+{
+    QFETCH(int, samples);
+    QFETCH(int, categories);
+    QFETCH(int, addedSamples);
+    QFETCH(int, addedCategories);
+    QFETCH(bool, oddValues);
+    QFETCH(bool, written);
+    QFETCH(bool, laidOutAfter);
+    const TestGlyph first = randomGlyph(samples, categories, 21, oddValues);
+    TestGlyph added = randomGlyph(addedSamples, addedCategories, 22, oddValues);
+    // The addition's samples lie inside the glyph's.
+    added.samples.resize(samples);
+    TestGlyph g = written ? writtenGlyph(first) : first;
+    QCOMPARE(bool(g.columnsIfMade()), written);
+    const TestGlyph addend = written ? writtenGlyph(added) : added;
+
+    // The records folded one by one, as an addition did before.
+    SparseArray<TimeGlyphHitCounts> folded = g.samples;
+    for (auto it = addend.samples.constBegin(); it != addend.samples.constEnd(); ++it)
+        folded.findOrInsert(it.index()).merge(*it);
+    TimeGlyphHitCounts totals = g.totals;
+    totals.merge(addend.totals);
+
+    g += addend;
+    QVERIFY(sameBits(g.totals, totals));
+    auto it = g.samples.constBegin();
+    for (auto f = folded.constBegin(); f != folded.constEnd(); ++f, ++it) {
+        QVERIFY(it != g.samples.constEnd());
+        QCOMPARE(it.index(), f.index());
+        QVERIFY(sameBits(*it, *f));
+    }
+    QVERIFY(it == g.samples.constEnd());
+
+    QCOMPARE(bool(g.columnsIfMade()), laidOutAfter);
+    QCOMPARE(g.numRescaledSamples(), walkedRescaledSamples(g));
+    if (!TimeGlyphColumns::build(g.samples)->usable()) {
+        QVERIFY(!g.columns());
+        return;
+    }
+    compareSums(g, pixelColumns(samples, 170));
+    compareSums(g, pixelColumns(samples, 1));
+    QCOMPARE(g.numRescaledSamples(), walkedRescaledSamples(g));
+
+    // Added to itself, and changed after the addition.
+    g += g;
+    compareSums(g, pixelColumns(samples, 97));
+    g.samples.findOrInsert(samples - 1) = record(1, 3, 4);
+    QVERIFY(!g.columnsIfMade());
+    compareSums(g, pixelColumns(samples, 33));
+}
+
+void tst_TimeGlyphColumns::addingToAnEmptyGlyphSharesTheLayout()
+{
+    const TestGlyph g = writtenGlyph(randomGlyph(2000, 4, 31, true));
+    const auto layout = g.columnsIfMade();
+    QVERIFY(layout);
+    TestGlyph sum;
+    sum += g;
+    QCOMPARE(sum.columnsIfMade().get(), layout.get());
+    compareSums(sum, pixelColumns(2000, 50));
+
+    // A glyph whose layout went stale passes on none.
+    TestGlyph changed = g;
+    changed.samples.findOrInsert(0) = record(2, 1, 1);
+    TestGlyph other;
+    other += changed;
+    QVERIFY(!other.columnsIfMade());
+    compareSums(other, pixelColumns(2000, 50));
 }
 
 QTEST_APPLESS_MAIN(tst_TimeGlyphColumns)
