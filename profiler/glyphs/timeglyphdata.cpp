@@ -50,8 +50,7 @@ float TimeGlyphHitCounts::totalHits() const
 
 TimeGlyphHitCounts &TimeGlyphHitCounts::operator+=(const TimeGlyphHitCounts &other)
 {
-    for (auto it = other.hits.constBegin(); it != other.hits.constEnd(); ++it)
-        hits[it.key()] += it.value();
+    hits.addFrom(other.hits);
     maxHits += other.maxHits;
     rescaled = rescaled || other.rescaled;
     if (!other.unset)
@@ -68,8 +67,7 @@ void TimeGlyphHitCounts::merge(const TimeGlyphHitCounts &other)
     if (unset) {
         *this = other;
     } else {
-        for (auto it = other.hits.constBegin(); it != other.hits.constEnd(); ++it)
-            hits[it.key()] += it.value();
+        hits.addFrom(other.hits);
     }
     maxHits = std::max(ownMax, other.maxHits);
     rescaled = ownRescaled || other.rescaled;
