@@ -109,7 +109,18 @@ void TimeGlyphHitCounts::setScaledCombinedHits(const HitCounts &counts,
                                                CategoryRef sleeping)
 {
     constexpr int room = 32;
-    CategoryRef categories[room];
+    // Room left unwritten until the read-out fills it: a glyph makes a
+    // record per sample, and clearing both arrays cost as much as the rest.
+    union Room {
+        Room() {}
+        CategoryRef categories[room];
+    } read;
+    union Sorted {
+        Sorted() {}
+        TimeGlyphCategoryHits::Entry entries[room];
+    } order;
+    CategoryRef *const categories = read.categories;
+    TimeGlyphCategoryHits::Entry *const sorted = order.entries;
     float values[room];
     const int count = counts.scaledCombinedHitsForDisplay(scaling, sleeping, categories, values,
                                                           room);
@@ -118,7 +129,6 @@ void TimeGlyphHitCounts::setScaledCombinedHits(const HitCounts &counts,
         return;
     }
     // In the map's order: a handful, sorted by insertion.
-    TimeGlyphCategoryHits::Entry sorted[room];
     for (int i = 0; i < count; ++i) {
         int at = i;
         while (at > 0 && categories[i] < sorted[at - 1].category) {
