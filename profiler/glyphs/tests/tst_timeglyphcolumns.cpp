@@ -252,6 +252,7 @@ private slots:
     void additionsKeepTheLayout_data();
     void additionsKeepTheLayout();
     void addingToAnEmptyGlyphSharesTheLayout();
+    void manySmallAdditions();
 };
 
 void tst_TimeGlyphColumns::sumsMatchTheRecordWalk_data()
@@ -615,6 +616,46 @@ void tst_TimeGlyphColumns::addingToAnEmptyGlyphSharesTheLayout()
     other += changed;
     QVERIFY(!other.columnsIfMade());
     compareSums(other, pixelColumns(2000, 50));
+}
+
+// A folded block adds up the glyphs of its lines, each a few samples of
+// the block's: the sum is laid out again while it is small, then on first
+// use, with the sums of the walk either way.
+void tst_TimeGlyphColumns::manySmallAdditions()
+{
+    const int samples = 600;
+    QRandomGenerator random {41};
+    TestGlyph sum;
+    SparseArray<TimeGlyphHitCounts> folded(samples);
+    for (int line = 0; line < 300; ++line) {
+        TestGlyph g;
+        g.samples = SparseArray<TimeGlyphHitCounts>(samples);
+        g.maximumPotentialHits = 8 * samples;
+        for (int k = 0; k < 3; ++k) {
+            TimeGlyphHitCounts r = record(int(random.bounded(6)), float(random.bounded(50)) / 7.0f,
+                                          float(random.bounded(9)));
+            r.rescaled = random.bounded(5) == 0;
+            g.samples.findOrInsert(int(random.bounded(samples))) = r;
+        }
+        for (auto it = g.samples.constBegin(); it != g.samples.constEnd(); ++it)
+            g.totals += *it;
+        const TestGlyph written = writtenGlyph(g);
+        for (auto it = written.samples.constBegin(); it != written.samples.constEnd(); ++it)
+            folded.findOrInsert(it.index()).merge(*it);
+        sum += written;
+        if (line == 1)
+            QVERIFY(sum.columnsIfMade());
+    }
+    QVERIFY(!sum.columnsIfMade());
+    auto it = sum.samples.constBegin();
+    for (auto f = folded.constBegin(); f != folded.constEnd(); ++f, ++it) {
+        QVERIFY(it != sum.samples.constEnd());
+        QCOMPARE(it.index(), f.index());
+        QVERIFY(sameBits(*it, *f));
+    }
+    QVERIFY(it == sum.samples.constEnd());
+    compareSums(sum, pixelColumns(samples, 170));
+    QCOMPARE(sum.numRescaledSamples(), walkedRescaledSamples(sum));
 }
 
 QTEST_APPLESS_MAIN(tst_TimeGlyphColumns)
