@@ -253,6 +253,7 @@ private slots:
     void additionsKeepTheLayout();
     void addingToAnEmptyGlyphSharesTheLayout();
     void manySmallAdditions();
+    void writtenTotalsOfManyCategories();
 };
 
 void tst_TimeGlyphColumns::sumsMatchTheRecordWalk_data()
@@ -656,6 +657,63 @@ void tst_TimeGlyphColumns::manySmallAdditions()
     QVERIFY(it == sum.samples.constEnd());
     compareSums(sum, pixelColumns(samples, 170));
     QCOMPARE(sum.numRescaledSamples(), walkedRescaledSamples(sum));
+}
+
+// The writer sums the totals' categories in a table of its own until it
+// runs out of room, then in the totals: the totals of a walk either way,
+// bit for bit, odd values included.
+void tst_TimeGlyphColumns::writtenTotalsOfManyCategories()
+{
+    class ManyCategories : public CategoryPhylum
+    {
+    public:
+        ManyCategories()
+            : CategoryPhylum({}, objects())
+        {
+        }
+
+    private:
+        static QVector<CategoryObject> objects()
+        {
+            QVector<CategoryObject> list;
+            for (int i = 0; i < 70; ++i) {
+                const QString name = QStringLiteral("M%1").arg(i);
+                list.append(CategoryObject(name, name, name, name, name, {}));
+            }
+            return list;
+        }
+    };
+    static const ManyCategories many;
+    const float odd[] = {0.0f, -0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), inf, 1e-6f,
+                         7e5f};
+    for (int used : {5, 32, 33, 70}) {
+        QRandomGenerator random {quint32(used)};
+        TestGlyph walked;
+        walked.samples = SparseArray<TimeGlyphHitCounts>(3000);
+        walked.maximumPotentialHits = 3000 * 8;
+        for (int s = 0; s < 3000; s += 1 + int(random.bounded(3))) {
+            TimeGlyphHitCounts r;
+            r.unset = random.bounded(10) == 0;
+            r.maxHits = float(random.bounded(100)) / 3.0f;
+            r.rescaled = random.bounded(7) == 0;
+            const int n = int(random.bounded(8));
+            for (int k = 0; k < n; ++k) {
+                const float hits = random.bounded(15) == 0
+                    ? odd[random.bounded(7)]
+                    : float(random.generateDouble() * std::pow(10.0, random.bounded(5) - 2));
+                r.hits.insert(many.findCategoryWithDebugName(
+                                  QStringLiteral("M%1").arg(random.bounded(used))),
+                              hits);
+            }
+            walked.samples.findOrInsert(s) = r;
+        }
+        TimeGlyphHitCounts totals;
+        for (auto w = walked.samples.constBegin(); w != walked.samples.constEnd(); ++w)
+            totals += *w;
+        const TestGlyph g = writtenGlyph(walked);
+        QVERIFY(sameBits(g.totals, totals));
+        QCOMPARE(g.totals.hits.size(), totals.hits.size());
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_TimeGlyphColumns)
