@@ -592,12 +592,32 @@ void tst_TimeGlyphColumns::additionsKeepTheLayout()
     compareSums(g, pixelColumns(samples, 1));
     QCOMPARE(g.numRescaledSamples(), walkedRescaledSamples(g));
 
-    // Added to itself, and changed after the addition.
+    // Added to itself, and changed after the addition in every way there
+    // is: each change makes the next use lay the samples out again.
     g += g;
     compareSums(g, pixelColumns(samples, 97));
     g.samples.findOrInsert(samples - 1) = record(1, 3, 4);
     QVERIFY(!g.columnsIfMade());
     compareSums(g, pixelColumns(samples, 33));
+    g += addend;
+    {
+        SparseArray<TimeGlyphHitCounts>::Cursor cursor(g.samples, 0);
+        cursor.seek(addend.samples.begin());
+        cursor->hits[phylum().cat(2)] += 5;
+    }
+    QVERIFY(!g.columnsIfMade());
+    compareSums(g, pixelColumns(samples, 61));
+    g += addend;
+    g.samples.foldIntoExisting(addend.samples,
+                               [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) {
+                                   into += from;
+                               });
+    QVERIFY(!g.columnsIfMade());
+    compareSums(g, pixelColumns(samples, 61));
+    g += addend;
+    g.samples.resize(samples / 2);
+    QVERIFY(!g.columnsIfMade());
+    compareSums(g, pixelColumns(samples / 2, 40));
 }
 
 void tst_TimeGlyphColumns::addingToAnEmptyGlyphSharesTheLayout()
