@@ -376,24 +376,39 @@ void glyphTexts(int samples, int rounds)
         sum.totalChildHits += addend.totalChildHits;
         sum.selfHits += addend.selfHits;
     };
+    // The two ways by turns, each first in every other round, so that
+    // neither always finds the memory the other left.
     const auto addedAndFirstMs = [&](const std::function<void(const CpuTimeGlyphData &)> &text) {
+        const auto added = [&] {
+            CpuTimeGlyphData sum = filledOnce;
+            return fastestMs(1, [&] {
+                sum += addend;
+                text(sum);
+            });
+        };
+        const auto before = [&] {
+            CpuTimeGlyphData sum = filledOnce;
+            return fastestMs(1, [&] {
+                addedBefore(sum);
+                text(sum);
+            });
+        };
         double fastest = 1e300;
         double fastestBefore = 1e300;
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0) {
+                fastest = std::min(fastest, added());
+                fastestBefore = std::min(fastestBefore, before());
+            } else {
+                fastestBefore = std::min(fastestBefore, before());
+                fastest = std::min(fastest, added());
+            }
+        }
         double firstAfter = 1e300;
         for (int round = 0; round < rounds; ++round) {
             CpuTimeGlyphData sum = filledOnce;
-            fastest = std::min(fastest, fastestMs(1, [&] {
-                                   sum += addend;
-                                   text(sum);
-                               }));
-            CpuTimeGlyphData again = filledOnce;
-            again += addend;
-            firstAfter = std::min(firstAfter, fastestMs(1, [&] { text(again); }));
-            CpuTimeGlyphData before = filledOnce;
-            fastestBefore = std::min(fastestBefore, fastestMs(1, [&] {
-                                         addedBefore(before);
-                                         text(before);
-                                     }));
+            sum += addend;
+            firstAfter = std::min(firstAfter, fastestMs(1, [&] { text(sum); }));
         }
         return std::make_tuple(fastest, fastestBefore, firstAfter);
     };
