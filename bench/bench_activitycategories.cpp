@@ -369,10 +369,9 @@ void glyphTexts(int samples, int rounds)
     fill(filledOnce);
     const auto addedBefore = [&](CpuTimeGlyphData &sum) {
         sum.totals.merge(addend.totals);
-        sum.samples.foldFrom(addend.samples,
-                             [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) {
-                                 into.merge(from);
-                             });
+        sum.samples.foldFrom(
+            addend.samples,
+            [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) { into.merge(from); });
         sum.totalChildHits += addend.totalChildHits;
         sum.selfHits += addend.selfHits;
     };
@@ -442,8 +441,7 @@ void glyphTexts(int samples, int rounds)
     together("  fill and first tool tip", fillToolTip, fillToolTipBefore);
     report("  the first detail text after an addition", addedFirstDetails, peer,
            20.0 * samples / 1e6);
-    report("  the first tool tip after an addition", addedFirstToolTip, peer,
-           20.0 * samples / 1e6);
+    report("  the first tool tip after an addition", addedFirstToolTip, peer, 20.0 * samples / 1e6);
     together("  addition and first detail text", addDetails, addDetailsBefore);
     together("  addition and first tool tip", addToolTip, addToolTipBefore);
 }

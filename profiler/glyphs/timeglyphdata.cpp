@@ -112,11 +112,11 @@ void TimeGlyphHitCounts::setScaledCombinedHits(const HitCounts &counts,
     // Room left unwritten until the read-out fills it: a glyph makes a
     // record per sample, and clearing both arrays cost as much as the rest.
     union Room {
-        Room() {}
+        Room() { }
         CategoryRef categories[room];
     } read;
     union Sorted {
-        Sorted() {}
+        Sorted() { }
         TimeGlyphCategoryHits::Entry entries[room];
     } order;
     CategoryRef *const categories = read.categories;
@@ -233,8 +233,7 @@ TimeGlyphData &TimeGlyphData::operator+=(const TimeGlyphData &other)
     // addition is not small beside it, so that laying it out costs about
     // what folding the records does. A sum of many small glyphs (a folded
     // block) is laid out once, when it is first used.
-    const bool layOut
-        = columnsIfMade() && 4 * recordCount(other.samples) >= recordCount(samples);
+    const bool layOut = columnsIfMade() && 4 * recordCount(other.samples) >= recordCount(samples);
     // One walk over both run lists: a folded block adds up thousands of
     // glyphs, and a search per record would dominate.
     samples.foldFrom(other.samples, [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) {

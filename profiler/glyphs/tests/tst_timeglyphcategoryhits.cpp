@@ -222,8 +222,13 @@ void tst_TimeGlyphCategoryHits::addingTablesAsAMap()
     QFETCH(int, entries);
     QFETCH(int, addedEntries);
     QFETCH(bool, addedInside);
-    const float odd[] = {0.0f, -0.0f, -2.5f, std::numeric_limits<float>::quiet_NaN(),
-                         std::numeric_limits<float>::infinity(), 1e-7f, 3e6f};
+    const float odd[] = {0.0f,
+                         -0.0f,
+                         -2.5f,
+                         std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         1e-7f,
+                         3e6f};
     for (int seed = 0; seed < 20; ++seed) {
         QRandomGenerator random {quint32(seed)};
         TimeGlyphCategoryHits table;

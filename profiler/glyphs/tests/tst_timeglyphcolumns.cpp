@@ -536,8 +536,8 @@ void tst_TimeGlyphColumns::additionsKeepTheLayout_data()
     // the first use, as does a glyph never laid out.
     QTest::newRow("same samples") << 20000 << 3 << 20000 << 3 << false << true << true;
     QTest::newRow("odd values") << 20000 << 5 << 20000 << 5 << true << true << true;
-    QTest::newRow("new categories widen the rows") << 8000 << 3 << 8000 << 12 << true << true
-                                                   << true;
+    QTest::newRow("new categories widen the rows")
+        << 8000 << 3 << 8000 << 12 << true << true << true;
     QTest::newRow("the addend cut to the length") << 3000 << 4 << 9000 << 4 << true << true << true;
     QTest::newRow("a small addition") << 20000 << 4 << 300 << 6 << true << true << false;
     QTest::newRow("never laid out") << 5000 << 4 << 5000 << 4 << true << false << false;
@@ -608,10 +608,9 @@ void tst_TimeGlyphColumns::additionsKeepTheLayout()
     QVERIFY(!g.columnsIfMade());
     compareSums(g, pixelColumns(samples, 61));
     g += addend;
-    g.samples.foldIntoExisting(addend.samples,
-                               [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) {
-                                   into += from;
-                               });
+    g.samples.foldIntoExisting(
+        addend.samples,
+        [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) { into += from; });
     QVERIFY(!g.columnsIfMade());
     compareSums(g, pixelColumns(samples, 61));
     g += addend;
@@ -704,8 +703,8 @@ void tst_TimeGlyphColumns::writtenTotalsOfManyCategories()
         }
     };
     static const ManyCategories many;
-    const float odd[] = {0.0f, -0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), inf, 1e-6f,
-                         7e5f};
+    const float odd[]
+        = {0.0f, -0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), inf, 1e-6f, 7e5f};
     for (int used : {5, 32, 33, 70}) {
         QRandomGenerator random {quint32(used)};
         TestGlyph walked;
@@ -721,9 +720,9 @@ void tst_TimeGlyphColumns::writtenTotalsOfManyCategories()
                 const float hits = random.bounded(15) == 0
                     ? odd[random.bounded(7)]
                     : float(random.generateDouble() * std::pow(10.0, random.bounded(5) - 2));
-                r.hits.insert(many.findCategoryWithDebugName(
-                                  QStringLiteral("M%1").arg(random.bounded(used))),
-                              hits);
+                r.hits.insert(
+                    many.findCategoryWithDebugName(QStringLiteral("M%1").arg(random.bounded(used))),
+                    hits);
             }
             walked.samples.findOrInsert(s) = r;
         }
