@@ -14,7 +14,11 @@
 //     the first texts of a glyph just filled are printed as well, and the
 //     fill and first text together beside the same done as before (the
 //     records filled, then laid out by the first text); a copy changed
-//     after its fill is laid out afresh by its first text, printed too.
+//     after its fill is laid out afresh by its first text, printed too;
+//     and a glyph added to after its fill (two threads' glyphs of one
+//     place merged): its first texts, and the addition and first text
+//     together beside the same done as before (the addition folding the
+//     records only, the first text laying them out).
 // Goals: 10 M frames <= 5 s (<= 10 s with patterns), 10 M hit operations
 // <= 1 s, 100 k samples scaled in both scopes <= 200 ms, 10 M inserts
 // <= 100 ms, merge of 1 M + 1 M <= 30 ms, glyph texts of 1 M samples
@@ -41,6 +45,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -353,6 +358,61 @@ void glyphTexts(int samples, int rounds)
     };
     const double changedDetails = changedFirstMs(detailText);
     const double changedToolTip = changedFirstMs(toolTipText);
+    // A glyph filled and then added to, as the trees merge the glyphs of
+    // one place from two threads or processes: the addition and the first
+    // text together, beside the same done as before, when the addition
+    // folded the records only and the first text laid them out.
+    CpuTimeGlyphData addend;
+    fill(addend);
+    // Copies of a glyph just filled, its layout shared as a copy's is.
+    CpuTimeGlyphData filledOnce;
+    fill(filledOnce);
+    const auto addedBefore = [&](CpuTimeGlyphData &sum) {
+        sum.totals.merge(addend.totals);
+        sum.samples.foldFrom(
+            addend.samples,
+            [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) { into.merge(from); });
+        sum.totalChildHits += addend.totalChildHits;
+        sum.selfHits += addend.selfHits;
+    };
+    // The two ways by turns, each first in every other round, so that
+    // neither always finds the memory the other left.
+    const auto addedAndFirstMs = [&](const std::function<void(const CpuTimeGlyphData &)> &text) {
+        const auto added = [&] {
+            CpuTimeGlyphData sum = filledOnce;
+            return fastestMs(1, [&] {
+                sum += addend;
+                text(sum);
+            });
+        };
+        const auto before = [&] {
+            CpuTimeGlyphData sum = filledOnce;
+            return fastestMs(1, [&] {
+                addedBefore(sum);
+                text(sum);
+            });
+        };
+        double fastest = 1e300;
+        double fastestBefore = 1e300;
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0) {
+                fastest = std::min(fastest, added());
+                fastestBefore = std::min(fastestBefore, before());
+            } else {
+                fastestBefore = std::min(fastestBefore, before());
+                fastest = std::min(fastest, added());
+            }
+        }
+        double firstAfter = 1e300;
+        for (int round = 0; round < rounds; ++round) {
+            CpuTimeGlyphData sum = filledOnce;
+            sum += addend;
+            firstAfter = std::min(firstAfter, fastestMs(1, [&] { text(sum); }));
+        }
+        return std::make_tuple(fastest, fastestBefore, firstAfter);
+    };
+    const auto [addDetails, addDetailsBefore, addedFirstDetails] = addedAndFirstMs(detailText);
+    const auto [addToolTip, addToolTipBefore, addedFirstToolTip] = addedAndFirstMs(toolTipText);
     const double firstDetails = firstMs(detailText);
     const double firstToolTip = firstMs(toolTipText);
     const auto [fillDetails, fillDetailsBefore] = fillAndFirstMs(detailText);
@@ -379,6 +439,11 @@ void glyphTexts(int samples, int rounds)
     };
     together("  fill and first detail text", fillDetails, fillDetailsBefore);
     together("  fill and first tool tip", fillToolTip, fillToolTipBefore);
+    report("  the first detail text after an addition", addedFirstDetails, peer,
+           20.0 * samples / 1e6);
+    report("  the first tool tip after an addition", addedFirstToolTip, peer, 20.0 * samples / 1e6);
+    together("  addition and first detail text", addDetails, addDetailsBefore);
+    together("  addition and first tool tip", addToolTip, addToolTipBefore);
 }
 
 } // namespace

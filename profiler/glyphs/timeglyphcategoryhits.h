@@ -110,6 +110,41 @@ public:
             appendInOrder(entries[i].category, entries[i].hits);
     }
 
+    // Adds each of the other table's hits to this one's of the same
+    // category, a missing category starting at 0: what `(*this)[c] += v`
+    // gives for each of its entries. Records of one glyph mostly hold the
+    // same categories, and then one pass over both tables does it.
+    void addFrom(const TimeGlyphCategoryHits &other)
+    {
+        if (&other == this) {
+            const TimeGlyphCategoryHits copy = other;
+            addFrom(copy);
+            return;
+        }
+        const Entry *in = other.entries();
+        const int count = other.mSize;
+        const Entry *own = entries();
+        int at = 0;
+        for (int i = 0; i < count; ++i, ++at) {
+            while (at < mSize && own[at].category < in[i].category)
+                ++at;
+            if (at == mSize || own[at].category != in[i].category) {
+                for (int k = 0; k < count; ++k)
+                    entryFor(in[k].category)->hits += in[k].hits;
+                return;
+            }
+        }
+        if (count == 0)
+            return;
+        Entry *out = mutableEntries();
+        at = 0;
+        for (int i = 0; i < count; ++i, ++at) {
+            while (out[at].category < in[i].category)
+                ++at;
+            out[at].hits += in[i].hits;
+        }
+    }
+
     bool contains(CategoryRef category) const { return findEntry(category) != nullptr; }
     float value(CategoryRef category, float defaultValue = 0.0f) const
     {

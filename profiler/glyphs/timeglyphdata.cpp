@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -20,6 +21,15 @@ std::function<double()> &thresholdSource()
 {
     static std::function<double()> source;
     return source;
+}
+
+// Records held, set or not: what a walk over the array reads.
+size_t recordCount(const SparseArray<TimeGlyphHitCounts> &samples)
+{
+    size_t count = 0;
+    for (const auto &run : samples.runs())
+        count += run.elements.size();
+    return count;
 }
 
 QString timeWord(const LUMNomenclature *nomenclature)
@@ -40,8 +50,7 @@ float TimeGlyphHitCounts::totalHits() const
 
 TimeGlyphHitCounts &TimeGlyphHitCounts::operator+=(const TimeGlyphHitCounts &other)
 {
-    for (auto it = other.hits.constBegin(); it != other.hits.constEnd(); ++it)
-        hits[it.key()] += it.value();
+    hits.addFrom(other.hits);
     maxHits += other.maxHits;
     rescaled = rescaled || other.rescaled;
     if (!other.unset)
@@ -58,8 +67,7 @@ void TimeGlyphHitCounts::merge(const TimeGlyphHitCounts &other)
     if (unset) {
         *this = other;
     } else {
-        for (auto it = other.hits.constBegin(); it != other.hits.constEnd(); ++it)
-            hits[it.key()] += it.value();
+        hits.addFrom(other.hits);
     }
     maxHits = std::max(ownMax, other.maxHits);
     rescaled = ownRescaled || other.rescaled;
@@ -101,7 +109,18 @@ void TimeGlyphHitCounts::setScaledCombinedHits(const HitCounts &counts,
                                                CategoryRef sleeping)
 {
     constexpr int room = 32;
-    CategoryRef categories[room];
+    // Room left unwritten until the read-out fills it: a glyph makes a
+    // record per sample, and clearing both arrays cost as much as the rest.
+    union Room {
+        Room() { }
+        CategoryRef categories[room];
+    } read;
+    union Sorted {
+        Sorted() { }
+        TimeGlyphCategoryHits::Entry entries[room];
+    } order;
+    CategoryRef *const categories = read.categories;
+    TimeGlyphCategoryHits::Entry *const sorted = order.entries;
     float values[room];
     const int count = counts.scaledCombinedHitsForDisplay(scaling, sleeping, categories, values,
                                                           room);
@@ -110,7 +129,6 @@ void TimeGlyphHitCounts::setScaledCombinedHits(const HitCounts &counts,
         return;
     }
     // In the map's order: a handful, sorted by insertion.
-    TimeGlyphCategoryHits::Entry sorted[room];
     for (int i = 0; i < count; ++i) {
         int at = i;
         while (at > 0 && categories[i] < sorted[at - 1].category) {
@@ -202,16 +220,27 @@ TimeGlyphData &TimeGlyphData::operator+=(const TimeGlyphData &other)
         maximumPotentialHits = other.maximumPotentialHits;
         totals = other.totals;
         samples = other.samples;
+        // The copy keeps the samples' stamp, and so the layout made of them.
+        std::atomic_store(&mColumns, std::atomic_load(&other.mColumns));
         return *this;
     }
     if (other.isEmpty())
         return *this;
     totals.merge(other.totals);
+    // A glyph laid out already is laid out again here, on the thread that
+    // adds to it, rather than by the first paint or text that finds its
+    // layout gone (on the GUI thread, with the user waiting): when the
+    // addition is not small beside it, so that laying it out costs about
+    // what folding the records does. A sum of many small glyphs (a folded
+    // block) is laid out once, when it is first used.
+    const bool layOut = columnsIfMade() && 4 * recordCount(other.samples) >= recordCount(samples);
     // One walk over both run lists: a folded block adds up thousands of
     // glyphs, and a search per record would dominate.
     samples.foldFrom(other.samples, [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) {
         into.merge(from);
     });
+    if (layOut)
+        std::atomic_store(&mColumns, TimeGlyphColumns::build(samples));
     return *this;
 }
 

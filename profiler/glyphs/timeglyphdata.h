@@ -105,8 +105,9 @@ public:
 
     // The samples laid out for sums over stretches of them (painting and
     // detail texts): made on first use and kept, by copies too, while the
-    // samples stay unchanged. Null when they hold more categories than the
-    // layout takes.
+    // samples stay unchanged. Adding a glyph that is not small beside this
+    // one lays the sum out again at once, on the adding thread. Null when
+    // they hold more categories than the layout takes.
     std::shared_ptr<const TimeGlyphColumns> columns() const;
     // The same when it is made already, null otherwise: for one count that
     // a walk gives as fast as a layout.

@@ -35,6 +35,10 @@ public:
 
 private:
     void addWritten();
+    // Adds a set record to the totals, as `totals += record` does.
+    void addToTotals(const TimeGlyphHitCounts &record);
+    // Moves the category sums into the totals.
+    void spillSums();
 
     TimeGlyphData &mGlyph;
     SparseArray<TimeGlyphHitCounts>::Cursor mCursor;
@@ -44,4 +48,12 @@ private:
     qint32 mLastSample = -1;
     // A sample came twice or out of order: the totals are summed afresh.
     bool mOutOfOrder = false;
+    // The totals' hits while they are written, in the order their
+    // categories came: each one the same chain of additions as the totals'
+    // own, without a look-up in a sorted table per record. Past the room
+    // they are moved into the totals, which take the rest.
+    static constexpr int SumRoom = 32;
+    TimeGlyphCategoryHits::Entry mSums[SumRoom];
+    int mSumCount = 0;
+    bool mSumsSpilled = false;
 };

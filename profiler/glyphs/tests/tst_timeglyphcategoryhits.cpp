@@ -1,9 +1,11 @@
 #include "profiler/glyphs/timeglyphcategoryhits.h"
 #include "profiler/glyphs/timeglyphdata.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -61,6 +63,8 @@ private slots:
     void copiesAreIndependent_data();
     void copiesAreIndependent();
     void recordAlgebraUnchanged();
+    void addingTablesAsAMap_data();
+    void addingTablesAsAMap();
 };
 
 // A script of operations: "+3:2" inserts category 3 with 2 hits, "[3]+=2"
@@ -191,6 +195,79 @@ void tst_TimeGlyphCategoryHits::recordAlgebraUnchanged()
     QVERIFY(merged.rescaled);
     QVERIFY(merged.isProbablyEqual(merged));
     QVERIFY(!merged.isProbablyEqual(make({{3, 8}}, 11)));
+}
+
+void tst_TimeGlyphCategoryHits::addingTablesAsAMap_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("addedEntries");
+    QTest::addColumn<bool>("addedInside");
+    // Inline and shared tables, the added categories all held already or
+    // not, an empty side, and tables past the binary-search size.
+    QTest::newRow("inline, same categories") << 3 << 3 << true;
+    QTest::newRow("inline, new categories") << 2 << 3 << false;
+    QTest::newRow("shared, fewer categories added") << 8 << 5 << true;
+    QTest::newRow("shared, new categories") << 6 << 6 << false;
+    QTest::newRow("into an empty table") << 0 << 5 << false;
+    QTest::newRow("an empty table added") << 5 << 0 << true;
+    QTest::newRow("large tables") << 20 << 18 << true;
+    QTest::newRow("large, new categories") << 17 << 19 << false;
+}
+
+// One pass over both tables gives what adding entry by entry through the
+// map interface does, bit for bit (odd values included), and leaves the
+// tables it shares an array with as they were.
+void tst_TimeGlyphCategoryHits::addingTablesAsAMap()
+{
+    QFETCH(int, entries);
+    QFETCH(int, addedEntries);
+    QFETCH(bool, addedInside);
+    const float odd[] = {0.0f,
+                         -0.0f,
+                         -2.5f,
+                         std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         1e-7f,
+                         3e6f};
+    for (int seed = 0; seed < 20; ++seed) {
+        QRandomGenerator random {quint32(seed)};
+        TimeGlyphCategoryHits table;
+        QList<int> held;
+        for (int i = 0; i < 20 && held.size() < entries; ++i) {
+            if (int(random.bounded(20 - i)) < entries - held.size()) {
+                held.append(i);
+                table.insert(phylum().at(i), odd[random.bounded(7)] + float(seed));
+            }
+        }
+        TimeGlyphCategoryHits added;
+        for (int k = 0; k < addedEntries; ++k) {
+            const int category = addedInside && !held.isEmpty()
+                ? held.at(int(random.bounded(held.size())))
+                : int(random.bounded(20));
+            added.insert(phylum().at(category), odd[random.bounded(7)]);
+        }
+        const TimeGlyphCategoryHits shared = table;
+        const QString before = text(table);
+        TimeGlyphCategoryHits expected = table;
+        for (auto it = added.constBegin(); it != added.constEnd(); ++it)
+            expected[it.key()] += it.value();
+        table.addFrom(added);
+        QCOMPARE(text(table), text(expected));
+        QCOMPARE(table.keys(), expected.keys());
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+            const float value = table.value(it.key());
+            QCOMPARE(std::memcmp(&value, &it.value(), sizeof value), 0);
+        }
+        QCOMPARE(text(shared), before);
+
+        // Added to itself.
+        TimeGlyphCategoryHits twice = expected;
+        TimeGlyphCategoryHits doubled = expected;
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+            doubled[it.key()] += it.value();
+        twice.addFrom(twice);
+        QCOMPARE(text(twice), text(doubled));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_TimeGlyphCategoryHits)

@@ -249,6 +249,11 @@ private slots:
     void tooManyCategoriesAreWalked();
     void layoutFollowsChanges();
     void copiesShareTheLayout();
+    void additionsKeepTheLayout_data();
+    void additionsKeepTheLayout();
+    void addingToAnEmptyGlyphSharesTheLayout();
+    void manySmallAdditions();
+    void writtenTotalsOfManyCategories();
 };
 
 void tst_TimeGlyphColumns::sumsMatchTheRecordWalk_data()
@@ -515,6 +520,219 @@ void tst_TimeGlyphColumns::copiesShareTheLayout()
     copy.samples.findOrInsert(499) = record(3, 1, 1);
     QVERIFY(copy.columns().get() != layout.get());
     QCOMPARE(g.columns().get(), layout.get());
+}
+
+void tst_TimeGlyphColumns::additionsKeepTheLayout_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<int>("addedSamples");
+    QTest::addColumn<int>("addedCategories");
+    QTest::addColumn<bool>("oddValues");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("laidOutAfter");
+    // Written glyphs come laid out; added to one of about their size, the
+    // sum is laid out again at once. A small addition leaves the layout to
+    // the first use, as does a glyph never laid out.
+    QTest::newRow("same samples") << 20000 << 3 << 20000 << 3 << false << true << true;
+    QTest::newRow("odd values") << 20000 << 5 << 20000 << 5 << true << true << true;
+    QTest::newRow("new categories widen the rows")
+        << 8000 << 3 << 8000 << 12 << true << true << true;
+    QTest::newRow("the addend cut to the length") << 3000 << 4 << 9000 << 4 << true << true << true;
+    QTest::newRow("a small addition") << 20000 << 4 << 300 << 6 << true << true << false;
+    QTest::newRow("never laid out") << 5000 << 4 << 5000 << 4 << true << false << false;
+    QTest::newRow("too many categories together")
+        << 3000 << 10 << 3000 << categoryCount << false << true << false;
+}
+
+// Adding a glyph to one filled before gives the records of folding them
+// one by one, and a layout (made at once or on first use) whose sums are
+// those of the walk over the records, bit for bit.
+void tst_TimeGlyphColumns::additionsKeepTheLayout()
+{
+    QFETCH(int, samples);
+    QFETCH(int, categories);
+    QFETCH(int, addedSamples);
+    QFETCH(int, addedCategories);
+    QFETCH(bool, oddValues);
+    QFETCH(bool, written);
+    QFETCH(bool, laidOutAfter);
+    const TestGlyph first = randomGlyph(samples, categories, 21, oddValues);
+    TestGlyph added = randomGlyph(addedSamples, addedCategories, 22, oddValues);
+    // The addition's samples lie inside the glyph's.
+    added.samples.resize(samples);
+    TestGlyph g = written ? writtenGlyph(first) : first;
+    QCOMPARE(bool(g.columnsIfMade()), written);
+    const TestGlyph addend = written ? writtenGlyph(added) : added;
+
+    // The records folded one by one, as an addition did before.
+    SparseArray<TimeGlyphHitCounts> folded = g.samples;
+    for (auto it = addend.samples.constBegin(); it != addend.samples.constEnd(); ++it)
+        folded.findOrInsert(it.index()).merge(*it);
+    TimeGlyphHitCounts totals = g.totals;
+    totals.merge(addend.totals);
+
+    g += addend;
+    QVERIFY(sameBits(g.totals, totals));
+    auto it = g.samples.constBegin();
+    for (auto f = folded.constBegin(); f != folded.constEnd(); ++f, ++it) {
+        QVERIFY(it != g.samples.constEnd());
+        QCOMPARE(it.index(), f.index());
+        QVERIFY(sameBits(*it, *f));
+    }
+    QVERIFY(it == g.samples.constEnd());
+
+    QCOMPARE(bool(g.columnsIfMade()), laidOutAfter);
+    QCOMPARE(g.numRescaledSamples(), walkedRescaledSamples(g));
+    if (!TimeGlyphColumns::build(g.samples)->usable()) {
+        QVERIFY(!g.columns());
+        return;
+    }
+    compareSums(g, pixelColumns(samples, 170));
+    compareSums(g, pixelColumns(samples, 1));
+    QCOMPARE(g.numRescaledSamples(), walkedRescaledSamples(g));
+
+    // Added to itself, and changed after the addition in every way there
+    // is: each change makes the next use lay the samples out again.
+    g += g;
+    compareSums(g, pixelColumns(samples, 97));
+    g.samples.findOrInsert(samples - 1) = record(1, 3, 4);
+    QVERIFY(!g.columnsIfMade());
+    compareSums(g, pixelColumns(samples, 33));
+    g += addend;
+    {
+        SparseArray<TimeGlyphHitCounts>::Cursor cursor(g.samples, 0);
+        cursor.seek(addend.samples.begin());
+        cursor->hits[phylum().cat(2)] += 5;
+    }
+    QVERIFY(!g.columnsIfMade());
+    compareSums(g, pixelColumns(samples, 61));
+    g += addend;
+    g.samples.foldIntoExisting(
+        addend.samples,
+        [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) { into += from; });
+    QVERIFY(!g.columnsIfMade());
+    compareSums(g, pixelColumns(samples, 61));
+    g += addend;
+    g.samples.resize(samples / 2);
+    QVERIFY(!g.columnsIfMade());
+    compareSums(g, pixelColumns(samples / 2, 40));
+}
+
+void tst_TimeGlyphColumns::addingToAnEmptyGlyphSharesTheLayout()
+{
+    const TestGlyph g = writtenGlyph(randomGlyph(2000, 4, 31, true));
+    const auto layout = g.columnsIfMade();
+    QVERIFY(layout);
+    TestGlyph sum;
+    sum += g;
+    QCOMPARE(sum.columnsIfMade().get(), layout.get());
+    compareSums(sum, pixelColumns(2000, 50));
+
+    // A glyph whose layout went stale passes on none.
+    TestGlyph changed = g;
+    changed.samples.findOrInsert(0) = record(2, 1, 1);
+    TestGlyph other;
+    other += changed;
+    QVERIFY(!other.columnsIfMade());
+    compareSums(other, pixelColumns(2000, 50));
+}
+
+// A folded block adds up the glyphs of its lines, each a few samples of
+// the block's: the sum is laid out again while it is small, then on first
+// use, with the sums of the walk either way.
+void tst_TimeGlyphColumns::manySmallAdditions()
+{
+    const int samples = 600;
+    QRandomGenerator random {41};
+    TestGlyph sum;
+    SparseArray<TimeGlyphHitCounts> folded(samples);
+    for (int line = 0; line < 300; ++line) {
+        TestGlyph g;
+        g.samples = SparseArray<TimeGlyphHitCounts>(samples);
+        g.maximumPotentialHits = 8 * samples;
+        for (int k = 0; k < 3; ++k) {
+            TimeGlyphHitCounts r = record(int(random.bounded(6)), float(random.bounded(50)) / 7.0f,
+                                          float(random.bounded(9)));
+            r.rescaled = random.bounded(5) == 0;
+            g.samples.findOrInsert(int(random.bounded(samples))) = r;
+        }
+        for (auto it = g.samples.constBegin(); it != g.samples.constEnd(); ++it)
+            g.totals += *it;
+        const TestGlyph written = writtenGlyph(g);
+        for (auto it = written.samples.constBegin(); it != written.samples.constEnd(); ++it)
+            folded.findOrInsert(it.index()).merge(*it);
+        sum += written;
+        if (line == 1)
+            QVERIFY(sum.columnsIfMade());
+    }
+    QVERIFY(!sum.columnsIfMade());
+    auto it = sum.samples.constBegin();
+    for (auto f = folded.constBegin(); f != folded.constEnd(); ++f, ++it) {
+        QVERIFY(it != sum.samples.constEnd());
+        QCOMPARE(it.index(), f.index());
+        QVERIFY(sameBits(*it, *f));
+    }
+    QVERIFY(it == sum.samples.constEnd());
+    compareSums(sum, pixelColumns(samples, 170));
+    QCOMPARE(sum.numRescaledSamples(), walkedRescaledSamples(sum));
+}
+
+// The writer sums the totals' categories in a table of its own until it
+// runs out of room, then in the totals: the totals of a walk either way,
+// bit for bit, odd values included.
+void tst_TimeGlyphColumns::writtenTotalsOfManyCategories()
+{
+    class ManyCategories : public CategoryPhylum
+    {
+    public:
+        ManyCategories()
+            : CategoryPhylum({}, objects())
+        {
+        }
+
+    private:
+        static QVector<CategoryObject> objects()
+        {
+            QVector<CategoryObject> list;
+            for (int i = 0; i < 70; ++i) {
+                const QString name = QStringLiteral("M%1").arg(i);
+                list.append(CategoryObject(name, name, name, name, name, {}));
+            }
+            return list;
+        }
+    };
+    static const ManyCategories many;
+    const float odd[]
+        = {0.0f, -0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), inf, 1e-6f, 7e5f};
+    for (int used : {5, 32, 33, 70}) {
+        QRandomGenerator random {quint32(used)};
+        TestGlyph walked;
+        walked.samples = SparseArray<TimeGlyphHitCounts>(3000);
+        walked.maximumPotentialHits = 3000 * 8;
+        for (int s = 0; s < 3000; s += 1 + int(random.bounded(3))) {
+            TimeGlyphHitCounts r;
+            r.unset = random.bounded(10) == 0;
+            r.maxHits = float(random.bounded(100)) / 3.0f;
+            r.rescaled = random.bounded(7) == 0;
+            const int n = int(random.bounded(8));
+            for (int k = 0; k < n; ++k) {
+                const float hits = random.bounded(15) == 0
+                    ? odd[random.bounded(7)]
+                    : float(random.generateDouble() * std::pow(10.0, random.bounded(5) - 2));
+                r.hits.insert(
+                    many.findCategoryWithDebugName(QStringLiteral("M%1").arg(random.bounded(used))),
+                    hits);
+            }
+            walked.samples.findOrInsert(s) = r;
+        }
+        TimeGlyphHitCounts totals;
+        for (auto w = walked.samples.constBegin(); w != walked.samples.constEnd(); ++w)
+            totals += *w;
+        const TestGlyph g = writtenGlyph(walked);
+        QVERIFY(sameBits(g.totals, totals));
+        QCOMPARE(g.totals.hits.size(), totals.hits.size());
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_TimeGlyphColumns)
