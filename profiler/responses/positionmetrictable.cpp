@@ -208,7 +208,9 @@ bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming, cons
                  qPrintable(owned->getMessages().value(0)));
         return false;
     }
-    mergeLibraryFields(entry.library, library);
+    // The same interned library on both sides, the common case, needs no call.
+    if (!library.isEmpty() && !entry.library.isSharedWith(library))
+        mergeLibraryFields(entry.library, library);
     if (cached)
         updateCacheAfterChange(mayDrop, entry.mean());
     return true;
