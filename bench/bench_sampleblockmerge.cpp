@@ -96,8 +96,9 @@ bool mergingRanks(const Ranks &ranks, int rankCount)
     QVector<QStringList> frames;
     for (const QString &stack : ranks.stacks)
         frames.append(stack.split(QLatin1Char(';')));
-    QElapsedTimer timer;
-    timer.start();
+    // Thread CPU time, so that other work on the machine does not count
+    // (the goal is for one core); the wall time is printed beside it.
+    PhaseClock clock;
     QHash<QPair<int, QString>, int> children;
     QVector<qint64> counts(1);
     for (int r = 0; r < rankCount; ++r) {
@@ -115,11 +116,11 @@ bool mergingRanks(const Ranks &ranks, int rankCount)
             }
         }
     }
-    const double peerMs = elapsedMs(timer);
+    const double peerMs = clock.cpuMs();
 
     std::unique_ptr<SampleBlockResponse> merged = read(ranks.blocks.front()->toString());
     double longestMs = 0;
-    timer.restart();
+    clock.restart();
     for (int r = 1; r < rankCount; ++r) {
         QElapsedTimer one;
         one.start();
@@ -129,13 +130,15 @@ bool mergingRanks(const Ranks &ranks, int rankCount)
         }
         longestMs = qMax(longestMs, elapsedMs(one));
     }
-    const double mergeMs = elapsedMs(timer);
+    const double mergeMs = clock.cpuMs();
+    const double mergeWallMs = clock.wallMs();
     const bool met = mergeMs <= 10000;
     std::printf("%d ranks' sample blocks (%d samples, %d-deep stacks from %d paths) merged: "
-                "%.0f ms, %.1f us a rank, longest %.2f ms; peer (frames counted into a "
-                "hashed tree) %.0f ms, ratio %.2f (goal: 10 s or less) %s\n",
-                rankCount, blockSize, depth, paths, mergeMs, mergeMs * 1000 / rankCount, longestMs,
-                peerMs, mergeMs / peerMs, met ? "met" : "NOT MET");
+                "%.0f ms CPU (wall %.0f ms), %.1f us a rank, longest %.2f ms; peer (frames "
+                "counted into a hashed tree) %.0f ms CPU, ratio %.2f (goal: 10 s or less) %s\n",
+                rankCount, blockSize, depth, paths, mergeMs, mergeWallMs,
+                mergeMs * 1000 / rankCount, longestMs, peerMs, mergeMs / peerMs,
+                met ? "met" : "NOT MET");
     return met;
 }
 

@@ -188,8 +188,6 @@ SampleValue CompactStatistic::meanValue() const
 // adds as doubles (the integer as its number) whatever the integer's size.
 bool CompactStatistic::mergeDoubleMeans(const CompactStatistic &other)
 {
-    if (addOneRank(other))
-        return true;
     if (!exact || !other.exact || !isNumber(meanType) || !isNumber(other.meanType)
         || (meanType != doubleTag && other.meanType != doubleTag) || !isNumber(m2Type)
         || !isNumber(other.m2Type)) {
@@ -222,7 +220,10 @@ bool CompactStatistic::mergeDoubleMeans(const CompactStatistic &other)
     }
 
     const double count = double(total);
-    const auto share = [count](double x) { return x == 0 ? x : x / count; };
+    // x == 0 ? x : x / count, as the statistics' merge shares: a zero over a
+    // positive count is that zero, sign and all, so the division alone
+    // gives the same bits without a branch to mispredict.
+    const auto share = [count](double x) { return x / count; };
     const double delta = number(other.meanType, other.mean) - number(meanType, mean);
     unsigned long long nm = 0;
     const double weight = __builtin_mul_overflow(n, m, &nm) ? double(n) * double(m) : double(nm);
@@ -287,7 +288,8 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
     }
     const quint64 total = num + 1;
     const double count = double(qint64(total));
-    const auto share = [count](double x) { return x == 0 ? x : x / count; };
+    // As in mergeDoubleMeans: the count is positive.
+    const auto share = [count](double x) { return x / count; };
     const double delta = number(other.meanType, other.mean) - asDouble(mean);
     const double term = (delta * delta) * double(qint64(num));
     const double added = (asDouble(m2) + 0.0) + share(term);

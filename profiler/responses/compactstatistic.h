@@ -68,6 +68,7 @@ private:
     }
     // The merge of two exact statistics of which one has a double mean, the
     // case of every merge after the first; false, nothing changed, else.
+    // addOneRank is the same for one rank's value, and tried first.
     bool mergeDoubleMeans(const CompactStatistic &other);
     bool addOneRank(const CompactStatistic &other);
     void mergeAsMetrics(const CompactStatistic &other);
@@ -96,7 +97,7 @@ inline void CompactStatistic::merge(const CompactStatistic &other)
             sumType = 2;
         return;
     }
-    if (!mergeDoubleMeans(other))
+    if (!addOneRank(other) && !mergeDoubleMeans(other))
         mergeAsMetrics(other);
 }
 

@@ -15,15 +15,27 @@ namespace {
 const QString NUM_SAMPLES = QStringLiteral("num_samples");
 const QString SPE_POSITION_METRIC_TABLES = QStringLiteral("spe_position_metric_tables");
 
+// Made once and copied: every answer the factory makes starts so.
+const ScalarMetric &unvaluedNumSamples()
+{
+    static const ScalarMetric unvalued = [] {
+        ScalarMetric metric;
+        metric.init(-1, NUM_SAMPLES);
+        return metric;
+    }();
+    return unvalued;
+}
+
 } // namespace
 
 // No value at all, rather than a zero of rank -1: an empty answer is the
 // template the ranks' answers merge into, and a phantom zero would pull the
 // merged count of samples down.
 SendSamplesResponse::SendSamplesResponse()
-    : SendSamplesResponse(-1, 0)
+    : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_SAMPLES)
+    , mNumSamples(unvaluedNumSamples())
 {
-    mNumSamples.init(-1, NUM_SAMPLES);
+    setMergeAllRequired(true);
 }
 
 SendSamplesResponse::SendSamplesResponse(int rank, int numSamples)

@@ -186,7 +186,9 @@ void MpiCallMetrics::merge(const MpiCallMetrics &other)
         auto inStep = mEntries.begin();
         bool stepping = true;
         for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it) {
-            if (stepping && inStep != mEntries.end() && inStep.key() == it.key()) {
+            // Names of one job's bundles are mostly the same interned text.
+            if (stepping && inStep != mEntries.end()
+                && (inStep.key().isSharedWith(it.key()) || inStep.key() == it.key())) {
                 mine.append(inStep);
                 ++inStep;
                 continue;

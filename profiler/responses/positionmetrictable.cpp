@@ -208,7 +208,9 @@ bool PositionMetricTable::mergeIntoEntry(Data &entry, const Data &incoming, cons
                  qPrintable(owned->getMessages().value(0)));
         return false;
     }
-    mergeLibraryFields(entry.library, library);
+    // The same interned library on both sides, the common case, needs no call.
+    if (!library.isEmpty() && !entry.library.isSharedWith(library))
+        mergeLibraryFields(entry.library, library);
     if (cached)
         updateCacheAfterChange(mayDrop, entry.mean());
     return true;
@@ -337,7 +339,6 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
         // would (the two sets of entries are apart), without looking each
         // up in the other table.
         const quint64 generation = ++mMergeGeneration;
-        const int entriesBefore = mIndex.size();
         Data zeros;
         if (zeroFill) {
             ScalarMetric metric;
@@ -345,59 +346,128 @@ void PositionMetricTable::addTable(const PositionMetricTable &other, bool zeroFi
                                           rankCount(mNumMerged));
             zeros.setMetric(metric);
         }
-        // The other's entries may lie in the order they were added, not in
-        // its listing's: their loads are started a few entries ahead.
-        const std::vector<int> listing = other.mIndex.order();
-        const int count = int(listing.size());
-        const Data *otherData = other.mData.constData();
-        for (int k = 0; k < count; ++k) {
-            if (k + prefetchDistance < count) {
-                const int ahead = listing[size_t(k + prefetchDistance)];
-                prefetchEntry(otherData + ahead);
-                prefetchEntry(&other.mIndex.key(ahead));
-                mIndex.prefetchBucket(other.mIndex, ahead);
-            }
-            if (k + prefetchDistance / 2 < count) {
-                const int first
-                    = mIndex.firstInBucket(other.mIndex, listing[size_t(k + prefetchDistance / 2)]);
-                if (first >= 0) {
-                    prefetchEntry(mData.constData() + first);
-                    prefetchEntry(&mIndex.key(first));
-                }
-            }
-            const int j = listing[size_t(k)];
-            const Data &incoming = otherData[j];
-            const PositionKey &key = other.mIndex.key(j);
-            const int found = mIndex.find(other.mIndex, j);
-            if (found >= 0) {
-                mergeIntoEntry(mData[found], incoming, incoming.library);
-                mIndex.setMark(found, generation);
-            } else {
-                Data added = incoming;
-                // Zeros carry no histogram and the name is the same: this
-                // merge cannot fail.
-                if (zeroFill)
-                    added.mergeStatistics(zeros);
-                insertEntry(key, std::move(added), generation);
-            }
-        }
-        if (mIndex.size() != entriesBefore)
-            packInIndexOrder();
-        if (zeroFill) {
-            ScalarMetric metric;
-            metric.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
-                                          rankCount(other.mNumMerged));
-            Data otherZeros;
-            otherZeros.setMetric(metric);
-            forEachInOrder([&](int i) {
-                if (mIndex.mark(i) != generation)
-                    mergeIntoEntry(mData[i], otherZeros, QString());
-            });
+        if (zeroFill && mCachedMaxSampleValue.empty() && !mIndex.isEmpty()) {
+            mergeZeroFilledInOwnOrder(other, generation, zeros);
+        } else {
+            mergeInOtherOrder(other, zeroFill, generation, zeros);
         }
     }
     if (mLowestRank < 0 || mLowestRank >= other.mLowestRank)
         mLowestRank = other.mLowestRank;
     mNumMerged += other.mNumMerged;
+}
+
+void PositionMetricTable::mergeInOtherOrder(const PositionMetricTable &other, bool zeroFill,
+                                            quint64 generation, const Data &zeros)
+{
+    const int entriesBefore = mIndex.size();
+    // The other's entries may lie in the order they were added, not in
+    // its listing's: their loads are started a few entries ahead.
+    const std::vector<int> listing = other.mIndex.order();
+    const int count = int(listing.size());
+    const Data *otherData = other.mData.constData();
+    for (int k = 0; k < count; ++k) {
+        if (k + prefetchDistance < count) {
+            const int ahead = listing[size_t(k + prefetchDistance)];
+            prefetchEntry(otherData + ahead);
+            prefetchEntry(&other.mIndex.key(ahead));
+            mIndex.prefetchBucket(other.mIndex, ahead);
+        }
+        if (k + prefetchDistance / 2 < count) {
+            const int first
+                = mIndex.firstInBucket(other.mIndex, listing[size_t(k + prefetchDistance / 2)]);
+            if (first >= 0) {
+                prefetchEntry(mData.constData() + first);
+                prefetchEntry(&mIndex.key(first));
+            }
+        }
+        const int j = listing[size_t(k)];
+        const Data &incoming = otherData[j];
+        const PositionKey &key = other.mIndex.key(j);
+        const int found = mIndex.find(other.mIndex, j);
+        if (found >= 0) {
+            mergeIntoEntry(mData[found], incoming, incoming.library);
+            mIndex.setMark(found, generation);
+        } else {
+            Data added = incoming;
+            // Zeros carry no histogram and the name is the same: this
+            // merge cannot fail.
+            if (zeroFill)
+                added.mergeStatistics(zeros);
+            insertEntry(key, std::move(added), generation);
+        }
+    }
+    if (mIndex.size() != entriesBefore)
+        packInIndexOrder();
+    if (zeroFill) {
+        ScalarMetric metric;
+        metric.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
+                                      rankCount(other.mNumMerged));
+        Data otherZeros;
+        otherZeros.setMetric(metric);
+        forEachInOrder([&](int i) {
+            if (mIndex.mark(i) != generation)
+                mergeIntoEntry(mData[i], otherZeros, QString());
+        });
+    }
+}
+
+// Without a cached maximum no mean is read, and the order in which entries
+// merge is free; only the entries the other adds must come in its listing's
+// order. This table's entries are walked as they lie, one after the other,
+// and each is looked up in the other: met, it merges the
+// other's entry, else the other's zeros. The other's entries that none met
+// are added after, with this table's zeros, as the general walk adds them.
+void PositionMetricTable::mergeZeroFilledInOwnOrder(const PositionMetricTable &other,
+                                                    quint64 generation, const Data &zeros)
+{
+    ScalarMetric metric;
+    metric.initMultipleZeroValues(other.mLowestRank, LUM_POSITION_METRIC_NUM_HITS,
+                                  rankCount(other.mNumMerged));
+    Data otherZeros;
+    otherZeros.setMetric(metric);
+
+    const PositionIndex &theirs = other.mIndex;
+    const Data *otherData = other.mData.constData();
+    const int count = mIndex.size();
+    const int otherCount = theirs.size();
+    std::vector<char> met(size_t(otherCount), 0);
+    int metCount = 0;
+    Data *data = mData.data();
+    for (int i = 0; i < count; ++i) {
+        if (i + prefetchDistance < count) {
+            theirs.prefetchBucket(mIndex, i + prefetchDistance);
+            prefetchEntry(data + i + prefetchDistance);
+        }
+        if (i + prefetchDistance / 2 < count) {
+            const int first = theirs.firstInBucket(mIndex, i + prefetchDistance / 2);
+            if (first >= 0) {
+                prefetchEntry(otherData + first);
+                prefetchEntry(&theirs.key(first));
+            }
+        }
+        const int found = theirs.find(mIndex, i);
+        if (found >= 0) {
+            met[size_t(found)] = 1;
+            ++metCount;
+            const Data &incoming = otherData[found];
+            mergeIntoEntry(data[i], incoming, incoming.library);
+        } else {
+            mergeIntoEntry(data[i], otherZeros, QString());
+        }
+    }
+    if (metCount == otherCount)
+        return;
+    for (const int j : theirs.order()) {
+        if (met[size_t(j)])
+            continue;
+        Data added = otherData[j];
+        // Zeros carry no histogram and the name is the same: this merge
+        // cannot fail.
+        added.mergeStatistics(zeros);
+        insertEntry(theirs.key(j), std::move(added), generation);
+    }
+    packInIndexOrder();
 }
 
 void PositionMetricTable::packInIndexOrder()

@@ -128,6 +128,14 @@ private:
     // rank; false, the entry unchanged, when they cannot merge.
     bool mergeIntoEntry(Data &entry, const Data &incoming, const QString &library);
     void insertEntry(const PositionKey &position, Data &&data, quint64 mergeMark = 0);
+    // The merge of another table walked in the other's listing order, its
+    // entries marked; zeros are this table's, for the entries it adds.
+    void mergeInOtherOrder(const PositionMetricTable &other, bool zeroFill, quint64 generation,
+                           const Data &zeros);
+    // The zero-filled merge of another table while no maximum is cached;
+    // zeros are this table's, for the entries the other adds.
+    void mergeZeroFilledInOwnOrder(const PositionMetricTable &other, quint64 generation,
+                                   const Data &zeros);
     // Lays the entries out in listing order. Tables of a similar size have
     // as many buckets, so a merge walks both listings bucket by bucket: the
     // entries it meets then lie one after the other.

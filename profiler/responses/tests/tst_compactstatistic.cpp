@@ -26,6 +26,8 @@ private slots:
     void histogramMeetsItself();
     void settledZerosMeetOtherZeros_data();
     void settledZerosMeetOtherZeros();
+    void ranksOneByOne_data();
+    void ranksOneByOne();
 };
 
 namespace {
@@ -146,6 +148,13 @@ void TestCompactStatistic::mergeAsStatistics_data()
         << ranks({SampleValue(0.0), SampleValue(0.0)}) << zeros(2, 1);
     QTest::newRow("negative zero")
         << ranks({SampleValue(-0.0), SampleValue(-0.0)}) << single(2, SampleValue(-0.0));
+    QTest::newRow("one rank's zero into negative zeros")
+        << ranks({SampleValue(-0.0), SampleValue(-0.0)}) << single(2, SampleValue(0.0));
+    QTest::newRow("one rank's negative zero into zeros")
+        << ranks({SampleValue(0.0), SampleValue(0.0)}) << single(2, SampleValue(-0.0));
+    QTest::newRow("one rank's value equal to the mean")
+        << ranks({SampleValue(0.5), SampleValue(1.5)}) << single(2, SampleValue(1.0));
+    QTest::newRow("one rank's integer equal to the mean") << ranks({u3, u3}) << single(2, u3);
     QTest::newRow("doubles") << ranks({SampleValue(0.25), SampleValue(1e-6)})
                              << single(2, SampleValue(3.5));
     QTest::newRow("double sum meets integer zeros")
@@ -428,6 +437,52 @@ void TestCompactStatistic::settledZerosMeetOtherZeros()
             QCOMPARE(numbersOf(histogram.bins().at(i)), numbersOf(bins.at(i)));
             QCOMPARE(numbersOf(histogram.binTotals().at(i)), numbersOf(totals.at(i)));
         }
+    }
+}
+
+void TestCompactStatistic::ranksOneByOne_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<quint32>("seed");
+    const char *const kinds[] = {"unsigned", "signed", "doubles", "mostly zeros"};
+    for (int kind = 0; kind < 4; ++kind) {
+        for (quint32 seed : {1u, 2u, 3u})
+            QTest::addRow("%s, seed %u", kinds[kind], seed) << kind << seed;
+    }
+}
+
+// One rank's value after another into merged ranks, as a job's merge adds
+// its ranks, with zeros and values equal to the mean among them: every
+// step's numbers as the statistics' merge gives them.
+void TestCompactStatistic::ranksOneByOne()
+{
+    QFETCH(int, kind);
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const auto value = [&]() -> SampleValue {
+        const int pick = int(random.bounded(8));
+        switch (kind) {
+        case 0:
+            return SampleValue(qulonglong(pick == 0 ? 0 : random.bounded(1000)));
+        case 1:
+            return SampleValue(qlonglong(pick == 0 ? 0 : int(random.bounded(2000)) - 1000));
+        case 2:
+            return pick == 0 ? SampleValue(random.bounded(2) ? -0.0 : 0.0)
+                             : SampleValue(random.generateDouble() * 1e-3);
+        default:
+            return pick < 6 ? SampleValue(qulonglong(0)) : SampleValue(qulonglong(pick));
+        }
+    };
+    Stat reference = single(0, value());
+    CompactStatistic compact;
+    QVERIFY(CompactStatistic::fromMetric(reference, &compact));
+    for (int rank = 1; rank < 300; ++rank) {
+        const Stat one = single(rank, value());
+        CompactStatistic cell;
+        QVERIFY(CompactStatistic::fromMetric(one, &cell));
+        reference.merge(one);
+        compact.merge(cell);
+        QCOMPARE(numbersOf(compact.toMetric()), numbersOf(reference));
     }
 }
 

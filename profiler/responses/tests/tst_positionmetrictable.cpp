@@ -119,6 +119,8 @@ private slots:
     void bundleReadErrors();
     void mergedRandomTablesKeepTheirBytes_data();
     void mergedRandomTablesKeepTheirBytes();
+    void cachedMaximumLeavesMergesAlike_data();
+    void cachedMaximumLeavesMergesAlike();
 };
 
 void TestPositionMetricTable::defaultTableRefusesEntries()
@@ -603,6 +605,40 @@ void TestPositionMetricTable::mergedRandomTablesKeepTheirBytes()
     QCOMPARE(text.contains(QLatin1String("histogram=\"")), histograms);
     text += QStringLiteral("|max %1").arg(merged.maxSampleValue().toFullString());
     QCOMPARE(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex(), digest);
+}
+
+void TestPositionMetricTable::cachedMaximumLeavesMergesAlike_data()
+{
+    QTest::addColumn<int>("ranks");
+    QTest::addColumn<int>("pool");
+    QTest::addColumn<bool>("histograms");
+    QTest::newRow("few positions") << 20 << 30 << false;
+    QTest::newRow("many positions") << 12 << 600 << false;
+    QTest::newRow("histograms") << 10 << 200 << true;
+}
+
+// A zero-filled merge walks the tables one way while a maximum is cached
+// and another way while none is: asking for the maximum between merges
+// leaves every written byte and the maximum as they are.
+void TestPositionMetricTable::cachedMaximumLeavesMergesAlike()
+{
+    QFETCH(int, ranks);
+    QFETCH(int, pool);
+    QFETCH(bool, histograms);
+    QRandomGenerator random(quint32(ranks * 31 + pool));
+    PositionMetricTable asked = randomTable(random, 0, pool, pool / 2, histograms);
+    PositionMetricTable unasked = asked;
+    for (int rank = 1; rank < ranks; ++rank) {
+        const PositionMetricTable table
+                = randomTable(random, rank, pool, pool / 3 + int(random.bounded(pool / 2)),
+                              histograms);
+        asked.maxSampleValue();
+        asked.addTable(table, true);
+        unasked.addTable(table, true);
+        QCOMPARE(write(unasked), write(asked));
+    }
+    QCOMPARE(unasked.maxSampleValue().toFullString(), asked.maxSampleValue().toFullString());
+    QCOMPARE(unasked.numMerged(), quint64(ranks));
 }
 
 QTEST_GUILESS_MAIN(TestPositionMetricTable)
