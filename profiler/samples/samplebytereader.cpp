@@ -33,8 +33,25 @@ constexpr int maxAttributes = 256;
 constexpr size_t maxCachedNames = 256;
 
 using xmlbytes::isBlank;
-using xmlbytes::isNameChar;
 using xmlbytes::isNameStart;
+
+// xmlbytes::isNameChar by table: names are scanned a byte at a time, and
+// most bytes of a tag are names.
+struct NameChars
+{
+    bool table[256] = {};
+    NameChars()
+    {
+        for (int c = 0; c < 256; ++c)
+            table[c] = xmlbytes::isNameChar(char(c));
+    }
+};
+const NameChars nameChars;
+
+bool isNameChar(char c)
+{
+    return nameChars.table[uchar(c)];
+}
 
 // The characters taken without doubt: XML characters, less the controls
 // from DEL on and the non-characters, which are left to QXmlStreamReader.
@@ -97,12 +114,23 @@ const char *scanValue(const char *at, const char *end, char quote, bool *plain)
     const quint64 quotes = everyByte(uchar(quote));
     while (end - at >= 8) {
         const quint64 word = loadWord(at);
-        const quint64 odd = zeroBytes(word ^ quotes) | zeroBytes(word ^ everyByte('&'))
-            | zeroBytes(word ^ everyByte('<')) | zeroBytes(word ^ everyByte(0x7F))
-            | ((word - everyByte(0x20)) & ~word) | (word & everyByte(0x80));
-        if ((odd & everyByte(0x80)) != 0)
-            break;
-        at += 8;
+        const quint64 odd = (zeroBytes(word ^ quotes) | zeroBytes(word ^ everyByte('&'))
+                             | zeroBytes(word ^ everyByte('<')) | zeroBytes(word ^ everyByte(0x7F))
+                             | ((word - everyByte(0x20)) & ~word) | word)
+            & everyByte(0x80);
+        if (odd == 0) {
+            at += 8;
+            continue;
+        }
+        // The lowest byte marked is one of them for certain (a borrow only
+        // runs upwards from a byte that is marked itself).
+        at += __builtin_ctzll(odd) / 8;
+        if (*at == quote) {
+            *plain = isPlain;
+            return at;
+        }
+        isPlain = false;
+        ++at;
     }
 #endif
     for (; at < end; ++at) {
@@ -371,6 +399,30 @@ struct SampleByteReader::Impl
     const QString &internValue(int i)
     {
         return intern(raw[i].value, raw[i].valueSize, [this, i] { return text(i); });
+    }
+    // The last value of one attribute and its interned text: the frames of
+    // a stack mostly come from one file and one library, so the value is
+    // often the one before.
+    struct Recent
+    {
+        QByteArray bytes;
+        QString text;
+    };
+    Recent recentFile;
+    Recent recentLibrary;
+    const QString &internValue(int i, Recent *recent)
+    {
+        const RawAttribute &attribute = raw[i];
+        if (!recent->text.isNull() && recent->bytes.size() == attribute.valueSize
+            && std::memcmp(recent->bytes.constData(), attribute.value,
+                           size_t(attribute.valueSize))
+                == 0)
+            return recent->text;
+        const QString &text = internValue(i);
+        recent->bytes.resize(attribute.valueSize);
+        std::memcpy(recent->bytes.data(), attribute.value, size_t(attribute.valueSize));
+        recent->text = text;
+        return text;
     }
     // Of a node just made, before it is given its parent.
     void readNodeAttributes(LUMPSVModelItem *node);
@@ -703,7 +755,7 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
     if (function >= 0 && raw[function].valueSize > 0)
         position.function = internValue(function);
     if (file >= 0 && raw[file].valueSize > 0)
-        position.file = internValue(file);
+        position.file = internValue(file, &recentFile);
     if (line >= 0 && raw[line].valueSize > 0)
         position.line = intValue(line);
     if (address >= 0)
@@ -713,7 +765,7 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
     node->m_special = special >= 0 ? BaseLUMPSVModelItem::specialFromString(value(special))
                                    : BaseLUMPSVModelItem::None;
     if (library >= 0 && raw[library].valueSize > 0)
-        node->m_library = internValue(library);
+        node->m_library = internValue(library, &recentLibrary);
     if (anyCount) {
         node->m_counts.activeCores = uLongLongValue(counts[0]);
         node->m_counts.sleepingCores = uLongLongValue(counts[1]);
