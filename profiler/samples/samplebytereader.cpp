@@ -103,6 +103,49 @@ constexpr quint64 zeroBytes(quint64 word)
     return (word - everyByte(0x01)) & ~word & everyByte(0x80);
 }
 
+// A hash of the bytes for the reader's own table of interned texts: names
+// are short, so a word at a time with one multiplication each.
+uint bytesHash(const char *bytes, int size)
+{
+    constexpr quint64 odd = 0x9E3779B97F4A7C15ull;
+    quint64 hash = quint64(size) * odd;
+    for (; size >= 8; bytes += 8, size -= 8)
+        hash = (hash ^ loadWord(bytes)) * odd;
+    if (size > 0) {
+        quint64 last = 0;
+        std::memcpy(&last, bytes, size_t(size));
+        hash = (hash ^ last) * odd;
+    }
+    hash ^= hash >> 32;
+    hash *= odd;
+    return uint(hash >> 32);
+}
+
+// Past the name that starts at at: eight bytes at a time while they are
+// lower-case letters or underscores, as most names are.
+const char *scanName(const char *at, const char *end)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    while (end - at >= 8) {
+        const quint64 word = loadWord(at);
+        // Bytes below 0x80 from 0x5F to 0x7A, less the backquote 0x60.
+        const quint64 low = word + everyByte(0x80 - 0x5F);
+        const quint64 high = word + everyByte(0x80 - 0x7B);
+        const quint64 inRange = low & ~high & ~word & everyByte(0x80);
+        const quint64 other = (~inRange & everyByte(0x80)) | zeroBytes(word ^ everyByte(0x60));
+        if (other == 0) {
+            at += 8;
+            continue;
+        }
+        at += __builtin_ctzll(other) / 8;
+        break;
+    }
+#endif
+    while (at < end && isNameChar(*at))
+        ++at;
+    return at;
+}
+
 // Where the value that starts at at ends (its closing quote), or null when
 // it has none; *plain tells whether its bytes are its text. One pass over
 // the bytes for both, a word at a time where no byte is markup, a control,
@@ -462,8 +505,7 @@ bool SampleByteReader::Impl::startTag(Tag *tag, bool decode)
     if (q >= end || !isNameStart(*q))
         return false;
     tag->name = q;
-    while (q < end && isNameChar(*q))
-        ++q;
+    q = scanName(q, end);
     tag->nameSize = int(q - tag->name);
     // The values of the last tag read as strings stay as they were when
     // the next tag's are not decoded.
@@ -497,8 +539,7 @@ bool SampleByteReader::Impl::startTag(Tag *tag, bool decode)
             return false;
         RawAttribute attribute;
         attribute.name = q;
-        while (q < end && isNameChar(*q))
-            ++q;
+        q = scanName(q, end);
         attribute.nameSize = int(q - attribute.name);
         while (q < end && isBlank(*q))
             ++q;
@@ -569,7 +610,10 @@ bool SampleByteReader::Impl::decodeValues()
 // decimaltext::toInt of the value, from its bytes where they are its text.
 int SampleByteReader::Impl::intValue(int i)
 {
-    if (i < 0 || !isPlain(i))
+    // An absent attribute reads as a null text does: 0.
+    if (i < 0)
+        return 0;
+    if (!isPlain(i))
         return decimaltext::toInt(value(i));
     const char *c = raw[i].value;
     const int size = raw[i].valueSize;
@@ -589,7 +633,9 @@ int SampleByteReader::Impl::intValue(int i)
 // decimaltext::toULongLong of the value, likewise.
 qulonglong SampleByteReader::Impl::uLongLongValue(int i)
 {
-    if (i < 0 || !isPlain(i))
+    if (i < 0)
+        return 0;
+    if (!isPlain(i))
         return decimaltext::toULongLong(value(i));
     const char *c = raw[i].value;
     const int size = raw[i].valueSize;
@@ -620,7 +666,7 @@ const QXmlStreamAttributes &SampleByteReader::Impl::streamAttributes()
 template<typename Text>
 const QString &SampleByteReader::Impl::intern(const char *bytes, int size, Text text)
 {
-    const uint hash = qHashBits(bytes, size_t(size));
+    const uint hash = bytesHash(bytes, size);
     for (;;) {
         const size_t mask = interned.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {

@@ -248,6 +248,10 @@ void TestSampleByteReader::sameSample_data()
         "</sample>");
     QTest::newRow("references and characters at every place") << valuesAtEveryPlace();
     QTest::newRow("many names alike") << manyAlikeNames();
+    QTest::newRow("names of every name character") << QByteArray(
+        "<sample><node function=\"f\" line=\"2\" ac_L1-Cache.misses_2=\"5\" "
+        "ac_abcdefgh_ijklmnop_Q=\"1\" mt_x.y-z0123456789abcdefg=\"2\" "
+        "mt_abcdefghijklmnopqrstuvwxyz_=\"3\"/></sample>");
     QTest::newRow("generated, indented by spaces") << indented(generated(6, 12, true), 4);
     QTest::newRow("generated, indented by tabs") << indented(generated(7, 12, false), -1);
     QTest::newRow("deep chain, indented") << indented(chain(300).toUtf8(), 4);
@@ -310,6 +314,10 @@ void TestSampleByteReader::givesUp_data()
         << QByteArray("<sample><node file=\"abcdefghijk\x01lmnopqrstu\"/></sample>");
     QTest::newRow("value cut after many words")
         << QByteArray("<sample><node function=\"abcdefghijklmnopqrstuvwxyz0123456789");
+    QTest::newRow("backquote in a long name")
+        << QByteArray("<sample><node function=\"f\" ac_abcdefgh`ij=\"1\"/></sample>");
+    QTest::newRow("non-ASCII in a long name")
+        << QByteArray("<sample><node function=\"f\" ac_abcdefg\xc3\xa9=\"1\"/></sample>");
     QTest::newRow("attributes run together")
         << QByteArray("<sample><node function=\"a\"line=\"3\"/></sample>");
     QTest::newRow("value without quotes") << QByteArray("<sample><node line=3/></sample>");
