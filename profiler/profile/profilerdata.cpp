@@ -241,8 +241,10 @@ ProfilerData::SampleTraits ProfilerData::sampleTraits(const Sample &sample)
             const Position &position = item->position();
             const QString &file = position.file.toString();
             const QChar *key = file.constData();
-            if (!seen.contains({key, position.line})) {
-                seen.insert({key, position.line});
+            // One look-up: the set grows exactly when the pair is new.
+            const int seenBefore = seen.size();
+            seen.insert({key, position.line});
+            if (seen.size() != seenBefore) {
                 auto found = fileIndex.constFind(key);
                 if (found == fileIndex.constEnd()) {
                     found = fileIndex.insert(key, traits.files.size());

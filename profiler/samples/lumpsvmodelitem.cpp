@@ -128,6 +128,80 @@ QString LUMPSVModelItem::Counts::toDebugString() const
 
 // ---- the node ----
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A kept block is poisoned, so that a use after its node was freed is
+// still caught.
+#define STRIX_KEEP_BLOCK(block) ASAN_POISON_MEMORY_REGION(block, sizeof(LUMPSVModelItem))
+#define STRIX_REUSE_BLOCK(block) ASAN_UNPOISON_MEMORY_REGION(block, sizeof(LUMPSVModelItem))
+#else
+#define STRIX_KEEP_BLOCK(block) ((void)(block))
+#define STRIX_REUSE_BLOCK(block) ((void)(block))
+#endif
+
+namespace {
+
+// The blocks one thread keeps. Trivially destructible, so that it can
+// still be asked while the thread's other objects go at its exit; the
+// keeper below gives the blocks back then and closes it.
+struct KeptNodeBlocks
+{
+    void **blocks;
+    int count;
+    bool closed;
+};
+thread_local KeptNodeBlocks keptNodeBlocks {nullptr, 0, false};
+// Enough for the backtraces of one host's conversion, a few MB at most.
+constexpr int maxKeptNodeBlocks = 1 << 15;
+
+struct NodeBlockKeeper
+{
+    ~NodeBlockKeeper()
+    {
+        KeptNodeBlocks &kept = keptNodeBlocks;
+        kept.closed = true;
+        for (int i = 0; i < kept.count; ++i) {
+            STRIX_REUSE_BLOCK(kept.blocks[i]);
+            ::operator delete(kept.blocks[i]);
+        }
+        delete[] kept.blocks;
+        kept.blocks = nullptr;
+        kept.count = 0;
+    }
+};
+
+} // namespace
+
+void *LUMPSVModelItem::operator new(size_t size)
+{
+    KeptNodeBlocks &kept = keptNodeBlocks;
+    if (size == sizeof(LUMPSVModelItem) && kept.count > 0) {
+        void *block = kept.blocks[--kept.count];
+        STRIX_REUSE_BLOCK(block);
+        return block;
+    }
+    return ::operator new(size);
+}
+
+void LUMPSVModelItem::operator delete(void *block, size_t size)
+{
+    KeptNodeBlocks &kept = keptNodeBlocks;
+    if (size == sizeof(LUMPSVModelItem) && !kept.closed) {
+        if (!kept.blocks) {
+            // Made with the first block kept, and given back with the
+            // thread.
+            static thread_local NodeBlockKeeper keeper;
+            kept.blocks = new void *[maxKeptNodeBlocks];
+        }
+        if (kept.count < maxKeptNodeBlocks) {
+            STRIX_KEEP_BLOCK(block);
+            kept.blocks[kept.count++] = block;
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
 LUMPSVModelItem::LUMPSVModelItem() = default;
 
 LUMPSVModelItem::LUMPSVModelItem(const Position &position, const QString &library)

@@ -85,6 +85,14 @@ public:
     LUMPSVModelItem(BaseLUMPSVModelItem *parent, const Position &position, const QString &library);
     LUMPSVModelItem(const LUMPSVModelItem &other);
 
+    // Nodes of this class come and go by the ten thousand (a host's thread
+    // backtraces go after each conversion, the next one's tree is built
+    // anew), so each thread keeps the blocks it freed for the nodes it makes
+    // next, without a round through the allocator's bins. Other sizes
+    // (derived classes) go to the global operators.
+    static void *operator new(size_t size);
+    static void operator delete(void *block, size_t size);
+
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
     void readXmlStreamAttributes(const QXmlStreamAttributes &attributes) override;
     void mergePSVModelItem(const PSVModelItem &other, void *context) override;

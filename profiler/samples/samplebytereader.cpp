@@ -33,8 +33,25 @@ constexpr int maxAttributes = 256;
 constexpr size_t maxCachedNames = 256;
 
 using xmlbytes::isBlank;
-using xmlbytes::isNameChar;
 using xmlbytes::isNameStart;
+
+// xmlbytes::isNameChar by table: names are scanned a byte at a time, and
+// most bytes of a tag are names.
+struct NameChars
+{
+    bool table[256] = {};
+    NameChars()
+    {
+        for (int c = 0; c < 256; ++c)
+            table[c] = xmlbytes::isNameChar(char(c));
+    }
+};
+const NameChars nameChars;
+
+bool isNameChar(char c)
+{
+    return nameChars.table[uchar(c)];
+}
 
 // The characters taken without doubt: XML characters, less the controls
 // from DEL on and the non-characters, which are left to QXmlStreamReader.
@@ -62,7 +79,114 @@ struct RawAttribute
     int nameSize;
     const char *value;
     int valueSize;
+    // The value's bytes are its text: printable ASCII without references
+    // or markup.
+    bool plain;
 };
+
+// Eight bytes at a time, for the long runs of markup between texts.
+quint64 loadWord(const char *at)
+{
+    quint64 word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+constexpr quint64 everyByte(uchar c)
+{
+    return 0x0101010101010101ull * c;
+}
+
+// The high bit of each byte of the word that is zero.
+constexpr quint64 zeroBytes(quint64 word)
+{
+    return (word - everyByte(0x01)) & ~word & everyByte(0x80);
+}
+
+// A hash of the bytes for the reader's own table of interned texts: names
+// are short, so a word at a time with one multiplication each.
+uint bytesHash(const char *bytes, int size)
+{
+    constexpr quint64 odd = 0x9E3779B97F4A7C15ull;
+    quint64 hash = quint64(size) * odd;
+    for (; size >= 8; bytes += 8, size -= 8)
+        hash = (hash ^ loadWord(bytes)) * odd;
+    if (size > 0) {
+        quint64 last = 0;
+        std::memcpy(&last, bytes, size_t(size));
+        hash = (hash ^ last) * odd;
+    }
+    hash ^= hash >> 32;
+    hash *= odd;
+    return uint(hash >> 32);
+}
+
+// Past the name that starts at at: eight bytes at a time while they are
+// lower-case letters or underscores, as most names are.
+const char *scanName(const char *at, const char *end)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    while (end - at >= 8) {
+        const quint64 word = loadWord(at);
+        // Bytes below 0x80 from 0x5F to 0x7A, less the backquote 0x60.
+        const quint64 low = word + everyByte(0x80 - 0x5F);
+        const quint64 high = word + everyByte(0x80 - 0x7B);
+        const quint64 inRange = low & ~high & ~word & everyByte(0x80);
+        const quint64 other = (~inRange & everyByte(0x80)) | zeroBytes(word ^ everyByte(0x60));
+        if (other == 0) {
+            at += 8;
+            continue;
+        }
+        at += __builtin_ctzll(other) / 8;
+        break;
+    }
+#endif
+    while (at < end && isNameChar(*at))
+        ++at;
+    return at;
+}
+
+// Where the value that starts at at ends (its closing quote), or null when
+// it has none; *plain tells whether its bytes are its text. One pass over
+// the bytes for both, a word at a time where no byte is markup, a control,
+// DEL or above.
+const char *scanValue(const char *at, const char *end, char quote, bool *plain)
+{
+    bool isPlain = true;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const quint64 quotes = everyByte(uchar(quote));
+    while (end - at >= 8) {
+        const quint64 word = loadWord(at);
+        const quint64 odd = (zeroBytes(word ^ quotes) | zeroBytes(word ^ everyByte('&'))
+                             | zeroBytes(word ^ everyByte('<')) | zeroBytes(word ^ everyByte(0x7F))
+                             | ((word - everyByte(0x20)) & ~word) | word)
+            & everyByte(0x80);
+        if (odd == 0) {
+            at += 8;
+            continue;
+        }
+        // The lowest byte marked is one of them for certain (a borrow only
+        // runs upwards from a byte that is marked itself).
+        at += __builtin_ctzll(odd) / 8;
+        if (*at == quote) {
+            *plain = isPlain;
+            return at;
+        }
+        isPlain = false;
+        ++at;
+    }
+#endif
+    for (; at < end; ++at) {
+        const uchar c = uchar(*at);
+        if (c == uchar(quote)) {
+            *plain = isPlain;
+            return at;
+        }
+        if (c < 0x20 || c >= 0x7F || c == '&' || c == '<')
+            isPlain = false;
+    }
+    return nullptr;
+}
 
 struct Tag
 {
@@ -181,17 +305,6 @@ void put(QChar *&out, uint code)
 // where they stand for themselves: in an attribute value XML turns them into
 // spaces, and a carriage return in text into a line feed, so those are left
 // to QXmlStreamReader. References are taken where allowed.
-// Bytes that are their own text as an attribute value: printable ASCII
-// without references or markup.
-bool isPlainAscii(const char *bytes, int size)
-{
-    for (int k = 0; k < size; ++k) {
-        const uchar c = uchar(bytes[k]);
-        if (c < 0x20 || c >= 0x7F || c == '&' || c == '<')
-            return false;
-    }
-    return true;
-}
 
 bool decode(const char *begin, int size, bool text, bool references, QString *out)
 {
@@ -276,6 +389,20 @@ struct SampleByteReader::Impl
 
     void skipBlanks()
     {
+        // The writers indent: most blanks are long runs of spaces.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        while (end - p >= 8) {
+            const quint64 other = loadWord(p) ^ everyByte(' ');
+            if (other == 0) {
+                p += 8;
+                continue;
+            }
+            p += __builtin_ctzll(other) / 8;
+            if (!isBlank(*p))
+                return;
+            ++p;
+        }
+#endif
         while (p < end && isBlank(*p))
             ++p;
     }
@@ -316,7 +443,33 @@ struct SampleByteReader::Impl
     {
         return intern(raw[i].value, raw[i].valueSize, [this, i] { return text(i); });
     }
+    // The last value of one attribute and its interned text: the frames of
+    // a stack mostly come from one file and one library, so the value is
+    // often the one before.
+    struct Recent
+    {
+        QByteArray bytes;
+        QString text;
+    };
+    Recent recentFile;
+    Recent recentLibrary;
+    const QString &internValue(int i, Recent *recent)
+    {
+        const RawAttribute &attribute = raw[i];
+        if (!recent->text.isNull() && recent->bytes.size() == attribute.valueSize
+            && std::memcmp(recent->bytes.constData(), attribute.value,
+                           size_t(attribute.valueSize))
+                == 0)
+            return recent->text;
+        const QString &text = internValue(i);
+        recent->bytes.resize(attribute.valueSize);
+        std::memcpy(recent->bytes.data(), attribute.value, size_t(attribute.valueSize));
+        recent->text = text;
+        return text;
+    }
+    // Of a node just made, before it is given its parent.
     void readNodeAttributes(LUMPSVModelItem *node);
+    SampleValue sampleValue(int i);
     bool readMetric(const Tag &tag, ScalarMetric *metric);
     const QString &nameString(const char *name, int size);
     bool skipContent();
@@ -352,8 +505,7 @@ bool SampleByteReader::Impl::startTag(Tag *tag, bool decode)
     if (q >= end || !isNameStart(*q))
         return false;
     tag->name = q;
-    while (q < end && isNameChar(*q))
-        ++q;
+    q = scanName(q, end);
     tag->nameSize = int(q - tag->name);
     // The values of the last tag read as strings stay as they were when
     // the next tag's are not decoded.
@@ -363,6 +515,7 @@ bool SampleByteReader::Impl::startTag(Tag *tag, bool decode)
     }
     statesCount = 0;
     raw.clear();
+    quint64 names = 0; // the names so far, by size and ends (see below)
     for (;;) {
         const char *const before = q;
         while (q < end && isBlank(*q))
@@ -386,8 +539,7 @@ bool SampleByteReader::Impl::startTag(Tag *tag, bool decode)
             return false;
         RawAttribute attribute;
         attribute.name = q;
-        while (q < end && isNameChar(*q))
-            ++q;
+        q = scanName(q, end);
         attribute.nameSize = int(q - attribute.name);
         while (q < end && isBlank(*q))
             ++q;
@@ -399,7 +551,7 @@ bool SampleByteReader::Impl::startTag(Tag *tag, bool decode)
         if (q >= end || (*q != '"' && *q != '\''))
             return false;
         const char quote = *q++;
-        const auto *close = static_cast<const char *>(std::memchr(q, quote, size_t(end - q)));
+        const char *const close = scanValue(q, end, quote, &attribute.plain);
         if (!close)
             return false;
         attribute.value = q;
@@ -408,14 +560,22 @@ bool SampleByteReader::Impl::startTag(Tag *tag, bool decode)
         if (raw.size() >= maxAttributes)
             return false;
         // A namespace declaration is not an attribute to the stream reader;
-        // a repeated name is an error to it.
+        // a repeated name is an error to it. Names are told apart by size
+        // and ends first, so that only a likely repeat is compared.
         if (equals(attribute.name, attribute.nameSize, "xmlns"))
             return false;
-        for (const RawAttribute &other : raw) {
-            if (other.nameSize == attribute.nameSize
-                && std::memcmp(other.name, attribute.name, size_t(attribute.nameSize)) == 0)
-                return false;
+        const quint64 seen = quint64(1)
+            << ((uint(attribute.nameSize) * 7 + uchar(attribute.name[0])
+                 + uchar(attribute.name[attribute.nameSize - 1]) * 3)
+                & 63);
+        if (names & seen) {
+            for (const RawAttribute &other : raw) {
+                if (other.nameSize == attribute.nameSize
+                    && std::memcmp(other.name, attribute.name, size_t(attribute.nameSize)) == 0)
+                    return false;
+            }
         }
+        names |= seen;
         raw.append(attribute);
     }
     return !decode || decodeValues();
@@ -437,7 +597,7 @@ bool SampleByteReader::Impl::decodeValues()
         states[size_t(i)] = Decoded;
         if (attribute.valueSize == 0) {
             value = emptyString; // empty, never null, as the stream reader has it
-        } else if (isPlainAscii(attribute.value, attribute.valueSize)) {
+        } else if (attribute.plain) {
             states[size_t(i)] = PlainPending;
         } else if (!::decode(attribute.value, attribute.valueSize, false, true, &value)) {
             return false;
@@ -450,7 +610,10 @@ bool SampleByteReader::Impl::decodeValues()
 // decimaltext::toInt of the value, from its bytes where they are its text.
 int SampleByteReader::Impl::intValue(int i)
 {
-    if (i < 0 || !isPlain(i))
+    // An absent attribute reads as a null text does: 0.
+    if (i < 0)
+        return 0;
+    if (!isPlain(i))
         return decimaltext::toInt(value(i));
     const char *c = raw[i].value;
     const int size = raw[i].valueSize;
@@ -470,7 +633,9 @@ int SampleByteReader::Impl::intValue(int i)
 // decimaltext::toULongLong of the value, likewise.
 qulonglong SampleByteReader::Impl::uLongLongValue(int i)
 {
-    if (i < 0 || !isPlain(i))
+    if (i < 0)
+        return 0;
+    if (!isPlain(i))
         return decimaltext::toULongLong(value(i));
     const char *c = raw[i].value;
     const int size = raw[i].valueSize;
@@ -501,7 +666,7 @@ const QXmlStreamAttributes &SampleByteReader::Impl::streamAttributes()
 template<typename Text>
 const QString &SampleByteReader::Impl::intern(const char *bytes, int size, Text text)
 {
-    const uint hash = qHashBits(bytes, size_t(size));
+    const uint hash = bytesHash(bytes, size);
     for (;;) {
         const size_t mask = interned.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -559,37 +724,69 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
     for (int i = 0; i < raw.size(); ++i) {
         const char *const name = raw[i].name;
         const int size = raw[i].nameSize;
-        if (equals(name, size, "function")) {
+        // By size first: one comparison of bytes for most names.
+        switch (size) {
+        case 4:
+            if (equals(name, size, "file"))
+                file = i;
+            else if (equals(name, size, "line"))
+                line = i;
+            else
+                break;
+            continue;
+        case 7:
+            if (equals(name, size, "address"))
+                address = i;
+            else if (equals(name, size, "special"))
+                special = i;
+            else if (equals(name, size, "library"))
+                library = i;
+            else
+                break;
+            continue;
+        case 8:
+            if (!equals(name, size, "function"))
+                break;
             function = i;
-        } else if (equals(name, size, "file")) {
-            file = i;
-        } else if (equals(name, size, "line")) {
-            line = i;
-        } else if (equals(name, size, "address")) {
-            address = i;
-        } else if (equals(name, size, "merge_ignores_address")) {
-            ignoreAddress = i;
-        } else if (equals(name, size, "special")) {
-            special = i;
-        } else if (equals(name, size, "library")) {
-            library = i;
-        } else if (equals(name, size, "active_cores")) {
-            counts[0] = i;
-            anyCount = true;
-        } else if (equals(name, size, "sleeping_cores")) {
-            counts[1] = i;
-            anyCount = true;
-        } else if (equals(name, size, "active_main_threads")) {
-            counts[2] = i;
-            anyCount = true;
-        } else if (equals(name, size, "sleeping_main_threads")) {
-            counts[3] = i;
-            anyCount = true;
-        } else if (equals(name, size, "processes")) {
+            continue;
+        case 9:
+            if (!equals(name, size, "processes"))
+                break;
             node->readXmlStreamAttributes(streamAttributes());
             return;
-        } else if (size >= 3 && name[2] == '_'
-                   && ((name[0] == 'a' && name[1] == 'c') || (name[0] == 'm' && name[1] == 't'))) {
+        case 12:
+            if (!equals(name, size, "active_cores"))
+                break;
+            counts[0] = i;
+            anyCount = true;
+            continue;
+        case 14:
+            if (!equals(name, size, "sleeping_cores"))
+                break;
+            counts[1] = i;
+            anyCount = true;
+            continue;
+        case 19:
+            if (!equals(name, size, "active_main_threads"))
+                break;
+            counts[2] = i;
+            anyCount = true;
+            continue;
+        case 21:
+            if (equals(name, size, "merge_ignores_address")) {
+                ignoreAddress = i;
+                continue;
+            }
+            if (!equals(name, size, "sleeping_main_threads"))
+                break;
+            counts[3] = i;
+            anyCount = true;
+            continue;
+        default:
+            break;
+        }
+        if (size >= 3 && name[2] == '_'
+            && ((name[0] == 'a' && name[1] == 'c') || (name[0] == 'm' && name[1] == 't'))) {
             if (size == 3) {
                 node->readXmlStreamAttributes(streamAttributes());
                 return;
@@ -597,23 +794,24 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
             lineMetrics = true;
         }
     }
-    Position position;
-    // A value is empty exactly when its bytes are.
+    // The node is new and has no parent yet, so its position is set in
+    // place: no parent's index of children to follow it. A value is empty
+    // exactly when its bytes are.
+    Position &position = node->m_position;
     if (function >= 0 && raw[function].valueSize > 0)
         position.function = internValue(function);
     if (file >= 0 && raw[file].valueSize > 0)
-        position.file = internValue(file);
+        position.file = internValue(file, &recentFile);
     if (line >= 0 && raw[line].valueSize > 0)
         position.line = intValue(line);
     if (address >= 0)
         position.address = uLongLongValue(address);
     if (ignoreAddress >= 0)
         node->setMergeIgnoresAddress(value(ignoreAddress) == QLatin1String("yes"));
-    node->setPosition(position);
     node->m_special = special >= 0 ? BaseLUMPSVModelItem::specialFromString(value(special))
                                    : BaseLUMPSVModelItem::None;
     if (library >= 0 && raw[library].valueSize > 0)
-        node->m_library = internValue(library);
+        node->m_library = internValue(library, &recentLibrary);
     if (anyCount) {
         node->m_counts.activeCores = uLongLongValue(counts[0]);
         node->m_counts.sleepingCores = uLongLongValue(counts[1]);
@@ -638,8 +836,33 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
         // A name is ASCII, so its text is its bytes.
         metrics->setMetric(
             intern(name + 3, size - 3, [&] { return QString::fromLatin1(name + 3, size - 3); }),
-            SampleValue::fromString(value(i)));
+            sampleValue(i));
     }
+}
+
+// SampleValue::fromString of the value; decimal digits, with or without a
+// minus, are read from the bytes, to the same number of the same type.
+SampleValue SampleByteReader::Impl::sampleValue(int i)
+{
+    if (!isPlain(i))
+        return SampleValue::fromString(value(i));
+    const char *c = raw[i].value;
+    const int size = raw[i].valueSize;
+    const bool negative = size > 0 && c[0] == '-';
+    const int first = negative ? 1 : 0;
+    // Up to 18 digits fit either type.
+    if (size <= first || size - first > 18)
+        return SampleValue::fromString(value(i));
+    qulonglong result = 0;
+    for (int k = first; k < size; ++k) {
+        const uint digit = uint(uchar(c[k])) - '0';
+        if (digit > 9)
+            return SampleValue::fromString(value(i));
+        result = result * 10 + digit;
+    }
+    if (negative)
+        return SampleValue(-qlonglong(result));
+    return SampleValue(result);
 }
 
 const QString &SampleByteReader::Impl::nameString(const char *name, int size)
@@ -891,8 +1114,11 @@ bool SampleByteReader::Impl::readNode(LUMPSVModelItem *node, const Tag &nodeTag)
             break;
         }
         if (tag.is("node")) {
-            auto *child = static_cast<LUMPSVModelItem *>(current->constructChild());
-            readNodeAttributes(child);
+            // What current->constructChild makes, attached once it is read.
+            auto made = std::make_unique<LUMPSVModelItem>();
+            readNodeAttributes(made.get());
+            LUMPSVModelItem *child = made.get();
+            current->addChild(made.release());
             if (!tag.empty)
                 open.push_back(child);
         } else if (tag.is("footprint")) {

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -50,6 +51,31 @@ std::unique_ptr<LUMPSVModelItem> model(const QStringList &stacks)
     return root;
 }
 
+// A node class of another size, which the node class's own blocks do not
+// serve.
+class WiderNode : public LUMPSVModelItem
+{
+public:
+    char extra[40] = {};
+};
+
+// A tree whose nodes carry everything a node can: counts, footprints, line
+// metrics, libraries, specials.
+std::unique_ptr<LUMPSVModelItem> fullTree(int seed)
+{
+    auto root = model({QStringLiteral("main@a.c:1;f%1@b.c:2;g@c.c:3").arg(seed),
+                       QStringLiteral("main@a.c:1;h@d.c:4!libm.so")});
+    auto *leaf = child(child(child(root.get())));
+    const std::unique_ptr<LUMPSVModelItem> empty(SamplerDouble::backtrace(QString()));
+    leaf->mergeThreadIntoModel(empty.get(), CoreStatus::Sleeping, true, 0xbeef);
+    LineMetrics metrics;
+    metrics.setMetric(QStringLiteral("m"), SampleValue(qlonglong(seed)));
+    leaf->mergeActiveCoreLineMetrics(metrics);
+    leaf->mergeMainThreadLineMetrics(metrics);
+    child(root.get())->setSpecial(BaseLUMPSVModelItem::Main);
+    return root;
+}
+
 } // namespace
 
 class TestLumPsvModelItem : public QObject
@@ -57,6 +83,8 @@ class TestLumPsvModelItem : public QObject
     Q_OBJECT
 
 private slots:
+    void nodesMadeAfterFreedOnesAreFresh();
+    void nodesFreedOnAnotherThread();
     void specialTexts_data();
     void specialTexts();
     void threadEntryPoints();
@@ -600,6 +628,59 @@ void TestLumPsvModelItem::deepChain()
     QString debugText;
     QDebug(&debugText) << *shorter;
     QCOMPARE(debugText.count(QLatin1Char('\n')), printed + 1);
+}
+
+void TestLumPsvModelItem::nodesMadeAfterFreedOnesAreFresh()
+{
+    const QString first = written(*fullTree(1));
+    for (int round = 0; round < 3; ++round) {
+        // Many full nodes freed, then as many made: each starts empty.
+        std::vector<std::unique_ptr<LUMPSVModelItem>> trees;
+        for (int i = 0; i < 2000; ++i)
+            trees.push_back(fullTree(i));
+        trees.clear();
+        std::vector<std::unique_ptr<LUMPSVModelItem>> fresh;
+        for (int i = 0; i < 5000; ++i) {
+            fresh.push_back(std::make_unique<LUMPSVModelItem>());
+            const LUMPSVModelItem &node = *fresh.back();
+            QCOMPARE(node.counts(), Counts());
+            QVERIFY(node.footprintHashCounts().isEmpty());
+            QCOMPARE(node.activeCoreLineMetrics().metricCount(), 0);
+            QCOMPARE(node.mainThreadLineMetrics().metricCount(), 0);
+            QCOMPARE(node.childCount(), 0);
+            QVERIFY(!node.parent());
+            QVERIFY(node.library().isNull());
+            QCOMPARE(node.specialType(), BaseLUMPSVModelItem::None);
+        }
+        QCOMPARE(written(*fullTree(1)), first);
+        // Nodes of a wider class among them, freed through the base.
+        std::unique_ptr<PSVModelItem> wide(new WiderNode);
+        wide->addChild(new LUMPSVModelItem);
+        wide->addChild(new WiderNode);
+        wide.reset();
+    }
+}
+
+void TestLumPsvModelItem::nodesFreedOnAnotherThread()
+{
+    // Trees made on one thread and freed on another, both ways; each
+    // thread gives back what it kept when it ends.
+    const QString expected = written(*fullTree(7));
+    std::unique_ptr<LUMPSVModelItem> here = fullTree(7);
+    std::unique_ptr<LUMPSVModelItem> there;
+    QString writtenThere;
+    std::thread worker([&] {
+        here.reset();
+        for (int i = 0; i < 100; ++i)
+            fullTree(i);
+        there = fullTree(7);
+        writtenThere = written(*there);
+    });
+    worker.join();
+    QCOMPARE(writtenThere, expected);
+    QCOMPARE(written(*there), expected);
+    there.reset();
+    QCOMPARE(written(*fullTree(7)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestLumPsvModelItem)

@@ -108,6 +108,47 @@ QByteArray generated(int seed, int threads, bool merged)
     return sample->toString().toUtf8();
 }
 
+// The sample of the text written again as the profile writer writes it,
+// indented by the given number of spaces (tabs when negative).
+QByteArray indented(const QByteArray &text, int indent)
+{
+    Read read = streamRead(text);
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(indent);
+    read.sample->writeXml(writer);
+    return out;
+}
+
+// Values that hold a reference, a non-ASCII character or the other quote
+// at every place of the first words of the value, and blanks of every
+// length before tags.
+QByteArray valuesAtEveryPlace()
+{
+    QByteArray text = "<sample>";
+    const QByteArray odd[] = {"&amp;", "\xc3\xa9", "'", "&#60;"};
+    for (const QByteArray &piece : odd) {
+        for (int at = 0; at < 20; ++at) {
+            text += QByteArray(at % 11, ' ') + (at % 3 == 0 ? "\r\n" : "\n");
+            text += "<node function=\"" + QByteArray(at, 'f') + piece + QByteArray(9, 'g')
+                + "\" file=\"" + QByteArray(at, 'd') + "\" library=\"" + QByteArray(at + 1, 'l')
+                + piece + "\"/>";
+        }
+    }
+    return text + "\t\t</sample>";
+}
+
+// A node with many attributes of one name length: distinct names that
+// look alike to a quick test of repeats.
+QByteArray manyAlikeNames()
+{
+    QByteArray text = "<sample><node function=\"f\"";
+    for (int i = 0; i < 60; ++i)
+        text += " ac_m" + QByteArray::number(10 + i) + "=\"" + QByteArray::number(i) + "\"";
+    return text + "/></sample>";
+}
+
 } // namespace
 
 class TestSampleByteReader : public QObject
@@ -198,6 +239,22 @@ void TestSampleByteReader::sameSample_data()
     QTest::newRow("metric with a child it skips")
         << QByteArray("<sample><metric name=\"m\" num=\"1\" min=\"1\" max=\"1\" sum=\"1\" "
                       "mean=\"1\"><extra><deeper/></extra></metric></sample>");
+    QTest::newRow("line metric values of every form") << QByteArray(
+        "<sample><node function=\"f\" line=\"3\" ac_a=\"-0\" ac_b=\"123456789012345678\" "
+        "ac_c=\"1234567890123456789\" ac_d=\"99999999999999999999\" ac_e=\"007\" "
+        "ac_f=\"+5\" ac_g=\"-\" ac_h=\"\" ac_i=\"1e3\" ac_j=\"nan\" ac_k=\"-9\" "
+        "ac_l=\"-123456789012345678\" ac_m=\"-1234567890123456789\" ac_n=\"18446744073709551615\" "
+        "mt_a=\"0\" mt_b=\"2.5\" mt_c=\"-9223372036854775808\" mt_d=\"&#52;2\" mt_e=\" 1\"/>"
+        "</sample>");
+    QTest::newRow("references and characters at every place") << valuesAtEveryPlace();
+    QTest::newRow("many names alike") << manyAlikeNames();
+    QTest::newRow("names of every name character") << QByteArray(
+        "<sample><node function=\"f\" line=\"2\" ac_L1-Cache.misses_2=\"5\" "
+        "ac_abcdefgh_ijklmnop_Q=\"1\" mt_x.y-z0123456789abcdefg=\"2\" "
+        "mt_abcdefghijklmnopqrstuvwxyz_=\"3\"/></sample>");
+    QTest::newRow("generated, indented by spaces") << indented(generated(6, 12, true), 4);
+    QTest::newRow("generated, indented by tabs") << indented(generated(7, 12, false), -1);
+    QTest::newRow("deep chain, indented") << indented(chain(300).toUtf8(), 4);
     QTest::newRow("100,000-deep chain") << chain(100000).toUtf8();
     QTest::newRow("40,000 distinct names") << siblings(40000).toUtf8();
 }
@@ -247,6 +304,20 @@ void TestSampleByteReader::givesUp_data()
         << QByteArray("<sample><node function=\"\xed\xa0\x80\"/></sample>");
     QTest::newRow("repeated attribute")
         << QByteArray("<sample><node function=\"a\" function=\"b\"/></sample>");
+    QTest::newRow("repeated attribute among many alike") << QByteArray(
+        manyAlikeNames().replace("ac_m69=", "ac_m12="));
+    QTest::newRow("repeated attribute of one length")
+        << QByteArray("<sample><node file=\"a\" line=\"1\" file=\"b\"/></sample>");
+    QTest::newRow("delete character deep in a value")
+        << QByteArray("<sample><node function=\"abcdefghijklmnopq\x7fr\"/></sample>");
+    QTest::newRow("control character deep in a value")
+        << QByteArray("<sample><node file=\"abcdefghijk\x01lmnopqrstu\"/></sample>");
+    QTest::newRow("value cut after many words")
+        << QByteArray("<sample><node function=\"abcdefghijklmnopqrstuvwxyz0123456789");
+    QTest::newRow("backquote in a long name")
+        << QByteArray("<sample><node function=\"f\" ac_abcdefgh`ij=\"1\"/></sample>");
+    QTest::newRow("non-ASCII in a long name")
+        << QByteArray("<sample><node function=\"f\" ac_abcdefg\xc3\xa9=\"1\"/></sample>");
     QTest::newRow("attributes run together")
         << QByteArray("<sample><node function=\"a\"line=\"3\"/></sample>");
     QTest::newRow("value without quotes") << QByteArray("<sample><node line=3/></sample>");
