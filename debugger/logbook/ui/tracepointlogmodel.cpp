@@ -54,6 +54,17 @@ bool isTracepointsAnswer(const TracepointsResponse *answer)
         && isTracepointsAnswer(answer->getResponseName(), answer->getResponseNamespace());
 }
 
+// The rounded label of a variable's ranges. Rounding only rewrites labels
+// written with a decimal point (its patterns all need one), so labels
+// without one skip its pattern matching: the first filter change labels
+// every row.
+QString roundedLabel(const VariableRanges &ranges)
+{
+    if (!ranges.minLabel.contains(QLatin1Char('.')) && !ranges.maxLabel.contains(QLatin1Char('.')))
+        return ranges.getRangeLabel();
+    return ranges.getRoundedRangeLabel();
+}
+
 } // namespace
 
 TracepointLogModel::TracepointLogModel(MainGUI *controller, QObject *parent)
@@ -109,11 +120,16 @@ QString TracepointLogModel::tracepointText(const TracepointResponse &hit) const
 // "3, ranks 0-2"
 QString TracepointLogModel::processesText(const TracepointResponse &hit) const
 {
-    const CompactSet<int> ranks = hit.getNodeIds();
+    // Written piece by piece: the first filter change writes it for every
+    // row.
+    const CompactSet<int> &ranks = hit.getNodeIds();
     const qint64 count = ranks.totalSize();
-    return QStringLiteral("%1, %2 %3")
-        .arg(count)
-        .arg(Nomenclature::rank(false, count != 1, false, true), ranks.toString(false));
+    QString text = QString::number(count);
+    text += QLatin1String(", ");
+    text += Nomenclature::rank(false, count != 1, false, true);
+    text += QLatin1Char(' ');
+    text += ranks.toString(false);
+    return text;
 }
 
 QVariant TracepointLogModel::data(const QModelIndex &index, int role) const
@@ -160,20 +176,56 @@ QVariant TracepointLogModel::data(const QModelIndex &index, int role) const
 
 QString TracepointLogModel::lineText(int row) const
 {
-    const auto cached = mLineCache.constFind(row);
-    if (cached != mLineCache.constEnd())
-        return cached.value();
-    QString values;
-    for (const QVariant &variable : data(index(row, ValuesColumn)).toList()) {
-        for (const QVariant &item : variable.toList()) {
-            if (item.type() == QVariant::String)
-                values += item.toString() + QLatin1Char(' ');
+    if (row < mLineCache.size() && !mLineCache.at(row).isNull())
+        return mLineCache.at(row);
+    // The line is the cells' texts; a cell already shown gives its cached
+    // value, the others are written straight from the hit, so the first
+    // filter change over a long log makes no display lists, no sparkline
+    // pictures and no cached cells it would not show.
+    const TracepointResponse &hit = *mHits->lines().at(row);
+    const auto cachedCell = [this, row](int column) {
+        return mDisplayCache.constFind(qMakePair(row, column));
+    };
+    QString line;
+    auto cell = cachedCell(TracepointColumn);
+    line += cell != mDisplayCache.constEnd() ? cell.value().toString() : tracepointText(hit);
+    line += QLatin1Char(' ');
+    cell = cachedCell(ProcessesColumn);
+    line += cell != mDisplayCache.constEnd() ? cell.value().toString() : processesText(hit);
+    line += QLatin1Char(' ');
+    cell = cachedCell(ValuesColumn);
+    if (cell != mDisplayCache.constEnd()) {
+        for (const QVariant &variable : cell.value().toList()) {
+            for (const QVariant &item : variable.toList()) {
+                if (item.type() == QVariant::String)
+                    line += item.toString() + QLatin1Char(' ');
+            }
         }
+    } else {
+        appendValuesLine(line, hit.variables(), hit.getNodeIds().totalSize() > 1);
     }
-    const QString line = data(index(row, TracepointColumn)).toString() + QLatin1Char(' ')
-        + data(index(row, ProcessesColumn)).toString() + QLatin1Char(' ') + values;
-    mLineCache.insert(row, line);
+    if (mLineCache.size() < mRowCount)
+        mLineCache.resize(mRowCount);
+    mLineCache[row] = line;
     return line;
+}
+
+void TracepointLogModel::appendValuesLine(QString &line,
+                                          const QHash<QString, VariableRanges> &variables,
+                                          bool sparklines)
+{
+    // The texts of the values cell's lists (variableLists with rounded
+    // labels), each followed by a blank; the sparklines are pictures and
+    // add nothing.
+    for (auto it = variables.constBegin(); it != variables.constEnd(); ++it) {
+        QString label = roundedLabel(it.value());
+        if (sparklines && label.isEmpty())
+            label = QStringLiteral("<non-scalar>");
+        line += it.key();
+        line += QLatin1String(": ");
+        line += label;
+        line += QLatin1Char(' ');
+    }
 }
 
 QVariant TracepointLogModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -251,7 +303,8 @@ void TracepointLogModel::addTracepoints(const QString &message)
         // The tracepoint of a row never changes; its ranks and values may.
         mDisplayCache.remove(qMakePair(row, int(ProcessesColumn)));
         mDisplayCache.remove(qMakePair(row, int(ValuesColumn)));
-        mLineCache.remove(row);
+        if (row < mLineCache.size())
+            mLineCache[row] = QString();
     }
     for (int row : rows)
         emit dataChanged(index(row, ProcessesColumn), index(row, ValuesColumn), {});
@@ -306,7 +359,7 @@ QList<QVariant> TracepointLogModel::variableLists(const QHash<QString, VariableR
     QList<QVariant> lists;
     for (auto it = variables.constBegin(); it != variables.constEnd(); ++it) {
         const VariableRanges &ranges = it.value();
-        QString label = (flags & VariableListFlags::RoundedLabels) ? ranges.getRoundedRangeLabel()
+        QString label = (flags & VariableListFlags::RoundedLabels) ? roundedLabel(ranges)
                                                                    : ranges.getRangeLabel();
         QList<QVariant> items {QStringLiteral("%1:").arg(it.key())};
         if (flags & VariableListFlags::Sparklines) {

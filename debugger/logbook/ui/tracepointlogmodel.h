@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -104,6 +105,9 @@ private:
     QString processesText(const TracepointResponse &hit) const;
     QString tracepointText(const TracepointResponse &hit) const;
     QString lineText(int row) const;
+    // The values part of a row's line, as the values cell's lists give it.
+    static void appendValuesLine(QString &line, const QHash<QString, VariableRanges> &variables,
+                                 bool sparklines);
 
     MainGUI *mController;
     std::function<QDateTime()> mSessionStartTime;
@@ -112,6 +116,7 @@ private:
     // new rows are announced.
     int mRowCount = 0;
     mutable QHash<QPair<int, int>, QVariant> mDisplayCache;
-    mutable QHash<int, QString> mLineCache;
+    // By row; a null text is not computed yet.
+    mutable QVector<QString> mLineCache;
     QPointer<QSortFilterProxyModel> mTextFilter;
 };

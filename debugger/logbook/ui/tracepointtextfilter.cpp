@@ -17,8 +17,10 @@ bool TracepointTextFilter::filterAcceptsRow(int sourceRow, const QModelIndex &so
 {
     // A wildcard is kept as a QRegExp, a regular expression as such; the
     // proxy holds one of them at a time.
+    // The wildcard is fetched only without an expression: a copy of it
+    // costs a heap block per row.
     const QRegularExpression expression = filterRegularExpression();
-    const QRegExp wildcard = filterRegExp();
+    const QRegExp wildcard = expression.pattern().isEmpty() ? filterRegExp() : QRegExp();
     if (expression.pattern().isEmpty() && wildcard.pattern().isEmpty())
         return true;
 
