@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -117,6 +118,21 @@ QString TracepointLogModel::tracepointText(const TracepointResponse &hit) const
     return QString::number(hit.id());
 }
 
+const QString &TracepointLogModel::rankWord(bool plural) const
+{
+    // Looked up once per event-loop turn: a filter change writes the
+    // processes of every row in one turn, and the session's words change
+    // only between turns.
+    if (!mRankWordsKept) {
+        mRankWords[0] = Nomenclature::rank(false, false, false, true);
+        mRankWords[1] = Nomenclature::rank(false, true, false, true);
+        mRankWordsKept = true;
+        QTimer::singleShot(0, const_cast<TracepointLogModel *>(this),
+                           [this] { mRankWordsKept = false; });
+    }
+    return mRankWords[plural ? 1 : 0];
+}
+
 // "3, ranks 0-2"
 QString TracepointLogModel::processesText(const TracepointResponse &hit) const
 {
@@ -126,7 +142,7 @@ QString TracepointLogModel::processesText(const TracepointResponse &hit) const
     const qint64 count = ranks.totalSize();
     QString text = QString::number(count);
     text += QLatin1String(", ");
-    text += Nomenclature::rank(false, count != 1, false, true);
+    text += rankWord(count != 1);
     text += QLatin1Char(' ');
     text += ranks.toString(false);
     return text;

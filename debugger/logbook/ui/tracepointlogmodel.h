@@ -103,6 +103,8 @@ public slots:
 
 private:
     QString processesText(const TracepointResponse &hit) const;
+    // The word for one rank or several, in the session's terms.
+    const QString &rankWord(bool plural) const;
     QString tracepointText(const TracepointResponse &hit) const;
     QString lineText(int row) const;
     // The values part of a row's line, as the values cell's lists give it.
@@ -119,4 +121,6 @@ private:
     // By row; a null text is not computed yet.
     mutable QVector<QString> mLineCache;
     QPointer<QSortFilterProxyModel> mTextFilter;
+    mutable QString mRankWords[2];
+    mutable bool mRankWordsKept = false;
 };
