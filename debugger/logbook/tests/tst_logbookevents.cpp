@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 #include <memory>
 
 namespace {
@@ -159,6 +161,8 @@ private slots:
     void typeNames();
     void annotationsAndRanks();
     void stopKeyAndMerge();
+    void stopKeyIsReasonAndMessage_data();
+    void stopKeyIsReasonAndMessage();
     void stopIcons_data();
     void stopIcons();
     void stopReasonNames();
@@ -366,6 +370,28 @@ void TestLogbookEvents::stopKeyAndMerge()
     QVERIFY(memory.isNodeMemoryLimitReached());
     memory.setStopReason(LogStop::Signal);
     QVERIFY(!memory.isNodeMemoryLimitReached());
+}
+
+void TestLogbookEvents::stopKeyIsReasonAndMessage_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("signal") << int(LogStop::Signal) << QStringLiteral("<what> got SIGSEGV");
+    QTest::newRow("empty message") << int(LogStop::UserDefinedBreakpoint) << QString();
+    QTest::newRow("negative") << -123456 << QStringLiteral("x");
+    QTest::newRow("largest") << std::numeric_limits<int>::max() << QStringLiteral("::");
+    QTest::newRow("smallest") << std::numeric_limits<int>::min() << QStringLiteral("y");
+    QTest::newRow("non-ASCII") << 7 << QStringLiteral("Prozess h\u00e4lt in \u6f22 %1");
+}
+
+// Written in one block, the key is still the reason in decimal, two colons
+// and the message.
+void TestLogbookEvents::stopKeyIsReasonAndMessage()
+{
+    QFETCH(int, reason);
+    QFETCH(QString, message);
+    QCOMPARE(LogStop::key(LogStop::StopReason(reason), message),
+             QString::number(reason) + QLatin1String("::") + message);
 }
 
 void TestLogbookEvents::stopIcons_data()
