@@ -170,6 +170,8 @@ private slots:
     void snapshotTables();
     void printable_data();
     void printable();
+    void rawOutputKeepsNoSpareRoom_data();
+    void rawOutputKeepsNoSpareRoom();
     void defaultLeaksHoldZeros();
     void tracepointsCopiesOwnTheirAnswer();
     void tracepointsMergeAsTheirAnswer();
@@ -512,6 +514,43 @@ void TestLogbookEvents::printable()
 
     const OutputLine line{ranks("2-3"), QStringLiteral("error"), QStringLiteral("x\n")};
     QCOMPARE(LogOutput(QStringLiteral("p"), line).ranks(), ranks("2-3"));
+}
+
+void TestLogbookEvents::rawOutputKeepsNoSpareRoom_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("decoded");
+    QString roomy = QStringLiteral("iteration 7: residual 0.5\n");
+    roomy.reserve(400);
+    QByteArray roomyBytes = "line\n";
+    roomyBytes.reserve(400);
+    QTest::newRow("encoder reserve")
+        << QStringLiteral("r\u00e9sidu 0.5\n").toUtf8() << QStringLiteral("r\u00e9sidu 0.5\n");
+    QTest::newRow("reserved") << roomyBytes << roomy;
+    QTest::newRow("tight") << QByteArray("ab\0cd", 5) << QString();
+    QTest::newRow("nothing") << QByteArray() << QString();
+    static const QChar rawText[] = {QLatin1Char('r'), QLatin1Char('a'), QLatin1Char('w')};
+    QTest::newRow("raw data") << QByteArray::fromRawData("raw\n", 4)
+                              << QString::fromRawData(rawText, 3);
+}
+
+// Copies of a long text's buffer drop its spare room; the bytes and the
+// text stay as given.
+void TestLogbookEvents::rawOutputKeepsNoSpareRoom()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, decoded);
+    const LogRawOutput output(ranks("0"), QStringLiteral("program"), QStringLiteral("output"),
+                              data, decoded);
+    QCOMPARE(output.data(), data);
+    QCOMPARE(output.data().isNull(), data.isNull());
+    QCOMPARE(output.decodedData(), decoded);
+    QCOMPARE(output.decodedData().isNull(), decoded.isNull());
+    QVERIFY(output.data().capacity() <= output.data().size() + 16);
+    QVERIFY(output.decodedData().capacity() <= output.decodedData().size() + 16);
+    const std::unique_ptr<LogbookEvent> kept(output.clone());
+    QCOMPARE(static_cast<const LogRawOutput *>(kept.get())->data(), data);
+    QCOMPARE(static_cast<const LogRawOutput *>(kept.get())->decodedData(), decoded);
 }
 
 // A report made by the default constructor (the file reader's start) has
