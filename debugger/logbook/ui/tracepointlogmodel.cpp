@@ -18,6 +18,7 @@
 #include <QSortFilterProxyModel>
 #include <QTextStream>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <algorithm>
@@ -202,15 +203,16 @@ QString TracepointLogModel::lineText(int row) const
     const auto cachedCell = [this, row](int column) {
         return mDisplayCache.constFind(qMakePair(row, column));
     };
-    QString line;
     auto cell = cachedCell(TracepointColumn);
-    line += cell != mDisplayCache.constEnd() ? cell.value().toString() : tracepointText(hit);
-    line += QLatin1Char(' ');
+    const QString tracepoint
+        = cell != mDisplayCache.constEnd() ? cell.value().toString() : tracepointText(hit);
     cell = cachedCell(ProcessesColumn);
-    line += cell != mDisplayCache.constEnd() ? cell.value().toString() : processesText(hit);
-    line += QLatin1Char(' ');
+    const QString processes
+        = cell != mDisplayCache.constEnd() ? cell.value().toString() : processesText(hit);
+    QString line;
     cell = cachedCell(ValuesColumn);
     if (cell != mDisplayCache.constEnd()) {
+        line = tracepoint + QLatin1Char(' ') + processes + QLatin1Char(' ');
         for (const QVariant &variable : cell.value().toList()) {
             for (const QVariant &item : variable.toList()) {
                 if (item.type() == QVariant::String)
@@ -218,7 +220,25 @@ QString TracepointLogModel::lineText(int row) const
             }
         }
     } else {
-        appendValuesLine(line, hit.variables(), hit.getNodeIds().totalSize() > 1);
+        // The labels first, so that the line is made in one block of its
+        // own size.
+        QVarLengthArray<QString, 8> labels;
+        const int head = tracepoint.size() + processes.size() + 2;
+        const int size = head
+            + valuesLabels(labels, hit.variables(), hit.getNodeIds().totalSize() > 1);
+        line.reserve(size);
+        line += tracepoint;
+        line += QLatin1Char(' ');
+        line += processes;
+        line += QLatin1Char(' ');
+        int at = 0;
+        const TracepointResponse::Variables &variables = hit.variables();
+        for (auto it = variables.constBegin(); it != variables.constEnd(); ++it) {
+            line += it.key();
+            line += QLatin1String(": ");
+            line += labels.at(at++);
+            line += QLatin1Char(' ');
+        }
     }
     if (mLineCache.size() < mRowCount)
         mLineCache.resize(mRowCount);
@@ -226,22 +246,23 @@ QString TracepointLogModel::lineText(int row) const
     return line;
 }
 
-void TracepointLogModel::appendValuesLine(QString &line,
-                                          const QHash<QString, VariableRanges> &variables,
-                                          bool sparklines)
+int TracepointLogModel::valuesLabels(QVarLengthArray<QString, 8> &labels,
+                                     const QHash<QString, VariableRanges> &variables,
+                                     bool sparklines)
 {
-    // The texts of the values cell's lists (variableLists with rounded
-    // labels), each followed by a blank; the sparklines are pictures and
-    // add nothing.
+    // The labels of the values cell's lists (variableLists with rounded
+    // labels), in the hash's order; the sparklines are pictures and add
+    // nothing to the line. The size is that of the line's values part: per
+    // variable its name, a colon, a blank, the label and a blank.
+    int size = 0;
     for (auto it = variables.constBegin(); it != variables.constEnd(); ++it) {
         QString label = roundedLabel(it.value());
         if (sparklines && label.isEmpty())
             label = QStringLiteral("<non-scalar>");
-        line += it.key();
-        line += QLatin1String(": ");
-        line += label;
-        line += QLatin1Char(' ');
+        size += it.key().size() + label.size() + 3;
+        labels.append(label);
     }
+    return size;
 }
 
 QVariant TracepointLogModel::headerData(int section, Qt::Orientation orientation, int role) const

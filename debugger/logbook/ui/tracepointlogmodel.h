@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 
@@ -107,9 +108,10 @@ private:
     const QString &rankWord(bool plural) const;
     QString tracepointText(const TracepointResponse &hit) const;
     QString lineText(int row) const;
-    // The values part of a row's line, as the values cell's lists give it.
-    static void appendValuesLine(QString &line, const QHash<QString, VariableRanges> &variables,
-                                 bool sparklines);
+    // The labels of a row's values, as the values cell's lists give them;
+    // returns the size of the line's values part.
+    static int valuesLabels(QVarLengthArray<QString, 8> &labels,
+                            const QHash<QString, VariableRanges> &variables, bool sparklines);
 
     MainGUI *mController;
     std::function<QDateTime()> mSessionStartTime;
