@@ -200,9 +200,8 @@ QString TracepointLogModel::lineText(int row) const
     // filter change over a long log makes no display lists, no sparkline
     // pictures and no cached cells it would not show.
     const TracepointResponse &hit = *mHits->lines().at(row);
-    const auto cachedCell = [this, row](int column) {
-        return mDisplayCache.constFind(qMakePair(row, column));
-    };
+    const auto cachedCell
+        = [this, row](int column) { return mDisplayCache.constFind(qMakePair(row, column)); };
     auto cell = cachedCell(TracepointColumn);
     const QString tracepoint
         = cell != mDisplayCache.constEnd() ? cell.value().toString() : tracepointText(hit);
@@ -224,8 +223,8 @@ QString TracepointLogModel::lineText(int row) const
         // own size.
         QVarLengthArray<QString, 8> labels;
         const int head = tracepoint.size() + processes.size() + 2;
-        const int size = head
-            + valuesLabels(labels, hit.variables(), hit.getNodeIds().totalSize() > 1);
+        const int size
+            = head + valuesLabels(labels, hit.variables(), hit.getNodeIds().totalSize() > 1);
         line.reserve(size);
         line += tracepoint;
         line += QLatin1Char(' ');
