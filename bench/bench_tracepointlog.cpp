@@ -2,7 +2,8 @@
 // The tracepoint log: one answer in which every rank of a large job reports
 // the same hit, merged into an existing row; and a change of the text filter
 // over a table of many hits, first with no cell computed yet, then again
-// with the cells cached, then with the table on the filter (which queues
+// with the cells cached (and the filter emptied once, which shows every
+// row again), then with the table on the filter (which queues
 // the values cells the filter lets through for measuring). Each beside a plain peer: the same answer read
 // with QXmlStreamReader, and the same pattern matched over the same lines
 // kept in a list.
@@ -130,7 +131,8 @@ int main(int argc, char **argv)
         };
         const double cold = change(QStringLiteral("777"));
         const int kept = filter.rowCount();
-        change(QString());
+        // Emptied, the filter brings every hidden row back.
+        const double cleared = change(QString());
         double warm = 1e300;
         for (int round = 0; round < 3; ++round) {
             warm = std::min(warm, change(QStringLiteral("777")));
@@ -160,6 +162,8 @@ int main(int argc, char **argv)
         char what[80];
         std::snprintf(what, sizeof what, "filter change over %d rows, cold", model.rowCount());
         report(what, cold, peer);
+        std::snprintf(what, sizeof what, "filter emptied over %d rows", model.rowCount());
+        report(what, cleared, peer);
         std::snprintf(what, sizeof what, "filter change over %d rows, cached", model.rowCount());
         report(what, warm, peer);
 

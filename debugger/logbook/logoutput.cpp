@@ -15,6 +15,9 @@ const QString ranksAttribute = QStringLiteral("ranks");
 const QString rawTag = QStringLiteral("raw");
 const QString decodedTag = QStringLiteral("decoded");
 const QString blockTag = QStringLiteral("block");
+// Room beyond a text's end that a kept copy may have, in bytes or
+// characters.
+constexpr int SpareRoom = 16;
 } // namespace
 
 LogRawOutput::LogRawOutput()
@@ -32,6 +35,13 @@ LogRawOutput::LogRawOutput(const CompactSet<int> &ranks, const QString &source,
     , mDecoded(decoded)
 {
     mElementName = QStringLiteral("output-event-2");
+    // The logbook keeps every piece of output: none keeps the spare room
+    // of the buffer it was made in (an encoder's reserve can be twice the
+    // text).
+    if (mData.capacity() > mData.size() + SpareRoom)
+        mData = QByteArray(mData.constData(), mData.size());
+    if (mDecoded.capacity() > mDecoded.size() + SpareRoom)
+        mDecoded = QString(mDecoded.constData(), mDecoded.size());
 }
 
 QByteArray LogRawOutput::asciiData() const

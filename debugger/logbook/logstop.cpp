@@ -12,6 +12,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 const QString stopReasonAttribute = QStringLiteral("stop-reason");
@@ -169,7 +172,18 @@ QString LogStop::updateTargetText()
 
 QString LogStop::key(StopReason reason, const QString &message)
 {
-    return QString::number(int(reason)) + QLatin1String("::") + message;
+    // In one block: every stop logged writes its key, a large job's stops
+    // of one key by the thousand.
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%d", int(reason));
+    QString key(length + 2 + message.size(), Qt::Uninitialized);
+    QChar *out = key.data();
+    for (int i = 0; i < length; ++i)
+        *out++ = QLatin1Char(digits[i]);
+    *out++ = QLatin1Char(':');
+    *out++ = QLatin1Char(':');
+    std::copy(message.constBegin(), message.constEnd(), out);
+    return key;
 }
 
 void LogStop::merge(const LogStop &other)

@@ -86,8 +86,21 @@ void OfflineLog::visit(const LogStop *event)
     if (stopMode == Immediate) {
         // A copy: the handler may log, which may flush the held stops.
         const LogStop merged = held.value();
-        handleStop(&merged);
+        handOn(&merged, key);
     }
+}
+
+void OfflineLog::handOn(const LogStop *stop, const QString &key)
+{
+    // A handler that logs may hand on another stop meanwhile.
+    const HandedStop outer = std::exchange(mHanded, HandedStop {stop, key});
+    handleStop(stop);
+    mHanded = outer;
+}
+
+QString OfflineLog::stopKey(const LogStop *stop) const
+{
+    return stop == mHanded.stop ? mHanded.key : stop->key();
 }
 
 void OfflineLog::flushStops()
@@ -99,7 +112,7 @@ void OfflineLog::flushStops()
         for (const QString &key : keys) {
             const auto stop = held.constFind(key);
             if (stop != held.constEnd())
-                handleStop(&stop.value());
+                handOn(&stop.value(), key);
         }
         return;
     }

@@ -131,6 +131,18 @@ protected:
     QMap<LogData::Type, LogData> pendingData;
     QList<QVariant> variablesForStack;
 
+    // The key of a stop: while the base hands a held stop to handleStop,
+    // the key it merged that stop under, else the stop's own.
+    QString stopKey(const LogStop *stop) const;
+
 private:
     qint64 elapsedMs(const QDateTime &time) const;
+    // The held stop being handed on and its key.
+    struct HandedStop
+    {
+        const LogStop *stop = nullptr;
+        QString key;
+    };
+    void handOn(const LogStop *stop, const QString &key);
+    HandedStop mHanded;
 };

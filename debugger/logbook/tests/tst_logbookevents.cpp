@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 #include <memory>
 
 namespace {
@@ -159,6 +161,8 @@ private slots:
     void typeNames();
     void annotationsAndRanks();
     void stopKeyAndMerge();
+    void stopKeyIsReasonAndMessage_data();
+    void stopKeyIsReasonAndMessage();
     void stopIcons_data();
     void stopIcons();
     void stopReasonNames();
@@ -166,6 +170,8 @@ private slots:
     void snapshotTables();
     void printable_data();
     void printable();
+    void rawOutputKeepsNoSpareRoom_data();
+    void rawOutputKeepsNoSpareRoom();
     void defaultLeaksHoldZeros();
     void tracepointsCopiesOwnTheirAnswer();
     void tracepointsMergeAsTheirAnswer();
@@ -368,6 +374,28 @@ void TestLogbookEvents::stopKeyAndMerge()
     QVERIFY(!memory.isNodeMemoryLimitReached());
 }
 
+void TestLogbookEvents::stopKeyIsReasonAndMessage_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("signal") << int(LogStop::Signal) << QStringLiteral("<what> got SIGSEGV");
+    QTest::newRow("empty message") << int(LogStop::UserDefinedBreakpoint) << QString();
+    QTest::newRow("negative") << -123456 << QStringLiteral("x");
+    QTest::newRow("largest") << std::numeric_limits<int>::max() << QStringLiteral("::");
+    QTest::newRow("smallest") << std::numeric_limits<int>::min() << QStringLiteral("y");
+    QTest::newRow("non-ASCII") << 7 << QStringLiteral("Prozess h\u00e4lt in \u6f22 %1");
+}
+
+// Written in one block, the key is still the reason in decimal, two colons
+// and the message.
+void TestLogbookEvents::stopKeyIsReasonAndMessage()
+{
+    QFETCH(int, reason);
+    QFETCH(QString, message);
+    QCOMPARE(LogStop::key(LogStop::StopReason(reason), message),
+             QString::number(reason) + QLatin1String("::") + message);
+}
+
 void TestLogbookEvents::stopIcons_data()
 {
     QTest::addColumn<int>("reason");
@@ -486,6 +514,43 @@ void TestLogbookEvents::printable()
 
     const OutputLine line{ranks("2-3"), QStringLiteral("error"), QStringLiteral("x\n")};
     QCOMPARE(LogOutput(QStringLiteral("p"), line).ranks(), ranks("2-3"));
+}
+
+void TestLogbookEvents::rawOutputKeepsNoSpareRoom_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("decoded");
+    QString roomy = QStringLiteral("iteration 7: residual 0.5\n");
+    roomy.reserve(400);
+    QByteArray roomyBytes = "line\n";
+    roomyBytes.reserve(400);
+    QTest::newRow("encoder reserve")
+        << QStringLiteral("r\u00e9sidu 0.5\n").toUtf8() << QStringLiteral("r\u00e9sidu 0.5\n");
+    QTest::newRow("reserved") << roomyBytes << roomy;
+    QTest::newRow("tight") << QByteArray("ab\0cd", 5) << QString();
+    QTest::newRow("nothing") << QByteArray() << QString();
+    static const QChar rawText[] = {QLatin1Char('r'), QLatin1Char('a'), QLatin1Char('w')};
+    QTest::newRow("raw data") << QByteArray::fromRawData("raw\n", 4)
+                              << QString::fromRawData(rawText, 3);
+}
+
+// Copies of a long text's buffer drop its spare room; the bytes and the
+// text stay as given.
+void TestLogbookEvents::rawOutputKeepsNoSpareRoom()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, decoded);
+    const LogRawOutput output(ranks("0"), QStringLiteral("program"), QStringLiteral("output"),
+                              data, decoded);
+    QCOMPARE(output.data(), data);
+    QCOMPARE(output.data().isNull(), data.isNull());
+    QCOMPARE(output.decodedData(), decoded);
+    QCOMPARE(output.decodedData().isNull(), decoded.isNull());
+    QVERIFY(output.data().capacity() <= output.data().size() + 16);
+    QVERIFY(output.decodedData().capacity() <= output.decodedData().size() + 16);
+    const std::unique_ptr<LogbookEvent> kept(output.clone());
+    QCOMPARE(static_cast<const LogRawOutput *>(kept.get())->data(), data);
+    QCOMPARE(static_cast<const LogRawOutput *>(kept.get())->decodedData(), decoded);
 }
 
 // A report made by the default constructor (the file reader's start) has

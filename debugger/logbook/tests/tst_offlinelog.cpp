@@ -84,6 +84,31 @@ void play(OfflineLog &log, const QString &script)
     }
 }
 
+// Records the key each handed stop is known by; the first stop of key A
+// logs a stop of key B from its handler, as a handler that logs may.
+class KeyRecordingLog : public OfflineLog
+{
+public:
+    explicit KeyRecordingLog(Mode stops)
+    {
+        stopMode = stops;
+    }
+    void handleStop(const LogStop *event) override
+    {
+        keys << stopKey(event);
+        if (!nested && event->key().endsWith(QLatin1Char('A'))) {
+            nested = true;
+            const LogStop inner = stop(QStringLiteral("<what> B"), QStringLiteral("7"));
+            log(&inner);
+        }
+        keys << stopKey(event);
+    }
+    QString toString() const override { return QString(); }
+    using OfflineLog::stopKey;
+    QStringList keys;
+    bool nested = false;
+};
+
 } // namespace
 
 class TestOfflineLog : public QObject
@@ -95,6 +120,8 @@ private slots:
     void handlerCalls_data();
     void handlerCalls();
     void updateThreads();
+    void handedStopsKeepTheirKeys_data();
+    void handedStopsKeepTheirKeys();
     void times_data();
     void times();
     void startTimeIsTheFirstEvent();
@@ -180,6 +207,33 @@ void TestOfflineLog::updateThreads()
     play(ignore, "A0");
     ignore.updateThreads(0);
     QVERIFY(ignore.calls.isEmpty());
+}
+
+void TestOfflineLog::handedStopsKeepTheirKeys_data()
+{
+    QTest::addColumn<int>("stopMode");
+    QTest::addColumn<QStringList>("keys");
+    const QString a = LogStop::key(LogStop::Signal, QStringLiteral("<what> A"));
+    const QString b = LogStop::key(LogStop::Signal, QStringLiteral("<what> B"));
+    // Each handled stop asks for its key before and after its handler
+    // logs; the stop logged meanwhile is handled in between.
+    QTest::newRow("immediate") << int(OfflineLog::Immediate) << QStringList{a, b, b, a, a, a};
+    QTest::newRow("collect") << int(OfflineLog::Collect) << QStringList{a, a};
+}
+
+void TestOfflineLog::handedStopsKeepTheirKeys()
+{
+    QFETCH(int, stopMode);
+    QFETCH(QStringList, keys);
+    KeyRecordingLog log {OfflineLog::Mode(stopMode)};
+    play(log, QStringLiteral("A0 A1"));
+    // Collected stops are handed on at the next message.
+    if (stopMode == OfflineLog::Collect)
+        play(log, QStringLiteral("m"));
+    QCOMPARE(log.keys, keys);
+    // Outside a handler a stop has its own key.
+    const LogStop other = stop(QStringLiteral("<what> C"), QStringLiteral("0"));
+    QCOMPARE(log.stopKey(&other), other.key());
 }
 
 void TestOfflineLog::times_data()

@@ -249,16 +249,18 @@ void LogbookView::endOfSnapshot(const LogMessage *message)
 
 void LogbookView::handleStop(const LogStop *stop)
 {
-    const QString key = stop->key();
+    // The key the base merged the stop under: a stop's key is written
+    // anew at each call.
+    const QString key = stopKey(stop);
     QTreeWidgetItem *item = mStopItems.value(key);
     if (!item) {
         item = addMessageItem(stop);
+        mStopItems.insert(key, item);
     } else {
         item->setText(1, rankText(stop->ranks()));
         item->setText(3, stop->text());
     }
     mDataTarget = item;
-    mStopItems.insert(key, item);
     // Stops reach the view here, not as messages: a real stop ends a
     // snapshot, whose report is then written at the next progress action.
     endOfSnapshot(stop);

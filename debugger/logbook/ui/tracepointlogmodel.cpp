@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTextStream>
+#include <QTimer>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,6 +54,17 @@ bool isTracepointsAnswer(const TracepointsResponse *answer)
 {
     return answer && !answer->isNull()
         && isTracepointsAnswer(answer->getResponseName(), answer->getResponseNamespace());
+}
+
+// The rounded label of a variable's ranges. Rounding only rewrites labels
+// written with a decimal point (its patterns all need one), so labels
+// without one skip its pattern matching: the first filter change labels
+// every row.
+QString roundedLabel(const VariableRanges &ranges)
+{
+    if (!ranges.minLabel.contains(QLatin1Char('.')) && !ranges.maxLabel.contains(QLatin1Char('.')))
+        return ranges.getRangeLabel();
+    return ranges.getRoundedRangeLabel();
 }
 
 } // namespace
@@ -106,14 +119,34 @@ QString TracepointLogModel::tracepointText(const TracepointResponse &hit) const
     return QString::number(hit.id());
 }
 
+const QString &TracepointLogModel::rankWord(bool plural) const
+{
+    // Looked up once per event-loop turn: a filter change writes the
+    // processes of every row in one turn, and the session's words change
+    // only between turns.
+    if (!mRankWordsKept) {
+        mRankWords[0] = Nomenclature::rank(false, false, false, true);
+        mRankWords[1] = Nomenclature::rank(false, true, false, true);
+        mRankWordsKept = true;
+        QTimer::singleShot(0, const_cast<TracepointLogModel *>(this),
+                           [this] { mRankWordsKept = false; });
+    }
+    return mRankWords[plural ? 1 : 0];
+}
+
 // "3, ranks 0-2"
 QString TracepointLogModel::processesText(const TracepointResponse &hit) const
 {
-    const CompactSet<int> ranks = hit.getNodeIds();
+    // Written piece by piece: the first filter change writes it for every
+    // row.
+    const CompactSet<int> &ranks = hit.getNodeIds();
     const qint64 count = ranks.totalSize();
-    return QStringLiteral("%1, %2 %3")
-        .arg(count)
-        .arg(Nomenclature::rank(false, count != 1, false, true), ranks.toString(false));
+    QString text = QString::number(count);
+    text += QLatin1String(", ");
+    text += rankWord(count != 1);
+    text += QLatin1Char(' ');
+    text += ranks.toString(false);
+    return text;
 }
 
 QVariant TracepointLogModel::data(const QModelIndex &index, int role) const
@@ -160,20 +193,75 @@ QVariant TracepointLogModel::data(const QModelIndex &index, int role) const
 
 QString TracepointLogModel::lineText(int row) const
 {
-    const auto cached = mLineCache.constFind(row);
-    if (cached != mLineCache.constEnd())
-        return cached.value();
-    QString values;
-    for (const QVariant &variable : data(index(row, ValuesColumn)).toList()) {
-        for (const QVariant &item : variable.toList()) {
-            if (item.type() == QVariant::String)
-                values += item.toString() + QLatin1Char(' ');
+    if (row < mLineCache.size() && !mLineCache.at(row).isNull())
+        return mLineCache.at(row);
+    // The line is the cells' texts; a cell already shown gives its cached
+    // value, the others are written straight from the hit, so the first
+    // filter change over a long log makes no display lists, no sparkline
+    // pictures and no cached cells it would not show.
+    const TracepointResponse &hit = *mHits->lines().at(row);
+    const auto cachedCell
+        = [this, row](int column) { return mDisplayCache.constFind(qMakePair(row, column)); };
+    auto cell = cachedCell(TracepointColumn);
+    const QString tracepoint
+        = cell != mDisplayCache.constEnd() ? cell.value().toString() : tracepointText(hit);
+    cell = cachedCell(ProcessesColumn);
+    const QString processes
+        = cell != mDisplayCache.constEnd() ? cell.value().toString() : processesText(hit);
+    QString line;
+    cell = cachedCell(ValuesColumn);
+    if (cell != mDisplayCache.constEnd()) {
+        line = tracepoint + QLatin1Char(' ') + processes + QLatin1Char(' ');
+        for (const QVariant &variable : cell.value().toList()) {
+            for (const QVariant &item : variable.toList()) {
+                if (item.type() == QVariant::String)
+                    line += item.toString() + QLatin1Char(' ');
+            }
+        }
+    } else {
+        // The labels first, so that the line is made in one block of its
+        // own size.
+        QVarLengthArray<QString, 8> labels;
+        const int head = tracepoint.size() + processes.size() + 2;
+        const int size
+            = head + valuesLabels(labels, hit.variables(), hit.getNodeIds().totalSize() > 1);
+        line.reserve(size);
+        line += tracepoint;
+        line += QLatin1Char(' ');
+        line += processes;
+        line += QLatin1Char(' ');
+        int at = 0;
+        const TracepointResponse::Variables &variables = hit.variables();
+        for (auto it = variables.constBegin(); it != variables.constEnd(); ++it) {
+            line += it.key();
+            line += QLatin1String(": ");
+            line += labels.at(at++);
+            line += QLatin1Char(' ');
         }
     }
-    const QString line = data(index(row, TracepointColumn)).toString() + QLatin1Char(' ')
-        + data(index(row, ProcessesColumn)).toString() + QLatin1Char(' ') + values;
-    mLineCache.insert(row, line);
+    if (mLineCache.size() < mRowCount)
+        mLineCache.resize(mRowCount);
+    mLineCache[row] = line;
     return line;
+}
+
+int TracepointLogModel::valuesLabels(QVarLengthArray<QString, 8> &labels,
+                                     const QHash<QString, VariableRanges> &variables,
+                                     bool sparklines)
+{
+    // The labels of the values cell's lists (variableLists with rounded
+    // labels), in the hash's order; the sparklines are pictures and add
+    // nothing to the line. The size is that of the line's values part: per
+    // variable its name, a colon, a blank, the label and a blank.
+    int size = 0;
+    for (auto it = variables.constBegin(); it != variables.constEnd(); ++it) {
+        QString label = roundedLabel(it.value());
+        if (sparklines && label.isEmpty())
+            label = QStringLiteral("<non-scalar>");
+        size += it.key().size() + label.size() + 3;
+        labels.append(label);
+    }
+    return size;
 }
 
 QVariant TracepointLogModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -251,7 +339,8 @@ void TracepointLogModel::addTracepoints(const QString &message)
         // The tracepoint of a row never changes; its ranks and values may.
         mDisplayCache.remove(qMakePair(row, int(ProcessesColumn)));
         mDisplayCache.remove(qMakePair(row, int(ValuesColumn)));
-        mLineCache.remove(row);
+        if (row < mLineCache.size())
+            mLineCache[row] = QString();
     }
     for (int row : rows)
         emit dataChanged(index(row, ProcessesColumn), index(row, ValuesColumn), {});
@@ -306,7 +395,7 @@ QList<QVariant> TracepointLogModel::variableLists(const QHash<QString, VariableR
     QList<QVariant> lists;
     for (auto it = variables.constBegin(); it != variables.constEnd(); ++it) {
         const VariableRanges &ranges = it.value();
-        QString label = (flags & VariableListFlags::RoundedLabels) ? ranges.getRoundedRangeLabel()
+        QString label = (flags & VariableListFlags::RoundedLabels) ? roundedLabel(ranges)
                                                                    : ranges.getRangeLabel();
         QList<QVariant> items {QStringLiteral("%1:").arg(it.key())};
         if (flags & VariableListFlags::Sparklines) {

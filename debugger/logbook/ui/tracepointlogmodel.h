@@ -10,7 +10,9 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -102,8 +104,14 @@ public slots:
 
 private:
     QString processesText(const TracepointResponse &hit) const;
+    // The word for one rank or several, in the session's terms.
+    const QString &rankWord(bool plural) const;
     QString tracepointText(const TracepointResponse &hit) const;
     QString lineText(int row) const;
+    // The labels of a row's values, as the values cell's lists give them;
+    // returns the size of the line's values part.
+    static int valuesLabels(QVarLengthArray<QString, 8> &labels,
+                            const QHash<QString, VariableRanges> &variables, bool sparklines);
 
     MainGUI *mController;
     std::function<QDateTime()> mSessionStartTime;
@@ -112,6 +120,9 @@ private:
     // new rows are announced.
     int mRowCount = 0;
     mutable QHash<QPair<int, int>, QVariant> mDisplayCache;
-    mutable QHash<int, QString> mLineCache;
+    // By row; a null text is not computed yet.
+    mutable QVector<QString> mLineCache;
     QPointer<QSortFilterProxyModel> mTextFilter;
+    mutable QString mRankWords[2];
+    mutable bool mRankWordsKept = false;
 };

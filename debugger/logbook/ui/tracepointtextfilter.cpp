@@ -5,6 +5,8 @@
 #include <QRegExp>
 #include <QRegularExpression>
 
+#include <memory>
+
 TracepointTextFilter::TracepointTextFilter(QObject *parent, QAbstractItemModel *source)
     : QSortFilterProxyModel(parent)
 {
@@ -16,23 +18,27 @@ TracepointTextFilter::TracepointTextFilter(QObject *parent, QAbstractItemModel *
 bool TracepointTextFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     // A wildcard is kept as a QRegExp, a regular expression as such; the
-    // proxy holds one of them at a time.
+    // proxy holds one of them at a time. The wildcard is copied only
+    // without an expression: each copy costs heap blocks, per row.
     const QRegularExpression expression = filterRegularExpression();
-    const QRegExp wildcard = filterRegExp();
-    if (expression.pattern().isEmpty() && wildcard.pattern().isEmpty())
-        return true;
+    const bool byExpression = !expression.pattern().isEmpty();
+    std::unique_ptr<QRegExp> wildcard;
+    if (!byExpression) {
+        wildcard = std::make_unique<QRegExp>(filterRegExp());
+        if (wildcard->pattern().isEmpty())
+            return true;
+    }
+    const auto matches = [&](const QString &line) {
+        return byExpression ? expression.match(line).hasMatch() : wildcard->indexIn(line) != -1;
+    };
 
     const QAbstractItemModel *source = sourceModel();
     // The tracepoint log keeps each row's line; through the process filter
     // too, which passes the role on.
     const QVariant kept
         = source->data(source->index(sourceRow, 0, sourceParent), TracepointLogModel::LineRole);
-    if (kept.type() == QVariant::String) {
-        const QString line = kept.toString();
-        if (!expression.pattern().isEmpty())
-            return expression.match(line).hasMatch();
-        return wildcard.indexIn(line) != -1;
-    }
+    if (kept.type() == QVariant::String)
+        return matches(kept.toString());
     const auto cell = [&](int column) {
         return source->data(source->index(sourceRow, column, sourceParent), Qt::DisplayRole);
     };
@@ -44,9 +50,6 @@ bool TracepointTextFilter::filterAcceptsRow(int sourceRow, const QModelIndex &so
                 values += item.toString() + QLatin1Char(' ');
         }
     }
-    const QString line
-        = cell(0).toString() + QLatin1Char(' ') + cell(1).toString() + QLatin1Char(' ') + values;
-    if (!expression.pattern().isEmpty())
-        return expression.match(line).hasMatch();
-    return wildcard.indexIn(line) != -1;
+    return matches(cell(0).toString() + QLatin1Char(' ') + cell(1).toString() + QLatin1Char(' ')
+                   + values);
 }

@@ -41,6 +41,8 @@ private slots:
     void cells();
     void clearDropsHitsRankRecordAndCache();
     void lineFollowsTheCells();
+    void lineWrittenFromTheHitEqualsTheCellsText_data();
+    void lineWrittenFromTheHitEqualsTheCellsText();
     void unreadableMessageChangesNothing_data();
     void unreadableMessageChangesNothing();
     void plainAnswersMergeAsTheirParsedForm();
@@ -247,6 +249,62 @@ void TestTracepointLogModel::lineFollowsTheCells()
     QVERIFY(!mModel->index(0, 0).data(TracepointLogModel::LineRole).isValid());
     mModel->addTracepoints(answer({"42/2/3 z=5..5"}));
     QCOMPARE(line(), QStringLiteral("42 %1 z: 5 ").arg(processes(1, "3")));
+}
+
+void TestTracepointLogModel::lineWrittenFromTheHitEqualsTheCellsText_data()
+{
+    QTest::addColumn<QString>("message");
+    const auto raw = [](const QString &hits) {
+        return QStringLiteral("<response name=\"tracepoints\">%1</response>").arg(hits);
+    };
+    QTest::newRow("one rank") << answer({"42/1/0 x=1..1"});
+    QTest::newRow("one rank, range") << answer({"7/2/3 x=-4..9 y=0..0"});
+    QTest::newRow("many ranks, sparklines") << answer({"42/1/0-5 x=1..3 y=2..2"});
+    QTest::newRow("decimals rounded") << answer({"3/1/0 x=1.25..1.25", "3/2/0-1 z=0.5..2.75"});
+    QTest::newRow("exponents rounded") << answer({"3/1/0-2 e=1.5e+20..2.5e+21"});
+    QTest::newRow("no variables") << answer({"9/9/4"});
+    QTest::newRow("non-scalar, one rank")
+        << raw(QStringLiteral("<tracepoint nodes=\"1\" id=\"5\" seq=\"1\">"
+                              "<variable name=\"s\"></variable></tracepoint>"));
+    QTest::newRow("non-scalar, many ranks")
+        << raw(QStringLiteral("<tracepoint nodes=\"0-3\" id=\"5\" seq=\"1\">"
+                              "<variable name=\"s\"></variable>"
+                              "<variable name=\"n\">%1</variable></tracepoint>")
+                   .arg(tracepointtext::ranges(2, 2)));
+    QTest::newRow("name with a percent") << answer({"1/1/0-1 %1=4..4"});
+}
+
+void TestTracepointLogModel::lineWrittenFromTheHitEqualsTheCellsText()
+{
+    QFETCH(QString, message);
+    // The cells' texts as the filter once joined them: column 0, column 1
+    // and each string of the values lists, each followed by a blank.
+    const auto cellsLine = [](const QAbstractItemModel &model, int row) {
+        QString values;
+        for (const QVariant &variable : model.index(row, 2).data().toList()) {
+            for (const QVariant &item : variable.toList()) {
+                if (item.type() == QVariant::String)
+                    values += item.toString() + QLatin1Char(' ');
+            }
+        }
+        return model.index(row, 0).data().toString() + QLatin1Char(' ')
+            + model.index(row, 1).data().toString() + QLatin1Char(' ') + values;
+    };
+    // Asked before any cell: written from the hit.
+    TracepointLogModel direct(nullptr);
+    direct.addTracepoints(message);
+    // Asked after the cells: joined from them.
+    TracepointLogModel shown(nullptr);
+    shown.addTracepoints(message);
+    QVERIFY(direct.rowCount() > 0);
+    QCOMPARE(shown.rowCount(), direct.rowCount());
+    for (int row = 0; row < direct.rowCount(); ++row) {
+        const QString line = direct.index(row, 0).data(TracepointLogModel::LineRole).toString();
+        QCOMPARE(line, cellsLine(direct, row));
+        const QString expected = cellsLine(shown, row);
+        QCOMPARE(shown.index(row, 1).data(TracepointLogModel::LineRole).toString(), expected);
+        QCOMPARE(line, expected);
+    }
 }
 
 void TestTracepointLogModel::unreadableMessageChangesNothing_data()
