@@ -612,6 +612,22 @@ struct Metric::MapValues
         }
     }
 
+    // The flags as read, the reverse of flag(); the enabled flag as stored,
+    // without the refusals.
+    static void setFlags(Metric &m, const bool (&flags)[KeyCount])
+    {
+        m.m_divideBySampleTime = flags[KDivideBySampleTime];
+        m.m_enabled = flags[KEnabledValue];
+        m.setBackfill(flags[KBackfill]);
+        m.m_autoDisplayFactor = flags[KAutoDisplayFactor];
+        m.m_sparse = flags[KSparse];
+        m.m_bytesInSI = flags[KBytesInSI];
+        m.m_normalizePercentages = flags[KNormalize];
+        m.m_clampPercentages = flags[KClamp];
+        m.m_onePerNode = flags[KOnePerNode];
+        m.m_accumulate = flags[KAccumulate];
+    }
+
     // The member that holds the key's text, null for a text made from a
     // number or a type.
     static const QString *member(const Metric &m, MapKey k)
@@ -662,34 +678,25 @@ struct Metric::MapValues
         Metric metric(text(KId), number(KIndex));
         metric.m_significantFigures = number(KSignificantFigures);
         metric.m_decimalPlaces = number(KDecimalPlaces);
-        metric.m_divideBySampleTime = flags[KDivideBySampleTime];
         metric.m_displayFactor = texts[KDisplayFactor].toDouble();
         metric.m_description = text(KDescription);
         metric.m_displayType = text(KType);
         metric.m_displayName = text(KDisplayName);
         metric.m_displayUnits = text(KDisplayUnits);
         metric.m_enabledSetting = text(KEnabled);
-        metric.m_enabled = flags[KEnabledValue]; // as stored, without the refusals
         metric.m_units = text(KUnits);
         metric.m_dataType = text(KDataType);
         metric.m_functionName = text(KFunctionName);
         metric.m_initFunctionName = text(KInitFunctionName);
-        metric.setBackfill(flags[KBackfill]);
         metric.m_sourceId = text(KSourceId);
-        metric.m_autoDisplayFactor = flags[KAutoDisplayFactor];
         metric.m_graphColour = text(KColour);
         metric.m_domain = text(KDomain);
-        metric.m_sparse = flags[KSparse];
-        metric.m_bytesInSI = flags[KBytesInSI];
-        metric.m_normalizePercentages = flags[KNormalize];
-        metric.m_clampPercentages = flags[KClamp];
-        metric.m_onePerNode = flags[KOnePerNode];
-        metric.m_accumulate = flags[KAccumulate];
         metric.m_instructionsWidgetColour = text(KWidgetColour);
         metric.m_configFileVariable = text(KEnv);
         metric.m_configFileDefault = text(KFile);
         metric.m_customData = text(KCustomData);
         metric.m_integralMetric = text(KRelIntegral);
+        setFlags(metric, flags);
         metric.m_data = MetricDefinitionData(
             text(KDataValue), MetricDefinitionData::typeFromString(texts[KDataTypeName]));
         return metric;
@@ -849,16 +856,7 @@ bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
         lastFactor = factor;
     }
     metric.m_displayFactor = lastValue;
-    metric.m_divideBySampleTime = flags[KDivideBySampleTime];
-    metric.m_enabled = flags[KEnabledValue]; // as stored, without the refusals
-    metric.setBackfill(flags[KBackfill]);
-    metric.m_autoDisplayFactor = flags[KAutoDisplayFactor];
-    metric.m_sparse = flags[KSparse];
-    metric.m_bytesInSI = flags[KBytesInSI];
-    metric.m_normalizePercentages = flags[KNormalize];
-    metric.m_clampPercentages = flags[KClamp];
-    metric.m_onePerNode = flags[KOnePerNode];
-    metric.m_accumulate = flags[KAccumulate];
+    MapValues::setFlags(metric, flags);
     metric.m_data = MetricDefinitionData(std::move(dataValue),
                                          MetricDefinitionData::typeFromString(dataType));
     return true;

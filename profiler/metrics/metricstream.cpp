@@ -189,34 +189,38 @@ inline void assign(QString &text, const QString &from)
 
 } // namespace
 
-bool Reader::text(QString &text)
+bool Reader::sharedLength(QString &text, quint32 &length)
 {
     const char *start = m_pos;
-    quint32 length = 0;
+    length = 0;
     if (!number(length))
         return false;
     if (length == nullLength || length == 0 || length > maxSharedLength) {
+        // Null, empty and long texts are read whole.
+        length = 0;
         m_pos = start;
         return string(text);
     }
-    if ((length & 1) || qint64(length) > m_end - m_pos)
+    return !(length & 1) && qint64(length) <= m_end - m_pos;
+}
+
+bool Reader::text(QString &text)
+{
+    quint32 length = 0;
+    if (!sharedLength(text, length))
         return false;
-    shared(text, length);
+    if (length)
+        shared(text, length);
     return true;
 }
 
 bool Reader::text(QString &text, int slot)
 {
-    const char *start = m_pos;
     quint32 length = 0;
-    if (!number(length))
+    if (!sharedLength(text, length))
         return false;
-    if (length == nullLength || length == 0 || length > maxSharedLength) {
-        m_pos = start;
-        return string(text);
-    }
-    if ((length & 1) || qint64(length) > m_end - m_pos)
-        return false;
+    if (!length)
+        return true;
     Recent &recent = m_recent[slot & 63];
     if (recent.length == length && sameBytes(recent.bytes, m_pos, length)) {
         assign(text, recent.text);

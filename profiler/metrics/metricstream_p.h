@@ -250,6 +250,9 @@ private:
     bool stringList(QStringList &list);
     // The UTF-16 units of a string's length bytes at m_pos.
     void decode(QString &text, quint32 length);
+    // Reads a string's length; a null, empty or long string is read whole
+    // into text and gives length 0, else its length bytes lie ready at m_pos.
+    bool sharedLength(QString &text, quint32 &length);
     // The text of length bytes at m_pos, shared when seen before.
     void shared(QString &text, quint32 length);
     void remember(const char *bytes, quint32 length, quint32 hash, const QString &text);
