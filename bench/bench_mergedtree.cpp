@@ -17,6 +17,11 @@
 //
 // Usage: mergedtree [samples] [nodes per sample tree] [distinct trees] [phase length]
 //                   [merged nodes of the worker build, 0 for none] [its samples]
+//                   [1: every sample its own copy of its phase's tree]
+//
+// A sample shares its tree object with another only as a repeat or a merge
+// of samples; a profile read from a file gives every sample a tree of its
+// own, which the last argument measures.
 
 // Links: strix-profiler-categories strix-profiler-glyphs
 
@@ -213,16 +218,30 @@ int main(int argc, char **argv)
     const int workerNodes = argc > 5 ? std::max(0, std::atoi(argv[5])) : 1000000;
     const int workerSamples = argument(argc, argv, 6, 1000);
 
-    QRandomGenerator random(1);
+    const bool ownTrees = argc > 7 && std::atoi(argv[7]) == 1;
+
+    // Each distinct tree drawn from a generator of its own, so that a copy
+    // of it is drawn again from the same seed.
+    const auto tree = [&](int t) {
+        QRandomGenerator random(quint32(1000 + t));
+        return makeSample(nodes, random);
+    };
     std::vector<std::unique_ptr<Sample>> owner;
     for (int i = 0; i < distinct; ++i)
-        owner.push_back(makeSample(nodes, random));
+        owner.push_back(tree(i));
     QList<Sample *> list;
-    for (int i = 0; i < samples; ++i)
-        list.append(owner[size_t((i / phase) % distinct)].get());
+    for (int i = 0; i < samples; ++i) {
+        const int t = (i / phase) % distinct;
+        if (ownTrees) {
+            owner.push_back(tree(t));
+            list.append(owner.back().get());
+        } else {
+            list.append(owner[size_t(t)].get());
+        }
+    }
     int sampleNodes = 0;
-    for (const auto &sample : owner) {
-        std::vector<const PSVModelItem *> walk {sample->psv()};
+    for (int t = 0; t < distinct; ++t) {
+        std::vector<const PSVModelItem *> walk {owner[size_t(t)]->psv()};
         while (!walk.empty()) {
             const PSVModelItem *node = walk.back();
             walk.pop_back();
@@ -232,8 +251,9 @@ int main(int argc, char **argv)
         }
     }
     std::printf("%d samples of %d-node trees (%d distinct, %d nodes each on average, phases of "
-                "%d samples)\n",
-                samples, nodes, distinct, sampleNodes / distinct, phase);
+                "%d samples%s)\n",
+                samples, nodes, distinct, sampleNodes / distinct, phase,
+                ownTrees ? ", every sample its own copy" : "");
 
     const size_t before = heapInUse();
     PhaseClock clock;
