@@ -116,8 +116,6 @@ public:
             Counts childCounts;
         };
         std::vector<Step> steps;
-        // Called once the plan is whole.
-        void finish() { }
         // Some merged node took more than one sample node of the tree:
         // found out when the plan is first replayed, as most trees of
         // a profile are merged only once.

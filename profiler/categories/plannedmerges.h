@@ -11,6 +11,16 @@
 #include <unordered_map>
 #include <utility>
 
+// Whether a plan has work to do once it is whole (finish()).
+template<typename Plan, typename = void> struct PlanHasFinish : std::false_type
+{
+};
+template<typename Plan>
+struct PlanHasFinish<Plan, std::void_t<decltype(std::declval<Plan &>().finish())>>
+    : std::true_type
+{
+};
+
 // What a fresh merge tells of its plan, when it tells anything: whether the
 // plan repeats it, and whether the merge changed the tree so that no plan
 // written before holds.
@@ -55,7 +65,8 @@ public:
         } else {
             fresh(tree, k, &plan);
         }
-        plan.finish();
+        if constexpr (PlanHasFinish<Plan>::value)
+            plan.finish();
         if (mPlannedSteps + plan.steps.size() > stepsLimit) {
             mPlans.clear();
             mPlannedSteps = 0;
