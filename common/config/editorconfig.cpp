@@ -103,8 +103,31 @@ void EditorConfig::setDefaults()
     m_autodetectColourScheme = true;
     dropColorScheme();
     m_fontSize = DefaultFontSize;
-    findGoodFont();
+    // Scanning the installed families takes a while: a file naming its
+    // family spares it, so the choice waits for the first reader.
+    m_fontChoicePending = canJudgeFonts();
+    m_fontCheckPending = false;
+    m_fontChoiceSize = m_fontSize;
     m_antialias = true;
+}
+
+void EditorConfig::resolveFont() const
+{
+    auto *self = const_cast<EditorConfig *>(this);
+    if (m_fontChoicePending) {
+        // At the size the defaults had when the choice was asked for.
+        const int size = m_fontSize;
+        self->m_fontSize = m_fontChoiceSize;
+        self->findGoodFont();
+        self->m_fontSize = size;
+    }
+    if (m_fontCheckPending) {
+        self->m_fontCheckPending = false;
+        if (!checkFont(m_fontFamily) || !QFontDatabase().families().contains(m_fontFamily)) {
+            self->findGoodFont();
+            self->m_fontSize = DefaultFontSize;
+        }
+    }
 }
 
 void EditorConfig::migrateSettings(int version)
@@ -112,15 +135,20 @@ void EditorConfig::migrateSettings(int version)
     // Without a GUI application no font can be judged, and a family chosen
     // for another display is better kept than replaced blindly.
     if (version > 0) {
-        if (canJudgeFonts()
-            && (!checkFont(m_fontFamily) || !QFontDatabase().families().contains(m_fontFamily))) {
-            findGoodFont();
-            m_fontSize = DefaultFontSize;
-        }
+        // A family still to be chosen is chosen usable. A named one is
+        // checked by its first reader: loading a font to judge it takes a
+        // while, and start-up shows no code.
+        if (!m_fontChoicePending && canJudgeFonts())
+            m_fontCheckPending = true;
         if (version > 17)
             return;
-    } else if (m_fontFamily == QLatin1String("fixed") || m_fontFamily == QLatin1String("Fixed")) {
-        findGoodFont();
+    } else {
+        // A check an earlier file left judges that file's family first.
+        if (m_fontCheckPending)
+            resolveFont();
+        if (!m_fontChoicePending
+            && (m_fontFamily == QLatin1String("fixed") || m_fontFamily == QLatin1String("Fixed")))
+            findGoodFont();
     }
     // Old releases offered the desktop's opener as editor; it opens files in
     // whatever the desktop likes, not at a line.
@@ -172,9 +200,13 @@ void EditorConfig::eatEditorCouple(const QString &key, const QString &value)
 
 void EditorConfig::eatFontCouple(const QString &key, const QString &value)
 {
-    if (key == FontFamilyKey)
+    // A check left by an earlier file's migration judges that file's font.
+    if (m_fontCheckPending)
+        resolveFont();
+    if (key == FontFamilyKey) {
         m_fontFamily = value;
-    else if (key == FontSizeKey)
+        m_fontChoicePending = false;
+    } else if (key == FontSizeKey)
         m_fontSize = readInt(value);
     else if (key == AntialiasKey)
         m_antialias = Config::strToBool(value);
@@ -191,6 +223,7 @@ void EditorConfig::writeToConfigMap(ConfigMap &map) const
     editor.insert(ShowWhitespaceKey, Config::boolToYesNo(m_showWhitespace));
     editor.insert(ColourSchemeKey, m_colourSchemeFile);
     editor.insert(AutodetectColourSchemeKey, Config::boolToYesNo(m_autodetectColourScheme));
+    resolveFont();
     ConfigCouples &fonts = map[FONT];
     fonts.insert(FontSizeKey, QString::number(m_fontSize));
     fonts.insert(FontFamilyKey, m_fontFamily);
@@ -284,6 +317,7 @@ bool EditorConfig::isDarkTheme()
 
 bool EditorConfig::checkFont(const QString &family) const
 {
+    resolveFont();
     return canJudgeFonts() && ConfigHooks::codeFonts().usable(family, m_fontSize);
 }
 
@@ -298,6 +332,8 @@ QStringList EditorConfig::preferredFontFamilies()
 
 void EditorConfig::findGoodFont()
 {
+    m_fontChoicePending = false;
+    resolveFont();
     if (!canJudgeFonts())
         return;
     // Smoothness is judged at 10 points, the size the families are made for,
@@ -319,12 +355,19 @@ void EditorConfig::setTabSize(int size)
 
 void EditorConfig::setFontFamily(const QString &family)
 {
+    // A check a file left judges the file's font, not the one set.
+    if (m_fontCheckPending)
+        resolveFont();
     m_fontFamily = family;
+    m_fontChoicePending = false;
     emit editorConfigChanged(EDITOR);
 }
 
 void EditorConfig::setFontSize(int size)
 {
+    // A check a file left judges the file's font, not the one set.
+    if (m_fontCheckPending)
+        resolveFont();
     m_fontSize = size;
     emit editorConfigChanged(EDITOR);
 }

@@ -45,7 +45,8 @@ public:
     ~EditorConfig() override;
 
     // Every setting back to its default, the cached scheme dropped and the
-    // font family chosen afresh (findGoodFont). Announces nothing.
+    // font family to be chosen afresh (findGoodFont) when first read, unless
+    // a file or a setter names one before. Announces nothing.
     void setDefaults();
     // Repairs what a file of an older format version left: an unusable font
     // family and, up to version 17, "xdg-open" as external editor.
@@ -69,8 +70,16 @@ public:
     // With fullPath and a non-empty name, the file the name resolves to.
     QString getColourSchemeFile(bool fullPath) const;
     bool getAutodetectColourScheme() const { return m_autodetectColourScheme; }
-    int getFontSize() const { return m_fontSize; }
-    QString getFontFamily() const { return m_fontFamily; }
+    int getFontSize() const
+    {
+        resolveFont();
+        return m_fontSize;
+    }
+    QString getFontFamily() const
+    {
+        resolveFont();
+        return m_fontFamily;
+    }
     bool getAntiAliasCodeViewer() const { return m_antialias; }
 
     // A scheme name is an absolute path, ":" and a file of the installation's
@@ -120,6 +129,10 @@ private:
     void eatEditorCouple(const QString &key, const QString &value);
     void eatFontCouple(const QString &key, const QString &value);
     void dropColorScheme();
+    // What setDefaults and migrateSettings left to the first reader: the
+    // family's choice, at the default size, or the check of a named family
+    // (replaced, with the default size, when unusable).
+    void resolveFont() const;
 
     int m_tabSize = DefaultTabSize;
     bool m_lintEnabled = true;
@@ -133,5 +146,8 @@ private:
     bool m_autodetectColourScheme = true;
     int m_fontSize = DefaultFontSize;
     QString m_fontFamily;
+    bool m_fontChoicePending = false;
+    bool m_fontCheckPending = false;
+    int m_fontChoiceSize = DefaultFontSize;
     bool m_antialias = true;
 };

@@ -195,10 +195,7 @@ void ProjectFiles::setIndex(ProjectFilesIndex *index)
         return;
 
     connect(index, &ProjectFilesIndex::cleared, this, &ProjectFiles::receiveCleared);
-    mFindDialog = new FindFileOrFunction(index, this);
-    connect(mFindDialog, &FindFileOrFunction::requestJumpTo, this, &ProjectFiles::requestJumpTo);
-    connect(mFindDialog, &FindFileOrFunction::launchAssistant, this,
-            &ProjectFiles::launchAssistant);
+    // The find dialog is made by its first use.
     connect(index, &ProjectFilesIndex::busy, this, &ProjectFiles::setShowProgressPage);
     connect(index, &ProjectFilesIndex::busyPleaseWaitText, this,
             &ProjectFiles::receivePleaseWaitText);
@@ -283,12 +280,25 @@ void ProjectFiles::showFindFilesOrFunctionsDialog()
         text = mFixedSearchEdit->text();
     else if (from == mFloatingSearchEdit || from == mFloatingSearchButton)
         text = mFloatingSearchEdit->text();
-    if (text.isEmpty() || !mFindDialog)
+    FindFileOrFunction *dialog = text.isEmpty() ? nullptr : getFindDialog();
+    if (!dialog)
         return;
-    mFindDialog->setSearchText(text);
-    mFindDialog->setIndexingInProgressWarning(mIndex && mIndex->isBusy());
-    mFindDialog->show();
-    QMetaObject::invokeMethod(mFindDialog, "search", Qt::QueuedConnection);
+    dialog->setSearchText(text);
+    dialog->setIndexingInProgressWarning(mIndex && mIndex->isBusy());
+    dialog->show();
+    QMetaObject::invokeMethod(dialog, "search", Qt::QueuedConnection);
+}
+
+FindFileOrFunction *ProjectFiles::getFindDialog() const
+{
+    if (mFindDialog || !mIndex)
+        return mFindDialog;
+    auto *self = const_cast<ProjectFiles *>(this);
+    self->mFindDialog = new FindFileOrFunction(mIndex, self);
+    connect(mFindDialog, &FindFileOrFunction::requestJumpTo, self, &ProjectFiles::requestJumpTo);
+    connect(mFindDialog, &FindFileOrFunction::launchAssistant, self,
+            &ProjectFiles::launchAssistant);
+    return mFindDialog;
 }
 
 void ProjectFiles::receiveFilesOrFunctionsCompleterActivated(const QString &text)

@@ -42,7 +42,8 @@ public:
     QTreeView *getTreeView() const { return mTreeView; }
     ProjectFilesModel *getProjectFilesModel() const { return mProjectFilesModel; }
     ProjectFilesModelFilter *getModelFilter() const { return mModelFilter; }
-    FindFileOrFunction *getFindDialog() const { return mFindDialog; }
+    // Made on first use, over the index set last; null without an index.
+    FindFileOrFunction *getFindDialog() const;
     QMenu *getContextMenu() const { return mContextMenu.get(); }
     QFrame *getProgressFrame() const { return mProgressFrame; }
 

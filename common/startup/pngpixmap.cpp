@@ -23,8 +23,9 @@ QPixmap pngPixmap(const QString &path)
         return pixmap;
     QImageReader reader(path, QByteArrayLiteral("png"));
     reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
-    pixmap = image.isNull() ? QPixmap(path) : QPixmap::fromImage(image);
+    QImage image = reader.read();
+    // Handed over, the picture is converted where it lies, not copied first.
+    pixmap = image.isNull() ? QPixmap(path) : QPixmap::fromImage(std::move(image));
     if (!pixmap.isNull())
         QPixmapCache::insert(key, pixmap);
     return pixmap;

@@ -32,6 +32,8 @@ private slots:
     void externalEditorExpansion();
     void preferredFamilies();
     void chosenFontIsFixedPitch();
+    void familyChoiceWaitsForItsReader_data();
+    void familyChoiceWaitsForItsReader();
 
 private:
     QString m_chosenFamily;
@@ -586,6 +588,70 @@ void tst_EditorConfig::chosenFontIsFixedPitch()
     config.findGoodFont();
     QCOMPARE(config.getFontSize(), 21);
     QCOMPARE(config.getFontFamily(), m_chosenFamily);
+}
+
+void tst_EditorConfig::familyChoiceWaitsForItsReader_data()
+{
+    // What names a family after the defaults: a file's couple, a setter or
+    // nothing; then the reader is the getter or a written file. A named
+    // family is a usable installed one, which the migration keeps; an
+    // unusable one is replaced as the migration rows show.
+    QTest::addColumn<QString>("namedBy");
+    QTest::addColumn<bool>("readByWriting");
+    QTest::addColumn<int>("scans");
+
+    QTest::newRow("file names the family") << "file" << false << 0;
+    QTest::newRow("file names the family, written") << "file" << true << 0;
+    QTest::newRow("setter names the family") << "setter" << false << 0;
+    QTest::newRow("nothing named, read") << "" << false << 1;
+    QTest::newRow("nothing named, written") << "" << true << 1;
+}
+
+void tst_EditorConfig::familyChoiceWaitsForItsReader()
+{
+    QFETCH(QString, namedBy);
+    QFETCH(bool, readByWriting);
+    QFETCH(int, scans);
+
+    int calls = 0;
+    int checks = 0;
+    QList<int> sizes;
+    ConfigHooks::setCodeFonts({[&checks](const QString &family, int size) {
+                                   ++checks;
+                                   return isUsableCodeFont(family, size);
+                               },
+                               [&calls, &sizes](const QStringList &preferred, int size,
+                                                int smoothSize) {
+                                   ++calls;
+                                   sizes << size;
+                                   return findGoodFontFamily(preferred, size, smoothSize);
+                               }});
+    EditorConfig config;
+    config.setDefaults();
+    // A file's size does not change the size the default family is chosen at.
+    config.eatTriplet(EditorConfig::FONT, QStringLiteral("size"), QStringLiteral("21"));
+    if (namedBy == QLatin1String("setter"))
+        config.setFontFamily(m_chosenFamily);
+    else if (namedBy == QLatin1String("file"))
+        config.eatTriplet(EditorConfig::FONT, QStringLiteral("family"), m_chosenFamily);
+    config.migrateSettings(66);
+    QCOMPARE(calls, 0);
+    QCOMPARE(checks, 0);
+
+    if (readByWriting)
+        QCOMPARE(written(config).value(EditorConfig::FONT).value(QStringLiteral("family")),
+                 m_chosenFamily);
+    QCOMPARE(config.getFontFamily(), m_chosenFamily);
+    QCOMPARE(config.getFontFamily(), m_chosenFamily);
+    QCOMPARE(calls, scans);
+    // A named family is judged once, by its first reader; a chosen one is
+    // judged as it is chosen.
+    if (!scans)
+        QCOMPARE(checks, 1);
+    QCOMPARE(config.getFontSize(), 21);
+    if (scans)
+        QCOMPARE(sizes, QList<int>({EditorConfig::DefaultFontSize}));
+    ConfigHooks::setCodeFonts({&isUsableCodeFont, &findGoodFontFamily});
 }
 
 GUI_APPLICATION_TEST_MAIN(tst_EditorConfig)

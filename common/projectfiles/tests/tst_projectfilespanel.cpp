@@ -72,6 +72,7 @@ private slots:
     void progressStrip();
     void clicksAskForJumps();
     void returnInEmptyBoxOpensNothing();
+    void findDialogIsMadeByItsFirstUse();
 
 private:
     void makePanel();
@@ -270,6 +271,27 @@ void tst_ProjectFilesPanel::returnInEmptyBoxOpensNothing()
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents();
     QVERIFY(!mPanel->getFindDialog()->isVisible());
+}
+
+void tst_ProjectFilesPanel::findDialogIsMadeByItsFirstUse()
+{
+    makePanel();
+    QVERIFY(!mPanel->findChild<FindFileOrFunction *>());
+    // The index's clearing closes no dialog it has not made.
+    emit mIndex->cleared();
+    QVERIFY(!mPanel->findChild<FindFileOrFunction *>());
+    FindFileOrFunction *dialog = mPanel->getFindDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->parent(), static_cast<QObject *>(mPanel));
+    QCOMPARE(mPanel->getFindDialog(), dialog);
+    QCOMPARE(mPanel->findChildren<FindFileOrFunction *>().size(), 1);
+    // Its jumps are the panel's.
+    QSignalSpy jump(mPanel, &ProjectFiles::requestJumpTo);
+    emit dialog->requestJumpTo(QStringLiteral("/src/main.c"), 3);
+    QCOMPARE(jump.count(), 1);
+    // Without an index there is none to make.
+    mPanel->setIndex(nullptr);
+    QVERIFY(!mPanel->getFindDialog());
 }
 
 QTEST_MAIN(tst_ProjectFilesPanel)

@@ -331,6 +331,19 @@ void TestZorvaneTool::pngPixmapReads()
     QVERIFY(text.open(QIODevice::WriteOnly) && text.write("no picture") > 0);
     text.close();
     QVERIFY(pngPixmap(text.fileName()).isNull());
+
+    // Converted where it was read, a picture with every alpha and colour
+    // step gives the pixels of the plain conversion of a copy.
+    QImage steps(256, 3, QImage::Format_ARGB32);
+    for (int x = 0; x < 256; ++x) {
+        steps.setPixel(x, 0, qRgba(x, 255 - x, x / 2, x));
+        steps.setPixel(x, 1, qRgba(255, x, 0, 255 - x));
+        steps.setPixel(x, 2, qRgba(x, x, x, 255));
+    }
+    const QString stepsPng = dir.filePath(QStringLiteral("steps.png"));
+    QVERIFY(steps.save(stepsPng, "PNG"));
+    const QImage read(stepsPng);
+    QCOMPARE(pngPixmap(stepsPng).toImage(), QPixmap::fromImage(read).toImage());
 }
 
 GUI_APPLICATION_TEST_MAIN(TestZorvaneTool)

@@ -45,19 +45,29 @@ BuildManager::BuildManager(EditorHost *gui)
     : QObject(gui)
     , Saveable(QStringLiteral("BuildManager"), LoadLate, true)
     , m_gui(gui)
-    , m_configDialog(std::make_unique<BuildConfigDialog>(gui ? TopLevelWindow::get() : nullptr))
+    , m_configDialogParent(gui ? TopLevelWindow::get() : nullptr)
 {
     onSourceCodePortalChanged(Portal::getSourceCodeReaderInstance());
-    connect(m_configDialog.get(), &BuildConfigDialog::requestBuildConfiguration, this,
-            &BuildManager::onBuildConfigurationRequested);
-    // Nobody asked for a build after a dialog the user cancelled.
-    connect(m_configDialog.get(), &QDialog::rejected, this,
-            [this] { m_buildAfterConfiguration = false; });
     if (m_gui)
         connect(m_gui, &EditorHost::editingAllowed, this, &BuildManager::onEditingAllowedChanged);
 }
 
 BuildManager::~BuildManager() = default;
+
+BuildConfigDialog *BuildManager::configDialog() const
+{
+    if (m_configDialog)
+        return m_configDialog.get();
+    // The window starts sooner without it.
+    auto *self = const_cast<BuildManager *>(this);
+    self->m_configDialog = std::make_unique<BuildConfigDialog>(m_configDialogParent.data());
+    connect(m_configDialog.get(), &BuildConfigDialog::requestBuildConfiguration, self,
+            &BuildManager::onBuildConfigurationRequested);
+    // Nobody asked for a build after a dialog the user cancelled.
+    connect(m_configDialog.get(), &QDialog::rejected, self,
+            [self] { self->m_buildAfterConfiguration = false; });
+    return m_configDialog.get();
+}
 
 BuildOutputDockWidget *BuildManager::outputDock() const
 {
@@ -110,10 +120,11 @@ void BuildManager::checkOrCreateBuildOutputDockWidget()
 
 void BuildManager::showConfigDialog()
 {
-    m_configDialog->setBuildCommand(m_buildCommand)->setWorkingDir(m_workingDirectory);
-    m_configDialog->show();
-    m_configDialog->raise();
-    m_configDialog->activateWindow();
+    BuildConfigDialog *dialog = configDialog();
+    dialog->setBuildCommand(m_buildCommand)->setWorkingDir(m_workingDirectory);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void BuildManager::build()

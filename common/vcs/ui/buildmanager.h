@@ -58,7 +58,8 @@ public:
     QString workingDirectory() const { return m_workingDirectory; }
     QString defaultWorkingDirectory() const { return m_defaultWorkingDirectory; }
     bool isRunning() const { return m_running; }
-    BuildConfigDialog *configDialog() const { return m_configDialog.get(); }
+    // Made on first use, over the window that was on top when this was made.
+    BuildConfigDialog *configDialog() const;
     BuildOutputDockWidget *outputDock() const;
     BuildCommand *proxy() const { return m_proxy.get(); }
 
@@ -94,6 +95,7 @@ private:
 
     EditorHost *m_gui;
     std::unique_ptr<BuildConfigDialog> m_configDialog;
+    QPointer<QWidget> m_configDialogParent;
     QPointer<BuildOutputDockWidget> m_dock;
     QString m_workingDirectory;
     QString m_defaultWorkingDirectory;

@@ -11,6 +11,7 @@
 
 #include "testing/inprocessportal.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QDomDocument>
 #include <QLineEdit>
@@ -65,6 +66,7 @@ private slots:
     void abortShowsNoFailure();
     void buildAndAbortNeverBothEnabled();
     void emptySettingsOpenTheDialog();
+    void configDialogIsMadeByItsFirstUse();
     void cancelledDialogStartsNothingLater();
     void noProxyBetweenPortalChanges();
     void portalChangeEndsRunningBuild_data();
@@ -212,6 +214,26 @@ void tst_BuildManager::emptySettingsOpenTheDialog()
     QVERIFY(!dialog->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
     QVERIFY(paragraphs(*m_manager).contains(QStringLiteral("built")));
+}
+
+void tst_BuildManager::configDialogIsMadeByItsFirstUse()
+{
+    // Nothing but the manager's own use makes the dialog, and only once.
+    const auto dialogs = [] {
+        int count = 0;
+        for (QWidget *widget : QApplication::allWidgets())
+            count += qobject_cast<BuildConfigDialog *>(widget) ? 1 : 0;
+        return count;
+    };
+    QCOMPARE(dialogs(), 0);
+    m_manager->openBuildConfigDialog();
+    BuildConfigDialog *dialog = m_manager->configDialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialogs(), 1);
+    m_manager->openBuildConfigDialog();
+    QCOMPARE(m_manager->configDialog(), dialog);
+    QCOMPARE(dialogs(), 1);
 }
 
 void tst_BuildManager::cancelledDialogStartsNothingLater()
