@@ -204,21 +204,28 @@ void MultiSamplePSVModelItem::addSampleTotals(const LUMPSVModelItem &s, int n, S
         share.mainThreads = &mPerSampleMainThreads.findOrInsert(n, -1);
         share.mainThreads->addHits(active, sleeping, 0, 0, none);
     }
+    addSampleFootprints(s, n, 1);
+}
+
+void MultiSamplePSVModelItem::addSampleFootprints(const LUMPSVModelItem &s, int n, int count)
+{
     const MultiSamplePSVModelRootItem *root = treeRoot();
     const QSharedPointer<FootprintCategoryPhylum> footprints
         = root ? root->footprintCategories() : QSharedPointer<FootprintCategoryPhylum>();
     if (!footprints)
         return;
     const QMap<quint64, Counts> hashes = s.footprintHashCounts();
-    for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
-        const Counts &c = it.value();
-        const CategoryRef category = footprints->fromHash(it.key());
-        if (c.activeCores != 0 || c.sleepingCores != 0)
-            mPerSampleFootprintsCores.findOrInsert(n, -1).addChildHits(
-                qint64(c.activeCores), qint64(c.sleepingCores), category);
-        if (c.activeMainThreads != 0 || c.sleepingMainThreads != 0)
-            mPerSampleFootprintsMainThreads.findOrInsert(n, -1).addChildHits(
-                qint64(c.activeMainThreads), qint64(c.sleepingMainThreads), category);
+    for (int i = 0; i < count; ++i) {
+        for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
+            const Counts &c = it.value();
+            const CategoryRef category = footprints->fromHash(it.key());
+            if (c.activeCores != 0 || c.sleepingCores != 0)
+                mPerSampleFootprintsCores.findOrInsert(n + i, -1).addChildHits(
+                    qint64(c.activeCores), qint64(c.sleepingCores), category);
+            if (c.activeMainThreads != 0 || c.sleepingMainThreads != 0)
+                mPerSampleFootprintsMainThreads.findOrInsert(n + i, -1).addChildHits(
+                    qint64(c.activeMainThreads), qint64(c.sleepingMainThreads), category);
+        }
     }
 }
 
@@ -418,24 +425,7 @@ void MultiSamplePSVModelItem::replayMergeStep(const LUMPSVModelItem &s, const Co
     addTo(mMainThreadHitCounts, mPerSampleMainThreads, counts.activeMainThreads,
           counts.sleepingMainThreads, childCounts.activeMainThreads,
           childCounts.sleepingMainThreads);
-    const MultiSamplePSVModelRootItem *root = treeRoot();
-    const QSharedPointer<FootprintCategoryPhylum> footprints
-        = root ? root->footprintCategories() : QSharedPointer<FootprintCategoryPhylum>();
-    if (!footprints)
-        return;
-    const QMap<quint64, Counts> hashes = s.footprintHashCounts();
-    for (int i = 0; i < count; ++i) {
-        for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
-            const Counts &c = it.value();
-            const CategoryRef category = footprints->fromHash(it.key());
-            if (c.activeCores != 0 || c.sleepingCores != 0)
-                mPerSampleFootprintsCores.findOrInsert(n + i, -1).addChildHits(
-                    qint64(c.activeCores), qint64(c.sleepingCores), category);
-            if (c.activeMainThreads != 0 || c.sleepingMainThreads != 0)
-                mPerSampleFootprintsMainThreads.findOrInsert(n + i, -1).addChildHits(
-                    qint64(c.activeMainThreads), qint64(c.sleepingMainThreads), category);
-        }
-    }
+    addSampleFootprints(s, n, count);
 }
 
 void MultiSamplePSVModelItem::squeezePerSampleArrays()

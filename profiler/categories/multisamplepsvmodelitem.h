@@ -432,6 +432,9 @@ private:
     void addSampleTotals(const LUMPSVModelItem &sampleNode, int sampleNumber, SampleShare &share);
     void addSampleSelfHits(const Counts &counts, const Counts &childCounts,
                            const SampleShare &share);
+    // The footprint hits of sample node S at count consecutive places from
+    // n on.
+    void addSampleFootprints(const LUMPSVModelItem &s, int n, int count);
     // The merged child that sample child C of this node's sample node S
     // merges into, made when there is none.
     // The notes are added to as the kinds are matched.
