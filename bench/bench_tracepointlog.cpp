@@ -127,6 +127,8 @@ int main(int argc, char **argv)
             timer.start();
             panel.filterEdit()->setText(text);
             panel.updateFilter();
+            // What a view asks first: the proxy may map its rows only then.
+            filter.rowCount();
             return elapsedMs(timer);
         };
         const double cold = change(QStringLiteral("777"));
@@ -170,13 +172,17 @@ int main(int argc, char **argv)
         TracepointLogView view(nullptr);
         view.setModel(&filter);
         double withView = 1e300;
+        double clearedWithView = 1e300;
         for (int round = 0; round < 3; ++round) {
             withView = std::min(withView, change(QStringLiteral("777")));
-            change(QString());
+            clearedWithView = std::min(clearedWithView, change(QString()));
         }
         std::snprintf(what, sizeof what, "filter change over %d rows, with table",
                       model.rowCount());
         report(what, withView, peer);
+        std::snprintf(what, sizeof what, "filter emptied over %d rows, with table",
+                      model.rowCount());
+        report(what, clearedWithView, peer);
     }
     return 0;
 }

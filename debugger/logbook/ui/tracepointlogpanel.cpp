@@ -39,7 +39,7 @@ void TracepointLogPanel::updateFilter()
         return;
     const QString text = mEdit->text();
     if (text.isEmpty())
-        mFilter->setFilterFixedString(QString());
+        mFilter->clearPattern();
     else
         mFilter->setFilterRegularExpression(
             QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(text)));

@@ -47,6 +47,17 @@ TracepointLogView::TracepointLogView(QWidget *parent)
             static_cast<void (TracepointLogView::*)()>(&TracepointLogView::measureShownRows));
 }
 
+void TracepointLogView::setModel(QAbstractItemModel *model)
+{
+    disconnect(mLayoutChanged);
+    QTableView::setModel(model);
+    if (model) {
+        mLayoutChanged = connect(model, &QAbstractItemModel::layoutChanged, this,
+                                 static_cast<void (TracepointLogView::*)()>(
+                                     &TracepointLogView::measureShownRows));
+    }
+}
+
 int TracepointLogView::sizeHintForRow(int row) const
 {
     return mDelegate->sizeHintForRow(row);

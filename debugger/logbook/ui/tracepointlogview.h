@@ -32,6 +32,9 @@ public:
 
     int sizeHintForRow(int row) const override;
     int sizeHintForColumn(int column) const override;
+    // Also measures the values cells in sight after each relayout of the
+    // model (a cleared filter shows every row again that way).
+    void setModel(QAbstractItemModel *model) override;
 
 signals:
     // The clicked variable's position in the values cell.
@@ -76,6 +79,7 @@ private:
     void measureShownRows();
 
     VariableListDelegate *mDelegate;
+    QMetaObject::Connection mLayoutChanged;
     QMenu *mMenu;
     QAction *mCreateGroup;
 };

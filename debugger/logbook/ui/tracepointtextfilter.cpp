@@ -15,8 +15,21 @@ TracepointTextFilter::TracepointTextFilter(QObject *parent, QAbstractItemModel *
     setSourceModel(source);
 }
 
+void TracepointTextFilter::clearPattern()
+{
+    if (filterRegularExpression().pattern().isEmpty() && filterRegExp().pattern().isEmpty())
+        return;
+    mClearing = true;
+    invalidate();
+    // Every row is mapped already: nothing is left to insert.
+    setFilterFixedString(QString());
+    mClearing = false;
+}
+
 bool TracepointTextFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    if (mClearing)
+        return true;
     // A wildcard is kept as a QRegExp, a regular expression as such; the
     // proxy holds one of them at a time. The wildcard is copied only
     // without an expression: each copy costs heap blocks, per row.

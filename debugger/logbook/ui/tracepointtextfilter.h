@@ -14,6 +14,16 @@ public:
     // The source is the process filter; not owned.
     TracepointTextFilter(QObject *parent, QAbstractItemModel *source);
 
+    // Clears the pattern, so that every hit shows again. Qt brings hidden
+    // rows back one interval at a time, each a pass over all rows, which
+    // grows with the square of a large log; here the rows are mapped again
+    // in one relayout, which keeps the selection and the current row.
+    void clearPattern();
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    // Every row passes while the pattern is being cleared.
+    bool mClearing = false;
 };

@@ -15,6 +15,7 @@
 #include "debugger/session/vprocessgroup.h"
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -35,6 +36,7 @@ private slots:
     void textFilterPatterns_data();
     void textFilterPatterns();
     void panelTextBoxFiltersTheView();
+    void clearedPatternKeepsTheSelection();
     void panelPatternIsAWholeWord_data();
     void panelPatternIsAWholeWord();
     void typingAppliesTheFilterOnceAfterAPause();
@@ -179,6 +181,50 @@ void TestTracepointFilters::panelTextBoxFiltersTheView()
     QTRY_COMPARE(view->model()->rowCount(), 0);
     panel.filterEdit()->clear();
     QTRY_COMPARE(view->model()->rowCount(), 4);
+}
+
+// A cleared pattern brings the rows back in one relayout: the same rows in
+// the same order as Qt's own clearing gives, with the selected row still
+// selected and current.
+void TestTracepointFilters::clearedPatternKeepsTheSelection()
+{
+    TracepointProcessFilter processes(nullptr, mModel.get());
+    TracepointTextFilter filter(nullptr, &processes);
+    TracepointTextFilter plain(nullptr, &processes);
+    auto *view = new TracepointLogView(nullptr);
+    view->setModel(&filter);
+    TracepointLogPanel panel(nullptr, view, &filter);
+    QSignalSpy inserted(&filter, &QAbstractItemModel::rowsInserted);
+
+    panel.filterEdit()->setText(QStringLiteral("x"));
+    panel.updateFilter();
+    plain.setFilterRegularExpression(QStringLiteral("\\bx\\b"));
+    QCOMPARE(shown(filter), (QStringList{"1"}));
+    view->setCurrentIndex(filter.index(0, 0));
+    view->selectRow(0);
+    const QModelIndex chosen = processes.index(filter.mapToSource(filter.index(0, 0)).row(), 0);
+
+    inserted.clear();
+    panel.filterEdit()->clear();
+    panel.updateFilter();
+    plain.setFilterFixedString(QString());
+    QCOMPARE(shown(filter), shown(plain));
+    QCOMPARE(filter.rowCount(), 4);
+    QVERIFY(filter.filterRegularExpression().pattern().isEmpty());
+    QVERIFY(filter.filterRegExp().pattern().isEmpty());
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(filter.mapToSource(view->currentIndex()), chosen);
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(filter.mapToSource(selected.first()), chosen);
+
+    // The filter works on as before, and clearing twice changes nothing.
+    panel.filterEdit()->clear();
+    panel.updateFilter();
+    QCOMPARE(filter.rowCount(), 4);
+    panel.filterEdit()->setText(QStringLiteral("xx"));
+    panel.updateFilter();
+    QCOMPARE(shown(filter), (QStringList{"2"}));
 }
 
 void TestTracepointFilters::panelPatternIsAWholeWord_data()
