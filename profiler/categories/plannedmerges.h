@@ -16,8 +16,7 @@ template<typename Plan, typename = void> struct PlanHasFinish : std::false_type
 {
 };
 template<typename Plan>
-struct PlanHasFinish<Plan, std::void_t<decltype(std::declval<Plan &>().finish())>>
-    : std::true_type
+struct PlanHasFinish<Plan, std::void_t<decltype(std::declval<Plan &>().finish())>> : std::true_type
 {
 };
 

@@ -52,9 +52,9 @@ void TracepointLogView::setModel(QAbstractItemModel *model)
     disconnect(mLayoutChanged);
     QTableView::setModel(model);
     if (model) {
-        mLayoutChanged = connect(model, &QAbstractItemModel::layoutChanged, this,
-                                 static_cast<void (TracepointLogView::*)()>(
-                                     &TracepointLogView::measureShownRows));
+        mLayoutChanged = connect(
+            model, &QAbstractItemModel::layoutChanged, this,
+            static_cast<void (TracepointLogView::*)()>(&TracepointLogView::measureShownRows));
     }
 }
 

@@ -199,7 +199,7 @@ void TestTracepointFilters::clearedPatternKeepsTheSelection()
     panel.filterEdit()->setText(QStringLiteral("x"));
     panel.updateFilter();
     plain.setFilterRegularExpression(QStringLiteral("\\bx\\b"));
-    QCOMPARE(shown(filter), (QStringList{"1"}));
+    QCOMPARE(shown(filter), (QStringList {"1"}));
     view->setCurrentIndex(filter.index(0, 0));
     view->selectRow(0);
     const QModelIndex chosen = processes.index(filter.mapToSource(filter.index(0, 0)).row(), 0);
@@ -224,7 +224,7 @@ void TestTracepointFilters::clearedPatternKeepsTheSelection()
     QCOMPARE(filter.rowCount(), 4);
     panel.filterEdit()->setText(QStringLiteral("xx"));
     panel.updateFilter();
-    QCOMPARE(shown(filter), (QStringList{"2"}));
+    QCOMPARE(shown(filter), (QStringList {"2"}));
 }
 
 void TestTracepointFilters::panelPatternIsAWholeWord_data()
