@@ -109,18 +109,10 @@ void TimeGlyphHitCounts::setScaledCombinedHits(const HitCounts &counts,
                                                CategoryRef sleeping)
 {
     constexpr int room = 32;
-    // Room left unwritten until the read-out fills it: a glyph makes a
-    // record per sample, and clearing both arrays cost as much as the rest.
-    union Room {
-        Room() { }
-        CategoryRef categories[room];
-    } read;
-    union Sorted {
-        Sorted() { }
-        TimeGlyphCategoryHits::Entry entries[room];
-    } order;
-    CategoryRef *const categories = read.categories;
-    TimeGlyphCategoryHits::Entry *const sorted = order.entries;
+    // Room kept by the thread, written only by the read-out: a glyph makes
+    // a record per sample, and clearing fresh arrays cost as much as the rest.
+    thread_local CategoryRef categories[room];
+    thread_local TimeGlyphCategoryHits::Entry sorted[room];
     float values[room];
     const int count = counts.scaledCombinedHitsForDisplay(scaling, sleeping, categories, values,
                                                           room);
