@@ -107,7 +107,6 @@ void EditorConfig::setDefaults()
     // family spares it, so the choice waits for the first reader.
     m_fontChoicePending = canJudgeFonts();
     m_fontCheckPending = false;
-    m_fontChoiceSize = m_fontSize;
     m_antialias = true;
 }
 
@@ -117,16 +116,21 @@ void EditorConfig::resolveFont() const
     if (m_fontChoicePending) {
         // At the size the defaults had when the choice was asked for.
         const int size = m_fontSize;
-        self->m_fontSize = m_fontChoiceSize;
+        self->m_fontSize = DefaultFontSize;
         self->findGoodFont();
         self->m_fontSize = size;
     }
-    if (m_fontCheckPending) {
-        self->m_fontCheckPending = false;
-        if (!checkFont(m_fontFamily) || !QFontDatabase().families().contains(m_fontFamily)) {
-            self->findGoodFont();
-            self->m_fontSize = DefaultFontSize;
-        }
+    self->checkPendingFont();
+}
+
+void EditorConfig::checkPendingFont()
+{
+    if (!m_fontCheckPending)
+        return;
+    m_fontCheckPending = false;
+    if (!checkFont(m_fontFamily) || !QFontDatabase().families().contains(m_fontFamily)) {
+        findGoodFont();
+        m_fontSize = DefaultFontSize;
     }
 }
 
@@ -144,8 +148,7 @@ void EditorConfig::migrateSettings(int version)
             return;
     } else {
         // A check an earlier file left judges that file's family first.
-        if (m_fontCheckPending)
-            resolveFont();
+        checkPendingFont();
         if (!m_fontChoicePending
             && (m_fontFamily == QLatin1String("fixed") || m_fontFamily == QLatin1String("Fixed")))
             findGoodFont();
@@ -201,8 +204,7 @@ void EditorConfig::eatEditorCouple(const QString &key, const QString &value)
 void EditorConfig::eatFontCouple(const QString &key, const QString &value)
 {
     // A check left by an earlier file's migration judges that file's font.
-    if (m_fontCheckPending)
-        resolveFont();
+    checkPendingFont();
     if (key == FontFamilyKey) {
         m_fontFamily = value;
         m_fontChoicePending = false;
@@ -356,8 +358,7 @@ void EditorConfig::setTabSize(int size)
 void EditorConfig::setFontFamily(const QString &family)
 {
     // A check a file left judges the file's font, not the one set.
-    if (m_fontCheckPending)
-        resolveFont();
+    checkPendingFont();
     m_fontFamily = family;
     m_fontChoicePending = false;
     emit editorConfigChanged(EDITOR);
@@ -366,8 +367,7 @@ void EditorConfig::setFontFamily(const QString &family)
 void EditorConfig::setFontSize(int size)
 {
     // A check a file left judges the file's font, not the one set.
-    if (m_fontCheckPending)
-        resolveFont();
+    checkPendingFont();
     m_fontSize = size;
     emit editorConfigChanged(EDITOR);
 }

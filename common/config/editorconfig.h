@@ -133,6 +133,9 @@ private:
     // family's choice, at the default size, or the check of a named family
     // (replaced, with the default size, when unusable).
     void resolveFont() const;
+    // The check alone, when one is left: it judges the family a file named
+    // before a later file or setter changes the font.
+    void checkPendingFont();
 
     int m_tabSize = DefaultTabSize;
     bool m_lintEnabled = true;
@@ -148,6 +151,5 @@ private:
     QString m_fontFamily;
     bool m_fontChoicePending = false;
     bool m_fontCheckPending = false;
-    int m_fontChoiceSize = DefaultFontSize;
     bool m_antialias = true;
 };
