@@ -147,6 +147,10 @@ QString VariableRanges::getRangeLabel() const
 
 QString VariableRanges::getRoundedRangeLabel() const
 {
+    // Both forms need a decimal point: labels without one skip the matching,
+    // as a log's filter labels every row at once.
+    if (!minLabel.contains(QLatin1Char('.')) && !maxLabel.contains(QLatin1Char('.')))
+        return getRangeLabel();
     static const QRegularExpression exponentForm(QStringLiteral("^[+-]?\\d+\\.\\d+e[+-]?\\d+$"));
     static const QRegularExpression decimalForm(QStringLiteral("^[+-]?\\d+\\.\\d+$"));
     if (!exponentForm.match(minLabel).hasMatch() && !exponentForm.match(maxLabel).hasMatch()

@@ -56,17 +56,6 @@ bool isTracepointsAnswer(const TracepointsResponse *answer)
         && isTracepointsAnswer(answer->getResponseName(), answer->getResponseNamespace());
 }
 
-// The rounded label of a variable's ranges. Rounding only rewrites labels
-// written with a decimal point (its patterns all need one), so labels
-// without one skip its pattern matching: the first filter change labels
-// every row.
-QString roundedLabel(const VariableRanges &ranges)
-{
-    if (!ranges.minLabel.contains(QLatin1Char('.')) && !ranges.maxLabel.contains(QLatin1Char('.')))
-        return ranges.getRangeLabel();
-    return ranges.getRoundedRangeLabel();
-}
-
 } // namespace
 
 TracepointLogModel::TracepointLogModel(MainGUI *controller, QObject *parent)
@@ -255,7 +244,7 @@ int TracepointLogModel::valuesLabels(QVarLengthArray<QString, 8> &labels,
     // variable its name, a colon, a blank, the label and a blank.
     int size = 0;
     for (auto it = variables.constBegin(); it != variables.constEnd(); ++it) {
-        QString label = roundedLabel(it.value());
+        QString label = it.value().getRoundedRangeLabel();
         if (sparklines && label.isEmpty())
             label = QStringLiteral("<non-scalar>");
         size += it.key().size() + label.size() + 3;
@@ -395,7 +384,7 @@ QList<QVariant> TracepointLogModel::variableLists(const QHash<QString, VariableR
     QList<QVariant> lists;
     for (auto it = variables.constBegin(); it != variables.constEnd(); ++it) {
         const VariableRanges &ranges = it.value();
-        QString label = (flags & VariableListFlags::RoundedLabels) ? roundedLabel(ranges)
+        QString label = (flags & VariableListFlags::RoundedLabels) ? ranges.getRoundedRangeLabel()
                                                                    : ranges.getRangeLabel();
         QList<QVariant> items {QStringLiteral("%1:").arg(it.key())};
         if (flags & VariableListFlags::Sparklines) {
