@@ -237,22 +237,23 @@ void MultiSamplePSVModelItem::addSampleSelfHits(const Counts &counts, const Coun
     const auto self = [](quint64 total, quint64 children) {
         return total > children ? qint64(total - children) : qint64(0);
     };
-    if (share.cores) {
-        const qint64 active = self(counts.activeCores, childCounts.activeCores);
-        const qint64 sleeping = self(counts.sleepingCores, childCounts.sleepingCores);
-        mCoresHitCounts.activeSelfHits += active;
-        mCoresHitCounts.sleepingSelfHits += sleeping;
-        share.cores->activeSelfHits += active;
-        share.cores->sleepingSelfHits += sleeping;
-    }
-    if (share.mainThreads) {
-        const qint64 active = self(counts.activeMainThreads, childCounts.activeMainThreads);
-        const qint64 sleeping = self(counts.sleepingMainThreads, childCounts.sleepingMainThreads);
-        mMainThreadHitCounts.activeSelfHits += active;
-        mMainThreadHitCounts.sleepingSelfHits += sleeping;
-        share.mainThreads->activeSelfHits += active;
-        share.mainThreads->sleepingSelfHits += sleeping;
-    }
+    // The node's totals and its element of the sample take the same hits.
+    const auto addSelf = [&self](HitCounts &totals, HitCounts *element, quint64 active,
+                                 quint64 sleeping, quint64 childActive, quint64 childSleeping) {
+        if (!element)
+            return;
+        const qint64 a = self(active, childActive);
+        const qint64 z = self(sleeping, childSleeping);
+        totals.activeSelfHits += a;
+        totals.sleepingSelfHits += z;
+        element->activeSelfHits += a;
+        element->sleepingSelfHits += z;
+    };
+    addSelf(mCoresHitCounts, share.cores, counts.activeCores, counts.sleepingCores,
+            childCounts.activeCores, childCounts.sleepingCores);
+    addSelf(mMainThreadHitCounts, share.mainThreads, counts.activeMainThreads,
+            counts.sleepingMainThreads, childCounts.activeMainThreads,
+            childCounts.sleepingMainThreads);
 }
 
 MultiSamplePSVModelItem *MultiSamplePSVModelItem::mergeTargetFor(const LUMPSVModelItem &c,
