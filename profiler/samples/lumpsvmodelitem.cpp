@@ -11,7 +11,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -476,6 +478,19 @@ BaseLUMPSVModelItem *LUMPSVModelItem::recursiveFindChildLUMModelItem(const Posit
 
 // ---- merging ----
 
+namespace {
+
+// Asks for the lines of a node that the next step of a merge reads, so that
+// they arrive while this step merges.
+inline void prefetchMergeNode(const PSVModelItem *node)
+{
+    const char *bytes = reinterpret_cast<const char *>(node);
+    for (size_t offset = 0; offset < sizeof(LUMPSVModelItem); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
+} // namespace
+
 void LUMPSVModelItem::mergeLUMPSVModelItemData(const LUMPSVModelItem &other)
 {
     addCoreAndThreadCounts(other, CoreAndThreadExclusions::ExcludeNothing);
@@ -506,7 +521,98 @@ PSVModelItem *LUMPSVModelItem::findMergeTarget(const PSVModelItem &item,
 
 void LUMPSVModelItem::mergePSVModelItem(const PSVModelItem &other, void *context)
 {
-    BaseLUMPSVModelItem::mergePSVModelItem(other, context);
+    // Nodes of other classes (derived ones, plain ones) merge by the
+    // general walk, which asks each node's class at each step.
+    if (typeid(*this) != typeid(LUMPSVModelItem)) {
+        BaseLUMPSVModelItem::mergePSVModelItem(other, context);
+        return;
+    }
+    mergeSameClassTree(other, context);
+}
+
+void LUMPSVModelItem::mergeSameClassTree(const PSVModelItem &other, void *context)
+{
+    // The general walk's steps in its order (depth first, children in
+    // their order), with the steps whose two nodes are both of exactly this
+    // class done here without asking their classes: the node data, the
+    // child search and the base class's empty extra merge are this class's
+    // own. Any other step is the general walk's, from that step on: a
+    // popped step's whole subtree is done before the steps below it, so the
+    // order stays the same.
+    struct Step
+    {
+        BaseLUMPSVModelItem *target;
+        const PSVModelItem *source;
+        // Both nodes of exactly this class.
+        bool own;
+    };
+    const auto isOwn = [](const PSVModelItem *node) {
+        return typeid(*node) == typeid(LUMPSVModelItem);
+    };
+    // The step that a child of an own target merges in, as the general
+    // walk finds it; false when the child has no match.
+    const auto childStep = [&isOwn](const LUMPSVModelItem *target, const PSVModelItem *item,
+                                    Step *next) {
+        const bool ownItem = isOwn(item);
+        int special = None;
+        if (ownItem) {
+            special = static_cast<const LUMPSVModelItem *>(item)->specialType();
+        } else if (!item->isPlainPSVModelItem()) {
+            if (const auto *node = dynamic_cast<const BaseLUMPSVModelItem *>(item))
+                special = node->specialType();
+        }
+        const BaseLUMPSVModelItem *match = target->LUMPSVModelItem::findChildLUMModelItem(
+            item->position(), special, LUMPositionCompare::FullPosition);
+        if (!match)
+            return false;
+        *next = Step{const_cast<BaseLUMPSVModelItem *>(match), item, ownItem && isOwn(match)};
+        return true;
+    };
+    std::vector<Step> work;
+    std::vector<PSVModelItem *> snapshot;
+    Step step{this, &other, isOwn(&other)};
+    while (true) {
+        if (!step.own) {
+            step.target->BaseLUMPSVModelItem::mergePSVModelItem(*step.source, context);
+        } else {
+            auto *target = static_cast<LUMPSVModelItem *>(step.target);
+            const auto *source = static_cast<const LUMPSVModelItem *>(step.source);
+            const int children = source->childCount();
+            if (children == 1)
+                prefetchMergeNode(source->childAt(0));
+            target->mergeLUMPSVModelItemData(*source);
+            target->mergeBaseLUMPSVModelItemData(*source);
+            if (children == 1) {
+                // A chain (one thread's path, one process's stack) needs no
+                // work list.
+                PSVModelItem *item = source->childAt(0);
+                if (childStep(target, item, &step))
+                    continue;
+                item->detach();
+                target->addChild(item);
+            } else if (children > 1) {
+                snapshot.clear();
+                for (int i = 0; i < children; ++i)
+                    snapshot.push_back(source->childAt(i));
+                const size_t firstPending = work.size();
+                for (PSVModelItem *item : snapshot) {
+                    Step next{};
+                    if (childStep(target, item, &next)) {
+                        work.push_back(next);
+                    } else {
+                        item->detach();
+                        target->addChild(item);
+                    }
+                }
+                // Taken from the end: reversed, the children merge in their order.
+                std::reverse(work.begin() + std::ptrdiff_t(firstPending), work.end());
+            }
+        }
+        if (work.empty())
+            return;
+        step = work.back();
+        work.pop_back();
+    }
 }
 
 void LUMPSVModelItem::addPSVModelItem(PSVModelItem *item, void *context)

@@ -168,6 +168,9 @@ private:
 
     static bool childMatches(const BaseLUMPSVModelItem *child, const Position &position,
                              int special, LUMPositionCompare compare);
+    // The merge of a node of exactly this class: the same steps as the
+    // general walk, without asking the class of nodes of this class.
+    void mergeSameClassTree(const PSVModelItem &other, void *context);
 
     // Few nodes carry line metrics (energy shares, metrics of a line), so
     // both are held apart and only by the nodes that have some: the node

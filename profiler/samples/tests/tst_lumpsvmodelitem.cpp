@@ -2,6 +2,7 @@
 #include "profiler/samples/lumpsvmodelitem.h"
 #include "testing/samplerdouble.h"
 
+#include <QRandomGenerator>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtTest>
@@ -76,6 +77,93 @@ std::unique_ptr<LUMPSVModelItem> fullTree(int seed)
     return root;
 }
 
+// A node class derived from the node class, which merges take by the
+// general walk; it copies as itself.
+class OtherNode : public LUMPSVModelItem
+{
+public:
+    OtherNode() = default;
+
+protected:
+    OtherNode(const OtherNode &other, Shallow)
+        : LUMPSVModelItem(other, Shallow())
+    {
+    }
+    PSVModelItem *cloneShallow() const override { return new OtherNode(*this, Shallow()); }
+};
+
+// A random tree from the seed: few distinct positions, so that many nodes
+// match; chains and wide nodes, repeated siblings, none and omp kinds,
+// counts, footprints, line metrics and libraries; with mixed, nodes of a
+// derived class and plain nodes among them, and roots of the kinds asked.
+std::unique_ptr<PSVModelItem> randomTree(quint32 seed, int size, bool mixed, int rootKind)
+{
+    QRandomGenerator random(seed);
+    const auto pick = [&random](int n) { return int(random.bounded(quint32(n))); };
+    const auto make = [&](bool root) -> PSVModelItem * {
+        const int kind = root ? rootKind : (mixed ? pick(10) : 9);
+        const Position position(QStringLiteral("f%1").arg(pick(3)),
+                                pick(5) == 0 ? QString() : QStringLiteral("s%1.c").arg(pick(2)),
+                                1 + pick(2), -1, pick(20) == 0 ? 0x400 : 0);
+        if (kind == 0)
+            return new PSVModelItem(position);
+        LUMPSVModelItem *node = kind == 1 ? new OtherNode : new LUMPSVModelItem;
+        node->setPosition(position);
+        static const QStringList libraries{QString(), QStringLiteral("libm.so"),
+                                           QStringLiteral("libc.so")};
+        node->setLibrary(libraries.at(pick(3)));
+        static const BaseLUMPSVModelItem::Special kinds[] = {
+            BaseLUMPSVModelItem::None, BaseLUMPSVModelItem::None, BaseLUMPSVModelItem::Omp,
+            BaseLUMPSVModelItem::Main};
+        node->setSpecial(kinds[pick(4)]);
+        LUMPSVModelItem other(Position(), pick(3), pick(2), pick(3), pick(2), QString());
+        node->addCoreAndThreadCounts(other, LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing);
+        if (pick(4) == 0) {
+            const std::unique_ptr<LUMPSVModelItem> empty(SamplerDouble::backtrace(QString()));
+            node->mergeThreadIntoModel(empty.get(), CoreStatus::Active, pick(2) == 0,
+                                       quint64(1 + pick(3)));
+        }
+        if (pick(6) == 0) {
+            LineMetrics metrics;
+            metrics.setMetric(QStringLiteral("m%1").arg(pick(2)), SampleValue(qlonglong(pick(9))));
+            if (pick(2) == 0)
+                node->mergeActiveCoreLineMetrics(metrics);
+            else
+                node->mergeMainThreadLineMetrics(metrics);
+        }
+        return node;
+    };
+    std::unique_ptr<PSVModelItem> root(make(true));
+    std::vector<PSVModelItem *> nodes{root.get()};
+    for (int i = 1; i < size; ++i) {
+        // Mostly the last node (chains), else one of the last few or any
+        // earlier one (wide nodes, repeated siblings with children).
+        const int way = pick(6);
+        const int count = int(nodes.size());
+        PSVModelItem *parent = way < 3 ? nodes.back()
+            : way < 5                  ? nodes[size_t(count - 1 - pick(qMin(count, 6)))]
+                                       : nodes[size_t(pick(count))];
+        nodes.push_back(parent->addChild(make(false)));
+    }
+    return root;
+}
+
+// Every child's parent is the node it hangs under.
+bool parentsAgree(const PSVModelItem &root)
+{
+    std::vector<const PSVModelItem *> pending{&root};
+    while (!pending.empty()) {
+        const PSVModelItem *node = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (node->childAt(i)->parent() != node)
+                return false;
+            pending.push_back(node->childAt(i));
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class TestLumPsvModelItem : public QObject
@@ -120,6 +208,9 @@ private slots:
     void nearMissSiblings();
     void wideNode();
     void deepChain();
+    void repeatedSiblingsMergeInOrder();
+    void mergeMatchesGeneralWalk_data();
+    void mergeMatchesGeneralWalk();
 };
 
 void TestLumPsvModelItem::specialTexts_data()
@@ -681,6 +772,89 @@ void TestLumPsvModelItem::nodesFreedOnAnotherThread()
     QCOMPARE(written(*there), expected);
     there.reset();
     QCOMPARE(written(*fullTree(7)), expected);
+}
+
+void TestLumPsvModelItem::repeatedSiblingsMergeInOrder()
+{
+    // Two children of the source with one position merge into one child,
+    // the first one's children first, each way of merging.
+    for (const bool general : {false, true}) {
+        auto target = model({QStringLiteral("f@a.c:1;g@a.c:2")});
+        LUMPSVModelItem source;
+        for (const QString &below : {QStringLiteral("x@a.c:5"), QStringLiteral("y@a.c:6")}) {
+            std::unique_ptr<LUMPSVModelItem> chain(
+                SamplerDouble::backtrace(QStringLiteral("f@a.c:1;") + below));
+            source.addChild(chain->takeChildren().at(0));
+        }
+        if (general)
+            target->BaseLUMPSVModelItem::mergePSVModelItem(source, nullptr);
+        else
+            target->mergePSVModelItem(source, nullptr);
+        const LUMPSVModelItem *f = child(target.get());
+        QCOMPARE(target->childCount(), 1);
+        QCOMPARE(f->childCount(), 3);
+        QCOMPARE(child(f, 0)->position().function, QStringLiteral("g"));
+        QCOMPARE(child(f, 1)->position().function, QStringLiteral("x"));
+        QCOMPARE(child(f, 2)->position().function, QStringLiteral("y"));
+    }
+}
+
+void TestLumPsvModelItem::mergeMatchesGeneralWalk_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("mixed");
+    // Of the source root: 0 plain, 1 derived class, else this class.
+    QTest::addColumn<int>("sourceRoot");
+    for (quint32 seed = 1; seed <= 24; ++seed) {
+        const int size = seed % 3 == 0 ? 400 : int(5 + seed * 3);
+        const bool mixed = seed % 2 == 0;
+        const int sourceRoot = seed % 8 == 4 ? 1 : (seed % 8 == 6 ? 0 : 9);
+        QTest::addRow("seed %u", seed) << seed << size << mixed << sourceRoot;
+    }
+}
+
+void TestLumPsvModelItem::mergeMatchesGeneralWalk()
+{
+    // A tree of this class merges without asking node classes where both
+    // nodes are of this class; the general walk of the base class is the
+    // reference: the same merged tree, counts, metrics, order of children,
+    // and the same nodes left in the source.
+    QFETCH(quint32, seed);
+    QFETCH(int, size);
+    QFETCH(bool, mixed);
+    QFETCH(int, sourceRoot);
+    const auto target = [&] { return randomTree(seed, size, mixed, 9); };
+    const auto source = [&] { return randomTree(seed + 1000, size, mixed, sourceRoot); };
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<PSVModelItem> quick = target();
+        std::unique_ptr<PSVModelItem> general = target();
+        std::unique_ptr<PSVModelItem> quickSource = source();
+        std::unique_ptr<PSVModelItem> generalSource = source();
+        // The second round merges into a tree that already holds the source.
+        if (round == 1) {
+            const std::unique_ptr<PSVModelItem> again = source();
+            quick->mergePSVModelItem(*again, nullptr);
+            const std::unique_ptr<PSVModelItem> againGeneral = source();
+            static_cast<LUMPSVModelItem &>(*general)
+                .BaseLUMPSVModelItem::mergePSVModelItem(*againGeneral, nullptr);
+        }
+        quick->mergePSVModelItem(*quickSource, nullptr);
+        static_cast<LUMPSVModelItem &>(*general)
+            .BaseLUMPSVModelItem::mergePSVModelItem(*generalSource, nullptr);
+        QCOMPARE(written(*quickSource), written(*generalSource));
+        // The moved subtrees outlive the tree they came from.
+        quickSource.reset();
+        generalSource.reset();
+        const QString text = written(*quick);
+        QCOMPARE(text, written(*general));
+        QVERIFY(parentsAgree(*quick));
+        if (!mixed) {
+            bool ok = false;
+            QCOMPARE(written(*read(text, &ok)), text);
+            QVERIFY(ok);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLumPsvModelItem)
