@@ -578,8 +578,15 @@ void LUMPSVModelItem::mergeSameClassTree(const PSVModelItem &other, void *contex
             auto *target = static_cast<LUMPSVModelItem *>(step.target);
             const auto *source = static_cast<const LUMPSVModelItem *>(step.source);
             const int children = source->childCount();
-            if (children == 1)
-                prefetchMergeNode(source->childAt(0));
+            if (children == 1) {
+                // The child was asked for one step ago, as the grandchild:
+                // its own child is asked for now, two steps ahead of its
+                // use, as one step is too short to hide a read.
+                const PSVModelItem *next = source->childAt(0);
+                prefetchMergeNode(next);
+                if (next->childCount() == 1)
+                    prefetchMergeNode(next->childAt(0));
+            }
             target->mergeLUMPSVModelItemData(*source);
             target->mergeBaseLUMPSVModelItemData(*source);
             if (children == 1) {
