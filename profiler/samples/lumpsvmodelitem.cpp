@@ -530,6 +530,31 @@ void LUMPSVModelItem::mergePSVModelItem(const PSVModelItem &other, void *context
     mergeSameClassTree(other, context);
 }
 
+inline void LUMPSVModelItem::mergeSameClassData(const LUMPSVModelItem &other)
+{
+    // mergeLUMPSVModelItemData and then the base class's, written out for
+    // the common node: counts alone, no footprints or line metrics, and the
+    // same interned library and a kind the merge keeps.
+    Counts &counts = m_counts;
+    const Counts &add = other.m_counts;
+    counts.activeCores += add.activeCores;
+    counts.sleepingCores += add.sleepingCores;
+    counts.activeMainThreads += add.activeMainThreads;
+    counts.sleepingMainThreads += add.sleepingMainThreads;
+    if (!other.m_footprintHashCounts.isEmpty()) {
+        for (auto it = other.m_footprintHashCounts.constBegin();
+             it != other.m_footprintHashCounts.constEnd(); ++it)
+            m_footprintHashCounts[it.key()] += it.value();
+    }
+    if (other.m_lineMetrics) {
+        mergeLineMetrics(other.m_lineMetrics->mainThread, true);
+        mergeLineMetrics(other.m_lineMetrics->activeCore, false);
+    }
+    if (!library().isSharedWith(other.library())
+        || (specialType() == None && other.specialType() == Omp))
+        mergeBaseLUMPSVModelItemData(other);
+}
+
 void LUMPSVModelItem::mergeSameClassTree(const PSVModelItem &other, void *context)
 {
     // The general walk's steps in its order (depth first, children in
@@ -587,8 +612,7 @@ void LUMPSVModelItem::mergeSameClassTree(const PSVModelItem &other, void *contex
                 if (next->childCount() == 1)
                     prefetchMergeNode(next->childAt(0));
             }
-            target->mergeLUMPSVModelItemData(*source);
-            target->mergeBaseLUMPSVModelItemData(*source);
+            target->mergeSameClassData(*source);
             if (children == 1) {
                 // A chain (one thread's path, one process's stack) needs no
                 // work list.

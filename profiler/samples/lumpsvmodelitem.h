@@ -171,6 +171,9 @@ private:
     // The merge of a node of exactly this class: the same steps as the
     // general walk, without asking the class of nodes of this class.
     void mergeSameClassTree(const PSVModelItem &other, void *context);
+    // The node data of one step of it: what mergeNodeData does for a node
+    // of this class.
+    void mergeSameClassData(const LUMPSVModelItem &other);
 
     // Few nodes carry line metrics (energy shares, metrics of a line), so
     // both are held apart and only by the nodes that have some: the node
