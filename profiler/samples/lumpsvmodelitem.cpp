@@ -532,24 +532,9 @@ void LUMPSVModelItem::mergePSVModelItem(const PSVModelItem &other, void *context
 
 inline void LUMPSVModelItem::mergeSameClassData(const LUMPSVModelItem &other)
 {
-    // mergeLUMPSVModelItemData and then the base class's, written out for
-    // the common node: counts alone, no footprints or line metrics, and the
-    // same interned library and a kind the merge keeps.
-    Counts &counts = m_counts;
-    const Counts &add = other.m_counts;
-    counts.activeCores += add.activeCores;
-    counts.sleepingCores += add.sleepingCores;
-    counts.activeMainThreads += add.activeMainThreads;
-    counts.sleepingMainThreads += add.sleepingMainThreads;
-    if (!other.m_footprintHashCounts.isEmpty()) {
-        for (auto it = other.m_footprintHashCounts.constBegin();
-             it != other.m_footprintHashCounts.constEnd(); ++it)
-            m_footprintHashCounts[it.key()] += it.value();
-    }
-    if (other.m_lineMetrics) {
-        mergeLineMetrics(other.m_lineMetrics->mainThread, true);
-        mergeLineMetrics(other.m_lineMetrics->activeCore, false);
-    }
+    mergeLUMPSVModelItemData(other);
+    // The base class's merge changes nothing for the same interned library
+    // and a kind it keeps, the common node.
     if (!library().isSharedWith(other.library())
         || (specialType() == None && other.specialType() == Omp))
         mergeBaseLUMPSVModelItemData(other);
