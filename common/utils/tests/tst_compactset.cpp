@@ -965,8 +965,8 @@ void TestCompactSet::displayFormMatchesAppended_data()
         const int count = int(rng.bounded(40));
         for (int j = 0; j < count; ++j) {
             // Small values, then values anywhere in the int range.
-            const qint64 first = i % 2 ? qint64(rng.bounded(2000)) - 1000
-                                       : qint64(rng.generate()) + IntMin;
+            const qint64 first
+                = i % 2 ? qint64(rng.bounded(2000)) - 1000 : qint64(rng.generate()) + IntMin;
             const qint64 end = std::min<qint64>(first + 1 + rng.bounded(i % 3 ? 50 : 3), IntMax);
             set.insertRange(Range<int>(int(first), int(end)));
         }

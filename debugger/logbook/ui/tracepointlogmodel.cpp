@@ -273,8 +273,8 @@ QString TracepointLogModel::lineText(int row) const
             processesSize = decimalSize(count) + 3 + word->size() + list.size();
         }
         QVarLengthArray<QString, 8> labels;
-        const int head = (tracepointById ? decimalSize(hit.id()) : tracepoint.size())
-            + processesSize + 2;
+        const int head
+            = (tracepointById ? decimalSize(hit.id()) : tracepoint.size()) + processesSize + 2;
         const int size = head + valuesLabels(labels, hit.variables(), count > 1);
         line.reserve(size);
         if (tracepointById)

@@ -462,17 +462,22 @@ void TestLogbookView::mergedStopsShowWhatEveryChangeTold_data()
     QTest::addColumn<QStringList>("stops");
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("one stop") << QStringList{"0"} << QStringList{"0"};
-    QTest::newRow("adjacent ranks join") << QStringList{"0", "1", "2", "3"}
-                                         << QStringList{"0", "0-1", "0-2", "0-3"};
-    QTest::newRow("same ranks again") << QStringList{"0-3", "1", "0-3"}
-                                      << QStringList{"0-3", "0-3", "0-3"};
+    QTest::newRow("one stop") << QStringList {"0"} << QStringList {"0"};
+    QTest::newRow("adjacent ranks join")
+        << QStringList {"0", "1", "2", "3"} << QStringList {"0", "0-1", "0-2", "0-3"};
+    QTest::newRow("same ranks again")
+        << QStringList {"0-3", "1", "0-3"} << QStringList {"0-3", "0-3", "0-3"};
     QTest::newRow("gaps widen the column")
-        << QStringList{"0", "20", "40", "60", "80", "100", "120"}
-        << QStringList{"0", "0,20", "0,20,40", "0,20,40,60", "0,20,40,60,80", "0,20,40,60,80,100",
-                       "0,20,40,60,80,100,120"};
-    QTest::newRow("a gap filled") << QStringList{"5", "7", "6", "100000-199999"}
-                                  << QStringList{"5", "5,7", "5-7", "5-7,100000-199999"};
+        << QStringList {"0", "20", "40", "60", "80", "100", "120"}
+        << QStringList {"0",
+                        "0,20",
+                        "0,20,40",
+                        "0,20,40,60",
+                        "0,20,40,60,80",
+                        "0,20,40,60,80,100",
+                        "0,20,40,60,80,100,120"};
+    QTest::newRow("a gap filled") << QStringList {"5", "7", "6", "100000-199999"}
+                                  << QStringList {"5", "5,7", "5-7", "5-7,100000-199999"};
 }
 
 void TestLogbookView::mergedStopsShowWhatEveryChangeTold()
@@ -505,7 +510,7 @@ void TestLogbookView::mergedStopsShowWhatEveryChangeTold()
     if (changed) {
         // What the item says when its text is set, with the views listening.
         QTreeWidget plain;
-        auto *item = new QTreeWidgetItem(&plain, QStringList{QString(), shown.first()});
+        auto *item = new QTreeWidgetItem(&plain, QStringList {QString(), shown.first()});
         QSignalSpy told(plain.model(), &QAbstractItemModel::dataChanged);
         item->setText(1, shown.last());
         QCOMPARE(told.count(), 1);
@@ -514,11 +519,12 @@ void TestLogbookView::mergedStopsShowWhatEveryChangeTold()
         QCOMPARE(cell.column(), 1);
         QVERIFY(!cell.parent().isValid());
         QCOMPARE(changes.first().at(1).toModelIndex(), cell);
-        QCOMPARE(changes.first().at(2).value<QVector<int>>(), told.first().at(2).value<QVector<int>>());
+        QCOMPARE(changes.first().at(2).value<QVector<int>>(),
+                 told.first().at(2).value<QVector<int>>());
     }
     // The selection stays where the user put it.
     QCOMPARE(tree->currentItem(), entry);
-    QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem *>{entry});
+    QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem *> {entry});
 
     // A logbook whose tree heard the final ranks at once, laid out alike.
     QWidget dock;
@@ -526,7 +532,8 @@ void TestLogbookView::mergedStopsShowWhatEveryChangeTold()
     LogbookView told(MainLogbook, &dock, nullptr);
     told.getLogbookWidget()->resize(800, 400);
     dock.show();
-    LogMessage play = LogMessage::create(LogMessage::ProgressPlay, QStringLiteral("Play"), ranks("0"));
+    LogMessage play
+        = LogMessage::create(LogMessage::ProgressPlay, QStringLiteral("Play"), ranks("0"));
     told.log(&play);
     LogStop merged(text, ranks(shown.last()));
     merged.setStopReason(LogStop::UserDefinedBreakpoint);
@@ -548,12 +555,12 @@ void TestLogbookView::mergedStopsOfRemovedEntries_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("told");
 
-    QTest::newRow("remove by text") << "remove" << QStringList{"0-2"};
-    QTest::newRow("take the entry") << "take" << QStringList{"0-2"};
-    QTest::newRow("delete the entry") << "delete" << QStringList{"0-2"};
-    QTest::newRow("delete an entry in front") << "delete first" << QStringList{"0-1", "0-2"};
-    QTest::newRow("clear") << "clear" << QStringList{};
-    QTest::newRow("refresh") << "refresh" << QStringList{"0-1", "0-2"};
+    QTest::newRow("remove by text") << "remove" << QStringList {"0-2"};
+    QTest::newRow("take the entry") << "take" << QStringList {"0-2"};
+    QTest::newRow("delete the entry") << "delete" << QStringList {"0-2"};
+    QTest::newRow("delete an entry in front") << "delete first" << QStringList {"0-1", "0-2"};
+    QTest::newRow("clear") << "clear" << QStringList {};
+    QTest::newRow("refresh") << "refresh" << QStringList {"0-1", "0-2"};
 }
 
 void TestLogbookView::mergedStopsOfRemovedEntries()

@@ -307,10 +307,10 @@ void TestTracepointFilters::wordFilterKeepsWhatTheExpressionMatches_data()
           QStringLiteral("("), QStringLiteral("x_y"), QStringLiteral("\U0001F600"),
           QStringLiteral("a b"), QString(QChar(0)), QStringLiteral("b")})
         QTest::newRow(qPrintable(QStringLiteral("word %1").arg(word(text)))) << word(text) << none;
-    QTest::newRow("case-insensitive") << word(QStringLiteral("x"))
-                                      << int(QRegularExpression::CaseInsensitiveOption);
-    QTest::newRow("extended syntax") << word(QStringLiteral("a b"))
-                                     << int(QRegularExpression::ExtendedPatternSyntaxOption);
+    QTest::newRow("case-insensitive")
+        << word(QStringLiteral("x")) << int(QRegularExpression::CaseInsensitiveOption);
+    QTest::newRow("extended syntax")
+        << word(QStringLiteral("a b")) << int(QRegularExpression::ExtendedPatternSyntaxOption);
     QTest::newRow("a class") << "\\b\\d\\b" << none;
     QTest::newRow("any character") << "\\b.\\b" << none;
     QTest::newRow("an escaped b") << "\\b\\b\\b" << none;
@@ -323,24 +323,23 @@ void TestTracepointFilters::wordFilterKeepsWhatTheExpressionMatches()
 {
     QFETCH(QString, pattern);
     QFETCH(int, options);
-    const QRegularExpression expression(pattern,
-                                        QRegularExpression::PatternOptions(options));
+    const QRegularExpression expression(pattern, QRegularExpression::PatternOptions(options));
     QVERIFY2(expression.isValid(), qPrintable(pattern));
-    const QStringList texts{QStringLiteral("a (a.c:1) 1, rank 0 x: 1"),
-                            QStringLiteral("X: 2 x"),
-                            QStringLiteral("X alone"),
-                            QStringLiteral("777 7777 x777"),
-                            QStringLiteral("x7777 1777"),
-                            QStringLiteral("\u00e9 \u00e9e x\u00e9"),
-                            QStringLiteral("\\ ( \\("),
-                            QStringLiteral("x_y x y"),
-                            QStringLiteral("\U0001F600 a\U0001F600b"),
-                            QStringLiteral("a b ab a  b"),
-                            QStringLiteral("a.b a-b"),
-                            QStringLiteral("v: -1 w: axb-2"),
-                            QStringLiteral("1 2 3 rank 3"),
-                            QString(QChar(0)) + QStringLiteral(" x"),
-                            QStringLiteral("b\\b")};
+    const QStringList texts {QStringLiteral("a (a.c:1) 1, rank 0 x: 1"),
+                             QStringLiteral("X: 2 x"),
+                             QStringLiteral("X alone"),
+                             QStringLiteral("777 7777 x777"),
+                             QStringLiteral("x7777 1777"),
+                             QStringLiteral("\u00e9 \u00e9e x\u00e9"),
+                             QStringLiteral("\\ ( \\("),
+                             QStringLiteral("x_y x y"),
+                             QStringLiteral("\U0001F600 a\U0001F600b"),
+                             QStringLiteral("a b ab a  b"),
+                             QStringLiteral("a.b a-b"),
+                             QStringLiteral("v: -1 w: axb-2"),
+                             QStringLiteral("1 2 3 rank 3"),
+                             QString(QChar(0)) + QStringLiteral(" x"),
+                             QStringLiteral("b\\b")};
     QStandardItemModel source(0, 3);
     QStringList expected;
     for (const QString &text : texts) {

@@ -154,11 +154,11 @@ void TestTracepointLogModel::processesCell_data()
     QTest::newRow("merged from two answers") << QStringList{"1/1/0", "1/1/2-3"}
                                              << "3, ranks 0,2-3";
     QTest::newRow("nobody") << QStringList{"1/1/"} << "0, ranks ";
-    QTest::newRow("ten ranks") << QStringList{"1/1/0-9"} << "10, ranks 0-9";
-    QTest::newRow("a hundred thousand ranks") << QStringList{"1/1/0-99999"}
-                                              << "100000, ranks 0-99999";
-    QTest::newRow("the largest ranks") << QStringList{"1/1/2147483645-2147483646"}
-                                       << "2, ranks 2147483645-2147483646";
+    QTest::newRow("ten ranks") << QStringList {"1/1/0-9"} << "10, ranks 0-9";
+    QTest::newRow("a hundred thousand ranks")
+        << QStringList {"1/1/0-99999"} << "100000, ranks 0-99999";
+    QTest::newRow("the largest ranks")
+        << QStringList {"1/1/2147483645-2147483646"} << "2, ranks 2147483645-2147483646";
 }
 
 // A tracepoint the session does not know is shown by its id.
