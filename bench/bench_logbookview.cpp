@@ -126,9 +126,11 @@ int main(int argc, char **argv)
             events << stop;
         }
         // Only the tree and the merge: the model's clones are timed above.
+        // The turn ends inside: the tree hears of the merged ranks then.
         const double ours = fastestMs(1, [&] {
             for (const LogStop &stop : qAsConst(events))
                 view->OfflineLog::log(&stop);
+            QCoreApplication::processEvents();
         });
         const double peer = fastestMs(1, [&] {
             QMap<QString, CompactSet<int>> merged;

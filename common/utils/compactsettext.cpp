@@ -156,23 +156,72 @@ QString CompactSet<int>::toPaddedString(int width) const
     return text;
 }
 
+namespace {
+
+// The digits of n's magnitude, and its sign.
+int decimalSize(int n)
+{
+    unsigned int u = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    int size = n < 0 ? 2 : 1;
+    while (u >= 10) {
+        u /= 10;
+        ++size;
+    }
+    return size;
+}
+
+// Writes n backwards from end; returns where it starts.
+QChar *writeDecimal(QChar *end, int n)
+{
+    unsigned int u = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    do {
+        *--end = QLatin1Char(char('0' + u % 10));
+        u /= 10;
+    } while (u != 0);
+    if (n < 0)
+        *--end = QLatin1Char('-');
+    return end;
+}
+
+} // namespace
+
+// Measured first and written in one block of its own size: the logbook
+// writes the ranks of a merged stop anew for every stop that joins it.
 QString CompactSet<int>::toString(bool withTotal) const
 {
     const CompactSetData &data = *d;
     const bool truncated = data.flags & Truncated;
-    QString text;
     auto stop = data.ranges().end();
     if (truncated && !data.ranges().empty())
         --stop; // the last range is only part of what lies beyond
+    qint64 size = 0;
+    for (auto it = data.ranges().begin(); it != stop; ++it) {
+        size += decimalSize(it->first) + 1; // and its comma or the end
+        if (it->second - 1 != it->first)
+            size += decimalSize(it->second - 1) + 1;
+    }
+    if (truncated)
+        size += 4; // "...", and its comma or the end
+    if (size > 0)
+        --size; // no comma after the last item
+    QString text(int(size), Qt::Uninitialized);
+    QChar *out = text.data();
     for (auto it = data.ranges().begin(); it != stop; ++it) {
         if (it != data.ranges().begin())
-            text += QLatin1Char(',');
-        appendItem(text, it->first, it->second, 0);
+            *out++ = QLatin1Char(',');
+        out += decimalSize(it->first);
+        writeDecimal(out, it->first);
+        if (it->second - 1 != it->first) {
+            *out++ = QLatin1Char('-');
+            out += decimalSize(it->second - 1);
+            writeDecimal(out, it->second - 1);
+        }
     }
     if (truncated) {
-        if (!text.isEmpty())
-            text += QLatin1Char(',');
-        text += QLatin1String("...");
+        if (out != text.constData())
+            *out++ = QLatin1Char(',');
+        for (int i = 0; i < 3; ++i)
+            *out++ = QLatin1Char('.');
         if (withTotal) {
             text += QObject::tr(" (%1%2 total)")
                         .arg((data.flags & TotalIsLowerBound) ? QStringLiteral(">") : QString())

@@ -13,7 +13,6 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -174,12 +173,23 @@ QString LogStop::key(StopReason reason, const QString &message)
 {
     // In one block: every stop logged writes its key, a large job's stops
     // of one key by the thousand.
+    // The reason in decimal, written backwards from the end of its room.
     char digits[16];
-    const int length = std::snprintf(digits, sizeof digits, "%d", int(reason));
+    char *const end = digits + sizeof digits;
+    char *first = end;
+    const int n = int(reason);
+    unsigned int u = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    do {
+        *--first = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (n < 0)
+        *--first = '-';
+    const int length = int(end - first);
     QString key(length + 2 + message.size(), Qt::Uninitialized);
     QChar *out = key.data();
     for (int i = 0; i < length; ++i)
-        *out++ = QLatin1Char(digits[i]);
+        *out++ = QLatin1Char(first[i]);
     *out++ = QLatin1Char(':');
     *out++ = QLatin1Char(':');
     std::copy(message.constBegin(), message.constEnd(), out);

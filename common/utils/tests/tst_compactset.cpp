@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -81,6 +82,34 @@ QString first32SeparateRanks()
     return out;
 }
 
+// The display form as it was written before, item by item onto a growing
+// text: the one-pass writer must give the same text.
+QString appendedDisplayForm(const CompactSet<int> &set, bool withTotal)
+{
+    QString text;
+    auto stop = set.end();
+    if (set.isTruncated() && !set.isEmpty())
+        --stop;
+    for (auto it = set.begin(); it != stop; ++it) {
+        if (it != set.begin())
+            text += QLatin1Char(',');
+        const Range<int> r = *it;
+        text += QString::number(r.first);
+        if (r.end - 1 != r.first)
+            text += QLatin1Char('-') + QString::number(r.end - 1);
+    }
+    if (set.isTruncated()) {
+        if (!text.isEmpty())
+            text += QLatin1Char(',');
+        text += QLatin1String("...");
+        if (withTotal)
+            text += QStringLiteral(" (%1%2 total)")
+                        .arg(set.totalIsLowerBound() ? QStringLiteral(">") : QString())
+                        .arg(set.totalSize());
+    }
+    return text;
+}
+
 } // namespace
 
 class TestCompactSet : public QObject
@@ -123,6 +152,8 @@ private slots:
     void mapRanksWholeRangeIsCheap();
     void setTotalSize();
     void variant();
+    void displayFormMatchesAppended_data();
+    void displayFormMatchesAppended();
 };
 
 void TestCompactSet::roundTrip_data()
@@ -896,6 +927,60 @@ void TestCompactSet::variant()
     const QVariant v = QVariant::fromValue(set);
     QVERIFY(v.canConvert<CompactSet<int>>());
     QCOMPARE(dump(v.value<CompactSet<int>>()), dump(set));
+}
+
+// Random sets over the whole int range, ranges, singletons, the empty set,
+// the largest and smallest members, limited and truncated sets: the display
+// form, with and without its total, is the text written item by item.
+void TestCompactSet::displayFormMatchesAppended_data()
+{
+    QTest::addColumn<CompactSet<int>>("set");
+
+    QTest::newRow("empty") << CompactSet<int>();
+    QTest::newRow("singleton 0") << CompactSet<int>(0);
+    QTest::newRow("singleton 9") << CompactSet<int>(9);
+    QTest::newRow("singleton 10") << CompactSet<int>(10);
+    QTest::newRow("singleton -1") << CompactSet<int>(-1);
+    QTest::newRow("largest member") << CompactSet<int>(IntMax - 1);
+    QTest::newRow("smallest member") << CompactSet<int>(IntMin);
+    QTest::newRow("range 0-99999") << make(QStringLiteral("0-99999"));
+    QTest::newRow("range up to the largest") << make(QStringLiteral("1000000000-2147483646"));
+    QTest::newRow("negative range") << make(QStringLiteral("-2147483648--10"));
+    QTest::newRow("range over zero") << make(QStringLiteral("-5-5"));
+    QTest::newRow("pair") << make(QStringLiteral("9-10"));
+    QTest::newRow("mixed") << make(QStringLiteral("0-3,5,7-9,99,100-1000"));
+    QTest::newRow("limited") << make(QStringLiteral("0-3,5,7-9,/"));
+    QTest::newRow("empty limited") << make(QStringLiteral("/"));
+    QTest::newRow("truncated") << make(QStringLiteral("0-3,5,7-9,.../28"));
+    QTest::newRow("truncated lower bound") << make(QStringLiteral("0-3,5,7-9,.../>28"));
+    QTest::newRow("truncated one range") << make(QStringLiteral("7-9,.../28"));
+    QTest::newRow("many separate") << make(separateRanks(5000));
+    CompactSet<int> limited = make(separateRanks(100));
+    limited.setTotalSize(limited.totalSize(), false, false);
+    QTest::newRow("limited from many") << limited;
+
+    QRandomGenerator rng(20261221);
+    for (int i = 0; i < 200; ++i) {
+        CompactSet<int> set;
+        const int count = int(rng.bounded(40));
+        for (int j = 0; j < count; ++j) {
+            // Small values, then values anywhere in the int range.
+            const qint64 first
+                = i % 2 ? qint64(rng.bounded(2000)) - 1000 : qint64(rng.generate()) + IntMin;
+            const qint64 end = std::min<qint64>(first + 1 + rng.bounded(i % 3 ? 50 : 3), IntMax);
+            set.insertRange(Range<int>(int(first), int(end)));
+        }
+        if (i % 5 == 0)
+            set.setTotalSize(set.totalSize() + rng.bounded(100), i % 10 == 0, i % 15 == 0);
+        QTest::newRow(qPrintable(QStringLiteral("random %1").arg(i))) << set;
+    }
+}
+
+void TestCompactSet::displayFormMatchesAppended()
+{
+    QFETCH(CompactSet<int>, set);
+    QCOMPARE(set.toString(false), appendedDisplayForm(set, false));
+    QCOMPARE(set.toString(true), appendedDisplayForm(set, true));
 }
 
 QTEST_GUILESS_MAIN(TestCompactSet)

@@ -381,6 +381,10 @@ void TestLogbookEvents::stopKeyIsReasonAndMessage_data()
     QTest::newRow("signal") << int(LogStop::Signal) << QStringLiteral("<what> got SIGSEGV");
     QTest::newRow("empty message") << int(LogStop::UserDefinedBreakpoint) << QString();
     QTest::newRow("negative") << -123456 << QStringLiteral("x");
+    QTest::newRow("zero") << 0 << QStringLiteral("z");
+    QTest::newRow("one digit") << 9 << QStringLiteral("nine");
+    QTest::newRow("two digits") << 10 << QStringLiteral("ten");
+    QTest::newRow("unknown") << int(LogStop::UnknownReason) << QStringLiteral("<what> stopped");
     QTest::newRow("largest") << std::numeric_limits<int>::max() << QStringLiteral("::");
     QTest::newRow("smallest") << std::numeric_limits<int>::min() << QStringLiteral("y");
     QTest::newRow("non-ASCII") << 7 << QStringLiteral("Prozess h\u00e4lt in \u6f22 %1");

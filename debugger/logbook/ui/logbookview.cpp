@@ -256,6 +256,11 @@ void LogbookView::handleStop(const LogStop *stop)
     if (!item) {
         item = addMessageItem(stop);
         mStopItems.insert(key, item);
+    } else if (mWidget) {
+        // Told to the tree once per turn: a large job's stops of one key
+        // arrive by the thousand.
+        mWidget->setTextOncePerTurn(item, 1, rankText(stop->ranks()));
+        mWidget->setTextOncePerTurn(item, 3, stop->text());
     } else {
         item->setText(1, rankText(stop->ranks()));
         item->setText(3, stop->text());

@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -28,6 +30,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -282,6 +285,50 @@ public:
 
     void setSizes(MultiItemDelegate *sizes) { mSizes = sizes; }
 
+    // The text is the cell's at once; the views hear of it once control is
+    // back in the event loop, through the item as ever, however often the
+    // cell changed meanwhile.
+    void setTextQuietly(QTreeWidgetItem *item, int column, const QString &text)
+    {
+        if (item->treeWidget() != this) {
+            item->setText(column, text);
+            return;
+        }
+        // Unchanged, as setting it would find: nothing to tell.
+        if (item->text(column) == text)
+            return;
+        {
+            const QSignalBlocker quiet(model());
+            item->setText(column, text);
+        }
+        const QPair<QTreeWidgetItem *, int> cell(item, column);
+        if (mQuietCellSet.contains(cell))
+            return;
+        mQuietCellSet.insert(cell);
+        mQuietCells.append(cell);
+        if (mQuietCells.size() == 1) {
+            QMetaObject::invokeMethod(
+                this, [this] { announceQuietCells(); }, Qt::QueuedConnection);
+        }
+    }
+
+    // Each cell set quietly is emptied and given its text again while the
+    // views listen: what they hear is what setting the text would have
+    // told them.
+    void announceQuietCells()
+    {
+        const QVector<QPair<QTreeWidgetItem *, int>> cells = std::exchange(mQuietCells, {});
+        mQuietCellSet.clear();
+        for (const auto &cell : cells) {
+            const QVariant text = cell.first->data(cell.second, Qt::DisplayRole);
+            {
+                const QSignalBlocker quiet(model());
+                cell.first->setData(cell.second, Qt::DisplayRole, QVariant());
+            }
+            cell.first->setData(cell.second, Qt::DisplayRole, text);
+        }
+    }
+
     void doItemsLayout() override
     {
         const OneOptions once(this);
@@ -303,6 +350,31 @@ protected:
         if (mSizes && topLeft.isValid() && bottomRight.isValid())
             mSizes->forgetRows(model(), topLeft.parent(), topLeft.row(), bottomRight.row(), false);
         QTreeWidget::dataChanged(topLeft, bottomRight, roles);
+    }
+
+    // Items about to leave the tree are no longer announced; what stays
+    // is.
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override
+    {
+        if (!mQuietCells.isEmpty()) {
+            QTreeWidgetItem *from = parent.isValid() ? itemFromIndex(parent) : nullptr;
+            for (int i = mQuietCells.size() - 1; i >= 0; --i) {
+                if (leaves(mQuietCells.at(i).first, from, start, end)) {
+                    mQuietCellSet.remove(mQuietCells.at(i));
+                    mQuietCells.remove(i);
+                }
+            }
+        }
+        QTreeWidget::rowsAboutToBeRemoved(parent, start, end);
+    }
+
+    // After a reset the views read every cell anew, and the items set
+    // quietly are gone.
+    void reset() override
+    {
+        mQuietCells.clear();
+        mQuietCellSet.clear();
+        QTreeWidget::reset();
     }
 
     QStyleOptionViewItem viewOptions() const override
@@ -347,7 +419,24 @@ private:
         }
     }
 
+    // Whether the item is one of the rows first to last of the parent (the
+    // root when null) or below one of them.
+    bool leaves(QTreeWidgetItem *item, QTreeWidgetItem *parent, int first, int last) const
+    {
+        for (QTreeWidgetItem *at = item; at; at = at->parent()) {
+            QTreeWidgetItem *up = at->parent();
+            if (up == parent) {
+                const int row = up ? up->indexOfChild(at) : indexOfTopLevelItem(at);
+                return row >= first && row <= last;
+            }
+        }
+        return false;
+    }
+
     MultiItemDelegate *mSizes = nullptr;
+    // The cells set quietly this turn, in order, and the same as a set.
+    QVector<QPair<QTreeWidgetItem *, int>> mQuietCells;
+    QSet<QPair<QTreeWidgetItem *, int>> mQuietCellSet;
 
     // Made on first use within the outermost layout, gone at its end.
     class OneOptions
@@ -538,6 +627,11 @@ bool LogbookWidget::expandSecondLevelItem(const QString &text, const QString &ch
         }
     }
     return false;
+}
+
+void LogbookWidget::setTextOncePerTurn(QTreeWidgetItem *item, int column, const QString &text)
+{
+    static_cast<LogbookTree *>(mTree)->setTextQuietly(item, column, text);
 }
 
 void LogbookWidget::clear()

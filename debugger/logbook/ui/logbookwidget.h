@@ -38,6 +38,12 @@ public:
     bool removeItem(const QString &text);
     bool expandItem(const QString &text);
     bool expandSecondLevelItem(const QString &text, const QString &childText);
+    // Sets the cell's text at once; the tree hears of it, as it would of
+    // the text set, once control is back in the event loop, however often
+    // the cell changed meanwhile: a stop entry's ranks change with every
+    // stop that joins it, and each change the tree hears of measures the
+    // row and the columns again.
+    void setTextOncePerTurn(QTreeWidgetItem *item, int column, const QString &text);
     void clear();
     void setFilename(const QString &filename);
     void setVerticalScrollBarValue(int value);

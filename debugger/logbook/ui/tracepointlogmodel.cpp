@@ -56,6 +56,35 @@ bool isTracepointsAnswer(const TracepointsResponse *answer)
         && isTracepointsAnswer(answer->getResponseName(), answer->getResponseNamespace());
 }
 
+// The decimal digits of n, and its sign.
+int decimalSize(qint64 n)
+{
+    quint64 u = n < 0 ? 0u - quint64(n) : quint64(n);
+    int size = n < 0 ? 2 : 1;
+    while (u >= 10) {
+        u /= 10;
+        ++size;
+    }
+    return size;
+}
+
+// n in decimal, as QString::number writes it, onto the text: the first
+// filter change over a long log writes two numbers for every row.
+void appendDecimal(QString &text, qint64 n)
+{
+    QChar digits[24];
+    QChar *const end = digits + 24;
+    QChar *first = end;
+    quint64 u = n < 0 ? 0u - quint64(n) : quint64(n);
+    do {
+        *--first = QLatin1Char(char('0' + u % 10));
+        u /= 10;
+    } while (u != 0);
+    if (n < 0)
+        *--first = QLatin1Char('-');
+    text.append(first, int(end - first));
+}
+
 } // namespace
 
 TracepointLogModel::TracepointLogModel(MainGUI *controller, QObject *parent)
@@ -105,7 +134,10 @@ QString TracepointLogModel::tracepointText(const TracepointResponse &hit) const
 {
     if (const SimpleBreakpoint *tracepoint = SimpleBreakpoint::getById(hit.id()))
         return tracepoint->getDisplayText();
-    return QString::number(hit.id());
+    QString text;
+    text.reserve(decimalSize(hit.id()));
+    appendDecimal(text, hit.id());
+    return text;
 }
 
 const QString &TracepointLogModel::rankWord(bool plural) const
@@ -126,15 +158,19 @@ const QString &TracepointLogModel::rankWord(bool plural) const
 // "3, ranks 0-2"
 QString TracepointLogModel::processesText(const TracepointResponse &hit) const
 {
-    // Written piece by piece: the first filter change writes it for every
-    // row.
+    // Written in one block of its own size: the first filter change writes
+    // it for every row.
     const CompactSet<int> &ranks = hit.getNodeIds();
     const qint64 count = ranks.totalSize();
-    QString text = QString::number(count);
+    const QString &word = rankWord(count != 1);
+    const QString list = ranks.toString(false);
+    QString text;
+    text.reserve(decimalSize(count) + 3 + word.size() + list.size());
+    appendDecimal(text, count);
     text += QLatin1String(", ");
-    text += rankWord(count != 1);
+    text += word;
     text += QLatin1Char(' ');
-    text += ranks.toString(false);
+    text += list;
     return text;
 }
 
@@ -191,33 +227,70 @@ QString TracepointLogModel::lineText(int row) const
     const TracepointResponse &hit = *mHits->lines().at(row);
     const auto cachedCell
         = [this, row](int column) { return mDisplayCache.constFind(qMakePair(row, column)); };
-    auto cell = cachedCell(TracepointColumn);
-    const QString tracepoint
-        = cell != mDisplayCache.constEnd() ? cell.value().toString() : tracepointText(hit);
-    cell = cachedCell(ProcessesColumn);
-    const QString processes
-        = cell != mDisplayCache.constEnd() ? cell.value().toString() : processesText(hit);
     QString line;
-    cell = cachedCell(ValuesColumn);
+    auto cell = cachedCell(ValuesColumn);
     if (cell != mDisplayCache.constEnd()) {
+        const auto values = cell;
+        cell = cachedCell(TracepointColumn);
+        const QString tracepoint
+            = cell != mDisplayCache.constEnd() ? cell.value().toString() : tracepointText(hit);
+        cell = cachedCell(ProcessesColumn);
+        const QString processes
+            = cell != mDisplayCache.constEnd() ? cell.value().toString() : processesText(hit);
         line = tracepoint + QLatin1Char(' ') + processes + QLatin1Char(' ');
-        for (const QVariant &variable : cell.value().toList()) {
+        for (const QVariant &variable : values.value().toList()) {
             for (const QVariant &item : variable.toList()) {
                 if (item.type() == QVariant::String)
                     line += item.toString() + QLatin1Char(' ');
             }
         }
     } else {
-        // The labels first, so that the line is made in one block of its
-        // own size.
+        // Every piece measured first, so that the line is made in one block
+        // of its own size; the numbers, the rank word and the labels are
+        // written straight into it, as the cells would show them.
+        const CompactSet<int> ranks = hit.getNodeIds();
+        const qint64 count = ranks.totalSize();
+        cell = cachedCell(TracepointColumn);
+        QString tracepoint;
+        bool tracepointById = false;
+        if (cell != mDisplayCache.constEnd())
+            tracepoint = cell.value().toString();
+        else if (const SimpleBreakpoint *known = SimpleBreakpoint::getById(hit.id()))
+            tracepoint = known->getDisplayText();
+        else
+            tracepointById = true;
+        cell = cachedCell(ProcessesColumn);
+        QString processes;
+        const QString *word = nullptr;
+        QString list;
+        int processesSize = 0;
+        if (cell != mDisplayCache.constEnd()) {
+            processes = cell.value().toString();
+            processesSize = processes.size();
+        } else {
+            word = &rankWord(count != 1);
+            list = ranks.toString(false);
+            processesSize = decimalSize(count) + 3 + word->size() + list.size();
+        }
         QVarLengthArray<QString, 8> labels;
-        const int head = tracepoint.size() + processes.size() + 2;
-        const int size
-            = head + valuesLabels(labels, hit.variables(), hit.getNodeIds().totalSize() > 1);
+        const int head
+            = (tracepointById ? decimalSize(hit.id()) : tracepoint.size()) + processesSize + 2;
+        const int size = head + valuesLabels(labels, hit.variables(), count > 1);
         line.reserve(size);
-        line += tracepoint;
+        if (tracepointById)
+            appendDecimal(line, hit.id());
+        else
+            line += tracepoint;
         line += QLatin1Char(' ');
-        line += processes;
+        if (word) {
+            appendDecimal(line, count);
+            line += QLatin1String(", ");
+            line += *word;
+            line += QLatin1Char(' ');
+            line += list;
+        } else {
+            line += processes;
+        }
         line += QLatin1Char(' ');
         int at = 0;
         const TracepointResponse::Variables &variables = hit.variables();

@@ -41,8 +41,13 @@ bool TracepointTextFilter::filterAcceptsRow(int sourceRow, const QModelIndex &so
         if (wildcard->pattern().isEmpty())
             return true;
     }
+    const QString &word = byExpression ? wordText(expression) : mWordText;
     const auto matches = [&](const QString &line) {
-        return byExpression ? expression.match(line).hasMatch() : wildcard->indexIn(line) != -1;
+        if (!byExpression)
+            return wildcard->indexIn(line) != -1;
+        if (!word.isNull() && !line.contains(word))
+            return false;
+        return expression.match(line).hasMatch();
     };
 
     const QAbstractItemModel *source = sourceModel();
@@ -65,4 +70,37 @@ bool TracepointTextFilter::filterAcceptsRow(int sourceRow, const QModelIndex &so
     }
     return matches(cell(0).toString() + QLatin1Char(' ') + cell(1).toString() + QLatin1Char(' ')
                    + values);
+}
+
+const QString &TracepointTextFilter::wordText(const QRegularExpression &expression) const
+{
+    const QString pattern = expression.pattern();
+    const QRegularExpression::PatternOptions options = expression.patternOptions();
+    if (mWordKnown && pattern == mWordPattern && options == mWordOptions)
+        return mWordText;
+    mWordKnown = true;
+    mWordPattern = pattern;
+    mWordOptions = options;
+    mWordText = QString();
+    // Options that change what a literal matches keep the expression alone.
+    if (options
+        & (QRegularExpression::CaseInsensitiveOption
+           | QRegularExpression::ExtendedPatternSyntaxOption))
+        return mWordText;
+    const QLatin1String edge("\\b");
+    if (pattern.size() <= 2 * edge.size() || !pattern.startsWith(edge) || !pattern.endsWith(edge))
+        return mWordText;
+    const QString middle = pattern.mid(edge.size(), pattern.size() - 2 * edge.size());
+    QString text;
+    text.reserve(middle.size());
+    for (int i = 0; i < middle.size(); ++i) {
+        if (middle.at(i) == QLatin1Char('\\') && ++i == middle.size())
+            return mWordText;
+        text += middle.at(i);
+    }
+    // Only a text escaped as the expression's own escape writes it is a
+    // literal: a class such as \d, the escaped nul \0 or a bare "." is not.
+    if (QRegularExpression::escape(text) == middle)
+        mWordText = text;
+    return mWordText;
 }

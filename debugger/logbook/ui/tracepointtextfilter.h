@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 
 // Keeps the tracepoint hits whose line (tracepoint, processes and the texts
@@ -24,6 +25,16 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
+    // The text a whole-word expression (\b, a text escaped, \b) is made
+    // of, null for any other: a line without that text cannot match,
+    // which a plain search tells sooner than the expression. Found once per
+    // pattern.
+    const QString &wordText(const QRegularExpression &expression) const;
+
     // Every row passes while the pattern is being cleared.
     bool mClearing = false;
+    mutable QString mWordPattern;
+    mutable QString mWordText;
+    mutable QRegularExpression::PatternOptions mWordOptions;
+    mutable bool mWordKnown = false;
 };

@@ -120,6 +120,10 @@ private slots:
     void refreshShowsTheMainListOnly();
     void outputLinesOfOlderLogbooks();
     void aHitOfAnUnknownTracepointJumpsNowhere();
+    void mergedStopsShowWhatEveryChangeTold_data();
+    void mergedStopsShowWhatEveryChangeTold();
+    void mergedStopsOfRemovedEntries_data();
+    void mergedStopsOfRemovedEntries();
 
 private:
     std::unique_ptr<QWidget> mDock;
@@ -448,6 +452,152 @@ void TestLogbookView::aHitOfAnUnknownTracepointJumpsNowhere()
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.at(0).at(0).toString(), QString());
     QCOMPARE(lines.at(0).at(1).toInt(), 0);
+}
+
+// Stops of one key: after each merge the entry's cells are the union's,
+// the tree hears of them once the turn ends, as setting each text would
+// have told it, and then shows what a tree told of every change shows.
+void TestLogbookView::mergedStopsShowWhatEveryChangeTold_data()
+{
+    QTest::addColumn<QStringList>("stops");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("one stop") << QStringList {"0"} << QStringList {"0"};
+    QTest::newRow("adjacent ranks join")
+        << QStringList {"0", "1", "2", "3"} << QStringList {"0", "0-1", "0-2", "0-3"};
+    QTest::newRow("same ranks again")
+        << QStringList {"0-3", "1", "0-3"} << QStringList {"0-3", "0-3", "0-3"};
+    QTest::newRow("gaps widen the column")
+        << QStringList {"0", "20", "40", "60", "80", "100", "120"}
+        << QStringList {"0",
+                        "0,20",
+                        "0,20,40",
+                        "0,20,40,60",
+                        "0,20,40,60,80",
+                        "0,20,40,60,80,100",
+                        "0,20,40,60,80,100,120"};
+    QTest::newRow("a gap filled") << QStringList {"5", "7", "6", "100000-199999"}
+                                  << QStringList {"5", "5,7", "5-7", "5-7,100000-199999"};
+}
+
+void TestLogbookView::mergedStopsShowWhatEveryChangeTold()
+{
+    QFETCH(QStringList, stops);
+    QFETCH(QStringList, shown);
+    const QString text = QStringLiteral("Process stopped at breakpoint 1");
+    mDock->resize(800, 400);
+    mDock->show();
+    mView->getLogbookWidget()->resize(800, 400);
+    QTreeWidget *tree = mView->getLogbookWidget()->tree();
+    message(LogMessage::ProgressPlay, QStringLiteral("Play"));
+    stop(text, stops.first());
+    QCoreApplication::processEvents();
+    QTreeWidgetItem *entry = tree->topLevelItem(1);
+    tree->setCurrentItem(entry);
+    QCOMPARE(entry->text(1), shown.first());
+
+    QSignalSpy changes(tree->model(), &QAbstractItemModel::dataChanged);
+    for (int i = 1; i < stops.size(); ++i) {
+        stop(text, stops.at(i));
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(entry->text(1), shown.at(i));
+        QCOMPARE(entry->text(3), text);
+    }
+    QCOMPARE(changes.count(), 0);
+    QCoreApplication::processEvents();
+    const bool changed = shown.last() != shown.first();
+    QCOMPARE(changes.count(), changed ? 1 : 0);
+    if (changed) {
+        // What the item says when its text is set, with the views listening.
+        QTreeWidget plain;
+        auto *item = new QTreeWidgetItem(&plain, QStringList {QString(), shown.first()});
+        QSignalSpy told(plain.model(), &QAbstractItemModel::dataChanged);
+        item->setText(1, shown.last());
+        QCOMPARE(told.count(), 1);
+        const QModelIndex cell = changes.first().at(0).toModelIndex();
+        QCOMPARE(cell.row(), 1);
+        QCOMPARE(cell.column(), 1);
+        QVERIFY(!cell.parent().isValid());
+        QCOMPARE(changes.first().at(1).toModelIndex(), cell);
+        QCOMPARE(changes.first().at(2).value<QVector<int>>(),
+                 told.first().at(2).value<QVector<int>>());
+    }
+    // The selection stays where the user put it.
+    QCOMPARE(tree->currentItem(), entry);
+    QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem *> {entry});
+
+    // A logbook whose tree heard the final ranks at once, laid out alike.
+    QWidget dock;
+    dock.resize(800, 400);
+    LogbookView told(MainLogbook, &dock, nullptr);
+    told.getLogbookWidget()->resize(800, 400);
+    dock.show();
+    LogMessage play
+        = LogMessage::create(LogMessage::ProgressPlay, QStringLiteral("Play"), ranks("0"));
+    told.log(&play);
+    LogStop merged(text, ranks(shown.last()));
+    merged.setStopReason(LogStop::UserDefinedBreakpoint);
+    told.log(&merged);
+    QCoreApplication::processEvents();
+    QTreeWidget *other = told.getLogbookWidget()->tree();
+    QCOMPARE(other->topLevelItem(1)->text(1), entry->text(1));
+    for (int column = 0; column < 4; ++column)
+        QCOMPARE(tree->header()->sectionSize(column), other->header()->sectionSize(column));
+    QCOMPARE(tree->visualItemRect(entry).height(),
+             other->visualItemRect(other->topLevelItem(1)).height());
+}
+
+// Entries that go while their merged ranks are not yet told: the others
+// are still told, the gone ones never (the sanitizer sees to that). A
+// refresh shows the events again, and tells of its own merges.
+void TestLogbookView::mergedStopsOfRemovedEntries_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("told");
+
+    QTest::newRow("remove by text") << "remove" << QStringList {"0-2"};
+    QTest::newRow("take the entry") << "take" << QStringList {"0-2"};
+    QTest::newRow("delete the entry") << "delete" << QStringList {"0-2"};
+    QTest::newRow("delete an entry in front") << "delete first" << QStringList {"0-1", "0-2"};
+    QTest::newRow("clear") << "clear" << QStringList {};
+    QTest::newRow("refresh") << "refresh" << QStringList {"0-1", "0-2"};
+}
+
+void TestLogbookView::mergedStopsOfRemovedEntries()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, told);
+    QTreeWidget *tree = mView->getLogbookWidget()->tree();
+    message(LogMessage::ProgressPlay, QStringLiteral("Play"));
+    stop(QStringLiteral("Process stopped at breakpoint 1"), QStringLiteral("0"));
+    stop(QStringLiteral("Process stopped at breakpoint 2"), QStringLiteral("0"));
+    QCoreApplication::processEvents();
+    QSignalSpy changes(tree->model(), &QAbstractItemModel::dataChanged);
+    stop(QStringLiteral("Process stopped at breakpoint 1"), QStringLiteral("1"));
+    stop(QStringLiteral("Process stopped at breakpoint 2"), QStringLiteral("1-2"));
+    if (how == QLatin1String("remove")) {
+        QVERIFY(mView->removeItem(QStringLiteral("breakpoint 1")));
+    } else if (how == QLatin1String("take")) {
+        delete tree->takeTopLevelItem(1);
+    } else if (how == QLatin1String("delete")) {
+        delete tree->topLevelItem(1);
+    } else if (how == QLatin1String("delete first")) {
+        delete tree->topLevelItem(0);
+    } else if (how == QLatin1String("clear")) {
+        mView->clear();
+    } else {
+        mView->refresh();
+    }
+    QCoreApplication::processEvents();
+    // The ranks cells told, in order; a refresh also sets its icons.
+    QStringList ranksTold;
+    for (const QList<QVariant> &change : qAsConst(changes)) {
+        const QModelIndex cell = change.at(0).toModelIndex();
+        QVERIFY(cell.isValid());
+        if (cell.column() == 1)
+            ranksTold << cell.data().toString();
+    }
+    QCOMPARE(ranksTold, told);
 }
 
 QTEST_MAIN(TestLogbookView)

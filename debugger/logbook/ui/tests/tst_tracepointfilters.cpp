@@ -40,6 +40,8 @@ private slots:
     void panelPatternIsAWholeWord_data();
     void panelPatternIsAWholeWord();
     void typingAppliesTheFilterOnceAfterAPause();
+    void wordFilterKeepsWhatTheExpressionMatches_data();
+    void wordFilterKeepsWhatTheExpressionMatches();
 
 private:
     // Column 0 of the rows a model shows.
@@ -285,6 +287,82 @@ void TestTracepointFilters::typingAppliesTheFilterOnceAfterAPause()
     QTRY_COMPARE(shown(filter), (QStringList{"2"}));
     QTest::qWait(600);
     QCOMPARE(applied.size(), 1);
+}
+
+// A whole-word expression first looks for its text in a line: the rows
+// kept are those the expression alone matches, for the panel's texts and
+// for expressions of other forms or options.
+void TestTracepointFilters::wordFilterKeepsWhatTheExpressionMatches_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+    const auto word = [](const QString &text) {
+        return QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(text));
+    };
+    const int none = QRegularExpression::NoPatternOption;
+    for (const QString &text :
+         {QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("."), QStringLiteral("-1"),
+          QStringLiteral("-2"), QStringLiteral("rank 3"), QStringLiteral("777"),
+          QStringLiteral("a.b"), QStringLiteral("\u00e9"), QStringLiteral("\\"),
+          QStringLiteral("("), QStringLiteral("x_y"), QStringLiteral("\U0001F600"),
+          QStringLiteral("a b"), QString(QChar(0)), QStringLiteral("b")})
+        QTest::newRow(qPrintable(QStringLiteral("word %1").arg(word(text)))) << word(text) << none;
+    QTest::newRow("case-insensitive")
+        << word(QStringLiteral("x")) << int(QRegularExpression::CaseInsensitiveOption);
+    QTest::newRow("extended syntax")
+        << word(QStringLiteral("a b")) << int(QRegularExpression::ExtendedPatternSyntaxOption);
+    QTest::newRow("a class") << "\\b\\d\\b" << none;
+    QTest::newRow("any character") << "\\b.\\b" << none;
+    QTest::newRow("an escaped b") << "\\b\\b\\b" << none;
+    QTest::newRow("no word edges") << "777" << none;
+    QTest::newRow("one edge") << "\\b777" << none;
+    QTest::newRow("a trailing backslash") << "\\bx\\\\b" << none;
+}
+
+void TestTracepointFilters::wordFilterKeepsWhatTheExpressionMatches()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+    const QRegularExpression expression(pattern, QRegularExpression::PatternOptions(options));
+    QVERIFY2(expression.isValid(), qPrintable(pattern));
+    const QStringList texts {QStringLiteral("a (a.c:1) 1, rank 0 x: 1"),
+                             QStringLiteral("X: 2 x"),
+                             QStringLiteral("X alone"),
+                             QStringLiteral("777 7777 x777"),
+                             QStringLiteral("x7777 1777"),
+                             QStringLiteral("\u00e9 \u00e9e x\u00e9"),
+                             QStringLiteral("\\ ( \\("),
+                             QStringLiteral("x_y x y"),
+                             QStringLiteral("\U0001F600 a\U0001F600b"),
+                             QStringLiteral("a b ab a  b"),
+                             QStringLiteral("a.b a-b"),
+                             QStringLiteral("v: -1 w: axb-2"),
+                             QStringLiteral("1 2 3 rank 3"),
+                             QString(QChar(0)) + QStringLiteral(" x"),
+                             QStringLiteral("b\\b")};
+    QStandardItemModel source(0, 3);
+    QStringList expected;
+    for (const QString &text : texts) {
+        const int row = source.rowCount();
+        source.insertRow(row);
+        source.setData(source.index(row, 0), text);
+        // The filter's line: each cell's text followed by a blank.
+        if (expression.match(text + QStringLiteral("  ")).hasMatch())
+            expected << text;
+    }
+    TracepointTextFilter filter(nullptr, &source);
+    filter.setFilterRegularExpression(expression);
+    QCOMPARE(shown(filter), expected);
+    // Asked again with the options changed, the pattern the same.
+    filter.setFilterRegularExpression(
+        QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+    QStringList insensitive;
+    const QRegularExpression caseless(pattern, QRegularExpression::CaseInsensitiveOption);
+    for (const QString &text : texts) {
+        if (caseless.match(text + QStringLiteral("  ")).hasMatch())
+            insensitive << text;
+    }
+    QCOMPARE(shown(filter), insensitive);
 }
 
 QTEST_MAIN(TestTracepointFilters)

@@ -37,6 +37,8 @@ private slots:
     void rowsAreAnnouncedBeforeTheCountGrows();
     void processesCell_data();
     void processesCell();
+    void tracepointCellOfAnUnknownId_data();
+    void tracepointCellOfAnUnknownId();
     void messagesReachTheLogbook();
     void cells();
     void clearDropsHitsRankRecordAndCache();
@@ -152,6 +154,29 @@ void TestTracepointLogModel::processesCell_data()
     QTest::newRow("merged from two answers") << QStringList{"1/1/0", "1/1/2-3"}
                                              << "3, ranks 0,2-3";
     QTest::newRow("nobody") << QStringList{"1/1/"} << "0, ranks ";
+    QTest::newRow("ten ranks") << QStringList {"1/1/0-9"} << "10, ranks 0-9";
+    QTest::newRow("a hundred thousand ranks")
+        << QStringList {"1/1/0-99999"} << "100000, ranks 0-99999";
+    QTest::newRow("the largest ranks")
+        << QStringList {"1/1/2147483645-2147483646"} << "2, ranks 2147483645-2147483646";
+}
+
+// A tracepoint the session does not know is shown by its id.
+void TestTracepointLogModel::tracepointCellOfAnUnknownId_data()
+{
+    QTest::addColumn<int>("id");
+    for (int id : {0, 1, 9, 10, 99, 100, 123456789, 2147483647, -1, -2147483647 - 1})
+        QTest::newRow(qPrintable(QString::number(id))) << id;
+}
+
+void TestTracepointLogModel::tracepointCellOfAnUnknownId()
+{
+    QFETCH(int, id);
+    mModel->addTracepoints(answer({QStringLiteral("%1/1/0").arg(id)}));
+    QCOMPARE(mModel->rowCount(), 1);
+    const QString line = mModel->index(0, 0).data(TracepointLogModel::LineRole).toString();
+    QCOMPARE(line, QString::number(id) + QStringLiteral(" 1, rank 0 "));
+    QCOMPARE(cell(0, 0), QString::number(id));
 }
 
 // The rank word of an MPI program, the default paradigm.
@@ -163,6 +188,12 @@ void TestTracepointLogModel::processesCell()
         mModel->addTracepoints(answer({hit}));
     QCOMPARE(mModel->rowCount(), 1);
     QCOMPARE(cell(0, 1), text);
+    // The filter's line, asked before any cell, writes the same text.
+    TracepointLogModel direct(nullptr);
+    for (const QString &hit : qAsConst(hits))
+        direct.addTracepoints(answer({hit}));
+    QCOMPARE(direct.index(0, 0).data(TracepointLogModel::LineRole).toString(),
+             QStringLiteral("1 ") + text + QLatin1Char(' '));
 }
 
 // Every answer reaches the logbook as it came; one that is no answer is
