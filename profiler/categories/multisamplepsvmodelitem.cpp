@@ -25,6 +25,17 @@ bool hasFileAndLine(const Position &position)
     return !position.file.isEmpty() && position.line >= 1;
 }
 
+// Asks for a sample node's memory ahead of its merge, without reading it
+// (its class is known only from its memory): the lines of a node of that
+// size from its address on.
+void prefetchSampleNode(const PSVModelItem *item)
+{
+    const char *at = reinterpret_cast<const char *>(item);
+    constexpr size_t lines = std::min<size_t>((sizeof(LUMPSVModelItem) + 63) / 64, 4);
+    for (size_t i = 0; i < lines; ++i)
+        __builtin_prefetch(at + 64 * i);
+}
+
 qint32 samplesOf(const MultiSamplePSVModelRootItem *root)
 {
     return root ? root->numSamples() : 0;
@@ -158,7 +169,8 @@ MultiSamplePSVModelItem *MultiSamplePSVModelItem::fromItem(const PSVModelItem *i
 {
     if (!item || item->isPlainPSVModelItem())
         return nullptr;
-    const LUMPSVModelItem *node = static_cast<const BaseLUMPSVModelItem *>(item)->asLUMPSVModelItem();
+    const LUMPSVModelItem *node
+        = static_cast<const BaseLUMPSVModelItem *>(item)->asLUMPSVModelItem();
     if (!node || !node->isMultiSamplePSVModelItem())
         return nullptr;
     return static_cast<MultiSamplePSVModelItem *>(const_cast<LUMPSVModelItem *>(node));
@@ -181,7 +193,8 @@ void MultiSamplePSVModelItem::mergeChildrenMainThreadLineMetrics(const LineMetri
 
 // ---- merging a sample ----
 
-void MultiSamplePSVModelItem::addSampleTotals(const LUMPSVModelItem &s, int n, SampleShare &share)
+void MultiSamplePSVModelItem::addSampleTotals(const LUMPSVModelItem &s, int n, SampleShare &share,
+                                              const FootprintCategoryPhylum *footprints)
 {
     mergeLUMPSVModelItemData(s);
     const CategoryRef none = uncategorisedHitsCategory();
@@ -204,21 +217,25 @@ void MultiSamplePSVModelItem::addSampleTotals(const LUMPSVModelItem &s, int n, S
         share.mainThreads = &mPerSampleMainThreads.findOrInsert(n, -1);
         share.mainThreads->addHits(active, sleeping, 0, 0, none);
     }
-    addSampleFootprints(s, n, 1);
+    if (footprints)
+        addSampleFootprints(s, n, 1, *footprints);
 }
 
-void MultiSamplePSVModelItem::addSampleFootprints(const LUMPSVModelItem &s, int n, int count)
+const FootprintCategoryPhylum *MultiSamplePSVModelItem::treeFootprints() const
 {
     const MultiSamplePSVModelRootItem *root = treeRoot();
-    const QSharedPointer<FootprintCategoryPhylum> footprints
-        = root ? root->footprintCategories() : QSharedPointer<FootprintCategoryPhylum>();
-    if (!footprints)
-        return;
+    // The root keeps the phylum for as long as its nodes are merged.
+    return root ? root->footprintCategories().data() : nullptr;
+}
+
+void MultiSamplePSVModelItem::addSampleFootprints(const LUMPSVModelItem &s, int n, int count,
+                                                  const FootprintCategoryPhylum &footprints)
+{
     const QMap<quint64, Counts> hashes = s.footprintHashCounts();
     for (int i = 0; i < count; ++i) {
         for (auto it = hashes.constBegin(); it != hashes.constEnd(); ++it) {
             const Counts &c = it.value();
-            const CategoryRef category = footprints->fromHash(it.key());
+            const CategoryRef category = footprints.fromHash(it.key());
             if (c.activeCores != 0 || c.sleepingCores != 0)
                 mPerSampleFootprintsCores.findOrInsert(n + i, -1).addChildHits(
                     qint64(c.activeCores), qint64(c.sleepingCores), category);
@@ -258,7 +275,8 @@ void MultiSamplePSVModelItem::addSampleSelfHits(const Counts &counts, const Coun
 
 MultiSamplePSVModelItem *MultiSamplePSVModelItem::mergeTargetFor(const LUMPSVModelItem &c,
                                                                  const Position &samplePosition,
-                                                                 MergeNotes &notes)
+                                                                 MergeNotes &notes,
+                                                                 ChildIndex *index)
 {
     // Merged trees hold only merged nodes (copyInSampleModel makes them all).
     const auto asMerged = [](const BaseLUMPSVModelItem *item) -> MultiSamplePSVModelItem * {
@@ -267,8 +285,15 @@ MultiSamplePSVModelItem *MultiSamplePSVModelItem::mergeTargetFor(const LUMPSVMod
             return nullptr;
         return static_cast<MultiSamplePSVModelItem *>(const_cast<LUMPSVModelItem *>(node));
     };
-    MultiSamplePSVModelItem *t = asMerged(
-        findChildLUMModelItem(c.position(), c.specialType(), LUMPositionCompare::FullPosition));
+    // A walk over a few children is quicker than the index.
+    ChildIndex *wide = index && childCount() >= ChildIndex::wideFrom ? index : nullptr;
+    MultiSamplePSVModelItem *t = wide ? wide->find(this, c.position(), c.specialType()) : nullptr;
+    if (!t) {
+        t = asMerged(
+            findChildLUMModelItem(c.position(), c.specialType(), LUMPositionCompare::FullPosition));
+        if (wide)
+            wide->insert(this, c.position(), c.specialType(), t);
+    }
     if (t && t->specialType() != c.specialType()) {
         // One is "omp" and the other none: the plain one may turn out to be
         // the entry of a parallel region. The sample's frame is never
@@ -278,8 +303,12 @@ MultiSamplePSVModelItem *MultiSamplePSVModelItem::mergeTargetFor(const LUMPSVMod
         Special sampleKind = c.specialType();
         if (t->specialType() == None) {
             setOmpSpecialFromPatternMatching(*t, position());
-            if (t->specialType() != None)
+            if (t->specialType() != None) {
                 notes.kindChanged = true;
+                // Searches may find another child now.
+                if (index)
+                    index->clear();
+            }
         } else if (ompSpecialFromPatternMatching(c, samplePosition))
             sampleKind = Omp;
         if (t->specialType() != sampleKind) {
@@ -308,7 +337,7 @@ void MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNod
 
 MultiSamplePSVModelItem::MergeNotes
 MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNode, int sampleNumber,
-                                           MergePlan *plan)
+                                           MergePlan *plan, ChildIndex *index)
 {
     // One frame per merged node on the way down, each with the next child
     // of its sample node to merge: the order of a recursive merge without
@@ -336,9 +365,11 @@ MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNode, in
         plan->steps.push_back(MergePlan::Step {merged, sample, {}});
         return plan->steps.size() - 1;
     };
+    // Every node of the tree has the root's phylum: asked once.
+    const FootprintCategoryPhylum *footprints = treeFootprints();
     work.clear();
     work.push_back(Frame {this, &sampleNode, 0, {}, {}, record(this, &sampleNode)});
-    addSampleTotals(sampleNode, sampleNumber, work.back().share);
+    addSampleTotals(sampleNode, sampleNumber, work.back().share, footprints);
     while (!work.empty()) {
         Frame &top = work.back();
         if (top.nextChild >= top.sample->childCount()) {
@@ -351,10 +382,15 @@ MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNode, in
         const LUMPSVModelItem *c = asSampleNode(top.sample->childAt(top.nextChild++));
         if (!c)
             continue;
+        // A sample's nodes lie scattered: the next sibling is fetched while
+        // this one is merged.
+        if (top.nextChild < top.sample->childCount())
+            prefetchSampleNode(top.sample->childAt(top.nextChild));
         top.childCounts += c->counts();
-        MultiSamplePSVModelItem *t = top.merged->mergeTargetFor(*c, top.sample->position(), notes);
+        MultiSamplePSVModelItem *t
+            = top.merged->mergeTargetFor(*c, top.sample->position(), notes, index);
         work.push_back(Frame {t, c, 0, {}, {}, record(t, c)});
-        t->addSampleTotals(*c, sampleNumber, work.back().share);
+        t->addSampleTotals(*c, sampleNumber, work.back().share, footprints);
     }
     // A very deep path's room is not kept for ever.
     if (work.capacity() > 4096)
@@ -426,7 +462,8 @@ void MultiSamplePSVModelItem::replayMergeStep(const LUMPSVModelItem &s, const Co
     addTo(mMainThreadHitCounts, mPerSampleMainThreads, counts.activeMainThreads,
           counts.sleepingMainThreads, childCounts.activeMainThreads,
           childCounts.sleepingMainThreads);
-    addSampleFootprints(s, n, count);
+    if (const FootprintCategoryPhylum *footprints = treeFootprints())
+        addSampleFootprints(s, n, count, *footprints);
 }
 
 void MultiSamplePSVModelItem::squeezePerSampleArrays()

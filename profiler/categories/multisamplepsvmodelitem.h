@@ -2,6 +2,7 @@
 
 #include "profiler/categories/datascope.h"
 #include "profiler/categories/hitcounts.h"
+#include "profiler/categories/mergechildindex.h"
 #include "profiler/categories/sparsearray.h"
 #include "profiler/categories/threadtype.h"
 #include "profiler/samples/linemetrics.h"
@@ -20,6 +21,7 @@
 inline const QString LUM_FUNCTION_NAME_FOR_PARTIAL_TRACE = QStringLiteral("[partial trace]");
 
 class CpuTimeGlyphData;
+class FootprintCategoryPhylum;
 class MultiSamplePSVModelProgress;
 class MultiSamplePSVModelRootItem;
 class ProjectFilesIndex;
@@ -134,10 +136,13 @@ public:
         // Some node's kind changed: plans written before no longer hold.
         bool kindChanged = false;
     };
+    // The children a build's merges found, for its later merges.
+    using ChildIndex = MergeChildIndex<MultiSamplePSVModelItem>;
     // copyInSampleModel writing down what it does in the plan (may be
-    // null), and what it found that the plan cannot repeat.
+    // null), and what it found that the plan cannot repeat; the merges of
+    // one build into this tree may share an index (may be null).
     MergeNotes copyInSampleModel(const LUMPSVModelItem &sampleNode, int sampleNumber,
-                                 MergePlan *plan);
+                                 MergePlan *plan, ChildIndex *index = nullptr);
     // Merges the tree a plan was written for again, at count consecutive
     // places in the range from the first on, exactly as as many
     // copyInSampleModel calls would: while merging decides no node's kind,
@@ -280,7 +285,6 @@ private:
                                         MultiSamplePSVModelItem *parent);
 
 public:
-
     // ---- functions and library models ----
     // Anything but these two builds nothing.
     enum FlatModelMode {
@@ -339,7 +343,6 @@ public:
     friend struct FunctionsModelBuild;
     friend struct LibraryModelBuild;
 
-
     // ---- external code and the restructuring passes ----
 public:
     // Marks each child as external code or not and, unless the settings
@@ -387,8 +390,8 @@ private:
     struct AfterHitsStep;
     void startAfterHits(AfterHitsStep &step, ProjectFilesIndex *index, bool omitPartial);
     void finishAfterHits(AfterHitsStep &step, MultiSamplePSVModelProgress *progress);
-public:
 
+public:
 protected:
     // The hits themselves, for the passes that re-file them and for nodes
     // built by hand.
@@ -429,17 +432,22 @@ private:
     // The node's own share of one sample, at n, in two halves: its totals
     // and footprints first, then, with the sample children's counts summed,
     // its self hits.
-    void addSampleTotals(const LUMPSVModelItem &sampleNode, int sampleNumber, SampleShare &share);
+    void addSampleTotals(const LUMPSVModelItem &sampleNode, int sampleNumber, SampleShare &share,
+                         const FootprintCategoryPhylum *footprints);
     void addSampleSelfHits(const Counts &counts, const Counts &childCounts,
                            const SampleShare &share);
     // The footprint hits of sample node S at count consecutive places from
     // n on.
-    void addSampleFootprints(const LUMPSVModelItem &s, int n, int count);
+    void addSampleFootprints(const LUMPSVModelItem &s, int n, int count,
+                             const FootprintCategoryPhylum &footprints);
+    // The footprint categories of the root's samples, or null.
+    const FootprintCategoryPhylum *treeFootprints() const;
     // The merged child that sample child C of this node's sample node S
     // merges into, made when there is none.
     // The notes are added to as the kinds are matched.
     MultiSamplePSVModelItem *mergeTargetFor(const LUMPSVModelItem &child,
-                                            const Position &samplePosition, MergeNotes &notes);
+                                            const Position &samplePosition, MergeNotes &notes,
+                                            ChildIndex *index);
     // One step of a plan at count consecutive places from n on.
     void replayMergeStep(const LUMPSVModelItem &sampleNode, const Counts &childCounts, int n,
                          int count);

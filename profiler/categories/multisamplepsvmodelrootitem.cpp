@@ -157,6 +157,8 @@ template<typename TreeOf>
 bool MultiSamplePSVModelRootItem::addSamples(int count, MultiSamplePSVModelProgress *progress,
                                              bool treesStay, TreeOf treeOf)
 {
+    // The children the merges find, for the later merges of the build.
+    ChildIndex index;
     if (!treesStay) {
         for (int k = 0; k < count; ++k) {
             if (progress) {
@@ -165,7 +167,7 @@ bool MultiSamplePSVModelRootItem::addSamples(int count, MultiSamplePSVModelProgr
                     return false;
             }
             if (const LUMPSVModelItem *tree = treeOf(k))
-                copyInSampleModel(*tree, k);
+                copyInSampleModel(*tree, k, nullptr, &index);
         }
         return true;
     }
@@ -182,8 +184,8 @@ bool MultiSamplePSVModelRootItem::addSamples(int count, MultiSamplePSVModelProgr
             }
         }
         if (const LUMPSVModelItem *tree = treeOf(k)) {
-            merges.merge(*tree, k, [this](const LUMPSVModelItem &fresh, int at, MergePlan *plan) {
-                const MergeNotes notes = copyInSampleModel(fresh, at, plan);
+            merges.merge(*tree, k, [&](const LUMPSVModelItem &fresh, int at, MergePlan *plan) {
+                const MergeNotes notes = copyInSampleModel(fresh, at, plan, &index);
                 if (notes.kindChanged)
                     return FreshMerge::PlansVoided;
                 return notes.unrepeatable ? FreshMerge::Unplanned : FreshMerge::Planned;
@@ -239,8 +241,8 @@ void MultiSamplePSVModelRootItem::calculateCoreScaling()
     // Made once: the copies share its tables until the calculator changes
     // them, and the main-thread vectors never do.
     const HitCountsScaling identity(*mPhylum, mNumProcesses);
-    const HitCountsScaling regionsIdentity =
-        mRegions ? HitCountsScaling(*mRegions, mNumProcesses) : HitCountsScaling();
+    const HitCountsScaling regionsIdentity
+        = mRegions ? HitCountsScaling(*mRegions, mNumProcesses) : HitCountsScaling();
     for (int i = 0; i < mNumSamples; ++i) {
         mThreadsScaling[i] = identity;
         mOpenMPScaling[i] = identity;
@@ -380,8 +382,8 @@ bool MultiSamplePSVModelRootItem::hasOmpHits() const
     return false;
 }
 
-void MultiSamplePSVModelRootItem::calculateCategorisedHits(const RegionsCategorisationPolicy *policy,
-                                                           MultiSamplePSVModelProgress *progress)
+void MultiSamplePSVModelRootItem::calculateCategorisedHits(
+    const RegionsCategorisationPolicy *policy, MultiSamplePSVModelProgress *progress)
 {
     if (progress)
         progress->setCalculateHitsStart();

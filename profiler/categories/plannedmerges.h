@@ -2,13 +2,17 @@
 
 // The order in which a GPU tree's root merges its samples' trees. Repeated
 // samples share their trees, so a tree met before is merged again from the
-// plan its first merge recorded, with no look-ups; consecutive samples of
-// one planned tree are merged together, node by node. The plans of one
-// build are kept while their steps stay within a bound.
+// plan a merge of it recorded, with no look-ups; consecutive samples of
+// one planned tree are merged together, node by node. A plan is recorded
+// when a tree is met the second time: a profile read from a file gives
+// every sample a tree of its own, whose plans would only be written and
+// thrown away. The plans of one build are kept while their steps stay
+// within a bound.
 
 #include <cstddef>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 // Whether a plan has work to do once it is whole (finish()).
@@ -35,8 +39,9 @@ public:
     {
     }
 
-    // Merges sample k's tree; fresh(tree, k, &plan) merges a tree met for
-    // the first time and records its plan, and may answer a FreshMerge.
+    // Merges sample k's tree; fresh(tree, k, plan) merges a tree without a
+    // plan and records its plan where plan is not null, and may answer a
+    // FreshMerge.
     template<typename Fresh> void merge(const Tree &tree, int k, Fresh fresh)
     {
         const auto planned = mPlans.find(&tree);
@@ -52,6 +57,18 @@ public:
             return;
         }
         flush();
+        if (mSeen.insert(&tree).second) {
+            // Met for the first time: most trees are never met again.
+            if constexpr (std::is_same_v<decltype(fresh(tree, k, nullptr)), FreshMerge>) {
+                if (fresh(tree, k, nullptr) == FreshMerge::PlansVoided) {
+                    mPlans.clear();
+                    mPlannedSteps = 0;
+                }
+            } else {
+                fresh(tree, k, nullptr);
+            }
+            return;
+        }
         Plan plan;
         if constexpr (std::is_same_v<decltype(fresh(tree, k, &plan)), FreshMerge>) {
             const FreshMerge outcome = fresh(tree, k, &plan);
@@ -90,6 +107,8 @@ private:
 
     Replay mReplay;
     std::unordered_map<const Tree *, Plan> mPlans;
+    // The trees merged so far (they outlive the build).
+    std::unordered_set<const Tree *> mSeen;
     std::size_t mPlannedSteps = 0;
     // Consecutive samples of one planned tree, merged once another tree
     // comes or the range ends.

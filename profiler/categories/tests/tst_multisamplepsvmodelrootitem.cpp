@@ -122,6 +122,10 @@ private slots:
     void repeatedTreesMergeAsDistinctOnes();
     void repeatedTreeWithRepeatedFrames();
     void cancelInRepeatedTrees();
+    void wideNodesMergeAsSearched_data();
+    void wideNodesMergeAsSearched();
+    void childIndexTellsKeysApart_data();
+    void childIndexTellsKeysApart();
 };
 
 void tst_MultiSamplePSVModelRootItem::defaultRoot()
@@ -564,3 +568,129 @@ void tst_MultiSamplePSVModelRootItem::cancelInRepeatedTrees()
 
 QTEST_APPLESS_MAIN(tst_MultiSamplePSVModelRootItem)
 #include "tst_multisamplepsvmodelrootitem.moc"
+
+void tst_MultiSamplePSVModelRootItem::wideNodesMergeAsSearched_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("samples");
+    QTest::newRow("seed 1") << 1 << 40;
+    QTest::newRow("seed 2") << 2 << 60;
+    QTest::newRow("seed 3") << 3 << 25;
+    QTest::newRow("seed 4") << 4 << 80;
+}
+
+// A build finds the children of wide nodes again from what its earlier
+// samples found; merging every sample into a root with plain searches must
+// write the same tree: wide nodes whose children differ in line, file or
+// kind only, OpenMP regions found by their names (which change a child's
+// kind in the middle of the build) and partial traces.
+void tst_MultiSamplePSVModelRootItem::wideNodesMergeAsSearched()
+{
+    QFETCH(int, seed);
+    QFETCH(int, samples);
+    QRandomGenerator random {quint32(seed)};
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths.append(QStringLiteral("main>w%1").arg(i));
+    for (int i = 0; i < 4; ++i)
+        paths.append(QStringLiteral("main>w%1@w.c:%2").arg(i).arg(10 + i % 2));
+    paths << "main>w1@x.c:10"
+          << "main>w2#omp"
+          << "main>region>foo._omp_fn.0"
+          << "main>region#omp>foo._omp_fn.0>inner"
+          << "main>[partial trace]>deep"
+          << "main>[partial trace]"
+          << "main>w3>a"
+          << "main>a#thread>b";
+    for (int i = 0; i < 10; ++i)
+        paths.append(QStringLiteral("main>w0>v%1").arg(i));
+    std::vector<std::unique_ptr<Sample>> owner;
+    QList<Sample *> list;
+    for (int k = 0; k < samples; ++k) {
+        if (random.bounded(12) == 0) {
+            list.append(nullptr);
+            continue;
+        }
+        QStringList lines;
+        const int count = 1 + int(random.bounded(10));
+        for (int i = 0; i < count; ++i) {
+            QString line = paths.at(int(random.bounded(paths.size())));
+            for (const char *key : {"ac", "sc", "am", "sm"}) {
+                if (random.bounded(3) != 0)
+                    line += QStringLiteral(" %1=%2").arg(QLatin1String(key)).arg(random.bounded(4));
+            }
+            lines.append(line);
+        }
+        owner.push_back(SamplesText::sample(lines));
+        list.append(owner.back().get());
+    }
+    const MultiSamplePSVModelRootItem indexed(2, list, 0, samples - 1, nullptr, nullptr, nullptr);
+    // Every place empty, then each sample merged with searches only.
+    MultiSamplePSVModelRootItem searched(2, QList<Sample *>() << nullptr, 0, samples - 1, nullptr,
+                                         nullptr, nullptr);
+    for (int k = 0; k < samples; ++k) {
+        if (list.at(k))
+            searched.copyInSampleModel(*list.at(k)->psv(), k);
+    }
+    QVERIFY(SamplesText::nodeAt(indexed, QStringLiteral("main")).childCount() >= 8);
+    const QStringList indexedLines = fullDump(indexed).split(QLatin1Char('\n'));
+    const QStringList searchedLines = fullDump(searched).split(QLatin1Char('\n'));
+    for (int i = 0; i < std::min(indexedLines.size(), searchedLines.size()); ++i)
+        QCOMPARE(indexedLines.at(i), searchedLines.at(i));
+    QCOMPARE(indexedLines.size(), searchedLines.size());
+    QCOMPARE(indexed.hasOmpRegionSetFromPatternMatching(),
+             searched.hasOmpRegionSetFromPatternMatching());
+}
+
+void tst_MultiSamplePSVModelRootItem::childIndexTellsKeysApart_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("function") << 0 << 3;
+    QTest::newRow("file") << 1 << 3;
+    QTest::newRow("line") << 2 << 3;
+    QTest::newRow("column") << 3 << 3;
+    QTest::newRow("address") << 4 << 3;
+    QTest::newRow("kind") << 5 << 3;
+    QTest::newRow("parent") << 6 << 3;
+    // Enough to grow the table several times and fill runs of slots.
+    QTest::newRow("line, many") << 2 << 5000;
+    QTest::newRow("parent, many") << 6 << 5000;
+    QTest::newRow("function, many") << 0 << 5000;
+    QTest::newRow("kind, many") << 5 << 5000;
+}
+
+// Frames that differ in any one field of their keys find their own child,
+// however many the index holds; a cleared index finds none.
+void tst_MultiSamplePSVModelRootItem::childIndexTellsKeysApart()
+{
+    QFETCH(int, field);
+    QFETCH(int, entries);
+    MultiSamplePSVModelItem::ChildIndex index;
+    const std::vector<int> parents(static_cast<size_t>(entries), 0);
+    std::vector<std::unique_ptr<MultiSamplePSVModelItem>> children;
+    const QString file = QStringLiteral("a.c");
+    QStringList names;
+    for (int i = 0; i < entries; ++i)
+        names.append(QStringLiteral("f%1").arg(i));
+    const auto frame = [&](int i) {
+        return Position(field == 0 ? names.at(i) : names.at(0), field == 1 ? names.at(i) : file,
+                        field == 2 ? i : 1, field == 3 ? i : 1, field == 4 ? quint64(i) : 0);
+    };
+    const auto kind = [&](int i) { return field == 5 ? i : 0; };
+    const auto parent
+        = [&](int i) -> const void * { return field == 6 ? &parents[size_t(i)] : &parents[0]; };
+    for (int i = 0; i < entries; ++i) {
+        children.emplace_back(new MultiSamplePSVModelItem(1));
+        QVERIFY(!index.find(parent(i), frame(i), kind(i)));
+        index.insert(parent(i), frame(i), kind(i), children.back().get());
+    }
+    for (int i = 0; i < entries; ++i)
+        QCOMPARE(index.find(parent(i), frame(i), kind(i)), children[size_t(i)].get());
+    // A null child is not kept.
+    index.insert(parent(0), Position(QStringLiteral("none")), 0, nullptr);
+    QVERIFY(!index.find(parent(0), Position(QStringLiteral("none")), 0));
+    index.clear();
+    for (int i = 0; i < entries; ++i)
+        QVERIFY(!index.find(parent(i), frame(i), kind(i)));
+}
