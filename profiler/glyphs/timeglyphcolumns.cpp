@@ -357,6 +357,11 @@ TimeGlyphColumns::patched(const std::shared_ptr<const TimeGlyphColumns> &made,
     size_t rows = 0;
     for (const Run &run : base->mRuns)
         rows += size_t(run.count);
+    // Each patched row is summed on its own and splits the base's rows it
+    // falls among: past a few, the rows afresh sum faster.
+    const size_t most = std::max<size_t>(64, rows / 64);
+    if (made->mPatches.size() > most || count > 16 * most)
+        return nullptr;
     // The samples written since the base was made: those the earlier patch
     // held and those written since it.
     std::vector<qint32> changed;
@@ -369,9 +374,7 @@ TimeGlyphColumns::patched(const std::shared_ptr<const TimeGlyphColumns> &made,
     }
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    // Each patched row is summed on its own and splits the base's rows it
-    // falls among: past a few, the rows afresh sum faster.
-    if (changed.size() > std::max<size_t>(64, rows / 64))
+    if (changed.size() > most)
         return nullptr;
 
     std::shared_ptr<TimeGlyphColumns> columns(new TimeGlyphColumns);
@@ -379,7 +382,7 @@ TimeGlyphColumns::patched(const std::shared_ptr<const TimeGlyphColumns> &made,
     columns->mWidth = base->mWidth;
     columns->mBase = base;
     // The lanes stay where they were, and the categories new to the
-    // records take the next ones, in the order a walk meets them.
+    // records take the next ones, in order of sample.
     CategoryRef lanes[MaxCategories];
     int n = int(made->mCategories.size());
     std::copy(made->mCategories.begin(), made->mCategories.end(), lanes);

@@ -584,7 +584,8 @@ void writeAtRandom(TestGlyph &g, QRandomGenerator &random, int kinds, int used, 
     default:
         switch (random.bounded(5)) {
         case 0: {
-            const qint32 at = g.samples.runs().empty() ? 0 : g.samples.runs().back().lastIndex() + 1;
+            const qint32 at
+                = g.samples.runs().empty() ? 0 : g.samples.runs().back().lastIndex() + 1;
             const qint32 count = std::min<qint32>(3, size - at);
             if (TimeGlyphHitCounts *span = g.samples.findOrInsertSpan(at, count)) {
                 for (qint32 i = 0; i < count; ++i)
@@ -766,7 +767,8 @@ void tst_TimeGlyphColumns::cpuTextsAfterDirectWrites()
         afresh.samples.resize(samples);
         QVERIFY(g.columnsIfMade() && g.columnsIfMade()->isPatched());
         QVERIFY(afresh.columns() && !afresh.columns()->isPatched());
-        const QVector<QPair<int, int>> ranges {{0, -1}, {0, 0}, {5, 900}, {1000, 3999}, {3999, 3999}};
+        const QVector<QPair<int, int>> ranges {
+            {0, -1}, {0, 0}, {5, 900}, {1000, 3999}, {3999, 3999}};
         for (const auto &range : ranges) {
             for (const TimeGlyphData *against : {static_cast<const TimeGlyphData *>(nullptr),
                                                  static_cast<const TimeGlyphData *>(&baseline)}) {
