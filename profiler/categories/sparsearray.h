@@ -92,7 +92,7 @@ protected:
     {
         mStamp.store(0, std::memory_order_relaxed);
         if (mLog)
-            mLog->known = false;
+            mLog.reset();
     }
     // A change through findOrInsert, which writes the element at the index
     // only (and makes empty ones): logged while nothing else changes the
@@ -104,21 +104,17 @@ protected:
             mStamp.store(0, std::memory_order_relaxed);
             if (!mLog)
                 mLog.reset(new WriteLog);
-            if (!mLog->known) {
-                mLog->marks.clear();
-                mLog->indices.clear();
-                mLog->known = true;
-            }
             if (mLog->marks.size() == WriteLog::Most) {
-                mLog->known = false;
+                mLog.reset();
                 return;
             }
             mLog->marks.push_back({stamp, mLog->indices.size()});
         }
-        if (!mLog || !mLog->known)
+        // No log: changed otherwise since the last stamp.
+        if (!mLog)
             return;
         if (mLog->indices.size() == WriteLog::Most) {
-            mLog->known = false;
+            mLog.reset();
             return;
         }
         mLog->indices.push_back(index);
@@ -131,7 +127,12 @@ public:
     // and lie outside the array. False when that is not known.
     bool writesSince(quint64 stamp, const qint32 *&indices, size_t &count) const
     {
-        if (!mLog || !mLog->known || stamp == 0)
+        if (stamp != 0 && mStamp.load(std::memory_order_relaxed) == stamp) {
+            indices = nullptr;
+            count = 0;
+            return true;
+        }
+        if (!mLog || stamp == 0)
             return false;
         for (auto mark = mLog->marks.rbegin(); mark != mLog->marks.rend(); ++mark) {
             if (mark->first == stamp) {
@@ -152,11 +153,11 @@ private:
         // writes before it.
         std::vector<std::pair<quint64, size_t>> marks;
         std::vector<qint32> indices;
-        bool known = true;
     };
 
     mutable std::atomic<quint64> mStamp {0};
-    // Made on the first write after a stamp was taken.
+    // Made on the first write through findOrInsert after a stamp was taken,
+    // dropped by any other change.
     std::unique_ptr<WriteLog> mLog;
 };
 

@@ -105,9 +105,11 @@ public:
 
     // The samples laid out for sums over stretches of them (painting and
     // detail texts): made on first use and kept, by copies too, while the
-    // samples stay unchanged. Adding a glyph that is not small beside this
-    // one lays the sum out again at once, on the adding thread. Null when
-    // they hold more categories than the layout takes.
+    // samples stay unchanged; a few records written since through
+    // findOrInsert are patched in rather than all laid out again. Adding a
+    // glyph that is not small beside this one lays the sum out again at
+    // once, on the adding thread. Null when they hold more categories than
+    // the layout takes.
     std::shared_ptr<const TimeGlyphColumns> columns() const;
     // The same when it is made already, or made before and patched for
     // samples written since at a few places, null otherwise: for one count

@@ -263,6 +263,7 @@ private slots:
     void directWritesMatchTheRecordWalk_data();
     void directWritesMatchTheRecordWalk();
     void cpuTextsAfterDirectWrites();
+    void samplesTellWritesSinceAStamp();
     void layoutFollowsChanges();
     void copiesShareTheLayout();
     void additionsKeepTheLayout_data();
@@ -784,6 +785,60 @@ void tst_TimeGlyphColumns::cpuTextsAfterDirectWrites()
                  afresh.getToolTip(nullptr, 10, TimeDisplayMode::Percentage,
                                    TimeGlyphData::Function));
     }
+}
+
+// What the samples tell of the writes since a stamp: those through
+// findOrInsert, from the stamp on, while nothing else changed them; copies
+// tell theirs.
+void tst_TimeGlyphColumns::samplesTellWritesSinceAStamp()
+{
+    SparseArray<TimeGlyphHitCounts> samples(50);
+    const qint32 *indices = nullptr;
+    size_t count = 0;
+    const auto writes = [&](const SparseArray<TimeGlyphHitCounts> &array, quint64 stamp) {
+        QVector<qint32> list;
+        if (!array.writesSince(stamp, indices, count))
+            return QVector<qint32> {-99};
+        for (size_t i = 0; i < count; ++i)
+            list.append(indices[i]);
+        return list;
+    };
+    samples.findOrInsert(3) = record(0, 1, 2);
+    const quint64 first = samples.contentStamp();
+    QCOMPARE(writes(samples, first), QVector<qint32> {});
+    samples.findOrInsert(7) = record(0, 1, 2);
+    samples.findOrInsert(3).maxHits = 5;
+    QCOMPARE(writes(samples, first), QVector<qint32>({7, 3}));
+    const quint64 second = samples.contentStamp();
+    QVERIFY(second != first);
+    const SparseArray<TimeGlyphHitCounts> copy = samples;
+    samples.findOrInsert(40, 3) = record(1, 1, 2);
+    QCOMPARE(writes(samples, first), QVector<qint32>({7, 3, 40}));
+    QCOMPARE(writes(samples, second), QVector<qint32> {40});
+    QCOMPARE(writes(copy, second), QVector<qint32> {});
+    QCOMPARE(writes(copy, first), QVector<qint32>({7, 3}));
+    QCOMPARE(writes(samples, 12345), QVector<qint32> {-99});
+    // Any other change: nothing is told, until a stamp is taken again.
+    samples.findOrInsertSpan(44, 2)[1] = record(2, 1, 2);
+    QCOMPARE(writes(samples, first), QVector<qint32> {-99});
+    samples.findOrInsert(8) = record(0, 1, 2);
+    QCOMPARE(writes(samples, second), QVector<qint32> {-99});
+    const quint64 third = samples.contentStamp();
+    samples.findOrInsert(9) = record(0, 1, 2);
+    QCOMPARE(writes(samples, third), QVector<qint32> {9});
+    for (auto change : {0, 1, 2}) {
+        SparseArray<TimeGlyphHitCounts> changed = samples;
+        QCOMPARE(writes(changed, third), QVector<qint32> {9});
+        if (change == 0)
+            changed.resize(50);
+        else if (change == 1)
+            changed.foldIntoExisting(copy, [](TimeGlyphHitCounts &, const TimeGlyphHitCounts &) {});
+        else
+            SparseArray<TimeGlyphHitCounts>::Cursor(changed, 0).seek(copy.begin());
+        QCOMPARE(writes(changed, third), QVector<qint32> {-99});
+    }
+    SparseArray<TimeGlyphHitCounts> moved = std::move(samples);
+    QCOMPARE(writes(moved, third), QVector<qint32> {9});
 }
 
 void tst_TimeGlyphColumns::layoutFollowsChanges()
