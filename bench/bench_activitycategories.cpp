@@ -358,6 +358,35 @@ void glyphTexts(int samples, int rounds)
     };
     const double changedDetails = changedFirstMs(detailText);
     const double changedToolTip = changedFirstMs(toolTipText);
+    // The write and the first text together, beside the same write done as
+    // before, when the first text laid the samples out afresh (the array
+    // touched once more, which leaves what changed unknown), by turns.
+    const auto writtenAndFirstMs = [&](const std::function<void(const CpuTimeGlyphData &)> &text) {
+        const TimeGlyphHitCounts first(*glyph.samples.begin());
+        const auto written = [&](bool before) {
+            CpuTimeGlyphData changed = glyph;
+            return fastestMs(1, [&] {
+                changed.samples.findOrInsert(0) = first;
+                if (before)
+                    changed.samples.resize(changed.samples.size());
+                text(changed);
+            });
+        };
+        double fastest = 1e300;
+        double fastestBefore = 1e300;
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0) {
+                fastest = std::min(fastest, written(false));
+                fastestBefore = std::min(fastestBefore, written(true));
+            } else {
+                fastestBefore = std::min(fastestBefore, written(true));
+                fastest = std::min(fastest, written(false));
+            }
+        }
+        return std::make_pair(fastest, fastestBefore);
+    };
+    const auto [writeDetails, writeDetailsBefore] = writtenAndFirstMs(detailText);
+    const auto [writeToolTip, writeToolTipBefore] = writtenAndFirstMs(toolTipText);
     // A glyph filled and then added to, as the trees merge the glyphs of
     // one place from two threads or processes: the addition and the first
     // text together, beside the same done as before, when the addition
@@ -437,6 +466,8 @@ void glyphTexts(int samples, int rounds)
         std::printf("%-44s %9.2f ms  before %9.2f ms  ratio %6.2f\n", what, ms, beforeMs,
                     ms / std::max(beforeMs, 1e-6));
     };
+    together("  write and first detail text", writeDetails, writeDetailsBefore);
+    together("  write and first tool tip", writeToolTip, writeToolTipBefore);
     together("  fill and first detail text", fillDetails, fillDetailsBefore);
     together("  fill and first tool tip", fillToolTip, fillToolTipBefore);
     report("  the first detail text after an addition", addedFirstDetails, peer,

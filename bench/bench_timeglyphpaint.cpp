@@ -12,7 +12,9 @@
 // lay them out for the sums of the paints on the way: the first paint of
 // glyphs just filled is printed as well, and, as the user waits for both,
 // the fill and first paint together beside the same done as before, when
-// the records were filled first and the first paint laid them out.
+// the records were filled first and the first paint laid them out. A record
+// written directly after the fill, and the first paint after it, is timed
+// beside the same write laid out afresh by the paint.
 // Beside each figure a plain peer on the same data: the column sums taken
 // from flat per-sample arrays and drawn with QPainter::fillRect, the least
 // any glyph painter must do, and the ratio.
@@ -184,6 +186,11 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         return role == Qt::DisplayRole ? mRows.value(index.row()) : QVariant();
+    }
+    // The glyph of a row, to be written to in place.
+    CpuTimeGlyphData &glyph(int row)
+    {
+        return *static_cast<CpuTimeGlyphData *>(mRows[row].data());
     }
 
 private:
@@ -364,11 +371,36 @@ int main(int argc, char **argv)
                 GlyphModel freshModel({filledBefore(counts)});
                 paintOne(freshModel);
             });
+        // A record of the glyph just filled written directly (as a node's
+        // glyph is touched up after its fill), and the first paint after
+        // it; beside the same write when the first paint laid the samples
+        // out afresh (the array touched once more, which leaves what
+        // changed unknown). The glyph is copied into its row untimed.
+        const QVariant justFilled = filled(counts);
+        const TimeGlyphHitCounts first(*justFilled.value<CpuTimeGlyphData>().samples.begin());
+        const auto writeAndPaint = [&](bool before) {
+            GlyphModel writtenModel({QVariant::fromValue(justFilled.value<CpuTimeGlyphData>())});
+            CpuTimeGlyphData &written = writtenModel.glyph(0);
+            return fastestMs(1, [&] {
+                written.samples.findOrInsert(0) = first;
+                if (before)
+                    written.samples.resize(written.samples.size());
+                paintOne(writtenModel);
+            });
+        };
+        double writePaintMs = 1e300;
+        double writePaintBeforeMs = 1e300;
+        for (int round = 0; round < rounds; ++round) {
+            writePaintMs = std::min(writePaintMs, writeAndPaint(false));
+            writePaintBeforeMs = std::min(writePaintBeforeMs, writeAndPaint(true));
+        }
         std::printf("one glyph of %d samples in a %d-pixel cell\n", longSamples, cell.width());
         report("paint one long glyph", ms, peerMs, "goal <= 5 ms");
         report("  its first paint, the glyph just filled", firstMs, peerMs, "goal <= 5 ms");
         report("  the glyph's fill and first paint", fillPaintMs, fillPaintBeforeMs,
                "peer: the same as before");
+        report("  a direct write and the first paint", writePaintMs, writePaintBeforeMs,
+               "peer: the same write laid out afresh");
         delegate.setShowText(true);
     }
 

@@ -38,6 +38,8 @@ struct SparseArrayStamped<T, std::void_t<decltype(SparseArrayElement<T>::stamped
 template<bool Stamped>
 class SparseArrayStamp
 {
+protected:
+    void touchElement(qint32) {}
 };
 
 template<>
@@ -65,27 +67,98 @@ protected:
     SparseArrayStamp() = default;
     SparseArrayStamp(const SparseArrayStamp &other)
         : mStamp(other.mStamp.load(std::memory_order_relaxed))
+        , mLog(other.mLog ? new WriteLog(*other.mLog) : nullptr)
     {
     }
     SparseArrayStamp(SparseArrayStamp &&other) noexcept
         : mStamp(other.mStamp.exchange(0, std::memory_order_relaxed))
+        , mLog(std::move(other.mLog))
     {
     }
     SparseArrayStamp &operator=(const SparseArrayStamp &other)
     {
         mStamp.store(other.mStamp.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        mLog.reset(other.mLog ? new WriteLog(*other.mLog) : nullptr);
         return *this;
     }
     SparseArrayStamp &operator=(SparseArrayStamp &&other) noexcept
     {
         mStamp.store(other.mStamp.exchange(0, std::memory_order_relaxed),
                      std::memory_order_relaxed);
+        mLog = std::move(other.mLog);
         return *this;
     }
-    void resetStamp() { mStamp.store(0, std::memory_order_relaxed); }
+    void resetStamp()
+    {
+        mStamp.store(0, std::memory_order_relaxed);
+        if (mLog)
+            mLog.reset();
+    }
+    // A change through findOrInsert, which writes the element at the index
+    // only (and makes empty ones): logged while nothing else changes the
+    // array, from the first such change after a stamp was taken.
+    void touchElement(qint32 index)
+    {
+        const quint64 stamp = mStamp.load(std::memory_order_relaxed);
+        if (stamp != 0) {
+            mStamp.store(0, std::memory_order_relaxed);
+            if (!mLog)
+                mLog.reset(new WriteLog);
+            if (mLog->marks.size() == WriteLog::Most) {
+                mLog.reset();
+                return;
+            }
+            mLog->marks.push_back({stamp, mLog->indices.size()});
+        }
+        // No log: changed otherwise since the last stamp.
+        if (!mLog)
+            return;
+        if (mLog->indices.size() == WriteLog::Most) {
+            mLog.reset();
+            return;
+        }
+        mLog->indices.push_back(index);
+    }
+
+public:
+    // The indices given to findOrInsert since the content had the stamp,
+    // when nothing else changed the array since: a cache of the whole array
+    // made at that stamp need look at those elements only. They may repeat
+    // and lie outside the array. False when that is not known.
+    bool writesSince(quint64 stamp, const qint32 *&indices, size_t &count) const
+    {
+        if (stamp != 0 && mStamp.load(std::memory_order_relaxed) == stamp) {
+            indices = nullptr;
+            count = 0;
+            return true;
+        }
+        if (!mLog || stamp == 0)
+            return false;
+        for (auto mark = mLog->marks.rbegin(); mark != mLog->marks.rend(); ++mark) {
+            if (mark->first == stamp) {
+                indices = mLog->indices.data() + mark->second;
+                count = mLog->indices.size() - mark->second;
+                return true;
+            }
+        }
+        return false;
+    }
 
 private:
+    struct WriteLog
+    {
+        // Past this many, what changed is no longer told.
+        static constexpr size_t Most = 16384;
+        // The stamps taken between the writes, each with the number of
+        // writes before it.
+        std::vector<std::pair<quint64, size_t>> marks;
+        std::vector<qint32> indices;
+    };
+
     mutable std::atomic<quint64> mStamp {0};
+    // Made on the first write through findOrInsert after a stamp was taken,
+    // dropped by any other change.
+    std::unique_ptr<WriteLog> mLog;
 };
 
 // Per-sample values over a fixed number of indices (sample numbers) that
@@ -329,7 +402,7 @@ public:
     // index + hint but never into the next run; any other starts a run.
     T &findOrInsert(qint32 index, qint32 hint = -1)
     {
-        this->touchContent();
+        this->touchElement(index);
         if (index < 0 || index >= mSize) {
             sparseArrayIndexWarning("SparseArray::findOrInsert", index, mSize);
             return mScratch.fresh();
@@ -394,6 +467,8 @@ public:
         if (count < 1 || index < 0 || qint64(index) + count > mSize)
             return nullptr;
         findOrInsert(index, -1);
+        // The elements after the first are written through the pointer.
+        this->touchContent();
         if (mRuns.empty() || mRuns.back().lastIndex() != index)
             return nullptr;
         std::vector<T> &elements = mRuns.back().elements;

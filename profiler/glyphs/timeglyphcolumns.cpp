@@ -196,11 +196,8 @@ TimeGlyphColumns::fillRows(const SparseArray<TimeGlyphHitCounts> &samples, Fill 
                     result = n == MaxCategories ? TooManyCategories : Wider;
                     goto stop;
                 }
-                if (record.rescaled) {
-                    mRescaledSamples.push_back(run.start + qint32(fill.element));
-                    if (record.totalHits() > 0)
-                        ++mRescaledWithHits;
-                }
+                if (record.rescaled)
+                    addRescaled(run.start + qint32(fill.element), record);
             }
             out += W;
             ++fill.row;
@@ -210,6 +207,15 @@ stop:
     fill.categories = n;
     std::copy_n(lanes, n, fill.lanes);
     return result;
+}
+
+void TimeGlyphColumns::addRescaled(qint32 sample, const TimeGlyphHitCounts &record)
+{
+    const bool hits = record.totalHits() > 0;
+    mRescaledSamples.push_back(sample);
+    mRescaledHits.push_back(hits);
+    if (hits)
+        ++mRescaledWithHits;
 }
 
 void TimeGlyphColumns::widen(int &width, size_t rows, size_t room)
@@ -310,11 +316,8 @@ void TimeGlyphColumns::Builder::add(qint32 sample, const TimeGlyphHitCounts &rec
         ++columns.mRuns.back().count;
     else
         columns.mRuns.push_back(Run {sample, 1, fill.row});
-    if (record.rescaled) {
-        columns.mRescaledSamples.push_back(sample);
-        if (record.totalHits() > 0)
-            ++columns.mRescaledWithHits;
-    }
+    if (record.rescaled)
+        columns.addRescaled(sample, record);
     ++fill.row;
     mLastSample = sample;
 }
@@ -340,31 +343,151 @@ std::shared_ptr<const TimeGlyphColumns> TimeGlyphColumns::Builder::finish(quint6
     return columns;
 }
 
-void TimeGlyphColumns::sum(Cursor &cursor, int firstSample, int lastSample, Sums &sums) const
+std::shared_ptr<const TimeGlyphColumns>
+TimeGlyphColumns::patched(const std::shared_ptr<const TimeGlyphColumns> &made,
+                          const SparseArray<TimeGlyphHitCounts> &samples)
 {
-    float lanes[16] = {};
+    if (!made || !made->usable())
+        return nullptr;
+    const qint32 *written = nullptr;
+    size_t count = 0;
+    if (!samples.writesSince(made->stamp(), written, count))
+        return nullptr;
+    const std::shared_ptr<const TimeGlyphColumns> &base = made->mBase ? made->mBase : made;
+    size_t rows = 0;
+    for (const Run &run : base->mRuns)
+        rows += size_t(run.count);
+    // Each patched row is summed on its own and splits the base's rows it
+    // falls among: past a few, the rows afresh sum faster.
+    const size_t most = std::max<size_t>(64, rows / 64);
+    if (made->mPatches.size() > most || count > 16 * most)
+        return nullptr;
+    // The samples written since the base was made: those the earlier patch
+    // held and those written since it.
+    std::vector<qint32> changed;
+    changed.reserve(made->mPatches.size() + count);
+    for (const Patch &patch : made->mPatches)
+        changed.push_back(patch.sample);
+    for (size_t i = 0; i < count; ++i) {
+        if (written[i] >= 0 && written[i] < samples.size())
+            changed.push_back(written[i]);
+    }
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    if (changed.size() > most)
+        return nullptr;
+
+    std::shared_ptr<TimeGlyphColumns> columns(new TimeGlyphColumns);
+    columns->mStamp = samples.contentStamp();
+    columns->mWidth = base->mWidth;
+    columns->mBase = base;
+    // The lanes stay where they were, and the categories new to the
+    // records take the next ones, in order of sample.
+    CategoryRef lanes[MaxCategories];
+    int n = int(made->mCategories.size());
+    std::copy(made->mCategories.begin(), made->mCategories.end(), lanes);
+    columns->mPatches.resize(changed.size());
+    std::vector<qint32> rescaled;
+    std::vector<bool> rescaledHits;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        Patch &patch = columns->mPatches[i];
+        patch.sample = changed[i];
+        const TimeGlyphHitCounts &record = samples.at(changed[i]);
+        if (record.unset) {
+            std::fill_n(patch.row, MaxCategories + 1, 0.0f);
+            continue;
+        }
+        if (!writeRow<MaxCategories + 1>(record, lanes, n, patch.row))
+            return nullptr;
+        if (record.rescaled) {
+            rescaled.push_back(changed[i]);
+            rescaledHits.push_back(record.totalHits() > 0);
+        }
+    }
+    columns->mCategories.assign(lanes, lanes + n);
+    // The base's rescaled samples but the patched ones, and the patched
+    // ones that are rescaled, in order.
+    const size_t held = base->mRescaledSamples.size() + rescaled.size();
+    columns->mRescaledSamples.reserve(held);
+    columns->mRescaledHits.reserve(held);
+    size_t p = 0;
+    size_t c = 0;
+    const auto take = [&](qint32 sample, bool hits) {
+        columns->mRescaledSamples.push_back(sample);
+        columns->mRescaledHits.push_back(hits);
+        if (hits)
+            ++columns->mRescaledWithHits;
+    };
+    for (size_t b = 0; b < base->mRescaledSamples.size(); ++b) {
+        const qint32 sample = base->mRescaledSamples[b];
+        for (; p < rescaled.size() && rescaled[p] < sample; ++p)
+            take(rescaled[p], rescaledHits[p]);
+        while (c < changed.size() && changed[c] < sample)
+            ++c;
+        if (c < changed.size() && changed[c] == sample)
+            continue;
+        take(sample, base->mRescaledHits[b]);
+    }
+    for (; p < rescaled.size(); ++p)
+        take(rescaled[p], rescaledHits[p]);
+    return columns;
+}
+
+void TimeGlyphColumns::addStretch(size_t &run, qint32 firstSample, qint32 lastSample,
+                                  float *lanes) const
+{
     const size_t count = mRuns.size();
-    while (cursor.run < count && mRuns[cursor.run].lastIndex() < firstSample)
-        ++cursor.run;
-    for (size_t r = cursor.run; r < count && mRuns[r].start <= lastSample; ++r) {
-        const Run &run = mRuns[r];
-        const qint32 from = std::max(firstSample, run.start);
-        const qint32 to = std::min(lastSample, run.lastIndex());
+    while (run < count && mRuns[run].lastIndex() < firstSample)
+        ++run;
+    for (size_t r = run; r < count && mRuns[r].start <= lastSample; ++r) {
+        const Run &stretch = mRuns[r];
+        const qint32 from = std::max(firstSample, stretch.start);
+        const qint32 to = std::min(lastSample, stretch.lastIndex());
         if (to < from)
             continue;
-        const float *first = mRows.get() + (run.row + size_t(from - run.start)) * size_t(mWidth);
+        const float *first
+            = mRows.get() + (stretch.row + size_t(from - stretch.start)) * size_t(mWidth);
         const size_t rows = size_t(to - from + 1);
         switch (mWidth) {
         case 4:
-            addRows<4>(first, rows, lanes);
+            ::addRows<4>(first, rows, lanes);
             break;
         case 8:
-            addRows<8>(first, rows, lanes);
+            ::addRows<8>(first, rows, lanes);
             break;
         default:
-            addRows<16>(first, rows, lanes);
+            ::addRows<16>(first, rows, lanes);
             break;
         }
+    }
+}
+
+void TimeGlyphColumns::sum(Cursor &cursor, int firstSample, int lastSample, Sums &sums) const
+{
+    float lanes[MaxCategories + 1] = {};
+    const TimeGlyphColumns &rows = mBase ? *mBase : *this;
+    // The cursor stands at the first sample, and the walk goes on from it.
+    while (cursor.run < rows.mRuns.size() && rows.mRuns[cursor.run].lastIndex() < firstSample)
+        ++cursor.run;
+    size_t run = cursor.run;
+    if (mPatches.empty()) {
+        rows.addStretch(run, firstSample, lastSample, lanes);
+    } else {
+        // The base's rows around the patched ones, each lane still adding
+        // its values sample by sample in order.
+        const size_t patches = mPatches.size();
+        while (cursor.patch < patches && mPatches[cursor.patch].sample < firstSample)
+            ++cursor.patch;
+        qint32 from = firstSample;
+        for (size_t p = cursor.patch; p < patches && mPatches[p].sample <= lastSample; ++p) {
+            const Patch &patch = mPatches[p];
+            if (from < patch.sample)
+                rows.addStretch(run, from, patch.sample - 1, lanes);
+            addRows<MaxCategories + 1>(patch.row, 1, lanes);
+            from = patch.sample + 1;
+        }
+        if (from <= lastSample)
+            rows.addStretch(run, from, lastSample, lanes);
     }
     sums.capacity = lanes[0];
     std::copy_n(lanes + 1, MaxCategories, sums.hits);

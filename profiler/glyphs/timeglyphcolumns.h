@@ -49,12 +49,23 @@ public:
     {
         size_t run = 0;
         size_t rescaled = 0;
+        size_t patch = 0;
     };
 
     // The layout of the records, stamped with the array's content stamp;
     // one that is not usable when they hold too many categories.
     static std::shared_ptr<const TimeGlyphColumns>
     build(const SparseArray<TimeGlyphHitCounts> &samples);
+
+    // The layout of the samples as they are now, from one made of them
+    // before, when they were written since at a few samples only (through
+    // findOrInsert, as a glyph is touched up after its fill): it shares the
+    // earlier one's rows and holds rows of its own for those samples, with
+    // the same sums. Null when what changed is not known, or when a layout
+    // afresh would do better.
+    static std::shared_ptr<const TimeGlyphColumns>
+    patched(const std::shared_ptr<const TimeGlyphColumns> &made,
+            const SparseArray<TimeGlyphHitCounts> &samples);
 
     // Lays records out as they are made, each one while it is fresh in the
     // cache, rather than in a walk over all of them afterwards: the same
@@ -90,7 +101,8 @@ public:
 
     bool usable() const { return mUsable; }
     quint64 stamp() const { return mStamp; }
-    // The categories with hits above 0 in some set record.
+    // The categories with hits above 0 in some set record; a patched
+    // layout may keep some that no record holds hits of any more.
     const std::vector<CategoryRef> &categories() const { return mCategories; }
     // The set records that are rescaled and hold hits (their total above
     // 0), as numRescaledSamples counts them.
@@ -98,6 +110,9 @@ public:
 
     // Samples first to last.
     void sum(Cursor &cursor, int firstSample, int lastSample, Sums &sums) const;
+    // A patched layout: the rows of some samples stand in for those of a
+    // layout made before.
+    bool isPatched() const { return bool(mBase); }
 
 private:
     struct Run
@@ -125,6 +140,10 @@ private:
     // Moves the rows written so far to a layout of twice the lanes, with
     // room for this many.
     void widen(int &width, size_t rows, size_t room);
+    // Adds this layout's own rows of samples first to last to the lanes.
+    void addStretch(size_t &run, qint32 firstSample, qint32 lastSample, float *lanes) const;
+    // Notes a set record that is rescaled.
+    void addRescaled(qint32 sample, const TimeGlyphHitCounts &record);
 
     struct FreeRows
     {
@@ -145,6 +164,20 @@ private:
     static Rows makeRows(size_t floats);
 
     Rows mRows;
-    // The samples of the set records that are rescaled, in order.
+    // The samples of the set records that are rescaled, in order, and
+    // whether each holds hits.
     std::vector<qint32> mRescaledSamples;
+    std::vector<bool> mRescaledHits;
+
+    // A patched layout's rows: those of the layout it patches (never a
+    // patched one itself), but for the samples written since, whose rows
+    // it holds, as wide as a row gets, in order of sample. Its runs and
+    // rows are the base's.
+    struct Patch
+    {
+        qint32 sample = 0;
+        float row[MaxCategories + 1];
+    };
+    std::shared_ptr<const TimeGlyphColumns> mBase;
+    std::vector<Patch> mPatches;
 };

@@ -151,7 +151,7 @@ bool TimeGlyphData::isEmpty() const
 
 std::shared_ptr<const TimeGlyphColumns> TimeGlyphData::columns() const
 {
-    std::shared_ptr<const TimeGlyphColumns> columns = std::atomic_load(&mColumns);
+    std::shared_ptr<const TimeGlyphColumns> columns = patchedColumns();
     if (!columns || columns->stamp() != samples.contentStamp()) {
         columns = TimeGlyphColumns::build(samples);
         std::atomic_store(&mColumns, columns);
@@ -161,10 +161,31 @@ std::shared_ptr<const TimeGlyphColumns> TimeGlyphData::columns() const
 
 std::shared_ptr<const TimeGlyphColumns> TimeGlyphData::columnsIfMade() const
 {
-    std::shared_ptr<const TimeGlyphColumns> columns = std::atomic_load(&mColumns);
+    std::shared_ptr<const TimeGlyphColumns> columns = patchedColumns();
     if (!columns || !columns->usable() || columns->stamp() != samples.contentStamp())
         return nullptr;
     return columns;
+}
+
+std::shared_ptr<const TimeGlyphColumns> TimeGlyphData::patchedColumns() const
+{
+    std::shared_ptr<const TimeGlyphColumns> columns = std::atomic_load(&mColumns);
+    if (columns && columns->stamp() != samples.contentStamp()) {
+        // Samples written since at a few places only (touched up after the
+        // fill): their rows stand in for the earlier ones, rather than all
+        // of them laid out afresh while the user waits.
+        if (auto patched = TimeGlyphColumns::patched(columns, samples)) {
+            columns = std::move(patched);
+            std::atomic_store(&mColumns, columns);
+        }
+    }
+    return columns;
+}
+
+bool TimeGlyphData::hasCurrentColumns() const
+{
+    std::shared_ptr<const TimeGlyphColumns> columns = std::atomic_load(&mColumns);
+    return columns && columns->usable() && columns->stamp() == samples.contentStamp();
 }
 
 int TimeGlyphData::numRescaledSamples() const
@@ -225,7 +246,8 @@ TimeGlyphData &TimeGlyphData::operator+=(const TimeGlyphData &other)
     // addition is not small beside it, so that laying it out costs about
     // what folding the records does. A sum of many small glyphs (a folded
     // block) is laid out once, when it is first used.
-    const bool layOut = columnsIfMade() && 4 * recordCount(other.samples) >= recordCount(samples);
+    const bool layOut
+        = hasCurrentColumns() && 4 * recordCount(other.samples) >= recordCount(samples);
     // One walk over both run lists: a folded block adds up thousands of
     // glyphs, and a search per record would dominate.
     samples.foldFrom(other.samples, [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) {

@@ -105,12 +105,15 @@ public:
 
     // The samples laid out for sums over stretches of them (painting and
     // detail texts): made on first use and kept, by copies too, while the
-    // samples stay unchanged. Adding a glyph that is not small beside this
-    // one lays the sum out again at once, on the adding thread. Null when
-    // they hold more categories than the layout takes.
+    // samples stay unchanged; a few records written since through
+    // findOrInsert are patched in rather than all laid out again. Adding a
+    // glyph that is not small beside this one lays the sum out again at
+    // once, on the adding thread. Null when they hold more categories than
+    // the layout takes.
     std::shared_ptr<const TimeGlyphColumns> columns() const;
-    // The same when it is made already, null otherwise: for one count that
-    // a walk gives as fast as a layout.
+    // The same when it is made already, or made before and patched for
+    // samples written since at a few places, null otherwise: for one count
+    // that a walk gives as fast as a layout.
     std::shared_ptr<const TimeGlyphColumns> columnsIfMade() const;
 
     qint64 maximumPotentialHits = 0;
@@ -120,6 +123,10 @@ public:
 private:
     // Lays the samples out as it writes them.
     friend class TimeGlyphSampleWriter;
+    // The layout kept, patched first when it can be (see columnsIfMade).
+    std::shared_ptr<const TimeGlyphColumns> patchedColumns() const;
+    // The layout kept is that of the samples as they are.
+    bool hasCurrentColumns() const;
     mutable std::shared_ptr<const TimeGlyphColumns> mColumns;
 };
 

@@ -1,3 +1,5 @@
+#include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/cputimeglyphdata.h"
 #include "profiler/glyphs/timeglyphcolumns.h"
 #include "profiler/glyphs/timeglyphdata.h"
 #include "profiler/glyphs/timeglyphdatacategoryinfo.h"
@@ -154,8 +156,19 @@ void compareSums(const TestGlyph &g, const QVector<QPair<int, int>> &ranges)
 {
     const auto columns = g.columns();
     QVERIFY(columns);
-    // The layout of a walk over the records, or the one a writer made.
-    QCOMPARE(columns->categories(), TimeGlyphColumns::build(g.samples)->categories());
+    const std::vector<CategoryRef> made = TimeGlyphColumns::build(g.samples)->categories();
+    if (columns->isPatched()) {
+        // Every category of a layout afresh, in some lane; the others have
+        // sums of 0 (compared below).
+        for (const CategoryRef &category : made) {
+            QVERIFY(std::find(columns->categories().begin(), columns->categories().end(),
+                              category)
+                    != columns->categories().end());
+        }
+    } else {
+        // The layout of a walk over the records, or the one a writer made.
+        QCOMPARE(columns->categories(), made);
+    }
     TimeGlyphDelegateHitsAccumulator::RunCursor walkCursor;
     TimeGlyphColumns::Cursor columnsCursor;
     TimeGlyphDelegateHitsAccumulator::RunCursor barsWalkCursor;
@@ -247,6 +260,10 @@ private slots:
     void writtenOutOfOrder();
     void glyphsWithoutRecords();
     void tooManyCategoriesAreWalked();
+    void directWritesMatchTheRecordWalk_data();
+    void directWritesMatchTheRecordWalk();
+    void cpuTextsAfterDirectWrites();
+    void samplesTellWritesSinceAStamp();
     void layoutFollowsChanges();
     void copiesShareTheLayout();
     void additionsKeepTheLayout_data();
@@ -374,11 +391,22 @@ void tst_TimeGlyphColumns::writtenGlyphsMatchTheRecordWalk()
                      bits(fromWalk.allAccumulatedHitsFromCategory(c)));
         }
     }
-    // A change after the writing lays the samples out again.
+    // A change after the writing: the layout follows it, patched.
     TestGlyph changed = g;
     changed.samples.findOrInsert(0) = record(0, 1, 2);
+    const auto patched = changed.columnsIfMade();
+    QVERIFY(patched);
+    QVERIFY(patched->isPatched());
+    QVERIFY(patched.get() != made.get());
+    QCOMPARE(changed.columns().get(), patched.get());
+    // Stretches in order, as paints and texts ask for them.
+    compareSums(changed, pixelColumns(samples, 37));
+    QCOMPARE(changed.numRescaledSamples(), walkedRescaledSamples(changed));
+    QCOMPARE(g.columns().get(), made.get());
+    // Any other change lays them out afresh.
+    changed.samples.resize(changed.samples.size());
     QVERIFY(!changed.columnsIfMade());
-    QVERIFY(changed.columns().get() != made.get());
+    QVERIFY(!changed.columns()->isPatched());
 }
 
 // Sources that go back, repeat a sample or reach past the glyph: the
@@ -464,6 +492,355 @@ void tst_TimeGlyphColumns::tooManyCategoriesAreWalked()
 
 // A change of the samples, by any way there is to change them, makes the
 // next use lay them out again.
+namespace {
+
+// A record of up to six of the first `used` categories, as randomGlyph
+// makes them.
+TimeGlyphHitCounts randomRecord(QRandomGenerator &random, int used, bool oddValues)
+{
+    TimeGlyphHitCounts r;
+    r.unset = random.bounded(9) == 0;
+    r.maxHits = float(random.bounded(1000)) / 7.0f;
+    if (oddValues && random.bounded(10) == 0) {
+        const float odd[] = {0.0f, -0.0f, -2.5f, nan, inf};
+        r.maxHits = odd[random.bounded(5)];
+    }
+    r.rescaled = random.bounded(5) == 0;
+    const int n = random.bounded(std::min(used, 6) + 1);
+    for (int k = 0; k < n; ++k) {
+        float hits = float(random.generateDouble() * std::pow(10.0, random.bounded(7) - 3));
+        if (oddValues && random.bounded(10) == 0) {
+            const float odd[] = {0.0f, -0.0f, -3.0f, nan, inf};
+            hits = odd[random.bounded(5)];
+        }
+        r.hits.insert(phylum().cat(random.bounded(used)), hits);
+    }
+    return r;
+}
+
+// The ways to write a glyph's samples directly. Those through findOrInsert
+// tell the layout what they changed; the others leave it unknown.
+enum WriteKinds {
+    ReplaceRecords = 1,
+    ChangeFields = 2,
+    NewSamples = 4,
+    OtherWrites = 8,
+};
+
+// An index with a set record when there is one, a random one otherwise.
+qint32 someSample(const TestGlyph &g, QRandomGenerator &random)
+{
+    const qint32 size = g.samples.size();
+    const qint32 at = qint32(random.bounded(size));
+    const auto it = g.samples.iteratorAt(at);
+    return it == g.samples.end() ? at : it.index();
+}
+
+// One direct write of a kind among those asked for, of up to `used`
+// categories.
+void writeAtRandom(TestGlyph &g, QRandomGenerator &random, int kinds, int used, bool oddValues)
+{
+    int kind = 0;
+    do {
+        kind = 1 << random.bounded(4);
+    } while (!(kinds & kind));
+    const qint32 size = g.samples.size();
+    switch (kind) {
+    case ReplaceRecords:
+        g.samples.findOrInsert(someSample(g, random)) = randomRecord(random, used, oddValues);
+        break;
+    case ChangeFields: {
+        TimeGlyphHitCounts &r = g.samples.findOrInsert(someSample(g, random));
+        switch (random.bounded(5)) {
+        case 0:
+            r.hits[phylum().cat(random.bounded(used))] = float(random.bounded(50)) / 3.0f;
+            break;
+        case 1:
+            r.rescaled = !r.rescaled;
+            break;
+        case 2:
+            r.unset = !r.unset;
+            break;
+        case 3:
+            r.maxHits = oddValues && random.bounded(3) == 0 ? nan : float(random.bounded(40));
+            break;
+        default:
+            r = TimeGlyphHitCounts();
+            break;
+        }
+        break;
+    }
+    case NewSamples: {
+        // Anywhere: in a gap, right after a run (extending it, up to the
+        // hint), at the end, outside the glyph.
+        qint32 at = qint32(random.bounded(size + 2)) - 1;
+        if (random.bounded(4) == 0 && !g.samples.runs().empty())
+            at = g.samples.runs().back().lastIndex() + 1;
+        if (at < 0 || at >= size)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("outside")));
+        g.samples.findOrInsert(at, qint32(random.bounded(3)) * 2 - 1)
+            = randomRecord(random, used, oddValues);
+        break;
+    }
+    default:
+        switch (random.bounded(5)) {
+        case 0: {
+            const qint32 at
+                = g.samples.runs().empty() ? 0 : g.samples.runs().back().lastIndex() + 1;
+            const qint32 count = std::min<qint32>(3, size - at);
+            if (TimeGlyphHitCounts *span = g.samples.findOrInsertSpan(at, count)) {
+                for (qint32 i = 0; i < count; ++i)
+                    span[i] = randomRecord(random, used, oddValues);
+            }
+            break;
+        }
+        case 1: {
+            SparseArray<TimeGlyphHitCounts> source(size);
+            source.findOrInsert(someSample(g, random)) = randomRecord(random, used, oddValues);
+            SparseArray<TimeGlyphHitCounts>::Cursor cursor(g.samples, 0);
+            cursor.seek(source.begin());
+            *cursor = randomRecord(random, used, oddValues);
+            break;
+        }
+        case 2: {
+            SparseArray<TimeGlyphHitCounts> source(size);
+            source.findOrInsert(qint32(random.bounded(size))) = randomRecord(random, used, false);
+            g.samples.foldFrom(source, [](TimeGlyphHitCounts &into,
+                                          const TimeGlyphHitCounts &from) { into.merge(from); });
+            break;
+        }
+        case 3: {
+            SparseArray<TimeGlyphHitCounts> source(size);
+            source.findOrInsert(someSample(g, random)) = randomRecord(random, used, false);
+            g.samples.foldIntoExisting(source, [](TimeGlyphHitCounts &into,
+                                                  const TimeGlyphHitCounts &from) {
+                into.merge(from);
+            });
+            break;
+        }
+        default:
+            g.samples.resize(size - qint32(random.bounded(std::min(size, 5))));
+            g.samples.resize(size);
+            break;
+        }
+        break;
+    }
+}
+
+} // namespace
+
+void tst_TimeGlyphColumns::directWritesMatchTheRecordWalk_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<bool>("oddValues");
+    QTest::addColumn<bool>("writer");
+    QTest::addColumn<int>("kinds");
+    QTest::addColumn<int>("writes");
+    const int logged = ReplaceRecords | ChangeFields | NewSamples;
+    const int every = logged | OtherWrites;
+    // Rows of 4, 8 and 16 lanes; filled by the writer or laid out by a
+    // walk; a write or two, and more than a patch takes; categories new to
+    // the layout, up to more than it holds.
+    QTest::newRow("3 categories, replaced") << 20000 << 3 << 21 << false << true << int(ReplaceRecords) << 1;
+    QTest::newRow("3 categories, fields") << 20000 << 3 << 22 << true << true << int(ChangeFields) << 5;
+    QTest::newRow("3 categories, new samples") << 5000 << 3 << 23 << true << false << int(NewSamples) << 20;
+    QTest::newRow("5 categories, logged writes") << 30000 << 5 << 24 << true << true << logged << 40;
+    QTest::newRow("6 categories, many writes") << 3000 << 6 << 25 << true << true << logged << 400;
+    QTest::newRow("7 categories, every kind") << 8000 << 7 << 26 << true << false << every << 30;
+    QTest::newRow("12 categories, logged writes") << 20000 << 12 << 27 << true << true << logged << 30;
+    QTest::newRow("12 categories, every kind") << 5000 << 12 << 28 << false << true << every << 12;
+    QTest::newRow("15 categories, more written") << 5000 << 15 << 29 << true << true << logged << 10;
+    QTest::newRow("2 of 18 categories written") << 4000 << 2 << 30 << false << true << logged << 60;
+    QTest::newRow("a few samples") << 12 << 5 << 31 << true << false << every << 8;
+}
+
+// Records written directly after the fill, in every way there is: the
+// next paint and text find the sums, rescaled samples and bars of a walk
+// over the records, bit for bit, round after round of writes; and those
+// through findOrInsert alone are patched into the layout.
+void tst_TimeGlyphColumns::directWritesMatchTheRecordWalk()
+{
+    QFETCH(int, samples);
+    QFETCH(int, categories);
+    QFETCH(int, seed);
+    QFETCH(bool, oddValues);
+    QFETCH(bool, writer);
+    QFETCH(int, kinds);
+    QFETCH(int, writes);
+    TestGlyph g = randomGlyph(samples, categories, seed, oddValues);
+    if (writer)
+        g = writtenGlyph(g);
+    else
+        QVERIFY(g.columns());
+    // The categories the writes use: the glyph's, and a few more when the
+    // glyph has few.
+    const int used = categories == 2 ? 18 : std::min(categoryCount, categories + 2);
+    QRandomGenerator random {quint32(seed * 7 + 1)};
+    // Stretches never start before the one before.
+    const SampleRanges odd {{0, 0},     {0, 40},     {41, 41},          {60, 50},
+                            {150, 160}, {400, 5000}, {4990, samples - 1}};
+    for (int round = 0; round < 4; ++round) {
+        const TestGlyph before = g;
+        const auto beforeColumns = before.columnsIfMade();
+        for (int w = 0; w < writes; ++w)
+            writeAtRandom(g, random, kinds, used, oddValues);
+        if (!TimeGlyphColumns::build(g.samples)->usable()) {
+            // More categories than a layout holds: walked, patched or not.
+            QVERIFY(!g.columns());
+            return;
+        }
+        if (!(kinds & OtherWrites) && (round + 1) * writes <= 64 && beforeColumns
+            && used <= TimeGlyphColumns::MaxCategories)
+            QVERIFY(g.columnsIfMade() && g.columnsIfMade()->isPatched());
+        compareSums(g, pixelColumns(samples, 97 + round));
+        compareSums(g, odd);
+        QCOMPARE(g.numRescaledSamples(), walkedRescaledSamples(g));
+
+        // A whole glyph, as the detail texts ask for it, against a walk.
+        TimeGlyphDelegateHitsAccumulator whole;
+        float capacity = 0;
+        whole.populate(g, 0, -1, &capacity);
+        TimeGlyphDelegateHitsAccumulator walked;
+        TimeGlyphDelegateHitsAccumulator::RunCursor cursor;
+        walked.populateRange(g.samples, cursor, 0, samples - 1);
+        for (int i = 0; i < categoryCount; ++i) {
+            QCOMPARE(bits(whole.allAccumulatedHitsFromCategory(phylum().cat(i))),
+                     bits(walked.allAccumulatedHitsFromCategory(phylum().cat(i))));
+        }
+        QCOMPARE(whole.useRescaledColours(), walked.useRescaledColours());
+        // The glyph it was copied from keeps its own layout.
+        if (beforeColumns)
+            QCOMPARE(before.columnsIfMade().get(), beforeColumns.get());
+    }
+}
+
+// The CPU glyph's detail texts, beside a baseline too, and its tool tip
+// after records are written directly: those of the same glyph laid out
+// afresh, the baseline the glyph before the writes.
+void tst_TimeGlyphColumns::cpuTextsAfterDirectWrites()
+{
+    const CategoryPhylum &p = ApplicationActivityCategoryPhylum::instance();
+    QVector<CategoryRef> used;
+    for (const CategoryRef &category : p.toolTipOrder()) {
+        if (!category.isNull() && used.size() < 9)
+            used.append(category);
+    }
+    QVERIFY(used.size() >= 4);
+    for (int seed = 1; seed <= 3; ++seed) {
+        QRandomGenerator random {quint32(seed)};
+        const int samples = 4000;
+        const auto randomCpuRecord = [&](int categories) {
+            TimeGlyphHitCounts r;
+            r.unset = false;
+            r.maxHits = 8;
+            r.rescaled = random.bounded(9) == 0;
+            for (int k = 0; k < 3; ++k) {
+                r.hits.insert(used.at(random.bounded(categories)),
+                              float(random.generateDouble() * 3.0));
+            }
+            return r;
+        };
+        SparseArray<TimeGlyphHitCounts> source(samples);
+        for (int s = 0; s < samples; s += 1 + int(random.bounded(3)))
+            source.findOrInsert(s) = randomCpuRecord(used.size() - 3);
+        CpuTimeGlyphData g;
+        g.samples = SparseArray<TimeGlyphHitCounts>(samples);
+        g.maximumPotentialHits = samples * 8;
+        g.totalChildHits = 100;
+        g.selfHits = 20;
+        {
+            TimeGlyphSampleWriter writer(g, size_t(samples));
+            for (auto it = source.constBegin(); it != source.constEnd(); ++it)
+                writer.seek(it) = *it;
+            writer.finish();
+        }
+        QVERIFY(g.columnsIfMade());
+        const CpuTimeGlyphData baseline = g;
+        for (int w = 0; w < 12; ++w) {
+            const qint32 at = qint32(random.bounded(samples));
+            g.samples.findOrInsert(at) = randomCpuRecord(used.size());
+            g.totals += g.samples.at(at);
+        }
+        g.samples.findOrInsert(7).rescaled = true;
+        CpuTimeGlyphData afresh = g;
+        afresh.samples.resize(samples);
+        QVERIFY(g.columnsIfMade() && g.columnsIfMade()->isPatched());
+        QVERIFY(afresh.columns() && !afresh.columns()->isPatched());
+        const QVector<QPair<int, int>> ranges {
+            {0, -1}, {0, 0}, {5, 900}, {1000, 3999}, {3999, 3999}};
+        for (const auto &range : ranges) {
+            for (const TimeGlyphData *against : {static_cast<const TimeGlyphData *>(nullptr),
+                                                 static_cast<const TimeGlyphData *>(&baseline)}) {
+                const QString text
+                    = g.detailsString(false, range.first, range.second, against, 0, -1);
+                QCOMPARE(text, afresh.detailsString(false, range.first, range.second, against, 0,
+                                                    -1));
+                QVERIFY(range.second == 0 || range.second == 3999 || !text.isEmpty());
+            }
+        }
+        QCOMPARE(g.numRescaledSamples(), afresh.numRescaledSamples());
+        QCOMPARE(g.getToolTip(nullptr, 10, TimeDisplayMode::Percentage, TimeGlyphData::Function),
+                 afresh.getToolTip(nullptr, 10, TimeDisplayMode::Percentage,
+                                   TimeGlyphData::Function));
+    }
+}
+
+// What the samples tell of the writes since a stamp: those through
+// findOrInsert, from the stamp on, while nothing else changed them; copies
+// tell theirs.
+void tst_TimeGlyphColumns::samplesTellWritesSinceAStamp()
+{
+    SparseArray<TimeGlyphHitCounts> samples(50);
+    const qint32 *indices = nullptr;
+    size_t count = 0;
+    const auto writes = [&](const SparseArray<TimeGlyphHitCounts> &array, quint64 stamp) {
+        QVector<qint32> list;
+        if (!array.writesSince(stamp, indices, count))
+            return QVector<qint32> {-99};
+        for (size_t i = 0; i < count; ++i)
+            list.append(indices[i]);
+        return list;
+    };
+    samples.findOrInsert(3) = record(0, 1, 2);
+    const quint64 first = samples.contentStamp();
+    QCOMPARE(writes(samples, first), QVector<qint32> {});
+    samples.findOrInsert(7) = record(0, 1, 2);
+    samples.findOrInsert(3).maxHits = 5;
+    QCOMPARE(writes(samples, first), QVector<qint32>({7, 3}));
+    const quint64 second = samples.contentStamp();
+    QVERIFY(second != first);
+    const SparseArray<TimeGlyphHitCounts> copy = samples;
+    samples.findOrInsert(40, 3) = record(1, 1, 2);
+    QCOMPARE(writes(samples, first), QVector<qint32>({7, 3, 40}));
+    QCOMPARE(writes(samples, second), QVector<qint32> {40});
+    QCOMPARE(writes(copy, second), QVector<qint32> {});
+    QCOMPARE(writes(copy, first), QVector<qint32>({7, 3}));
+    QCOMPARE(writes(samples, 12345), QVector<qint32> {-99});
+    // Any other change: nothing is told, until a stamp is taken again.
+    samples.findOrInsertSpan(44, 2)[1] = record(2, 1, 2);
+    QCOMPARE(writes(samples, first), QVector<qint32> {-99});
+    samples.findOrInsert(8) = record(0, 1, 2);
+    QCOMPARE(writes(samples, second), QVector<qint32> {-99});
+    const quint64 third = samples.contentStamp();
+    samples.findOrInsert(9) = record(0, 1, 2);
+    QCOMPARE(writes(samples, third), QVector<qint32> {9});
+    for (auto change : {0, 1, 2}) {
+        SparseArray<TimeGlyphHitCounts> changed = samples;
+        QCOMPARE(writes(changed, third), QVector<qint32> {9});
+        if (change == 0)
+            changed.resize(50);
+        else if (change == 1)
+            changed.foldIntoExisting(copy, [](TimeGlyphHitCounts &, const TimeGlyphHitCounts &) {});
+        else
+            SparseArray<TimeGlyphHitCounts>::Cursor(changed, 0).seek(copy.begin());
+        QCOMPARE(writes(changed, third), QVector<qint32> {-99});
+    }
+    SparseArray<TimeGlyphHitCounts> moved = std::move(samples);
+    QCOMPARE(writes(moved, third), QVector<qint32> {9});
+}
+
 void tst_TimeGlyphColumns::layoutFollowsChanges()
 {
     TestGlyph g;
@@ -593,11 +970,12 @@ void tst_TimeGlyphColumns::additionsKeepTheLayout()
     QCOMPARE(g.numRescaledSamples(), walkedRescaledSamples(g));
 
     // Added to itself, and changed after the addition in every way there
-    // is: each change makes the next use lay the samples out again.
+    // is: each change makes the next use lay the samples out again, or
+    // patch the layout for a record written through findOrInsert.
     g += g;
     compareSums(g, pixelColumns(samples, 97));
     g.samples.findOrInsert(samples - 1) = record(1, 3, 4);
-    QVERIFY(!g.columnsIfMade());
+    QVERIFY(g.columnsIfMade() && g.columnsIfMade()->isPatched());
     compareSums(g, pixelColumns(samples, 33));
     g += addend;
     {
@@ -629,13 +1007,21 @@ void tst_TimeGlyphColumns::addingToAnEmptyGlyphSharesTheLayout()
     QCOMPARE(sum.columnsIfMade().get(), layout.get());
     compareSums(sum, pixelColumns(2000, 50));
 
-    // A glyph whose layout went stale passes on none.
+    // A glyph written since its layout was made passes on the layout and
+    // what changed since.
     TestGlyph changed = g;
     changed.samples.findOrInsert(0) = record(2, 1, 1);
     TestGlyph other;
     other += changed;
-    QVERIFY(!other.columnsIfMade());
+    QVERIFY(other.columnsIfMade() && other.columnsIfMade()->isPatched());
     compareSums(other, pixelColumns(2000, 50));
+    // One changed otherwise passes on none.
+    TestGlyph resized = g;
+    resized.samples.resize(1999);
+    TestGlyph third;
+    third += resized;
+    QVERIFY(!third.columnsIfMade());
+    compareSums(third, pixelColumns(1999, 50));
 }
 
 // A folded block adds up the glyphs of its lines, each a few samples of

@@ -10,6 +10,7 @@
 #include "profiler/categories/gputimeglyphdatacategoryinfo.h"
 #include "profiler/glyphs/regionscategoryphylum.h"
 #include "profiler/glyphs/regionstimeglyphdata.h"
+#include "profiler/glyphs/timeglyphcolumns.h"
 #include "profiler/glyphs/timeglyphdatacategoryinfo.h"
 #include "profiler/glyphs/view/timeglyphdelegate.h"
 #include "testing/envsetting.h"
@@ -1100,37 +1101,64 @@ void tst_TimeGlyphDelegate::sameAsColumnByColumnPainting()
     const auto delegate = bareDelegate();
     delegate->setVerticalZoom(zoom > 1.0, zoom);
     const QRect rect(3, 2, width, 24);
-    QImage painted(width + 6, 28, QImage::Format_RGB32);
-    painted.fill(untouched);
-    QImage reference = painted;
-    {
-        QPainter painter(&painted);
-        painter.setClipRect(QRect(QPoint(0, 0), painted.size()));
-        delegate->drawGlyph(painter, rect.left(), rect.top(), rect.width(), rect.height(), *glyph);
-    }
-    {
-        QPainter painter(&reference);
-        painter.setClipRect(QRect(QPoint(0, 0), reference.size()));
-        referenceGlyph(*delegate, painter, rect, *glyph);
-    }
-    // Bars were drawn, not just the background.
-    const QRgb background = glyph->categoryInfo()->backgroundColour().rgb();
-    int barPixels = 0;
-    for (int x = rect.left(); x <= rect.right(); ++x) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            barPixels += painted.pixel(x, y) != background;
-    }
-    QVERIFY(barPixels > rect.width());
-    for (int x = 0; x < painted.width(); ++x) {
-        for (int y = 0; y < painted.height(); ++y) {
-            if (painted.pixel(x, y) != reference.pixel(x, y))
-                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(QColor(painted.pixel(x, y)).name(),
-                                          QColor(reference.pixel(x, y)).name())));
+    const auto paintedAsTheReference = [&] {
+        QImage painted(width + 6, 28, QImage::Format_RGB32);
+        painted.fill(untouched);
+        QImage reference = painted;
+        {
+            QPainter painter(&painted);
+            painter.setClipRect(QRect(QPoint(0, 0), painted.size()));
+            delegate->drawGlyph(painter, rect.left(), rect.top(), rect.width(), rect.height(),
+                                *glyph);
         }
+        {
+            QPainter painter(&reference);
+            painter.setClipRect(QRect(QPoint(0, 0), reference.size()));
+            referenceGlyph(*delegate, painter, rect, *glyph);
+        }
+        // Bars were drawn, not just the background.
+        const QRgb background = glyph->categoryInfo()->backgroundColour().rgb();
+        int barPixels = 0;
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                barPixels += painted.pixel(x, y) != background;
+        }
+        if (barPixels <= rect.width())
+            return QStringLiteral("only %1 bar pixels").arg(barPixels);
+        for (int x = 0; x < painted.width(); ++x) {
+            for (int y = 0; y < painted.height(); ++y) {
+                if (painted.pixel(x, y) != reference.pixel(x, y))
+                    return QStringLiteral("pixel %1,%2: %3 instead of %4")
+                        .arg(x)
+                        .arg(y)
+                        .arg(QColor(painted.pixel(x, y)).name(),
+                             QColor(reference.pixel(x, y)).name());
+            }
+        }
+        return QString();
+    };
+    QCOMPARE(paintedAsTheReference(), QString());
+
+    // Records written directly after the paint, of every kind: the next
+    // paint patches the layout (a glyph laid out) and paints the same.
+    const bool laidOut = bool(glyph->columnsIfMade());
+    QRandomGenerator random {quint32(seed + 100)};
+    for (int w = 0; w < 12; ++w) {
+        TimeGlyphHitCounts r;
+        r.unset = w == 3;
+        r.maxHits = oddValues && w == 5 ? 0.0f : 8.0f;
+        r.rescaled = w % 4 == 1;
+        for (int k = 0; k < 1 + w % 3; ++k) {
+            float hits = float(1 + random.bounded(4));
+            if (oddValues && w == 7)
+                hits = std::numeric_limits<float>::quiet_NaN();
+            r.hits.insert(categories.at(random.bounded(categories.size())), hits);
+        }
+        glyph->samples.findOrInsert(qint32(random.bounded(samples))) = r;
     }
+    if (laidOut)
+        QVERIFY(glyph->columnsIfMade() && glyph->columnsIfMade()->isPatched());
+    QCOMPARE(paintedAsTheReference(), QString());
 }
 
 QTEST_MAIN(tst_TimeGlyphDelegate)
