@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 using namespace MetricDefinitionsXMLstrings;
 using metricxml::latin;
@@ -723,6 +724,28 @@ bool variantFlag(const QVariant &value)
     return value.toBool();
 }
 
+// An empty value made the variant QVariant(text) or QVariant(flag) makes,
+// in line: a catalogue's map takes some 350,000 of them, where the calls
+// and the temporary variants would cost a third of its making.
+void setText(QVariant &value, const QString &text)
+{
+    QVariant::Private &d = value.data_ptr();
+    static_assert(sizeof(QString) <= sizeof(d.data), "a variant holds a text in place");
+    Q_ASSERT(d.type == QMetaType::UnknownType && !d.is_shared);
+    new (&d.data) QString(text);
+    d.type = QMetaType::QString;
+    d.is_null = false;
+}
+
+void setFlag(QVariant &value, bool flag)
+{
+    QVariant::Private &d = value.data_ptr();
+    Q_ASSERT(d.type == QMetaType::UnknownType && !d.is_shared);
+    d.data.b = flag;
+    d.type = QMetaType::Bool;
+    d.is_null = false;
+}
+
 } // namespace
 
 Metric Metric::fromQVariantMap(const QVariantMap &map)
@@ -763,9 +786,11 @@ QVariantMap Metric::toQVariantMap() const
     for (auto it = map.begin(); it != map.end(); ++it, ++i) {
         const MapKey k = sorted.order[i];
         if (isFlag(k))
-            it.value() = MapValues::flag(*this, k);
+            setFlag(it.value(), MapValues::flag(*this, k));
+        else if (const QString *held = MapValues::member(*this, k))
+            setText(it.value(), *held);
         else
-            it.value() = MapValues::text(*this, k);
+            setText(it.value(), MapValues::text(*this, k));
     }
     return map;
 }

@@ -488,7 +488,9 @@ bool MetricDefinitions::readStream(metricstream::Reader &reader, MetricDefinitio
         if (!reader.key(id, previous, i == 0) || !reader.header(QMetaType::QVariantMap))
             return false;
         // Below every id so far; a failed read drops the whole catalogue.
-        const auto it = definitions.m_metrics.insert(definitions.m_metrics.cbegin(), id, Metric());
+        // Every field is read over the blank one's.
+        static const Metric blank;
+        const auto it = definitions.m_metrics.insert(definitions.m_metrics.cbegin(), id, blank);
         if (!Metric::readMapStream(reader, *it))
             return false;
     }

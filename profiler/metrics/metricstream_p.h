@@ -227,12 +227,15 @@ private:
         quint32 length;
         QString text;
     };
-    // The text read last in a slot: its bytes in the stream, and the text.
+    // The text read last in a slot: its bytes in the stream, and the text:
+    // the one seen (index plus one in m_seen), which holds it without a
+    // reference of the slot's own, else its own copy.
     struct Recent
     {
         const char *bytes = nullptr;
         quint32 length = 0;
-        QString text;
+        quint32 seen = 0;
+        QString own;
     };
 
     bool number(quint32 &value)
@@ -253,9 +256,10 @@ private:
     // Reads a string's length; a null, empty or long string is read whole
     // into text and gives length 0, else its length bytes lie ready at m_pos.
     bool sharedLength(QString &text, quint32 &length);
-    // The text of length bytes at m_pos, shared when seen before.
-    void shared(QString &text, quint32 length);
-    void remember(const char *bytes, quint32 length, quint32 hash, const QString &text);
+    // The text of length bytes at m_pos, shared when seen before; its
+    // index plus one in m_seen, 0 when the table is full.
+    quint32 shared(QString &text, quint32 length);
+    quint32 remember(const char *bytes, quint32 length, quint32 hash, const QString &text);
 
     // The texts seen, found by their hash in m_probe: each slot holds a
     // hash and an index into m_seen (plus one; 0 for a free slot), so that
