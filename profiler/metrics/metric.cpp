@@ -556,12 +556,15 @@ const SortedKeys &sortedKeys()
 }
 
 // Each key in stream form with its value's type and null flag, in either
-// byte order, made once: a field is then these bytes and its value.
-const QByteArray *fieldPrefixes(bool big)
+// byte order, made once: a field is then these bytes and its value. They
+// lie in one table with their sizes, each followed by room for the
+// writer's whole words (metricstream::Writer::prefix).
+const metricstream::Prefix *fieldPrefixes(bool big)
 {
     struct Prefixes
     {
         QByteArray forms[2][KeyCount];
+        metricstream::Prefix table[2][KeyCount];
         Prefixes()
         {
             for (int order = 0; order < 2; ++order) {
@@ -570,13 +573,17 @@ const QByteArray *fieldPrefixes(bool big)
                                                       : QDataStream::LittleEndian);
                     writer.string(key(MapKey(i)));
                     writer.header(isFlag(MapKey(i)) ? QMetaType::Bool : QMetaType::QString);
-                    forms[order][i] = writer.data();
+                    QByteArray &form = forms[order][i];
+                    form = writer.data();
+                    const int size = form.size();
+                    form.append(QByteArray(metricstream::Prefix::slack, '\0'));
+                    table[order][i] = {form.constData(), size};
                 }
             }
         }
     };
     static const Prefixes prefixes;
-    return prefixes.forms[big ? 1 : 0];
+    return prefixes.table[big ? 1 : 0];
 }
 
 // The keys whose texts are numbers: read without making the text.
@@ -798,11 +805,11 @@ QVariantMap Metric::toQVariantMap() const
 void Metric::writeMapStream(metricstream::Writer &writer) const
 {
     const SortedKeys &sorted = sortedKeys();
-    const QByteArray *prefixes = fieldPrefixes(writer.bigEndian());
+    const metricstream::Prefix *prefixes = fieldPrefixes(writer.bigEndian());
     writer.count(KeyCount);
     for (int i = KeyCount - 1; i >= 0; --i) {
         const MapKey k = sorted.order[i];
-        writer.raw(prefixes[k]);
+        writer.prefix(prefixes[k]);
         // The texts held are written in place, not copied.
         if (isFlag(k))
             writer.flag(MapValues::flag(*this, k));
@@ -839,14 +846,14 @@ bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
     if (!reader.count(count, 9) || count != KeyCount)
         return false;
     const SortedKeys &sorted = sortedKeys();
-    const QByteArray *prefixes = fieldPrefixes(reader.bigEndian());
+    const metricstream::Prefix *prefixes = fieldPrefixes(reader.bigEndian());
     bool flags[KeyCount] = {};
     QString factor;
     QString dataValue;
     QString dataType;
     for (int i = KeyCount - 1; i >= 0; --i) {
         const MapKey k = sorted.order[i];
-        if (!reader.expect(prefixes[k]))
+        if (!reader.expect(prefixes[k].bytes, prefixes[k].size))
             return false;
         if (isFlag(k)) {
             if (!reader.flag(flags[k]))

@@ -49,6 +49,15 @@ inline bool sameBytes(const char *a, const char *b, size_t length)
     return true;
 }
 
+// Bytes written often, such as a key with its value's header, followed by
+// slack bytes of any value, so that they are copied in whole words.
+struct Prefix
+{
+    static constexpr int slack = 8;
+    const char *bytes;
+    int size;
+};
+
 // Whether a stream of that version and state can use these.
 bool usable(const QDataStream &stream);
 
@@ -108,6 +117,15 @@ public:
         char *out = room(bytes.size());
         std::memcpy(out, bytes.constData(), size_t(bytes.size()));
         m_pos = out + bytes.size();
+    }
+    // The prefix's bytes, copied eight at a time in line: a catalogue
+    // writes some 350,000 of them, each too short to be worth a call.
+    void prefix(const Prefix &prefix)
+    {
+        char *out = room(qint64(prefix.size) + Prefix::slack);
+        for (int i = 0; i < prefix.size; i += 8)
+            std::memcpy(out + i, prefix.bytes + i, 8);
+        m_pos = out + prefix.size;
     }
     bool bigEndian() const { return m_big; }
     void reserve(int bytes)
@@ -194,13 +212,12 @@ public:
     // slot (below 64), where a field of many records mostly repeats.
     bool text(QString &text, int slot);
     bool bytes(QByteArray &data);
-    // The bytes next, as raw() of Writer wrote them.
-    bool expect(const QByteArray &bytes)
+    // The bytes next, as raw() or prefix() of Writer wrote them.
+    bool expect(const char *bytes, int size)
     {
-        if (m_end - m_pos < bytes.size()
-            || !sameBytes(m_pos, bytes.constData(), size_t(bytes.size())))
+        if (m_end - m_pos < size || !sameBytes(m_pos, bytes, size_t(size)))
             return false;
-        m_pos += bytes.size();
+        m_pos += size;
         return true;
     }
     // A decimal number of at most nine digits next as a string, as
