@@ -557,8 +557,8 @@ const SortedKeys &sortedKeys()
 
 // Each key in stream form with its value's type and null flag, in either
 // byte order, made once: a field is then these bytes and its value. They
-// lie in one table with their sizes, each followed by room for the
-// writer's whole words (metricstream::Writer::prefix).
+// lie in one table with their sizes, each filled up to the room the writer
+// copies (metricstream::Writer::prefix).
 const metricstream::Prefix *fieldPrefixes(bool big)
 {
     struct Prefixes
@@ -576,7 +576,8 @@ const metricstream::Prefix *fieldPrefixes(bool big)
                     QByteArray &form = forms[order][i];
                     form = writer.data();
                     const int size = form.size();
-                    form.append(QByteArray(metricstream::Prefix::slack, '\0'));
+                    Q_ASSERT(size <= metricstream::Prefix::room); // the keys are fixed
+                    form.append(QByteArray(metricstream::Prefix::room - size, '\0'));
                     table[order][i] = {form.constData(), size};
                 }
             }

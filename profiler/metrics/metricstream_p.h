@@ -49,11 +49,12 @@ inline bool sameBytes(const char *a, const char *b, size_t length)
     return true;
 }
 
-// Bytes written often, such as a key with its value's header, followed by
-// slack bytes of any value, so that they are copied in whole words.
+// Bytes written often, such as a key with its value's header, of at most
+// room bytes, followed by bytes of any value up to room, so that they are
+// copied as one block of a fixed size.
 struct Prefix
 {
-    static constexpr int slack = 8;
+    static constexpr int room = 96;
     const char *bytes;
     int size;
 };
@@ -118,13 +119,13 @@ public:
         std::memcpy(out, bytes.constData(), size_t(bytes.size()));
         m_pos = out + bytes.size();
     }
-    // The prefix's bytes, copied eight at a time in line: a catalogue
-    // writes some 350,000 of them, each too short to be worth a call.
+    // The prefix's bytes, copied in line as a block of its room: a
+    // catalogue writes some 350,000 of them, each too short to be worth a
+    // call. What lies beyond its size is written over next.
     void prefix(const Prefix &prefix)
     {
-        char *out = room(qint64(prefix.size) + Prefix::slack);
-        for (int i = 0; i < prefix.size; i += 8)
-            std::memcpy(out + i, prefix.bytes + i, 8);
+        char *out = room(Prefix::room);
+        std::memcpy(out, prefix.bytes, Prefix::room);
         m_pos = out + prefix.size;
     }
     bool bigEndian() const { return m_big; }
