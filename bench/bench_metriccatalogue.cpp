@@ -18,9 +18,10 @@
 // same files, Qt's stream of the same variant map, a builder making the
 // same strings, plain unsynced file writes; the ratio is ours over the peer.
 // Lines starting "  floor" time what the form itself costs whoever makes
-// it: the same variant map copied node by node and freed, the texts a
-// read catalogue holds made and freed, the same 1,000 files each committed
-// through a save file and nothing else. Lines starting "  part" time one
+// it: the same variant map copied node by node and freed, as many nodes
+// copied from one metric's map and freed, the texts a read catalogue holds
+// made and freed, the same 1,000 files each committed through a save file
+// and nothing else. Lines starting "  part" time one
 // side of a round trip alone, with the freeing of what it made: the map a
 // run's start sends, the catalogue a session log's map gives.
 //
@@ -255,6 +256,18 @@ int main(int argc, char **argv)
     floor("the map copied and freed", timeBest(rounds, [&] {
         const QVariantMap copy = deepCopy(map);
         Q_UNUSED(copy)
+    }));
+    // What making the metrics' maps costs at the least: as many nodes, each
+    // map one metric's copied whole, and freed.
+    floor("its nodes made and freed", timeBest(rounds, [&] {
+        const QVariantMap metrics = map.value(QStringLiteral("metrics")).toMap();
+        const QVariantMap shape = metrics.isEmpty() ? QVariantMap() : metrics.first().toMap();
+        QVariantMap made;
+        for (auto it = metrics.cbegin(); it != metrics.cend(); ++it) {
+            QVariantMap one = shape;
+            one.detach();
+            made.insert(made.cend(), it.key(), one);
+        }
     }));
     const Timing stream = timeBest(rounds, [&] {
         QByteArray bytes;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 using namespace MetricDefinitionsXMLstrings;
 using metricxml::latin;
@@ -555,12 +556,15 @@ const SortedKeys &sortedKeys()
 }
 
 // Each key in stream form with its value's type and null flag, in either
-// byte order, made once: a field is then these bytes and its value.
-const QByteArray *fieldPrefixes(bool big)
+// byte order, made once: a field is then these bytes and its value. They
+// lie in one table with their sizes, each filled up to the room the writer
+// copies (metricstream::Writer::prefix).
+const metricstream::Prefix *fieldPrefixes(bool big)
 {
     struct Prefixes
     {
         QByteArray forms[2][KeyCount];
+        metricstream::Prefix table[2][KeyCount];
         Prefixes()
         {
             for (int order = 0; order < 2; ++order) {
@@ -569,13 +573,18 @@ const QByteArray *fieldPrefixes(bool big)
                                                       : QDataStream::LittleEndian);
                     writer.string(key(MapKey(i)));
                     writer.header(isFlag(MapKey(i)) ? QMetaType::Bool : QMetaType::QString);
-                    forms[order][i] = writer.data();
+                    QByteArray &form = forms[order][i];
+                    form = writer.data();
+                    const int size = form.size();
+                    Q_ASSERT(size <= metricstream::Prefix::room); // the keys are fixed
+                    form.append(QByteArray(metricstream::Prefix::room - size, '\0'));
+                    table[order][i] = {form.constData(), size};
                 }
             }
         }
     };
     static const Prefixes prefixes;
-    return prefixes.forms[big ? 1 : 0];
+    return prefixes.table[big ? 1 : 0];
 }
 
 // The keys whose texts are numbers: read without making the text.
@@ -723,6 +732,28 @@ bool variantFlag(const QVariant &value)
     return value.toBool();
 }
 
+// An empty value made the variant QVariant(text) or QVariant(flag) makes,
+// in line: a catalogue's map takes some 350,000 of them, where the calls
+// and the temporary variants would cost a third of its making.
+void setText(QVariant &value, const QString &text)
+{
+    QVariant::Private &d = value.data_ptr();
+    static_assert(sizeof(QString) <= sizeof(d.data), "a variant holds a text in place");
+    Q_ASSERT(d.type == QMetaType::UnknownType && !d.is_shared);
+    new (&d.data) QString(text);
+    d.type = QMetaType::QString;
+    d.is_null = false;
+}
+
+void setFlag(QVariant &value, bool flag)
+{
+    QVariant::Private &d = value.data_ptr();
+    Q_ASSERT(d.type == QMetaType::UnknownType && !d.is_shared);
+    d.data.b = flag;
+    d.type = QMetaType::Bool;
+    d.is_null = false;
+}
+
 } // namespace
 
 Metric Metric::fromQVariantMap(const QVariantMap &map)
@@ -763,9 +794,11 @@ QVariantMap Metric::toQVariantMap() const
     for (auto it = map.begin(); it != map.end(); ++it, ++i) {
         const MapKey k = sorted.order[i];
         if (isFlag(k))
-            it.value() = MapValues::flag(*this, k);
+            setFlag(it.value(), MapValues::flag(*this, k));
+        else if (const QString *held = MapValues::member(*this, k))
+            setText(it.value(), *held);
         else
-            it.value() = MapValues::text(*this, k);
+            setText(it.value(), MapValues::text(*this, k));
     }
     return map;
 }
@@ -773,11 +806,11 @@ QVariantMap Metric::toQVariantMap() const
 void Metric::writeMapStream(metricstream::Writer &writer) const
 {
     const SortedKeys &sorted = sortedKeys();
-    const QByteArray *prefixes = fieldPrefixes(writer.bigEndian());
+    const metricstream::Prefix *prefixes = fieldPrefixes(writer.bigEndian());
     writer.count(KeyCount);
     for (int i = KeyCount - 1; i >= 0; --i) {
         const MapKey k = sorted.order[i];
-        writer.raw(prefixes[k]);
+        writer.prefix(prefixes[k]);
         // The texts held are written in place, not copied.
         if (isFlag(k))
             writer.flag(MapValues::flag(*this, k));
@@ -814,14 +847,14 @@ bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
     if (!reader.count(count, 9) || count != KeyCount)
         return false;
     const SortedKeys &sorted = sortedKeys();
-    const QByteArray *prefixes = fieldPrefixes(reader.bigEndian());
+    const metricstream::Prefix *prefixes = fieldPrefixes(reader.bigEndian());
     bool flags[KeyCount] = {};
     QString factor;
     QString dataValue;
     QString dataType;
     for (int i = KeyCount - 1; i >= 0; --i) {
         const MapKey k = sorted.order[i];
-        if (!reader.expect(prefixes[k]))
+        if (!reader.expect(prefixes[k].bytes, prefixes[k].size))
             return false;
         if (isFlag(k)) {
             if (!reader.flag(flags[k]))

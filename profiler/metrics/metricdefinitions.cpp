@@ -25,6 +25,14 @@ QString couldNotDisable(const QString &id)
         .arg(id, QLatin1String(kOption));
 }
 
+// A metric every field of which is set after it is filed: copied into the
+// catalogue's map without making and freeing a metric each time.
+const Metric &blankMetric()
+{
+    static const Metric blank;
+    return blank;
+}
+
 // Of a variant map: the value as a map, empty when it is none.
 QVariantMap mapOf(const QVariant &value)
 {
@@ -312,7 +320,7 @@ MetricDefinitions MetricDefinitions::fromQVariantMap(const QVariantMap &map)
         = map.value(QStringLiteral("indexForNewMetric")).toString().toUInt();
     const QVariantMap metrics = mapOf(map.value(QStringLiteral("metrics")));
     for (auto it = metrics.cbegin(); it != metrics.cend(); ++it) {
-        *definitions.m_metrics.insert(definitions.m_metrics.cend(), it.key(), Metric())
+        *definitions.m_metrics.insert(definitions.m_metrics.cend(), it.key(), blankMetric())
             = Metric::fromQVariantMap(mapOf(it.value()));
     }
     const QVariantMap groups = mapOf(map.value(QStringLiteral("groups")));
@@ -488,7 +496,8 @@ bool MetricDefinitions::readStream(metricstream::Reader &reader, MetricDefinitio
         if (!reader.key(id, previous, i == 0) || !reader.header(QMetaType::QVariantMap))
             return false;
         // Below every id so far; a failed read drops the whole catalogue.
-        const auto it = definitions.m_metrics.insert(definitions.m_metrics.cbegin(), id, Metric());
+        const auto it
+            = definitions.m_metrics.insert(definitions.m_metrics.cbegin(), id, blankMetric());
         if (!Metric::readMapStream(reader, *it))
             return false;
     }

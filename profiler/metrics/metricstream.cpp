@@ -223,18 +223,19 @@ bool Reader::text(QString &text, int slot)
         return true;
     Recent &recent = m_recent[slot & 63];
     if (recent.length == length && sameBytes(recent.bytes, m_pos, length)) {
-        assign(text, recent.text);
+        assign(text, recent.seen ? m_seen[recent.seen - 1].text : recent.own);
         m_pos += length;
         return true;
     }
     recent.bytes = m_pos;
     recent.length = length;
-    shared(text, length);
-    assign(recent.text, text);
+    recent.seen = shared(text, length);
+    if (!recent.seen)
+        assign(recent.own, text);
     return true;
 }
 
-void Reader::shared(QString &text, quint32 length)
+quint32 Reader::shared(QString &text, quint32 length)
 {
     // Equal texts are equal bytes: found without decoding either.
     const quint32 hash = hashBytes(m_pos, length);
@@ -243,24 +244,25 @@ void Reader::shared(QString &text, quint32 length)
         for (size_t i = hash & mask; m_probe[i]; i = (i + 1) & mask) {
             if (quint32(m_probe[i] >> 32) != hash)
                 continue;
-            const Seen &seen = m_seen[size_t(quint32(m_probe[i])) - 1];
+            const quint32 index = quint32(m_probe[i]);
+            const Seen &seen = m_seen[size_t(index) - 1];
             if (seen.length == length
                 && sameBytes(m_seenBytes.data() + seen.offset, m_pos, length)) {
                 assign(text, seen.text);
                 m_pos += length;
-                return;
+                return index;
             }
         }
     }
     const char *bytes = m_pos;
     decode(text, length);
-    remember(bytes, length, hash, text);
+    return remember(bytes, length, hash, text);
 }
 
-void Reader::remember(const char *bytes, quint32 length, quint32 hash, const QString &text)
+quint32 Reader::remember(const char *bytes, quint32 length, quint32 hash, const QString &text)
 {
     if (m_seen.size() >= maxSeen)
-        return;
+        return 0;
     // At most half the slots are taken, so that a search ends soon.
     if ((m_seen.size() + 1) * 2 > m_probe.size()) {
         std::vector<quint64> probe(m_probe.empty() ? firstSlots : m_probe.size() * 2, 0);
@@ -282,6 +284,7 @@ void Reader::remember(const char *bytes, quint32 length, quint32 hash, const QSt
     m_seen.push_back({quint32(m_seenBytes.size()), length, text});
     m_probe[i] = quint64(hash) << 32 | quint64(m_seen.size());
     m_seenBytes.insert(m_seenBytes.end(), bytes, bytes + length);
+    return quint32(m_seen.size());
 }
 
 bool Reader::smallNumber(quint32 &value)

@@ -49,6 +49,16 @@ inline bool sameBytes(const char *a, const char *b, size_t length)
     return true;
 }
 
+// Bytes written often, such as a key with its value's header, of at most
+// room bytes, followed by bytes of any value up to room, so that they are
+// copied as one block of a fixed size.
+struct Prefix
+{
+    static constexpr int room = 96;
+    const char *bytes;
+    int size;
+};
+
 // Whether a stream of that version and state can use these.
 bool usable(const QDataStream &stream);
 
@@ -108,6 +118,15 @@ public:
         char *out = room(bytes.size());
         std::memcpy(out, bytes.constData(), size_t(bytes.size()));
         m_pos = out + bytes.size();
+    }
+    // The prefix's bytes, copied in line as a block of its room: a
+    // catalogue writes some 350,000 of them, each too short to be worth a
+    // call. What lies beyond its size is written over next.
+    void prefix(const Prefix &prefix)
+    {
+        char *out = room(Prefix::room);
+        std::memcpy(out, prefix.bytes, Prefix::room);
+        m_pos = out + prefix.size;
     }
     bool bigEndian() const { return m_big; }
     void reserve(int bytes)
@@ -194,13 +213,12 @@ public:
     // slot (below 64), where a field of many records mostly repeats.
     bool text(QString &text, int slot);
     bool bytes(QByteArray &data);
-    // The bytes next, as raw() of Writer wrote them.
-    bool expect(const QByteArray &bytes)
+    // The bytes next, as raw() or prefix() of Writer wrote them.
+    bool expect(const char *bytes, int size)
     {
-        if (m_end - m_pos < bytes.size()
-            || !sameBytes(m_pos, bytes.constData(), size_t(bytes.size())))
+        if (m_end - m_pos < size || !sameBytes(m_pos, bytes, size_t(size)))
             return false;
-        m_pos += bytes.size();
+        m_pos += size;
         return true;
     }
     // A decimal number of at most nine digits next as a string, as
@@ -227,12 +245,15 @@ private:
         quint32 length;
         QString text;
     };
-    // The text read last in a slot: its bytes in the stream, and the text.
+    // The text read last in a slot: its bytes in the stream, and the text:
+    // the one seen (index plus one in m_seen), which holds it without a
+    // reference of the slot's own, else its own copy.
     struct Recent
     {
         const char *bytes = nullptr;
         quint32 length = 0;
-        QString text;
+        quint32 seen = 0;
+        QString own;
     };
 
     bool number(quint32 &value)
@@ -253,9 +274,10 @@ private:
     // Reads a string's length; a null, empty or long string is read whole
     // into text and gives length 0, else its length bytes lie ready at m_pos.
     bool sharedLength(QString &text, quint32 &length);
-    // The text of length bytes at m_pos, shared when seen before.
-    void shared(QString &text, quint32 length);
-    void remember(const char *bytes, quint32 length, quint32 hash, const QString &text);
+    // The text of length bytes at m_pos, shared when seen before; its
+    // index plus one in m_seen, 0 when the table is full.
+    quint32 shared(QString &text, quint32 length);
+    quint32 remember(const char *bytes, quint32 length, quint32 hash, const QString &text);
 
     // The texts seen, found by their hash in m_probe: each slot holds a
     // hash and an index into m_seen (plus one; 0 for a free slot), so that

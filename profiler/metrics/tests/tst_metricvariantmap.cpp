@@ -205,6 +205,8 @@ private slots:
     void randomCataloguesStreamAsTheirMaps_data();
     void randomCataloguesStreamAsTheirMaps();
     void readTextsOutliveTheirStream();
+    void mapValuesAreThoseOfPlainVariants_data();
+    void mapValuesAreThoseOfPlainVariants();
     void changedBytesReadAsTheMap();
     void registeredMetaType();
 };
@@ -622,6 +624,46 @@ void TestMetricVariantMap::readTextsOutliveTheirStream()
     QCOMPARE(metric, original.getAllMetrics().last());
     QCOMPARE(group, original.getGroups().first());
     QVERIFY(map == original.toQVariantMap());
+}
+
+void TestMetricVariantMap::mapValuesAreThoseOfPlainVariants_data()
+{
+    QTest::addColumn<MetricDefinitions>("definitions");
+    QTest::newRow("sample") << sample();
+    QTest::newRow("awkward texts") << awkward();
+    QTest::newRow("random") << randomCatalogue(8, 80, 30);
+}
+
+// The values of a metric's map are the variants QVariant(text) and
+// QVariant(flag) make: of their type, equal, null alike, streamed and
+// copied alike.
+void TestMetricVariantMap::mapValuesAreThoseOfPlainVariants()
+{
+    QFETCH(MetricDefinitions, definitions);
+    const QVariantMap metrics
+        = definitions.toQVariantMap().value(QStringLiteral("metrics")).toMap();
+    QVERIFY(!metrics.isEmpty());
+    for (const QVariant &item : metrics) {
+        const QVariantMap made = item.toMap();
+        QCOMPARE(made.size(), 34);
+        QVariantMap plain;
+        for (auto it = made.cbegin(); it != made.cend(); ++it) {
+            const QVariant &value = it.value();
+            const QVariant expected = value.type() == QVariant::Bool ? QVariant(value.toBool())
+                                                                     : QVariant(value.toString());
+            QCOMPARE(value.type(), expected.type());
+            QVERIFY(value.type() == QVariant::Bool || value.type() == QVariant::String);
+            QCOMPARE(value.isNull(), expected.isNull());
+            QCOMPARE(value.data_ptr().is_null, expected.data_ptr().is_null);
+            QCOMPARE(value.data_ptr().is_shared, expected.data_ptr().is_shared);
+            QVERIFY(value == expected);
+            const QVariant copy = value;
+            QVERIFY(copy == expected);
+            plain.insert(it.key(), expected);
+        }
+        QCOMPARE(streamed(made), streamed(plain));
+        QVERIFY(Metric::fromQVariantMap(made) == Metric::fromQVariantMap(plain));
+    }
 }
 
 // A stream with a byte changed reads as the general reader reads it: a
