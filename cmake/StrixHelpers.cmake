@@ -15,14 +15,15 @@ if(STRIX_SANITIZE)
         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_compile_options(${sanitize})
     add_link_options(${sanitize})
-    # The checks' tables put millions of relative relocations in every test
-    # program; packed, they take a third less disk, which a clean build of
-    # every test needs.
-    include(CheckLinkerFlag)
-    check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" STRIX_HAVE_PACKED_RELOCATIONS)
-    if(STRIX_HAVE_PACKED_RELOCATIONS)
-        add_link_options(-Wl,-z,pack-relative-relocs)
-    endif()
+endif()
+# Relative relocations packed: the sanitizer's tables put millions of them in
+# every test program, which packed take a third less disk; in the program
+# itself the loader reads a few kilobytes at start-up instead of the half
+# megabyte of its plain table.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" STRIX_HAVE_PACKED_RELOCATIONS)
+if(STRIX_HAVE_PACKED_RELOCATIONS)
+    add_link_options(-Wl,-z,pack-relative-relocs)
 endif()
 
 set(STRIX_PCH_HEADER ${CMAKE_SOURCE_DIR}/cmake/strix_pch.h)
