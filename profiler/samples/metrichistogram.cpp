@@ -194,7 +194,8 @@ bool sameValue(const SampleValue &a, const SampleValue &b)
 // preceded by the address of its piece (null for a block of its own), so
 // that a bin can be freed on any thread. A thread cuts blocks from one piece
 // at a time, in order: the bins of one histogram lie side by side. A piece
-// stays while any of its bins does, at most some 3.5 KB for one bin.
+// stays while any of its bins does (at most some 3.5 KB for one bin), and
+// the last one a thread freed from until it frees from another.
 
 namespace {
 
@@ -217,16 +218,20 @@ constexpr size_t slotSize = slotHeader + roundUp(sizeof(MetricHistogram::BinValu
 constexpr size_t pieceHeader = roundUp(sizeof(BinPiece));
 static_assert(alignof(std::max_align_t) % slotAlignment == 0, "slots are aligned in a piece");
 
-// The piece a thread cuts from. Trivially destructible, so that it can
-// still be asked while the thread's other objects go at its exit; the
-// closer below gives the uncut blocks back then.
+// The piece a thread cuts from, and the piece whose blocks it gave back
+// last with how many it has not yet counted off: a histogram goes a piece
+// at a time, so most blocks cost no atomic operation. Trivially
+// destructible, so that it can still be asked while the thread's other
+// objects go at its exit; the closer below settles both then.
 struct BinCutter
 {
     char *piece;
     int cut;
+    char *freeing;
+    int freed;
     bool closed;
 };
-thread_local BinCutter binCutter {nullptr, 0, false};
+thread_local BinCutter binCutter {nullptr, 0, nullptr, 0, false};
 
 void releaseBlocks(char *piece, int blocks)
 {
@@ -244,11 +249,21 @@ struct BinCutterCloser
     {
         BinCutter &cutter = binCutter;
         cutter.closed = true;
+        if (cutter.freeing)
+            releaseBlocks(cutter.freeing, cutter.freed);
+        cutter.freeing = nullptr;
         if (cutter.piece)
             releaseBlocks(cutter.piece, binsPerPiece - cutter.cut);
         cutter.piece = nullptr;
     }
 };
+
+// Called by the first cut or count-off on a thread.
+void openCutter()
+{
+    static thread_local BinCutterCloser closer;
+    (void)closer;
+}
 
 char *newPiece()
 {
@@ -268,8 +283,7 @@ void *MetricHistogram::BinValue::operator new(size_t size)
     char *slot;
     if (size == sizeof(BinValue) && !cutter.closed) {
         if (!cutter.piece) {
-            // Made with the first piece, and closing with the thread.
-            static thread_local BinCutterCloser closer;
+            openCutter();
             cutter.piece = newPiece();
             cutter.cut = 0;
         }
@@ -296,7 +310,21 @@ void MetricHistogram::BinValue::operator delete(void *block, size_t)
         return;
     }
     STRIX_POISON_SLOT(slot, slotSize);
-    releaseBlocks(piece, 1);
+    BinCutter &cutter = binCutter;
+    if (cutter.freeing == piece) {
+        ++cutter.freed;
+        return;
+    }
+    if (cutter.closed) {
+        releaseBlocks(piece, 1);
+        return;
+    }
+    openCutter();
+    // The count-off held back keeps that piece, never frees it early.
+    if (cutter.freeing)
+        releaseBlocks(cutter.freeing, cutter.freed);
+    cutter.freeing = piece;
+    cutter.freed = 1;
 }
 
 void MetricHistogram::BinValue::merge(const BinValue &other)
