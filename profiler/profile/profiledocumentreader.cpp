@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -207,6 +208,45 @@ const char *tagEnd(const char *begin, const char *end)
     }
     return nullptr;
 }
+
+// glibc grows the heap of a thread's arena a page at a time, a system call
+// each (the pad that spares the main arena this does not apply): a worker
+// building megabytes of nodes from small blocks spent a tenth of its time
+// there. Blocks taken and given back at once grow it in large steps; their
+// pages are never touched but for the headers, and trimming lets them go.
+// Elsewhere this only costs the allocations.
+class HeapGrower
+{
+public:
+    // Room for about what the next bytes of XML turn into.
+    void before(qint64 xmlBytes)
+    {
+        mNeeded += xmlBytes + xmlBytes / 4;
+        if (mNeeded <= mGrown)
+            return;
+        const qint64 step = qMax(mNeeded - mGrown, minStep);
+        std::vector<void *> blocks;
+        blocks.reserve(size_t(step / blockSize + 1));
+        for (qint64 done = 0; done < step; done += blockSize) {
+            void *block = std::malloc(blockSize);
+            if (!block)
+                break;
+            blocks.push_back(block);
+        }
+        // In order, so that they join into one free block before the last
+        // joins the top.
+        for (void *block : blocks)
+            std::free(block);
+        mGrown += step;
+    }
+
+private:
+    // Below the least threshold at which glibc maps a block of its own.
+    static constexpr size_t blockSize = 96 << 10;
+    static constexpr qint64 minStep = 8 << 20;
+    qint64 mNeeded = 0;
+    qint64 mGrown = 0;
+};
 
 // The samples of a job read straight from its bytes; false, with nothing
 // kept, at the first doubt (or a cancel), and the job is then read with
@@ -867,6 +907,7 @@ void Reader::work()
 {
     InternStringCache interned;
     SampleByteReader bytes;
+    HeapGrower heap;
     for (;;) {
         Job *job = nullptr;
         {
@@ -880,6 +921,7 @@ void Reader::work()
         }
         bool ok = true;
         try {
+            heap.before(job->bytes.size());
             if (readJobBytes(bytes, job->bytes, &job->samples, mQuit)) {
                 ok = int(job->samples.size()) == job->expected;
             } else {

@@ -13,7 +13,19 @@
 #include <QXmlStreamWriter>
 #include <QtEndian>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define STRIX_POISON_SLOT(slot, size) ASAN_POISON_MEMORY_REGION(slot, size)
+#define STRIX_UNPOISON_SLOT(slot, size) ASAN_UNPOISON_MEMORY_REGION(slot, size)
+#else
+#define STRIX_POISON_SLOT(slot, size) ((void)(slot), (void)(size))
+#define STRIX_UNPOISON_SLOT(slot, size) ((void)(slot), (void)(size))
+#endif
 
 // Encodes and decodes the histogram record byte by byte: a histogram of a
 // large run has many bins, and a data stream per field is several times
@@ -98,44 +110,63 @@ QString toBase64Text(const QByteArray &bytes)
 // what is not base64.
 QByteArray fromBase64Text(const QString &text)
 {
-    static const struct Table
+    // One table per place in a group of four, the digit's bits already
+    // shifted into place; a character that is no digit sets bits above the
+    // 24 of the group, so one test per group covers all four.
+    static const struct Tables
     {
-        signed char value[128];
-        Table()
+        quint32 place[4][256];
+        Tables()
         {
-            std::memset(value, -1, sizeof value);
-            for (int i = 0; i < 64; ++i)
-                value[int(base64Alphabet[i])] = char(i);
+            for (auto &table : place) {
+                for (quint32 &entry : table)
+                    entry = 0xFF000000u;
+            }
+            for (int i = 0; i < 64; ++i) {
+                const int c = uchar(base64Alphabet[i]);
+                place[0][c] = quint32(i) << 18;
+                place[1][c] = quint32(i) << 12;
+                place[2][c] = quint32(i) << 6;
+                place[3][c] = quint32(i);
+            }
         }
-    } table;
+    } tables;
 
     const int n = text.size();
     const ushort *in = text.utf16();
     int padding = 0;
     if (n >= 4 && in[n - 1] == '=')
         padding = in[n - 2] == '=' ? 2 : 1;
-    auto digit = [&](int i) { return in[i] < 128 ? int(table.value[in[i]]) : -1; };
+    // The group of four from at, or a value above 24 bits when any of them
+    // is no digit (a character above 0xFF included).
+    auto group = [&](const ushort *at) {
+        const ushort a = at[0], b = at[1], c = at[2], d = at[3];
+        return (tables.place[0][a & 0xFF] | tables.place[1][b & 0xFF] | tables.place[2][c & 0xFF]
+                | tables.place[3][d & 0xFF])
+            | (quint32((a | b | c | d) & 0xFF00) << 16);
+    };
     if (n % 4 == 0) {
         QByteArray bytes(n / 4 * 3 - padding, Qt::Uninitialized);
         char *out = bytes.data();
         bool clean = true;
-        const int full = padding ? n - 4 : n;
-        for (int i = 0; i < full && clean; i += 4) {
-            const int a = digit(i), b = digit(i + 1), c = digit(i + 2), d = digit(i + 3);
-            if ((a | b | c | d) < 0) {
+        const ushort *const full = in + (padding ? n - 4 : n);
+        for (const ushort *at = in; at < full; at += 4) {
+            const quint32 v = group(at);
+            if (v >> 24) {
                 clean = false;
                 break;
             }
-            const quint32 v
-                = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
-            *out++ = char(v >> 16);
-            *out++ = char(v >> 8);
-            *out++ = char(v);
+            out[0] = char(v >> 16);
+            out[1] = char(v >> 8);
+            out[2] = char(v);
+            out += 3;
         }
         if (clean && padding) {
-            const int a = digit(n - 4), b = digit(n - 3), c = padding == 1 ? digit(n - 2) : 0;
-            if ((a | b | c) >= 0) {
-                const quint32 v = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+            // The padding stands for digits of zero.
+            const ushort last[4]
+                = {in[n - 4], in[n - 3], padding == 1 ? in[n - 2] : ushort('A'), ushort('A')};
+            const quint32 v = group(last);
+            if (!(v >> 24)) {
                 *out++ = char(v >> 16);
                 if (padding == 1)
                     *out++ = char(v >> 8);
@@ -156,6 +187,145 @@ bool sameValue(const SampleValue &a, const SampleValue &b)
 }
 
 } // namespace
+
+// ---- the blocks of bins ----
+//
+// A piece holds a count of the blocks not yet given back; each block is
+// preceded by the address of its piece (null for a block of its own), so
+// that a bin can be freed on any thread. A thread cuts blocks from one piece
+// at a time, in order: the bins of one histogram lie side by side. A piece
+// stays while any of its bins does (at most some 3.5 KB for one bin), and
+// the last one a thread freed from until it frees from another.
+
+namespace {
+
+struct BinPiece
+{
+    std::atomic<int> live;
+};
+
+constexpr int binsPerPiece = 64;
+constexpr size_t slotAlignment = alignof(MetricHistogram::BinValue) > alignof(BinPiece *)
+    ? alignof(MetricHistogram::BinValue)
+    : alignof(BinPiece *);
+constexpr size_t roundUp(size_t size)
+{
+    return (size + slotAlignment - 1) / slotAlignment * slotAlignment;
+}
+// The piece's address, then the bin.
+constexpr size_t slotHeader = roundUp(sizeof(BinPiece *));
+constexpr size_t slotSize = slotHeader + roundUp(sizeof(MetricHistogram::BinValue));
+constexpr size_t pieceHeader = roundUp(sizeof(BinPiece));
+static_assert(alignof(std::max_align_t) % slotAlignment == 0, "slots are aligned in a piece");
+
+// The piece a thread cuts from, and the piece whose blocks it gave back
+// last with how many it has not yet counted off: a histogram goes a piece
+// at a time, so most blocks cost no atomic operation. Trivially
+// destructible, so that it can still be asked while the thread's other
+// objects go at its exit; the closer below settles both then.
+struct BinCutter
+{
+    char *piece;
+    int cut;
+    char *freeing;
+    int freed;
+    bool closed;
+};
+thread_local BinCutter binCutter {nullptr, 0, nullptr, 0, false};
+
+void releaseBlocks(char *piece, int blocks)
+{
+    auto *header = reinterpret_cast<BinPiece *>(piece);
+    if (header->live.fetch_sub(blocks, std::memory_order_acq_rel) == blocks) {
+        header->~BinPiece();
+        STRIX_UNPOISON_SLOT(piece, pieceHeader + binsPerPiece * slotSize);
+        std::free(piece);
+    }
+}
+
+struct BinCutterCloser
+{
+    ~BinCutterCloser()
+    {
+        BinCutter &cutter = binCutter;
+        cutter.closed = true;
+        if (cutter.freeing)
+            releaseBlocks(cutter.freeing, cutter.freed);
+        cutter.freeing = nullptr;
+        if (cutter.piece)
+            releaseBlocks(cutter.piece, binsPerPiece - cutter.cut);
+        cutter.piece = nullptr;
+    }
+};
+
+// Called by the first cut or count-off on a thread.
+void openCutter()
+{
+    static thread_local BinCutterCloser closer;
+    (void)closer;
+}
+
+char *newPiece()
+{
+    char *piece = static_cast<char *>(std::malloc(pieceHeader + binsPerPiece * slotSize));
+    if (!piece)
+        throw std::bad_alloc();
+    new (piece) BinPiece {binsPerPiece};
+    STRIX_POISON_SLOT(piece + pieceHeader, binsPerPiece * slotSize);
+    return piece;
+}
+
+} // namespace
+
+void *MetricHistogram::BinValue::operator new(size_t size)
+{
+    BinCutter &cutter = binCutter;
+    char *slot;
+    if (size == sizeof(BinValue) && !cutter.closed) {
+        if (!cutter.piece) {
+            openCutter();
+            cutter.piece = newPiece();
+            cutter.cut = 0;
+        }
+        slot = cutter.piece + pieceHeader + size_t(cutter.cut) * slotSize;
+        STRIX_UNPOISON_SLOT(slot, slotSize);
+        *reinterpret_cast<char **>(slot) = cutter.piece;
+        if (++cutter.cut == binsPerPiece)
+            cutter.piece = nullptr;
+    } else {
+        slot = static_cast<char *>(::operator new(slotHeader + size));
+        *reinterpret_cast<char **>(slot) = nullptr;
+    }
+    return slot + slotHeader;
+}
+
+void MetricHistogram::BinValue::operator delete(void *block, size_t)
+{
+    if (!block)
+        return;
+    char *const slot = static_cast<char *>(block) - slotHeader;
+    char *const piece = *reinterpret_cast<char **>(slot);
+    if (!piece) {
+        ::operator delete(slot);
+        return;
+    }
+    STRIX_POISON_SLOT(slot, slotSize);
+    BinCutter &cutter = binCutter;
+    if (cutter.freeing == piece) {
+        ++cutter.freed;
+        return;
+    }
+    if (cutter.closed) {
+        releaseBlocks(piece, 1);
+        return;
+    }
+    openCutter();
+    // The count-off held back keeps that piece, never frees it early.
+    if (cutter.freeing)
+        releaseBlocks(cutter.freeing, cutter.freed);
+    cutter.freeing = piece;
+    cutter.freed = 1;
+}
 
 void MetricHistogram::BinValue::merge(const BinValue &other)
 {

@@ -46,6 +46,15 @@ public:
         QString toBase64() const;
         static BinValue fromBase64(QDataStream &stream, bool *ok = nullptr);
         static BinValue fromBase64(const QString &text, bool *ok = nullptr);
+
+        // A QList keeps each bin in a block of its own, and a histogram of a
+        // large run has a million: the blocks are cut from larger pieces,
+        // each given back when its last bin goes, from whichever thread.
+        static void *operator new(size_t size);
+        static void operator delete(void *block, size_t size);
+        // The construction in place that QList's code names.
+        static void *operator new(size_t, void *where) noexcept { return where; }
+        static void operator delete(void *, void *) noexcept { }
     };
 
     MetricHistogram() = default;

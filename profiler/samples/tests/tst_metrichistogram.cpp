@@ -7,6 +7,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 using Bin = MetricHistogram::BinValue;
 Q_DECLARE_METATYPE(MetricHistogram::BinValue)
@@ -57,6 +59,7 @@ private slots:
     void decode_data();
     void decode();
     void randomRecords();
+    void binsAcrossThreads();
     void binMerge_data();
     void binMerge();
     void merge();
@@ -248,7 +251,7 @@ void tst_MetricHistogram::randomRecords()
         if (random.bounded(3) == 0)
             bytes.truncate(random.bounded(bytes.size() + 1));
         QString text = QString::fromLatin1(bytes.toBase64());
-        switch (random.bounded(8)) {
+        switch (random.bounded(9)) {
         case 0:
             text.insert(random.bounded(text.size() + 1), QLatin1Char(' '));
             break;
@@ -265,6 +268,14 @@ void tst_MetricHistogram::randomRecords()
             break;
         case 4:
             text.append(QStringLiteral("===="));
+            break;
+        case 5:
+            // A character whose low byte is a digit.
+            if (!text.isEmpty()) {
+                const int at = random.bounded(text.size());
+                text[at]
+                    = QChar(ushort(0x0100 * (1 + random.bounded(255)) | text.at(at).unicode()));
+            }
             break;
         default:
             break;
@@ -294,6 +305,53 @@ void tst_MetricHistogram::randomRecords()
     bool ok = false;
     QCOMPARE(MetricHistogram::fromBase64(h.toBase64(), &ok).bins(), many);
     QVERIFY(ok);
+}
+
+// Bins made on worker threads, some of them gone by then, and copied, kept
+// and freed on others: every bin keeps its fields, and the sanitizer build
+// sees every block given back once.
+void tst_MetricHistogram::binsAcrossThreads()
+{
+    QList<QList<Bin>> made;
+    QMutex mutex;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            // Sizes around and between the pieces bins are cut from.
+            for (int size : {1, 63, 64, 65, 200}) {
+                QList<Bin> bins;
+                for (int i = 0; i < size; ++i)
+                    bins.append(bin(t * 1000 + i, i, size, u(quint64(i)), SampleValue(i * 0.5)));
+                QList<Bin> copy = bins;
+                copy.detach();
+                if (size % 2)
+                    bins.clear();
+                QMutexLocker lock(&mutex);
+                made.append(copy);
+                if (!bins.isEmpty())
+                    made.append(bins);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(made.size(), 4 * 7);
+    int total = 0;
+    for (const QList<Bin> &bins : made) {
+        const int thread = bins.at(0).count / 1000;
+        for (int i = 0; i < bins.size(); ++i) {
+            QCOMPARE(bins.at(i),
+                     bin(thread * 1000 + i, i, bins.size(), u(quint64(i)), SampleValue(i * 0.5)));
+        }
+        total += bins.size();
+    }
+    QCOMPARE(total, 4 * (1 + 63 + 64 + 65 + 200 + 64 + 200));
+    // Half of them freed here, the rest made anew here and freed together.
+    for (int i = 0; i < made.size(); i += 2)
+        made[i].clear();
+    for (QList<Bin> &bins : made)
+        bins.append(bin(-1, 0, 0, u(0), u(1)));
+    made.clear();
 }
 
 void tst_MetricHistogram::binMerge_data()
