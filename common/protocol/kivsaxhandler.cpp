@@ -248,7 +248,7 @@ void KIVSaxHandler::startResponse(const QXmlStreamAttributes &attributes)
         } else if (key == NAME) {
             response->m_responseName = name;
         } else if (key == QLatin1String("path")) {
-            response->m_sourcePath = value.toString();
+            response->routing().sourcePath = value.toString();
         } else if (key == QLatin1String("more")) {
             response->m_more = value == YES;
         } else if (key == QLatin1String("mergeAllRequired")) {
@@ -256,9 +256,9 @@ void KIVSaxHandler::startResponse(const QXmlStreamAttributes &attributes)
             // back the same.
             response->m_mergeAllRequired = value == YES;
         } else if (key == QLatin1String("targetpath")) {
-            response->m_targetPath = value.toString();
+            response->routing().targetPath = value.toString();
         } else if (key == QLatin1String("target")) {
-            response->m_target = value.toString();
+            response->routing().target = value.toString();
         } else if (key == QLatin1String("count")) {
             response->m_count = value.toInt();
         }

@@ -339,6 +339,12 @@ Response::Response(const QString &responseNamespace, const QString &responseName
 
 Response::~Response() = default;
 
+const QString &Response::noText()
+{
+    static const QString none;
+    return none;
+}
+
 VNodeVariables *Response::toStruct() const
 {
     return nullptr;
@@ -351,7 +357,7 @@ bool Response::merge(Command *, Response *)
 
 bool Response::isMergable() const
 {
-    return m_targetPath.isNull();
+    return getTargetPath().isNull();
 }
 
 void Response::mergeAllRequiredResponsesOnHost(const QString &)
@@ -423,7 +429,7 @@ bool Response::hasNodeIds() const
 
 QStringList Response::getSourcePaths() const
 {
-    return m_sourcePath.split(QLatin1Char(','));
+    return getSourcePath().split(QLatin1Char(','));
 }
 
 // Envelope, in this order and only when set: command, uid, tag, nodes or
@@ -439,16 +445,16 @@ QXmlStreamAttributes Response::envelopeAttributes() const
         a.append(QStringLiteral("tag"), QString::number(m_tag));
     if (hasNodeIds())
         a.append(CMD_NODES, storedNodeIds().toPaddedString(0));
-    else if (!m_sourcePath.isEmpty())
-        a.append(QStringLiteral("path"), m_sourcePath);
+    else if (!getSourcePath().isEmpty())
+        a.append(QStringLiteral("path"), getSourcePath());
     if (m_more)
         a.append(QStringLiteral("more"), YES);
     if (m_mergeAllRequired)
         a.append(QStringLiteral("mergeAllRequired"), YES);
-    if (!m_targetPath.isNull())
-        a.append(QStringLiteral("targetpath"), m_targetPath);
-    if (!m_target.isNull())
-        a.append(QStringLiteral("target"), m_target);
+    if (!getTargetPath().isNull())
+        a.append(QStringLiteral("targetpath"), getTargetPath());
+    if (!getTarget().isNull())
+        a.append(QStringLiteral("target"), getTarget());
     if (m_count != 0)
         a.append(QStringLiteral("count"), QString::number(m_count));
     return a;
@@ -511,7 +517,7 @@ void Response::readEnvelopeFrom(const Attributes &attributes)
     if (attributes.hasAttribute(CMD_NODES))
         m_nodeIds = rankSetFromText(attributes.value(CMD_NODES).toString());
     else if (attributes.hasAttribute(QStringLiteral("path")))
-        m_sourcePath = attributes.value(QStringLiteral("path")).toString();
+        routing().sourcePath = attributes.value(QStringLiteral("path")).toString();
     if (attributes.hasAttribute(NAME))
         m_responseName = attributes.value(NAME).toString();
     if (attributes.hasAttribute(QStringLiteral("rns")))
@@ -523,9 +529,9 @@ void Response::readEnvelopeFrom(const Attributes &attributes)
     if (attributes.hasAttribute(QStringLiteral("mergeAllRequired")))
         m_mergeAllRequired = attributes.value(QStringLiteral("mergeAllRequired")) == YES;
     if (attributes.hasAttribute(QStringLiteral("targetpath")))
-        m_targetPath = attributes.value(QStringLiteral("targetpath")).toString();
+        routing().targetPath = attributes.value(QStringLiteral("targetpath")).toString();
     if (attributes.hasAttribute(QStringLiteral("target")))
-        m_target = attributes.value(QStringLiteral("target")).toString();
+        routing().target = attributes.value(QStringLiteral("target")).toString();
     if (attributes.hasAttribute(QStringLiteral("count")))
         m_count = attributes.value(QStringLiteral("count")).toInt();
 }
@@ -558,7 +564,7 @@ void Response::readStreamEnvelope(const QXmlStreamAttributes &attributes)
     if (!attributes.hasAttribute(QStringLiteral("rns")))
         m_responseNamespace = QString();
     if (attributes.hasAttribute(CMD_NODES) && attributes.hasAttribute(QStringLiteral("path")))
-        m_sourcePath = attributes.value(QStringLiteral("path")).toString();
+        routing().sourcePath = attributes.value(QStringLiteral("path")).toString();
 }
 
 // The plain form the back ends write, when the answer has a reader for it.
@@ -655,8 +661,8 @@ void Response::mergeImpl(const Response *other)
         // Counts arrive from the back ends: they saturate rather than overflow.
         m_count = int(qBound<qint64>(std::numeric_limits<int>::min(), qint64(m_count) + other->m_count,
                                      std::numeric_limits<int>::max()));
-        if (!m_sourcePath.isNull())
-            m_sourcePath = QString();
+        if (m_routing && !m_routing->sourcePath.isNull())
+            m_routing->sourcePath = QString();
         clearNodeIds();
         return;
     }
@@ -666,16 +672,18 @@ void Response::mergeImpl(const Response *other)
         m_nodeIds->unite(*other->m_nodeIds, false);
         return;
     }
-    if (other->m_sourcePath.isEmpty())
+    const QString &theirs = other->getSourcePath();
+    if (theirs.isEmpty())
         return;
-    if (m_sourcePath.isEmpty()) {
-        m_sourcePath = other->m_sourcePath;
+    QString &mine = routing().sourcePath;
+    if (mine.isEmpty()) {
+        mine = theirs;
         return;
     }
-    if (m_sourcePath == other->m_sourcePath)
+    if (mine == theirs)
         return;
-    m_sourcePath += QLatin1Char(',');
-    m_sourcePath += other->m_sourcePath;
+    mine += QLatin1Char(',');
+    mine += theirs;
 }
 
 void Response::cancel(const CompactSet<int> &nodeIds)
@@ -713,7 +721,7 @@ bool Response::sameSource(const Response *other, bool compareManyRanks) const
     if (mine != other->storedNodeIds().totalSize())
         return false;
     if (mine == 0)
-        return m_sourcePath == other->m_sourcePath;
+        return getSourcePath() == other->getSourcePath();
     if (mine == 1)
         return storedNodeIds() == other->storedNodeIds();
     return compareManyRanks && storedNodeIds() == other->storedNodeIds();

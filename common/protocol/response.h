@@ -102,14 +102,14 @@ public:
     void clearNodeIds();
     bool hasNodeIds() const;
 
-    const QString &getSourcePath() const { return m_sourcePath; }
-    void setSourcePath(const QString &path) { m_sourcePath = path; }
+    const QString &getSourcePath() const { return m_routing ? m_routing->sourcePath : noText(); }
+    void setSourcePath(const QString &path) { routing().sourcePath = path; }
     QStringList getSourcePaths() const;
-    const QString &getTargetPath() const { return m_targetPath; }
-    void setTargetPath(const QString &path) { m_targetPath = path; }
-    bool hasTargetPath() const { return !m_targetPath.isNull(); }
-    const QString &getTarget() const { return m_target; }
-    void setTarget(const QString &target) { m_target = target; }
+    const QString &getTargetPath() const { return m_routing ? m_routing->targetPath : noText(); }
+    void setTargetPath(const QString &path) { routing().targetPath = path; }
+    bool hasTargetPath() const { return !getTargetPath().isNull(); }
+    const QString &getTarget() const { return m_routing ? m_routing->target : noText(); }
+    void setTarget(const QString &target) { routing().target = target; }
 
     int getCount() const { return m_count; }
     void setCount(int count) { m_count = count; }
@@ -185,6 +185,21 @@ private:
     bool fromStringDom(const QString &text);
     // The ranks, or an empty set when none were ever set.
     const CompactSet<int> &storedNodeIds() const;
+    // The source path, target path and target, made on the first change.
+    struct Routing
+    {
+        QString sourcePath;
+        QString targetPath;
+        QString target;
+    };
+    Routing &routing()
+    {
+        if (!m_routing)
+            m_routing.emplace();
+        return *m_routing;
+    }
+    // The null text a field never set reads as.
+    static const QString &noText();
 
     QString m_responseName;
     QString m_responseNamespace;
@@ -195,9 +210,9 @@ private:
     // empty set costs an atomic operation on its shared record to make and
     // another to free, a good part of making an answer.
     std::optional<CompactSet<int>> m_nodeIds;
-    QString m_sourcePath;
-    QString m_targetPath;
-    QString m_target;
+    // Made on the first change, as the ranks are: few answers carry any of
+    // them, and each unset text costs a test of its shared record to free.
+    std::optional<Routing> m_routing;
     int m_count = 0;
     bool m_null = true;
     bool m_more = false;

@@ -269,6 +269,54 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
         || num >= (quint64(1) << 62)) {
         return false;
     }
+    // Counts and bytes (unsigned) or seconds (doubles) in every value of
+    // both, the case of nearly every cell of a job's merge: the steps below
+    // for that one type, without their tests of each value's type.
+    const quint8 tag = other.sumType;
+    if (minType == tag && maxType == tag && sumType == tag && other.minType == tag
+        && other.maxType == tag) {
+        const quint64 total = num + 1;
+        const double count = double(qint64(total));
+        if (tag == uint64Tag && sum <= quint64(largestExactSum)
+            && other.sum <= quint64(largestExactSum)) {
+            if (other.min < min) {
+                min = other.min;
+                minRank = other.minRank;
+            }
+            if (max < other.max) {
+                max = other.max;
+                maxRank = other.maxRank;
+            }
+            const double delta = double(other.mean) - asDouble(mean);
+            const double term = (delta * delta) * double(qint64(num));
+            m2 = bitsOf((asDouble(m2) + 0.0) + term / count);
+            varianceType = varianceOfM2;
+            sum += other.sum;
+            mean = bitsOf(double(sum) / count);
+            num = total;
+            return true;
+        }
+        if (tag == doubleTag && !(asDouble(sum) > largestSafeSum)
+            && !(asDouble(other.sum) > largestSafeSum)) {
+            if (asDouble(other.min) < asDouble(min)) {
+                min = other.min;
+                minRank = other.minRank;
+            }
+            if (asDouble(max) < asDouble(other.max)) {
+                max = other.max;
+                maxRank = other.maxRank;
+            }
+            const double delta = asDouble(other.mean) - asDouble(mean);
+            const double term = (delta * delta) * double(qint64(num));
+            m2 = bitsOf((asDouble(m2) + 0.0) + term / count);
+            varianceType = varianceOfM2;
+            const double sumOfBoth = asDouble(sum) + asDouble(other.sum);
+            sum = bitsOf(sumOfBoth);
+            mean = bitsOf(sumOfBoth / count);
+            num = total;
+            return true;
+        }
+    }
     const bool integers = isInteger(other.sumType) && isInteger(sumType)
         && exactSum(sumType, sum) && exactSum(other.sumType, other.sum);
     const bool doubles = other.sumType == doubleTag && sumType == doubleTag

@@ -82,6 +82,11 @@ inline void CompactStatistic::merge(const CompactStatistic &other)
         *this = other;
         return;
     }
+    // One rank's value into merged ranks, the common case, is tried first:
+    // for zeros meeting zeros it gives what the path below gives, bit for
+    // bit (every term is a zero of the same sign).
+    if (addOneRank(other))
+        return;
     // The merge of zeros into zeros with a double mean on one side: the
     // extremes stay, M2 and the mean are double zeros (delta and its term
     // are zero); two integer sums give a zero of the signed type when the
@@ -97,7 +102,7 @@ inline void CompactStatistic::merge(const CompactStatistic &other)
             sumType = 2;
         return;
     }
-    if (!addOneRank(other) && !mergeDoubleMeans(other))
+    if (!mergeDoubleMeans(other))
         mergeAsMetrics(other);
 }
 

@@ -13,6 +13,7 @@
 #include "profiler/responses/sendmetricscollectedattheendresponse.h"
 #include "profiler/responses/sendmpicommmatrixresponse.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -62,9 +63,17 @@ public:
         const size_t length = size_t(name.size());
         if (length >= mByLength.size())
             return nullptr;
-        // A caller passing a name constant shares its text: nothing to compare.
-        for (const Entry &entry : mByLength[length]) {
-            if (entry.name.isSharedWith(name) || entry.name == name)
+        const std::vector<Entry> &sameLength = mByLength[length];
+        // A caller passing a name constant shares its text: nothing to
+        // compare, and no other name of that length is compared first.
+        for (const Entry &entry : sameLength) {
+            if (entry.name.isSharedWith(name))
+                return entry.construct;
+        }
+        // The lengths are equal: the texts are equal when their code units
+        // are, as QString's equality judges them.
+        for (const Entry &entry : sameLength) {
+            if (std::memcmp(entry.name.constData(), name.constData(), length * sizeof(QChar)) == 0)
                 return entry.construct;
         }
         return nullptr;

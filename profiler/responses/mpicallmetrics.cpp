@@ -41,11 +41,11 @@ MpiCallMetric::MpiCallMetric(int rank, const QString &name, const SampleValue &c
                              const MPICallHistogram<unsigned long long> &sizes,
                              const MPICallHistogram<double> &times)
     : mName(name)
+    , mSizes(rank, MSG_SIZE_HIST, sizes)
+    , mTimes(rank, CALL_TIME_HIST, times)
     , mStatistics{ScalarMetric(rank, NUM_CALLS, calls), ScalarMetric(rank, BYTES_SENT, bytesSent),
                   ScalarMetric(rank, BYTES_RECV, bytesReceived),
                   ScalarMetric(rank, TIME_SECS, seconds)}
-    , mSizes(rank, MSG_SIZE_HIST, sizes)
-    , mTimes(rank, CALL_TIME_HIST, times)
 {
     compactIfFits();
 }
@@ -82,7 +82,9 @@ void MpiCallMetric::compactIfFits()
 
 void MpiCallMetric::merge(const MpiCallMetric &other)
 {
-    if (mName.isEmpty())
+    // The names of one job's entries mostly share their text: then there is
+    // nothing to take, and the text itself is not read.
+    if (!mName.isSharedWith(other.mName) && mName.isEmpty())
         mName = other.mName;
     // As ScalarMetric::merge: statistics of different names do not merge;
     // that case takes the statistics' own merge, which throws.
@@ -106,6 +108,11 @@ void MpiCallMetric::prefetchMerge(const MpiCallMetric &other) const
     const char *cells = reinterpret_cast<const char *>(mCells);
     for (size_t offset = 0; offset < sizeof mCells; offset += 64)
         __builtin_prefetch(cells + offset, 1);
+    // The other's statistics have left the cache too while its bundle was
+    // made.
+    const char *theirs = reinterpret_cast<const char *>(other.mCells);
+    for (size_t offset = 0; offset < sizeof other.mCells; offset += 64)
+        __builtin_prefetch(theirs + offset);
     __builtin_prefetch(&mSizes);
     __builtin_prefetch(&mTimes);
     mSizes.prefetchMerge(other.mSizes);

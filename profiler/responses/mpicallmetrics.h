@@ -60,15 +60,18 @@ private:
     void makeStatistics();
     void compactIfFits();
 
+    // What a job's merge reads and changes comes first, together, and the
+    // statistics it leaves alone last: a merge of a rank's bundle finds the
+    // job's entries out of the cache, one line at a time.
     QString mName;
     // The four statistics: with mCompact their names and numbers (a job's
     // merge folds every rank's into them), else in mStatistics.
     QString mNames[StatisticCount];
     CompactStatistic mCells[StatisticCount];
-    ScalarMetric mStatistics[StatisticCount];
     bool mCompact = false;
     ScalarMetricHistogram<unsigned long long> mSizes;
     ScalarMetricHistogram<double> mTimes;
+    ScalarMetric mStatistics[StatisticCount];
 };
 
 // The MPI call statistics of a job: one entry per function name, the number

@@ -94,6 +94,8 @@ private slots:
     void readNextStartElement();
     void initKeepsStrings();
     void ranksOfAnAnswerWithoutRanks();
+    void pathsAndTargetApart_data();
+    void pathsAndTargetApart();
     void answersFreedOnOtherThreads();
 };
 
@@ -501,6 +503,54 @@ void TestResponse::initKeepsStrings()
     QVERIFY(!r.hasMore());
     QCOMPARE(r.getCommandName(), QStringLiteral("c"));
     QVERIFY(r.hasNodeIds());
+}
+
+// The source path, target path and target are kept apart: setting one,
+// even to an empty text, leaves the others null, and copies and merges keep
+// what was set.
+void TestResponse::pathsAndTargetApart_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("source path") << 0 << QStringLiteral("0.1");
+    QTest::newRow("empty source path") << 0 << QStringLiteral("");
+    QTest::newRow("target path") << 1 << QStringLiteral("0.2");
+    QTest::newRow("empty target path") << 1 << QStringLiteral("");
+    QTest::newRow("target") << 2 << QStringLiteral("t");
+    QTest::newRow("empty target") << 2 << QStringLiteral("");
+}
+
+void TestResponse::pathsAndTargetApart()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    Response r(QStringLiteral("x"));
+    if (field == 0)
+        r.setSourcePath(text);
+    else if (field == 1)
+        r.setTargetPath(text);
+    else
+        r.setTarget(text);
+    const Response copy(r);
+    const Response *const answers[] = {&r, &copy};
+    for (const Response *answer : answers) {
+        const QString fields[] = {answer->getSourcePath(), answer->getTargetPath(),
+                                  answer->getTarget()};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(fields[i].isNull(), i != field);
+            if (i == field)
+                QCOMPARE(fields[i], text);
+        }
+        QCOMPARE(answer->hasTargetPath(), field == 1);
+        QCOMPARE(answer->isMergable(), field != 1);
+        QCOMPARE(answer->getSourcePaths(), QStringList(answer->getSourcePath()));
+    }
+    // A merge into a fresh answer takes a source path that is not empty.
+    Response merged(QStringLiteral("x"));
+    merged.mergeImpl(&r);
+    QCOMPARE(merged.getSourcePath(), field == 0 ? text : QString());
+    QCOMPARE(merged.getSourcePath().isNull(), field != 0 || text.isEmpty());
+    QVERIFY(!merged.hasTargetPath());
 }
 
 // An answer never given ranks behaves as one given an empty set.

@@ -182,6 +182,18 @@ void TestCompactStatistic::mergeAsStatistics_data()
         << ranks({SampleValue(qlonglong(-4)), SampleValue(qlonglong(9))})
         << single(2, SampleValue(qlonglong(-11)));
     QTest::newRow("equal extremes keep the first rank") << ranks({u3, u3}) << single(2, u3);
+    // One rank's zero into merged zeros: both the one-rank path and the
+    // zeros' path take these.
+    QTest::newRow("one rank's unsigned zero into unsigned zeros") << ranks({u0, u0}) << single(2, u0);
+    QTest::newRow("one rank's double zero into double zeros")
+        << ranks({SampleValue(0.0), SampleValue(0.0)}) << single(2, SampleValue(0.0));
+    QTest::newRow("one rank's signed zeros into unsigned zeros") << ranks({u0, u0, u0}) << zeros(3, 1);
+    QTest::newRow("one rank's double zero into integer zeros")
+        << ranks({u0, u0}) << single(2, SampleValue(0.0));
+    QTest::newRow("one rank's integer zero into double zeros")
+        << ranks({SampleValue(0.0), SampleValue(0.0)}) << single(2, u0);
+    QTest::newRow("one rank's zero into signed zeros")
+        << merged(zeros(0, 2), single(2, u0)) << single(3, SampleValue(qlonglong(0)));
     const SampleValue s5(qlonglong(5));
     const SampleValue sBig(qlonglong(4611686018427387903LL)); // 2^62 - 1
     QTest::newRow("one rank's signed value into unsigned ranks") << ranks({u3, u7}) << single(2, s5);

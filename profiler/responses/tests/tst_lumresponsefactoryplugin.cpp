@@ -113,6 +113,15 @@ void TestLUMResponseFactoryPlugin::answerClassByName()
     QCOMPARE(answer->getResponseNamespace(), QStringLiteral("lum"));
     QCOMPARE(answer->isMergeAllRequired(), mergeAll);
     QVERIFY(answer->useXmlStreamReader());
+    // The same class for a name sharing the text of the class's own name, as
+    // the answer's name does, and for a copy of that text.
+    const QString copy(name.constData(), name.size());
+    for (const QString &same : {answer->getResponseName(), copy}) {
+        std::unique_ptr<Response> again(LUMResponseFactoryPlugin().createResponse(same));
+        QVERIFY(again);
+        const Response &remade = *again;
+        QCOMPARE(QByteArray(typeid(remade).name()), type);
+    }
 }
 
 void TestLUMResponseFactoryPlugin::unknownNamesGiveNoAnswer_data()

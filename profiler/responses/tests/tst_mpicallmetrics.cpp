@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <QRandomGenerator>
+
+#include <cstring>
 #include <limits>
 
 // MPI call statistics: one rank's bundles, their merge over ranks with zeros
@@ -34,6 +37,8 @@ private slots:
     void entryWithoutHistogramsKeepsThem();
     void cutText_data();
     void cutText();
+    void randomBundlesMergeAlike_data();
+    void randomBundlesMergeAlike();
 };
 
 namespace {
@@ -135,6 +140,21 @@ int codeOf(Exception *e)
     const int code = e->getTraceAsNum();
     delete e;
     return code;
+}
+
+// A value's type and its 64 bits: doubles compare bit for bit.
+QPair<int, quint64> bitsOf(const SampleValue &value)
+{
+    quint64 bits = 0;
+    if (value.getDataType() == SampleValue::Double) {
+        const double number = value.to_double();
+        std::memcpy(&bits, &number, sizeof bits);
+    } else if (value.getDataType() == SampleValue::Int64) {
+        bits = quint64(value.to_int64_t());
+    } else if (value.getDataType() == SampleValue::UInt64) {
+        bits = value.to_uint64_t();
+    }
+    return qMakePair(value.getDataType(), bits);
 }
 
 } // namespace
@@ -566,6 +586,94 @@ void TestMpiCallMetrics::cutText()
     MpiCallMetrics read;
     QString message;
     QVERIFY(!readFirst(text, [&](QXmlStreamReader &r) { return read.readXml(r, &message); }));
+}
+
+// Bundles of random functions and values merged as they are made (names
+// sharing their text) and as read back from their text (names of their
+// own) give the same text; the function every rank has holds, bit for bit,
+// what merging the ranks' own statistics gives.
+void TestMpiCallMetrics::randomBundlesMergeAlike_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("missing"); // per cent of functions a rank leaves out
+    QTest::newRow("every function on every rank") << quint32(1) << 0;
+    QTest::newRow("every function, other values") << quint32(7) << 0;
+    QTest::newRow("some functions missing") << quint32(3) << 20;
+    QTest::newRow("many functions missing") << quint32(5) << 60;
+}
+
+void TestMpiCallMetrics::randomBundlesMergeAlike()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, missing);
+    QRandomGenerator random(seed);
+    const QStringList names = {"MPI_Send", "MPI_Recv", "MPI_Bcast", "MPI_Allreduce",
+                               "MPI_Wait", "point-to-point", "collective"};
+    // Function 0 is on every rank.
+    QVector<ScalarMetric> calls;
+    QVector<ScalarMetric> seconds;
+    MpiCallMetrics shared;
+    MpiCallMetrics read;
+    for (int rank = 0; rank < 40; ++rank) {
+        MpiCallMetrics bundle(rank);
+        for (int f = 0; f < names.size(); ++f) {
+            if (f > 0 && int(random.bounded(100)) < missing)
+                continue;
+            // Zeros now and then, so that zeros meet zeros.
+            const quint64 n = random.bounded(4) == 0 ? 0 : random.bounded(100000);
+            // Seconds in steps of 1/4096, which the text carries exactly.
+            const double time = n == 0 ? 0.0 : double(random.bounded(3 * 4096)) / 4096.0;
+            QVector<quint64> counts(4, 0);
+            QVector<unsigned long long> byteTotals(4, 0);
+            QVector<double> timeTotals(3, 0.0);
+            counts[int(random.bounded(4))] = n;
+            byteTotals[0] = n * 8;
+            timeTotals[int(random.bounded(3))] = time;
+            const MPICallHistogram<unsigned long long> sizeHistogram({64, 1024, 65536}, counts,
+                                                                     byteTotals);
+            const MPICallHistogram<double> timeHistogram({0.001, 0.1}, counts.mid(0, 3),
+                                                         timeTotals);
+            bundle.addCall(MpiCallMetric(rank, names.at(f), SampleValue(qulonglong(n)),
+                                         SampleValue(qulonglong(8 * n)),
+                                         SampleValue(qulonglong(n / 2)), SampleValue(time),
+                                         sizeHistogram, timeHistogram));
+            if (f == 0) {
+                calls.append(ScalarMetric(rank, QStringLiteral("num_calls"),
+                                          SampleValue(qulonglong(n))));
+                seconds.append(ScalarMetric(rank, QStringLiteral("time_secs"), SampleValue(time)));
+            }
+        }
+        shared.merge(bundle);
+        MpiCallMetrics again;
+        QString error;
+        QVERIFY(readFirst(written(bundle), [&](QXmlStreamReader &reader) {
+            return again.readXml(reader, &error);
+        }));
+        read.merge(again);
+    }
+    QCOMPARE(written(read), written(shared));
+
+    ScalarMetric expectedCalls = calls.first();
+    ScalarMetric expectedSeconds = seconds.first();
+    for (int i = 1; i < calls.size(); ++i) {
+        expectedCalls.merge(calls.at(i));
+        expectedSeconds.merge(seconds.at(i));
+    }
+    const MpiCallMetric first = shared.metricsFor(names.first());
+    const QPair<ScalarMetric, ScalarMetric> pairs[] = {{first.numCalls(), expectedCalls},
+                                                       {first.timeSeconds(), expectedSeconds}};
+    for (const auto &pair : pairs) {
+        const ScalarMetric &merged = pair.first;
+        const ScalarMetric &expected = pair.second;
+        QCOMPARE(merged.num(), expected.num());
+        QCOMPARE(merged.minRank(), expected.minRank());
+        QCOMPARE(merged.maxRank(), expected.maxRank());
+        QCOMPARE(bitsOf(merged.min()), bitsOf(expected.min()));
+        QCOMPARE(bitsOf(merged.max()), bitsOf(expected.max()));
+        QCOMPARE(bitsOf(merged.sum()), bitsOf(expected.sum()));
+        QCOMPARE(bitsOf(merged.mean()), bitsOf(expected.mean()));
+        QCOMPARE(bitsOf(merged.m2()), bitsOf(expected.m2()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMpiCallMetrics)
