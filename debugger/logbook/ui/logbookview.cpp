@@ -166,10 +166,25 @@ void LogbookView::clear()
 void LogbookView::refresh()
 {
     clearInternals();
-    // The base's log: the events are shown again, not added again.
+    // The base's log: the events are shown again, not added again. Held
+    // raw rows go in before any other event, which may look at the tree.
     const QList<LogbookEvent *> events = mModel->events();
-    for (const LogbookEvent *event : events)
+    mHoldRawRows = true;
+    for (const LogbookEvent *event : events) {
+        if (!dynamic_cast<const LogRawOutput *>(event))
+            addHeldRawRows();
         OfflineLog::log(event);
+    }
+    addHeldRawRows();
+    mHoldRawRows = false;
+}
+
+void LogbookView::addHeldRawRows()
+{
+    if (!mHeldRawRows.isEmpty())
+        mHeldRawEntry->addChildren(mHeldRawRows);
+    mHeldRawRows.clear();
+    mHeldRawEntry = nullptr;
 }
 
 void LogbookView::clearTracepointOutputTopLevelItems()
@@ -461,6 +476,10 @@ void LogbookView::handleOutput(const LogOutput *output)
 void LogbookView::handleRawOutput(const LogRawOutput *output)
 {
     QTreeWidgetItem *entry = outputEntry(output);
+    if (mHoldRawRows && entry != mHeldRawEntry) {
+        addHeldRawRows();
+        mHeldRawEntry = entry;
+    }
     const QString text = output->printable();
     if (text.isEmpty())
         return;
@@ -469,9 +488,10 @@ void LogbookView::handleRawOutput(const LogRawOutput *output)
     mRawLineOpen = !parts.last().isEmpty();
     if (parts.last().isEmpty())
         parts.removeLast();
-    if (wasOpen && entry->childCount() > 0 && output->channel() == mLastRawChannel
-        && !parts.isEmpty()) {
-        QTreeWidgetItem *last = entry->child(entry->childCount() - 1);
+    if (wasOpen && (entry->childCount() > 0 || !mHeldRawRows.isEmpty())
+        && output->channel() == mLastRawChannel && !parts.isEmpty()) {
+        QTreeWidgetItem *last = mHeldRawRows.isEmpty() ? entry->child(entry->childCount() - 1)
+                                                       : mHeldRawRows.last();
         last->setText(3, last->text(3) + parts.takeFirst());
     }
     mLastRawChannel = output->channel();
@@ -480,7 +500,10 @@ void LogbookView::handleRawOutput(const LogRawOutput *output)
         QTreeWidgetItem *row = createRowItem(getTime(output), QString(), part);
         if (error)
             colourRow(row, Qt::red);
-        entry->addChild(row);
+        if (mHoldRawRows)
+            mHeldRawRows.append(row);
+        else
+            entry->addChild(row);
     }
 }
 

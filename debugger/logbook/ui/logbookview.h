@@ -148,6 +148,7 @@ private:
     // Ranks of an entry; "n/a" (or the fallback) for none.
     static QString rankText(const CompactSet<int> &ranks, const QString &fallback = QString());
     QTreeWidgetItem *outputEntry(const LogbookEvent *event);
+    void addHeldRawRows();
     void insertDataSection(QTreeWidgetItem *parent, int kind, QTreeWidgetItem *heading,
                            const QList<QTreeWidgetItem *> &items);
     // A stop or a progress action during a snapshot ends it; the report is
@@ -181,6 +182,12 @@ private:
     QString mLastRawChannel;
     // The last raw output ended inside a line, which may still grow.
     bool mRawLineOpen = false;
+    // While the whole logbook is shown again, the rows of a run of raw
+    // output are held and put under their entry at once: one insertion
+    // into the tree instead of one per row.
+    bool mHoldRawRows = false;
+    QTreeWidgetItem *mHeldRawEntry = nullptr;
+    QList<QTreeWidgetItem *> mHeldRawRows;
     // A snapshot ended; the offline report is rewritten at the next
     // progress action.
     bool mFlushPending = false;

@@ -16,6 +16,7 @@
 #include "testing/envsetting.h"
 
 #include <QPixmap>
+#include <QRandomGenerator>
 
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -124,6 +125,8 @@ private slots:
     void mergedStopsShowWhatEveryChangeTold();
     void mergedStopsOfRemovedEntries_data();
     void mergedStopsOfRemovedEntries();
+    void refreshShowsWhatTheLogShowed_data();
+    void refreshShowsWhatTheLogShowed();
 
 private:
     std::unique_ptr<QWidget> mDock;
@@ -598,6 +601,71 @@ void TestLogbookView::mergedStopsOfRemovedEntries()
             ranksTold << cell.data().toString();
     }
     QCOMPARE(ranksTold, told);
+}
+
+// Every cell text and colour of the tree, item by item, with the depth.
+QStringList treeCells(const QTreeWidget *tree)
+{
+    QStringList cells;
+    QList<std::pair<const QTreeWidgetItem *, int>> work;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
+        work.append({tree->topLevelItem(i), 0});
+    while (!work.isEmpty()) {
+        const auto [item, depth] = work.takeLast();
+        QString cell = QString::number(depth);
+        for (int column = 0; column < tree->columnCount(); ++column)
+            cell += QLatin1Char('|') + item->text(column) + QLatin1Char('/')
+                + item->foreground(column).color().name();
+        cells << cell;
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            work.append({item->child(i), depth + 1});
+    }
+    return cells;
+}
+
+// Raw output is put under its entry in runs while the logbook is shown
+// again: the tree must be the one the events made as they came, for runs
+// broken by other events, new periods, channels and lines in pieces.
+void TestLogbookView::refreshShowsWhatTheLogShowed_data()
+{
+    QTest::addColumn<uint>("seed");
+    for (uint seed = 1; seed <= 12; ++seed)
+        QTest::newRow(qPrintable(QString::number(seed))) << seed;
+}
+
+void TestLogbookView::refreshShowsWhatTheLogShowed()
+{
+    QFETCH(uint, seed);
+    QRandomGenerator random(seed);
+    const QStringList pieces{"a", "b\n", "\n", "c\nd", "e\nf\n", "", "g h\n\ni"};
+    for (int i = 0; i < 300; ++i) {
+        const int what = random.bounded(20);
+        if (what < 12) {
+            output(random.bounded(3) ? QStringLiteral("output") : QStringLiteral("error"),
+                   pieces.at(random.bounded(pieces.size())));
+        } else if (what < 14) {
+            LogOutput(QStringLiteral("0: "),
+                      OutputLine{ranks("0"), QStringLiteral("output"), QStringLiteral("line\n")})
+                .log();
+        } else if (what < 16) {
+            message(LogMessage::ProgressPlay, QStringLiteral("Play"));
+        } else if (what < 18) {
+            stop(QStringLiteral("Process stopped at breakpoint %1").arg(random.bounded(2)),
+                 QStringLiteral("0"));
+        } else {
+            message(LogMessage::Info, QStringLiteral("note %1").arg(i), QStringLiteral("more"));
+        }
+    }
+    QCoreApplication::processEvents();
+    const QTreeWidget *tree = mView->getLogbookWidget()->tree();
+    const QStringList logged = treeCells(tree);
+    mView->refresh();
+    QCoreApplication::processEvents();
+    QCOMPARE(treeCells(tree), logged);
+    // Refreshed twice, still the same.
+    mView->refresh();
+    QCoreApplication::processEvents();
+    QCOMPARE(treeCells(tree), logged);
 }
 
 QTEST_MAIN(TestLogbookView)
