@@ -3,12 +3,12 @@
 #include "common/protocol/response.h"
 #include "common/utils/suiteenv.h"
 
-#include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -56,6 +56,30 @@ unsigned long long toBound(double value)
     if (value >= 18446744073709551616.0)
         return std::numeric_limits<unsigned long long>::max();
     return static_cast<unsigned long long>(value);
+}
+
+// An exact value of a stretch of destinations that only the other matrix
+// holds, while two stores merge.
+struct Stretch
+{
+    Range<int> range;
+    unsigned long long value;
+};
+
+// The run of table holding key, else the first run after it, searched
+// from the run at: every run before it ends at or before key. A few steps
+// on, then a lookup, so that a far key costs no more than a lookup.
+UnbucketedMpiCommMatrixData::ValueTable::const_iterator
+runFrom(const UnbucketedMpiCommMatrixData::ValueTable &table,
+        UnbucketedMpiCommMatrixData::ValueTable::const_iterator at, int key)
+{
+    constexpr int steps = 8;
+    for (int i = 0; i < steps; ++i) {
+        if (at == table.end() || at.range().end > key)
+            return at;
+        ++at;
+    }
+    return table.findRun(key);
 }
 
 } // namespace
@@ -308,6 +332,10 @@ void MpiCommMatrixData::merge(const MpiCommMatrixData &otherRef)
     QMap<int, ValueTable> &mine = mUnbucketed->mSources;
     const bool keepLarger = mUnbucketed->mStrategy == MergeStrategy::Maximum;
     const QMap<int, ValueTable> &theirsBySource = other.mUnbucketed->mSources;
+    // Kept over sources and merges: growing them anew for each node's
+    // matrix costs more than the merge of its small tables.
+    thread_local std::vector<Range<int>> common;
+    thread_local std::vector<Stretch> otherOnly;
     for (auto source = theirsBySource.cbegin(); source != theirsBySource.cend(); ++source) {
         auto found = mine.find(source.key());
         if (found == mine.end()) {
@@ -318,42 +346,48 @@ void MpiCommMatrixData::merge(const MpiCommMatrixData &otherRef)
         const ValueTable &theirs = source.value();
 
         // Both tables are runs of one value. Each run of the other table
-        // meets the runs of ours it overlaps, found by lookup: a node's
-        // table of a few destinations costs a few steps against a full one,
-        // and a run over millions of ranks costs one.
-        struct Stretch
-        {
-            Range<int> range;
-            unsigned long long value;
-        };
-        QVector<Range<int>> common;
-        QVector<Stretch> otherOnly;
+        // meets the runs of ours it overlaps. Both are walked in ascending
+        // order: the run of ours a run of theirs starts in is a few steps on
+        // from the last one met, else found by lookup, so a node's table of
+        // a few destinations costs a few steps against a full one, and a
+        // run over millions of ranks costs one.
+        common.clear();
+        otherOnly.clear();
         MpiCommMatrixLine *line = nullptr;
+        // Every run of ours before a ends at or before the start of the
+        // next run of theirs.
+        auto a = ours.begin();
         for (auto b = theirs.begin(); b != theirs.end(); ++b) {
             const Range<int> rb = b.range();
+            a = runFrom(ours, a, rb.first);
             int cursor = rb.first;
-            for (auto a = ours.findRun(rb.first); a != ours.end() && a.range().first < rb.end;
-                 ++a) {
+            auto last = ours.end();
+            for (; a != ours.end() && a.range().first < rb.end; ++a) {
                 const Range<int> ra = a.range();
                 const Range<int> both(qMax(ra.first, rb.first), qMin(ra.end, rb.end));
                 if (both.first > cursor)
-                    otherOnly.append({Range<int>(cursor, both.first), b.value()});
+                    otherOnly.push_back({Range<int>(cursor, both.first), b.value()});
                 const unsigned long long combined
                     = keepLarger ? qMax(a.value(), b.value()) : a.value();
                 addBucketedRange(source.key(), both, combined, &line);
                 // Touching stretches are removed in one step.
-                if (!common.isEmpty() && common.last().end == both.first)
-                    common.last().end = both.end;
+                if (!common.empty() && common.back().end == both.first)
+                    common.back().end = both.end;
                 else
-                    common.append(both);
+                    common.push_back(both);
                 cursor = both.end;
+                last = a;
             }
+            // A run of ours reaching past this run of theirs may hold the
+            // start of the next.
+            if (last != ours.end() && last.range().end > rb.end)
+                a = last;
             if (cursor < rb.end)
-                otherOnly.append({Range<int>(cursor, rb.end), b.value()});
+                otherOnly.push_back({Range<int>(cursor, rb.end), b.value()});
         }
-        for (const Range<int> &range : qAsConst(common))
+        for (const Range<int> &range : common)
             ours.removeRange(range);
-        for (const Stretch &stretch : qAsConst(otherOnly))
+        for (const Stretch &stretch : otherOnly)
             ours.setRange(stretch.range, stretch.value);
         if (ours.isEmpty())
             mine.erase(found);

@@ -5,6 +5,9 @@
 #include <QtTest>
 
 #include <limits>
+#include <map>
+#include <set>
+#include <random>
 
 // The MPI communication matrix: bucketing, the exact store that merges the
 // matrices of several nodes, forcing the rest into buckets, and the XML form.
@@ -32,6 +35,8 @@ private slots:
     void largestMaximumKeepsWidth();
     void bucketCountsWithoutIndexDrop_data();
     void bucketCountsWithoutIndexDrop();
+    void mergesMatchRankByRank_data();
+    void mergesMatchRankByRank();
 };
 
 namespace {
@@ -98,6 +103,147 @@ QString matrixText(const QString &body, int numLines = 0, const QString &numBuck
         .arg(numBuckets, body);
 }
 
+
+// A matrix rank by rank: the lines as bucket -> destinations per source and
+// the store as destination -> value per source.
+struct Dense
+{
+    std::map<int, std::map<int, std::set<int>>> lines;
+    bool hasStore = false;
+    MergeStrategy strategy = MergeStrategy::Maximum;
+    std::map<int, std::map<int, unsigned long long>> store;
+    bool partial = false;
+};
+
+Dense dense(const MpiCommMatrixData &data)
+{
+    Dense out;
+    for (auto line = data.lines().cbegin(); line != data.lines().cend(); ++line) {
+        auto &buckets = out.lines[line.key()];
+        for (auto bucket = line->cbegin(); bucket != line->cend(); ++bucket) {
+            auto &destinations = buckets[bucket.key()];
+            for (const Range<int> r : bucket.value())
+                for (int d = r.first; d < r.end; ++d)
+                    destinations.insert(d);
+        }
+    }
+    out.hasStore = bool(data.unbucketed());
+    if (out.hasStore) {
+        out.strategy = data.unbucketed()->strategy();
+        const auto &sources = data.unbucketed()->sources();
+        for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
+            auto &values = out.store[source.key()];
+            for (auto run = source->begin(); run != source->end(); ++run)
+                for (int d = run.range().first; d < run.range().end; ++d)
+                    values[d] = run.value();
+        }
+    }
+    out.partial = data.containsPartialValues();
+    return out;
+}
+
+// The store as the one-rank steps would leave it: runs of one value merged.
+QStringList storeRuns(const MpiCommMatrixData &data)
+{
+    QStringList out;
+    if (!data.unbucketed())
+        return out;
+    const auto &sources = data.unbucketed()->sources();
+    for (auto source = sources.cbegin(); source != sources.cend(); ++source)
+        out.append(QString::number(source.key()) + ':' + storeText(data, source.key()));
+    return out;
+}
+
+QStringList denseRuns(const Dense &model)
+{
+    QStringList out;
+    for (const auto &source : model.store) {
+        QStringList parts;
+        auto it = source.second.begin();
+        while (it != source.second.end()) {
+            const int first = it->first;
+            const unsigned long long value = it->second;
+            int end = first + 1;
+            for (++it; it != source.second.end() && it->first == end && it->second == value; ++it)
+                ++end;
+            parts.append(QStringLiteral("%1-%2=%3").arg(first).arg(end).arg(value));
+        }
+        out.append(QString::number(source.first) + ':' + parts.join(' '));
+    }
+    return out;
+}
+
+// Merges other into the model one destination at a time.
+void denseMerge(Dense &mine, const Dense &other, const MpiCommMatrixData &merged)
+{
+    if (other.hasStore && !mine.hasStore) {
+        mine.hasStore = true;
+        mine.strategy = MergeStrategy::Maximum;
+    }
+    for (const auto &line : other.lines)
+        mine.lines[line.first] = line.second;
+    if (!other.hasStore)
+        return;
+    for (const auto &source : other.store) {
+        auto found = mine.store.find(source.first);
+        if (found == mine.store.end()) {
+            mine.store.insert(source);
+            continue;
+        }
+        for (const auto &pair : source.second) {
+            auto held = found->second.find(pair.first);
+            if (held == found->second.end()) {
+                found->second.insert(pair);
+                continue;
+            }
+            const unsigned long long combined = mine.strategy == MergeStrategy::Maximum
+                ? std::max(held->second, pair.second)
+                : held->second;
+            if (combined <= merged.maxValue())
+                mine.lines[source.first][merged.bucketValue(combined)].insert(pair.first);
+            found->second.erase(held);
+        }
+        if (found->second.empty())
+            mine.store.erase(found);
+    }
+}
+
+void denseForce(Dense &model, const MpiCommMatrixData &forced)
+{
+    if (!model.hasStore)
+        return;
+    if (!model.store.empty())
+        model.partial = true;
+    for (const auto &source : model.store)
+        for (const auto &pair : source.second)
+            if (pair.second <= forced.maxValue())
+                model.lines[source.first][forced.bucketValue(pair.second)].insert(pair.first);
+    model.store.clear();
+}
+
+// A node's matrix of random runs of destinations sharing a value.
+MpiCommMatrixData randomNode(std::mt19937 &random, int ranks, unsigned long long maxValue)
+{
+    std::uniform_int_distribution<int> rank(0, ranks - 1);
+    std::uniform_int_distribution<int> length(1, 6);
+    std::uniform_int_distribution<unsigned long long> value(0, maxValue + maxValue / 5);
+    const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+    std::optional<MergeStrategy> strategy;
+    if (kind == 1 || kind == 2)
+        strategy = MergeStrategy::Maximum;
+    else if (kind == 3)
+        strategy = static_cast<MergeStrategy>(1);
+    Values values;
+    const int runs = std::uniform_int_distribution<int>(0, 3 * ranks)(random);
+    for (int i = 0; i < runs; ++i) {
+        const int source = rank(random);
+        const int first = rank(random);
+        const unsigned long long v = value(random);
+        for (int d = first, n = length(random); d < ranks && n > 0; ++d, --n)
+            values.append({source, d, v});
+    }
+    return MpiCommMatrixData("bytes", "Bytes", maxValue, strategy, values);
+}
 } // namespace
 
 void TestMpiCommMatrixData::init()
@@ -444,6 +590,56 @@ void TestMpiCommMatrixData::bucketCountsWithoutIndexDrop()
     merged.merge(matrix(99, MergeStrategy::Maximum, {{0, 1, 0}, {0, 2, 99}}));
     merged.forceAllValuesBucketed();
     QCOMPARE(lineText(merged, 0), mergedLine);
+}
+
+void TestMpiCommMatrixData::mergesMatchRankByRank_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("ranks");
+    QTest::addColumn<int>("nodes");
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const int ranks = seed % 4 == 0 ? 64 : 12 + int(seed % 5);
+        QTest::addRow("seed %u", seed) << seed << ranks << int(2 + seed % 6);
+    }
+}
+
+// The run-wise merge and forcing give what one-destination steps give, for
+// random stores, strategies, merge orders and force points.
+void TestMpiCommMatrixData::mergesMatchRankByRank()
+{
+    QFETCH(unsigned, seed);
+    QFETCH(int, ranks);
+    QFETCH(int, nodes);
+    std::mt19937 random(seed);
+    const unsigned long long maxValue = seed % 3 == 0 ? 9 : 99;
+    MpiCommMatrixData merged = seed % 2 ? MpiCommMatrixData() : randomNode(random, ranks, maxValue);
+    Dense model = dense(merged);
+    for (int node = 0; node < nodes; ++node) {
+        const MpiCommMatrixData one = randomNode(random, ranks, maxValue);
+        merged.merge(one);
+        denseMerge(model, dense(one), merged);
+        if (std::uniform_int_distribution<int>(0, 4)(random) == 0) {
+            merged.forceAllValuesBucketed();
+            denseForce(model, merged);
+        }
+        const Dense got = dense(merged);
+        QCOMPARE(got.lines, model.lines);
+        QCOMPARE(got.hasStore, model.hasStore);
+        QCOMPARE(got.store, model.store);
+        QCOMPARE(got.partial, model.partial);
+        QCOMPARE(storeRuns(merged), denseRuns(model));
+    }
+    merged.forceAllValuesBucketed();
+    denseForce(model, merged);
+    const Dense got = dense(merged);
+    QCOMPARE(got.lines, model.lines);
+    QCOMPARE(got.store, model.store);
+    QCOMPARE(got.partial, model.partial);
+    // Written, a matrix read back from the text is the same text.
+    MpiCommMatrixData back;
+    QString error;
+    QVERIFY(read(back, written(merged), &error));
+    QCOMPARE(written(back), written(merged));
 }
 
 QTEST_GUILESS_MAIN(TestMpiCommMatrixData)
