@@ -166,6 +166,14 @@ void LogbookView::clear()
 void LogbookView::refresh()
 {
     clearInternals();
+    // The replay starts as the log did, with nothing held and no line
+    // open: stops held from the last period would merge into the first
+    // stops of the replay, and an open line would take its first output.
+    stops.clear();
+    stopKeys.clear();
+    pendingData.clear();
+    mRawLineOpen = false;
+    mLastRawChannel.clear();
     // The base's log: the events are shown again, not added again. Held
     // raw rows go in before any other event, which may look at the tree.
     const QList<LogbookEvent *> events = mModel->events();

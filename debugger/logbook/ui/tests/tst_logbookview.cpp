@@ -127,6 +127,8 @@ private slots:
     void mergedStopsOfRemovedEntries();
     void refreshShowsWhatTheLogShowed_data();
     void refreshShowsWhatTheLogShowed();
+    void refreshHoldsNoStopOfTheLastPeriod();
+    void refreshOpensNoLineOfTheLastOutput();
 
 private:
     std::unique_ptr<QWidget> mDock;
@@ -625,7 +627,8 @@ QStringList treeCells(const QTreeWidget *tree)
 
 // Raw output is put under its entry in runs while the logbook is shown
 // again: the tree must be the one the events made as they came, for runs
-// broken by other events, new periods, channels and lines in pieces.
+// broken by other events, new periods, channels and lines in pieces, and
+// stops of one key on several ranks.
 void TestLogbookView::refreshShowsWhatTheLogShowed_data()
 {
     QTest::addColumn<uint>("seed");
@@ -651,7 +654,7 @@ void TestLogbookView::refreshShowsWhatTheLogShowed()
             message(LogMessage::ProgressPlay, QStringLiteral("Play"));
         } else if (what < 18) {
             stop(QStringLiteral("Process stopped at breakpoint %1").arg(random.bounded(2)),
-                 QStringLiteral("0"));
+                 QString::number(random.bounded(4)));
         } else {
             message(LogMessage::Info, QStringLiteral("note %1").arg(i), QStringLiteral("more"));
         }
@@ -670,3 +673,44 @@ void TestLogbookView::refreshShowsWhatTheLogShowed()
 
 QTEST_MAIN(TestLogbookView)
 #include "tst_logbookview.moc"
+
+// The log ends with a stop held for merging; shown again, the first stop
+// of that key must not take its ranks.
+void TestLogbookView::refreshHoldsNoStopOfTheLastPeriod()
+{
+    stop(QStringLiteral("Process stopped at breakpoint 1"), QStringLiteral("0"));
+    message(LogMessage::ProgressPlay, QStringLiteral("Play"));
+    stop(QStringLiteral("Process stopped at breakpoint 1"), QStringLiteral("3"));
+    QCoreApplication::processEvents();
+    const QTreeWidget *tree = mView->getLogbookWidget()->tree();
+    const auto ranksShown = [tree] {
+        QStringList texts;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            texts << tree->topLevelItem(i)->text(1);
+        return texts;
+    };
+    const QStringList shown{"0", "0", "3"};
+    QCOMPARE(ranksShown(), shown);
+    mView->refresh();
+    QCoreApplication::processEvents();
+    QCOMPARE(ranksShown(), shown);
+}
+
+// The log ends inside a line of raw output; shown again, its first raw
+// output starts a row of its own, as it did.
+void TestLogbookView::refreshOpensNoLineOfTheLastOutput()
+{
+    LogOutput(QStringLiteral("0: "),
+              OutputLine{ranks("0"), QStringLiteral("output"), QStringLiteral("line\n")})
+        .log();
+    output(QStringLiteral("output"), QStringLiteral("c"));
+    QCoreApplication::processEvents();
+    const QTreeWidget *tree = mView->getLogbookWidget()->tree();
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    const QStringList rows{"line", "c"};
+    QCOMPARE(childTexts(tree->topLevelItem(0), 3), rows);
+    mView->refresh();
+    QCoreApplication::processEvents();
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(childTexts(tree->topLevelItem(0), 3), rows);
+}
