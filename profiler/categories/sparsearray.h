@@ -38,8 +38,6 @@ struct SparseArrayStamped<T, std::void_t<decltype(SparseArrayElement<T>::stamped
 template<bool Stamped>
 class SparseArrayStamp
 {
-protected:
-    void touchElement(qint32) {}
 };
 
 template<>
@@ -97,7 +95,7 @@ protected:
     // A change through findOrInsert, which writes the element at the index
     // only (and makes empty ones): logged while nothing else changes the
     // array, from the first such change after a stamp was taken.
-    void touchElement(qint32 index)
+    void logElementWrite(qint32 index)
     {
         const quint64 stamp = mStamp.load(std::memory_order_relaxed);
         if (stamp != 0) {
@@ -608,6 +606,14 @@ private:
     {
         if constexpr (SparseArrayStamped<T>::value)
             this->resetStamp();
+    }
+
+    // A write of the one element at the index (findOrInsert): a stamped
+    // array logs it; other arrays have nothing to log.
+    void touchElement(qint32 index)
+    {
+        if constexpr (SparseArrayStamped<T>::value)
+            this->logElementWrite(index);
     }
 
     // Appends one element to a run. The room doubles as a vector's does, but
