@@ -321,21 +321,22 @@ void glyphTexts(int samples, int rounds)
     };
     // Both ways by turns, so that neither finds the memory the other left.
     const auto fillAndFirstMs = [&](const std::function<void(const CpuTimeGlyphData &)> &text) {
-        double fastest = 1e300;
-        double fastestBefore = 1e300;
-        for (int round = 0; round < rounds; ++round) {
-            fastest = std::min(fastest, fastestMs(1, [&] {
-                                   CpuTimeGlyphData fresh;
-                                   fill(fresh);
-                                   text(fresh);
-                               }));
-            fastestBefore = std::min(fastestBefore, fastestMs(1, [&] {
-                                         CpuTimeGlyphData fresh;
-                                         fillBefore(fresh);
-                                         text(fresh);
-                                     }));
-        }
-        return std::make_pair(fastest, fastestBefore);
+        return fastestByTurnsMs(
+            rounds,
+            [&] {
+                return fastestMs(1, [&] {
+                    CpuTimeGlyphData fresh;
+                    fill(fresh);
+                    text(fresh);
+                });
+            },
+            [&] {
+                return fastestMs(1, [&] {
+                    CpuTimeGlyphData fresh;
+                    fillBefore(fresh);
+                    text(fresh);
+                });
+            });
     };
     const auto detailText = [](const CpuTimeGlyphData &fresh) {
         sink = fresh.detailsString(false, 0, -1, nullptr, 0, -1).size();
@@ -372,18 +373,8 @@ void glyphTexts(int samples, int rounds)
                 text(changed);
             });
         };
-        double fastest = 1e300;
-        double fastestBefore = 1e300;
-        for (int round = 0; round < rounds; ++round) {
-            if (round % 2 == 0) {
-                fastest = std::min(fastest, written(false));
-                fastestBefore = std::min(fastestBefore, written(true));
-            } else {
-                fastestBefore = std::min(fastestBefore, written(true));
-                fastest = std::min(fastest, written(false));
-            }
-        }
-        return std::make_pair(fastest, fastestBefore);
+        return fastestByTurnsMs(
+            rounds, [&] { return written(false); }, [&] { return written(true); });
     };
     const auto [writeDetails, writeDetailsBefore] = writtenAndFirstMs(detailText);
     const auto [writeToolTip, writeToolTipBefore] = writtenAndFirstMs(toolTipText);
@@ -421,17 +412,7 @@ void glyphTexts(int samples, int rounds)
                 text(sum);
             });
         };
-        double fastest = 1e300;
-        double fastestBefore = 1e300;
-        for (int round = 0; round < rounds; ++round) {
-            if (round % 2 == 0) {
-                fastest = std::min(fastest, added());
-                fastestBefore = std::min(fastestBefore, before());
-            } else {
-                fastestBefore = std::min(fastestBefore, before());
-                fastest = std::min(fastest, added());
-            }
-        }
+        const auto [fastest, fastestBefore] = fastestByTurnsMs(rounds, added, before);
         double firstAfter = 1e300;
         for (int round = 0; round < rounds; ++round) {
             CpuTimeGlyphData sum = filledOnce;

@@ -158,20 +158,6 @@ QVariant filledBefore(const Counts &counts)
     return QVariant::fromValue(glyph);
 }
 
-// The fastest of rounds of two ways to do one thing, taken by turns so
-// that neither finds the memory the other left.
-template<typename A, typename B>
-std::pair<double, double> fastestByTurnsMs(int rounds, A &&a, B &&b)
-{
-    double fastestA = 1e300;
-    double fastestB = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        fastestA = std::min(fastestA, fastestMs(1, a));
-        fastestB = std::min(fastestB, fastestMs(1, b));
-    }
-    return {fastestA, fastestB};
-}
-
 class GlyphModel : public QAbstractListModel
 {
 public:
@@ -321,12 +307,16 @@ int main(int argc, char **argv)
         const auto [fillPaintMs, fillPaintBeforeMs] = fastestByTurnsMs(
             rounds,
             [&] {
-                GlyphModel freshModel(fillPage(filled));
-                paintPage(freshModel);
+                return fastestMs(1, [&] {
+                    GlyphModel freshModel(fillPage(filled));
+                    paintPage(freshModel);
+                });
             },
             [&] {
-                GlyphModel freshModel(fillPage(filledBefore));
-                paintPage(freshModel);
+                return fastestMs(1, [&] {
+                    GlyphModel freshModel(fillPage(filledBefore));
+                    paintPage(freshModel);
+                });
             });
         std::printf("%d rows of %d-pixel glyphs over %d samples\n", rows, 170, rowSamples);
         report("paint a page of a stack view", ms, peerMs, "goal <= 30 ms");
@@ -364,12 +354,16 @@ int main(int argc, char **argv)
         const auto [fillPaintMs, fillPaintBeforeMs] = fastestByTurnsMs(
             rounds,
             [&] {
-                GlyphModel freshModel({filled(counts)});
-                paintOne(freshModel);
+                return fastestMs(1, [&] {
+                    GlyphModel freshModel({filled(counts)});
+                    paintOne(freshModel);
+                });
             },
             [&] {
-                GlyphModel freshModel({filledBefore(counts)});
-                paintOne(freshModel);
+                return fastestMs(1, [&] {
+                    GlyphModel freshModel({filledBefore(counts)});
+                    paintOne(freshModel);
+                });
             });
         // A record of the glyph just filled written directly (as a node's
         // glyph is touched up after its fill), and the first paint after
@@ -388,12 +382,8 @@ int main(int argc, char **argv)
                 paintOne(writtenModel);
             });
         };
-        double writePaintMs = 1e300;
-        double writePaintBeforeMs = 1e300;
-        for (int round = 0; round < rounds; ++round) {
-            writePaintMs = std::min(writePaintMs, writeAndPaint(false));
-            writePaintBeforeMs = std::min(writePaintBeforeMs, writeAndPaint(true));
-        }
+        const auto [writePaintMs, writePaintBeforeMs] = fastestByTurnsMs(
+            rounds, [&] { return writeAndPaint(false); }, [&] { return writeAndPaint(true); });
         std::printf("one glyph of %d samples in a %d-pixel cell\n", longSamples, cell.width());
         report("paint one long glyph", ms, peerMs, "goal <= 5 ms");
         report("  its first paint, the glyph just filled", firstMs, peerMs, "goal <= 5 ms");

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 // The command line's number at index, at least 1, or the fallback.
 inline int argument(int argc, char **argv, int index, int fallback)
@@ -54,6 +55,27 @@ template<typename F> double fastestMs(int repeats, F &&work)
         fastest = std::min(fastest, elapsedMs(timer));
     }
     return fastest;
+}
+
+// The fastest of rounds of two ways to do one thing, taken by turns, each
+// first in every other round, so that neither always finds the memory the
+// other left. Each way returns the milliseconds it took, so that what it
+// sets up untimed stays out (fastestMs(1, ...) around the timed part).
+template<typename A, typename B>
+std::pair<double, double> fastestByTurnsMs(int rounds, A &&a, B &&b)
+{
+    double fastestA = 1e300;
+    double fastestB = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            fastestA = std::min(fastestA, double(a()));
+            fastestB = std::min(fastestB, double(b()));
+        } else {
+            fastestB = std::min(fastestB, double(b()));
+            fastestA = std::min(fastestA, double(a()));
+        }
+    }
+    return {fastestA, fastestB};
 }
 
 // A kB field of /proc/self/status ("VmRSS", "VmHWM", with or without its
