@@ -277,6 +277,16 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
         && other.maxType == tag) {
         const quint64 total = num + 1;
         const double count = double(qint64(total));
+        // The spread, mean and count of both, once the sum is known: the one
+        // rank's M2 is the integer 0, which adds as +0.0.
+        const auto addSpread = [&](double otherMean, double sumOfBoth) {
+            const double delta = otherMean - asDouble(mean);
+            const double term = (delta * delta) * double(qint64(num));
+            m2 = bitsOf((asDouble(m2) + 0.0) + term / count);
+            varianceType = varianceOfM2;
+            mean = bitsOf(sumOfBoth / count);
+            num = total;
+        };
         if (tag == uint64Tag && sum <= quint64(largestExactSum)
             && other.sum <= quint64(largestExactSum)) {
             if (other.min < min) {
@@ -287,13 +297,8 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
                 max = other.max;
                 maxRank = other.maxRank;
             }
-            const double delta = double(other.mean) - asDouble(mean);
-            const double term = (delta * delta) * double(qint64(num));
-            m2 = bitsOf((asDouble(m2) + 0.0) + term / count);
-            varianceType = varianceOfM2;
             sum += other.sum;
-            mean = bitsOf(double(sum) / count);
-            num = total;
+            addSpread(double(other.mean), double(sum));
             return true;
         }
         if (tag == doubleTag && !(asDouble(sum) > largestSafeSum)
@@ -306,14 +311,9 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
                 max = other.max;
                 maxRank = other.maxRank;
             }
-            const double delta = asDouble(other.mean) - asDouble(mean);
-            const double term = (delta * delta) * double(qint64(num));
-            m2 = bitsOf((asDouble(m2) + 0.0) + term / count);
-            varianceType = varianceOfM2;
             const double sumOfBoth = asDouble(sum) + asDouble(other.sum);
             sum = bitsOf(sumOfBoth);
-            mean = bitsOf(sumOfBoth / count);
-            num = total;
+            addSpread(asDouble(other.mean), sumOfBoth);
             return true;
         }
     }
