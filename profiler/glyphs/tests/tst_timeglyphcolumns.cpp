@@ -81,6 +81,33 @@ quint32 bits(float value)
 const float nan = std::numeric_limits<float>::quiet_NaN();
 const float inf = std::numeric_limits<float>::infinity();
 
+// A record of up to six of the first `used` categories: unset one time in
+// nine, rescaled one time in `rescaledEvery`, fractional hits of very
+// different sizes and, when asked, odd capacities and hits one time in
+// `oddMaxEvery` and `oddHitsEvery`.
+TimeGlyphHitCounts randomRecord(QRandomGenerator &random, int used, bool oddValues,
+                                int oddMaxEvery = 10, int rescaledEvery = 5, int oddHitsEvery = 10)
+{
+    TimeGlyphHitCounts r;
+    r.unset = random.bounded(9) == 0;
+    r.maxHits = float(random.bounded(1000)) / 7.0f;
+    if (oddValues && random.bounded(oddMaxEvery) == 0) {
+        const float odd[] = {0.0f, -0.0f, -2.5f, nan, inf};
+        r.maxHits = odd[random.bounded(5)];
+    }
+    r.rescaled = random.bounded(rescaledEvery) == 0;
+    const int n = random.bounded(std::min(used, 6) + 1);
+    for (int k = 0; k < n; ++k) {
+        float hits = float(random.generateDouble() * std::pow(10.0, random.bounded(7) - 3));
+        if (oddValues && random.bounded(oddHitsEvery) == 0) {
+            const float odd[] = {0.0f, -0.0f, -3.0f, nan, inf};
+            hits = odd[random.bounded(5)];
+        }
+        r.hits.insert(phylum().cat(random.bounded(used)), hits);
+    }
+    return r;
+}
+
 // A glyph of pseudo-random records over the first `used` categories:
 // stretches with records and gaps without, records unset and rescaled,
 // fractional hits of very different sizes (so that another order of
@@ -95,23 +122,7 @@ TestGlyph randomGlyph(int samples, int used, int seed, bool oddValues)
     for (int s = 0; s < samples; ++s) {
         if ((s / 37 + seed) % 4 == 3)
             continue;
-        TimeGlyphHitCounts r;
-        r.unset = random.bounded(9) == 0;
-        r.maxHits = float(random.bounded(1000)) / 7.0f;
-        if (oddValues && random.bounded(30) == 0) {
-            const float odd[] = {0.0f, -0.0f, -2.5f, nan, inf};
-            r.maxHits = odd[random.bounded(5)];
-        }
-        r.rescaled = random.bounded(12) == 0;
-        const int n = random.bounded(std::min(used, 6) + 1);
-        for (int k = 0; k < n; ++k) {
-            float hits = float(random.generateDouble() * std::pow(10.0, random.bounded(7) - 3));
-            if (oddValues && random.bounded(20) == 0) {
-                const float odd[] = {0.0f, -0.0f, -3.0f, nan, inf};
-                hits = odd[random.bounded(5)];
-            }
-            r.hits.insert(phylum().cat(random.bounded(used)), hits);
-        }
+        const TimeGlyphHitCounts r = randomRecord(random, used, oddValues, 30, 12, 20);
         g.samples.findOrInsert(s, random.bounded(4) == 0 ? 3 : -1) = r;
         g.totals += r;
     }
@@ -493,30 +504,6 @@ void tst_TimeGlyphColumns::tooManyCategoriesAreWalked()
 // A change of the samples, by any way there is to change them, makes the
 // next use lay them out again.
 namespace {
-
-// A record of up to six of the first `used` categories, as randomGlyph
-// makes them.
-TimeGlyphHitCounts randomRecord(QRandomGenerator &random, int used, bool oddValues)
-{
-    TimeGlyphHitCounts r;
-    r.unset = random.bounded(9) == 0;
-    r.maxHits = float(random.bounded(1000)) / 7.0f;
-    if (oddValues && random.bounded(10) == 0) {
-        const float odd[] = {0.0f, -0.0f, -2.5f, nan, inf};
-        r.maxHits = odd[random.bounded(5)];
-    }
-    r.rescaled = random.bounded(5) == 0;
-    const int n = random.bounded(std::min(used, 6) + 1);
-    for (int k = 0; k < n; ++k) {
-        float hits = float(random.generateDouble() * std::pow(10.0, random.bounded(7) - 3));
-        if (oddValues && random.bounded(10) == 0) {
-            const float odd[] = {0.0f, -0.0f, -3.0f, nan, inf};
-            hits = odd[random.bounded(5)];
-        }
-        r.hits.insert(phylum().cat(random.bounded(used)), hits);
-    }
-    return r;
-}
 
 // The ways to write a glyph's samples directly. Those through findOrInsert
 // tell the layout what they changed; the others leave it unknown.
