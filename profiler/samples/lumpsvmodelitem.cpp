@@ -57,15 +57,6 @@ const QString LUMPSVModelItem::XML_FOOTPRINT_HASH = QStringLiteral("hash");
 
 // ---- Counts ----
 
-LUMPSVModelItem::Counts &LUMPSVModelItem::Counts::operator+=(const Counts &other)
-{
-    activeCores += other.activeCores;
-    sleepingCores += other.sleepingCores;
-    activeMainThreads += other.activeMainThreads;
-    sleepingMainThreads += other.sleepingMainThreads;
-    return *this;
-}
-
 LUMPSVModelItem::Counts &LUMPSVModelItem::Counts::operator-=(const Counts &other)
 {
     activeCores -= other.activeCores;

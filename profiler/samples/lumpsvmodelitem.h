@@ -56,7 +56,15 @@ public:
         {
         }
 
-        Counts &operator+=(const Counts &other);
+        // Inline: merges add the counts of every node they pass.
+        Counts &operator+=(const Counts &other)
+        {
+            activeCores += other.activeCores;
+            sleepingCores += other.sleepingCores;
+            activeMainThreads += other.activeMainThreads;
+            sleepingMainThreads += other.sleepingMainThreads;
+            return *this;
+        }
         Counts &operator-=(const Counts &other);
         bool operator==(const Counts &other) const;
         bool operator!=(const Counts &other) const { return !(*this == other); }

@@ -4,6 +4,7 @@
 #include "common/protocol/response.h"
 #include "common/utils/decimaltext.h"
 #include "common/utils/suiteenv.h"
+#include "platform/kiv-util/internstringcache.h"
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/samples/lumxmlnames.h"
 
@@ -63,10 +64,12 @@ void Sample::ThreadSample::setThreadMetric(int rank, const QString &name, qint64
 {
     const SampleValue v {static_cast<long long>(value)};
     auto it = m_metrics.find(name);
-    if (it != m_metrics.end())
+    if (it != m_metrics.end()) {
         it->set(v);
-    else
-        m_metrics[name].init(rank, name, v);
+    } else {
+        const QString shared = InternStringCache::intern(name);
+        m_metrics[shared].init(rank, shared, v);
+    }
 }
 
 void Sample::ThreadSample::setThreadMetric(int rank, const QString &name, quint64 value)
@@ -128,7 +131,8 @@ bool Sample::ThreadSample::readXml(QXmlStreamReader &reader, QString *error)
             }
             m_psvModel->addChild(node.release());
         } else if (reader.name() == LUM_SCALAR_METRIC) {
-            const QString key = reader.attributes().value(xmlName).toString();
+            const QString key =
+                InternStringCache::intern(reader.attributes().value(xmlName).toString());
             if (!m_metrics[key].readXml(reader, error)) {
                 if (error && error->isNull())
                     *error = tr("failed to read metric element");
@@ -249,8 +253,9 @@ ScalarMetric &Sample::metric(const QString &name)
 {
     auto it = m_defaults.metrics.find(name);
     if (it == m_defaults.metrics.end()) {
-        it = m_defaults.metrics.insert(name, ScalarMetric());
-        it->init(m_defaults.rank, name);
+        const QString shared = InternStringCache::intern(name);
+        it = m_defaults.metrics.insert(shared, ScalarMetric());
+        it->init(m_defaults.rank, shared);
     }
     return *it;
 }
@@ -258,10 +263,12 @@ ScalarMetric &Sample::metric(const QString &name)
 void Sample::setMetric(const QString &name, const SampleValue &value)
 {
     auto it = m_defaults.metrics.find(name);
-    if (it != m_defaults.metrics.end())
+    if (it != m_defaults.metrics.end()) {
         it->set(value);
-    else
-        m_defaults.metrics[name].init(m_defaults.rank, name, value);
+    } else {
+        const QString shared = InternStringCache::intern(name);
+        m_defaults.metrics[shared].init(m_defaults.rank, shared, value);
+    }
 }
 
 void Sample::addLibunwindErrorCode(int code)
@@ -417,6 +424,7 @@ bool Sample::readXml(QXmlStreamReader &reader, QString *error)
             key.replace(QLatin1Char(' '), QLatin1Char('_'));
             auto it = m_defaults.metrics.find(key);
             if (it == m_defaults.metrics.end()) {
+                key = InternStringCache::intern(key);
                 it = m_defaults.metrics.insert(key, ScalarMetric());
                 it->init(-1, key);
             }

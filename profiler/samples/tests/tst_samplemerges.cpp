@@ -237,6 +237,8 @@ private slots:
     void threadsMergeAsModelMerge();
     void statisticsMergeByName_data();
     void statisticsMergeByName();
+    void statisticNamesShareTheirText_data();
+    void statisticNamesShareTheirText();
     void hostConvertsAsOneByOne_data();
     void hostConvertsAsOneByOne();
 };
@@ -397,6 +399,65 @@ void TestSampleMerges::statisticsMergeByName()
     QCOMPARE(into.getMetricNames(), expected.keys());
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
         QCOMPARE(statisticText(into.metric(it.key())), statisticText(it.value()));
+}
+
+void TestSampleMerges::statisticNamesShareTheirText_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const char *way : {"set", "metric", "thread", "read", "read thread"})
+        QTest::newRow(way) << QString::fromLatin1(way);
+}
+
+void TestSampleMerges::statisticNamesShareTheirText()
+{
+    // Two samples name their statistics from texts made apart: the names
+    // they keep share one text, so that merges pair them without comparing
+    // characters, and merging changes neither names nor values.
+    QFETCH(QString, way);
+    const auto named = [&way](Sample &sample, double value) {
+        const QString name = QStringLiteral("metric_%1").arg(7);
+        if (way == QLatin1String("set")) {
+            sample.setMetric(name, SampleValue(value));
+        } else if (way == QLatin1String("metric")) {
+            sample.metric(name).set(SampleValue(value));
+        } else if (way == QLatin1String("thread")) {
+            sample.backendOnly_setThreadMetric(3, name, qint64(value));
+        } else {
+            const QString element =
+                QStringLiteral("<metric name=\"%1\" num=\"1\" min=\"%2\" max=\"%2\" "
+                               "sum=\"%2\" mean=\"%2\"/>")
+                    .arg(name)
+                    .arg(value);
+            const QString text = way == QLatin1String("read")
+                ? QStringLiteral("<sample>%1</sample>").arg(element)
+                : QStringLiteral("<sample><thread tid=\"3\">%1</thread></sample>").arg(element);
+            QXmlStreamReader reader(text);
+            reader.readNextStartElement();
+            QVERIFY(sample.readXml(reader, nullptr));
+        }
+    };
+    Sample one;
+    Sample two;
+    named(one, 2);
+    named(two, 5);
+    const bool thread = way.contains(QLatin1String("thread"));
+    const auto names = [thread](const Sample &sample) {
+        return thread ? sample.threadSamples().value(3).metrics().keys() : sample.getMetricNames();
+    };
+    QCOMPARE(names(one), QStringList{QStringLiteral("metric_7")});
+    QCOMPARE(names(two), QStringList{QStringLiteral("metric_7")});
+    QVERIFY(names(one).first().isSharedWith(names(two).first()));
+    if (thread) {
+        const QMap<QString, ScalarMetric> first = one.threadSamples().value(3).metrics();
+        QCOMPARE(first.first().singleValue().to_double(), 2.0);
+        return;
+    }
+    ScalarMetric expected = one.metric(QStringLiteral("metric_7"));
+    expected.merge(two.metric(QStringLiteral("metric_7")));
+    one.merge(two);
+    QCOMPARE(one.getMetricNames(), QStringList{QStringLiteral("metric_7")});
+    QCOMPARE(one.metric(QStringLiteral("metric_7")).num(), quint64(2));
+    QCOMPARE(statisticText(one.metric(QStringLiteral("metric_7"))), statisticText(expected));
 }
 
 void TestSampleMerges::hostConvertsAsOneByOne_data()
