@@ -249,6 +249,9 @@ bool Sample::metricDefined(const QString &name) const
     return it != m_defaults.metrics.constEnd() && it->isDefined();
 }
 
+// Statistic names are kept interned, as the readers keep them: the merges
+// of a slice's samples pair their statistics by the shared text, without
+// comparing characters.
 ScalarMetric &Sample::metric(const QString &name)
 {
     auto it = m_defaults.metrics.find(name);
