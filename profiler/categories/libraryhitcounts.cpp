@@ -12,6 +12,25 @@ void addPerSample(SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from
     });
 }
 
+// Marks the samples where the source holds a non-empty element, within the
+// target's size (a fold puts the others nowhere).
+void markHeld(std::vector<quint64> &held, const SparseArray<HitCounts> &source, qint32 size)
+{
+    if (held.empty() && size > 0)
+        held.assign(size_t((qint64(size) + 63) / 64), 0);
+    for (const auto &run : source.runs()) {
+        const HitCounts *in = run.elements.data();
+        const qint32 count
+            = qint32(std::min<qint64>(qint64(run.elements.size()), qint64(size) - run.start));
+        for (qint32 i = 0; i < count; ++i) {
+            if (!in[i].isEmpty()) {
+                const size_t index = size_t(run.start + i);
+                held[index / 64] |= quint64(1) << (index % 64);
+            }
+        }
+    }
+}
+
 QStringList sorted(const QSet<QString> &names)
 {
     QStringList list = names.values();
@@ -40,6 +59,8 @@ void LibraryHitCounts::addHitsForFrame(const HitCounts &cores, const HitCounts &
     }
     HitCounts::addHitsAsChildHits(mCores, cores, category);
     HitCounts::addHitsAsChildHits(mMainThreads, mainThreads, category);
+    markHeld(mHeldCores, perSampleCores, mPerSampleCores.size());
+    markHeld(mHeldMainThreads, perSampleMainThreads, mPerSampleMainThreads.size());
     addPerSample(mPerSampleCores, perSampleCores, category);
     addPerSample(mPerSampleMainThreads, perSampleMainThreads, category);
     addPerSample(mPerSampleRegionsCores, perSampleRegionsCores, CategoryRef());
