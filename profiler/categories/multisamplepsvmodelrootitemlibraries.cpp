@@ -122,6 +122,28 @@ MultiSamplePSVModelRootItem::denseScalings(const MultiSamplePSVModelRootItem &to
     const auto found = mLibraryTotalsScalings.constFind(int(scope));
     if (found != mLibraryTotalsScalings.constEnd())
         return found.value();
+    return mLibraryTotalsScalings.insert(int(scope), makeDenseScalings(top, scope)).value();
+}
+
+const MultiSamplePSVModelRootItem::DenseScalings &
+MultiSamplePSVModelRootItem::currentDenseScalings(DataScope::Enum scope) const
+{
+    if (mScalingRoot != mDenseScalingsRoot
+        || (mScalingRoot && mScalingRoot->mScalingGeneration != mDenseScalingsGeneration)) {
+        mDenseScalings.clear();
+        mDenseScalingsRoot = mScalingRoot;
+        mDenseScalingsGeneration = mScalingRoot ? mScalingRoot->mScalingGeneration : 0;
+    }
+    const auto found = mDenseScalings.constFind(int(scope));
+    if (found != mDenseScalings.constEnd())
+        return found.value();
+    return mDenseScalings.insert(int(scope), makeDenseScalings(*this, scope)).value();
+}
+
+MultiSamplePSVModelRootItem::DenseScalings
+MultiSamplePSVModelRootItem::makeDenseScalings(const MultiSamplePSVModelRootItem &top,
+                                               DataScope::Enum scope)
+{
     DenseScalings dense;
     const QVector<HitCountsScaling> &scalings = top.perSampleScaling(scope);
     const CategoryPhylum *phylum = top.mPhylum;
@@ -143,5 +165,5 @@ MultiSamplePSVModelRootItem::denseScalings(const MultiSamplePSVModelRootItem &to
         spread(scalings.at(i).activeHitsScaleFactor, dense.active);
         spread(scalings.at(i).sleepingHitScaleFactor, dense.sleeping);
     }
-    return mLibraryTotalsScalings.insert(int(scope), dense).value();
+    return dense;
 }
