@@ -57,6 +57,11 @@ void LibraryHitCounts::addHitsForFrame(const HitCounts &cores, const HitCounts &
         mPerSampleCores.coverAllIndices();
         mPerSampleMainThreads.coverAllIndices();
     }
+    // So do the region arrays, once region hits come.
+    if (!perSampleRegionsCores.runs().empty())
+        mPerSampleRegionsCores.coverAllIndices();
+    if (!perSampleRegionsMainThreads.runs().empty())
+        mPerSampleRegionsMainThreads.coverAllIndices();
     HitCounts::addHitsAsChildHits(mCores, cores, category);
     HitCounts::addHitsAsChildHits(mMainThreads, mainThreads, category);
     markHeld(mHeldCores, perSampleCores, mPerSampleCores.size());
