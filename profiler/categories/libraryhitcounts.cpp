@@ -12,23 +12,30 @@ void addPerSample(SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from
     });
 }
 
-// Marks the samples where the source holds a non-empty element, within the
-// target's size (a fold puts the others nowhere).
-void markHeld(std::vector<quint64> &held, const SparseArray<HitCounts> &source, qint32 size)
+// As addPerSample, marking the sample of every element folded into: the
+// fold touches each one anyway, a walk of its own over the source would
+// fetch them twice. The array spans its samples in one run from the start
+// (coverAllIndices), so an element's sample is its place in that run (any
+// run is looked in all the same); the elements past the array's end land
+// elsewhere and are not marked.
+void addPerSampleMarked(SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from,
+                        const CategoryRef &category, std::vector<quint64> &held)
 {
-    if (held.empty() && size > 0)
-        held.assign(size_t((qint64(size) + 63) / 64), 0);
-    for (const auto &run : source.runs()) {
-        const HitCounts *in = run.elements.data();
-        const qint32 count
-            = qint32(std::min<qint64>(qint64(run.elements.size()), qint64(size) - run.start));
-        for (qint32 i = 0; i < count; ++i) {
-            if (!in[i].isEmpty()) {
-                const size_t index = size_t(run.start + i);
+    if (held.empty() && to.size() > 0)
+        held.assign(size_t((qint64(to.size()) + 63) / 64), 0);
+    to.foldFrom(from, [&](HitCounts &target, const HitCounts &source) {
+        HitCounts::addHitsAsChildHits(target, source, category);
+        const auto at = reinterpret_cast<quintptr>(&target);
+        for (const auto &run : to.runs()) {
+            const auto first = reinterpret_cast<quintptr>(run.elements.data());
+            if (at < first || at >= first + run.elements.size() * sizeof(HitCounts))
+                continue;
+            const size_t index = size_t(run.start) + size_t((at - first) / sizeof(HitCounts));
+            if (index / 64 < held.size())
                 held[index / 64] |= quint64(1) << (index % 64);
-            }
+            return;
         }
-    }
+    });
 }
 
 QStringList sorted(const QSet<QString> &names)
@@ -64,10 +71,8 @@ void LibraryHitCounts::addHitsForFrame(const HitCounts &cores, const HitCounts &
         mPerSampleRegionsMainThreads.coverAllIndices();
     HitCounts::addHitsAsChildHits(mCores, cores, category);
     HitCounts::addHitsAsChildHits(mMainThreads, mainThreads, category);
-    markHeld(mHeldCores, perSampleCores, mPerSampleCores.size());
-    markHeld(mHeldMainThreads, perSampleMainThreads, mPerSampleMainThreads.size());
-    addPerSample(mPerSampleCores, perSampleCores, category);
-    addPerSample(mPerSampleMainThreads, perSampleMainThreads, category);
+    addPerSampleMarked(mPerSampleCores, perSampleCores, category, mHeldCores);
+    addPerSampleMarked(mPerSampleMainThreads, perSampleMainThreads, category, mHeldMainThreads);
     addPerSample(mPerSampleRegionsCores, perSampleRegionsCores, CategoryRef());
     addPerSample(mPerSampleRegionsMainThreads, perSampleRegionsMainThreads, CategoryRef());
 }

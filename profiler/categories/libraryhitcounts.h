@@ -75,8 +75,8 @@ private:
     SparseArray<HitCounts> mPerSampleMainThreads;
     SparseArray<HitCounts> mPerSampleRegionsCores;
     SparseArray<HitCounts> mPerSampleRegionsMainThreads;
-    // One bit per sample of the arrays above: set where an entry frame's
-    // array held a non-empty element, so every non-empty total is marked.
+    // One bit per sample of the two total arrays: set where an entry
+    // frame's hits were folded in, so every non-empty total is marked.
     std::vector<quint64> mHeldCores;
     std::vector<quint64> mHeldMainThreads;
     QSet<QString> mDirectChildLibraries;
