@@ -127,58 +127,12 @@ double MultiSamplePSVModelItem::getScaledHits(int from, int to, DataScope::Enum 
         return total;
     }
     double totals[4] = {};
-    // The factors from the root's dense table, where the sample and the
-    // category have a place in it; each part is summed as its function does.
-    const MultiSamplePSVModelRootItem::DenseScalings *dense
-        = root ? &root->currentDenseScalings(scope) : nullptr;
-    const CategoryPhylum *phylum = root ? root->densePhylum() : nullptr;
     for (auto it = array->iteratorAt(from); it != end; ++it) {
-        const qint32 index = it.index();
-        const HitCountsScaling &scaling = scalingAt(*scalings, index);
-        if (!dense || !phylum || index < 0 || index >= dense->samples) {
-            totals[0] += partFunctions[0](*it, scaling);
-            totals[1] += partFunctions[1](*it, scaling);
-            totals[2] += partFunctions[2](*it, scaling);
-            totals[3] += partFunctions[3](*it, scaling);
-            continue;
-        }
-        const double *activeRow = dense->active.constData() + qint64(index) * dense->categories;
-        const double *sleepingRow
-            = dense->sleeping.constData() + qint64(index) * dense->categories;
-        const auto activeFactor = [&](const CategoryRef &category) {
-            const int k = phylum->storageIndexOf(category);
-            return k >= 0 ? activeRow[k] : scaling.activeHitsScaleFactor.value(category);
-        };
-        const auto sleepingFactor = [&](const CategoryRef &category) {
-            const int k = phylum->storageIndexOf(category);
-            return k >= 0 ? sleepingRow[k] : scaling.sleepingHitScaleFactor.value(category);
-        };
-        const HitCounts &h = *it;
-        double activeChild = 0;
-        for (const auto &entry : h.mActiveSelfAndChildHits) {
-            const qint64 n = entry.category == h.category ? entry.value - h.activeSelfHits
-                                                          : entry.value;
-            activeChild += activeFactor(entry.category) * double(n);
-        }
-        double sleepingChild = 0;
-        for (const auto &entry : h.mSleepingSelfAndChildHits) {
-            const qint64 n = entry.category == h.category ? entry.value - h.sleepingSelfHits
-                                                          : entry.value;
-            if (includesSleepingCores(entry.category))
-                activeChild += sleepingFactor(entry.category) * double(n);
-            else
-                sleepingChild += sleepingFactor(entry.category) * double(n);
-        }
-        const bool ownIncludesSleeping = includesSleepingCores(h.category);
-        double activeSelf = activeFactor(h.category) * double(h.activeSelfHits);
-        if (ownIncludesSleeping)
-            activeSelf += sleepingFactor(h.category) * double(h.sleepingSelfHits);
-        const double sleepingSelf
-            = ownIncludesSleeping ? 0 : sleepingFactor(h.category) * double(h.sleepingSelfHits);
-        totals[0] += activeChild;
-        totals[1] += activeSelf;
-        totals[2] += sleepingChild;
-        totals[3] += sleepingSelf;
+        const HitCountsScaling &scaling = scalingAt(*scalings, it.index());
+        totals[0] += partFunctions[0](*it, scaling);
+        totals[1] += partFunctions[1](*it, scaling);
+        totals[2] += partFunctions[2](*it, scaling);
+        totals[3] += partFunctions[3](*it, scaling);
     }
     for (int k = 0; k < 4; ++k) {
         bool cached = false;

@@ -167,23 +167,6 @@ public:
     // cached until those scalings are computed again.
     double libraryTotalHits(const QString &library, DataScope::Enum scope) const;
 
-    // One scope's per-sample scale factors laid out by sample and category
-    // storage index, so that sums over many nodes or libraries read them in
-    // order instead of searching each sample's tables. A category without a
-    // factor reads 0, as in the tables.
-    struct DenseScalings
-    {
-        QVector<double> active;
-        QVector<double> sleeping;
-        int categories = 0;
-        int samples = 0;
-    };
-    // Of this root's scalings of the scope (perSampleScaling) over its
-    // phylum, made on first use and again once the scaling root has
-    // computed its scalings anew.
-    const DenseScalings &currentDenseScalings(DataScope::Enum scope) const;
-    const CategoryPhylum *densePhylum() const { return mPhylum; }
-
 private:
     struct LibraryTotalsKey
     {
@@ -199,8 +182,16 @@ private:
             return a.property < b.property;
         }
     };
-    static DenseScalings makeDenseScalings(const MultiSamplePSVModelRootItem &top,
-                                           DataScope::Enum scope);
+    // One scope's per-sample scale factors laid out by sample and category
+    // storage index, so that sums over many libraries read them in order
+    // instead of searching each sample's tables.
+    struct DenseScalings
+    {
+        QVector<double> active;
+        QVector<double> sleeping;
+        int categories = 0;
+        int samples = 0;
+    };
     // Of the top root's scalings of the scope, made on first use.
     const DenseScalings &denseScalings(const MultiSamplePSVModelRootItem &top,
                                        DataScope::Enum scope) const;
@@ -212,10 +203,6 @@ private:
     // computations.
     mutable const MultiSamplePSVModelRootItem *mLibraryTotalsScalingRoot = nullptr;
     mutable quint64 mLibraryTotalsScalingGeneration = 0;
-    // The node sums' dense scalings and the scalings they were made of.
-    mutable QHash<int, DenseScalings> mDenseScalings;
-    mutable const MultiSamplePSVModelRootItem *mDenseScalingsRoot = nullptr;
-    mutable quint64 mDenseScalingsGeneration = 0;
     // Counts this root's computations of its scalings.
     quint64 mScalingGeneration = 0;
 };

@@ -122,28 +122,6 @@ MultiSamplePSVModelRootItem::denseScalings(const MultiSamplePSVModelRootItem &to
     const auto found = mLibraryTotalsScalings.constFind(int(scope));
     if (found != mLibraryTotalsScalings.constEnd())
         return found.value();
-    return mLibraryTotalsScalings.insert(int(scope), makeDenseScalings(top, scope)).value();
-}
-
-const MultiSamplePSVModelRootItem::DenseScalings &
-MultiSamplePSVModelRootItem::currentDenseScalings(DataScope::Enum scope) const
-{
-    if (mScalingRoot != mDenseScalingsRoot
-        || (mScalingRoot && mScalingRoot->mScalingGeneration != mDenseScalingsGeneration)) {
-        mDenseScalings.clear();
-        mDenseScalingsRoot = mScalingRoot;
-        mDenseScalingsGeneration = mScalingRoot ? mScalingRoot->mScalingGeneration : 0;
-    }
-    const auto found = mDenseScalings.constFind(int(scope));
-    if (found != mDenseScalings.constEnd())
-        return found.value();
-    return mDenseScalings.insert(int(scope), makeDenseScalings(*this, scope)).value();
-}
-
-MultiSamplePSVModelRootItem::DenseScalings
-MultiSamplePSVModelRootItem::makeDenseScalings(const MultiSamplePSVModelRootItem &top,
-                                               DataScope::Enum scope)
-{
     DenseScalings dense;
     const QVector<HitCountsScaling> &scalings = top.perSampleScaling(scope);
     const CategoryPhylum *phylum = top.mPhylum;
@@ -165,5 +143,5 @@ MultiSamplePSVModelRootItem::makeDenseScalings(const MultiSamplePSVModelRootItem
         spread(scalings.at(i).activeHitsScaleFactor, dense.active);
         spread(scalings.at(i).sleepingHitScaleFactor, dense.sleeping);
     }
-    return dense;
+    return mLibraryTotalsScalings.insert(int(scope), dense).value();
 }
