@@ -12,6 +12,32 @@ void addPerSample(SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from
     });
 }
 
+// As addPerSample, marking the sample of every element folded into: the
+// fold touches each one anyway, a walk of its own over the source would
+// fetch them twice. The array spans its samples in one run from the start
+// (coverAllIndices), so an element's sample is its place in that run (any
+// run is looked in all the same); the elements past the array's end land
+// elsewhere and are not marked.
+void addPerSampleMarked(SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from,
+                        const CategoryRef &category, std::vector<quint64> &held)
+{
+    if (held.empty() && to.size() > 0)
+        held.assign(size_t((qint64(to.size()) + 63) / 64), 0);
+    to.foldFrom(from, [&](HitCounts &target, const HitCounts &source) {
+        HitCounts::addHitsAsChildHits(target, source, category);
+        const auto at = reinterpret_cast<quintptr>(&target);
+        for (const auto &run : to.runs()) {
+            const auto first = reinterpret_cast<quintptr>(run.elements.data());
+            if (at < first || at >= first + run.elements.size() * sizeof(HitCounts))
+                continue;
+            const size_t index = size_t(run.start) + size_t((at - first) / sizeof(HitCounts));
+            if (index / 64 < held.size())
+                held[index / 64] |= quint64(1) << (index % 64);
+            return;
+        }
+    });
+}
+
 QStringList sorted(const QSet<QString> &names)
 {
     QStringList list = names.values();
@@ -38,10 +64,15 @@ void LibraryHitCounts::addHitsForFrame(const HitCounts &cores, const HitCounts &
         mPerSampleCores.coverAllIndices();
         mPerSampleMainThreads.coverAllIndices();
     }
+    // So do the region arrays, once region hits come.
+    if (!perSampleRegionsCores.runs().empty())
+        mPerSampleRegionsCores.coverAllIndices();
+    if (!perSampleRegionsMainThreads.runs().empty())
+        mPerSampleRegionsMainThreads.coverAllIndices();
     HitCounts::addHitsAsChildHits(mCores, cores, category);
     HitCounts::addHitsAsChildHits(mMainThreads, mainThreads, category);
-    addPerSample(mPerSampleCores, perSampleCores, category);
-    addPerSample(mPerSampleMainThreads, perSampleMainThreads, category);
+    addPerSampleMarked(mPerSampleCores, perSampleCores, category, mHeldCores);
+    addPerSampleMarked(mPerSampleMainThreads, perSampleMainThreads, category, mHeldMainThreads);
     addPerSample(mPerSampleRegionsCores, perSampleRegionsCores, CategoryRef());
     addPerSample(mPerSampleRegionsMainThreads, perSampleRegionsMainThreads, CategoryRef());
 }

@@ -30,9 +30,12 @@ QString functionKey(const MultiSamplePSVModelItem &node)
     return node.position().file.toString() % QLatin1Char(':') % node.position().function;
 }
 
-QString categorisedKey(const QString &functionKey, const CategoryRef &category)
+// The function's key and the category: most frames find their item by it
+// alone, without the function's key.
+QString categorisedKey(const MultiSamplePSVModelItem &node, const CategoryRef &category)
 {
-    return functionKey % QLatin1Char(':') % category.debugString();
+    return node.position().file.toString() % QLatin1Char(':') % node.position().function
+        % QLatin1Char(':') % category.debugString();
 }
 
 bool isMpiFamily(const CategoryRef &category)
@@ -135,8 +138,7 @@ struct FunctionsModelBuild
         Categories &categories = walk.categories;
         const CategoryRef none = node.uncategorisedHitsCategory();
         const CategoryRef own = node.category();
-        const QString k1 = functionKey(node);
-        const QString k2 = categorisedKey(k1, node.categoryForPopulateFunctionsModel());
+        const QString k2 = categorisedKey(node, node.categoryForPopulateFunctionsModel());
         const QString &function = node.position().function;
 
         Item *item = functions.value(k2);
@@ -152,6 +154,7 @@ struct FunctionsModelBuild
             item->setPositionAndLibraryWithoutMpiWrapperReferences(&node);
             walk.made.push_back(item);
             functions.insert(k2, item);
+            const QString k1 = functionKey(node);
             if (!functions.contains(k1)) {
                 functions.insert(k1, item);
                 item->mDisplayName = function;
@@ -292,8 +295,7 @@ struct FunctionsModelBuild
                 || special == BaseLUMPSVModelItem::PythonNode) {
                 Item *item = itemOf ? itemOf->value(&node) : nullptr;
                 if (!item)
-                    item = find(categorisedKey(functionKey(node),
-                                               node.categoryForPopulateFunctionsModel()));
+                    item = find(categorisedKey(node, node.categoryForPopulateFunctionsModel()));
                 if (item)
                     lineMetrics(node, item, frame.childrenMain, frame.childrenActive);
             }

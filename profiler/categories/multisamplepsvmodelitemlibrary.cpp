@@ -257,6 +257,10 @@ struct LibraryModelBuild
         // the samples from the start.
         item->mPerSampleCores.coverAllIndices();
         item->mPerSampleMainThreads.coverAllIndices();
+        if (item->isRegionsDataEnabled()) {
+            item->mPerSampleRegionsCores.coverAllIndices();
+            item->mPerSampleRegionsMainThreads.coverAllIndices();
+        }
         const QString name = libraryDisplayName(raw);
         item->setLibrary(name);
         item->mDisplayName = name;

@@ -73,18 +73,15 @@ double MultiSamplePSVModelRootItem::libraryTotalHits(const QString &library,
     double sleeping = 0;
     const auto counts = mLibraryHitCounts.constFind(library);
     if (counts != mLibraryHitCounts.constEnd()) {
-        const SparseArray<HitCounts> &perSample = counts->unscaledPerSampleTotalHitCounts(scope);
         const QVector<HitCountsScaling> &scalings = top->perSampleScaling(scope);
         const DenseScalings &factors = denseScalings(*top, scope);
         const CategoryPhylum *phylum = top->mPhylum;
         const int n = factors.categories;
-        for (auto it = perSample.begin(); it != perSample.end(); ++it) {
-            const qint32 i = it.index();
+        counts->forEachPerSampleTotal(scope, [&](qint32 i, const HitCounts &h) {
             if (i < 0 || i >= factors.samples)
-                continue; // no scaling for the sample: its hits count 0
+                return; // no scaling for the sample: its hits count 0
             const double *activeFactors = factors.active.constData() + qint64(i) * n;
             const double *sleepingFactors = factors.sleeping.constData() + qint64(i) * n;
-            const HitCounts &h = *it;
             double sampleActive = 0;
             double sampleSleeping = 0;
             for (const auto &entry : h.mActiveSelfAndChildHits) {
@@ -111,7 +108,7 @@ double MultiSamplePSVModelRootItem::libraryTotalHits(const QString &library,
             }
             active += sampleActive;
             sleeping += sampleSleeping;
-        }
+        });
     }
     const double total = active + sleeping;
     mLibraryTotalsCache.insert(key, total);

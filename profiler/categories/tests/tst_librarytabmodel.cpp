@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -125,6 +126,9 @@ private slots:
     void unknownLibrary();
     void directLibrariesSorted();
     void libraryHitCountsArrays();
+    void heldSamplesAsAWalk_data();
+    void heldSamplesAsAWalk();
+    void totalsAsAPlainRecount();
 };
 
 void tst_LibraryTabModel::libraryModel_data()
@@ -417,6 +421,131 @@ void tst_LibraryTabModel::libraryHitCountsArrays()
     counts.addHitsForFrame(frame, frame, SparseArray<HitCounts>(), SparseArray<HitCounts>(),
                            SparseArray<HitCounts>(), SparseArray<HitCounts>(), activity.NONE);
     QCOMPARE(counts.unscaledPerSampleTotalHitCounts(DataScope::Threads).size(), 4);
+}
+
+void tst_LibraryTabModel::heldSamplesAsAWalk_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("one sample") << 1 << 3 << 1;
+    QTest::newRow("a word of samples") << 64 << 5 << 2;
+    QTest::newRow("past a word") << 65 << 7 << 3;
+    QTest::newRow("many frames") << 300 << 40 << 4;
+}
+
+// The samples the totals look at are every non-empty element a walk over
+// the account's arrays meets, in its order: frames with random samples,
+// some past the account's size, some empty, one first with no samples.
+void tst_LibraryTabModel::heldSamplesAsAWalk()
+{
+    QFETCH(int, size);
+    QFETCH(int, frames);
+    QFETCH(int, seed);
+    const auto &activity = ApplicationActivityCategoryPhylum::instance();
+    const CategoryRef kinds[] = {activity.NONE, activity.MPI_P2P_MAIN_THREAD, CategoryRef()};
+    QRandomGenerator random {quint32(seed)};
+    LibraryHitCounts counts;
+    counts.addHitsForFrame(HitCounts(), HitCounts(), SparseArray<HitCounts>(),
+                           SparseArray<HitCounts>(), SparseArray<HitCounts>(),
+                           SparseArray<HitCounts>(), activity.NONE);
+    for (int f = 0; f < frames; ++f) {
+        // The first frame sets the size; later ones may be longer.
+        const int length = f == 0 ? size : size + int(random.bounded(3));
+        SparseArray<HitCounts> cores(length);
+        SparseArray<HitCounts> main(length);
+        for (int k = 0, n = int(random.bounded(6)); k < n; ++k) {
+            HitCounts &hits = cores.findOrInsert(int(random.bounded(length)));
+            if (random.bounded(4) != 0)
+                hits.addHits(1 + random.bounded(3), random.bounded(2), 0, 0,
+                             kinds[random.bounded(3)]);
+            if (random.bounded(2) == 0)
+                main.findOrInsert(int(random.bounded(length))).addHits(1, 0, 0, 0, activity.NONE);
+        }
+        counts.addHitsForFrame(HitCounts(), HitCounts(), cores, main, SparseArray<HitCounts>(),
+                               SparseArray<HitCounts>(), activity.NONE);
+    }
+    for (const DataScope::Enum scope :
+         {DataScope::Threads, DataScope::OpenMP, DataScope::MainThreadOnly}) {
+        const SparseArray<HitCounts> &array = counts.unscaledPerSampleTotalHitCounts(scope);
+        std::vector<std::pair<qint32, const HitCounts *>> walked;
+        for (auto it = array.begin(); it != array.end(); ++it)
+            walked.emplace_back(it.index(), &*it);
+        std::vector<std::pair<qint32, const HitCounts *>> visited;
+        counts.forEachPerSampleTotal(scope, [&visited](qint32 index, const HitCounts &hits) {
+            visited.emplace_back(index, &hits);
+        });
+        QVERIFY(visited == walked);
+    }
+}
+
+// Each library's first total is, to the last bit, a plain recount over
+// every element of its account: per sample the scaled active and sleeping
+// child hits, summed apart and added at the end. Random trees of four
+// libraries, under two core counts.
+void tst_LibraryTabModel::totalsAsAPlainRecount()
+{
+    const QMap<QString, QString> libraries {
+        {"a", "libA.so"}, {"b", "libB.so"}, {"c", "libC.so"}, {"MPI_Send", "libmpi.so"}};
+    const QStringList functions = libraries.keys();
+    const auto sameBits = [](double a, double b) {
+        quint64 x = 0;
+        quint64 y = 0;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
+    };
+    QRandomGenerator random(11);
+    for (int trial = 0; trial < 8; ++trial) {
+        QStringList perSample;
+        for (int n = 0, samples = 1 + int(random.bounded(9)); n < samples; ++n) {
+            QStringList lines;
+            for (int k = 0, paths = 1 + int(random.bounded(5)); k < paths; ++k) {
+                QStringList frames {QStringLiteral("main#main")};
+                for (int d = 0, depth = 1 + int(random.bounded(4)); d < depth; ++d)
+                    frames << functions.at(int(random.bounded(functions.size())));
+                lines << frames.join(QLatin1Char('>'))
+                        + QStringLiteral(" ac=%1 sc=%2 am=%3 sm=%4")
+                              .arg(random.bounded(6))
+                              .arg(random.bounded(5))
+                              .arg(random.bounded(2))
+                              .arg(random.bounded(2));
+            }
+            perSample << lines.join(QLatin1Char('\n'));
+        }
+        Built built(perSample, libraries, 3);
+        const Root &model = built.libraries();
+        for (const int cores : {1, 2}) {
+            built.root->setCoresPerProcess(cores);
+            for (const QString &library : libraries) {
+                const LibraryHitCounts account = model.libraryHitCounts(library);
+                for (const DataScope::Enum scope :
+                     {DataScope::Threads, DataScope::OpenMP, DataScope::MainThreadOnly}) {
+                    const QVector<HitCountsScaling> &scalings
+                        = built.root->perSampleScaling(scope);
+                    const SparseArray<HitCounts> &array
+                        = account.unscaledPerSampleTotalHitCounts(scope);
+                    double active = 0;
+                    double sleeping = 0;
+                    for (auto it = array.begin(); it != array.end(); ++it) {
+                        const HitCountsScaling &s = scalings.at(it.index());
+                        active += HitCounts::totalScaledActiveChildHitsWhenNotTreatChildTimeAsSelf(
+                            *it, s);
+                        sleeping
+                            += HitCounts::totalScaledSleepingChildHitsWhenNotTreatChildTimeAsSelf(
+                                *it, s);
+                    }
+                    const double total = model.libraryTotalHits(library, scope);
+                    QVERIFY2(sameBits(total, active + sleeping),
+                             qPrintable(QStringLiteral("%1 %2: %3, not %4")
+                                            .arg(library)
+                                            .arg(int(scope))
+                                            .arg(total, 0, 'g', 17)
+                                            .arg(active + sleeping, 0, 'g', 17)));
+                }
+            }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_LibraryTabModel)

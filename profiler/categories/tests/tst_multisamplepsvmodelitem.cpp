@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -568,6 +569,13 @@ void tst_MultiSamplePSVModelItem::randomTreesAsPerFrameSums()
 // that are not the identity.
 void tst_MultiSamplePSVModelItem::scaledPartsAsSeparateWalks()
 {
+    const auto sameBits = [](double a, double b) {
+        quint64 x = 0;
+        quint64 y = 0;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
+    };
     using Item = MultiSamplePSVModelItem;
     const Item::CacheableProperty properties[4]
         = {Item::ActiveChildHits, Item::ActiveSelfHits, Item::SleepingChildHits,
@@ -597,33 +605,40 @@ void tst_MultiSamplePSVModelItem::scaledPartsAsSeparateWalks()
             perSample << lines.join(QLatin1Char('\n'));
         }
         const Built built(perSample, 3);
-        built.root->setCoresPerProcess(1 + trial % 5);
-        std::vector<const Item *> work {built.root.get()};
-        while (!work.empty()) {
-            const Item *node = work.back();
-            work.pop_back();
-            for (const DataScope::Enum scope :
-                 {DataScope::Threads, DataScope::OpenMP, DataScope::MainThreadOnly}) {
-                const SparseArray<HitCounts> &array = node->unscaledPerSampleHitCounts(scope);
-                const QVector<HitCountsScaling> &scalings = built.root->perSampleScaling(scope);
-                double expected[4] = {};
-                for (int k = 0; k < 4; ++k) {
-                    for (auto it = array.constBegin(); it != array.constEnd(); ++it)
-                        expected[k] += functions[k](*it, scalings.at(it.index()));
+        // A second computation of the scalings: the sums follow the new ones.
+        for (const int cores : {1 + trial % 5, 1 + (trial + 2) % 5}) {
+            built.root->setCoresPerProcess(cores);
+            std::vector<const Item *> work {built.root.get()};
+            while (!work.empty()) {
+                const Item *node = work.back();
+                work.pop_back();
+                for (const DataScope::Enum scope :
+                     {DataScope::Threads, DataScope::OpenMP, DataScope::MainThreadOnly}) {
+                    const SparseArray<HitCounts> &array = node->unscaledPerSampleHitCounts(scope);
+                    const QVector<HitCountsScaling> &scalings = built.root->perSampleScaling(scope);
+                    double expected[4] = {};
+                    for (int k = 0; k < 4; ++k) {
+                        for (auto it = array.constBegin(); it != array.constEnd(); ++it)
+                            expected[k] += functions[k](*it, scalings.at(it.index()));
+                    }
+                    node->clearCachedHits();
+                    const int last = array.size() - 1;
+                    for (int j = 0; j < 4; ++j) {
+                        const int k = (trial + j) % 4;
+                        const double got = node->getScaledHits(
+                            0, last, scope, properties[k], Item::PerSampleHitCounts, functions[k]);
+                        QVERIFY2(sameBits(got, expected[k]),
+                                 qPrintable(QStringLiteral("part %1: %2, not %3")
+                                                .arg(k)
+                                                .arg(got, 0, 'g', 17)
+                                                .arg(expected[k], 0, 'g', 17)));
+                    }
+                    QVERIFY(sameBits(node->getTotalCombinedHits(scope),
+                                     expected[0] + expected[2] + expected[1] + expected[3]));
                 }
-                node->clearCachedHits();
-                const int last = array.size() - 1;
-                for (int j = 0; j < 4; ++j) {
-                    const int k = (trial + j) % 4;
-                    QCOMPARE(node->getScaledHits(0, last, scope, properties[k],
-                                                 Item::PerSampleHitCounts, functions[k]),
-                             expected[k]);
-                }
-                QCOMPARE(node->getTotalCombinedHits(scope),
-                         expected[0] + expected[2] + expected[1] + expected[3]);
+                for (int i = 0; i < node->childCount(); ++i)
+                    work.push_back(static_cast<const Item *>(node->childAt(i)));
             }
-            for (int i = 0; i < node->childCount(); ++i)
-                work.push_back(static_cast<const Item *>(node->childAt(i)));
         }
     }
 }
