@@ -521,6 +521,12 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::repeatedTrees_data()
     QTest::newRow("null entries") << "AA-AA--B" << 0 << -1;
     QTest::newRow("cancelled in a phase") << "AAAAAAAA" << 0 << 5;
     QTest::newRow("cancelled after a change") << "BBAAABBB" << 2 << 4;
+    // Statistics with histograms, and integers whose sums leave the exact
+    // range within a phase.
+    QTest::newRow("histograms") << "HHHHAHHH" << 0 << -1;
+    QTest::newRow("histograms late") << "AHHWHHHBB" << 3 << -1;
+    QTest::newRow("wide integers") << "WWWWWBWWW" << 0 << -1;
+    QTest::newRow("wide integers after others") << "ABWWWWAWW" << 1 << -1;
 }
 
 void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::repeatedTrees()
@@ -557,6 +563,22 @@ void tst_MultiSampleGpuMemoryTransferPSVModelRootItem::repeatedTrees()
     mOwner.emplace_back(new Sample);
     mOwner.back()->setGpuMemPsvModel(tree.release());
     originals['T'] = mOwner.back().get();
+    // H: a time with a histogram of its ranks beside one without.
+    auto histograms = std::make_unique<ScalarMetricsPSVModelItem>();
+    auto *app = new ScalarMetricsPSVModelItem(histograms.get(), Position(QStringLiteral("app")),
+                                              QString());
+    QVector<ScalarMetric> withHistogram
+        = GpuMemoryTransferText::metrics({"hits=4", "time=0.3", "bytes=7"});
+    withHistogram[1].calculateSingleRankHistogram(4, 0, SampleValue(0.0), SampleValue(1.0));
+    app->mergeScalarMetricsPSVModelItemData(ScalarMetricsPSVModelItem(Position(), withHistogram));
+    mOwner.emplace_back(new Sample);
+    mOwner.back()->setGpuMemPsvModel(histograms.release());
+    originals['H'] = mOwner.back().get();
+    // W: integers near the top of their range, whose sums turn to doubles.
+    mOwner.push_back(GpuMemoryTransferText::sample(
+        {"app>main>copy@c.cu:3 hits=1 bytes=9000000000000000000 calls=4611686018427387904",
+         "app>other hits=2 bytes=-4611686018427387904 time=0.1"}));
+    originals['W'] = mOwner.back().get();
 
     QList<Sample *> shared;
     QList<Sample *> copies;
