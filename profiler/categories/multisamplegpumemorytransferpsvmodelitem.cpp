@@ -48,43 +48,6 @@ void mergeTable(ScalarMetricsPSVModelItem::Metrics &into,
         ScalarMetricsPSVModelItem::mergeMetrics(into, from);
 }
 
-// mergeMetrics(into, from) done `times` times over. The first merge is
-// mergeMetrics itself, which fails where it did; after it every metric of
-// from is in into under its own name, and the others look each metric up
-// once and merge it that many times in turn: a metric's merges touch no
-// other metric, so the order across metrics changes nothing. Only a
-// histogram could refuse a later merge after the first passed (one taken
-// whole by an empty histogram meets its own range next time), so tables
-// holding any are merged whole each time, failing where they did.
-void mergeTableRepeatedly(ScalarMetricsPSVModelItem::Metrics &into,
-                          const ScalarMetricsPSVModelItem::Metrics &from, int times)
-{
-    if (times <= 0)
-        return;
-    ScalarMetricsPSVModelItem::mergeMetrics(into, from);
-    if (times == 1)
-        return;
-    bool histograms = false;
-    for (const ScalarMetric &metric : from)
-        histograms |= !metric.histogram().bins().isEmpty();
-    if (histograms) {
-        for (int i = 1; i < times; ++i)
-            ScalarMetricsPSVModelItem::mergeMetrics(into, from);
-        return;
-    }
-    for (const ScalarMetric &metric : from) {
-        const QString name = metric.name();
-        auto it = into.find(name);
-        int left = times - 1;
-        if (it == into.end()) {
-            it = into.insert(name, metric);
-            --left;
-        }
-        for (; left > 0; --left)
-            it->merge(metric);
-    }
-}
-
 // A node of a sample's tree as a metrics node; null for any other kind.
 const ScalarMetricsPSVModelItem *asSampleNode(const PSVModelItem *node)
 {
@@ -190,9 +153,7 @@ void MultiSampleGpuMemoryTransferPSVModelItem::replayMergePlan(const MergePlan &
             for (int j = 0; j < count; ++j)
                 mergeTable(into->mPerSampleMetrics.findOrInsert(firstSample + j, -1), table);
         }
-        // The node's own table, which the base hands out read-only; the node
-        // itself is ours to change.
-        mergeTableRepeatedly(const_cast<Metrics &>(into->metrics()), table, count);
+        into->mergeScalarMetricsPSVModelItemData(*step.sampleNode, count);
     }
 }
 

@@ -101,6 +101,47 @@ void ScalarMetricsPSVModelItem::mergeScalarMetricsPSVModelItemData(
     mergeMetrics(m_metrics, other.m_metrics);
 }
 
+// The first merge is the plain one, which fails where it did; after it
+// every statistic of from is in into under its name, and each is looked up
+// once and merged the remaining times: a statistic's merges touch no other
+// statistic, so the order across statistics changes nothing. Only a
+// histogram could refuse a later merge after the first passed (one taken
+// whole by an empty histogram meets its own range next time), so tables
+// holding any are merged whole each time, failing where they did.
+void ScalarMetricsPSVModelItem::mergeMetrics(Metrics &into, const Metrics &from, int times)
+{
+    if (times <= 0)
+        return;
+    mergeMetrics(into, from);
+    if (times == 1)
+        return;
+    bool histograms = false;
+    for (const ScalarMetric &metric : from)
+        histograms |= !metric.histogram().bins().isEmpty();
+    if (histograms) {
+        for (int i = 1; i < times; ++i)
+            mergeMetrics(into, from);
+        return;
+    }
+    for (const ScalarMetric &metric : from) {
+        const QString name = metric.name();
+        auto it = into.find(name);
+        int left = times - 1;
+        if (it == into.end()) {
+            it = into.insert(name, metric);
+            --left;
+        }
+        for (; left > 0; --left)
+            it->merge(metric);
+    }
+}
+
+void ScalarMetricsPSVModelItem::mergeScalarMetricsPSVModelItemData(
+    const ScalarMetricsPSVModelItem &other, int times)
+{
+    mergeMetrics(m_metrics, other.m_metrics, times);
+}
+
 void ScalarMetricsPSVModelItem::mergeNodeData(const BaseLUMPSVModelItem &other)
 {
     if (const ScalarMetricsPSVModelItem *node = other.asScalarMetricsPSVModelItem())

@@ -38,7 +38,12 @@ public:
     // Each statistic of the other table merges into the one of its name, or
     // is copied in. ScalarMetric::merge's exceptions pass.
     static void mergeMetrics(Metrics &into, const Metrics &from);
+    // The same as merging `times` times in turn, with one look-up per
+    // statistic where that gives the same values (a node that takes one
+    // sample tree for several samples in a row).
+    static void mergeMetrics(Metrics &into, const Metrics &from, int times);
     void mergeScalarMetricsPSVModelItemData(const ScalarMetricsPSVModelItem &other);
+    void mergeScalarMetricsPSVModelItemData(const ScalarMetricsPSVModelItem &other, int times);
     void updateMetrics(const Metrics &metrics, Combine combine);
 
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
