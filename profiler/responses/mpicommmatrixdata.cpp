@@ -320,19 +320,11 @@ bool MpiCommMatrixData::bucketFor(unsigned long long value, unsigned char *bucke
 }
 
 void MpiCommMatrixData::addBucketedRange(int source, const Range<int> &destinations,
-                                         unsigned long long value, MpiCommMatrixLine **line)
+                                         unsigned long long value)
 {
     unsigned char bucket = 0;
-    if (!bucketFor(value, &bucket))
-        return;
-    // The caller's line of the source is looked up once, at its first use.
-    if (!line)
+    if (bucketFor(value, &bucket))
         mLines[source].addProcsToBucket(bucket, destinations);
-    else {
-        if (!*line)
-            *line = &mLines[source];
-        (*line)->addProcsToBucket(bucket, destinations);
-    }
 }
 
 void MpiCommMatrixData::addComm(int source, int destination, unsigned long long value)
