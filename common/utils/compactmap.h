@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <type_traits>
+#include <vector>
 
 // The shared record of a CompactMap: runs keyed by their first rank.
 template<typename V>
@@ -114,6 +115,12 @@ public:
     CompactMap restrictedTo(const CompactSet<int> &keys) const;
     // The run holding key, else the first run after it.
     const_iterator findRun(int key) const { return runFrom(key); }
+    // removeRange over each of removed, then setRange over each of added.
+    // When each list ascends without overlaps and the map is not limited,
+    // it takes one walk through the runs: positions come from the walk
+    // instead of a search each, and the nodes of removed runs hold added
+    // ones instead of being freed and allocated again.
+    void removeThenSet(const std::vector<Range<int>> &removed, const std::vector<Run> &added);
 
 protected:
     void addToHiddenCount(qint64 amount) { d->hiddenCount = wrap(qint64(d->hiddenCount) + amount); }
@@ -164,6 +171,15 @@ protected:
 
 private:
     void assign(int f, int e, const V &value);
+    using Node = typename RunMap::node_type;
+    // The first run from at on that ends after key, when every run before
+    // at ends at or before key: a few steps on, else a lookup.
+    static typename RunMap::iterator runAfter(RunMap &runs, typename RunMap::iterator at, int key);
+    // A run stored just before hint, in a spare node when there is one.
+    static typename RunMap::iterator putRun(RunMap &runs, typename RunMap::iterator hint, int first,
+                                            const typename Data::Run &run, std::vector<Node> &spare);
+    // The run at it moved to start at first, in its own node.
+    static typename RunMap::iterator moveStart(RunMap &runs, typename RunMap::iterator it, int first);
 
     static const QSharedDataPointer<Data> &emptyRecord()
     {
@@ -433,4 +449,129 @@ CompactMap<Key, V> CompactMap<Key, V>::restrictedTo(const CompactSet<int> &keys)
         }
     }
     return result;
+}
+
+template<typename Key, typename V>
+typename CompactMap<Key, V>::RunMap::iterator
+CompactMap<Key, V>::runAfter(RunMap &runs, typename RunMap::iterator at, int key)
+{
+    constexpr int steps = 8;
+    for (int i = 0; i < steps; ++i) {
+        if (at == runs.end() || at->second.end > key)
+            return at;
+        ++at;
+    }
+    auto it = runs.upper_bound(key);
+    if (it != runs.begin() && std::prev(it)->second.end > key)
+        --it;
+    return it;
+}
+
+template<typename Key, typename V>
+typename CompactMap<Key, V>::RunMap::iterator
+CompactMap<Key, V>::putRun(RunMap &runs, typename RunMap::iterator hint, int first,
+                           const typename Data::Run &run, std::vector<Node> &spare)
+{
+    if (spare.empty())
+        return runs.emplace_hint(hint, first, run);
+    Node node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = first;
+    node.mapped() = run;
+    return runs.insert(hint, std::move(node));
+}
+
+template<typename Key, typename V>
+typename CompactMap<Key, V>::RunMap::iterator
+CompactMap<Key, V>::moveStart(RunMap &runs, typename RunMap::iterator it, int first)
+{
+    const auto next = std::next(it);
+    Node node = runs.extract(it);
+    node.key() = first;
+    return runs.insert(next, std::move(node));
+}
+
+template<typename Key, typename V>
+void CompactMap<Key, V>::removeThenSet(const std::vector<Range<int>> &removed,
+                                       const std::vector<Run> &added)
+{
+    if (removed.empty() && added.empty())
+        return;
+    bool walk = d->flags == 0;
+    for (size_t i = 0; walk && i < removed.size(); ++i) {
+        walk = removed[i].first < removed[i].end
+            && (i == 0 || removed[i - 1].end <= removed[i].first);
+    }
+    for (size_t i = 0; walk && i < added.size(); ++i) {
+        const Range<int> &r = added[i].range;
+        walk = r.first < r.end && (i == 0 || added[i - 1].range.end <= r.first);
+    }
+    if (!walk) {
+        for (const Range<int> &range : removed)
+            removeRange(range);
+        for (const Run &run : added)
+            setRange(run.range, run.value);
+        return;
+    }
+
+    RunMap &runs = d->ranges; // detaches
+    // Its room stays over calls; its nodes are freed at the end of each.
+    thread_local std::vector<Node> spare;
+    // Every run before it ends at or before the next range's start.
+    auto it = runs.begin();
+    for (const Range<int> &r : removed) {
+        it = runAfter(runs, it, r.first);
+        if (it != runs.end() && it->first < r.first) {
+            const int end = it->second.end;
+            it->second.end = r.first;
+            if (end > r.end) {
+                it = putRun(runs, std::next(it), r.end, typename Data::Run{end, it->second.value},
+                            spare);
+                continue;
+            }
+            ++it;
+        }
+        while (it != runs.end() && it->first < r.end) {
+            if (it->second.end > r.end) {
+                it = moveStart(runs, it, r.end);
+                break;
+            }
+            const auto next = std::next(it);
+            spare.push_back(runs.extract(it));
+            it = next;
+        }
+    }
+
+    it = runs.begin();
+    for (const Run &run : added) {
+        const int f = run.range.first;
+        const int e = run.range.end;
+        it = runAfter(runs, it, f);
+        if (it != runs.end() && it->first < e) {
+            // Stored runs overlap it: the general step, then the run now
+            // holding f, before which every run ends at or before f.
+            assign(f, e, run.value);
+            it = std::prev(runs.upper_bound(f));
+            continue;
+        }
+        // A gap between the run before it (ending at or before f) and it
+        // (starting at or after e): equal touching neighbours join.
+        const auto before = it == runs.begin() ? runs.end() : std::prev(it);
+        const bool joinBefore =
+            before != runs.end() && before->second.end == f && before->second.value == run.value;
+        const bool joinAfter = it != runs.end() && it->first == e && it->second.value == run.value;
+        if (joinBefore && joinAfter) {
+            before->second.end = it->second.end;
+            spare.push_back(runs.extract(it));
+            it = before;
+        } else if (joinBefore) {
+            before->second.end = e;
+            it = before;
+        } else if (joinAfter) {
+            it = moveStart(runs, it, f);
+        } else {
+            it = putRun(runs, it, f, typename Data::Run{e, run.value}, spare);
+        }
+    }
+    spare.clear();
 }

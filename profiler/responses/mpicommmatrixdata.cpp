@@ -58,14 +58,6 @@ unsigned long long toBound(double value)
     return static_cast<unsigned long long>(value);
 }
 
-// An exact value of a stretch of destinations that only the other matrix
-// holds, while two stores merge.
-struct Stretch
-{
-    Range<int> range;
-    unsigned long long value;
-};
-
 // The run of table holding key, else the first run after it, searched
 // from the run at: every run before it ends at or before key. A few steps
 // on, then a lookup, so that a far key costs no more than a lookup.
@@ -81,6 +73,60 @@ runFrom(const UnbucketedMpiCommMatrixData::ValueTable &table,
     }
     return table.findRun(key);
 }
+
+// Fills one source's line with destinations that arrive in ascending
+// order: touching destinations of one bucket join before they go into the
+// bucket's set, which then takes one step for all of them. A line holding
+// a limited set takes each as it comes, since such a set cuts at its limit
+// insert by insert.
+class LineFiller
+{
+public:
+    LineFiller(QMap<int, MpiCommMatrixLine> &lines, int source)
+        : mLines(lines)
+        , mSource(source)
+    {
+        const auto line = lines.constFind(source);
+        if (line == lines.cend())
+            return;
+        for (const CompactSet<int> &set : *line)
+            mJoin = mJoin && set.flags() == 0;
+    }
+
+    void add(unsigned char bucket, const Range<int> &ranks)
+    {
+        if (mPending && mBucket == bucket && mRanks.end == ranks.first) {
+            mRanks.end = ranks.end;
+            return;
+        }
+        flush();
+        mBucket = bucket;
+        mRanks = ranks;
+        mPending = true;
+        if (!mJoin)
+            flush();
+    }
+
+    void flush()
+    {
+        if (!mPending)
+            return;
+        // The line is looked up once, at its first use.
+        if (!mLine)
+            mLine = &mLines[mSource];
+        mLine->addProcsToBucket(mBucket, mRanks);
+        mPending = false;
+    }
+
+private:
+    QMap<int, MpiCommMatrixLine> &mLines;
+    int mSource;
+    MpiCommMatrixLine *mLine = nullptr;
+    bool mJoin = true;
+    bool mPending = false;
+    unsigned char mBucket = 0;
+    Range<int> mRanks;
+};
 
 } // namespace
 
@@ -274,19 +320,11 @@ bool MpiCommMatrixData::bucketFor(unsigned long long value, unsigned char *bucke
 }
 
 void MpiCommMatrixData::addBucketedRange(int source, const Range<int> &destinations,
-                                         unsigned long long value, MpiCommMatrixLine **line)
+                                         unsigned long long value)
 {
     unsigned char bucket = 0;
-    if (!bucketFor(value, &bucket))
-        return;
-    // The caller's line of the source is looked up once, at its first use.
-    if (!line)
+    if (bucketFor(value, &bucket))
         mLines[source].addProcsToBucket(bucket, destinations);
-    else {
-        if (!*line)
-            *line = &mLines[source];
-        (*line)->addProcsToBucket(bucket, destinations);
-    }
 }
 
 void MpiCommMatrixData::addComm(int source, int destination, unsigned long long value)
@@ -335,7 +373,8 @@ void MpiCommMatrixData::merge(const MpiCommMatrixData &otherRef)
     // Kept over sources and merges: growing them anew for each node's
     // matrix costs more than the merge of its small tables.
     thread_local std::vector<Range<int>> common;
-    thread_local std::vector<Stretch> otherOnly;
+    // Stretches of destinations that only the other matrix holds.
+    thread_local std::vector<ValueTable::Run> otherOnly;
     for (auto source = theirsBySource.cbegin(); source != theirsBySource.cend(); ++source) {
         auto found = mine.find(source.key());
         if (found == mine.end()) {
@@ -353,7 +392,7 @@ void MpiCommMatrixData::merge(const MpiCommMatrixData &otherRef)
         // run over millions of ranks costs one.
         common.clear();
         otherOnly.clear();
-        MpiCommMatrixLine *line = nullptr;
+        LineFiller line(mLines, source.key());
         // Every run of ours before a ends at or before the start of the
         // next run of theirs.
         auto a = ours.begin();
@@ -369,7 +408,9 @@ void MpiCommMatrixData::merge(const MpiCommMatrixData &otherRef)
                     otherOnly.push_back({Range<int>(cursor, both.first), b.value()});
                 const unsigned long long combined
                     = keepLarger ? qMax(a.value(), b.value()) : a.value();
-                addBucketedRange(source.key(), both, combined, &line);
+                unsigned char bucket = 0;
+                if (bucketFor(combined, &bucket))
+                    line.add(bucket, both);
                 // Touching stretches are removed in one step.
                 if (!common.empty() && common.back().end == both.first)
                     common.back().end = both.end;
@@ -385,10 +426,8 @@ void MpiCommMatrixData::merge(const MpiCommMatrixData &otherRef)
             if (cursor < rb.end)
                 otherOnly.push_back({Range<int>(cursor, rb.end), b.value()});
         }
-        for (const Range<int> &range : common)
-            ours.removeRange(range);
-        for (const Stretch &stretch : otherOnly)
-            ours.setRange(stretch.range, stretch.value);
+        line.flush();
+        ours.removeThenSet(common, otherOnly);
         if (ours.isEmpty())
             mine.erase(found);
     }
@@ -402,9 +441,13 @@ void MpiCommMatrixData::forceAllValuesBucketed()
         mPartialValues = true;
     const QMap<int, UnbucketedMpiCommMatrixData::ValueTable> &sources = mUnbucketed->mSources;
     for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
-        MpiCommMatrixLine *line = nullptr;
-        for (auto run = source->begin(); run != source->end(); ++run)
-            addBucketedRange(source.key(), run.range(), run.value(), &line);
+        LineFiller line(mLines, source.key());
+        for (auto run = source->begin(); run != source->end(); ++run) {
+            unsigned char bucket = 0;
+            if (bucketFor(run.value(), &bucket))
+                line.add(bucket, run.range());
+        }
+        line.flush();
     }
     mUnbucketed->clear();
 }

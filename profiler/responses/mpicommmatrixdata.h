@@ -131,8 +131,7 @@ private:
     // the maximum, or when the number of buckets has no 8-bit index for
     // every bucket.
     bool bucketFor(unsigned long long value, unsigned char *bucket) const;
-    void addBucketedRange(int source, const Range<int> &destinations, unsigned long long value,
-                          MpiCommMatrixLine **line = nullptr);
+    void addBucketedRange(int source, const Range<int> &destinations, unsigned long long value);
 
     QString mInternalName;
     QString mDisplayName;

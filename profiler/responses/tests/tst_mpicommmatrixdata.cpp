@@ -37,6 +37,8 @@ private slots:
     void bucketCountsWithoutIndexDrop();
     void mergesMatchRankByRank_data();
     void mergesMatchRankByRank();
+    void limitedLinesTakeEachDestination_data();
+    void limitedLinesTakeEachDestination();
 };
 
 namespace {
@@ -640,6 +642,58 @@ void TestMpiCommMatrixData::mergesMatchRankByRank()
     QString error;
     QVERIFY(read(back, written(merged), &error));
     QCOMPARE(written(back), written(merged));
+}
+
+void TestMpiCommMatrixData::limitedLinesTakeEachDestination_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::newRow("merge") << false;
+    QTest::newRow("force") << true;
+}
+
+// A line's limited set (32 ranges, read from text) cuts at its limit insert
+// by insert: touching destinations of one bucket are not joined for it, so
+// it ends as one-destination steps leave it.
+void TestMpiCommMatrixData::limitedLinesTakeEachDestination()
+{
+    QFETCH(bool, force);
+    QStringList even;
+    for (int r = 0; r < 64; r += 2)
+        even.append(QString::number(r));
+    const QString limited = even.join(',') + QStringLiteral(",/");
+    // Destinations 64 to 99 alternate between two values of bucket 3.
+    QString runs;
+    for (int d = 64; d < 100; ++d)
+        runs += QStringLiteral("<d s=\"%1\" e=\"%2\" v=\"%3\"/>").arg(d).arg(d + 1).arg(15 + d % 2);
+    MpiCommMatrixData other;
+    QVERIFY(read(other,
+                 matrixText(QStringLiteral("<line nb=\"1\" src=\"0\"><b v=\"3\" p=\"%1\"/></line>"
+                                           "<comm_mat_absolute has_data=\"1\"><comm_mat_unbucketed "
+                                           "nr=\"1\"><s r=\"0\" nr=\"36\">%2</s>"
+                                           "</comm_mat_unbucketed></comm_mat_absolute>")
+                                .arg(limited, runs),
+                            1),
+                 nullptr));
+    QVERIFY(other.lines().value(0).value(3).isLimited());
+
+    MpiCommMatrixData result;
+    if (force) {
+        result = other;
+        result.forceAllValuesBucketed();
+    } else {
+        Values values;
+        for (int d = 64; d < 100; ++d)
+            values.append({0, d, 16 - d % 2});
+        result = matrix(99, MergeStrategy::Maximum, values);
+        result.merge(other);
+    }
+    CompactSet<int> expected = ranks(limited);
+    for (int d = 64; d < 100; ++d)
+        expected.insertRange(Range<int>(d, d + 1));
+    const CompactSet<int> got = result.lines().value(0).value(3);
+    QCOMPARE(got.toString(), expected.toString());
+    QCOMPARE(got.hiddenCount(), expected.hiddenCount());
+    QCOMPARE(got.flags(), expected.flags());
 }
 
 QTEST_GUILESS_MAIN(TestMpiCommMatrixData)
