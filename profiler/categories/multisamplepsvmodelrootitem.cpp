@@ -11,7 +11,9 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -174,16 +176,48 @@ bool MultiSamplePSVModelRootItem::addSamples(int count, MultiSamplePSVModelProgr
     // Samples that repeat an earlier one share its tree: it is merged again
     // from what its first merge did, a run of them node by node.
     PlannedMerges<LUMPSVModelItem, MergePlan> merges(&replayMergePlan);
+    // Consecutive samples whose trees are met for the first time (all of
+    // them in a profile read from a file) are merged together, node by
+    // node. A block holds about as many sample nodes as the budget, judged
+    // from the samples merged so far, so that a cancel is seen soon and
+    // the lists of a block's nodes stay small; the first sample is merged
+    // alone.
+    constexpr size_t blockBudget = size_t(1) << 19;
+    constexpr size_t blockMost = 64;
+    std::vector<BlockSample> block;
+    size_t blockLimit = 1;
+    size_t blockNodes = 0;
+    size_t blockSamples = 0;
+    const auto mergeBlock = [&] {
+        if (block.empty())
+            return;
+        const MergeNotes notes
+            = copyInSampleModels(block.data(), int(block.size()), &index, &blockNodes);
+        if (notes.kindChanged)
+            merges.voidPlans();
+        blockSamples += block.size();
+        const size_t perSample = std::max<size_t>(1, blockNodes / blockSamples);
+        blockLimit = std::max<size_t>(1, std::min(blockMost, blockBudget / perSample));
+        block.clear();
+    };
     for (int k = 0; k < count; ++k) {
         if (progress) {
             progress->setAddSamplesProgress(k);
             if (progress->isCancelled()) {
                 // The samples before this one are merged, as without plans.
+                mergeBlock();
                 merges.flush();
                 return false;
             }
         }
         if (const LUMPSVModelItem *tree = treeOf(k)) {
+            if (merges.takeFresh(*tree)) {
+                block.push_back(BlockSample {k, tree});
+                if (block.size() >= blockLimit)
+                    mergeBlock();
+                continue;
+            }
+            mergeBlock();
             merges.merge(*tree, k, [&](const LUMPSVModelItem &fresh, int at, MergePlan *plan) {
                 const MergeNotes notes = copyInSampleModel(fresh, at, plan, &index);
                 if (notes.kindChanged)
@@ -192,6 +226,7 @@ bool MultiSamplePSVModelRootItem::addSamples(int count, MultiSamplePSVModelProgr
             });
         }
     }
+    mergeBlock();
     merges.flush();
     return true;
 }
