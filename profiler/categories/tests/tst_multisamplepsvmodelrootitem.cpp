@@ -790,6 +790,9 @@ void tst_MultiSamplePSVModelRootItem::blocksMergeAsSamplesOneByOne()
                     walk.push_back(child);
                 }
             }
+            // Lines without counts leave the tree empty.
+            if (nodes.empty())
+                break;
             LUMPSVModelItem *original = nodes[size_t(random.bounded(int(nodes.size())))];
             if (!original->parent())
                 continue;
