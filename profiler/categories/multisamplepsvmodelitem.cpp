@@ -42,14 +42,14 @@ qint32 samplesOf(const MultiSamplePSVModelRootItem *root)
 }
 
 // What a block merge knows a sample frame by when it looks for the child it
-// merges into: the addresses of its interned texts, its line, column,
+// merges into: the addresses of its interned texts' data, its line, column,
 // address and kind. Frames of equal keys have equal positions, so they
 // find the same child; frames of equal positions but other text addresses
 // only miss and are searched for.
 struct FrameKey
 {
-    const QChar *function;
-    const QChar *file;
+    const void *function;
+    const void *file;
     qint32 line;
     qint32 column;
     unsigned long long address;
@@ -61,11 +61,18 @@ struct FrameKey
     }
 };
 
+// The address of a text's shared data, read from the string itself: the
+// data's own memory, which its characters would need, is not touched.
+const void *textIdentity(const QString &text)
+{
+    return const_cast<QString &>(text).data_ptr();
+}
+
 FrameKey frameKeyOf(const LUMPSVModelItem &node)
 {
     const Position &p = node.position();
-    return FrameKey {p.function.constData(),
-                     p.file.toString().constData(),
+    return FrameKey {textIdentity(p.function),
+                     textIdentity(p.file.toString()),
                      p.line,
                      p.column,
                      p.address,
