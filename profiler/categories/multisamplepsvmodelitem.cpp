@@ -530,10 +530,19 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
     // children so far. Its list is merged first, then, as the samples
     // before would have; a node's children are written by its merges only,
     // and its list holds all its sample nodes that come before.
+    // A sample node waiting for its merged node, with its only child when
+    // it has one: read while the node is at hand, so that the child is
+    // fetched ahead of the merge without a look at the node.
+    struct Pending
+    {
+        qint32 sample;
+        const LUMPSVModelItem *node;
+        const PSVModelItem *onlyChild;
+    };
     struct Child
     {
         MultiSamplePSVModelItem *node = nullptr;
-        std::vector<BlockSample> items;
+        std::vector<Pending> items;
     };
     struct KeyEntry
     {
@@ -544,7 +553,7 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
     struct Frame
     {
         MultiSamplePSVModelItem *node = nullptr;
-        std::vector<BlockSample> items;
+        std::vector<Pending> items;
         // The sample node being merged, and its next child (-1: its totals
         // are not added yet).
         size_t item = 0;
@@ -623,7 +632,7 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
     frames[0].reset(this);
     for (int i = 0; i < count; ++i) {
         if (samples[i].tree)
-            frames[0].items.push_back(samples[i]);
+            frames[0].items.push_back(Pending {samples[i].sample, samples[i].tree, nullptr});
     }
     size_t depth = 1;
     // Opens the frame of a parent frame's child, handing it the child's list.
@@ -635,17 +644,27 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
         frame.reset(slot.node);
         frame.items.swap(slot.items);
         ++depth;
+        // The frame's first sample nodes and their only children, which
+        // the parent read a while ago.
+        for (size_t i = 0, ahead = std::min<size_t>(frame.items.size(), 3); i < ahead; ++i) {
+            prefetchSampleNode(frame.items[i].node);
+            if (frame.items[i].onlyChild)
+                prefetchSampleNode(frame.items[i].onlyChild);
+        }
     };
     while (depth > 0) {
         Frame &f = frames[depth - 1];
         if (f.item < f.items.size()) {
-            const BlockSample &at = f.items[f.item];
-            const LUMPSVModelItem &s = *at.tree;
+            const Pending &at = f.items[f.item];
+            const LUMPSVModelItem &s = *at.node;
             if (f.child < 0) {
                 // The sample nodes of a list lie scattered: the next ones are
-                // fetched while this one is merged.
-                if (f.item + 2 < f.items.size())
-                    prefetchSampleNode(f.items[f.item + 2].tree);
+                // fetched while this one is merged, with their only children.
+                if (f.item + 3 < f.items.size()) {
+                    prefetchSampleNode(f.items[f.item + 3].node);
+                    if (f.items[f.item + 3].onlyChild)
+                        prefetchSampleNode(f.items[f.item + 3].onlyChild);
+                }
                 f.node->addSampleTotals(s, at.sample, f.share, footprints);
                 f.childCounts = Counts();
                 f.child = 0;
@@ -690,7 +709,8 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                         f.addKey(key, hash, slot);
                 }
                 f.childCounts += c->counts();
-                f.children[size_t(slot)].items.push_back(BlockSample {at.sample, c});
+                f.children[size_t(slot)].items.push_back(
+                    Pending {at.sample, c, c->childCount() == 1 ? c->childAt(0) : nullptr});
                 ++f.child;
             }
             if (waiting)
@@ -702,6 +722,9 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
         }
         if (f.nextChild < f.childCount) {
             const size_t child = f.nextChild++;
+            // The next child's first sample node, while this one merges.
+            if (f.nextChild < f.childCount && !f.children[f.nextChild].items.empty())
+                prefetchSampleNode(f.children[f.nextChild].items.front().node);
             if (!f.children[child].items.empty())
                 open(depth - 1, child);
             continue;
