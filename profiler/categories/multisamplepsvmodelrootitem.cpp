@@ -179,9 +179,9 @@ bool MultiSamplePSVModelRootItem::addSamples(int count, MultiSamplePSVModelProgr
     // Consecutive samples whose trees are met for the first time (all of
     // them in a profile read from a file) are merged together, node by
     // node. A block holds about as many sample nodes as the budget, judged
-    // from the samples merged so far, so that a cancel is seen soon and
-    // the lists of a block's nodes stay small; the first sample is merged
-    // alone.
+    // from the blocks merged so far, so that a cancel is seen soon and the
+    // lists of a block's nodes stay small; the first sample is merged alone
+    // and the first block holds two.
     constexpr size_t blockBudget = size_t(1) << 19;
     constexpr size_t blockMost = 64;
     std::vector<BlockSample> block;
@@ -191,13 +191,23 @@ bool MultiSamplePSVModelRootItem::addSamples(int count, MultiSamplePSVModelProgr
     const auto mergeBlock = [&] {
         if (block.empty())
             return;
-        const MergeNotes notes
-            = copyInSampleModels(block.data(), int(block.size()), &index, &blockNodes);
+        // A sample alone is merged as one, without the lists; the sizes of
+        // trees are learnt from blocks.
+        MergeNotes notes;
+        if (block.size() == 1) {
+            notes = copyInSampleModel(*block.front().tree, block.front().sample, nullptr, &index);
+        } else {
+            notes = copyInSampleModels(block.data(), int(block.size()), &index, &blockNodes);
+            blockSamples += block.size();
+        }
         if (notes.kindChanged)
             merges.voidPlans();
-        blockSamples += block.size();
-        const size_t perSample = std::max<size_t>(1, blockNodes / blockSamples);
-        blockLimit = std::max<size_t>(1, std::min(blockMost, blockBudget / perSample));
+        if (blockSamples > 0) {
+            const size_t perSample = std::max<size_t>(1, blockNodes / blockSamples);
+            blockLimit = std::max<size_t>(2, std::min(blockMost, blockBudget / perSample));
+        } else {
+            blockLimit = 2;
+        }
         block.clear();
     };
     for (int k = 0; k < count; ++k) {
