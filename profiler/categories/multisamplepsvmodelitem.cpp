@@ -657,6 +657,46 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
         if (f.item < f.items.size()) {
             const Pending &at = f.items[f.item];
             const LUMPSVModelItem &s = *at.node;
+            if (f.item == 0 && f.child < 0) {
+                // The elements the list's samples will have in the node's two
+                // arrays, made in increasing order a stretch of consecutive
+                // samples at a time exactly as one by one (so all of them,
+                // lone ones too), so that a run grows once per stretch
+                // rather than element by element.
+                // A stretch that cannot be made whole (outside the array)
+                // ends the making: the merges make the rest in order.
+                const auto makeRoom = [&](SparseArray<HitCounts> &array, bool mainThreads) {
+                    qint32 first = -1;
+                    qint32 last = -1;
+                    const auto make = [&] {
+                        if (first < 0 || last >= array.size())
+                            return false;
+                        if (last == first) {
+                            array.findOrInsert(first, -1);
+                            return true;
+                        }
+                        return array.findOrInsertSpan(first, last - first + 1) != nullptr;
+                    };
+                    for (const Pending &p : f.items) {
+                        const Counts &c = p.node->counts();
+                        if (mainThreads ? c.activeMainThreads == 0 && c.sleepingMainThreads == 0
+                                        : c.activeCores == 0 && c.sleepingCores == 0)
+                            continue;
+                        if (first >= 0 && (p.sample == last || p.sample == last + 1)) {
+                            last = p.sample;
+                            continue;
+                        }
+                        if (first >= 0 && !make())
+                            return;
+                        first = last = p.sample;
+                    }
+                    make();
+                };
+                if (f.items.size() > 1) {
+                    makeRoom(f.node->mPerSampleCores, false);
+                    makeRoom(f.node->mPerSampleMainThreads, true);
+                }
+            }
             if (f.child < 0) {
                 // The sample nodes of a list lie scattered: the next ones are
                 // fetched while this one is merged, with their only children.
