@@ -71,12 +71,9 @@ const void *textIdentity(const QString &text)
 FrameKey frameKeyOf(const LUMPSVModelItem &node)
 {
     const Position &p = node.position();
-    return FrameKey {textIdentity(p.function),
-                     textIdentity(p.file.toString()),
-                     p.line,
-                     p.column,
-                     p.address,
-                     node.specialType()};
+    return FrameKey {
+        textIdentity(p.function), textIdentity(p.file.toString()), p.line, p.column, p.address,
+        node.specialType()};
 }
 
 quint64 mixHash(quint64 h)

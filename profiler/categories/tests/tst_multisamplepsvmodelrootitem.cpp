@@ -796,17 +796,17 @@ void tst_MultiSamplePSVModelRootItem::blocksMergeAsSamplesOneByOne()
             LUMPSVModelItem *original = nodes[size_t(random.bounded(int(nodes.size())))];
             if (!original->parent())
                 continue;
-            auto *copy = new LUMPSVModelItem(original->position(), 1 + int(random.bounded(3)),
-                                             int(random.bounded(2)), int(random.bounded(2)), 0,
-                                             QString());
+            auto *copy
+                = new LUMPSVModelItem(original->position(), 1 + int(random.bounded(3)),
+                                      int(random.bounded(2)), int(random.bounded(2)), 0, QString());
             const int kind = int(random.bounded(3));
-            copy->setSpecial(kind == 0 ? BaseLUMPSVModelItem::Omp
-                                       : kind == 1 ? BaseLUMPSVModelItem::None
-                                                   : original->specialType());
-            copy->addChild(new LUMPSVModelItem(
-                Position(random.bounded(2) == 0 ? QStringLiteral("foo._omp_fn.0")
-                                                : QStringLiteral("y")),
-                1, 0, 0, 0, QString()));
+            copy->setSpecial(kind == 0       ? BaseLUMPSVModelItem::Omp
+                                 : kind == 1 ? BaseLUMPSVModelItem::None
+                                             : original->specialType());
+            copy->addChild(new LUMPSVModelItem(Position(random.bounded(2) == 0
+                                                            ? QStringLiteral("foo._omp_fn.0")
+                                                            : QStringLiteral("y")),
+                                               1, 0, 0, 0, QString()));
             static_cast<LUMPSVModelItem *>(original->parent())->addChild(copy);
         }
         list.append(owner.back().get());
