@@ -41,6 +41,118 @@ qint32 samplesOf(const MultiSamplePSVModelRootItem *root)
     return root ? root->numSamples() : 0;
 }
 
+// What a block merge knows a sample frame by when it looks for the child it
+// merges into: the addresses of its interned texts' data, its line, column,
+// address and kind. Frames of equal keys have equal positions, so they
+// find the same child; frames of equal positions but other text addresses
+// only miss and are searched for.
+struct FrameKey
+{
+    const void *function;
+    const void *file;
+    qint32 line;
+    qint32 column;
+    unsigned long long address;
+    qint32 kind;
+    friend bool operator==(const FrameKey &a, const FrameKey &b)
+    {
+        return a.function == b.function && a.line == b.line && a.file == b.file
+            && a.column == b.column && a.address == b.address && a.kind == b.kind;
+    }
+};
+
+// The address of a text's shared data, read from the string itself: the
+// data's own memory, which its characters would need, is not touched.
+const void *textIdentity(const QString &text)
+{
+    return const_cast<QString &>(text).data_ptr();
+}
+
+FrameKey frameKeyOf(const LUMPSVModelItem &node)
+{
+    const Position &p = node.position();
+    return FrameKey {
+        textIdentity(p.function), textIdentity(p.file.toString()), p.line, p.column, p.address,
+        node.specialType()};
+}
+
+quint64 mixHash(quint64 h)
+{
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 32;
+    return h;
+}
+
+quint64 hashOf(const FrameKey &key)
+{
+    quint64 h = quint64(quintptr(key.function)) * 0x9e3779b97f4a7c15ull;
+    h ^= quint64(quintptr(key.file)) + (h << 6) + (h >> 2);
+    h ^= ((quint64(quint32(key.line)) << 32) | quint32(key.column)) + (h << 6) + (h >> 2);
+    h ^= key.address + (quint64(quint32(key.kind)) << 48) + (h << 6) + (h >> 2);
+    return mixHash(h);
+}
+
+quint64 hashOf(const void *pointer)
+{
+    return mixHash(quint64(quintptr(pointer)) * 0x9e3779b97f4a7c15ull);
+}
+
+// Finds entries of a list by hash once the list grows long: the lists of a
+// merged node's children seen in a block are mostly a few entries long,
+// walked quicker than hashed.
+class ListIndex
+{
+public:
+    static constexpr size_t linearUpTo = 16;
+
+    void clear() { mSlots.clear(); }
+    // Entry count - 1 was just added; hashAt(i) gives entry i's hash.
+    template<typename HashAt> void added(size_t count, HashAt hashAt)
+    {
+        if (count <= linearUpTo)
+            return;
+        if (mSlots.size() < 2 * count) {
+            mSlots.assign(std::max<size_t>(64, 4 * mSlots.size()), -1);
+            for (size_t i = 0; i < count; ++i)
+                place(hashAt(i), i);
+        } else {
+            place(hashAt(count - 1), count - 1);
+        }
+    }
+    // The first entry below count for which same(i) holds, or -1.
+    template<typename Same> int find(quint64 hash, size_t count, Same same) const
+    {
+        if (count <= linearUpTo) {
+            for (size_t i = 0; i < count; ++i) {
+                if (same(i))
+                    return int(i);
+            }
+            return -1;
+        }
+        const size_t mask = mSlots.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            const qint32 entry = mSlots[i];
+            if (entry < 0)
+                return -1;
+            if (same(size_t(entry)))
+                return entry;
+        }
+    }
+
+private:
+    void place(quint64 hash, size_t entry)
+    {
+        const size_t mask = mSlots.size() - 1;
+        size_t i = size_t(hash) & mask;
+        while (mSlots[i] >= 0)
+            i = (i + 1) & mask;
+        mSlots[i] = qint32(entry);
+    }
+
+    std::vector<qint32> mSlots;
+};
+
 } // namespace
 
 // ---- construction ----
@@ -395,6 +507,269 @@ MultiSamplePSVModelItem::copyInSampleModel(const LUMPSVModelItem &sampleNode, in
     // A very deep path's room is not kept for ever.
     if (work.capacity() > 4096)
         std::vector<Frame>().swap(work);
+    return notes;
+}
+
+MultiSamplePSVModelItem::MergeNotes
+MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int count,
+                                            ChildIndex *index, size_t *nodes)
+{
+    // Each merged node takes its share of the block as a list of sample
+    // nodes, in the order the merges one sample after another would give it
+    // them: by sample, and within a sample in the tree's order. It merges
+    // them in turn (totals, its children found and given their sample nodes,
+    // self hits), and then each child that was given any merges its list,
+    // one frame per merged node on the way down. A node's list is held by
+    // its parent's frame until the node merges it.
+    //
+    // Only one read of a merge depends on what other nodes merged before:
+    // a plain child found for an "omp" frame may take the kind from its own
+    // children so far. Its list is merged first, then, as the samples
+    // before would have; a node's children are written by its merges only,
+    // and its list holds all its sample nodes that come before.
+    // A sample node waiting for its merged node, with its only child when
+    // it has one: read while the node is at hand, so that the child is
+    // fetched ahead of the merge without a look at the node.
+    struct Pending
+    {
+        qint32 sample;
+        const LUMPSVModelItem *node;
+        const PSVModelItem *onlyChild;
+    };
+    struct Child
+    {
+        MultiSamplePSVModelItem *node = nullptr;
+        std::vector<Pending> items;
+    };
+    struct KeyEntry
+    {
+        FrameKey key;
+        quint64 hash;
+        int child;
+    };
+    struct Frame
+    {
+        MultiSamplePSVModelItem *node = nullptr;
+        std::vector<Pending> items;
+        // The sample node being merged, and its next child (-1: its totals
+        // are not added yet).
+        size_t item = 0;
+        int child = -1;
+        SampleShare share;
+        Counts childCounts;
+        // The children given sample nodes, in the order first given; slots
+        // past childCount are kept for their room.
+        std::vector<Child> children;
+        size_t childCount = 0;
+        size_t nextChild = 0;
+        ListIndex childIndex;
+        // The children found for the keys of the frames merged so far.
+        std::vector<KeyEntry> keys;
+        ListIndex keyIndex;
+
+        void reset(MultiSamplePSVModelItem *to)
+        {
+            node = to;
+            items.clear();
+            item = 0;
+            child = -1;
+            childCount = 0;
+            nextChild = 0;
+            childIndex.clear();
+            keys.clear();
+            keyIndex.clear();
+        }
+        int findChild(const MultiSamplePSVModelItem *t) const
+        {
+            return childIndex.find(hashOf(t), childCount,
+                                   [&](size_t i) { return children[i].node == t; });
+        }
+        int childFor(MultiSamplePSVModelItem *t)
+        {
+            const int found = findChild(t);
+            if (found >= 0)
+                return found;
+            if (childCount == children.size())
+                children.emplace_back();
+            Child &slot = children[childCount++];
+            slot.node = t;
+            slot.items.clear();
+            childIndex.added(childCount, [&](size_t i) { return hashOf(children[i].node); });
+            return int(childCount - 1);
+        }
+        int findKey(const FrameKey &key, quint64 hash) const
+        {
+            const int found = keyIndex.find(hash, keys.size(), [&](size_t i) {
+                return keys[i].hash == hash && keys[i].key == key;
+            });
+            return found < 0 ? -1 : keys[size_t(found)].child;
+        }
+        void addKey(const FrameKey &key, quint64 hash, int to)
+        {
+            keys.push_back(KeyEntry {key, hash, to});
+            keyIndex.added(keys.size(), [&](size_t i) { return keys[i].hash; });
+        }
+        void clearKeys()
+        {
+            keys.clear();
+            keyIndex.clear();
+        }
+    };
+    const auto asMerged = [](const BaseLUMPSVModelItem *item) -> MultiSamplePSVModelItem * {
+        const LUMPSVModelItem *node = item ? item->asLUMPSVModelItem() : nullptr;
+        if (!node || !node->isMultiSamplePSVModelItem())
+            return nullptr;
+        return static_cast<MultiSamplePSVModelItem *>(const_cast<LUMPSVModelItem *>(node));
+    };
+
+    MergeNotes notes;
+    size_t merged = 0;
+    const FootprintCategoryPhylum *footprints = treeFootprints();
+    std::vector<Frame> frames(1);
+    frames[0].reset(this);
+    for (int i = 0; i < count; ++i) {
+        if (samples[i].tree)
+            frames[0].items.push_back(Pending {samples[i].sample, samples[i].tree, nullptr});
+    }
+    size_t depth = 1;
+    // Opens the frame of a parent frame's child, handing it the child's list.
+    const auto open = [&](size_t parent, size_t child) {
+        if (frames.size() <= depth)
+            frames.emplace_back();
+        Frame &frame = frames[depth];
+        Child &slot = frames[parent].children[child];
+        frame.reset(slot.node);
+        frame.items.swap(slot.items);
+        ++depth;
+        // The frame's first sample nodes and their only children, which
+        // the parent read a while ago.
+        for (size_t i = 0, ahead = std::min<size_t>(frame.items.size(), 3); i < ahead; ++i) {
+            prefetchSampleNode(frame.items[i].node);
+            if (frame.items[i].onlyChild)
+                prefetchSampleNode(frame.items[i].onlyChild);
+        }
+    };
+    while (depth > 0) {
+        Frame &f = frames[depth - 1];
+        if (f.item < f.items.size()) {
+            const Pending &at = f.items[f.item];
+            const LUMPSVModelItem &s = *at.node;
+            if (f.item == 0 && f.child < 0) {
+                // The elements the list's samples will have in the node's two
+                // arrays, made in increasing order a stretch of consecutive
+                // samples at a time exactly as one by one (so all of them,
+                // lone ones too), so that a run grows once per stretch
+                // rather than element by element.
+                // A stretch that cannot be made whole (outside the array)
+                // ends the making: the merges make the rest in order.
+                const auto makeRoom = [&](SparseArray<HitCounts> &array, bool mainThreads) {
+                    qint32 first = -1;
+                    qint32 last = -1;
+                    const auto make = [&] {
+                        if (first < 0 || last >= array.size())
+                            return false;
+                        if (last == first) {
+                            array.findOrInsert(first, -1);
+                            return true;
+                        }
+                        return array.findOrInsertSpan(first, last - first + 1) != nullptr;
+                    };
+                    for (const Pending &p : f.items) {
+                        const Counts &c = p.node->counts();
+                        if (mainThreads ? c.activeMainThreads == 0 && c.sleepingMainThreads == 0
+                                        : c.activeCores == 0 && c.sleepingCores == 0)
+                            continue;
+                        if (first >= 0 && (p.sample == last || p.sample == last + 1)) {
+                            last = p.sample;
+                            continue;
+                        }
+                        if (first >= 0 && !make())
+                            return;
+                        first = last = p.sample;
+                    }
+                    make();
+                };
+                if (f.items.size() > 1) {
+                    makeRoom(f.node->mPerSampleCores, false);
+                    makeRoom(f.node->mPerSampleMainThreads, true);
+                }
+            }
+            if (f.child < 0) {
+                // The sample nodes of a list lie scattered: the next ones are
+                // fetched while this one is merged, with their only children.
+                if (f.item + 3 < f.items.size()) {
+                    prefetchSampleNode(f.items[f.item + 3].node);
+                    if (f.items[f.item + 3].onlyChild)
+                        prefetchSampleNode(f.items[f.item + 3].onlyChild);
+                }
+                f.node->addSampleTotals(s, at.sample, f.share, footprints);
+                f.childCounts = Counts();
+                f.child = 0;
+                ++merged;
+            }
+            const int n = s.childCount();
+            bool waiting = false;
+            while (f.child < n) {
+                const LUMPSVModelItem *c = asSampleNode(s.childAt(f.child));
+                if (!c) {
+                    ++f.child;
+                    continue;
+                }
+                if (f.child + 1 < n)
+                    prefetchSampleNode(s.childAt(f.child + 1));
+                const FrameKey key = frameKeyOf(*c);
+                const quint64 hash = hashOf(key);
+                int slot = f.findKey(key, hash);
+                if (slot < 0) {
+                    if (c->specialType() == Omp) {
+                        MultiSamplePSVModelItem *plain = asMerged(f.node->findChildLUMModelItem(
+                            c->position(), c->specialType(), LUMPositionCompare::FullPosition));
+                        if (plain && plain->specialType() == None) {
+                            const int held = f.findChild(plain);
+                            if (held >= 0 && !f.children[size_t(held)].items.empty()) {
+                                open(depth - 1, size_t(held));
+                                waiting = true;
+                                break;
+                            }
+                        }
+                    }
+                    MergeNotes one;
+                    MultiSamplePSVModelItem *t
+                        = f.node->mergeTargetFor(*c, s.position(), one, index);
+                    notes.unrepeatable = notes.unrepeatable || one.unrepeatable;
+                    notes.kindChanged = notes.kindChanged || one.kindChanged;
+                    if (one.kindChanged)
+                        f.clearKeys();
+                    slot = f.childFor(t);
+                    // Only a plain search's answer stays the answer.
+                    if (!one.unrepeatable)
+                        f.addKey(key, hash, slot);
+                }
+                f.childCounts += c->counts();
+                f.children[size_t(slot)].items.push_back(
+                    Pending {at.sample, c, c->childCount() == 1 ? c->childAt(0) : nullptr});
+                ++f.child;
+            }
+            if (waiting)
+                continue;
+            f.node->addSampleSelfHits(s.counts(), f.childCounts, f.share);
+            ++f.item;
+            f.child = -1;
+            continue;
+        }
+        if (f.nextChild < f.childCount) {
+            const size_t child = f.nextChild++;
+            // The next child's first sample node, while this one merges.
+            if (f.nextChild < f.childCount && !f.children[f.nextChild].items.empty())
+                prefetchSampleNode(f.children[f.nextChild].items.front().node);
+            if (!f.children[child].items.empty())
+                open(depth - 1, child);
+            continue;
+        }
+        --depth;
+    }
+    if (nodes)
+        *nodes += merged;
     return notes;
 }
 

@@ -150,6 +150,20 @@ public:
     // and the first match is the one found). Each node takes all its
     // samples in turn while its arrays are at hand, unless a node repeats.
     static void replayMergePlan(const MergePlan &plan, int firstSample, int count);
+    // One sample of a block: its place in the range and its call tree.
+    struct BlockSample
+    {
+        qint32 sample;
+        const LUMPSVModelItem *tree;
+    };
+    // Merges the trees of several samples, in increasing places, into this
+    // node's subtree exactly as as many copyInSampleModel calls in their
+    // order would, but node by node: each merged node takes the sample
+    // nodes of all the block's samples in one go, while its arrays and
+    // children are at hand. The trees must stay while the call runs.
+    // Adds the number of sample nodes merged to *nodes when given.
+    MergeNotes copyInSampleModels(const BlockSample *samples, int count, ChildIndex *index,
+                                  size_t *nodes = nullptr);
     // Once the samples are merged: gives back the room the per-sample
     // arrays of this node and every node below it hold beyond their
     // elements.

@@ -11,7 +11,9 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -174,16 +176,58 @@ bool MultiSamplePSVModelRootItem::addSamples(int count, MultiSamplePSVModelProgr
     // Samples that repeat an earlier one share its tree: it is merged again
     // from what its first merge did, a run of them node by node.
     PlannedMerges<LUMPSVModelItem, MergePlan> merges(&replayMergePlan);
+    // Consecutive samples whose trees are met for the first time (all of
+    // them in a profile read from a file) are merged together, node by
+    // node. A block holds about as many sample nodes as the budget, judged
+    // from the blocks merged so far, so that a cancel is seen soon and the
+    // lists of a block's nodes stay small; the first sample is merged alone
+    // and the first block holds two.
+    constexpr size_t blockBudget = size_t(1) << 19;
+    constexpr size_t blockMost = 64;
+    std::vector<BlockSample> block;
+    size_t blockLimit = 1;
+    size_t blockNodes = 0;
+    size_t blockSamples = 0;
+    const auto mergeBlock = [&] {
+        if (block.empty())
+            return;
+        // A sample alone is merged as one, without the lists; the sizes of
+        // trees are learnt from blocks.
+        MergeNotes notes;
+        if (block.size() == 1) {
+            notes = copyInSampleModel(*block.front().tree, block.front().sample, nullptr, &index);
+        } else {
+            notes = copyInSampleModels(block.data(), int(block.size()), &index, &blockNodes);
+            blockSamples += block.size();
+        }
+        if (notes.kindChanged)
+            merges.voidPlans();
+        if (blockSamples > 0) {
+            const size_t perSample = std::max<size_t>(1, blockNodes / blockSamples);
+            blockLimit = std::max<size_t>(2, std::min(blockMost, blockBudget / perSample));
+        } else {
+            blockLimit = 2;
+        }
+        block.clear();
+    };
     for (int k = 0; k < count; ++k) {
         if (progress) {
             progress->setAddSamplesProgress(k);
             if (progress->isCancelled()) {
                 // The samples before this one are merged, as without plans.
+                mergeBlock();
                 merges.flush();
                 return false;
             }
         }
         if (const LUMPSVModelItem *tree = treeOf(k)) {
+            if (merges.takeFresh(*tree)) {
+                block.push_back(BlockSample {k, tree});
+                if (block.size() >= blockLimit)
+                    mergeBlock();
+                continue;
+            }
+            mergeBlock();
             merges.merge(*tree, k, [&](const LUMPSVModelItem &fresh, int at, MergePlan *plan) {
                 const MergeNotes notes = copyInSampleModel(fresh, at, plan, &index);
                 if (notes.kindChanged)
@@ -192,6 +236,7 @@ bool MultiSamplePSVModelRootItem::addSamples(int count, MultiSamplePSVModelProgr
             });
         }
     }
+    mergeBlock();
     merges.flush();
     return true;
 }

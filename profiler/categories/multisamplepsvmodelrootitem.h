@@ -123,7 +123,8 @@ private:
                     MultiSamplePSVModelRootItem *scalingRoot);
     // Merges the call trees of the range in order; false when the progress
     // was cancelled. Trees that stay for the whole build are told apart by
-    // their address, so that a repeated one is merged from a plan.
+    // their address, so that a repeated one is merged from a plan, and
+    // consecutive ones met for the first time are merged in blocks.
     template<typename TreeOf>
     bool addSamples(int count, MultiSamplePSVModelProgress *progress, bool treesStay,
                     TreeOf treeOf);

@@ -93,6 +93,24 @@ public:
         }
     }
 
+    // Takes a tree met for the first time for the caller to merge (with
+    // others met so), after the run still waiting; false for a tree met
+    // before, which merge() takes.
+    bool takeFresh(const Tree &tree)
+    {
+        if (mSeen.count(&tree) != 0)
+            return false;
+        flush();
+        mSeen.insert(&tree);
+        return true;
+    }
+    // A merge the caller made changed the tree so that no plan holds.
+    void voidPlans()
+    {
+        mPlans.clear();
+        mPlannedSteps = 0;
+    }
+
     // Merges the run of samples still waiting.
     void flush()
     {

@@ -126,6 +126,8 @@ private slots:
     void wideNodesMergeAsSearched();
     void childIndexTellsKeysApart_data();
     void childIndexTellsKeysApart();
+    void blocksMergeAsSamplesOneByOne_data();
+    void blocksMergeAsSamplesOneByOne();
 };
 
 void tst_MultiSamplePSVModelRootItem::defaultRoot()
@@ -693,4 +695,140 @@ void tst_MultiSamplePSVModelRootItem::childIndexTellsKeysApart()
     index.clear();
     for (int i = 0; i < entries; ++i)
         QVERIFY(!index.find(parent(i), frame(i), kind(i)));
+}
+
+void tst_MultiSamplePSVModelRootItem::blocksMergeAsSamplesOneByOne_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("samples");
+    // Children repeated within a sample's node, some of another kind.
+    QTest::addColumn<int>("repeats");
+    // The sample in whose tree the build is cancelled, -1 for none.
+    QTest::addColumn<int>("cancelAt");
+    QTest::newRow("few samples") << 11 << 5 << 0 << -1;
+    QTest::newRow("one block and more") << 12 << 90 << 0 << -1;
+    QTest::newRow("repeated children") << 13 << 150 << 3 << -1;
+    QTest::newRow("many repeated children") << 14 << 200 << 12 << -1;
+    QTest::newRow("seed 15") << 15 << 130 << 5 << -1;
+    QTest::newRow("seed 16") << 16 << 260 << 2 << -1;
+    QTest::newRow("cancel in the first block") << 17 << 120 << 3 << 40;
+    QTest::newRow("cancel at a block's end") << 18 << 160 << 3 << 65;
+    QTest::newRow("cancel late") << 19 << 200 << 6 << 150;
+    QTest::newRow("cancel at the first") << 20 << 50 << 2 << 0;
+}
+
+// Samples with trees of their own are merged in blocks, node by node; each
+// sample merged in turn with plain searches must write the same tree to the
+// last element and run: random trees with wide nodes, paths repeated within
+// a node, frames of one position but another kind in one node and between
+// samples, OpenMP regions found by their names (which change a child's kind
+// in the middle of a block), partial traces, footprints, empty places, and
+// a cancel in the middle of the build (the samples up to the one it came
+// in are merged).
+void tst_MultiSamplePSVModelRootItem::blocksMergeAsSamplesOneByOne()
+{
+    QFETCH(int, seed);
+    QFETCH(int, samples);
+    QFETCH(int, repeats);
+    QFETCH(int, cancelAt);
+    QRandomGenerator random {quint32(seed)};
+    QStringList paths;
+    for (int i = 0; i < 24; ++i)
+        paths.append(QStringLiteral("main>w%1>x%2").arg(i).arg(i % 3));
+    paths << "main>solve>kernel@k.c:4"
+          << "main>solve>kernel@k.c:5"
+          << "main>solve>kernel@j.c:4"
+          << "main>region>foo._omp_fn.0>inner"
+          << "main>region#omp>foo._omp_fn.0"
+          << "main>region>bar"
+          << "main>w1#omp>foo._omp_fn.1"
+          << "main>[partial trace]>deep"
+          << "main>[partial trace]"
+          << "main>a>b>c>d>e>f"
+          << "main>a#thread>b"
+          << "other>a";
+    const QSharedPointer<FootprintCategoryPhylum> footprints(new FootprintCategoryPhylum(
+        SamplesText::footprints({{1, {"A"}}, {2, {"A", "B"}}, {3, {"C"}}})));
+    MultiSamplePSVModelProgress progress;
+    std::vector<std::unique_ptr<Sample>> owner;
+    QList<Sample *> list;
+    for (int k = 0; k < samples; ++k) {
+        if (k != cancelAt && random.bounded(15) == 0) {
+            list.append(nullptr);
+            continue;
+        }
+        QStringList lines;
+        const int count = 1 + int(random.bounded(12));
+        for (int i = 0; i < count; ++i) {
+            QString line = paths.at(int(random.bounded(paths.size())));
+            for (const char *key : {"ac", "sc", "am", "sm"}) {
+                if (random.bounded(3) != 0)
+                    line += QStringLiteral(" %1=%2").arg(QLatin1String(key)).arg(random.bounded(4));
+            }
+            if (random.bounded(3) == 0)
+                line += QStringLiteral(" fp=%1").arg(random.bounded(1, 4), 0, 16);
+            lines.append(line);
+        }
+        if (k == cancelAt)
+            owner.emplace_back(new TestSample([&progress] { progress.cancel(); }));
+        else
+            owner.emplace_back(new Sample);
+        LUMPSVModelItem &tree = *owner.back()->Sample::psv();
+        for (const QString &line : lines)
+            SamplesText::addLine(tree, line);
+        // Copies of random nodes beside them, some of the other kind, each
+        // with a child of its own.
+        for (int r = 0; r < repeats; ++r) {
+            std::vector<LUMPSVModelItem *> nodes;
+            std::vector<LUMPSVModelItem *> walk {&tree};
+            while (!walk.empty()) {
+                LUMPSVModelItem *node = walk.back();
+                walk.pop_back();
+                for (int i = 0; i < node->childCount(); ++i) {
+                    auto *child = static_cast<LUMPSVModelItem *>(node->childAt(i));
+                    nodes.push_back(child);
+                    walk.push_back(child);
+                }
+            }
+            // Lines without counts leave the tree empty.
+            if (nodes.empty())
+                break;
+            LUMPSVModelItem *original = nodes[size_t(random.bounded(int(nodes.size())))];
+            if (!original->parent())
+                continue;
+            auto *copy
+                = new LUMPSVModelItem(original->position(), 1 + int(random.bounded(3)),
+                                      int(random.bounded(2)), int(random.bounded(2)), 0, QString());
+            const int kind = int(random.bounded(3));
+            copy->setSpecial(kind == 0       ? BaseLUMPSVModelItem::Omp
+                                 : kind == 1 ? BaseLUMPSVModelItem::None
+                                             : original->specialType());
+            copy->addChild(new LUMPSVModelItem(Position(random.bounded(2) == 0
+                                                            ? QStringLiteral("foo._omp_fn.0")
+                                                            : QStringLiteral("y")),
+                                               1, 0, 0, 0, QString()));
+            static_cast<LUMPSVModelItem *>(original->parent())->addChild(copy);
+        }
+        list.append(owner.back().get());
+    }
+    const MultiSamplePSVModelRootItem blocks(2, list, 0, samples - 1, nullptr, footprints,
+                                             &progress);
+    QCOMPARE(progress.isCancelled(), cancelAt >= 0);
+    // Every place empty, then each sample merged with searches only, up to
+    // the one the cancel came in.
+    MultiSamplePSVModelRootItem searched(2, QList<Sample *>() << nullptr, 0, samples - 1, nullptr,
+                                         footprints, nullptr);
+    const int last = cancelAt >= 0 ? cancelAt : samples - 1;
+    for (int k = 0; k <= last; ++k) {
+        if (list.at(k))
+            searched.copyInSampleModel(*list.at(k)->Sample::psv(), k);
+    }
+    QVERIFY(blocks.childCount() > 0);
+    const QStringList blockLines = fullDump(blocks).split(QLatin1Char('\n'));
+    const QStringList searchedLines = fullDump(searched).split(QLatin1Char('\n'));
+    for (int i = 0; i < std::min(blockLines.size(), searchedLines.size()); ++i)
+        QCOMPARE(blockLines.at(i), searchedLines.at(i));
+    QCOMPARE(blockLines.size(), searchedLines.size());
+    QCOMPARE(blocks.hasOmpRegionSetFromPatternMatching(),
+             searched.hasOmpRegionSetFromPatternMatching());
 }
