@@ -19,7 +19,10 @@
 
 #include <zlib.h>
 
+#include <malloc.h>
+
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <cstdlib>
@@ -30,15 +33,20 @@
 
 namespace {
 
-long peakResidentKb()
+long statusKb(const char *field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
     }
     return 0;
+}
+
+long peakResidentKb()
+{
+    return statusKb("VmHWM:");
 }
 
 QByteArray gzip(const QByteArray &text)
@@ -156,6 +164,9 @@ int main(int argc, char **argv)
     }
     const QByteArray compressed = gzip(text);
     const qint64 textBytes = text.size();
+    qint64 nodes = 0;
+    for (int at = text.indexOf("<node"); at >= 0; at = text.indexOf("<node", at + 5))
+        ++nodes;
     text = QByteArray();
     // Resets the peak to the current resident size, so that the peak below
     // is that of the load alone.
@@ -172,13 +183,14 @@ int main(int argc, char **argv)
     const double peerMs = timer.nsecsElapsed() / 1e6;
 
     // Inflate on this thread, cut at sample ends, parse on the pool in
-    // order; at most a few pieces per worker are in flight.
+    // order. The text waiting to be parsed is what the load holds beside
+    // the samples: small pieces, one waiting per worker at most.
     timer.restart();
     static const QByteArray end("</sample>");
     std::deque<std::future<Batch>> pending;
     std::vector<std::unique_ptr<Sample>> kept;
     QByteArray carry;
-    const int pieceBytes = 4 << 20;
+    const int pieceBytes = 1 << 20;
     const auto collect = [&](size_t keep) {
         while (pending.size() > keep) {
             Batch batch = pending.front().get();
@@ -191,7 +203,7 @@ int main(int argc, char **argv)
         auto promise = std::make_shared<std::promise<Batch>>();
         pending.push_back(promise->get_future());
         QThreadPool::globalInstance()->start([promise, piece]() { promise->set_value(parse(piece)); });
-        collect(size_t(workers) * 2);
+        collect(size_t(workers) * 2 + 1);
     };
     inflateAll(compressed, [&](const char *data, size_t n) {
         carry.append(data, int(n));
@@ -208,6 +220,9 @@ int main(int argc, char **argv)
     collect(0);
     const double ms = timer.nsecsElapsed() / 1e6;
     const long peakKb = peakResidentKb() - baseKb;
+    const long heldKb = statusKb("VmRSS:") - baseKb;
+    malloc_trim(0);
+    const long trimmedKb = statusKb("VmRSS:") - baseKb;
 
     std::printf("load %lld MB of sample text (%lld MB gzipped), %d workers: %.0f ms, %zu samples\n",
                 textBytes >> 20, qint64(compressed.size()) >> 20, workers, ms, kept.size());
@@ -216,5 +231,10 @@ int main(int argc, char **argv)
                 peerMs, ms > 0 ? peerMs / ms : 0.0);
     std::printf("    peak memory above the gzipped input: %.2f x the text (goal <= 1.5)\n",
                 peakKb * 1024.0 / double(textBytes));
+    std::printf("    held once loaded (the samples): %.2f x the text, %.2f x trimmed; "
+                "%lld nodes, %.0f bytes of text and %.0f bytes held per node\n",
+                heldKb * 1024.0 / double(textBytes), trimmedKb * 1024.0 / double(textBytes),
+                nodes, double(textBytes) / double(std::max<qint64>(1, nodes)),
+                trimmedKb * 1024.0 / double(std::max<qint64>(1, nodes)));
     return inflated == textBytes ? 0 : 1;
 }
