@@ -957,48 +957,67 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
             break;
         }
         const char *const name = q + 1;
-        q = scanName(name, end);
-        const int size = int(q - name);
-        if (end - q < 2 || q[0] != '=' || q[1] != '"')
+        if (name >= end)
             return false;
-        q += 2;
+        // A known name and its '="', told apart by its first letter; else
+        // a line metric's.
+        int field = -1;
+        int size = 0;
+        const auto known = [&](const auto &literal, Field which) {
+            constexpr int length = int(sizeof literal) - 1;
+            if (end - name < length || std::memcmp(name, literal, size_t(length)) != 0)
+                return false;
+            field = which;
+            size = length - 2;
+            return true;
+        };
+        switch (*name) {
+        case 'f':
+            known("function=\"", Function) || known("file=\"", File);
+            break;
+        case 'l':
+            known("line=\"", Line) || known("library=\"", Library);
+            break;
+        case 'a':
+            known("address=\"", Address) || known("active_cores=\"", ActiveCores)
+                || known("active_main_threads=\"", ActiveMainThreads);
+            break;
+        case 'm':
+            known("merge_ignores_address=\"", IgnoreAddress);
+            break;
+        case 's':
+            known("special=\"", Special) || known("sleeping_cores=\"", SleepingCores)
+                || known("sleeping_main_threads=\"", SleepingMainThreads);
+            break;
+        default:
+            break;
+        }
+        if (field >= 0) {
+            q = name + size + 2;
+        } else {
+            if (end - name < 4 || name[2] != '_')
+                return false;
+            // Most nodes carry the line metric the one before carried.
+            const char *const metricName = name + 3;
+            const QByteArray &recent = recentMetric.bytes;
+            const int recentSize = recent.size();
+            if (!recentMetric.text.isNull() && end - metricName >= recentSize + 2
+                && std::memcmp(metricName, recent.constData(), size_t(recentSize)) == 0
+                && metricName[recentSize] == '=')
+                q = metricName + recentSize;
+            else
+                q = scanName(metricName, end);
+            size = int(q - name);
+            if (end - q < 2 || q[0] != '=' || q[1] != '"')
+                return false;
+            q += 2;
+        }
         bool plain = false;
         const char *const close = scanValue(q, end, '"', &plain);
         if (!close || !plain)
             return false;
         const Span value {q, int(close - q)};
         q = close + 1;
-        int field = -1;
-        switch (size) {
-        case 4:
-            field = equals(name, size, "file") ? File : equals(name, size, "line") ? Line : -1;
-            break;
-        case 7:
-            field = equals(name, size, "address")   ? Address
-                : equals(name, size, "special") ? Special
-                : equals(name, size, "library") ? Library
-                                                : -1;
-            break;
-        case 8:
-            field = equals(name, size, "function") ? Function : -1;
-            break;
-        case 12:
-            field = equals(name, size, "active_cores") ? ActiveCores : -1;
-            break;
-        case 14:
-            field = equals(name, size, "sleeping_cores") ? SleepingCores : -1;
-            break;
-        case 19:
-            field = equals(name, size, "active_main_threads") ? ActiveMainThreads : -1;
-            break;
-        case 21:
-            field = equals(name, size, "merge_ignores_address") ? IgnoreAddress
-                : equals(name, size, "sleeping_main_threads")   ? SleepingMainThreads
-                                                                : -1;
-            break;
-        default:
-            break;
-        }
         if (field >= 0) {
             // In order, and so never twice; never after a line metric.
             if (field < nextField || metricCount > 0)
