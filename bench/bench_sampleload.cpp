@@ -5,8 +5,9 @@
 //
 // Usage: sampleload [megabytes of text] [worker threads]
 
-// Links: strix-profiler-samples ZLIB::ZLIB
+// Links: strix-profiler-samples strix-profiler-profile ZLIB::ZLIB
 
+#include "profiler/profile/profiledocumentreader.h"
 #include "profiler/samples/sample.h"
 #include "profiler/samples/samplebytereader.h"
 #include "testing/samplerdouble.h"
@@ -65,21 +66,36 @@ QByteArray gzip(const QByteArray &text)
     return out;
 }
 
-// Inflates in chunks, handing each chunk to the sink.
+// Inflates in chunks, handing each chunk to the sink; false for a stream
+// that is cut or corrupt. The peer leaves the check of the content to zlib;
+// the load checks it itself, as the profile loader does, with a faster CRC.
 template<typename Sink>
-bool inflateAll(const QByteArray &compressed, Sink sink)
+bool inflateAll(const QByteArray &compressed, Sink sink, bool ownCheck = false)
 {
     z_stream zs{};
     inflateInit2(&zs, 15 + 16);
+    ownCheck = ownCheck && compressed.size() > 3 && !(compressed.at(3) & 0x02)
+        && inflateValidate(&zs, 0) == Z_OK;
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
     zs.avail_in = uInt(compressed.size());
     std::vector<char> chunk(1 << 20);
+    quint32 crc = 0;
     int status = Z_OK;
     while (status == Z_OK) {
         zs.next_out = reinterpret_cast<Bytef *>(chunk.data());
         zs.avail_out = uInt(chunk.size());
         status = inflate(&zs, Z_NO_FLUSH);
-        sink(chunk.data(), chunk.size() - zs.avail_out);
+        const size_t produced = chunk.size() - zs.avail_out;
+        if (ownCheck)
+            crc = ProfileDocumentReader::gzipCrc32(crc, chunk.data(), qint64(produced));
+        sink(chunk.data(), produced);
+    }
+    if (status == Z_STREAM_END && ownCheck) {
+        const Bytef *trailer = zs.next_in - 8;
+        const quint32 stated = quint32(trailer[0]) | quint32(trailer[1]) << 8
+            | quint32(trailer[2]) << 16 | quint32(trailer[3]) << 24;
+        if (stated != crc)
+            status = Z_DATA_ERROR;
     }
     inflateEnd(&zs);
     return status == Z_STREAM_END;
@@ -205,16 +221,19 @@ int main(int argc, char **argv)
         QThreadPool::globalInstance()->start([promise, piece]() { promise->set_value(parse(piece)); });
         collect(size_t(workers) * 2 + 1);
     };
-    inflateAll(compressed, [&](const char *data, size_t n) {
-        carry.append(data, int(n));
-        if (carry.size() < pieceBytes)
-            return;
-        const int cut = carry.lastIndexOf(end);
-        if (cut < 0)
-            return;
-        submit(carry.left(cut + end.size()));
-        carry.remove(0, cut + end.size());
-    });
+    const bool whole = inflateAll(
+        compressed,
+        [&](const char *data, size_t n) {
+            carry.append(data, int(n));
+            if (carry.size() < pieceBytes)
+                return;
+            const int cut = carry.lastIndexOf(end);
+            if (cut < 0)
+                return;
+            submit(carry.left(cut + end.size()));
+            carry.remove(0, cut + end.size());
+        },
+        true);
     if (!carry.isEmpty())
         submit(carry);
     collect(0);
@@ -236,5 +255,5 @@ int main(int argc, char **argv)
                 heldKb * 1024.0 / double(textBytes), trimmedKb * 1024.0 / double(textBytes),
                 nodes, double(textBytes) / double(std::max<qint64>(1, nodes)),
                 trimmedKb * 1024.0 / double(std::max<qint64>(1, nodes)));
-    return inflated == textBytes ? 0 : 1;
+    return inflated == textBytes && whole ? 0 : 1;
 }
