@@ -48,11 +48,8 @@ const QByteArray allSamplesName = QByteArrayLiteral("allsamples");
 const QByteArray sampleName = QByteArrayLiteral("sample");
 
 #if defined(__x86_64__)
-// CRC-32 of the gzip trailer by carry-less multiplication: four lanes of 16
-// bytes folded over each 64 bytes, then folded into one and reduced (the
-// bit-reflected constants of the gzip polynomial). Takes the CRC register,
-// not the finished value (its complement), and a multiple of 16 bytes, at
-// least 64.
+// One lane of 128 bits folded forward over the constants' distance onto the
+// next 16 bytes.
 __attribute__((target("pclmul,sse4.1"))) inline __m128i foldCrc32(__m128i into, __m128i next,
                                                                    __m128i constants)
 {
@@ -61,6 +58,11 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i foldCrc32(__m128i into, 
     return _mm_xor_si128(_mm_xor_si128(high, next), low);
 }
 
+// CRC-32 of the gzip trailer by carry-less multiplication: four lanes of 16
+// bytes folded over each 64 bytes, then folded into one and reduced (the
+// bit-reflected constants of the gzip polynomial). Takes the CRC register,
+// not the finished value (its complement), and a multiple of 16 bytes, at
+// least 64.
 __attribute__((target("pclmul,sse4.1"))) quint32 foldedCrc32(const uchar *at, size_t size,
                                                                  quint32 crc)
 {
