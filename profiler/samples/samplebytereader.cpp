@@ -925,6 +925,10 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
     {
         const char *at = nullptr;
         int size = -1; // absent
+        // Whether the bytes are decimal digits alone (at most 19), read as
+        // the number while the value was scanned.
+        bool digits = false;
+        quint64 number = 0;
     };
     struct Metric
     {
@@ -1012,12 +1016,25 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
                 return false;
             q += 2;
         }
-        bool plain = false;
-        const char *const close = scanValue(q, end, '"', &plain);
-        if (!close || !plain)
-            return false;
-        const Span value {q, int(close - q)};
-        q = close + 1;
+        // Most values but the texts are short numbers: one pass reads them.
+        Span value;
+        const char *digit = q;
+        quint64 number = 0;
+        while (digit < end && digit - q < 19 && uint(uchar(*digit)) - '0' <= 9) {
+            number = number * 10 + (uint(uchar(*digit)) - '0');
+            ++digit;
+        }
+        if (digit > q && digit < end && *digit == '"') {
+            value = Span {q, int(digit - q), true, number};
+            q = digit + 1;
+        } else {
+            bool plain = false;
+            const char *const close = scanValue(q, end, '"', &plain);
+            if (!close || !plain)
+                return false;
+            value = Span {q, int(close - q)};
+            q = close + 1;
+        }
         if (field >= 0) {
             // In order, and so never twice; never after a line metric.
             if (field < nextField || metricCount > 0)
@@ -1049,9 +1066,13 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
     if (fields[File].size > 0)
         position.file = internPlain(fields[File].at, fields[File].size, &recentFile);
     if (fields[Line].size > 0)
-        position.line = plainInt(fields[Line].at, fields[Line].size);
+        position.line = fields[Line].digits && fields[Line].size <= 9
+            ? int(fields[Line].number)
+            : plainInt(fields[Line].at, fields[Line].size);
     if (fields[Address].size >= 0)
-        position.address = plainULongLong(fields[Address].at, fields[Address].size);
+        position.address = fields[Address].digits
+            ? fields[Address].number
+            : plainULongLong(fields[Address].at, fields[Address].size);
     if (fields[IgnoreAddress].size >= 0)
         node->setMergeIgnoresAddress(
             equals(fields[IgnoreAddress].at, fields[IgnoreAddress].size, "yes"));
@@ -1062,8 +1083,10 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
     if (fields[Library].size > 0)
         node->m_library = internPlain(fields[Library].at, fields[Library].size, &recentLibrary);
     const auto count = [&](int field) {
-        return fields[field].size >= 0 ? plainULongLong(fields[field].at, fields[field].size)
-                                       : qulonglong(0);
+        const Span &value = fields[field];
+        if (value.digits)
+            return qulonglong(value.number);
+        return value.size >= 0 ? plainULongLong(value.at, value.size) : qulonglong(0);
     };
     if (fields[ActiveCores].size >= 0 || fields[SleepingCores].size >= 0
         || fields[ActiveMainThreads].size >= 0 || fields[SleepingMainThreads].size >= 0) {
@@ -1079,7 +1102,9 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
         const Metric &metric = metrics[k];
         (metric.activeCore ? lineMetrics.activeCore : lineMetrics.mainThread)
             .setMetric(internPlain(metric.name, metric.nameSize, &recentMetric),
-                       plainSampleValue(metric.value.at, metric.value.size));
+                       metric.value.digits && metric.value.size <= 18
+                           ? SampleValue(qulonglong(metric.value.number))
+                           : plainSampleValue(metric.value.at, metric.value.size));
     }
     return true;
 }

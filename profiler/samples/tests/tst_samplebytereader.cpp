@@ -289,7 +289,10 @@ void TestSampleByteReader::sameSample_data()
         "active_cores=\"18446744073709551615\" sleeping_cores=\"18446744073709551616\" "
         "active_main_threads=\"-1\" sleeping_main_threads=\"0012\"/><node ac_a=\"2.5\" "
         "ac_b=\"-9223372036854775808\" ac_c=\"1234567890123456789\" ac_d=\"\" mt_e=\"nan\" "
-        "mt_f=\"-0\"/><node line=\"0\" function=\"f\"/>");
+        "mt_f=\"-0\"/><node line=\"0\" function=\"f\"/><node line=\"1234567890\" "
+        "address=\"9999999999999999999\" active_cores=\"1234567890123456789\" "
+        "ac_y=\"123456789012345678\" mt_y=\"0000000000000000001\"/><node function=\"12\" "
+        "file=\"34\" library=\"5\" line=\"999999999\"/>");
     QTest::newRow("child line metrics alike") << inRoot(
         "<node ac_x=\"1\" mt_x=\"2\"/><node ac_a=\"1\" ac_b=\"2\" ac_c=\"3\" ac_d=\"4\" "
         "mt_a=\"5\" mt_b=\"6\" mt_c=\"7\" mt_d=\"8\" ac_e=\"9\" mt_e=\"10\"/><node "
