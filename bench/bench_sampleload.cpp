@@ -5,8 +5,9 @@
 //
 // Usage: sampleload [megabytes of text] [worker threads]
 
-// Links: strix-profiler-samples ZLIB::ZLIB
+// Links: strix-profiler-samples strix-profiler-profile ZLIB::ZLIB
 
+#include "profiler/profile/profiledocumentreader.h"
 #include "profiler/samples/sample.h"
 #include "profiler/samples/samplebytereader.h"
 #include "testing/samplerdouble.h"
@@ -19,7 +20,10 @@
 
 #include <zlib.h>
 
+#include <malloc.h>
+
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <cstdlib>
@@ -30,15 +34,20 @@
 
 namespace {
 
-long peakResidentKb()
+long statusKb(const char *field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
     }
     return 0;
+}
+
+long peakResidentKb()
+{
+    return statusKb("VmHWM:");
 }
 
 QByteArray gzip(const QByteArray &text)
@@ -57,21 +66,36 @@ QByteArray gzip(const QByteArray &text)
     return out;
 }
 
-// Inflates in chunks, handing each chunk to the sink.
+// Inflates in chunks, handing each chunk to the sink; false for a stream
+// that is cut or corrupt. The peer leaves the check of the content to zlib;
+// the load checks it itself, as the profile loader does, with a faster CRC.
 template<typename Sink>
-bool inflateAll(const QByteArray &compressed, Sink sink)
+bool inflateAll(const QByteArray &compressed, Sink sink, bool ownCheck = false)
 {
     z_stream zs{};
     inflateInit2(&zs, 15 + 16);
+    ownCheck = ownCheck && compressed.size() > 3 && !(compressed.at(3) & 0x02)
+        && inflateValidate(&zs, 0) == Z_OK;
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
     zs.avail_in = uInt(compressed.size());
     std::vector<char> chunk(1 << 20);
+    quint32 crc = 0;
     int status = Z_OK;
     while (status == Z_OK) {
         zs.next_out = reinterpret_cast<Bytef *>(chunk.data());
         zs.avail_out = uInt(chunk.size());
         status = inflate(&zs, Z_NO_FLUSH);
-        sink(chunk.data(), chunk.size() - zs.avail_out);
+        const size_t produced = chunk.size() - zs.avail_out;
+        if (ownCheck)
+            crc = ProfileDocumentReader::gzipCrc32(crc, chunk.data(), qint64(produced));
+        sink(chunk.data(), produced);
+    }
+    if (status == Z_STREAM_END && ownCheck) {
+        const Bytef *trailer = zs.next_in - 8;
+        const quint32 stated = quint32(trailer[0]) | quint32(trailer[1]) << 8
+            | quint32(trailer[2]) << 16 | quint32(trailer[3]) << 24;
+        if (stated != crc)
+            status = Z_DATA_ERROR;
     }
     inflateEnd(&zs);
     return status == Z_STREAM_END;
@@ -156,6 +180,9 @@ int main(int argc, char **argv)
     }
     const QByteArray compressed = gzip(text);
     const qint64 textBytes = text.size();
+    qint64 nodes = 0;
+    for (int at = text.indexOf("<node"); at >= 0; at = text.indexOf("<node", at + 5))
+        ++nodes;
     text = QByteArray();
     // Resets the peak to the current resident size, so that the peak below
     // is that of the load alone.
@@ -172,13 +199,14 @@ int main(int argc, char **argv)
     const double peerMs = timer.nsecsElapsed() / 1e6;
 
     // Inflate on this thread, cut at sample ends, parse on the pool in
-    // order; at most a few pieces per worker are in flight.
+    // order. The text waiting to be parsed is what the load holds beside
+    // the samples: small pieces, one waiting per worker at most.
     timer.restart();
     static const QByteArray end("</sample>");
     std::deque<std::future<Batch>> pending;
     std::vector<std::unique_ptr<Sample>> kept;
     QByteArray carry;
-    const int pieceBytes = 4 << 20;
+    const int pieceBytes = 1 << 20;
     const auto collect = [&](size_t keep) {
         while (pending.size() > keep) {
             Batch batch = pending.front().get();
@@ -191,23 +219,29 @@ int main(int argc, char **argv)
         auto promise = std::make_shared<std::promise<Batch>>();
         pending.push_back(promise->get_future());
         QThreadPool::globalInstance()->start([promise, piece]() { promise->set_value(parse(piece)); });
-        collect(size_t(workers) * 2);
+        collect(size_t(workers) * 2 + 1);
     };
-    inflateAll(compressed, [&](const char *data, size_t n) {
-        carry.append(data, int(n));
-        if (carry.size() < pieceBytes)
-            return;
-        const int cut = carry.lastIndexOf(end);
-        if (cut < 0)
-            return;
-        submit(carry.left(cut + end.size()));
-        carry.remove(0, cut + end.size());
-    });
+    const bool whole = inflateAll(
+        compressed,
+        [&](const char *data, size_t n) {
+            carry.append(data, int(n));
+            if (carry.size() < pieceBytes)
+                return;
+            const int cut = carry.lastIndexOf(end);
+            if (cut < 0)
+                return;
+            submit(carry.left(cut + end.size()));
+            carry.remove(0, cut + end.size());
+        },
+        true);
     if (!carry.isEmpty())
         submit(carry);
     collect(0);
     const double ms = timer.nsecsElapsed() / 1e6;
     const long peakKb = peakResidentKb() - baseKb;
+    const long heldKb = statusKb("VmRSS:") - baseKb;
+    malloc_trim(0);
+    const long trimmedKb = statusKb("VmRSS:") - baseKb;
 
     std::printf("load %lld MB of sample text (%lld MB gzipped), %d workers: %.0f ms, %zu samples\n",
                 textBytes >> 20, qint64(compressed.size()) >> 20, workers, ms, kept.size());
@@ -216,5 +250,10 @@ int main(int argc, char **argv)
                 peerMs, ms > 0 ? peerMs / ms : 0.0);
     std::printf("    peak memory above the gzipped input: %.2f x the text (goal <= 1.5)\n",
                 peakKb * 1024.0 / double(textBytes));
-    return inflated == textBytes ? 0 : 1;
+    std::printf("    held once loaded (the samples): %.2f x the text, %.2f x trimmed; "
+                "%lld nodes, %.0f bytes of text and %.0f bytes held per node\n",
+                heldKb * 1024.0 / double(textBytes), trimmedKb * 1024.0 / double(textBytes),
+                nodes, double(textBytes) / double(std::max<qint64>(1, nodes)),
+                trimmedKb * 1024.0 / double(std::max<qint64>(1, nodes)));
+    return inflated == textBytes && whole ? 0 : 1;
 }

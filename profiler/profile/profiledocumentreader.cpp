@@ -13,6 +13,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -43,6 +47,90 @@ const QByteArray jobClose = QByteArrayLiteral("</s>");
 const QByteArray allSamplesName = QByteArrayLiteral("allsamples");
 const QByteArray sampleName = QByteArrayLiteral("sample");
 
+#if defined(__x86_64__)
+// One lane of 128 bits folded forward over the constants' distance onto the
+// next 16 bytes.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i foldCrc32(__m128i into, __m128i next,
+                                                                   __m128i constants)
+{
+    const __m128i low = _mm_clmulepi64_si128(into, constants, 0x00);
+    const __m128i high = _mm_clmulepi64_si128(into, constants, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(high, next), low);
+}
+
+// CRC-32 of the gzip trailer by carry-less multiplication: four lanes of 16
+// bytes folded over each 64 bytes, then folded into one and reduced (the
+// bit-reflected constants of the gzip polynomial). Takes the CRC register,
+// not the finished value (its complement), and a multiple of 16 bytes, at
+// least 64.
+__attribute__((target("pclmul,sse4.1"))) quint32 foldedCrc32(const uchar *at, size_t size,
+                                                                 quint32 crc)
+{
+    alignas(16) static const quint64 k1k2[] = {0x0154442bd4, 0x01c6e41596};
+    alignas(16) static const quint64 k3k4[] = {0x01751997d0, 0x00ccaa009e};
+    alignas(16) static const quint64 k5k0[] = {0x0163cd6124, 0x0000000000};
+    alignas(16) static const quint64 poly[] = {0x01db710641, 0x01f7011641};
+    const auto load = [](const uchar *from) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+    };
+    __m128i x1 = load(at);
+    __m128i x2 = load(at + 16);
+    __m128i x3 = load(at + 32);
+    __m128i x4 = load(at + 48);
+    x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(int(crc)));
+    __m128i x0 = _mm_load_si128(reinterpret_cast<const __m128i *>(k1k2));
+    at += 64;
+    size -= 64;
+    while (size >= 64) {
+        const __m128i x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
+        const __m128i x6 = _mm_clmulepi64_si128(x2, x0, 0x00);
+        const __m128i x7 = _mm_clmulepi64_si128(x3, x0, 0x00);
+        const __m128i x8 = _mm_clmulepi64_si128(x4, x0, 0x00);
+        x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
+        x2 = _mm_clmulepi64_si128(x2, x0, 0x11);
+        x3 = _mm_clmulepi64_si128(x3, x0, 0x11);
+        x4 = _mm_clmulepi64_si128(x4, x0, 0x11);
+        x1 = _mm_xor_si128(_mm_xor_si128(x1, x5), load(at));
+        x2 = _mm_xor_si128(_mm_xor_si128(x2, x6), load(at + 16));
+        x3 = _mm_xor_si128(_mm_xor_si128(x3, x7), load(at + 32));
+        x4 = _mm_xor_si128(_mm_xor_si128(x4, x8), load(at + 48));
+        at += 64;
+        size -= 64;
+    }
+    x0 = _mm_load_si128(reinterpret_cast<const __m128i *>(k3k4));
+    x1 = foldCrc32(x1, x2, x0);
+    x1 = foldCrc32(x1, x3, x0);
+    x1 = foldCrc32(x1, x4, x0);
+    while (size >= 16) {
+        x1 = foldCrc32(x1, load(at), x0);
+        at += 16;
+        size -= 16;
+    }
+    // 128 bits to 64, then Barrett's reduction to 32.
+    __m128i x5 = _mm_clmulepi64_si128(x1, x0, 0x10);
+    const __m128i mask = _mm_setr_epi32(~0, 0, ~0, 0);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x5);
+    x0 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(k5k0));
+    x5 = _mm_srli_si128(x1, 4);
+    x1 = _mm_and_si128(x1, mask);
+    x1 = _mm_clmulepi64_si128(x1, x0, 0x00);
+    x1 = _mm_xor_si128(x1, x5);
+    x0 = _mm_load_si128(reinterpret_cast<const __m128i *>(poly));
+    x5 = _mm_and_si128(x1, mask);
+    x5 = _mm_clmulepi64_si128(x5, x0, 0x10);
+    x5 = _mm_and_si128(x5, mask);
+    x5 = _mm_clmulepi64_si128(x5, x0, 0x00);
+    x1 = _mm_xor_si128(x1, x5);
+    return quint32(_mm_extract_epi32(x1, 1));
+}
+
+bool hasFoldedCrc32()
+{
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+#endif
+
 // The document's bytes, a piece at a time: slices of a plain file, or the
 // gzip member inflated as it goes, failing as gzip::ungzip fails (corrupt,
 // truncated, empty or too large content) but only once the bytes are read.
@@ -59,6 +147,11 @@ public:
             mStream.avail_in = uInt(file.size());
             if (!mOpen)
                 mFailed = true;
+            // The content's check is made here, faster than zlib makes it,
+            // where no header check needs zlib's own.
+            constexpr char headerCrcFlag = 0x02;
+            mOwnCheck = mOpen && file.size() > 3 && !(file.at(3) & headerCrcFlag)
+                && inflateValidate(&mStream, 0) == Z_OK;
         }
     }
     ~Source()
@@ -101,10 +194,21 @@ public:
         }
         const int produced = pieceSize - int(mStream.avail_out);
         mProduced += produced;
+        if (mOwnCheck)
+            mCrc = gzipCrc32(mCrc, piece.constData(), produced);
         if (ret == Z_STREAM_END) {
             mDone = true;
             if (mProduced == 0)
                 mFailed = true;
+            // The trailer's first four bytes, just before the end of what
+            // zlib took (its size it checks itself).
+            if (mOwnCheck) {
+                const auto *trailer = mStream.next_in - 8;
+                const quint32 stated = quint32(trailer[0]) | quint32(trailer[1]) << 8
+                    | quint32(trailer[2]) << 16 | quint32(trailer[3]) << 24;
+                if (mStream.total_in < 18 || stated != mCrc)
+                    mFailed = true;
+            }
         } else if (ret != Z_OK) {
             mFailed = true;
         }
@@ -144,6 +248,8 @@ private:
     bool mDone = false;
     bool mFailed = false;
     qint64 mProduced = 0;
+    bool mOwnCheck = false;
+    quint32 mCrc = 0;
 };
 
 struct Job
@@ -1041,6 +1147,27 @@ SampleFeed *SampleFeed::claim(const QXmlStreamReader &reader)
     const bool fast = active->claimable();
     active->claimed = true;
     return fast ? active : nullptr;
+}
+
+quint32 gzipCrc32(quint32 crc, const char *data, qint64 size)
+{
+    const auto *at = reinterpret_cast<const uchar *>(data);
+#if defined(__x86_64__)
+    if (size >= 64 && hasFoldedCrc32()) {
+        const qint64 folded = size & ~qint64(15);
+        crc = ~foldedCrc32(at, size_t(folded), ~crc);
+        at += folded;
+        size -= folded;
+    }
+#endif
+    // zlib's in pieces its length type holds.
+    while (size > 0) {
+        const uInt step = uInt(std::min<qint64>(size, 1 << 30));
+        crc = quint32(::crc32(crc, at, step));
+        at += step;
+        size -= step;
+    }
+    return crc;
 }
 
 Outcome read(const QByteArray &file, ProfilerData *profile, bool (*cancelled)(), int workers,

@@ -37,6 +37,10 @@ using Progress = std::function<void(int percent, const QString &text)>;
 Outcome read(const QByteArray &file, ProfilerData *profile, bool (*cancelled)(), int workers,
              const Progress &progress);
 
+// zlib's crc32 of the bytes, continued from crc (0 to begin), by carry-less
+// multiplication where the processor has it.
+quint32 gzipCrc32(quint32 crc, const char *data, qint64 size);
+
 // Files this size and larger are worth the threads.
 constexpr qint64 minimumPackedSize = 256 << 10;
 constexpr qint64 minimumPlainSize = 4 << 20;

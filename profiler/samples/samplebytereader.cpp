@@ -339,6 +339,72 @@ bool decode(const char *begin, int size, bool text, bool references, QString *ou
     return true;
 }
 
+// Numbers from the bytes of a plain value, by the conversions the readers
+// use on its text: decimal digits are read here, anything else as text.
+QString latin1Text(const char *bytes, int size)
+{
+    return QString::fromLatin1(bytes, size);
+}
+
+// decimaltext::toInt.
+int plainInt(const char *c, int size)
+{
+    int k = size > 0 && c[0] == '-' ? 1 : 0;
+    if (size <= k || size - k > 9) {
+        const QString text = latin1Text(c, size);
+        return decimaltext::toInt(QStringRef(&text));
+    }
+    int result = 0;
+    for (; k < size; ++k) {
+        const uint digit = uint(uchar(c[k])) - '0';
+        if (digit > 9) {
+            const QString text = latin1Text(c, size);
+            return decimaltext::toInt(QStringRef(&text));
+        }
+        result = result * 10 + int(digit);
+    }
+    return c[0] == '-' ? -result : result;
+}
+
+// decimaltext::toULongLong.
+qulonglong plainULongLong(const char *c, int size)
+{
+    if (size == 0 || size > 19) {
+        const QString text = latin1Text(c, size);
+        return decimaltext::toULongLong(QStringRef(&text));
+    }
+    qulonglong result = 0;
+    for (int k = 0; k < size; ++k) {
+        const uint digit = uint(uchar(c[k])) - '0';
+        if (digit > 9) {
+            const QString text = latin1Text(c, size);
+            return decimaltext::toULongLong(QStringRef(&text));
+        }
+        result = result * 10 + digit;
+    }
+    return result;
+}
+
+// SampleValue::fromString, to the same number of the same type.
+SampleValue plainSampleValue(const char *c, int size)
+{
+    const bool negative = size > 0 && c[0] == '-';
+    const int first = negative ? 1 : 0;
+    // Up to 18 digits fit either type.
+    if (size <= first || size - first > 18)
+        return SampleValue::fromString(latin1Text(c, size));
+    qulonglong result = 0;
+    for (int k = first; k < size; ++k) {
+        const uint digit = uint(uchar(c[k])) - '0';
+        if (digit > 9)
+            return SampleValue::fromString(latin1Text(c, size));
+        result = result * 10 + digit;
+    }
+    if (negative)
+        return SampleValue(-qlonglong(result));
+    return SampleValue(result);
+}
+
 } // namespace
 
 struct SampleByteReader::Impl
@@ -453,20 +519,33 @@ struct SampleByteReader::Impl
     };
     Recent recentFile;
     Recent recentLibrary;
+    // Line metric names: most nodes carry the same one or two.
+    Recent recentMetric;
+    template<typename Text>
+    const QString &internRecent(const char *bytes, int size, Recent *recent, Text text)
+    {
+        if (!recent->text.isNull() && recent->bytes.size() == size
+            && std::memcmp(recent->bytes.constData(), bytes, size_t(size)) == 0)
+            return recent->text;
+        const QString &made = intern(bytes, size, text);
+        recent->bytes.resize(size);
+        std::memcpy(recent->bytes.data(), bytes, size_t(size));
+        recent->text = made;
+        return made;
+    }
     const QString &internValue(int i, Recent *recent)
     {
-        const RawAttribute &attribute = raw[i];
-        if (!recent->text.isNull() && recent->bytes.size() == attribute.valueSize
-            && std::memcmp(recent->bytes.constData(), attribute.value,
-                           size_t(attribute.valueSize))
-                == 0)
-            return recent->text;
-        const QString &text = internValue(i);
-        recent->bytes.resize(attribute.valueSize);
-        std::memcpy(recent->bytes.data(), attribute.value, size_t(attribute.valueSize));
-        recent->text = text;
-        return text;
+        return internRecent(raw[i].value, raw[i].valueSize, recent, [this, i] { return text(i); });
     }
+    // Plain ASCII bytes, interned; recent as above when given.
+    const QString &internPlain(const char *bytes, int size, Recent *recent = nullptr)
+    {
+        const auto latin1 = [bytes, size] { return QString::fromLatin1(bytes, size); };
+        return recent ? internRecent(bytes, size, recent, latin1) : intern(bytes, size, latin1);
+    }
+    // A node's start tag as the writer spells it, read straight into the
+    // node; false, with nothing read or changed, for any other spelling.
+    bool writerNodeTag(LUMPSVModelItem *node, bool *empty);
     // Of a node just made, before it is given its parent.
     void readNodeAttributes(LUMPSVModelItem *node);
     SampleValue sampleValue(int i);
@@ -615,19 +694,7 @@ int SampleByteReader::Impl::intValue(int i)
         return 0;
     if (!isPlain(i))
         return decimaltext::toInt(value(i));
-    const char *c = raw[i].value;
-    const int size = raw[i].valueSize;
-    int k = size > 0 && c[0] == '-' ? 1 : 0;
-    if (size <= k || size - k > 9)
-        return decimaltext::toInt(value(i));
-    int result = 0;
-    for (; k < size; ++k) {
-        const uint digit = uint(uchar(c[k])) - '0';
-        if (digit > 9)
-            return decimaltext::toInt(value(i));
-        result = result * 10 + int(digit);
-    }
-    return c[0] == '-' ? -result : result;
+    return plainInt(raw[i].value, raw[i].valueSize);
 }
 
 // decimaltext::toULongLong of the value, likewise.
@@ -637,18 +704,7 @@ qulonglong SampleByteReader::Impl::uLongLongValue(int i)
         return 0;
     if (!isPlain(i))
         return decimaltext::toULongLong(value(i));
-    const char *c = raw[i].value;
-    const int size = raw[i].valueSize;
-    if (size == 0 || size > 19)
-        return decimaltext::toULongLong(value(i));
-    qulonglong result = 0;
-    for (int k = 0; k < size; ++k) {
-        const uint digit = uint(uchar(c[k])) - '0';
-        if (digit > 9)
-            return decimaltext::toULongLong(value(i));
-        result = result * 10 + digit;
-    }
-    return result;
+    return plainULongLong(raw[i].value, raw[i].valueSize);
 }
 
 const QXmlStreamAttributes &SampleByteReader::Impl::streamAttributes()
@@ -840,29 +896,226 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
     }
 }
 
+// The start tag of a "node" at p as SampleByteWriter::nodeAttributes writes
+// it: each attribute after one space, named in the writer's order, its
+// value plain in double quotes, the line metrics last. Such a tag is read in
+// one pass, straight into the fresh node, with what readNodeAttributes would
+// set. Any other spelling (blanks elsewhere, other quotes, references,
+// names out of order, repeated, unknown or of the old form) reads nothing
+// and leaves p where it was: the general path reads the tag, and gives up
+// where it must.
+bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
+{
+    // The attributes before the line metrics, in the writer's order.
+    enum Field {
+        Function,
+        File,
+        Line,
+        Address,
+        IgnoreAddress,
+        Special,
+        Library,
+        ActiveCores,
+        SleepingCores,
+        ActiveMainThreads,
+        SleepingMainThreads,
+        FieldCount
+    };
+    struct Span
+    {
+        const char *at = nullptr;
+        int size = -1; // absent
+        // Whether the bytes are decimal digits alone (at most 19), read as
+        // the number while the value was scanned.
+        bool digits = false;
+        quint64 number = 0;
+    };
+    struct Metric
+    {
+        const char *name; // past the prefix
+        int nameSize;
+        bool activeCore;
+        Span value;
+    };
+    constexpr int maxMetrics = 8;
+    if (end - p < 6 || std::memcmp(p, "<node", 5) != 0)
+        return false;
+    const char *q = p + 5;
+    Span fields[FieldCount];
+    int nextField = 0;
+    Metric metrics[maxMetrics];
+    int metricCount = 0;
+    for (;;) {
+        if (q >= end)
+            return false;
+        if (*q == '>') {
+            *empty = false;
+            ++q;
+            break;
+        }
+        if (*q != ' ') {
+            if (*q != '/' || end - q < 2 || q[1] != '>')
+                return false;
+            *empty = true;
+            q += 2;
+            break;
+        }
+        const char *const name = q + 1;
+        if (name >= end)
+            return false;
+        // A known name and its '="', told apart by its first letter; else
+        // a line metric's.
+        int field = -1;
+        int size = 0;
+        const auto known = [&](const auto &literal, Field which) {
+            constexpr int length = int(sizeof literal) - 1;
+            if (end - name < length || std::memcmp(name, literal, size_t(length)) != 0)
+                return false;
+            field = which;
+            size = length - 2;
+            return true;
+        };
+        switch (*name) {
+        case 'f':
+            known("function=\"", Function) || known("file=\"", File);
+            break;
+        case 'l':
+            known("line=\"", Line) || known("library=\"", Library);
+            break;
+        case 'a':
+            known("address=\"", Address) || known("active_cores=\"", ActiveCores)
+                || known("active_main_threads=\"", ActiveMainThreads);
+            break;
+        case 'm':
+            known("merge_ignores_address=\"", IgnoreAddress);
+            break;
+        case 's':
+            known("special=\"", Special) || known("sleeping_cores=\"", SleepingCores)
+                || known("sleeping_main_threads=\"", SleepingMainThreads);
+            break;
+        default:
+            break;
+        }
+        if (field >= 0) {
+            q = name + size + 2;
+        } else {
+            if (end - name < 4 || name[2] != '_')
+                return false;
+            // Most nodes carry the line metric the one before carried.
+            const char *const metricName = name + 3;
+            const QByteArray &recent = recentMetric.bytes;
+            const int recentSize = recent.size();
+            if (!recentMetric.text.isNull() && end - metricName >= recentSize + 2
+                && std::memcmp(metricName, recent.constData(), size_t(recentSize)) == 0
+                && metricName[recentSize] == '=')
+                q = metricName + recentSize;
+            else
+                q = scanName(metricName, end);
+            size = int(q - name);
+            if (end - q < 2 || q[0] != '=' || q[1] != '"')
+                return false;
+            q += 2;
+        }
+        // Most values but the texts are short numbers: one pass reads them.
+        Span value;
+        const char *digit = q;
+        quint64 number = 0;
+        while (digit < end && digit - q < 19 && uint(uchar(*digit)) - '0' <= 9) {
+            number = number * 10 + (uint(uchar(*digit)) - '0');
+            ++digit;
+        }
+        if (digit > q && digit < end && *digit == '"') {
+            value = Span {q, int(digit - q), true, number};
+            q = digit + 1;
+        } else {
+            bool plain = false;
+            const char *const close = scanValue(q, end, '"', &plain);
+            if (!close || !plain)
+                return false;
+            value = Span {q, int(close - q)};
+            q = close + 1;
+        }
+        if (field >= 0) {
+            // In order, and so never twice; never after a line metric.
+            if (field < nextField || metricCount > 0)
+                return false;
+            fields[field] = value;
+            nextField = field + 1;
+            continue;
+        }
+        if (size <= 3 || name[2] != '_' || metricCount == maxMetrics)
+            return false;
+        const bool activeCore = name[0] == 'a' && name[1] == 'c';
+        if (!activeCore && !(name[0] == 'm' && name[1] == 't'))
+            return false;
+        Metric &metric = metrics[metricCount];
+        metric = Metric {name + 3, size - 3, activeCore, value};
+        for (int k = 0; k < metricCount; ++k) {
+            if (metrics[k].activeCore == activeCore && metrics[k].nameSize == metric.nameSize
+                && std::memcmp(metrics[k].name, metric.name, size_t(metric.nameSize)) == 0)
+                return false;
+        }
+        ++metricCount;
+    }
+    p = q;
+    // As readNodeAttributes sets them; a value is empty exactly when its
+    // bytes are.
+    Position &position = node->m_position;
+    if (fields[Function].size > 0)
+        position.function = internPlain(fields[Function].at, fields[Function].size);
+    if (fields[File].size > 0)
+        position.file = internPlain(fields[File].at, fields[File].size, &recentFile);
+    if (fields[Line].size > 0)
+        position.line = fields[Line].digits && fields[Line].size <= 9
+            ? int(fields[Line].number)
+            : plainInt(fields[Line].at, fields[Line].size);
+    if (fields[Address].size >= 0)
+        position.address = fields[Address].digits
+            ? fields[Address].number
+            : plainULongLong(fields[Address].at, fields[Address].size);
+    if (fields[IgnoreAddress].size >= 0)
+        node->setMergeIgnoresAddress(
+            equals(fields[IgnoreAddress].at, fields[IgnoreAddress].size, "yes"));
+    node->m_special = fields[Special].size >= 0
+        ? BaseLUMPSVModelItem::specialFromString(
+            latin1Text(fields[Special].at, fields[Special].size))
+        : BaseLUMPSVModelItem::None;
+    if (fields[Library].size > 0)
+        node->m_library = internPlain(fields[Library].at, fields[Library].size, &recentLibrary);
+    const auto count = [&](int field) {
+        const Span &value = fields[field];
+        if (value.digits)
+            return qulonglong(value.number);
+        return value.size >= 0 ? plainULongLong(value.at, value.size) : qulonglong(0);
+    };
+    if (fields[ActiveCores].size >= 0 || fields[SleepingCores].size >= 0
+        || fields[ActiveMainThreads].size >= 0 || fields[SleepingMainThreads].size >= 0) {
+        node->m_counts.activeCores = count(ActiveCores);
+        node->m_counts.sleepingCores = count(SleepingCores);
+        node->m_counts.activeMainThreads = count(ActiveMainThreads);
+        node->m_counts.sleepingMainThreads = count(SleepingMainThreads);
+    }
+    if (metricCount == 0)
+        return true;
+    LUMPSVModelItem::LineMetricsPair &lineMetrics = node->ownLineMetrics();
+    for (int k = 0; k < metricCount; ++k) {
+        const Metric &metric = metrics[k];
+        (metric.activeCore ? lineMetrics.activeCore : lineMetrics.mainThread)
+            .setMetric(internPlain(metric.name, metric.nameSize, &recentMetric),
+                       metric.value.digits && metric.value.size <= 18
+                           ? SampleValue(qulonglong(metric.value.number))
+                           : plainSampleValue(metric.value.at, metric.value.size));
+    }
+    return true;
+}
+
 // SampleValue::fromString of the value; decimal digits, with or without a
 // minus, are read from the bytes, to the same number of the same type.
 SampleValue SampleByteReader::Impl::sampleValue(int i)
 {
     if (!isPlain(i))
         return SampleValue::fromString(value(i));
-    const char *c = raw[i].value;
-    const int size = raw[i].valueSize;
-    const bool negative = size > 0 && c[0] == '-';
-    const int first = negative ? 1 : 0;
-    // Up to 18 digits fit either type.
-    if (size <= first || size - first > 18)
-        return SampleValue::fromString(value(i));
-    qulonglong result = 0;
-    for (int k = first; k < size; ++k) {
-        const uint digit = uint(uchar(c[k])) - '0';
-        if (digit > 9)
-            return SampleValue::fromString(value(i));
-        result = result * 10 + digit;
-    }
-    if (negative)
-        return SampleValue(-qlonglong(result));
-    return SampleValue(result);
+    return plainSampleValue(raw[i].value, raw[i].valueSize);
 }
 
 const QString &SampleByteReader::Impl::nameString(const char *name, int size)
@@ -1104,6 +1357,19 @@ bool SampleByteReader::Impl::readNode(LUMPSVModelItem *node, const Tag &nodeTag)
     Tag tag;
     while (!open.empty()) {
         LUMPSVModelItem *current = open.back();
+        // Most children are nodes as the writer spells them.
+        skipBlanks();
+        if (end - p >= 6 && p[1] == 'n') {
+            auto made = std::make_unique<LUMPSVModelItem>();
+            bool empty = false;
+            if (writerNodeTag(made.get(), &empty)) {
+                LUMPSVModelItem *child = made.get();
+                current->addChild(made.release());
+                if (!empty)
+                    open.push_back(child);
+                continue;
+            }
+        }
         switch (nextChild("node", &tag)) {
         case Step::End:
             open.pop_back();

@@ -16,6 +16,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <zlib.h>
+
 #include <atomic>
 #include <memory>
 
@@ -123,6 +125,8 @@ private slots:
     void groupedWritingKeepsTheBytes_data();
     void groupedWritingKeepsTheBytes();
     void refusedBytesFailTheGroupedWriting();
+    void contentCheckIsZlibs_data();
+    void contentCheckIsZlibs();
 };
 
 void TestProfileDocumentReader::initTestCase()
@@ -405,4 +409,49 @@ void TestProfileDocumentReader::refusedBytesFailTheGroupedWriting()
 }
 
 QTEST_GUILESS_MAIN(TestProfileDocumentReader)
+// The loader checks the inflated bytes with its own CRC; it must be zlib's
+// for every length and alignment, whole or in pieces.
+void TestProfileDocumentReader::contentCheckIsZlibs_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("pieces");
+
+    QTest::newRow("nothing") << 0 << 0 << 1;
+    QTest::newRow("one byte") << 0 << 1 << 1;
+    QTest::newRow("below the folded length") << 3 << 63 << 1;
+    QTest::newRow("the least folded length") << 0 << 64 << 1;
+    QTest::newRow("folded with a tail") << 1 << 65 << 1;
+    QTest::newRow("folded with a tail of 15") << 5 << 79 << 1;
+    QTest::newRow("folded lanes with a single fold") << 7 << 64 + 48 + 9 << 1;
+    QTest::newRow("two folded blocks") << 0 << 128 << 1;
+    QTest::newRow("odd length, misaligned") << 13 << 100003 << 1;
+    QTest::newRow("a megabyte and more in one") << 0 << (1 << 20) + 7 << 1;
+    QTest::newRow("a megabyte and more in pieces") << 2 << (1 << 20) + 7 << 7;
+    QTest::newRow("short pieces") << 1 << 1000 << 33;
+}
+
+void TestProfileDocumentReader::contentCheckIsZlibs()
+{
+    QFETCH(int, offset);
+    QFETCH(int, size);
+    QFETCH(int, pieces);
+    QByteArray bytes(offset + size, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 23);
+    }
+    const auto *data = reinterpret_cast<const Bytef *>(bytes.constData() + offset);
+    const quint32 expected = quint32(crc32(crc32(0L, Z_NULL, 0), data, uInt(size)));
+    quint32 crc = 0;
+    int done = 0;
+    for (int i = 0; i < pieces; ++i) {
+        const int step = i + 1 == pieces ? size - done : size / pieces;
+        crc = ProfileDocumentReader::gzipCrc32(crc, bytes.constData() + offset + done, step);
+        done += step;
+    }
+    QCOMPARE(crc, expected);
+}
+
 #include "tst_profiledocumentreader.moc"

@@ -246,6 +246,57 @@ void TestSampleByteReader::sameSample_data()
         "ac_l=\"-123456789012345678\" ac_m=\"-1234567890123456789\" ac_n=\"18446744073709551615\" "
         "mt_a=\"0\" mt_b=\"2.5\" mt_c=\"-9223372036854775808\" mt_d=\"&#52;2\" mt_e=\" 1\"/>"
         "</sample>");
+    // Child nodes: most are read by the writer's spelling, the rest by the
+    // general path; both must build what the stream reader builds.
+    const auto inRoot = [](const char *children) {
+        return QByteArray("<sample><node function=\"root\" line=\"1\">") + children
+            + "</node></sample>";
+    };
+    QTest::newRow("child nodes in the writer's order") << inRoot(
+        "<node function=\"f\" file=\"/src/a.c\" line=\"12\" address=\"4096\" "
+        "merge_ignores_address=\"no\" special=\"omp\" library=\"libc.so\" active_cores=\"3\" "
+        "sleeping_cores=\"1\" active_main_threads=\"2\" sleeping_main_threads=\"4\" "
+        "ac_cpu_instructions=\"123\" ac_cycles=\"7\" mt_cpu_instructions=\"-5\">"
+        "<node function=\"g\" file=\"/src/a.c\" line=\"13\" library=\"libc.so\" "
+        "active_cores=\"3\" ac_cpu_instructions=\"9\"/><node function=\"h\" file=\"/src/b.c\" "
+        "line=\"2\" library=\"libm.so\" mt_cpu_instructions=\"1\"></node></node>");
+    QTest::newRow("child attributes out of order") << inRoot(
+        "<node line=\"12\" function=\"f\" file=\"/src/a.c\"/><node library=\"l\" "
+        "function=\"f\"/><node active_cores=\"1\" special=\"omp\"/><node ac_x=\"1\" "
+        "function=\"f\"/><node sleeping_main_threads=\"1\" active_cores=\"2\"/><node "
+        "mt_x=\"2\" ac_x=\"3\" mt_y=\"4\"/><node merge_ignores_address=\"no\" "
+        "address=\"5\"/>");
+    QTest::newRow("child attributes missing")
+        << inRoot("<node/><node></node><node ac_x=\"1\"/><node address=\"7\"/><node "
+                  "file=\"f\"/><node sleeping_cores=\"6\"/><node function=\"\" file=\"\" "
+                  "line=\"\" library=\"\" special=\"\" address=\"\"/>");
+    QTest::newRow("child attributes extra")
+        << inRoot("<node function=\"f\" extra=\"1\" line=\"2\"/><node function=\"f\" ac_=\"1\" "
+                  "ac_x=\"2\"/><node function=\"f\" mt_=\"3\"/><node function=\"f\" "
+                  "processes=\"3\" line=\"4\"/><node function=\"f\" ab_x=\"1\"/><node "
+                  "function=\"f\" ac_x=\"1\" line=\"2\"/>");
+    QTest::newRow("child attributes in odd spelling") << inRoot(
+        "<node function='f' line='2'/><node function=\"f\"  line=\"2\"/><node "
+        "function=\"f\" /><node function=\"f\"\n line=\"3\"/><node function = \"f\"/><node "
+        "function=\"a&amp;b\" line=\"&#51;\"/><node function=\"f\" "
+        "file=\"caf\xc3\xa9.c\"/><node function=\"f\"\t/><node function=\"f\" >"
+        "<node function=\"g\" ac_x=\"&#49;\"/></node ><node function=\"f\" "
+        "library=\"l&lt;\"/><node function=\"a>b\" file=\"'q'\"/>");
+    QTest::newRow("child values the writer does not write") << inRoot(
+        "<node function=\"f\" line=\"x\" address=\"\"/><node line=\"-3\" address=\"+1\"/>"
+        "<node line=\"12345678901\" address=\"99999999999999999999\"/><node special=\"bogus\" "
+        "merge_ignores_address=\"yes\"/><node merge_ignores_address=\"No\"/><node "
+        "active_cores=\"18446744073709551615\" sleeping_cores=\"18446744073709551616\" "
+        "active_main_threads=\"-1\" sleeping_main_threads=\"0012\"/><node ac_a=\"2.5\" "
+        "ac_b=\"-9223372036854775808\" ac_c=\"1234567890123456789\" ac_d=\"\" mt_e=\"nan\" "
+        "mt_f=\"-0\"/><node line=\"0\" function=\"f\"/><node line=\"1234567890\" "
+        "address=\"9999999999999999999\" active_cores=\"1234567890123456789\" "
+        "ac_y=\"123456789012345678\" mt_y=\"0000000000000000001\"/><node function=\"12\" "
+        "file=\"34\" library=\"5\" line=\"999999999\"/>");
+    QTest::newRow("child line metrics alike") << inRoot(
+        "<node ac_x=\"1\" mt_x=\"2\"/><node ac_a=\"1\" ac_b=\"2\" ac_c=\"3\" ac_d=\"4\" "
+        "mt_a=\"5\" mt_b=\"6\" mt_c=\"7\" mt_d=\"8\" ac_e=\"9\" mt_e=\"10\"/><node "
+        "ac_x=\"1\" ac_xy=\"2\" ac_y=\"3\"/>");
     QTest::newRow("references and characters at every place") << valuesAtEveryPlace();
     QTest::newRow("many names alike") << manyAlikeNames();
     QTest::newRow("names of every name character") << QByteArray(
@@ -308,6 +359,27 @@ void TestSampleByteReader::givesUp_data()
         manyAlikeNames().replace("ac_m69=", "ac_m12="));
     QTest::newRow("repeated attribute of one length")
         << QByteArray("<sample><node file=\"a\" line=\"1\" file=\"b\"/></sample>");
+    QTest::newRow("repeated attribute in a child") << QByteArray(
+        "<sample><node function=\"r\"><node function=\"a\" line=\"1\" "
+        "function=\"b\"/></node></sample>");
+    QTest::newRow("repeated attribute out of order in a child") << QByteArray(
+        "<sample><node function=\"r\"><node line=\"1\" file=\"a\" line=\"2\"/></node></sample>");
+    QTest::newRow("repeated line metric in a child") << QByteArray(
+        "<sample><node function=\"r\"><node function=\"a\" ac_x=\"1\" mt_x=\"1\" "
+        "ac_x=\"2\"/></node></sample>");
+    QTest::newRow("repeated line metric among many in a child") << QByteArray(
+        "<sample><node function=\"r\"><node ac_a=\"1\" ac_b=\"1\" ac_c=\"1\" ac_d=\"1\" "
+        "ac_e=\"1\" ac_f=\"1\" ac_g=\"1\" ac_h=\"1\" ac_i=\"1\" ac_a=\"2\"/></node></sample>");
+    QTest::newRow("attributes run together in a child") << QByteArray(
+        "<sample><node function=\"r\"><node function=\"a\"line=\"3\"/></node></sample>");
+    QTest::newRow("unknown entity in a child") << QByteArray(
+        "<sample><node function=\"r\"><node function=\"f\" file=\"&nbsp;\"/></node></sample>");
+    QTest::newRow("child tag cut in a value") << QByteArray(
+        "<sample><node function=\"r\"><node function=\"f\" line=\"1");
+    QTest::newRow("child tag cut after its attributes") << QByteArray(
+        "<sample><node function=\"r\"><node function=\"f\" line=\"1\"");
+    QTest::newRow("child tag cut after its slash") << QByteArray(
+        "<sample><node function=\"r\"><node function=\"f\"/");
     QTest::newRow("delete character deep in a value")
         << QByteArray("<sample><node function=\"abcdefghijklmnopq\x7fr\"/></sample>");
     QTest::newRow("control character deep in a value")
