@@ -200,13 +200,16 @@ public:
             mDone = true;
             if (mProduced == 0)
                 mFailed = true;
-            // The trailer's first four bytes, just before the end of what
-            // zlib took (its size it checks itself).
+            // The trailer, the last eight bytes zlib took: with its content
+            // check off zlib checks neither the CRC nor the length.
             if (mOwnCheck) {
                 const auto *trailer = mStream.next_in - 8;
-                const quint32 stated = quint32(trailer[0]) | quint32(trailer[1]) << 8
-                    | quint32(trailer[2]) << 16 | quint32(trailer[3]) << 24;
-                if (mStream.total_in < 18 || stated != mCrc)
+                const auto word = [](const Bytef *at) {
+                    return quint32(at[0]) | quint32(at[1]) << 8 | quint32(at[2]) << 16
+                        | quint32(at[3]) << 24;
+                };
+                if (mStream.total_in < 18 || word(trailer) != mCrc
+                    || word(trailer + 4) != quint32(mProduced))
                     mFailed = true;
             }
         } else if (ret != Z_OK) {

@@ -87,6 +87,20 @@ QByteArray badCrc(QByteArray packed)
     return packed;
 }
 
+// The trailer's length of the content one more than it is: zlib checks it
+// only while it checks the content.
+QByteArray badLength(QByteArray packed)
+{
+    const int at = packed.size() - 4;
+    quint32 length = 0;
+    for (int i = 3; i >= 0; --i)
+        length = length << 8 | uchar(packed.at(at + i));
+    ++length;
+    for (int i = 0; i < 4; ++i)
+        packed[at + i] = char(length >> (8 * i));
+    return packed;
+}
+
 QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
 {
     const QString path = dir.filePath(QStringLiteral("run.lum"));
@@ -207,6 +221,7 @@ void TestProfileDocumentReader::sameProfileAsTheWholeDocument_data()
 
     // Failures, which the whole read reports.
     QTest::newRow("bad CRC") << badCrc(packed) << false;
+    QTest::newRow("bad length") << badLength(packed) << false;
     QTest::newRow("truncated member") << packed.left(packed.size() - 9) << false;
     QTest::newRow("cut in the samples")
         << gzip::gzip(plain.left(plain.indexOf("</sample>") + 4)) << false;
@@ -277,6 +292,8 @@ void TestProfileDocumentReader::largeFileFailuresKeepTheirWords_data()
     const QByteArray text = gzip::ungzip(largeFile());
     QTest::newRow("bad CRC") << badCrc(largeFile())
                              << QStringLiteral("An error occured uncompressing the data in: %1");
+    QTest::newRow("bad length") << badLength(largeFile())
+                                << QStringLiteral("An error occured uncompressing the data in: %1");
     QTest::newRow("truncated member")
         << largeFile().left(largeFile().size() / 2)
         << QStringLiteral("An error occured uncompressing the data in: %1");
@@ -408,7 +425,6 @@ void TestProfileDocumentReader::refusedBytesFailTheGroupedWriting()
     QVERIFY(!profile->writeXml(&device, ProfilerData::WriteAllRemarks));
 }
 
-QTEST_GUILESS_MAIN(TestProfileDocumentReader)
 // The loader checks the inflated bytes with its own CRC; it must be zlib's
 // for every length and alignment, whole or in pieces.
 void TestProfileDocumentReader::contentCheckIsZlibs_data()
@@ -453,5 +469,7 @@ void TestProfileDocumentReader::contentCheckIsZlibs()
     }
     QCOMPARE(crc, expected);
 }
+
+QTEST_GUILESS_MAIN(TestProfileDocumentReader)
 
 #include "tst_profiledocumentreader.moc"
