@@ -104,6 +104,10 @@ private:
     }
 };
 
+// Its tables are two words each with no pointer into themselves, so arrays
+// of hit counts may move them by their bytes.
+Q_DECLARE_TYPEINFO(HitCounts, Q_MOVABLE_TYPE);
+
 // The per-sample factors that scale hit counts for display, with the
 // sample's height in hits. The core scaling fills them.
 class HitCountsScaling
