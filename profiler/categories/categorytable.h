@@ -90,6 +90,17 @@ public:
         const int i = indexOf(category);
         return i < 0 ? T{} : mEntries.at(i).value;
     }
+    // As value, trying the entry at the hint first (a table holds each
+    // category once, so a match there is the one a search finds).
+    T valueHinted(int hint, CategoryRef category) const
+    {
+        if (hint >= 0 && hint < mEntries.size()) {
+            const Entry &entry = mEntries.constData()[hint];
+            if (entry.category == category)
+                return entry.value;
+        }
+        return value(category);
+    }
     // The category's value, appended as 0 when it has no entry.
     T &slot(CategoryRef category)
     {
@@ -396,6 +407,43 @@ public:
         return valueAt(size() - 1);
     }
     void add(CategoryRef category, qint64 value) { slot(category) += value; }
+    // As add, trying the entry at the hint first: tables combined with
+    // each other mostly hold their categories in the same order. A table
+    // holds each category once, so a match there is the entry add finds.
+    void addHinted(int hint, CategoryRef category, qint64 value)
+    {
+        if (isInline()) {
+            if (inlineCategory() == category) {
+                mSecond += quint64(value);
+                return;
+            }
+        } else if (mFirst != 0 && hint >= 0 && quint32(hint) < blockCount()) {
+            Entry &entry = block()[hint];
+            if (entry.category == category) {
+                entry.value += value;
+                return;
+            }
+        }
+        add(category, value);
+    }
+    // Adds every entry of other, each negated.
+    void subtractTable(const CategoryTable &other)
+    {
+        if (&other == this) {
+            for (int i = 0, n = size(); i < n; ++i)
+                valueAt(i) = 0;
+            return;
+        }
+        if (other.isInline()) {
+            addHinted(0, other.inlineCategory(), -qint64(other.mSecond));
+            return;
+        }
+        if (other.mFirst == 0)
+            return;
+        const Entry *entries = other.block();
+        for (quint32 i = 0, n = other.blockCount(); i < n; ++i)
+            addHinted(int(i), entries[i].category, -entries[i].value);
+    }
     void appendNew(CategoryRef category, qint64 value) { append(category, value); }
     void setHinted(int hint, CategoryRef category, qint64 value)
     {
@@ -445,13 +493,12 @@ public:
             return;
         }
         if (other.isInline()) {
-            add(other.inlineCategory(), qint64(other.mSecond));
+            addHinted(0, other.inlineCategory(), qint64(other.mSecond));
             return;
         }
-        for (int i = 0, n = other.size(); i < n; ++i) {
-            const Entry entry = other.block()[i];
-            add(entry.category, entry.value);
-        }
+        const Entry *entries = other.block();
+        for (quint32 i = 0, n = other.blockCount(); i < n; ++i)
+            addHinted(int(i), entries[i].category, entries[i].value);
     }
 
     void transfer(CategoryRef from, CategoryRef to, qint64 n)

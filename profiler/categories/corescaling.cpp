@@ -61,6 +61,62 @@ double CoreScalingHitsAccumulator::accumulateHits(double hits, bool stretch, boo
 CoreScalingCalculator::CoreScalingCalculator(const CategoryPhylum &phylum)
     : mPhylum(phylum)
 {
+    takeFacts();
+}
+
+void CoreScalingCalculator::takeFacts()
+{
+    Facts &facts = mFacts;
+    facts.categories = mPhylum.categories();
+    facts.timeGlyphOrder = mPhylum.timeGlyphOrder();
+    facts.sleepingPriority = mPhylum.sleepingHitsPriorityOrder();
+    const int n = facts.categories.size();
+    facts.byStorage.assign(size_t(n), CategoryRef());
+    facts.flags.assign(size_t(n), 0);
+    // The steps keep their per-category values by storage index in arrays
+    // as long as the category order: only a phylum whose order holds every
+    // stored category once, and whose other orders hold only those, is
+    // walked from the facts; any other takes the steps one by one.
+    for (int k = 0; k < n; ++k) {
+        const CategoryRef c = facts.categories.at(k);
+        const int i = mPhylum.storageIndexOf(c);
+        if (i < 0 || i >= n || !facts.byStorage[size_t(i)].isNull())
+            return;
+        facts.byStorage[size_t(i)] = c;
+        facts.categoryIndex.push_back(i);
+        facts.flags[size_t(i)] = quint8((c->isReclaimable() ? Facts::Reclaimable : 0)
+                                        | (c->includeSleepingCores() ? Facts::IncludesSleeping : 0)
+                                        | (c->isMainThreadOnlyAndStretchable() ? Facts::Stretchable
+                                                                               : 0));
+    }
+    for (const CategoryRef &c : qAsConst(facts.timeGlyphOrder)) {
+        const int i = mPhylum.storageIndexOf(c);
+        if (i < 0 || i >= n)
+            return;
+        facts.glyphIndex.push_back(i);
+        facts.glyphHint.push_back(facts.categories.at(i) == c ? i : -1);
+    }
+    for (const CategoryRef &c : qAsConst(facts.sleepingPriority)) {
+        const int i = mPhylum.storageIndexOf(c);
+        if (i < 0 || i >= n)
+            return;
+        facts.sleepingIndex.push_back(i);
+    }
+    facts.usable = true;
+}
+
+bool CoreScalingCalculator::factsHold() const
+{
+    // The copies share their data with the phylum's lists until either
+    // changes, and keep it alive, so equal data means unchanged lists
+    // (the copies are only ever read through const access, which shares).
+    return mFacts.usable && mPhylum.categories().constData() == mFacts.categories.constData()
+        && mPhylum.categories().size() == mFacts.categories.size()
+        && mPhylum.timeGlyphOrder().constData() == mFacts.timeGlyphOrder.constData()
+        && mPhylum.timeGlyphOrder().size() == mFacts.timeGlyphOrder.size()
+        && mPhylum.sleepingHitsPriorityOrder().constData()
+        == mFacts.sleepingPriority.constData()
+        && mPhylum.sleepingHitsPriorityOrder().size() == mFacts.sleepingPriority.size();
 }
 
 void CoreScalingCalculator::calculateCoreScaling(const HitCounts &allThreads,
@@ -69,6 +125,10 @@ void CoreScalingCalculator::calculateCoreScaling(const HitCounts &allThreads,
                                                  qint64 coresPerProcess,
                                                  DataScope::Enum scope) const
 {
+    if (factsHold()) {
+        calculateFromFacts(allThreads, mainThreads, scaling, totalCores, coresPerProcess, scope);
+        return;
+    }
     setSleepingCoreScalingForCoresPerProcess(allThreads, scaling, totalCores);
     adjustForMainThreadStretching(allThreads, mainThreads, scaling, totalCores, coresPerProcess,
                                   scope);
@@ -265,6 +325,166 @@ void CoreScalingCalculator::adjustForMainThreadStretching(const HitCounts &allTh
         hits = accumulator.reclaimHitsFrom(hits, reclaimed);
         const double adjusted = accumulator.accumulateHits(hits, false, true, 0.0);
         setSleeping(i, c, adjusted / sleeping);
+    }
+
+    const double total = accumulator.totalAdjustedHits();
+    if (total > double(totalCores)) {
+        scaling.maxHits = qint64(std::ceil(total));
+        scaling.rescaling = true;
+    } else {
+        scaling.maxHits = totalCores;
+        scaling.rescaling = false;
+    }
+}
+
+// Both steps in one, each value made by the same operations in the same
+// order as setSleepingCoreScalingForCoresPerProcess and then
+// adjustForMainThreadStretching make it, with the sleeping factors of the
+// first step kept at hand instead of read back from the table.
+void CoreScalingCalculator::calculateFromFacts(const HitCounts &allThreads,
+                                               const HitCounts &mainThreads,
+                                               HitCountsScaling &scaling, qint64 totalCores,
+                                               qint64 coresPerProcess,
+                                               DataScope::Enum scope) const
+{
+    const Facts &facts = mFacts;
+    const int n = facts.categories.size();
+    const quint8 *flags = facts.flags.data();
+    const CategoryRef *byStorage = facts.byStorage.data();
+
+    Dense a(n), s(n), am(n), sm(n), fs(n);
+    QVarLengthArray<qint64, 32> sleepingSum(n);
+    QVarLengthArray<int, 32> at(n);
+    std::fill(a.begin(), a.end(), 0.0);
+    std::fill(s.begin(), s.end(), 0.0);
+    std::fill(am.begin(), am.end(), 0.0);
+    std::fill(sm.begin(), sm.end(), 0.0);
+    std::fill(fs.begin(), fs.end(), 0.0);
+    std::fill(sleepingSum.begin(), sleepingSum.end(), 0);
+    std::fill(at.begin(), at.end(), -1);
+    for (const auto &entry : allThreads.mSleepingSelfAndChildHits) {
+        const int i = mPhylum.storageIndexOf(entry.category);
+        if (i >= 0) {
+            sleepingSum[i] += entry.value;
+            s[i] = double(entry.value);
+        }
+    }
+
+    // The sleeping factors of the first step.
+    auto &sleepingTable = scaling.sleepingHitScaleFactor;
+    sleepingTable.clear();
+    qint64 budget = totalCores - allThreads.mActiveSelfAndChildHits.sum();
+    if (budget > 0) {
+        for (const int i : facts.sleepingIndex) {
+            if (budget <= 0)
+                break;
+            double factor;
+            if (sleepingSum[i] < budget) {
+                factor = 1.0;
+                budget -= sleepingSum[i];
+            } else {
+                factor = double(budget) / double(sleepingSum[i]);
+                budget = 0;
+            }
+            const CategoryRef category = byStorage[i];
+            if (at[i] < 0) {
+                at[i] = sleepingTable.size();
+                sleepingTable.appendNew(category, factor);
+            } else {
+                sleepingTable.setHinted(at[i], category, factor);
+            }
+            fs[i] = factor;
+        }
+    }
+
+    spread(a, allThreads.mActiveSelfAndChildHits, mPhylum);
+    spread(am, mainThreads.mActiveSelfAndChildHits, mPhylum);
+    spread(sm, mainThreads.mSleepingSelfAndChildHits, mPhylum);
+    auto setSleeping = [&](int i, const CategoryRef &c, double factor) {
+        if (at[i] < 0) {
+            at[i] = sleepingTable.size();
+            sleepingTable.appendNew(c, factor);
+        } else {
+            sleepingTable.setHinted(at[i], c, factor);
+        }
+    };
+
+    const QVector<CategoryRef> &categories = facts.categories;
+    auto &activeTable = scaling.activeHitsScaleFactor;
+    for (int k = 0; k < n; ++k)
+        activeTable.setHinted(k, categories[k], 1.0);
+
+    double spare = double(totalCores);
+    for (const int i : facts.categoryIndex) {
+        const quint8 f = flags[i];
+        if (f & Facts::Reclaimable) {
+            spare -= std::min(a[i], am[i]);
+            if (f & Facts::IncludesSleeping)
+                spare -= fs[i] * std::min(s[i], sm[i]);
+        } else {
+            spare -= a[i];
+            if (f & Facts::IncludesSleeping)
+                spare -= fs[i] * s[i];
+        }
+    }
+
+    CoreScalingHitsAccumulator accumulator(coresPerProcess, std::max(spare, 0.0));
+
+    for (size_t p = 0, count = facts.glyphIndex.size(); p < count; ++p) {
+        const int i = facts.glyphIndex[p];
+        const double active = a[i];
+        const double sleeping = s[i];
+        const quint8 f = flags[i];
+        const bool includesSleeping = f & Facts::IncludesSleeping;
+        if (active == 0 && !(includesSleeping && sleeping != 0))
+            continue;
+        const bool reclaimable = f & Facts::Reclaimable;
+        const bool stretchable = f & Facts::Stretchable;
+        const bool stretch = scope == DataScope::OpenMP && stretchable;
+        const CategoryRef &c = facts.timeGlyphOrder[int(p)];
+
+        double raw = active;
+        double unpaid = 0;
+        if (includesSleeping) {
+            const double scaledSleeping = fs[i] * sleeping;
+            if (stretchable) {
+                raw += sleeping;
+                unpaid = std::max(sleeping - scaledSleeping, 0.0);
+            } else {
+                raw += scaledSleeping;
+            }
+        }
+
+        double hits = raw;
+        bool reclaimed = false;
+        if (reclaimable)
+            hits = accumulator.reclaimHitsFrom(raw, reclaimed);
+        const double adjusted = accumulator.accumulateHits(hits, stretch && !reclaimed,
+                                                           reclaimable, reclaimed ? 0.0 : unpaid);
+
+        const int hint = facts.glyphHint[p];
+        if (includesSleeping && sleeping != 0) {
+            const double activePart = raw == 0 ? 0.0 : std::min(adjusted, active / raw * adjusted);
+            const double sleepingPart = adjusted - activePart;
+            activeTable.setHinted(hint, c, active == 0 ? 0.0 : activePart / active);
+            setSleeping(i, c, sleepingPart / sleeping);
+        } else {
+            activeTable.setHinted(hint, c, active == 0 ? 0.0 : adjusted / active);
+        }
+    }
+
+    for (size_t p = 0, count = facts.sleepingIndex.size(); p < count; ++p) {
+        const int i = facts.sleepingIndex[p];
+        const double sleeping = s[i];
+        if (sleeping == 0 || (flags[i] & Facts::IncludesSleeping))
+            continue;
+        if (!(fs[i] > 0))
+            continue;
+        double hits = fs[i] * std::max(sleeping - sm[i], 0.0);
+        bool reclaimed = false;
+        hits = accumulator.reclaimHitsFrom(hits, reclaimed);
+        const double adjusted = accumulator.accumulateHits(hits, false, true, 0.0);
+        setSleeping(i, facts.sleepingPriority[int(p)], adjusted / sleeping);
     }
 
     const double total = accumulator.totalAdjustedHits();

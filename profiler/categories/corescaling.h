@@ -1,11 +1,13 @@
 #pragma once
 
+#include "profiler/categories/categoryphylum.h"
 #include "profiler/categories/datascope.h"
 
+#include <QVector>
 #include <QtGlobal>
 
-class CategoryPhylum;
-class CategoryRef;
+#include <vector>
+
 class HitCounts;
 class HitCountsScaling;
 
@@ -53,5 +55,34 @@ public:
                                        qint64 coresPerProcess, DataScope::Enum scope) const;
 
 private:
+    // What the steps read of the phylum for every sample, by storage index
+    // and in the orders they walk, taken once: the calculator scales every
+    // sample of a run. The orders are held as shared copies, so that the
+    // phylum's lists are known unchanged while they share the same data.
+    struct Facts
+    {
+        enum Flag : quint8 {
+            Reclaimable = 1,
+            IncludesSleeping = 2,
+            Stretchable = 4,
+        };
+        QVector<CategoryRef> categories;
+        QVector<CategoryRef> timeGlyphOrder;
+        QVector<CategoryRef> sleepingPriority;
+        std::vector<CategoryRef> byStorage;
+        std::vector<quint8> flags;
+        std::vector<int> categoryIndex;
+        std::vector<int> glyphIndex;
+        std::vector<int> glyphHint;
+        std::vector<int> sleepingIndex;
+        bool usable = false;
+    };
+    void takeFacts();
+    bool factsHold() const;
+    void calculateFromFacts(const HitCounts &allThreads, const HitCounts &mainThreads,
+                            HitCountsScaling &scaling, qint64 totalCores, qint64 coresPerProcess,
+                            DataScope::Enum scope) const;
+
     const CategoryPhylum &mPhylum;
+    Facts mFacts;
 };

@@ -145,14 +145,14 @@ QMap<CategoryRef, float> HitCounts::scaledCombinedHitsForDisplay(const HitCounts
         if (entry.value == 0)
             continue;
         result[own ? category : entry.category] += contribution(
-            scaling.activeHitsScaleFactor.value(entry.category), entry.value);
+            scaling.activeFactor(entry.category), entry.value);
     }
     for (const auto &entry : mSleepingSelfAndChildHits) {
         if (entry.value == 0)
             continue;
         const CategoryRef key
             = own ? category : (includesSleeping(entry.category) ? entry.category : sleeping);
-        result[key] += contribution(scaling.sleepingHitScaleFactor.value(entry.category),
+        result[key] += contribution(scaling.sleepingFactor(entry.category),
                                     entry.value);
     }
     return result;
@@ -182,7 +182,7 @@ int HitCounts::scaledCombinedHitsForDisplay(const HitCountsScaling &scaling,
         if (entry.value == 0)
             continue;
         if (!add(own ? category : entry.category,
-                 contribution(scaling.activeHitsScaleFactor.value(entry.category), entry.value)))
+                 contribution(scaling.activeFactor(entry.category), entry.value)))
             return -1;
     }
     for (const auto &entry : mSleepingSelfAndChildHits) {
@@ -190,7 +190,7 @@ int HitCounts::scaledCombinedHitsForDisplay(const HitCountsScaling &scaling,
             continue;
         const CategoryRef key
             = own ? category : (includesSleeping(entry.category) ? entry.category : sleeping);
-        if (!add(key, contribution(scaling.sleepingHitScaleFactor.value(entry.category),
+        if (!add(key, contribution(scaling.sleepingFactor(entry.category),
                                    entry.value)))
             return -1;
     }
@@ -205,10 +205,10 @@ QMap<CategoryRef, float> HitCounts::scaledSelfHitsForDisplay(const HitCountsScal
     QMap<CategoryRef, float> result;
     if (activeSelfHits != 0)
         result[category]
-            += contribution(scaling.activeHitsScaleFactor.value(category), activeSelfHits);
+            += contribution(scaling.activeFactor(category), activeSelfHits);
     if (sleepingSelfHits != 0)
         result[includesSleeping(category) ? category : sleeping]
-            += contribution(scaling.sleepingHitScaleFactor.value(category), sleepingSelfHits);
+            += contribution(scaling.sleepingFactor(category), sleepingSelfHits);
     return result;
 }
 
@@ -232,9 +232,9 @@ QMap<CategoryRef, qint64> HitCounts::unscaledCombinedHitsForDisplay(CategoryRef 
 double HitCounts::scaledActiveHitsOf(CategoryRef k, const HitCountsScaling &scaling) const
 {
     double hits
-        = double(mActiveSelfAndChildHits.value(k)) * scaling.activeHitsScaleFactor.value(k);
+        = double(mActiveSelfAndChildHits.value(k)) * scaling.activeFactor(k);
     if (includesSleeping(k))
-        hits += double(mSleepingSelfAndChildHits.value(k)) * scaling.sleepingHitScaleFactor.value(k);
+        hits += double(mSleepingSelfAndChildHits.value(k)) * scaling.sleepingFactor(k);
     return hits;
 }
 
@@ -242,13 +242,13 @@ double HitCounts::scaledSleepingHitsOf(CategoryRef k, const HitCountsScaling &sc
 {
     if (includesSleeping(k))
         return 0;
-    return double(mSleepingSelfAndChildHits.value(k)) * scaling.sleepingHitScaleFactor.value(k);
+    return double(mSleepingSelfAndChildHits.value(k)) * scaling.sleepingFactor(k);
 }
 
 double HitCounts::scaledTotalHitsOf(CategoryRef k, const HitCountsScaling &scaling) const
 {
-    return double(mActiveSelfAndChildHits.value(k)) * scaling.activeHitsScaleFactor.value(k)
-        + double(mSleepingSelfAndChildHits.value(k)) * scaling.sleepingHitScaleFactor.value(k);
+    return double(mActiveSelfAndChildHits.value(k)) * scaling.activeFactor(k)
+        + double(mSleepingSelfAndChildHits.value(k)) * scaling.sleepingFactor(k);
 }
 
 void HitCounts::addAllHits(HitCounts &h, const HitCounts &o, const CategoryRef &c)
@@ -389,12 +389,8 @@ void HitCounts::subtractHitsForArtificalNode(HitCounts &h, const HitCounts &o)
 {
     if (o.isEmpty())
         return;
-    const HitCounts source = &h == &o ? o : HitCounts();
-    const HitCounts &from = &h == &o ? source : o;
-    for (const auto &entry : from.mActiveSelfAndChildHits)
-        h.mActiveSelfAndChildHits.add(entry.category, -entry.value);
-    for (const auto &entry : from.mSleepingSelfAndChildHits)
-        h.mSleepingSelfAndChildHits.add(entry.category, -entry.value);
+    h.mActiveSelfAndChildHits.subtractTable(o.mActiveSelfAndChildHits);
+    h.mSleepingSelfAndChildHits.subtractTable(o.mSleepingSelfAndChildHits);
     if (h.mActiveSelfAndChildHits.sum() + h.mSleepingSelfAndChildHits.sum() == 0)
         h.category = CategoryRef();
 }
@@ -403,9 +399,9 @@ double HitCounts::totalScaledHits(const HitCounts &h, const HitCountsScaling &sc
 {
     double total = 0;
     for (const auto &entry : h.mActiveSelfAndChildHits)
-        total += scaling.activeHitsScaleFactor.value(entry.category) * double(entry.value);
+        total += scaling.activeFactor(entry.category) * double(entry.value);
     for (const auto &entry : h.mSleepingSelfAndChildHits)
-        total += scaling.sleepingHitScaleFactor.value(entry.category) * double(entry.value);
+        total += scaling.sleepingFactor(entry.category) * double(entry.value);
     return total;
 }
 
@@ -413,10 +409,10 @@ double HitCounts::totalScaledActiveHits(const HitCounts &h, const HitCountsScali
 {
     double total = 0;
     for (const auto &entry : h.mActiveSelfAndChildHits)
-        total += scaling.activeHitsScaleFactor.value(entry.category) * double(entry.value);
+        total += scaling.activeFactor(entry.category) * double(entry.value);
     for (const auto &entry : h.mSleepingSelfAndChildHits) {
         if (includesSleeping(entry.category))
-            total += scaling.sleepingHitScaleFactor.value(entry.category) * double(entry.value);
+            total += scaling.sleepingFactor(entry.category) * double(entry.value);
     }
     return total;
 }
@@ -426,7 +422,7 @@ double HitCounts::totalScaledSleepingHits(const HitCounts &h, const HitCountsSca
     double total = 0;
     for (const auto &entry : h.mSleepingSelfAndChildHits) {
         if (!includesSleeping(entry.category))
-            total += scaling.sleepingHitScaleFactor.value(entry.category) * double(entry.value);
+            total += scaling.sleepingFactor(entry.category) * double(entry.value);
     }
     return total;
 }
@@ -437,14 +433,14 @@ double HitCounts::totalScaledActiveChildHitsWhenNotTreatChildTimeAsSelf(
     double total = 0;
     for (const auto &entry : h.mActiveSelfAndChildHits) {
         const qint64 n = entry.category == h.category ? entry.value - h.activeSelfHits : entry.value;
-        total += scaling.activeHitsScaleFactor.value(entry.category) * double(n);
+        total += scaling.activeFactor(entry.category) * double(n);
     }
     for (const auto &entry : h.mSleepingSelfAndChildHits) {
         if (!includesSleeping(entry.category))
             continue;
         const qint64 n
             = entry.category == h.category ? entry.value - h.sleepingSelfHits : entry.value;
-        total += scaling.sleepingHitScaleFactor.value(entry.category) * double(n);
+        total += scaling.sleepingFactor(entry.category) * double(n);
     }
     return total;
 }
@@ -458,7 +454,7 @@ double HitCounts::totalScaledSleepingChildHitsWhenNotTreatChildTimeAsSelf(
             continue;
         const qint64 n
             = entry.category == h.category ? entry.value - h.sleepingSelfHits : entry.value;
-        total += scaling.sleepingHitScaleFactor.value(entry.category) * double(n);
+        total += scaling.sleepingFactor(entry.category) * double(n);
     }
     return total;
 }
@@ -466,9 +462,9 @@ double HitCounts::totalScaledSleepingChildHitsWhenNotTreatChildTimeAsSelf(
 double HitCounts::totalScaledActiveSelfHitsWhereNotTreatChildTimeAsSelf(
     const HitCounts &h, const HitCountsScaling &scaling)
 {
-    double total = scaling.activeHitsScaleFactor.value(h.category) * double(h.activeSelfHits);
+    double total = scaling.activeFactor(h.category) * double(h.activeSelfHits);
     if (includesSleeping(h.category))
-        total += scaling.sleepingHitScaleFactor.value(h.category) * double(h.sleepingSelfHits);
+        total += scaling.sleepingFactor(h.category) * double(h.sleepingSelfHits);
     return total;
 }
 
@@ -477,7 +473,7 @@ double HitCounts::totalScaledSleepingSelfHitsWhereNotTreatChildTimeAsSelf(
 {
     if (includesSleeping(h.category))
         return 0;
-    return scaling.sleepingHitScaleFactor.value(h.category) * double(h.sleepingSelfHits);
+    return scaling.sleepingFactor(h.category) * double(h.sleepingSelfHits);
 }
 
 HitCountsScaling::HitCountsScaling(const CategoryPhylum &phylum, qint64 maxHits)

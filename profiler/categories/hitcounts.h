@@ -104,6 +104,10 @@ private:
     }
 };
 
+// Its tables are two words each with no pointer into themselves, so arrays
+// of hit counts may move them by their bytes.
+Q_DECLARE_TYPEINFO(HitCounts, Q_MOVABLE_TYPE);
+
 // The per-sample factors that scale hit counts for display, with the
 // sample's height in hits. The core scaling fills them.
 class HitCountsScaling
@@ -124,12 +128,26 @@ public:
     QString toString() const;
     const CategoryPhylum *categoryPhylum() const { return mPhylum; }
 
+    // A category's factors (0 where it has no entry), tried at
+    // its place in the phylum first: the tables are made in the phylum's
+    // order, and read for every entry of every hit count, so most reads
+    // need no search.
+    double activeFactor(CategoryRef c) const
+    {
+        return activeHitsScaleFactor.valueHinted(hintFor(c), c);
+    }
+    double sleepingFactor(CategoryRef c) const
+    {
+        return sleepingHitScaleFactor.valueHinted(hintFor(c), c);
+    }
+
     CategoryTable<double> activeHitsScaleFactor;
     CategoryTable<double> sleepingHitScaleFactor;
     qint64 maxHits = 0;
     bool rescaling = false;
 
 private:
+    int hintFor(CategoryRef c) const { return mPhylum ? mPhylum->storageIndexOf(c) : -1; }
     bool tableIsIdentity(const CategoryTable<double> &table) const;
     bool tableIsZero(const CategoryTable<double> &table) const;
 

@@ -2,7 +2,58 @@
 
 #include <QDebug>
 
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
 void sparseArrayIndexWarning(const char *operation, int index, int size)
 {
     qWarning("%s: index %d outside the array of size %d, nothing stored", operation, index, size);
 }
+
+#if defined(Q_OS_LINUX)
+namespace {
+
+size_t pages(size_t bytes)
+{
+    const size_t page = 4096;
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
+void *SparseRunMapping::map(size_t bytes)
+{
+    void *data
+        = mmap(nullptr, pages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return data == MAP_FAILED ? nullptr : data;
+}
+
+void *SparseRunMapping::remap(void *data, size_t bytes, size_t newBytes)
+{
+    if (pages(bytes) == pages(newBytes))
+        return data;
+    void *moved = mremap(data, pages(bytes), pages(newBytes), MREMAP_MAYMOVE);
+    return moved == MAP_FAILED ? nullptr : moved;
+}
+
+void SparseRunMapping::unmap(void *data, size_t bytes)
+{
+    munmap(data, pages(bytes));
+}
+#else
+void *SparseRunMapping::map(size_t bytes)
+{
+    return std::malloc(bytes);
+}
+
+void *SparseRunMapping::remap(void *data, size_t, size_t newBytes)
+{
+    return std::realloc(data, newBytes);
+}
+
+void SparseRunMapping::unmap(void *data, size_t)
+{
+    std::free(data);
+}
+#endif

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
+#include <cstdlib>
+#include <new>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -159,6 +162,258 @@ private:
     std::unique_ptr<WriteLog> mLog;
 };
 
+// Whether elements may be moved to other memory by copying their bytes,
+// the old bytes then dropped without a destructor: plain data, and types
+// that say so to Qt (Q_MOVABLE_TYPE).
+template<typename T>
+struct SparseArrayRelocatable
+    : std::integral_constant<bool, std::is_trivially_copyable<T>::value
+                                       || QTypeInfo<T>::isRelocatable>
+{
+};
+
+// Pages of their own for the large blocks of sparse runs (sparsearray.cpp);
+// elsewhere the heap's blocks serve.
+struct SparseRunMapping
+{
+#if defined(Q_OS_LINUX)
+    static constexpr bool available = true;
+#else
+    static constexpr bool available = false;
+#endif
+    // Null when the system gives no memory.
+    static void *map(size_t bytes);
+    static void *remap(void *data, size_t bytes, size_t newBytes);
+    static void unmap(void *data, size_t bytes);
+};
+
+// The elements of one run: a vector's interface (what the runs and their
+// readers use) over one block of memory. Elements that may be moved by
+// their bytes grow by realloc, which leaves a large block's pages where
+// they are (the kernel moves the mapping) instead of copying every element
+// into fresh pages for each doubling: filling a long run in order then
+// costs what writing its elements once does. Room grows as a vector's
+// does: reserve and shrink_to_fit give exactly what they ask, growing past
+// the room gives at least twice the elements.
+template<typename T>
+class SparseRunElements
+{
+public:
+    using value_type = T;
+    using size_type = size_t;
+    using iterator = T *;
+    using const_iterator = const T *;
+
+    SparseRunElements() = default;
+    SparseRunElements(const SparseRunElements &other)
+    {
+        if (other.mSize == 0)
+            return;
+        mData = allocate(other.mSize);
+        mCapacity = other.mSize;
+        std::uninitialized_copy(other.begin(), other.end(), mData);
+        mSize = other.mSize;
+    }
+    SparseRunElements(SparseRunElements &&other) noexcept
+        : mData(other.mData)
+        , mSize(other.mSize)
+        , mCapacity(other.mCapacity)
+    {
+        other.mData = nullptr;
+        other.mSize = other.mCapacity = 0;
+    }
+    SparseRunElements &operator=(const SparseRunElements &other)
+    {
+        if (&other != this) {
+            SparseRunElements copy(other);
+            swap(copy);
+        }
+        return *this;
+    }
+    // Inserting a run moves every run after it by this: kept to a few
+    // word copies when the target was moved from already.
+    SparseRunElements &operator=(SparseRunElements &&other) noexcept
+    {
+        if (&other != this) {
+            if (mData) {
+                destroy(mData, mData + mSize);
+                release(mData, mCapacity);
+            }
+            mData = other.mData;
+            mSize = other.mSize;
+            mCapacity = other.mCapacity;
+            other.mData = nullptr;
+            other.mSize = other.mCapacity = 0;
+        }
+        return *this;
+    }
+    ~SparseRunElements()
+    {
+        if (mData) {
+            destroy(mData, mData + mSize);
+            release(mData, mCapacity);
+        }
+    }
+    void swap(SparseRunElements &other) noexcept
+    {
+        std::swap(mData, other.mData);
+        std::swap(mSize, other.mSize);
+        std::swap(mCapacity, other.mCapacity);
+    }
+
+    size_t size() const { return mSize; }
+    size_t capacity() const { return mCapacity; }
+    bool empty() const { return mSize == 0; }
+    T *data() { return mData; }
+    const T *data() const { return mData; }
+    T &operator[](size_t i) { return mData[i]; }
+    const T &operator[](size_t i) const { return mData[i]; }
+    T *begin() { return mData; }
+    T *end() { return mData + mSize; }
+    const T *begin() const { return mData; }
+    const T *end() const { return mData + mSize; }
+    T &front() { return mData[0]; }
+    const T &front() const { return mData[0]; }
+    T &back() { return mData[mSize - 1]; }
+    const T &back() const { return mData[mSize - 1]; }
+
+    void reserve(size_t room)
+    {
+        if (room > mCapacity)
+            moveTo(room);
+    }
+    void shrink_to_fit()
+    {
+        if (mCapacity > mSize)
+            moveTo(mSize);
+    }
+    void clear()
+    {
+        destroy(mData, mData + mSize);
+        mSize = 0;
+    }
+    // Grows with value-initialised elements, or cuts.
+    void resize(size_t size)
+    {
+        if (size <= mSize) {
+            destroy(mData + size, mData + mSize);
+            mSize = size;
+            return;
+        }
+        if (size > mCapacity)
+            moveTo(grownRoom(size - mSize));
+        for (T *p = mData + mSize, *stop = mData + size; p != stop; ++p)
+            new (p) T();
+        mSize = size;
+    }
+    template<typename... Args>
+    T &emplace_back(Args &&...args)
+    {
+        if (mSize == mCapacity)
+            moveTo(grownRoom(1));
+        T *p = new (mData + mSize) T(std::forward<Args>(args)...);
+        ++mSize;
+        return *p;
+    }
+    void push_back(const T &element) { emplace_back(element); }
+    void push_back(T &&element) { emplace_back(std::move(element)); }
+    // Appends the range; only the end is a place to insert at.
+    template<typename Iterator>
+    T *insert(const T *at, Iterator first, Iterator last)
+    {
+        Q_ASSERT(at == end());
+        Q_UNUSED(at);
+        const size_t offset = mSize;
+        const size_t count = size_t(std::distance(first, last));
+        if (mSize + count > mCapacity)
+            moveTo(grownRoom(count));
+        for (T *p = mData + mSize; first != last; ++first, ++p, ++mSize)
+            new (p) T(*first);
+        return mData + offset;
+    }
+
+private:
+    static constexpr bool Relocatable = SparseArrayRelocatable<T>::value;
+
+    // As a vector grows: by the elements added, but at least doubling.
+    size_t grownRoom(size_t added) const { return mSize + std::max(mSize, added); }
+    // Large blocks of movable elements are mapped pages of their own, so
+    // that growing one remaps its pages whatever the heap's own policy for
+    // large blocks has become (it copies blocks below a threshold that
+    // rises as large blocks are freed).
+    static constexpr size_t MappedBytes = size_t(1) << 20;
+    static bool mapped(size_t room)
+    {
+        return SparseRunMapping::available && Relocatable && sizeof(T) * room >= MappedBytes;
+    }
+    static T *allocate(size_t room)
+    {
+        void *data = mapped(room) ? SparseRunMapping::map(sizeof(T) * room)
+                                  : std::malloc(sizeof(T) * room);
+        if (!data)
+            throw std::bad_alloc();
+        return static_cast<T *>(data);
+    }
+    static void release(T *data, size_t room)
+    {
+        if (data && mapped(room))
+            SparseRunMapping::unmap(data, sizeof(T) * room);
+        else
+            std::free(data);
+    }
+    static void destroy(T *first, T *last)
+    {
+        if constexpr (!std::is_trivially_destructible<T>::value) {
+            for (; first != last; ++first)
+                first->~T();
+        }
+    }
+    // Exactly this much room, the elements kept.
+    void moveTo(size_t room)
+    {
+        if (room == 0) {
+            release(mData, mCapacity);
+            mData = nullptr;
+            mCapacity = 0;
+            return;
+        }
+        if constexpr (Relocatable) {
+            void *data;
+            const bool from = mData && mapped(mCapacity);
+            const bool to = mapped(room);
+            if (!from && !to) {
+                data = std::realloc(static_cast<void *>(mData), sizeof(T) * room);
+            } else if (from && to) {
+                data = SparseRunMapping::remap(mData, sizeof(T) * mCapacity, sizeof(T) * room);
+            } else {
+                data = to ? SparseRunMapping::map(sizeof(T) * room) : std::malloc(sizeof(T) * room);
+                if (data) {
+                    if (mSize)
+                        std::memcpy(data, static_cast<const void *>(mData), sizeof(T) * mSize);
+                    release(mData, mCapacity);
+                }
+            }
+            if (!data)
+                throw std::bad_alloc();
+            mData = static_cast<T *>(data);
+        } else {
+            T *data = allocate(room);
+            T *to = data;
+            for (T *from = mData, *stop = mData + mSize; from != stop; ++from, ++to) {
+                new (to) T(std::move(*from));
+                from->~T();
+            }
+            release(mData, mCapacity);
+            mData = data;
+        }
+        mCapacity = room;
+    }
+
+    T *mData = nullptr;
+    size_t mSize = 0;
+    size_t mCapacity = 0;
+};
+
 // Per-sample values over a fixed number of indices (sample numbers) that
 // stores only runs of consecutive indices ever written. Most call-tree nodes
 // are active in a few stretches of samples, so runs stay few and small;
@@ -172,7 +427,7 @@ public:
     struct Run
     {
         qint32 start = 0;
-        std::vector<T> elements;
+        SparseRunElements<T> elements;
         qint32 lastIndex() const { return start + qint32(elements.size()) - 1; }
     };
 
@@ -469,7 +724,7 @@ public:
         this->touchContent();
         if (mRuns.empty() || mRuns.back().lastIndex() != index)
             return nullptr;
-        std::vector<T> &elements = mRuns.back().elements;
+        auto &elements = mRuns.back().elements;
         const size_t more = size_t(count - 1);
         if (elements.capacity() < elements.size() + more) {
             const size_t room = size_t(qint64(mSize) - mRuns.back().start);
@@ -621,7 +876,7 @@ private:
     // no spare room, and the shrinking at the end copies nothing.
     void growByOne(Run &run)
     {
-        std::vector<T> &elements = run.elements;
+        auto &elements = run.elements;
         if (elements.size() == elements.capacity()) {
             const size_t room = size_t(qint64(mSize) - run.start);
             elements.reserve(std::min(room, std::max<size_t>(16, 2 * elements.size())));
@@ -634,7 +889,7 @@ private:
     template<typename U>
     bool nonEmptyStretch(const typename SparseArray<U>::Run &run, qint32 &first, qint32 &last) const
     {
-        const std::vector<U> &elements = run.elements;
+        const auto &elements = run.elements;
         size_t low = 0;
         size_t high = elements.size();
         while (low < high && SparseArrayElement<U>::isEmpty(elements[low]))
@@ -776,7 +1031,7 @@ private:
             for (size_t k = 1; k < spans; ++k) {
                 next(following);
                 if (following.run) {
-                    std::vector<T> &moved = following.run->elements;
+                    auto &moved = following.run->elements;
                     joined.elements.insert(joined.elements.end(),
                                            std::make_move_iterator(moved.begin()),
                                            std::make_move_iterator(moved.end()));

@@ -5,6 +5,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
+
 // The scaling of one sample for sleeping, spare and stretched cores, as a
 // table: all-threads and main-thread counts, total cores T, cores per
 // process k and scope in; the factors named in the expected text (others
@@ -18,7 +22,151 @@ private slots:
     void scaling();
     void emptySample();
     void accumulator();
+    void wholeMatchesTheSteps_data();
+    void wholeMatchesTheSteps();
+    void changedOrdersAreFollowed();
 };
+
+namespace {
+
+quint64 bits(double value)
+{
+    quint64 b;
+    std::memcpy(&b, &value, sizeof b);
+    return b;
+}
+
+// Equal entry for entry, in order and to the bit.
+QString difference(const CategoryTable<double> &a, const CategoryTable<double> &b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes %1 and %2").arg(a.size()).arg(b.size());
+    for (int k = 0; k < a.size(); ++k) {
+        if (a.at(k).category != b.at(k).category || bits(a.at(k).value) != bits(b.at(k).value))
+            return QStringLiteral("entry %1: %2=%3 and %4=%5")
+                .arg(k)
+                .arg(a.at(k).category.debugString())
+                .arg(a.at(k).value, 0, 'g', 17)
+                .arg(b.at(k).category.debugString())
+                .arg(b.at(k).value, 0, 'g', 17);
+    }
+    return QString();
+}
+
+QString difference(const HitCountsScaling &a, const HitCountsScaling &b)
+{
+    QString d = difference(a.activeHitsScaleFactor, b.activeHitsScaleFactor);
+    if (!d.isEmpty())
+        return QStringLiteral("active ") + d;
+    d = difference(a.sleepingHitScaleFactor, b.sleepingHitScaleFactor);
+    if (!d.isEmpty())
+        return QStringLiteral("sleeping ") + d;
+    if (a.maxHits != b.maxHits || a.rescaling != b.rescaling)
+        return QStringLiteral("max %1/%2 and %3/%4")
+            .arg(a.maxHits)
+            .arg(a.rescaling)
+            .arg(b.maxHits)
+            .arg(b.rescaling);
+    return QString();
+}
+
+HitCounts randomCounts(QRandomGenerator &random, const QVector<CategoryRef> &categories,
+                       int most)
+{
+    HitCounts h;
+    const int n = int(random.bounded(quint32(most + 1)));
+    for (int k = 0; k < n; ++k) {
+        const CategoryRef c = categories[int(random.bounded(quint32(categories.size())))];
+        // Mostly small counts, some zero, now and then a negative one.
+        const qint64 active = qint64(random.bounded(12u)) - (random.bounded(10u) == 0 ? 13 : 0);
+        const qint64 sleeping = random.bounded(3u) == 0 ? 0 : qint64(random.bounded(20u));
+        h.addChildHits(active, sleeping, c);
+    }
+    return h;
+}
+
+} // namespace
+
+// The whole calculation against its two steps taken one by one, on random
+// samples of every scope, starting from identity and from the factors of
+// the sample before: the same entries in the same order, to the bit.
+void tst_CoreScaling::wholeMatchesTheSteps_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<int>("scope");
+    for (uint seed = 1; seed <= 12; ++seed) {
+        for (int scope : {0, 1, 2})
+            QTest::addRow("seed %u scope %d", seed, scope) << seed << scope;
+    }
+}
+
+void tst_CoreScaling::wholeMatchesTheSteps()
+{
+    QFETCH(uint, seed);
+    QFETCH(int, scope);
+    const auto &p = ApplicationActivityCategoryPhylum::instance();
+    const CoreScalingCalculator calculator(p);
+    QRandomGenerator random(seed);
+    HitCountsScaling whole(p, 8);
+    HitCountsScaling steps(p, 8);
+    for (int sample = 0; sample < 200; ++sample) {
+        const HitCounts all = randomCounts(random, p.categories(), 8);
+        const HitCounts main = random.bounded(4u) == 0 ? all : randomCounts(random, p.categories(), 4);
+        const qint64 cores = qint64(random.bounded(48u));
+        const qint64 perProcess = qint64(random.bounded(9u));
+        if (sample % 50 == 0) {
+            whole = HitCountsScaling(p, cores);
+            steps = whole;
+        }
+        calculator.calculateCoreScaling(all, main, whole, cores, perProcess,
+                                        DataScope::Enum(scope));
+        calculator.setSleepingCoreScalingForCoresPerProcess(all, steps, cores);
+        calculator.adjustForMainThreadStretching(all, main, steps, cores, perProcess,
+                                                 DataScope::Enum(scope));
+        const QString d = difference(whole, steps);
+        QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("sample %1: ").arg(sample) + d));
+    }
+}
+
+// A phylum whose orders change after the calculator was made is scaled by
+// its new orders.
+void tst_CoreScaling::changedOrdersAreFollowed()
+{
+    QVector<CategoryObject> objects;
+    const CategoryObject::Flags kinds[] = {CategoryObject::Flags(),
+                                           CategoryObject::IncludeSleepingCores,
+                                           CategoryObject::Reclaimable,
+                                           CategoryObject::MainThreadOnlyAndStretchable};
+    for (int i = 0; i < 8; ++i) {
+        const QString name = QStringLiteral("c%1").arg(i);
+        objects.append(CategoryObject(name, name, name, name, name, kinds[i % 4]));
+    }
+    CategoryPhylum phylum({}, objects);
+    const CoreScalingCalculator calculator(phylum);
+    QRandomGenerator random(7);
+    for (int round = 0; round < 4; ++round) {
+        QVector<CategoryRef> glyph = phylum.categories();
+        QVector<CategoryRef> sleeping = phylum.categories();
+        std::shuffle(glyph.begin(), glyph.end(), random);
+        std::shuffle(sleeping.begin(), sleeping.end(), random);
+        phylum.setTimeGlyphOrder(glyph);
+        phylum.setSleepingHitsPriorityOrder(sleeping);
+        for (int sample = 0; sample < 50; ++sample) {
+            const HitCounts all = randomCounts(random, phylum.categories(), 6);
+            const HitCounts main = randomCounts(random, phylum.categories(), 3);
+            HitCountsScaling whole(phylum, 16);
+            HitCountsScaling steps(phylum, 16);
+            calculator.calculateCoreScaling(all, main, whole, 16, 4, DataScope::OpenMP);
+            calculator.setSleepingCoreScalingForCoresPerProcess(all, steps, 16);
+            calculator.adjustForMainThreadStretching(all, main, steps, 16, 4, DataScope::OpenMP);
+            const QString d = difference(whole, steps);
+            QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("round %1 sample %2: ")
+                                                 .arg(round)
+                                                 .arg(sample)
+                                             + d));
+        }
+    }
+}
 
 void tst_CoreScaling::scaling_data()
 {

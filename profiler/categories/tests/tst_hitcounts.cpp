@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstring>
 
 // The algebra of hit counts and the scaled read-outs, with counts written
 // as short text (testing/hitcountstext.h).
@@ -28,6 +29,8 @@ private slots:
     void scalingPredicates();
     void scalingAddition();
     void scalingOverManyCategories();
+    void randomOperationsMatchPlainTables_data();
+    void randomOperationsMatchPlainTables();
 
 private:
     static const ApplicationActivityCategoryPhylum &p()
@@ -352,6 +355,165 @@ void tst_HitCounts::scalingOverManyCategories()
     QVERIFY(g.isZeroForActiveHits());
     g.activeHitsScaleFactor.set(order[7], 1.0);
     QVERIFY(!g.isZeroForActiveHits());
+}
+
+namespace {
+
+// A table combined the plain way, through add() and value() only: what the
+// faster combinations and read-outs must give, entry order included.
+using Plain = QVector<QPair<CategoryRef, qint64>>;
+
+Plain plain(const CategoryTable<qint64> &table)
+{
+    Plain entries;
+    for (const auto &entry : table)
+        entries.append({entry.category, entry.value});
+    return entries;
+}
+
+void addPlain(CategoryTable<qint64> &h, const Plain &o, qint64 sign)
+{
+    for (const auto &entry : o)
+        h.add(entry.first, sign * entry.second);
+}
+
+// Adds to the running total in the table's order, as the read-outs sum.
+void scaledPlain(double &total, const CategoryTable<qint64> &table,
+                 const CategoryTable<double> &factors, bool sleepingOnly)
+{
+    for (const auto &entry : table) {
+        if (sleepingOnly && !(!entry.category.isNull() && entry.category->includeSleepingCores()))
+            continue;
+        total += factors.value(entry.category) * double(entry.value);
+    }
+}
+
+quint64 bits(double value)
+{
+    quint64 b;
+    std::memcpy(&b, &value, sizeof b);
+    return b;
+}
+
+} // namespace
+
+// Sequences of combinations between tables whose categories stand in the
+// same, in other or in no common order, each step beside the same done
+// through add() and value() alone; the scalings in the phylum's order, in
+// another order and with entries missing.
+void tst_HitCounts::randomOperationsMatchPlainTables_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<int>("scalingKind");
+    for (uint seed = 1; seed <= 24; ++seed) {
+        const int categories = 1 + int(seed % 6);
+        const int kind = int(seed % 3);
+        QTest::addRow("seed %u, %d categories, scaling %d", seed, categories, kind)
+            << seed << categories << kind;
+    }
+}
+
+void tst_HitCounts::randomOperationsMatchPlainTables()
+{
+    QFETCH(uint, seed);
+    QFETCH(int, categories);
+    QFETCH(int, scalingKind);
+    QRandomGenerator random(seed);
+    const QVector<CategoryRef> &all = p().categories();
+    const auto pick = [&] { return all[int(random.bounded(quint32(categories + 1)))]; };
+
+    HitCountsScaling scaling(p(), 64);
+    if (scalingKind == 1) {
+        // Another order: every read misses its place in the phylum.
+        QVector<CategoryRef> order = all;
+        std::reverse(order.begin(), order.end());
+        scaling.activeHitsScaleFactor.clear();
+        scaling.sleepingHitScaleFactor.clear();
+        for (const CategoryRef &c : order) {
+            scaling.activeHitsScaleFactor.set(c, 0.25 + random.bounded(4.0));
+            scaling.sleepingHitScaleFactor.set(c, random.bounded(2.0));
+        }
+    } else if (scalingKind == 2) {
+        // Entries missing, others changed in place.
+        scaling.sleepingHitScaleFactor.clear();
+        for (int k = 0; k < all.size(); k += 2)
+            scaling.sleepingHitScaleFactor.set(all[k], random.bounded(3.0));
+        for (int k = 0; k < all.size(); k += 3)
+            scaling.activeHitsScaleFactor.set(all[k], random.bounded(3.0));
+    }
+
+    HitCounts counts[3];
+    for (HitCounts &h : counts) {
+        const int n = int(random.bounded(quint32(categories + 1)));
+        for (int k = 0; k < n; ++k)
+            h.addChildHits(qint64(random.bounded(7u)), qint64(random.bounded(3u)), pick());
+    }
+    for (int step = 0; step < 300; ++step) {
+        HitCounts &h = counts[random.bounded(3u)];
+        const HitCounts &o = counts[random.bounded(3u)];
+        const Plain active = plain(h.mActiveSelfAndChildHits);
+        const Plain sleeping = plain(h.mSleepingSelfAndChildHits);
+        const Plain otherActive = plain(o.mActiveSelfAndChildHits);
+        const Plain otherSleeping = plain(o.mSleepingSelfAndChildHits);
+        CategoryTable<qint64> wantActive;
+        CategoryTable<qint64> wantSleeping;
+        addPlain(wantActive, active, 1);
+        addPlain(wantSleeping, sleeping, 1);
+        const bool otherEmpty = o.isEmpty();
+        switch (random.bounded(4u)) {
+        case 0:
+            HitCounts::addHitsAsChildHits(h, o, p().NONE);
+            if (!otherEmpty) {
+                if (active.isEmpty())
+                    wantActive = CategoryTable<qint64>(o.mActiveSelfAndChildHits);
+                else
+                    addPlain(wantActive, otherActive, 1);
+                if (sleeping.isEmpty())
+                    wantSleeping = CategoryTable<qint64>(o.mSleepingSelfAndChildHits);
+                else
+                    addPlain(wantSleeping, otherSleeping, 1);
+            }
+            break;
+        case 1:
+            HitCounts::subtractHitsForArtificalNode(h, o);
+            if (!otherEmpty) {
+                addPlain(wantActive, otherActive, -1);
+                addPlain(wantSleeping, otherSleeping, -1);
+            }
+            break;
+        case 2: {
+            const CategoryRef from = pick();
+            const CategoryRef to = pick();
+            const qint64 n = qint64(random.bounded(5u));
+            h.assignActiveChildHits(to, from, n);
+            wantActive.transfer(from, to, n);
+            break;
+        }
+        default:
+            h.addChildHits(qint64(random.bounded(5u)) - 1, qint64(random.bounded(3u)), pick());
+            wantActive = h.mActiveSelfAndChildHits;
+            wantSleeping = h.mSleepingSelfAndChildHits;
+            break;
+        }
+        QCOMPARE(plain(h.mActiveSelfAndChildHits), plain(wantActive));
+        QCOMPARE(plain(h.mSleepingSelfAndChildHits), plain(wantSleeping));
+
+        double scaledActive = 0;
+        scaledPlain(scaledActive, h.mActiveSelfAndChildHits, scaling.activeHitsScaleFactor, false);
+        scaledPlain(scaledActive, h.mSleepingSelfAndChildHits, scaling.sleepingHitScaleFactor,
+                    true);
+        QCOMPARE(bits(HitCounts::totalScaledActiveHits(h, scaling)), bits(scaledActive));
+        double scaledAll = 0;
+        scaledPlain(scaledAll, h.mActiveSelfAndChildHits, scaling.activeHitsScaleFactor, false);
+        scaledPlain(scaledAll, h.mSleepingSelfAndChildHits, scaling.sleepingHitScaleFactor, false);
+        QCOMPARE(bits(HitCounts::totalScaledHits(h, scaling)), bits(scaledAll));
+        for (const CategoryRef &c : all) {
+            QCOMPARE(bits(scaling.activeFactor(c)), bits(scaling.activeHitsScaleFactor.value(c)));
+            QCOMPARE(bits(scaling.sleepingFactor(c)),
+                     bits(scaling.sleepingHitScaleFactor.value(c)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_HitCounts)

@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 struct Value
@@ -52,6 +55,94 @@ Array made(int size, const QString &runsText)
     return array;
 }
 
+// Elements moved by their bytes, large enough that runs of a few thousand
+// take pages of their own.
+struct Wide
+{
+    qint64 v = 0;
+    qint64 pad[63] = {};
+    bool operator==(const Wide &o) const { return v == o.v && pad[5] == o.pad[5]; }
+};
+
+// Elements that must be moved by their constructors (they own memory).
+struct Owning
+{
+    QString text;
+    bool operator==(const Owning &o) const { return text == o.text; }
+};
+
+template<typename T>
+T element(int i);
+template<>
+Wide element<Wide>(int i)
+{
+    Wide w;
+    w.v = i;
+    w.pad[5] = -i;
+    return w;
+}
+template<>
+Owning element<Owning>(int i)
+{
+    return Owning {QString::number(i)};
+}
+
+// Size, room and elements equal to a vector's after the same steps.
+template<typename T>
+QString runElementsAgainstVector(quint32 seed, int steps)
+{
+    QRandomGenerator random(seed);
+    SparseRunElements<T> run;
+    std::vector<T> plain;
+    for (int step = 0; step < steps; ++step) {
+        const quint32 op = random.bounded(9u);
+        if (op == 0) {
+            const size_t room = random.bounded(20000u);
+            run.reserve(room);
+            plain.reserve(room);
+        } else if (op == 1) {
+            const size_t size = random.bounded(20000u);
+            run.resize(size);
+            plain.resize(size);
+        } else if (op == 2) {
+            run.shrink_to_fit();
+            plain.shrink_to_fit();
+        } else if (op == 3) {
+            const std::vector<T> more(random.bounded(3000u), element<T>(step));
+            run.insert(run.end(), more.begin(), more.end());
+            plain.insert(plain.end(), more.begin(), more.end());
+        } else if (op == 4) {
+            SparseRunElements<T> copy = run;
+            run = SparseRunElements<T>();
+            if (random.bounded(2u))
+                run = copy;
+            else
+                run = std::move(copy);
+            // A copy holds exactly its elements, as a vector's does.
+            plain.shrink_to_fit();
+        } else if (op == 5) {
+            run.clear();
+            plain.clear();
+        } else {
+            for (int k = int(random.bounded(2000u)); k > 0; --k) {
+                run.emplace_back(element<T>(k));
+                plain.emplace_back(element<T>(k));
+            }
+        }
+        if (run.size() != plain.size() || run.capacity() != plain.capacity())
+            return QStringLiteral("step %1 (%2): size %3/%4 room %5/%6")
+                .arg(step)
+                .arg(op)
+                .arg(run.size())
+                .arg(plain.size())
+                .arg(run.capacity())
+                .arg(plain.capacity());
+        if (!std::equal(run.begin(), run.end(), plain.begin()))
+            return QStringLiteral("step %1 (%2): elements differ").arg(step).arg(op);
+    }
+    return QString();
+}
+
 } // namespace
 
 class tst_SparseArray : public QObject
@@ -78,6 +169,10 @@ private slots:
     void outsideWritesNeverShow();
     void copies();
     void categoryHits();
+    void runElementsAsVector_data();
+    void runElementsAsVector();
+    void randomWritesMatchPlainMap_data();
+    void randomWritesMatchPlainMap();
 };
 
 void tst_SparseArray::findOrInsert_data()
@@ -532,6 +627,133 @@ void tst_SparseArray::categoryHits()
     QCOMPARE(HitCountsText::text(destination.at(1)), QStringLiteral("A OMP=3; self 1/0 OMP"));
     QCOMPARE(HitCountsText::text(destination.at(2)), QString());
     QCOMPARE(HitCountsText::text(destination.at(5)), QStringLiteral("A IO_READ=8"));
+}
+
+// A run's elements step for step beside a vector, for elements moved by
+// their bytes (with runs large enough for pages of their own) and by their
+// constructors.
+void tst_SparseArray::runElementsAsVector_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<bool>("owning");
+    for (uint seed = 1; seed <= 6; ++seed) {
+        QTest::addRow("movable by bytes, seed %u", seed) << seed << false;
+        QTest::addRow("owning, seed %u", seed) << seed << true;
+    }
+}
+
+void tst_SparseArray::runElementsAsVector()
+{
+    QFETCH(uint, seed);
+    QFETCH(bool, owning);
+    const QString difference = owning ? runElementsAgainstVector<Owning>(seed, 60)
+                                      : runElementsAgainstVector<Wide>(seed, 60);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Random writes in and out of order, with and without hints, cuts, growth,
+// clears, squeezes, copies and moves, cursor merges and folds, each
+// followed by every read beside a plain map of what was written.
+void tst_SparseArray::randomWritesMatchPlainMap_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<int>("size");
+    for (uint seed = 1; seed <= 16; ++seed) {
+        const int size = seed % 4 == 0 ? 5000 : 40 + int(seed) * 7;
+        QTest::addRow("seed %u size %d", seed, size) << seed << size;
+    }
+}
+
+void tst_SparseArray::randomWritesMatchPlainMap()
+{
+    QFETCH(uint, seed);
+    QFETCH(int, size);
+    QRandomGenerator random(seed);
+    Array array(size);
+    std::map<int, int> model;
+    int next = 0;
+    for (int step = 0; step < 400; ++step) {
+        const quint32 op = random.bounded(12u);
+        if (op < 5) {
+            // In order mostly, from where the last write stopped.
+            const int index = op < 3 ? next++ % size : int(random.bounded(quint32(size)));
+            const int hint = random.bounded(3u) == 0 ? int(random.bounded(8u)) : -1;
+            const int value = int(random.bounded(4u));
+            array.findOrInsert(index, hint).v = value;
+            model[index] = value;
+        } else if (op == 5) {
+            const int index = next % size;
+            const int count = 1 + int(random.bounded(6u));
+            Value *first = array.findOrInsertSpan(index, count);
+            for (int k = 0; k < count && index + k < size; ++k) {
+                Value &v = first ? first[k] : array.findOrInsert(index + k, -1);
+                v.v = 1 + k;
+                model[index + k] = 1 + k;
+            }
+            next = index + count;
+        } else if (op == 6 && random.bounded(6u) == 0) {
+            const int cut = int(random.bounded(quint32(size)));
+            array.resize(cut);
+            model.erase(model.lower_bound(cut), model.end());
+            array.resize(size);
+        } else if (op == 7 && random.bounded(8u) == 0) {
+            array.clear();
+            model.clear();
+        } else if (op == 8) {
+            array.squeeze();
+        } else if (op == 9) {
+            Array copy = array;
+            array = random.bounded(2u) ? Array(copy) : std::move(copy);
+        } else if (op == 10) {
+            // A cursor adds another array's values.
+            Array other(size);
+            std::map<int, int> added;
+            for (int k = int(random.bounded(20u)); k > 0; --k) {
+                const int index = int(random.bounded(quint32(size)));
+                other.findOrInsert(index, -1).v = 1;
+                added[index] = 1;
+            }
+            Array::Cursor cursor(array, 0);
+            for (auto it = other.begin(); it != other.end(); ++it) {
+                cursor.seek(it);
+                cursor->v += it->v;
+            }
+            for (const auto &entry : added)
+                model[entry.first] += entry.second;
+        } else {
+            Array other(size);
+            for (int k = int(random.bounded(20u)); k > 0; --k) {
+                const int index = int(random.bounded(quint32(size)));
+                const int value = 1 + int(random.bounded(3u));
+                other.findOrInsert(index, -1).v = value;
+            }
+            array.foldFrom(other, [](Value &into, const Value &from) { into.v += from.v; });
+            for (auto it = other.begin(); it != other.end(); ++it)
+                model[it.index()] += it->v;
+        }
+
+        QStringList want;
+        for (const auto &entry : model) {
+            QCOMPARE(array.at(entry.first).v, entry.second);
+            if (entry.second != 0)
+                want << QStringLiteral("%1=%2").arg(entry.first).arg(entry.second);
+        }
+        QCOMPARE(visited(array), want.join(' '));
+        // Runs in order, apart, inside the array; an index no run holds
+        // reads empty.
+        int last = -1;
+        for (const auto &run : array.runs()) {
+            QVERIFY(run.start > last);
+            QVERIFY(!run.elements.empty());
+            last = run.lastIndex();
+        }
+        QVERIFY(last < size);
+        for (int probe = 0; probe < 8; ++probe) {
+            const int index = int(random.bounded(quint32(size)));
+            if (!model.count(index))
+                QCOMPARE(array.at(index).v, 0);
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_SparseArray)
