@@ -4,6 +4,7 @@
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 void sparseArrayIndexWarning(const char *operation, int index, int size)
@@ -16,7 +17,7 @@ namespace {
 
 size_t pages(size_t bytes)
 {
-    const size_t page = 4096;
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
     return (bytes + page - 1) / page * page;
 }
 

@@ -176,7 +176,9 @@ struct SparseArrayRelocatable
 // elsewhere the heap's blocks serve.
 struct SparseRunMapping
 {
-#if defined(Q_OS_LINUX)
+// Under the address sanitizer every block comes from the heap, where the
+// leak checker sees it.
+#if defined(Q_OS_LINUX) && !defined(__SANITIZE_ADDRESS__)
     static constexpr bool available = true;
 #else
     static constexpr bool available = false;
