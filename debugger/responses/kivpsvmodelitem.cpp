@@ -367,13 +367,8 @@ void KIVPSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attrib
 
 void KIVPSVModelItem::readPlainAttributes(const PlainMarkupTokens::Attributes &attributes)
 {
-    // One pass over the tag for the frame's names and the counts'.
-    const PlainNodeAttributes node(
-        attributes, {&XML_FUNCTION, &XML_FILE, &XML_LINE, &XML_ADDRESS, &XML_PROCESSES,
-                     &XML_GPU_THREAD_COUNTS, &XML_CURRENT_GROUP, &XML_UNEXPECTED_STOP,
-                     &XML_IGNORE_ADDRESS});
-    readNodeAttributes(node);
-    readOwnAttributes(node);
+    PSVModelItem::readPlainAttributes(attributes);
+    readOwnAttributes(attributes);
 }
 
 template<typename Attributes>

@@ -390,47 +390,7 @@ void PSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attribute
     readAttributes(attributes);
 }
 
-PlainNodeAttributes::PlainNodeAttributes(const PlainMarkupTokens::Attributes &attributes,
-                                         std::initializer_list<const QString *> names)
-    : m_attributes(attributes)
-{
-    Q_ASSERT(int(names.size()) <= maxNames);
-    for (const QString *name : names) {
-        if (m_count < maxNames)
-            m_names[m_count++] = name;
-    }
-    unsigned found = 0;
-    const unsigned all = (1u << m_count) - 1;
-    for (int i = 0; i < attributes.count() && found != all; ++i) {
-        const QStringRef name = attributes.nameAt(i);
-        for (int k = 0; k < m_count; ++k) {
-            if (name == *m_names[k]) {
-                if (!(found & (1u << k))) {
-                    found |= 1u << k;
-                    m_values[k] = attributes.valueAt(i);
-                }
-                break;
-            }
-        }
-    }
-}
-
-QStringRef PlainNodeAttributes::value(const QString &qualifiedName) const
-{
-    for (int k = 0; k < m_count; ++k) {
-        if (m_names[k] == &qualifiedName)
-            return m_values[k];
-    }
-    return m_attributes.value(qualifiedName);
-}
-
 void PSVModelItem::readPlainAttributes(const PlainMarkupTokens::Attributes &attributes)
-{
-    readNodeAttributes(PlainNodeAttributes(
-        attributes, {&XML_FUNCTION, &XML_FILE, &XML_LINE, &XML_ADDRESS, &XML_IGNORE_ADDRESS}));
-}
-
-void PSVModelItem::readNodeAttributes(const PlainNodeAttributes &attributes)
 {
     readAttributes(attributes);
 }

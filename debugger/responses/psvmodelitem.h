@@ -10,37 +10,10 @@
 #include <QVector>
 
 #include <algorithm>
-#include <initializer_list>
 #include <utility>
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
-
-// The attributes of a plain start tag (see PlainMarkupTokens) with the
-// look-ups of QXmlStreamAttributes, the given names each found in one pass
-// over the tag: a node asks for about a dozen names, its tag has a handful.
-// Names are matched by identity (the readers' own constants); any other
-// name is looked up in the tag. As in the tag, the first of a repeated
-// name counts.
-class PlainNodeAttributes
-{
-public:
-    PlainNodeAttributes(const PlainMarkupTokens::Attributes &attributes,
-                        std::initializer_list<const QString *> names);
-    bool hasAttribute(const QString &qualifiedName) const
-    {
-        return !value(qualifiedName).isNull();
-    }
-    // A null reference for an attribute the tag does not have.
-    QStringRef value(const QString &qualifiedName) const;
-
-private:
-    static constexpr int maxNames = 12;
-    const PlainMarkupTokens::Attributes &m_attributes;
-    const QString *m_names[maxNames];
-    QStringRef m_values[maxNames];
-    int m_count = 0;
-};
 
 // A node of a parallel stack tree: the root stands for the whole set of
 // threads, each child is a frame called from its parent's frame. Frames that
@@ -146,9 +119,6 @@ protected:
     void copyChildrenFrom(const PSVModelItem &source);
 
     Position m_position;
-    // The node's own attributes from a plain start tag found in one pass,
-    // for classes that read theirs from the same pass.
-    void readNodeAttributes(const PlainNodeAttributes &attributes);
 
 private:
     // The children of a node, in order. Most nodes of a call tree have one
