@@ -653,8 +653,15 @@ void MainGUI::onFileSaved(const QString &) { }
 void MainGUI::configChanged()
 {
     setUseFakeVim(false);
-    if (!mFakeVimLabel)
+    // Hidden now; the font follows as it shows again.
+    mFakeVimFontStale = mFakeVimLabel != nullptr;
+}
+
+void MainGUI::applyFakeVimFont()
+{
+    if (!mFakeVimFontStale || !mFakeVimLabel)
         return;
+    mFakeVimFontStale = false;
     const KIVConfig *config = KIVConfig::getInstance();
     const EditorConfig *editor = config ? config->getEditorConfig() : nullptr;
     if (editor)

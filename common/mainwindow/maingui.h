@@ -393,8 +393,10 @@ protected slots:
     virtual void windowMenuAboutToShow();
     virtual void resetWindowLayout();
     // Applies settings that can change while the logic lives: vi emulation
-    // goes off and the vi command line takes the editor font.
+    // goes off and the vi command line takes the editor font (as it next
+    // shows, see applyFakeVimFont).
     virtual void configChanged();
+    void applyFakeVimFont();
     // Follows the remote connection: the one-shot start-up runs again once
     // connected and is dropped when the connection fails; the controllers
     // that work through the source-code portal follow the portal.
@@ -475,6 +477,9 @@ protected:
     IdleLabel *mIdleLabel = nullptr;
     QLabel *mConnectedToLabel = nullptr;
     QLabel *mFakeVimLabel = nullptr;
+    // The label takes the editor's font when it next shows: judging the
+    // configured family loads fonts, and a hidden label needs none.
+    bool mFakeVimFontStale = false;
     QWidget *mCentralWidgetContainer = nullptr;
     QVBoxLayout *mCentralLayout = nullptr;
     QStackedWidget *mWelcomeStack = nullptr;

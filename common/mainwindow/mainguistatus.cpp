@@ -66,6 +66,7 @@ void MainGUI::updateFakeVimCommandBuffer(QString contents, int cursorPosition)
         contents.insert(qBound(0, cursorPosition, contents.size()), QChar(0x2759));
     if (!mFakeVimLabel)
         initFakeVimCommandBuffer();
+    applyFakeVimFont();
     mFakeVimLabel->setText(QStringLiteral("  ") + contents);
     mFakeVimLabel->show();
     // The temporary message would cover the label.

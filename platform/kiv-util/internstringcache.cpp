@@ -23,7 +23,9 @@ uint spread(uint h)
 // A set of non-empty strings in one array, probed linearly: one QString a
 // slot and no node per entry, so that the table costs little beside the
 // texts it keeps (a hash set's nodes would cost more than most frame
-// names). Grows by half when seven slots in ten are taken.
+// names). Grows by half when seven slots in ten are taken. Each slot keeps
+// its text's hash too: a probe passes over other texts, often of the same
+// length and prefix (frame and file names), without comparing them.
 class StringSet
 {
 public:
@@ -35,12 +37,13 @@ public:
             grow();
         size_t i = slotOf(hash);
         while (!mSlots[i].isNull()) {
-            if (mSlots[i] == s)
+            if (mHashes[i] == hash && mSlots[i] == s)
                 return mSlots[i];
             if (++i == mSlots.size())
                 i = 0;
         }
         mSlots[i] = s;
+        mHashes[i] = hash;
         ++mCount;
         return mSlots[i];
     }
@@ -51,21 +54,27 @@ private:
     void grow()
     {
         std::vector<QString> old;
+        std::vector<uint> oldHashes;
         old.swap(mSlots);
-        mSlots.resize(qMax<size_t>(16, old.size() + old.size() / 2));
-        for (QString &s : old) {
-            if (s.isNull())
+        oldHashes.swap(mHashes);
+        const size_t size = qMax<size_t>(16, old.size() + old.size() / 2);
+        mSlots.resize(size);
+        mHashes.resize(size);
+        for (size_t k = 0; k < old.size(); ++k) {
+            if (old[k].isNull())
                 continue;
-            size_t i = slotOf(spread(qHash(s)));
+            size_t i = slotOf(oldHashes[k]);
             while (!mSlots[i].isNull()) {
                 if (++i == mSlots.size())
                     i = 0;
             }
-            mSlots[i].swap(s);
+            mSlots[i].swap(old[k]);
+            mHashes[i] = oldHashes[k];
         }
     }
 
     std::vector<QString> mSlots;
+    std::vector<uint> mHashes; // beside each stored text, its hash
     size_t mCount = 0;
 };
 

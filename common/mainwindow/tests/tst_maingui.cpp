@@ -714,7 +714,15 @@ void TestMainGUI::configChangeSwitchesViOff()
     QCOMPARE(TextEditor::FakeVim::theFakeVimSettings()->item(TextEditor::FakeVim::ConfigUseFakeVim)->value(),
              QVariant(false));
     QVERIFY(logic->mFakeVimLabel->isHidden());
+    // The label shows the command line again in the editor's font.
+    logic->updateFakeVimCommandBuffer(QStringLiteral(":q"), -1);
+    QVERIFY(!logic->mFakeVimLabel->isHidden());
     QCOMPARE(logic->mFakeVimLabel->font().family(), QStringLiteral("Courier"));
+    // A family changed meanwhile reaches the label at its next change.
+    config.getEditorConfig()->setFontFamily(QStringLiteral("Monospace"));
+    emit config.changed();
+    logic->updateFakeVimCommandBuffer(QStringLiteral(":w"), -1);
+    QCOMPARE(logic->mFakeVimLabel->font().family(), QStringLiteral("Monospace"));
     m_logic.reset();
 }
 

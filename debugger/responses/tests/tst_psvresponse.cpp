@@ -203,6 +203,18 @@ void TestPSVResponse::plainTextReadsAsTheStreamReaderReadsIt_data()
     QTest::newRow("empty answer") << false << QStringLiteral("<response name=\"psv\"/>");
     QTest::newRow("bad numbers") << false << head + QStringLiteral(
             "<node function=\"main\" line=\"x\" address=\"0x10\" processes=\"a=b,-\"/>") + tail;
+    QTest::newRow("attributes reversed, empty") << false << head + QStringLiteral(
+            "<node unexpectedStop=\"\" currentGroup=\"no\" merge_ignores_address=\"yes\" "
+            "gpu-thread-counts=\"\" processes=\"1=1\" address=\"\" line=\"\" file=\"\" "
+            "function=\"\"><node address=\"7\" function=\"f\"/></node>") + tail;
+    QTest::newRow("unknown attributes between") << false << head + QStringLiteral(
+            "<node extra=\"1\" function=\"f\" functions=\"g\" fil=\"x\" file=\"a.c\" "
+            "lines=\"5\" line=\"6\" processes=\"2=1\" process=\"3=1\" "
+            "currentGroup=\"yes\" unexpectedStop=\"yes\"/>") + tail;
+    QTest::newRow("offline attributes reversed") << true << QStringLiteral(
+            "<response name=\"offlinepsv\"><node thread=\"2\" processes=\"0=1\" line=\"3\" "
+            "function=\"main\"><node processes=\"0=1\" thread=\"\" function=\"f\"/></node>"
+            "</response>");
     QTest::newRow("not-ASCII names") << false << head + QStringLiteral(
             "<node function=\"\u00e9t\u00e9\" file=\"\u4e2d.c\"/>") + tail;
     QTest::newRow("offline tree") << true << QStringLiteral(
