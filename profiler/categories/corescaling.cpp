@@ -60,16 +60,16 @@ double CoreScalingHitsAccumulator::accumulateHits(double hits, bool stretch, boo
 
 CoreScalingCalculator::CoreScalingCalculator(const CategoryPhylum &phylum)
     : mPhylum(phylum)
+    , mFacts(factsOf(phylum))
 {
-    takeFacts();
 }
 
-void CoreScalingCalculator::takeFacts()
+CoreScalingCalculator::Facts CoreScalingCalculator::factsOf(const CategoryPhylum &phylum)
 {
-    Facts &facts = mFacts;
-    facts.categories = mPhylum.categories();
-    facts.timeGlyphOrder = mPhylum.timeGlyphOrder();
-    facts.sleepingPriority = mPhylum.sleepingHitsPriorityOrder();
+    Facts facts;
+    facts.categories = phylum.categories();
+    facts.timeGlyphOrder = phylum.timeGlyphOrder();
+    facts.sleepingPriority = phylum.sleepingHitsPriorityOrder();
     const int n = facts.categories.size();
     facts.byStorage.assign(size_t(n), CategoryRef());
     facts.flags.assign(size_t(n), 0);
@@ -79,9 +79,9 @@ void CoreScalingCalculator::takeFacts()
     // walked from the facts; any other takes the steps one by one.
     for (int k = 0; k < n; ++k) {
         const CategoryRef c = facts.categories.at(k);
-        const int i = mPhylum.storageIndexOf(c);
+        const int i = phylum.storageIndexOf(c);
         if (i < 0 || i >= n || !facts.byStorage[size_t(i)].isNull())
-            return;
+            return facts;
         facts.byStorage[size_t(i)] = c;
         facts.categoryIndex.push_back(i);
         facts.flags[size_t(i)] = quint8((c->isReclaimable() ? Facts::Reclaimable : 0)
@@ -90,19 +90,20 @@ void CoreScalingCalculator::takeFacts()
                                                                                : 0));
     }
     for (const CategoryRef &c : qAsConst(facts.timeGlyphOrder)) {
-        const int i = mPhylum.storageIndexOf(c);
+        const int i = phylum.storageIndexOf(c);
         if (i < 0 || i >= n)
-            return;
+            return facts;
         facts.glyphIndex.push_back(i);
         facts.glyphHint.push_back(facts.categories.at(i) == c ? i : -1);
     }
     for (const CategoryRef &c : qAsConst(facts.sleepingPriority)) {
-        const int i = mPhylum.storageIndexOf(c);
+        const int i = phylum.storageIndexOf(c);
         if (i < 0 || i >= n)
-            return;
+            return facts;
         facts.sleepingIndex.push_back(i);
     }
     facts.usable = true;
+    return facts;
 }
 
 bool CoreScalingCalculator::factsHold() const
@@ -242,105 +243,21 @@ void CoreScalingCalculator::adjustForMainThreadStretching(const HitCounts &allTh
             at[i] = k;
         }
     }
-    auto setSleeping = [&](int i, const CategoryRef &c, double factor) {
-        if (at[i] < 0) {
-            at[i] = scaling.sleepingHitScaleFactor.size();
-            scaling.sleepingHitScaleFactor.appendNew(c, factor);
-        } else {
-            scaling.sleepingHitScaleFactor.setHinted(at[i], c, factor);
-        }
-    };
-
-    const QVector<CategoryRef> &categories = mPhylum.categories();
-    for (int k = 0; k < categories.size(); ++k)
-        scaling.activeHitsScaleFactor.setHinted(k, categories[k], 1.0);
-
-    double spare = double(totalCores);
-    for (const CategoryRef &c : categories) {
-        const int i = mPhylum.storageIndexOf(c);
-        if (c->isReclaimable()) {
-            spare -= std::min(a[i], am[i]);
-            if (c->includeSleepingCores())
-                spare -= fs[i] * std::min(s[i], sm[i]);
-        } else {
-            spare -= a[i];
-            if (c->includeSleepingCores())
-                spare -= fs[i] * s[i];
-        }
+    if (factsHold()) {
+        stretchFromDense(mFacts, a.constData(), s.constData(), am.constData(), sm.constData(),
+                         fs.constData(), at.data(), scaling, totalCores, coresPerProcess, scope);
+        return;
     }
-
-    CoreScalingHitsAccumulator accumulator(coresPerProcess, std::max(spare, 0.0));
-
-    for (const CategoryRef &c : mPhylum.timeGlyphOrder()) {
-        const int i = mPhylum.storageIndexOf(c);
-        const double active = a[i];
-        const double sleeping = s[i];
-        const bool includesSleeping = c->includeSleepingCores();
-        if (active == 0 && !(includesSleeping && sleeping != 0))
-            continue;
-        const bool reclaimable = c->isReclaimable();
-        const bool stretchable = c->isMainThreadOnlyAndStretchable();
-        const bool stretch = scope == DataScope::OpenMP && stretchable;
-
-        double raw = active;
-        double unpaid = 0;
-        if (includesSleeping) {
-            const double scaledSleeping = fs[i] * sleeping;
-            if (stretchable) {
-                raw += sleeping;
-                unpaid = std::max(sleeping - scaledSleeping, 0.0);
-            } else {
-                raw += scaledSleeping;
-            }
-        }
-
-        double hits = raw;
-        bool reclaimed = false;
-        if (reclaimable)
-            hits = accumulator.reclaimHitsFrom(raw, reclaimed);
-        const double adjusted = accumulator.accumulateHits(hits, stretch && !reclaimed,
-                                                           reclaimable, reclaimed ? 0.0 : unpaid);
-
-        const int hint = categories.size() == n && categories[i] == c ? i : -1;
-        if (includesSleeping && sleeping != 0) {
-            const double activePart = raw == 0 ? 0.0 : std::min(adjusted, active / raw * adjusted);
-            const double sleepingPart = adjusted - activePart;
-            scaling.activeHitsScaleFactor.setHinted(hint, c,
-                                                    active == 0 ? 0.0 : activePart / active);
-            setSleeping(i, c, sleepingPart / sleeping);
-        } else {
-            scaling.activeHitsScaleFactor.setHinted(hint, c, active == 0 ? 0.0 : adjusted / active);
-        }
-    }
-
-    for (const CategoryRef &c : mPhylum.sleepingHitsPriorityOrder()) {
-        const int i = mPhylum.storageIndexOf(c);
-        const double sleeping = s[i];
-        if (sleeping == 0 || c->includeSleepingCores())
-            continue;
-        if (!(fs[i] > 0))
-            continue;
-        double hits = fs[i] * std::max(sleeping - sm[i], 0.0);
-        bool reclaimed = false;
-        hits = accumulator.reclaimHitsFrom(hits, reclaimed);
-        const double adjusted = accumulator.accumulateHits(hits, false, true, 0.0);
-        setSleeping(i, c, adjusted / sleeping);
-    }
-
-    const double total = accumulator.totalAdjustedHits();
-    if (total > double(totalCores)) {
-        scaling.maxHits = qint64(std::ceil(total));
-        scaling.rescaling = true;
-    } else {
-        scaling.maxHits = totalCores;
-        scaling.rescaling = false;
-    }
+    const Facts facts = factsOf(mPhylum);
+    stretchFromDense(facts, a.constData(), s.constData(), am.constData(), sm.constData(),
+                     fs.constData(), at.data(), scaling, totalCores, coresPerProcess, scope);
 }
 
 // Both steps in one, each value made by the same operations in the same
 // order as setSleepingCoreScalingForCoresPerProcess and then
 // adjustForMainThreadStretching make it, with the sleeping factors of the
-// first step kept at hand instead of read back from the table.
+// first step kept at hand instead of read back from the table; the second
+// step is the one both take.
 void CoreScalingCalculator::calculateFromFacts(const HitCounts &allThreads,
                                                const HitCounts &mainThreads,
                                                HitCountsScaling &scaling, qint64 totalCores,
@@ -349,7 +266,6 @@ void CoreScalingCalculator::calculateFromFacts(const HitCounts &allThreads,
 {
     const Facts &facts = mFacts;
     const int n = facts.categories.size();
-    const quint8 *flags = facts.flags.data();
     const CategoryRef *byStorage = facts.byStorage.data();
 
     Dense a(n), s(n), am(n), sm(n), fs(n);
@@ -400,6 +316,23 @@ void CoreScalingCalculator::calculateFromFacts(const HitCounts &allThreads,
     spread(a, allThreads.mActiveSelfAndChildHits, mPhylum);
     spread(am, mainThreads.mActiveSelfAndChildHits, mPhylum);
     spread(sm, mainThreads.mSleepingSelfAndChildHits, mPhylum);
+    stretchFromDense(facts, a.constData(), s.constData(), am.constData(), sm.constData(),
+                     fs.constData(), at.data(), scaling, totalCores, coresPerProcess, scope);
+}
+
+// The stretching step over one sample's values by storage index: the
+// active and sleeping hits of all and of main threads, the sleeping factors
+// of the first step and where each stands in the scaling's table (-1: not
+// there). Categories the facts cannot place are left as they are.
+void CoreScalingCalculator::stretchFromDense(const Facts &facts, const double *a,
+                                             const double *s, const double *am,
+                                             const double *sm, const double *fs, int *at,
+                                             HitCountsScaling &scaling, qint64 totalCores,
+                                             qint64 coresPerProcess, DataScope::Enum scope) const
+{
+    const int n = facts.categories.size();
+    const quint8 *flags = facts.flags.data();
+    auto &sleepingTable = scaling.sleepingHitScaleFactor;
     auto setSleeping = [&](int i, const CategoryRef &c, double factor) {
         if (at[i] < 0) {
             at[i] = sleepingTable.size();

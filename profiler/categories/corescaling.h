@@ -77,8 +77,12 @@ private:
         std::vector<int> sleepingIndex;
         bool usable = false;
     };
-    void takeFacts();
+    static Facts factsOf(const CategoryPhylum &phylum);
     bool factsHold() const;
+    void stretchFromDense(const Facts &facts, const double *a, const double *s,
+                          const double *am, const double *sm, const double *fs, int *at,
+                          HitCountsScaling &scaling, qint64 totalCores, qint64 coresPerProcess,
+                          DataScope::Enum scope) const;
     void calculateFromFacts(const HitCounts &allThreads, const HitCounts &mainThreads,
                             HitCountsScaling &scaling, qint64 totalCores, qint64 coresPerProcess,
                             DataScope::Enum scope) const;
