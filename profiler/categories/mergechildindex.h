@@ -7,6 +7,66 @@
 #include <cstddef>
 #include <vector>
 
+// What a merge knows a sample frame by when it looks for the child it
+// merges into: the addresses of its position's function and file texts'
+// shared data (a profile's names are interned, so the frames of one call
+// path in many samples share them), its line, column, address and kind.
+// Frames of equal identities have equal positions; frames of equal
+// positions but other text addresses only miss and are searched for. The
+// texts must stay alive while an identity is used.
+struct FrameIdentity
+{
+    const void *function;
+    const void *file;
+    qint32 line;
+    qint32 column;
+    unsigned long long address;
+    qint32 kind;
+
+    static FrameIdentity of(const Position &position, int kind)
+    {
+        return FrameIdentity {textIdentity(position.function),
+                              textIdentity(position.file.toString()),
+                              position.line,
+                              position.column,
+                              position.address,
+                              kind};
+    }
+    // The address of a text's shared data, read from the string itself:
+    // the data's own memory, which its characters would need, is not
+    // touched.
+    static const void *textIdentity(const QString &text)
+    {
+        return const_cast<QString &>(text).data_ptr();
+    }
+    static quint64 mix(quint64 h, quint64 v)
+    {
+        return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+    }
+    static quint64 finish(quint64 h)
+    {
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9ull;
+        h ^= h >> 32;
+        return h;
+    }
+    // Mixed into a hash begun with `seed`.
+    quint64 hash(quint64 seed = 0) const
+    {
+        quint64 h = mix(seed, quint64(quintptr(function)));
+        h = mix(h, quint64(quintptr(file)));
+        h = mix(h, (quint64(quint32(line)) << 32) | quint32(column));
+        h = mix(h, address);
+        h = mix(h, quint64(kind));
+        return finish(h);
+    }
+    friend bool operator==(const FrameIdentity &a, const FrameIdentity &b)
+    {
+        return a.function == b.function && a.line == b.line && a.file == b.file
+            && a.column == b.column && a.address == b.address && a.kind == b.kind;
+    }
+};
+
 // The answers a merge's child searches gave, found again by the identity of
 // the sample frame's position: a merged node's children are searched for
 // every frame of every sample, and a profile's names are interned, so the
@@ -60,17 +120,10 @@ private:
     struct Key
     {
         const void *parent;
-        const QChar *function;
-        const QChar *file;
-        qint32 line;
-        qint32 column;
-        unsigned long long address;
-        qint32 kind;
+        FrameIdentity frame;
         friend bool operator==(const Key &a, const Key &b)
         {
-            return a.parent == b.parent && a.function == b.function && a.file == b.file
-                && a.line == b.line && a.column == b.column && a.address == b.address
-                && a.kind == b.kind;
+            return a.parent == b.parent && a.frame == b.frame;
         }
     };
     struct Entry
@@ -81,30 +134,11 @@ private:
 
     static Key keyOf(const void *parent, const Position &position, int kind)
     {
-        return Key {parent,
-                    position.function.constData(),
-                    position.file.toString().constData(),
-                    position.line,
-                    position.column,
-                    position.address,
-                    kind};
+        return Key {parent, FrameIdentity::of(position, kind)};
     }
     size_t slotOf(const Key &key) const
     {
-        const auto mix = [](quint64 h, quint64 v) {
-            h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-            return h;
-        };
-        quint64 h = quint64(quintptr(key.parent));
-        h = mix(h, quint64(quintptr(key.function)));
-        h = mix(h, quint64(quintptr(key.file)));
-        h = mix(h, (quint64(quint32(key.line)) << 32) | quint32(key.column));
-        h = mix(h, key.address);
-        h = mix(h, quint64(key.kind));
-        h ^= h >> 29;
-        h *= 0xbf58476d1ce4e5b9ull;
-        h ^= h >> 32;
-        return size_t(h) & (mEntries.size() - 1);
+        return size_t(key.frame.hash(quint64(quintptr(key.parent)))) & (mEntries.size() - 1);
     }
     void place(const Entry &entry)
     {

@@ -41,61 +41,14 @@ qint32 samplesOf(const MultiSamplePSVModelRootItem *root)
     return root ? root->numSamples() : 0;
 }
 
-// What a block merge knows a sample frame by when it looks for the child it
-// merges into: the addresses of its interned texts' data, its line, column,
-// address and kind. Frames of equal keys have equal positions, so they
-// find the same child; frames of equal positions but other text addresses
-// only miss and are searched for.
-struct FrameKey
+FrameIdentity frameKeyOf(const LUMPSVModelItem &node)
 {
-    const void *function;
-    const void *file;
-    qint32 line;
-    qint32 column;
-    unsigned long long address;
-    qint32 kind;
-    friend bool operator==(const FrameKey &a, const FrameKey &b)
-    {
-        return a.function == b.function && a.line == b.line && a.file == b.file
-            && a.column == b.column && a.address == b.address && a.kind == b.kind;
-    }
-};
-
-// The address of a text's shared data, read from the string itself: the
-// data's own memory, which its characters would need, is not touched.
-const void *textIdentity(const QString &text)
-{
-    return const_cast<QString &>(text).data_ptr();
-}
-
-FrameKey frameKeyOf(const LUMPSVModelItem &node)
-{
-    const Position &p = node.position();
-    return FrameKey {
-        textIdentity(p.function), textIdentity(p.file.toString()), p.line, p.column, p.address,
-        node.specialType()};
-}
-
-quint64 mixHash(quint64 h)
-{
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 32;
-    return h;
-}
-
-quint64 hashOf(const FrameKey &key)
-{
-    quint64 h = quint64(quintptr(key.function)) * 0x9e3779b97f4a7c15ull;
-    h ^= quint64(quintptr(key.file)) + (h << 6) + (h >> 2);
-    h ^= ((quint64(quint32(key.line)) << 32) | quint32(key.column)) + (h << 6) + (h >> 2);
-    h ^= key.address + (quint64(quint32(key.kind)) << 48) + (h << 6) + (h >> 2);
-    return mixHash(h);
+    return FrameIdentity::of(node.position(), node.specialType());
 }
 
 quint64 hashOf(const void *pointer)
 {
-    return mixHash(quint64(quintptr(pointer)) * 0x9e3779b97f4a7c15ull);
+    return FrameIdentity::finish(quint64(quintptr(pointer)) * 0x9e3779b97f4a7c15ull);
 }
 
 // Finds entries of a list by hash once the list grows long: the lists of a
@@ -543,7 +496,7 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
     };
     struct KeyEntry
     {
-        FrameKey key;
+        FrameIdentity key;
         quint64 hash;
         int child;
     };
@@ -597,14 +550,14 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
             childIndex.added(childCount, [&](size_t i) { return hashOf(children[i].node); });
             return int(childCount - 1);
         }
-        int findKey(const FrameKey &key, quint64 hash) const
+        int findKey(const FrameIdentity &key, quint64 hash) const
         {
             const int found = keyIndex.find(hash, keys.size(), [&](size_t i) {
                 return keys[i].hash == hash && keys[i].key == key;
             });
             return found < 0 ? -1 : keys[size_t(found)].child;
         }
-        void addKey(const FrameKey &key, quint64 hash, int to)
+        void addKey(const FrameIdentity &key, quint64 hash, int to)
         {
             keys.push_back(KeyEntry {key, hash, to});
             keyIndex.added(keys.size(), [&](size_t i) { return keys[i].hash; });
@@ -717,8 +670,8 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                 }
                 if (f.child + 1 < n)
                     prefetchSampleNode(s.childAt(f.child + 1));
-                const FrameKey key = frameKeyOf(*c);
-                const quint64 hash = hashOf(key);
+                const FrameIdentity key = frameKeyOf(*c);
+                const quint64 hash = key.hash();
                 int slot = f.findKey(key, hash);
                 if (slot < 0) {
                     if (c->specialType() == Omp) {
