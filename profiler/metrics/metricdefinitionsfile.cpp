@@ -317,9 +317,17 @@ bool MetricDefinitions::takeIn(MetricDefinitions &part)
         || (count > 0
             && quint64(m_indexForNewMetric) + count - 1 > quint64(std::numeric_limits<int>::max())))
         return false;
+    // Each metric's place is searched once: the part's ids come in order,
+    // and a place found stays right while those before it are inserted.
+    // Detached first, so that the places are in the map inserted into.
+    m_metrics.detach();
+    std::vector<QMap<QString, Metric>::const_iterator> places;
+    places.reserve(count);
     for (auto it = part.m_metrics.cbegin(); it != part.m_metrics.cend(); ++it) {
-        if (m_metrics.contains(it.key()))
+        const auto place = qAsConst(m_metrics).lowerBound(it.key());
+        if (place != m_metrics.cend() && place.key() == it.key())
             return false;
+        places.push_back(place);
     }
     for (auto it = part.m_groups.cbegin(); it != part.m_groups.cend(); ++it) {
         if (m_groups.contains(it.key()))
@@ -331,8 +339,9 @@ bool MetricDefinitions::takeIn(MetricDefinitions &part)
     }
     // The part numbered its metrics from 0 in file order. They are moved,
     // not copied: the part is dropped after.
-    for (auto it = part.m_metrics.begin(); it != part.m_metrics.end(); ++it) {
-        Metric &metric = *m_metrics.insert(it.key(), Metric());
+    auto place = places.cbegin();
+    for (auto it = part.m_metrics.begin(); it != part.m_metrics.end(); ++it, ++place) {
+        Metric &metric = *m_metrics.insert(*place, it.key(), Metric());
         std::swap(metric, it.value());
         metric.setIndex(m_indexForNewMetric + metric.getIndex());
     }
