@@ -23,7 +23,8 @@
 // made and freed, the same 1,000 files each committed through a save file
 // and nothing else. Lines starting "  part" time one
 // side of a round trip alone, with the freeing of what it made: the map a
-// run's start sends, the catalogue a session log's map gives.
+// run's start sends, the catalogue a session log's map gives, and both
+// sides of the data stream.
 //
 // Usage: metriccatalogue [files] [metrics per file] [rounds]
 
@@ -290,6 +291,21 @@ int main(int argc, char **argv)
         in >> back;
     });
     allMet &= report("data stream round trip", stream, plainStream, 50);
+    part("the catalogue to its stream", timeBest(rounds, [&] {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << loaded;
+    }));
+    QByteArray streamed;
+    {
+        QDataStream out(&streamed, QIODevice::WriteOnly);
+        out << loaded;
+    }
+    part("the stream to a catalogue", timeBest(rounds, [&] {
+        QDataStream in(streamed);
+        MetricDefinitions back;
+        in >> back;
+    }));
     floor("the texts made and freed", timeBest(rounds, [&] {
         std::vector<QString> texts;
         texts.reserve(size_t(loaded.getAllMetrics().size()) * 40);

@@ -215,20 +215,27 @@ void MetricDefinitions::writeXML(QXmlStreamWriter &writer) const
 
 namespace {
 
-// Calls work(i) for every i below count, on this thread and on the idle
-// threads of the global pool; returns when all are done. Only threads free
-// now are taken, and this thread works too, so that a busy pool never
-// leaves the caller waiting for work that has not started.
-template<typename Work>
-void spread(int count, Work work)
+// Calls read(i) for every i below count, on this thread and on the idle
+// threads of the global pool, and take(i) on this thread in index order,
+// each as soon as it and all before it are read: taking in overlaps the
+// reading of the rest. Only threads free now are taken, and this thread
+// reads too while it waits, so that a busy pool never leaves the caller
+// waiting for work that has not started.
+template<typename Read, typename Take>
+void readInOrder(int count, Read read, Take take)
 {
+    std::unique_ptr<QAtomicInt[]> ready(new QAtomicInt[size_t(count)]);
     QAtomicInt next(0);
-    auto drain = [&next, count, &work] {
-        metricxml::TextPool pool; // one per thread: its files share their texts
-        for (int i = next.fetchAndAddRelaxed(1); i < count; i = next.fetchAndAddRelaxed(1))
-            work(i);
-    };
+    QSemaphore readByHelper; // one per file a helper has read
     QSemaphore done;
+    auto drain = [&] {
+        metricxml::TextPool pool; // one per thread: its files share their texts
+        for (int i = next.fetchAndAddRelaxed(1); i < count; i = next.fetchAndAddRelaxed(1)) {
+            read(i);
+            ready[i].storeRelease(1);
+            readByHelper.release();
+        }
+    };
     int started = 0;
     const int helpers = qMin(qMin(QThread::idealThreadCount() - 1, count / 4), 7);
     for (int i = 0; i < helpers; ++i) {
@@ -241,7 +248,23 @@ void spread(int count, Work work)
         task.release(); // the pool deletes it
         ++started;
     }
-    drain();
+    {
+        metricxml::TextPool pool;
+        for (int i = 0; i < count; ++i) {
+            // Until file i is read, read the next unclaimed one; when none
+            // is left, file i is a helper's, whose release wakes this.
+            while (!ready[i].loadAcquire()) {
+                const int j = next.fetchAndAddRelaxed(1);
+                if (j < count) {
+                    read(j);
+                    ready[j].storeRelease(1);
+                } else {
+                    readByHelper.acquire();
+                }
+            }
+            take(i);
+        }
+    }
     done.acquire(started);
 }
 
@@ -294,9 +317,17 @@ bool MetricDefinitions::takeIn(MetricDefinitions &part)
         || (count > 0
             && quint64(m_indexForNewMetric) + count - 1 > quint64(std::numeric_limits<int>::max())))
         return false;
+    // Each metric's place is searched once: the part's ids come in order,
+    // and a place found stays right while those before it are inserted.
+    // Detached first, so that the places are in the map inserted into.
+    m_metrics.detach();
+    std::vector<QMap<QString, Metric>::const_iterator> places;
+    places.reserve(count);
     for (auto it = part.m_metrics.cbegin(); it != part.m_metrics.cend(); ++it) {
-        if (m_metrics.contains(it.key()))
+        const auto place = qAsConst(m_metrics).lowerBound(it.key());
+        if (place != m_metrics.cend() && place.key() == it.key())
             return false;
+        places.push_back(place);
     }
     for (auto it = part.m_groups.cbegin(); it != part.m_groups.cend(); ++it) {
         if (m_groups.contains(it.key()))
@@ -308,8 +339,9 @@ bool MetricDefinitions::takeIn(MetricDefinitions &part)
     }
     // The part numbered its metrics from 0 in file order. They are moved,
     // not copied: the part is dropped after.
-    for (auto it = part.m_metrics.begin(); it != part.m_metrics.end(); ++it) {
-        Metric &metric = *m_metrics.insert(it.key(), Metric());
+    auto place = places.cbegin();
+    for (auto it = part.m_metrics.begin(); it != part.m_metrics.end(); ++it, ++place) {
+        Metric &metric = *m_metrics.insert(*place, it.key(), Metric());
         std::swap(metric, it.value());
         metric.setIndex(m_indexForNewMetric + metric.getIndex());
     }
@@ -332,24 +364,27 @@ bool MetricDefinitions::loadMetricDefinitionsDirectory(const QString &directory,
         if (!m_loadedFiles.contains(name))
             reads.push_back({name, dir.absoluteFilePath(name), MetricDefinitions(), false});
     }
-    // The files are read side by side, then taken in in name order. A file
+    // The files are read side by side and taken in in name order. A file
     // that is excluded, unclean or clashes with those before it is read
     // again here, in its turn, for the exact result and messages.
     std::vector<bool> excluded;
     for (const FileRead &read : reads)
         excluded.push_back(metricsFileShouldBeExcluded(read.path));
-    spread(int(reads.size()), [this, &reads, &excluded](int i) {
-        if (!excluded[size_t(i)])
-            readAlone(reads[size_t(i)]);
-    });
     bool ok = true;
-    for (FileRead &read : reads) {
-        if ((read.clean && takeIn(read.part)) || loadXMLfile(read.path, error))
-            m_loadedFiles.insert(read.name);
-        else
-            ok = false;
-        read.part = MetricDefinitions();
-    }
+    readInOrder(
+        int(reads.size()),
+        [this, &reads, &excluded](int i) {
+            if (!excluded[size_t(i)])
+                readAlone(reads[size_t(i)]);
+        },
+        [this, &reads, &ok, error](int i) {
+            FileRead &read = reads[size_t(i)];
+            if ((read.clean && takeIn(read.part)) || loadXMLfile(read.path, error))
+                m_loadedFiles.insert(read.name);
+            else
+                ok = false;
+            read.part = MetricDefinitions();
+        });
     // Every metric's configuration is read again, also those of earlier
     // directories: the files may have changed.
     const QMap<QString, Metric> metrics = m_metrics; // shared, not copied

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <unistd.h>
@@ -134,51 +135,84 @@ void TestMetricLoading::filesLoadInNameOrder()
     QCOMPARE(metrics.value("c").getIndex(), 2u);
 }
 
+namespace {
+
+// The cases whose catalogue and messages must not depend on how the files
+// are read.
+QVector<QPair<const char *, Files>> unusualCases()
+{
+    return {
+        {"clean", Files()},
+        {"metric taken", Files {{7, numberedFile(7, "<metric id=\"f2_1\"/><metric id=\"x\"/>")}}},
+        {"metric taken within the file", Files {{3, numberedFile(3, "<metric id=\"f3_0\"/>")}}},
+        {"group extended later",
+         Files {{9,
+                 numberedFile(9,
+                              "<metricGroup id=\"g2\"><displayName>Other</displayName>"
+                              "<metric ref=\"f9_1\"/></metricGroup>")}}},
+        {"group of another architecture",
+         Files {{4, numberedFile(4, "<metricGroup id=\"aarch64_g\"/>")}}},
+        {"source taken", Files {{5, numberedFile(5, "<source id=\"s1\"/>")}}},
+        {"warnings in file order",
+         Files {{4, numberedFile(4, "<unknown/>")},
+                {8, numberedFile(8, "<other/>")},
+                {11, numberedFile(11, "<metric id=\"w\"><odd/></metric>")}}},
+        {"cut file", Files {{6, numberedFile(6).left(200)}}},
+        {"not xml", Files {{2, QByteArray("\x01\x02 binary", 9)}}},
+        {"message without failure, then failure without message",
+         Files {{1,
+                 numberedFile(1,
+                              "<metric id=\"r\"><display><rel type=\"odd\" name=\"x\"/>"
+                              "</display></metric>")},
+                {3, numberedFile(3, "<metric id=\"e\"><enabled>maybe</enabled></metric>")}}},
+        {"bad version", Files {{10, "<metricdefinitions version=\"9\"/>"}}},
+    };
+}
+
+} // namespace
+
 void TestMetricLoading::directoryReadsAsFileByFile_data()
 {
     QTest::addColumn<Files>("unusual");
-    QTest::newRow("clean") << Files();
-    QTest::newRow("metric taken")
-        << Files {{7, numberedFile(7, "<metric id=\"f2_1\"/><metric id=\"x\"/>")}};
-    QTest::newRow("metric taken within the file")
-        << Files {{3, numberedFile(3, "<metric id=\"f3_0\"/>")}};
-    QTest::newRow("group extended later") << Files {
-        {9, numberedFile(9, "<metricGroup id=\"g2\"><displayName>Other</displayName>"
-                            "<metric ref=\"f9_1\"/></metricGroup>")}};
-    QTest::newRow("group of another architecture")
-        << Files {{4, numberedFile(4, "<metricGroup id=\"aarch64_g\"/>")}};
-    QTest::newRow("source taken")
-        << Files {{5, numberedFile(5, "<source id=\"s1\"/>")}};
-    QTest::newRow("warnings in file order") << Files {
-        {4, numberedFile(4, "<unknown/>")}, {8, numberedFile(8, "<other/>")},
-        {11, numberedFile(11, "<metric id=\"w\"><odd/></metric>")}};
-    QTest::newRow("cut file") << Files {{6, numberedFile(6).left(200)}};
-    QTest::newRow("not xml") << Files {{2, QByteArray("\x01\x02 binary", 9)}};
-    QTest::newRow("message without failure, then failure without message")
-        << Files {
-               {1, numberedFile(1, "<metric id=\"r\"><display><rel type=\"odd\" name=\"x\"/>"
-                                   "</display></metric>")},
-               {3, numberedFile(3, "<metric id=\"e\"><enabled>maybe</enabled></metric>")}};
-    QTest::newRow("bad version")
-        << Files {{10, "<metricdefinitions version=\"9\"/>"}};
+    QTest::addColumn<int>("poolThreads"); // 0: as the pool is
+    QTest::addColumn<bool>("slowFiles");
+    for (const auto &unusual : unusualCases()) {
+        QTest::addRow("%s", unusual.first) << unusual.second << 0 << false;
+        QTest::addRow("%s, slow files", unusual.first) << unusual.second << 0 << true;
+        QTest::addRow("%s, one helper, slow files", unusual.first) << unusual.second << 1 << true;
+        QTest::addRow("%s, three helpers, slow files", unusual.first)
+            << unusual.second << 3 << true;
+    }
 }
 
 // However the files are read, the catalogue, the result, the message and
-// the warnings are those of reading one file after the other.
+// the warnings are those of reading one file after the other: with helper
+// threads or none, and with files that take long to read, so that later
+// ones are read first.
 void TestMetricLoading::directoryReadsAsFileByFile()
 {
     QFETCH(Files, unusual);
+    QFETCH(int, poolThreads);
+    QFETCH(bool, slowFiles);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QStringList paths;
     for (int i = 0; i < 24; ++i) {
         paths << dir.filePath(QStringLiteral("f%1.xml").arg(i, 2, 10, QLatin1Char('0')));
-        QVERIFY(writeFile(paths.last(), unusual.value(i, numberedFile(i))));
+        QByteArray text = unusual.value(i, numberedFile(i));
+        if (slowFiles && (i == 0 || i == 12) && !unusual.contains(i))
+            text.prepend("<!-- " + QByteArray(1 << 18, 'x') + " -->");
+        QVERIFY(writeFile(paths.last(), text));
     }
+    QThreadPool *threads = QThreadPool::globalInstance();
+    const int maxThreads = threads->maxThreadCount();
+    if (poolThreads > 0)
+        threads->setMaxThreadCount(poolThreads);
     const Load whole = capture([&dir](Load &load) {
         load.definitions.setArchitectureInfo(QStringLiteral("x86_64"), TargetProcessor::Unknown);
         load.ok = load.definitions.loadMetricDefinitionsDirectory(dir.path(), &load.error);
     });
+    threads->setMaxThreadCount(maxThreads);
     const Load byFile = capture([&paths](Load &load) {
         load.definitions.setArchitectureInfo(QStringLiteral("x86_64"), TargetProcessor::Unknown);
         for (const QString &path : paths)
