@@ -143,9 +143,8 @@ struct RandomTree
             auto *node = new LUMPSVModelItem(position, 1, 0, 0, 0, QString());
             BaseLUMPSVModelItem *parent = sample->psv();
             if (i > 0) {
-                parent = made[size_t(int(random.bounded(100)) < chainPercent
-                                         ? i - 1
-                                         : random.bounded(i))];
+                parent = made[size_t(int(random.bounded(100)) < chainPercent ? i - 1
+                                                                             : random.bounded(i))];
             }
             parent->addChild(node);
             made.push_back(node);
