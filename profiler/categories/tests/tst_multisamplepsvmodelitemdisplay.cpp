@@ -8,6 +8,8 @@
 #include "profiler/glyphs/regionsmodelitem.h"
 #include "profiler/glyphs/regionstimeglyphdata.h"
 #include "profiler/glyphs/sourcelinescache.h"
+#include "profiler/samples/lumpsvmodelitem.h"
+#include "profiler/samples/sample.h"
 #include "testing/hitcountstext.h"
 #include "testing/samplestext.h"
 
@@ -114,6 +116,104 @@ SourceLinesCache linesCache()
                             {"int x = 3;", "return b;"});
 }
 
+// A random tree of a sample's frames under the root of a one-sample
+// profile, and caches of random lines over its files, for comparing the
+// walk with a look-up per node.
+struct RandomTree
+{
+    RandomTree(quint32 seed, int nodes, int chainPercent, const QStringList &files, int lines,
+               int spread)
+        : random(seed)
+    {
+        std::unique_ptr<Sample> sample(new Sample);
+        std::vector<LUMPSVModelItem *> made;
+        for (int i = 0; i < nodes; ++i) {
+            // A file of the cache's list or not, or no file; mostly lines
+            // the cache may hold, else lines between them, past them and
+            // at or below 0.
+            QString file;
+            int line = -1;
+            if (random.bounded(8) != 0) {
+                file = files.at(random.bounded(files.size()));
+                line = 1 + int(random.bounded(lines + 1)) * spread;
+                if (random.bounded(6) == 0)
+                    line = int(random.bounded(3 * spread)) - 1;
+            }
+            const Position position(QStringLiteral("f%1").arg(i % 97), file, line, 0, 0);
+            auto *node = new LUMPSVModelItem(position, 1, 0, 0, 0, QString());
+            BaseLUMPSVModelItem *parent = sample->psv();
+            if (i > 0) {
+                parent = made[size_t(int(random.bounded(100)) < chainPercent ? i - 1
+                                                                             : random.bounded(i))];
+            }
+            parent->addChild(node);
+            made.push_back(node);
+        }
+        owner.emplace_back(std::move(sample));
+        root.reset(new MultiSamplePSVModelRootItem(1, QList<Sample *> {owner.back().get()}, 0, 0,
+                                                   nullptr, nullptr, nullptr));
+    }
+
+    // Lines of the first listed files, some of them twice with another
+    // text; the rest of the list is read but sampled nowhere.
+    SourceLinesCache cache(const QStringList &listed, int sampledFiles, int lines, int spread)
+    {
+        QList<QVariant> positions;
+        QStringList texts;
+        for (int i = 0, count = sampledFiles * lines / 2; i < count; ++i) {
+            const int f = int(random.bounded(sampledFiles));
+            const int line = 1 + int(random.bounded(lines)) * spread;
+            positions.append(QVariant(at(f, line)));
+            texts.append(QStringLiteral("%1:%2 #%3").arg(f).arg(line).arg(i));
+        }
+        return SourceLinesCache(listed, positions, texts);
+    }
+
+    // Every node's text against the cache's answer for its position; a
+    // node without a file or line keeps what it had. Counts the nodes with
+    // a text in found.
+    void compare(const SourceLinesCache &cache, const QHash<const void *, QString> &before,
+                 int &found) const
+    {
+        found = 0;
+        std::vector<const PSVModelItem *> work {root.get()};
+        int compared = 0;
+        while (!work.empty()) {
+            const auto *node = static_cast<const MultiSamplePSVModelItem *>(work.back());
+            work.pop_back();
+            for (int i = 0; i < node->childCount(); ++i)
+                work.push_back(node->childAt(i));
+            const Position &at = node->position();
+            const QString expected = !at.file.isEmpty() && at.line > 0
+                ? cache.getSourceLine(at.file.toString(), at.line)
+                : before.value(node);
+            QCOMPARE(node->sourceLine(), expected);
+            QCOMPARE(node->hasSourceLine(), !expected.isNull());
+            found += node->hasSourceLine();
+            ++compared;
+        }
+        QVERIFY(compared > 1);
+    }
+
+    QHash<const void *, QString> texts() const
+    {
+        QHash<const void *, QString> all;
+        std::vector<const PSVModelItem *> work {root.get()};
+        while (!work.empty()) {
+            const auto *node = static_cast<const MultiSamplePSVModelItem *>(work.back());
+            work.pop_back();
+            for (int i = 0; i < node->childCount(); ++i)
+                work.push_back(node->childAt(i));
+            all.insert(node, node->sourceLine());
+        }
+        return all;
+    }
+
+    QRandomGenerator random;
+    std::vector<std::unique_ptr<Sample>> owner;
+    std::unique_ptr<MultiSamplePSVModelRootItem> root;
+};
+
 const QStringList twoSamples {"main>solve ac=3 am=1\nmain sc=1", "main>solve ac=1 am=1\nmain ac=1"};
 
 } // namespace
@@ -134,6 +234,8 @@ private slots:
     void sourceLines();
     void sourceLinesOfDeepChain();
     void sourceLinesOfWideTree();
+    void sourceLinesOfRandomTree_data();
+    void sourceLinesOfRandomTree();
     void rescaledSamples();
 };
 
@@ -381,6 +483,62 @@ void tst_MultiSamplePSVModelItemDisplay::sourceLinesOfWideTree()
         ++checked;
     }
     QCOMPARE(checked, withLines);
+}
+
+void tst_MultiSamplePSVModelItemDisplay::sourceLinesOfRandomTree_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<int>("chainPercent");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("spread");
+
+    QTest::newRow("bushy, close lines") << 1u << 3000 << 10 << 40 << 1;
+    QTest::newRow("half chains") << 2u << 3000 << 50 << 40 << 1;
+    QTest::newRow("mostly one chain") << 3u << 2000 << 97 << 25 << 1;
+    QTest::newRow("lines far apart") << 4u << 3000 << 30 << 40 << 1000;
+    QTest::newRow("few nodes") << 5u << 5 << 50 << 3 << 1;
+}
+
+void tst_MultiSamplePSVModelItemDisplay::sourceLinesOfRandomTree()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, nodes);
+    QFETCH(int, chainPercent);
+    QFETCH(int, lines);
+    QFETCH(int, spread);
+    // Four files are sampled, one is listed but never sampled, two the
+    // cache does not list; nodes of the same position share its text.
+    const QStringList listed {"/src/a.c", "/src/b.c", "/src/sub/c.c", "d.c", "/src/e.c"};
+    const QStringList used = listed + QStringList {"/usr/include/missing.h", "f.c"};
+    RandomTree tree(seed, nodes, chainPercent, used, lines, spread);
+
+    const SourceLinesCache first = tree.cache(listed, 4, lines, spread);
+    QHash<const void *, QString> before = tree.texts();
+    tree.root->addSourceLines(first);
+    int found = 0;
+    tree.compare(first, before, found);
+    if (QTest::currentTestFailed())
+        return;
+    // Most nodes find a text, though not all.
+    if (nodes > 100)
+        QVERIFY2(found > nodes / 4 && found < nodes, qPrintable(QString::number(found)));
+
+    // The same cache again changes nothing; another one replaces the
+    // texts, and one not yet filled answers that it is reading.
+    before = tree.texts();
+    tree.root->addSourceLines(first);
+    tree.compare(first, before, found);
+    if (QTest::currentTestFailed())
+        return;
+    const SourceLinesCache second = tree.cache(listed, 3, lines, spread);
+    tree.root->addSourceLines(second);
+    tree.compare(second, before, found);
+    if (QTest::currentTestFailed())
+        return;
+    const SourceLinesCache waiting;
+    tree.root->addSourceLines(waiting);
+    tree.compare(waiting, before, found);
 }
 
 // One process of one core: a sample with three active threads is rescaled,
