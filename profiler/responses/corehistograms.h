@@ -47,6 +47,7 @@ private:
         quint64 num = 0;
         SampleValue lo;
         SampleValue hi;
+        double width = 0; // of one bin, as ScalarMetric::singleRankBin finds it
         bool hasBins = false;
         QList<MetricHistogram::BinValue> bins;
     };
@@ -57,6 +58,9 @@ private:
     Metric &metricOf(const QString &key, size_t *next, bool *repeated);
     void startFirst(Metric &metric, const ScalarMetric &statistics) const;
     void mergeCore(Metric &metric, const ScalarMetric &statistics) const;
+    // ScalarMetric::singleRankBin(v, mNumBins, metric.lo, metric.hi), with
+    // the bins' width found once per metric instead of once per value.
+    int binOf(const SampleValue &v, const Metric &metric) const;
     // numBins empty bins with the value counted at rank in its bin.
     QList<MetricHistogram::BinValue> oneRank(const SampleValue &value, int bin, int rank) const;
 
