@@ -85,7 +85,13 @@ CoreHistograms::Metric &CoreHistograms::metricOf(const QString &key, size_t *nex
             added.lo = range->min();
             added.hi = range->max();
         }
-        added.width = ((added.hi - added.lo) / mNumBins).to_double();
+        const auto isNumber = [](const SampleValue &v) {
+            return v.getDataType() >= SampleValue::UInt64 && v.getDataType() <= SampleValue::Double;
+        };
+        if (mNumBins > 0 && isNumber(added.lo) && isNumber(added.hi)) {
+            added.width = ((added.hi - added.lo) / mNumBins).to_double();
+            added.widthKnown = true;
+        }
         mMetrics.insert(mMetrics.begin() + std::ptrdiff_t(j), std::move(added));
     }
     *next = j + 1;
@@ -163,6 +169,8 @@ void CoreHistograms::mergeCore(Metric &metric, const ScalarMetric &statistics) c
 
 int CoreHistograms::binOf(const SampleValue &v, const Metric &metric) const
 {
+    if (!metric.widthKnown)
+        return ScalarMetric::singleRankBin(v, mNumBins, metric.lo, metric.hi);
     const double q = ((v - metric.lo) / metric.width).to_double();
     int i = std::numeric_limits<int>::min();
     if (std::isfinite(q) && q > double(std::numeric_limits<int>::min()) - 1.0

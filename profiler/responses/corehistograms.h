@@ -47,7 +47,11 @@ private:
         quint64 num = 0;
         SampleValue lo;
         SampleValue hi;
-        double width = 0; // of one bin, as ScalarMetric::singleRankBin finds it
+        // Of one bin, as ScalarMetric::singleRankBin finds it, for a range
+        // of two numbers; a range with an empty or broken end warns at each
+        // value's bin, as the statistics' own step does, and is not kept.
+        bool widthKnown = false;
+        double width = 0;
         bool hasBins = false;
         QList<MetricHistogram::BinValue> bins;
     };
