@@ -2,6 +2,28 @@
 
 #include "common/protocol/exception.h"
 
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+// Keys and statistic names are interned as samples are read, so equal texts
+// usually share their data, which saves comparing the characters.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
+void prefetchStatistics(const ScalarMetric *statistics)
+{
+    const char *bytes = reinterpret_cast<const char *>(statistics);
+    for (size_t at = 0; at < sizeof(ScalarMetric); at += 64)
+        __builtin_prefetch(bytes + at);
+}
+
+} // namespace
+
 CoreHistograms::CoreHistograms(int numBins)
     : mNumBins(numBins)
 {
@@ -19,6 +41,11 @@ void CoreHistograms::build(const QList<QMap<QString, ScalarMetric>> &cores,
         const QMap<QString, ScalarMetric> &core = cores.at(c);
         size_t next = 0;
         for (auto it = core.cbegin(); it != core.cend(); ++it) {
+            // The maps' nodes have gone cold: the next one's statistics are
+            // loaded while this one's merge.
+            const auto ahead = std::next(it);
+            if (ahead != core.cend())
+                prefetchStatistics(&ahead.value());
             bool repeated = false;
             Metric &metric = metricOf(it.key(), &next, &repeated);
             if (c == 0) {
@@ -36,11 +63,11 @@ void CoreHistograms::build(const QList<QMap<QString, ScalarMetric>> &cores,
 CoreHistograms::Metric &CoreHistograms::metricOf(const QString &key, size_t *next, bool *repeated)
 {
     size_t j = *next;
-    if (j < mMetrics.size() && mMetrics[j].key == key) {
+    if (j < mMetrics.size() && sameText(mMetrics[j].key, key)) {
         *next = j + 1;
         return mMetrics[j];
     }
-    if (j > 0 && mMetrics[j - 1].key == key) {
+    if (j > 0 && sameText(mMetrics[j - 1].key, key)) {
         *repeated = true;
         return mMetrics[j - 1];
     }
@@ -58,6 +85,13 @@ CoreHistograms::Metric &CoreHistograms::metricOf(const QString &key, size_t *nex
             added.lo = range->min();
             added.hi = range->max();
         }
+        const auto isNumber = [](const SampleValue &v) {
+            return v.getDataType() >= SampleValue::UInt64 && v.getDataType() <= SampleValue::Double;
+        };
+        if (mNumBins > 0 && isNumber(added.lo) && isNumber(added.hi)) {
+            added.width = ((added.hi - added.lo) / mNumBins).to_double();
+            added.widthKnown = true;
+        }
         mMetrics.insert(mMetrics.begin() + std::ptrdiff_t(j), std::move(added));
     }
     *next = j + 1;
@@ -71,7 +105,7 @@ void CoreHistograms::startFirst(Metric &metric, const ScalarMetric &statistics) 
     metric.num = statistics.num();
     const SampleValue v = statistics.singleValue();
     if (!v.empty()) {
-        const int bin = ScalarMetric::singleRankBin(v, mNumBins, metric.lo, metric.hi);
+        const int bin = binOf(v, metric);
         metric.bins = oneRank(v, bin, statistics.minRank());
         metric.hasBins = true;
     }
@@ -80,8 +114,8 @@ void CoreHistograms::startFirst(Metric &metric, const ScalarMetric &statistics) 
 void CoreHistograms::mergeCore(Metric &metric, const ScalarMetric &statistics) const
 {
     const SampleValue v = statistics.singleValue();
-    const int bin = v.empty() ? -1 : ScalarMetric::singleRankBin(v, mNumBins, metric.lo, metric.hi);
-    if (!metric.named || metric.name != statistics.name()) {
+    const int bin = v.empty() ? -1 : binOf(v, metric);
+    if (!metric.named || !sameText(metric.name, statistics.name())) {
         throw new Exception(21003,
                             QStringLiteral("Metric names do not match in merge: %0 != %1")
                                 .arg(metric.name, statistics.name()));
@@ -104,16 +138,46 @@ void CoreHistograms::mergeCore(Metric &metric, const ScalarMetric &statistics) c
                     .arg(lo.toFullString(), hi.toFullString(), lo.toFullString(),
                          hi.toFullString()));
         }
-        MetricHistogram::BinValue one;
-        one.count = 1;
-        one.minRank = one.maxRank = statistics.minRank();
-        one.min = one.max = v;
-        metric.bins[bin].merge(one);
+        // What merging a bin of count 1 holding v at the rank gives, without
+        // making that bin.
+        MetricHistogram::BinValue &into = metric.bins[bin];
+        const int rank = statistics.minRank();
+        ++into.count;
+        if (v == into.min) {
+            if (into.minRank < 0)
+                into.minRank = rank;
+            else if (rank >= 0)
+                into.minRank = qMin(into.minRank, rank);
+        } else if (v < into.min || into.min.empty()) {
+            into.min = v;
+            if (rank >= 0)
+                into.minRank = rank;
+        }
+        if (v == into.max) {
+            into.maxRank = qMax(into.maxRank, rank);
+        } else if (v > into.max || into.max.empty()) {
+            into.max = v;
+            if (rank >= 0)
+                into.maxRank = rank;
+        }
     } else if (bin >= 0) {
         metric.bins = oneRank(v, bin, statistics.minRank());
         metric.hasBins = true;
     }
     metric.num += statistics.num();
+}
+
+int CoreHistograms::binOf(const SampleValue &v, const Metric &metric) const
+{
+    if (!metric.widthKnown)
+        return ScalarMetric::singleRankBin(v, mNumBins, metric.lo, metric.hi);
+    const double q = ((v - metric.lo) / metric.width).to_double();
+    int i = std::numeric_limits<int>::min();
+    if (std::isfinite(q) && q > double(std::numeric_limits<int>::min()) - 1.0
+        && q < double(std::numeric_limits<int>::max()) + 1.0) {
+        i = int(q);
+    }
+    return qMax(qMin(i, mNumBins - 1), 0);
 }
 
 QList<MetricHistogram::BinValue> CoreHistograms::oneRank(const SampleValue &value, int bin,

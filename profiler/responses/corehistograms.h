@@ -47,6 +47,11 @@ private:
         quint64 num = 0;
         SampleValue lo;
         SampleValue hi;
+        // Of one bin, as ScalarMetric::singleRankBin finds it, for a range
+        // of two numbers; a range with an empty or broken end warns at each
+        // value's bin, as the statistics' own step does, and is not kept.
+        bool widthKnown = false;
+        double width = 0;
         bool hasBins = false;
         QList<MetricHistogram::BinValue> bins;
     };
@@ -57,6 +62,9 @@ private:
     Metric &metricOf(const QString &key, size_t *next, bool *repeated);
     void startFirst(Metric &metric, const ScalarMetric &statistics) const;
     void mergeCore(Metric &metric, const ScalarMetric &statistics) const;
+    // ScalarMetric::singleRankBin(v, mNumBins, metric.lo, metric.hi), with
+    // the bins' width found once per metric instead of once per value.
+    int binOf(const SampleValue &v, const Metric &metric) const;
     // numBins empty bins with the value counted at rank in its bin.
     QList<MetricHistogram::BinValue> oneRank(const SampleValue &value, int bin, int rank) const;
 

@@ -106,7 +106,7 @@ void ScalarMetric::set(const SampleValue &value)
     mHist.clear();
 }
 
-QString ScalarMetric::name() const
+const QString &ScalarMetric::name() const
 {
     return mName.isEmpty() ? LUM_UNNAMED_METRIC : mName;
 }

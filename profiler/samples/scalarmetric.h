@@ -56,8 +56,10 @@ public:
         mM2 = m2;
     }
 
-    // "---unnamed---" for an empty name.
-    QString name() const;
+    // "---unnamed---" for an empty name. A reference, as the text is held
+    // here or is a constant: per-core steps read it for every value, and a
+    // copy costs two atomic operations.
+    const QString &name() const;
     bool isNamed() const { return !mName.isEmpty(); }
     bool isDefined() const { return isNamed() && mNum != 0; }
     // Every rank had the same value.

@@ -328,12 +328,22 @@ void TestHistogramBlockResponse::coreViewMatchesMergedOneRankHistograms_data()
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<bool>("odd");
     QTest::addColumn<int>("rangeKind");
-    QTest::newRow("whole ranges") << 1u << false << 0;
-    QTest::newRow("odd statistics") << 2u << true << 0;
-    QTest::newRow("missing and single-point ranges") << 3u << false << 1;
-    QTest::newRow("odd statistics, missing ranges") << 4u << true << 1;
-    QTest::newRow("NaN ranges") << 5u << false << 2;
-    QTest::newRow("double ranges") << 6u << true << 3;
+    // Cores' ranks falling (the later core holds the lower rank) and
+    // partly negative, so that ties of a bin's extremes pick by rank.
+    QTest::addColumn<bool>("fallingRanks");
+    // Each core's keys and names as texts of their own, not shared with
+    // the other cores' equal ones.
+    QTest::addColumn<bool>("ownTexts");
+    QTest::newRow("whole ranges") << 1u << false << 0 << false << false;
+    QTest::newRow("odd statistics") << 2u << true << 0 << false << false;
+    QTest::newRow("missing and single-point ranges") << 3u << false << 1 << false << false;
+    QTest::newRow("odd statistics, missing ranges") << 4u << true << 1 << false << false;
+    QTest::newRow("NaN ranges") << 5u << false << 2 << false << false;
+    QTest::newRow("double ranges") << 6u << true << 3 << false << false;
+    QTest::newRow("falling ranks") << 7u << false << 0 << true << false;
+    QTest::newRow("odd statistics, falling ranks") << 8u << true << 3 << true << false;
+    QTest::newRow("unshared texts") << 9u << false << 0 << false << true;
+    QTest::newRow("odd statistics, unshared texts") << 10u << true << 1 << true << true;
 }
 
 void TestHistogramBlockResponse::coreViewMatchesMergedOneRankHistograms()
@@ -341,6 +351,8 @@ void TestHistogramBlockResponse::coreViewMatchesMergedOneRankHistograms()
     QFETCH(quint32, seed);
     QFETCH(bool, odd);
     QFETCH(int, rangeKind);
+    QFETCH(bool, fallingRanks);
+    QFETCH(bool, ownTexts);
     QRandomGenerator random(seed);
     const QStringList pool {"a", "bb", "cpu", "mem", "z"};
     int thrown = 0;
@@ -371,13 +383,15 @@ void TestHistogramBlockResponse::coreViewMatchesMergedOneRankHistograms()
         const int coreCount = int(random.bounded(1, 9));
         for (int c = 0; c < coreCount; ++c) {
             QMap<QString, ScalarMetric> core;
-            for (const QString &name : pool) {
+            const int rank = fallingRanks ? coreCount - 3 - c : c;
+            for (const QString &shared : pool) {
+                const QString name = ownTexts ? QString(shared.constData(), shared.size()) : shared;
                 if (random.bounded(4) != 0)
-                    core.insert(name, randomStatistics(random, c, name, odd));
+                    core.insert(name, randomStatistics(random, rank, name, odd));
                 // A map of repeated keys, as insertMulti makes them.
                 if (odd && random.bounded(8) == 0) {
                     QMultiMap<QString, ScalarMetric> repeated(core);
-                    repeated.insert(name, randomStatistics(random, c, name, odd));
+                    repeated.insert(name, randomStatistics(random, rank, name, odd));
                     core = repeated;
                 }
             }
