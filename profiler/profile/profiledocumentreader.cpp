@@ -359,15 +359,17 @@ private:
 
 // The samples of a job read straight from its bytes; false, with nothing
 // kept, at the first doubt (or a cancel), and the job is then read with
-// QXmlStreamReader, which gives the errors and checks.
+// QXmlStreamReader, which gives the errors and checks. Each sample's traits
+// are gathered as soon as it is read, while its nodes are still in cache.
 bool readJobBytes(SampleByteReader &bytes, const QByteArray &job, std::vector<Sample *> *samples,
-                  const std::atomic<bool> &quit)
+                  std::vector<ProfilerData::SampleTraits> *traits, const std::atomic<bool> &quit)
 {
     if (!job.startsWith(jobOpen) || !job.endsWith(jobClose))
         return false;
     const char *p = job.constData() + jobOpen.size();
     const char *const end = job.constData() + job.size() - jobClose.size();
     std::vector<std::unique_ptr<Sample>> read;
+    std::vector<ProfilerData::SampleTraits> gathered;
     for (;;) {
         while (p < end && isSpace(*p))
             ++p;
@@ -378,10 +380,12 @@ bool readJobBytes(SampleByteReader &bytes, const QByteArray &job, std::vector<Sa
         std::unique_ptr<Sample> sample = bytes.read(p, end, &p);
         if (!sample)
             return false;
+        gathered.push_back(ProfilerData::sampleTraits(*sample));
         read.push_back(std::move(sample));
     }
     for (std::unique_ptr<Sample> &sample : read)
         samples->push_back(sample.release());
+    *traits = std::move(gathered);
     return true;
 }
 
@@ -1031,7 +1035,7 @@ void Reader::work()
         bool ok = true;
         try {
             heap.before(job->bytes.size());
-            if (readJobBytes(bytes, job->bytes, &job->samples, mQuit)) {
+            if (readJobBytes(bytes, job->bytes, &job->samples, &job->traits, mQuit)) {
                 ok = int(job->samples.size()) == job->expected;
             } else {
                 QXmlStreamReader reader(job->bytes);
@@ -1058,7 +1062,8 @@ void Reader::work()
                 }
             }
             // Gathered here, so that the calling thread only adds them up.
-            if (ok) {
+            if (ok && job->traits.size() != job->samples.size()) {
+                job->traits.clear();
                 job->traits.reserve(job->samples.size());
                 for (const Sample *sample : job->samples)
                     job->traits.push_back(ProfilerData::sampleTraits(*sample));

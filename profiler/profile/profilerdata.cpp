@@ -12,6 +12,7 @@
 #include "profiler/samples/sample.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,67 @@ bool samePosition(const Position &a, const Position &b)
     return a.line == b.line && a.column == b.column && a.address == b.address
         && a.function == b.function && a.file.toString() == b.file.toString();
 }
+
+// A set of (file text storage, line) pairs, open addressing in one array:
+// a sample has a node per pair or more, and a set node per pair would cost
+// an allocation each.
+class SeenFileLines
+{
+public:
+    SeenFileLines() : mSlots(64) {}
+
+    // True when the pair was not in the set before.
+    bool insert(const QChar *key, int line)
+    {
+        if ((mCount + 1) * 4 > int(mSlots.size()) * 3)
+            grow();
+        return place(key, line);
+    }
+
+private:
+    struct Slot
+    {
+        const QChar *key = nullptr;
+        int line = 0;
+        bool used = false;
+    };
+
+    size_t indexOf(const QChar *key, int line) const
+    {
+        quint64 h = quint64(quintptr(key)) * 0x9E3779B97F4A7C15ull;
+        h ^= quint64(quint32(line)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        return size_t(h) & (mSlots.size() - 1);
+    }
+
+    bool place(const QChar *key, int line)
+    {
+        for (size_t i = indexOf(key, line);; i = (i + 1) & (mSlots.size() - 1)) {
+            Slot &slot = mSlots[i];
+            if (!slot.used) {
+                slot = {key, line, true};
+                ++mCount;
+                return true;
+            }
+            if (slot.key == key && slot.line == line)
+                return false;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(mSlots.size() * 2);
+        old.swap(mSlots);
+        mCount = 0;
+        for (const Slot &slot : old) {
+            if (slot.used)
+                place(slot.key, slot.line);
+        }
+    }
+
+    std::vector<Slot> mSlots; // a power of two long
+    int mCount = 0;
+};
 
 bool lineMetricsDefine(const LUMPSVModelItem *node, const QString &id)
 {
@@ -229,28 +291,36 @@ ProfilerData::SampleTraits ProfilerData::sampleTraits(const Sample &sample)
     // Every node's file and line, each pair once and each file's lines
     // together, in the order the nodes are met; files are told apart by
     // their text's storage, so that a file whose text is not shared only
-    // comes twice, which the sets then ignore.
+    // comes twice, which the sets then ignore. Most nodes repeat a pair
+    // met before, so the pairs sit in a flat table probed in place rather
+    // than a set that allocates per entry; the file of the last new pair
+    // is kept, since neighbours mostly share it.
     QHash<const QChar *, int> fileIndex;
-    QSet<QPair<const QChar *, int>> seen;
+    SeenFileLines seen;
+    const QChar *lastKey = nullptr;
+    int lastFile = -1;
+    std::vector<const PSVModelItem *> stack;
     const auto addTree = [&](const PSVModelItem *start, bool flags) {
         if (!start)
             return;
-        pending = {start};
-        while (!pending.isEmpty()) {
-            const PSVModelItem *item = pending.takeLast();
+        stack.assign(1, start);
+        while (!stack.empty()) {
+            const PSVModelItem *item = stack.back();
+            stack.pop_back();
             const Position &position = item->position();
             const QString &file = position.file.toString();
             const QChar *key = file.constData();
-            // One look-up: the set grows exactly when the pair is new.
-            const int seenBefore = seen.size();
-            seen.insert({key, position.line});
-            if (seen.size() != seenBefore) {
-                auto found = fileIndex.constFind(key);
-                if (found == fileIndex.constEnd()) {
-                    found = fileIndex.insert(key, traits.files.size());
-                    traits.files.append({file, {}});
+            if (seen.insert(key, position.line)) {
+                if (key != lastKey || lastFile < 0) {
+                    auto found = fileIndex.constFind(key);
+                    if (found == fileIndex.constEnd()) {
+                        found = fileIndex.insert(key, traits.files.size());
+                        traits.files.append({file, {}});
+                    }
+                    lastKey = key;
+                    lastFile = found.value();
                 }
-                traits.files[found.value()].lines.append(position.line);
+                traits.files[lastFile].lines.append(position.line);
             }
             if (flags) {
                 if (const LUMPSVModelItem *node = asProfilerNode(item)) {
@@ -267,7 +337,7 @@ ProfilerData::SampleTraits ProfilerData::sampleTraits(const Sample &sample)
                 }
             }
             for (int i = 0, n = item->childCount(); i < n; ++i)
-                pending.append(item->childAt(i));
+                stack.push_back(item->childAt(i));
         }
     };
     addTree(root, true);

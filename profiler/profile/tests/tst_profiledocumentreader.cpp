@@ -46,9 +46,35 @@ QByteArray document(int samples)
     return ProfileGenerator::profile(options(samples))->toXml(ProfilerData::WriteAllRemarks);
 }
 
+// What adding the samples gathered from their trees, beside the document:
+// files, lines asked for and flags.
+QByteArray treeFacts(const ProfilerData &profile)
+{
+    QStringList files = profile.profileFileSet().values();
+    files.sort();
+    QByteArray facts = files.join(QLatin1Char(',')).toUtf8();
+    facts += QStringLiteral("\nflags %1%2%3%4%5\n")
+                 .arg(profile.hasLineMetrics())
+                 .arg(profile.hasEnergyLineMetrics())
+                 .arg(profile.hasPowerLineMetrics())
+                 .arg(profile.hasOmpRegions())
+                 .arg(profile.hasMultipleThreads())
+                 .toUtf8();
+    const QVariantMap lines = profile.sourceLinesTaskParameters(nullptr);
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        QStringList values;
+        for (const QVariant &value : it.value().toList())
+            values << value.toString();
+        values.sort();
+        facts += (it.key() + QLatin1Char(' ') + values.join(QLatin1Char(',')) + QLatin1Char('\n'))
+                     .toUtf8();
+    }
+    return facts;
+}
+
 // The profile the whole document gives with one reader, written again; null
 // when that read fails.
-QByteArray wholeRead(const QByteArray &file, QString *error = nullptr)
+QByteArray wholeRead(const QByteArray &file, QString *error = nullptr, QByteArray *facts = nullptr)
 {
     const QByteArray text = file.startsWith("<?xml") ? file : gzip::ungzip(file);
     if (text.isEmpty())
@@ -61,11 +87,13 @@ QByteArray wholeRead(const QByteArray &file, QString *error = nullptr)
             *error = readError;
         return QByteArray();
     }
+    if (facts)
+        *facts = treeFacts(profile);
     return profile.toXml(ProfilerData::WriteAllRemarks);
 }
 
 QByteArray cutRead(const QByteArray &file, int workers, Outcome *outcome,
-                   QList<int> *percents = nullptr)
+                   QList<int> *percents = nullptr, QByteArray *facts = nullptr)
 {
     ProfilerData profile;
     *outcome = ProfileDocumentReader::read(file, &profile, nullptr, workers,
@@ -73,6 +101,8 @@ QByteArray cutRead(const QByteArray &file, int workers, Outcome *outcome,
                                                if (percents)
                                                    percents->append(percent);
                                            });
+    if (facts)
+        *facts = treeFacts(profile);
     return *outcome == Outcome::Read ? profile.toXml(ProfilerData::WriteAllRemarks) : QByteArray();
 }
 
@@ -240,14 +270,18 @@ void TestProfileDocumentReader::sameProfileAsTheWholeDocument()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, cut);
-    const QByteArray whole = wholeRead(file);
+    QByteArray wholeFacts;
+    const QByteArray whole = wholeRead(file, nullptr, &wholeFacts);
     for (const int workers : {1, 3}) {
         Outcome outcome = Outcome::Failed;
-        const QByteArray read = cutRead(file, workers, &outcome);
+        QByteArray facts;
+        const QByteArray read = cutRead(file, workers, &outcome, nullptr, &facts);
         if (cut) {
             QVERIFY(!whole.isEmpty());
             QCOMPARE(outcome, Outcome::Read);
             QCOMPARE(read, whole);
+            // The traits the workers gathered, read fast or given up on.
+            QCOMPARE(facts, wholeFacts);
         } else {
             QCOMPARE(outcome, Outcome::Failed);
         }

@@ -48,6 +48,8 @@ private slots:
     void coreFiguresAndNodes();
     void fileSets();
     void traitsGatheredElsewhereAddTheSame();
+    void traitsFilesAndLines_data();
+    void traitsFilesAndLines();
     void launchEnvironment_data();
     void launchEnvironment();
     void profiledRanks_data();
@@ -330,6 +332,91 @@ void TestProfilerData::traitsGatheredElsewhereAddTheSame()
     QVERIFY(kept.startsWith(QStringLiteral("entry main a.c:3\nentry main a.c:4\nfiles")));
     QVERIFY(kept.contains(QStringLiteral("flags 10111")));
     QCOMPARE(keptOfTheTrees(gathered), kept);
+}
+
+// Every node's file and line, each pair once, in the order a walk that pops
+// the last child pushed meets them: a plain set of pairs, for comparison.
+QVector<ProfilerData::SampleTraits::FileLines> plainFileLines(const Sample &sample)
+{
+    QVector<ProfilerData::SampleTraits::FileLines> files;
+    QHash<const QChar *, int> fileIndex;
+    QSet<QPair<const QChar *, int>> seen;
+    for (const PSVModelItem *start : {static_cast<const PSVModelItem *>(sample.psv()),
+                                      static_cast<const PSVModelItem *>(sample.gpuPsv()),
+                                      static_cast<const PSVModelItem *>(sample.gpuMemPsv())}) {
+        QVector<const PSVModelItem *> pending;
+        if (start)
+            pending.append(start);
+        while (!pending.isEmpty()) {
+            const PSVModelItem *item = pending.takeLast();
+            const QString &file = item->position().file.toString();
+            const int line = item->position().line;
+            if (!seen.contains({file.constData(), line})) {
+                seen.insert({file.constData(), line});
+                if (!fileIndex.contains(file.constData())) {
+                    fileIndex.insert(file.constData(), files.size());
+                    files.append({file, {}});
+                }
+                files[fileIndex.value(file.constData())].lines.append(line);
+            }
+            for (int i = 0; i < item->childCount(); ++i)
+                pending.append(item->childAt(i));
+        }
+    }
+    return files;
+}
+
+void TestProfilerData::traitsFilesAndLines_data()
+{
+    QTest::addColumn<QStringList>("stacks");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("leastPairs"); // in the first sample
+
+    QTest::newRow("one stack") << QStringList {QStringLiteral("main@a.c:3;solve@b.c:20")} << 1 << 2;
+    QTest::newRow("files alternate")
+        << QStringList {QStringLiteral("main@a.c:3;solve@b.c:20;f@a.c:3;g@b.c:21"),
+                        QStringLiteral("main@a.c:4;solve@b.c:20;f@c.c:3"),
+                        QStringLiteral("start_thread;main@c.c:3;work@a.c:4")}
+        << 4 << 6;
+    QTest::newRow("no file, line 0")
+        << QStringList {QStringLiteral("main;solve;MPI_Recv"), QStringLiteral("main@a.c:0;x")} << 2 << 1;
+    // Enough pairs for the pair table to grow several times.
+    QStringList many;
+    for (int i = 0; i < 300; ++i) {
+        many << QStringLiteral("main@a.c:1;f%1@f%2.c:%3;g@a.c:%4")
+                    .arg(i)
+                    .arg(i % 7)
+                    .arg(i * 13 % 101)
+                    .arg(i % 50);
+    }
+    QTest::newRow("many pairs") << many << 3 << 150;
+}
+
+void TestProfilerData::traitsFilesAndLines()
+{
+    QFETCH(QStringList, stacks);
+    QFETCH(int, threads);
+    QFETCH(int, leastPairs);
+    Options options = withStacks(stacks);
+    options.samples = 3;
+    options.ranks = qMax(1, int(stacks.size()) / threads);
+    options.threadsPerRank = threads;
+    for (int s = 0; s < options.samples; ++s) {
+        const std::unique_ptr<Sample> sample = ProfileGenerator::sample(s, options);
+        const QVector<ProfilerData::SampleTraits::FileLines> expected = plainFileLines(*sample);
+        const ProfilerData::SampleTraits traits = ProfilerData::sampleTraits(*sample);
+        QCOMPARE(traits.files.size(), expected.size());
+        if (s == 0) {
+            int pairs = 0;
+            for (const ProfilerData::SampleTraits::FileLines &file : expected)
+                pairs += file.lines.size();
+            QVERIFY2(pairs >= leastPairs, qPrintable(QString::number(pairs)));
+        }
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(traits.files[i].file, expected[i].file);
+            QCOMPARE(traits.files[i].lines, expected[i].lines);
+        }
+    }
 }
 
 void TestProfilerData::launchEnvironment_data()
