@@ -306,9 +306,7 @@ void MultiSamplePSVModelItem::mergeChildrenMainThreadLineMetrics(const LineMetri
 // ---- merging a sample ----
 
 void MultiSamplePSVModelItem::addSampleTotals(const LUMPSVModelItem &s, int n, SampleShare &share,
-                                              const FootprintCategoryPhylum *footprints,
-                                              HitCounts *coresElement,
-                                              HitCounts *mainThreadsElement)
+                                              const FootprintCategoryPhylum *footprints)
 {
     mergeLUMPSVModelItemData(s);
     const CategoryRef none = uncategorisedHitsCategory();
@@ -321,15 +319,14 @@ void MultiSamplePSVModelItem::addSampleTotals(const LUMPSVModelItem &s, int n, S
         const qint64 active = qint64(counts.activeCores);
         const qint64 sleeping = qint64(counts.sleepingCores);
         mCoresHitCounts.addHits(active, sleeping, 0, 0, none);
-        share.cores = coresElement ? coresElement : &mPerSampleCores.findOrInsert(n, -1);
+        share.cores = &mPerSampleCores.findOrInsert(n, -1);
         share.cores->addHits(active, sleeping, 0, 0, none);
     }
     if (counts.activeMainThreads != 0 || counts.sleepingMainThreads != 0) {
         const qint64 active = qint64(counts.activeMainThreads);
         const qint64 sleeping = qint64(counts.sleepingMainThreads);
         mMainThreadHitCounts.addHits(active, sleeping, 0, 0, none);
-        share.mainThreads
-            = mainThreadsElement ? mainThreadsElement : &mPerSampleMainThreads.findOrInsert(n, -1);
+        share.mainThreads = &mPerSampleMainThreads.findOrInsert(n, -1);
         share.mainThreads->addHits(active, sleeping, 0, 0, none);
     }
     if (footprints)
@@ -533,22 +530,11 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
     // A sample node waiting for its merged node, with its only child when
     // it has one: read while the node is at hand, so that the child is
     // fetched ahead of the merge without a look at the node.
-    // Which of its counts are not 0, read then too, so that the block's
-    // making of elements needs no look at the nodes.
-    enum : quint32 { CoreHits = 1, MainThreadHits = 2 };
     struct Pending
     {
         qint32 sample;
-        quint32 hits;
         const LUMPSVModelItem *node;
         const PSVModelItem *onlyChild;
-    };
-    const auto pendingOf = [](qint32 sample, const LUMPSVModelItem *node,
-                              const PSVModelItem *onlyChild) {
-        const Counts &c = node->counts();
-        const quint32 hits = (c.activeCores != 0 || c.sleepingCores != 0 ? CoreHits : 0u)
-            | (c.activeMainThreads != 0 || c.sleepingMainThreads != 0 ? MainThreadHits : 0u);
-        return Pending {sample, hits, node, onlyChild};
     };
     struct Child
     {
@@ -569,10 +555,6 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
         // are not added yet).
         size_t item = 0;
         int child = -1;
-        // The list's elements in the node's two arrays where the block made
-        // them (null: made by the merge).
-        std::vector<HitCounts *> coreElements;
-        std::vector<HitCounts *> mainThreadElements;
         SampleShare share;
         Counts childCounts;
         // The children given sample nodes, in the order first given; slots
@@ -591,8 +573,6 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
             items.clear();
             item = 0;
             child = -1;
-            coreElements.clear();
-            mainThreadElements.clear();
             childCount = 0;
             nextChild = 0;
             childIndex.clear();
@@ -649,7 +629,7 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
     frames[0].reset(this);
     for (int i = 0; i < count; ++i) {
         if (samples[i].tree)
-            frames[0].items.push_back(pendingOf(samples[i].sample, samples[i].tree, nullptr));
+            frames[0].items.push_back(Pending {samples[i].sample, samples[i].tree, nullptr});
     }
     size_t depth = 1;
     // Opens the frame of a parent frame's child, handing it the child's list.
@@ -682,14 +662,7 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                 // rather than element by element.
                 // A stretch that cannot be made whole (outside the array)
                 // ends the making: the merges make the rest in order.
-                // Once all are made (a later stretch may move the run of an
-                // earlier one), each stretch's first element is found and the
-                // list's elements are taken from it in turn, instead of a
-                // search for each when it merges.
-                const auto makeRoom = [&](SparseArray<HitCounts> &array, bool mainThreads,
-                                          std::vector<HitCounts *> &elements) {
-                    const quint32 kind = mainThreads ? MainThreadHits : CoreHits;
-                    const auto counted = [kind](const Pending &p) { return (p.hits & kind) != 0; };
+                const auto makeRoom = [&](SparseArray<HitCounts> &array, bool mainThreads) {
                     qint32 first = -1;
                     qint32 last = -1;
                     const auto make = [&] {
@@ -701,47 +674,24 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                         }
                         return array.findOrInsertSpan(first, last - first + 1) != nullptr;
                     };
-                    // The items whose elements were made: those before it,
-                    // the first of the stretch that could not be.
-                    size_t made = f.items.size();
-                    size_t start = 0;
-                    for (size_t i = 0; i < f.items.size(); ++i) {
-                        const Pending &p = f.items[i];
-                        if (!counted(p))
+                    for (const Pending &p : f.items) {
+                        const Counts &c = p.node->counts();
+                        if (mainThreads ? c.activeMainThreads == 0 && c.sleepingMainThreads == 0
+                                        : c.activeCores == 0 && c.sleepingCores == 0)
                             continue;
                         if (first >= 0 && (p.sample == last || p.sample == last + 1)) {
                             last = p.sample;
                             continue;
                         }
-                        if (first >= 0 && !make()) {
-                            first = -1;
-                            made = start;
-                            break;
-                        }
+                        if (first >= 0 && !make())
+                            return;
                         first = last = p.sample;
-                        start = i;
                     }
-                    if (first >= 0 && !make())
-                        made = start;
-                    elements.assign(f.items.size(), nullptr);
-                    HitCounts *at = nullptr;
-                    first = -1;
-                    last = -1;
-                    for (size_t i = 0; i < made; ++i) {
-                        const Pending &p = f.items[i];
-                        if (!counted(p))
-                            continue;
-                        if (first < 0 || (p.sample != last && p.sample != last + 1)) {
-                            first = p.sample;
-                            at = &array.findOrInsert(first, -1);
-                        }
-                        last = p.sample;
-                        elements[i] = at + (p.sample - first);
-                    }
+                    make();
                 };
                 if (f.items.size() > 1) {
-                    makeRoom(f.node->mPerSampleCores, false, f.coreElements);
-                    makeRoom(f.node->mPerSampleMainThreads, true, f.mainThreadElements);
+                    makeRoom(f.node->mPerSampleCores, false);
+                    makeRoom(f.node->mPerSampleMainThreads, true);
                 }
             }
             if (f.child < 0) {
@@ -752,10 +702,7 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                     if (f.items[f.item + 3].onlyChild)
                         prefetchSampleNode(f.items[f.item + 3].onlyChild);
                 }
-                f.node->addSampleTotals(
-                    s, at.sample, f.share, footprints,
-                    f.item < f.coreElements.size() ? f.coreElements[f.item] : nullptr,
-                    f.item < f.mainThreadElements.size() ? f.mainThreadElements[f.item] : nullptr);
+                f.node->addSampleTotals(s, at.sample, f.share, footprints);
                 f.childCounts = Counts();
                 f.child = 0;
                 ++merged;
@@ -800,7 +747,7 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                 }
                 f.childCounts += c->counts();
                 f.children[size_t(slot)].items.push_back(
-                    pendingOf(at.sample, c, c->childCount() == 1 ? c->childAt(0) : nullptr));
+                    Pending {at.sample, c, c->childCount() == 1 ? c->childAt(0) : nullptr});
                 ++f.child;
             }
             if (waiting)

@@ -446,12 +446,8 @@ private:
     // The node's own share of one sample, at n, in two halves: its totals
     // and footprints first, then, with the sample children's counts summed,
     // its self hits.
-    // The sample's elements of the two arrays may be given when they are
-    // made already (null: found or made here).
     void addSampleTotals(const LUMPSVModelItem &sampleNode, int sampleNumber, SampleShare &share,
-                         const FootprintCategoryPhylum *footprints,
-                         HitCounts *coresElement = nullptr,
-                         HitCounts *mainThreadsElement = nullptr);
+                         const FootprintCategoryPhylum *footprints);
     void addSampleSelfHits(const Counts &counts, const Counts &childCounts,
                            const SampleShare &share);
     // The footprint hits of sample node S at count consecutive places from
