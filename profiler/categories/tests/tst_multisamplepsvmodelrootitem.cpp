@@ -705,16 +705,21 @@ void tst_MultiSamplePSVModelRootItem::blocksMergeAsSamplesOneByOne_data()
     QTest::addColumn<int>("repeats");
     // The sample in whose tree the build is cancelled, -1 for none.
     QTest::addColumn<int>("cancelAt");
-    QTest::newRow("few samples") << 11 << 5 << 0 << -1;
-    QTest::newRow("one block and more") << 12 << 90 << 0 << -1;
-    QTest::newRow("repeated children") << 13 << 150 << 3 << -1;
-    QTest::newRow("many repeated children") << 14 << 200 << 12 << -1;
-    QTest::newRow("seed 15") << 15 << 130 << 5 << -1;
-    QTest::newRow("seed 16") << 16 << 260 << 2 << -1;
-    QTest::newRow("cancel in the first block") << 17 << 120 << 3 << 40;
-    QTest::newRow("cancel at a block's end") << 18 << 160 << 3 << 65;
-    QTest::newRow("cancel late") << 19 << 200 << 6 << 150;
-    QTest::newRow("cancel at the first") << 20 << 50 << 2 << 0;
+    // One place in this many is empty (on average).
+    QTest::addColumn<int>("emptyEvery");
+    QTest::newRow("few samples") << 11 << 5 << 0 << -1 << 15;
+    QTest::newRow("one block and more") << 12 << 90 << 0 << -1 << 15;
+    QTest::newRow("repeated children") << 13 << 150 << 3 << -1 << 15;
+    QTest::newRow("many repeated children") << 14 << 200 << 12 << -1 << 15;
+    QTest::newRow("seed 15") << 15 << 130 << 5 << -1 << 15;
+    QTest::newRow("seed 16") << 16 << 260 << 2 << -1 << 15;
+    QTest::newRow("cancel in the first block") << 17 << 120 << 3 << 40 << 15;
+    QTest::newRow("cancel at a block's end") << 18 << 160 << 3 << 65 << 15;
+    QTest::newRow("cancel late") << 19 << 200 << 6 << 150 << 15;
+    QTest::newRow("cancel at the first") << 20 << 50 << 2 << 0 << 15;
+    // Stretches of consecutive samples broken often, lone ones among them.
+    QTest::newRow("many empty places") << 21 << 240 << 3 << -1 << 2;
+    QTest::newRow("every other place empty") << 22 << 180 << 1 << -1 << 1;
 }
 
 // Samples with trees of their own are merged in blocks, node by node; each
@@ -731,6 +736,7 @@ void tst_MultiSamplePSVModelRootItem::blocksMergeAsSamplesOneByOne()
     QFETCH(int, samples);
     QFETCH(int, repeats);
     QFETCH(int, cancelAt);
+    QFETCH(int, emptyEvery);
     QRandomGenerator random {quint32(seed)};
     QStringList paths;
     for (int i = 0; i < 24; ++i)
@@ -753,7 +759,9 @@ void tst_MultiSamplePSVModelRootItem::blocksMergeAsSamplesOneByOne()
     std::vector<std::unique_ptr<Sample>> owner;
     QList<Sample *> list;
     for (int k = 0; k < samples; ++k) {
-        if (k != cancelAt && random.bounded(15) == 0) {
+        // 1: the odd places.
+        const bool empty = emptyEvery == 1 ? k % 2 == 1 : random.bounded(emptyEvery) == 0;
+        if (k != cancelAt && empty) {
             list.append(nullptr);
             continue;
         }
