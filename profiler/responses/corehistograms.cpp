@@ -2,9 +2,7 @@
 
 #include "common/protocol/exception.h"
 
-#include <cmath>
 #include <iterator>
-#include <limits>
 
 namespace {
 
@@ -138,28 +136,7 @@ void CoreHistograms::mergeCore(Metric &metric, const ScalarMetric &statistics) c
                     .arg(lo.toFullString(), hi.toFullString(), lo.toFullString(),
                          hi.toFullString()));
         }
-        // What merging a bin of count 1 holding v at the rank gives, without
-        // making that bin.
-        MetricHistogram::BinValue &into = metric.bins[bin];
-        const int rank = statistics.minRank();
-        ++into.count;
-        if (v == into.min) {
-            if (into.minRank < 0)
-                into.minRank = rank;
-            else if (rank >= 0)
-                into.minRank = qMin(into.minRank, rank);
-        } else if (v < into.min || into.min.empty()) {
-            into.min = v;
-            if (rank >= 0)
-                into.minRank = rank;
-        }
-        if (v == into.max) {
-            into.maxRank = qMax(into.maxRank, rank);
-        } else if (v > into.max || into.max.empty()) {
-            into.max = v;
-            if (rank >= 0)
-                into.maxRank = rank;
-        }
+        metric.bins[bin].mergeOne(v, statistics.minRank());
     } else if (bin >= 0) {
         metric.bins = oneRank(v, bin, statistics.minRank());
         metric.hasBins = true;
@@ -171,13 +148,7 @@ int CoreHistograms::binOf(const SampleValue &v, const Metric &metric) const
 {
     if (!metric.widthKnown)
         return ScalarMetric::singleRankBin(v, mNumBins, metric.lo, metric.hi);
-    const double q = ((v - metric.lo) / metric.width).to_double();
-    int i = std::numeric_limits<int>::min();
-    if (std::isfinite(q) && q > double(std::numeric_limits<int>::min()) - 1.0
-        && q < double(std::numeric_limits<int>::max()) + 1.0) {
-        i = int(q);
-    }
-    return qMax(qMin(i, mNumBins - 1), 0);
+    return ScalarMetric::singleRankBinOfWidth(v, mNumBins, metric.lo, metric.width);
 }
 
 QList<MetricHistogram::BinValue> CoreHistograms::oneRank(const SampleValue &value, int bin,

@@ -327,28 +327,44 @@ void MetricHistogram::BinValue::operator delete(void *block, size_t)
     cutter.freed = 1;
 }
 
+namespace {
+
+// A bin's merge of another's count and extremes.
+inline void mergeInto(MetricHistogram::BinValue &into, int count, const SampleValue &min,
+                      int minRank, const SampleValue &max, int maxRank)
+{
+    into.count += count;
+
+    if (min == into.min) {
+        if (into.minRank < 0)
+            into.minRank = minRank;
+        else if (minRank >= 0)
+            into.minRank = qMin(into.minRank, minRank);
+    } else if (min < into.min || into.min.empty()) {
+        into.min = min;
+        if (minRank >= 0)
+            into.minRank = minRank;
+    }
+
+    if (max == into.max) {
+        into.maxRank = qMax(into.maxRank, maxRank);
+    } else if (max > into.max || into.max.empty()) {
+        into.max = max;
+        if (maxRank >= 0)
+            into.maxRank = maxRank;
+    }
+}
+
+} // namespace
+
 void MetricHistogram::BinValue::merge(const BinValue &other)
 {
-    count += other.count;
+    mergeInto(*this, other.count, other.min, other.minRank, other.max, other.maxRank);
+}
 
-    if (other.min == min) {
-        if (minRank < 0)
-            minRank = other.minRank;
-        else if (other.minRank >= 0)
-            minRank = qMin(minRank, other.minRank);
-    } else if (other.min < min || min.empty()) {
-        min = other.min;
-        if (other.minRank >= 0)
-            minRank = other.minRank;
-    }
-
-    if (other.max == max) {
-        maxRank = qMax(maxRank, other.maxRank);
-    } else if (other.max > max || max.empty()) {
-        max = other.max;
-        if (other.maxRank >= 0)
-            maxRank = other.maxRank;
-    }
+void MetricHistogram::BinValue::mergeOne(const SampleValue &v, int rank)
+{
+    mergeInto(*this, 1, v, rank, v, rank);
 }
 
 bool MetricHistogram::BinValue::operator==(const BinValue &other) const

@@ -38,6 +38,9 @@ public:
         // Adds the other's count; equal extremes keep the lowest rank for the
         // minimum and the highest for the maximum.
         void merge(const BinValue &other);
+        // What merging a bin of count 1 holding v at the rank gives, without
+        // making that bin.
+        void mergeOne(const SampleValue &v, int rank);
         // All five fields equal; two empty values count as equal.
         bool operator==(const BinValue &other) const;
         bool operator!=(const BinValue &other) const { return !(*this == other); }

@@ -259,7 +259,12 @@ bool ScalarMetric::mergeDoubleMeans(const ScalarMetric &other, unsigned long lon
 
 int ScalarMetric::singleRankBin(const SampleValue &v, int bins, SampleValue lo, SampleValue hi)
 {
-    const double width = ((hi - lo) / bins).to_double();
+    return singleRankBinOfWidth(v, bins, lo, ((hi - lo) / bins).to_double());
+}
+
+int ScalarMetric::singleRankBinOfWidth(const SampleValue &v, int bins, const SampleValue &lo,
+                                       double width)
+{
     const double q = ((v - lo) / width).to_double();
     // A quotient without an int (lo equal to hi, NaN) counts as the lowest
     // and so lands in the first bin.

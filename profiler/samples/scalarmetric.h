@@ -89,6 +89,9 @@ public:
     void calculateSingleRankHistogram(int bins, int rank, SampleValue lo, SampleValue hi);
     // The bin of [lo, hi] split in bins that a single rank's value falls in.
     static int singleRankBin(const SampleValue &v, int bins, SampleValue lo, SampleValue hi);
+    // The same with the range's bin width, (hi - lo) / bins, already known.
+    static int singleRankBinOfWidth(const SampleValue &v, int bins, const SampleValue &lo,
+                                    double width);
     // The statistics over n ranks, the ranks beyond num holding zeros (their
     // rank reads -6).
     ScalarMetric resized(unsigned long long n) const;
