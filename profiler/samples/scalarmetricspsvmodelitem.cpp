@@ -124,14 +124,8 @@ void ScalarMetricsPSVModelItem::mergeMetrics(Metrics &into, const Metrics &from,
         return;
     }
     for (const ScalarMetric &metric : from) {
-        const QString name = metric.name();
-        auto it = into.find(name);
-        int left = times - 1;
-        if (it == into.end()) {
-            it = into.insert(name, metric);
-            --left;
-        }
-        for (; left > 0; --left)
+        const auto it = into.find(metric.name());
+        for (int left = times - 1; left > 0; --left)
             it->merge(metric);
     }
 }
