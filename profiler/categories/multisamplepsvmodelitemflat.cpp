@@ -4,7 +4,6 @@
 // items that the flat models and the OpenMP region tree share.
 
 #include "profiler/categories/applicationactivitycategoryphylum.h"
-#include "profiler/categories/countedpathset.h"
 #include "profiler/categories/hitcountsarray.h"
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
@@ -25,18 +24,161 @@ namespace {
 // library name or file path.
 const QString mpiWrapperMarker = QStringLiteral("liblum-sampler-pmpi");
 
-QString functionKey(const MultiSamplePSVModelItem &node)
+// A key of the functions model's tables: the text of its parts joined by
+// ':' (a function's file and name, and for a categorised key the
+// category's debug name), compared and hashed as that text without making
+// it. Every frame looks its item up and enters the call path by one, so
+// making the text each time cost an allocation and a copy per frame. Keys
+// whose parts differ but whose texts agree are the same key, as the texts
+// would be; a key of one part holds a whole text (as the maps of the
+// public entry points give them).
+class FunctionKey
 {
-    return node.position().file.toString() % QLatin1Char(':') % node.position().function;
+public:
+    explicit FunctionKey(const QString &text)
+        : mParts {text, QString(), QString()}
+        , mCount(1)
+    {
+        finish();
+    }
+    FunctionKey(const QString &file, const QString &function)
+        : mParts {file, function, QString()}
+        , mCount(2)
+    {
+        finish();
+    }
+    FunctionKey(const QString &file, const QString &function, const QString &category)
+        : mParts {file, function, category}
+        , mCount(3)
+    {
+        finish();
+    }
+
+    QString toString() const
+    {
+        QString text = mParts[0];
+        for (int i = 1; i < mCount; ++i)
+            text += QLatin1Char(':') + mParts[i];
+        return text;
+    }
+    uint hash() const { return mHash; }
+
+    friend bool operator==(const FunctionKey &a, const FunctionKey &b)
+    {
+        if (a.mHash != b.mHash || a.mLength != b.mLength)
+            return false;
+        if (a.mCount == b.mCount) {
+            bool aligned = true;
+            for (int i = 0; i < a.mCount && aligned; ++i)
+                aligned = a.mParts[i].size() == b.mParts[i].size();
+            if (aligned) {
+                for (int i = 0; i < a.mCount; ++i) {
+                    if (a.mParts[i] != b.mParts[i])
+                        return false;
+                }
+                return true;
+            }
+        }
+        Reader x(a);
+        Reader y(b);
+        for (int i = 0; i < a.mLength; ++i) {
+            if (x.next() != y.next())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    // The characters of the text in order, separators included.
+    class Reader
+    {
+    public:
+        explicit Reader(const FunctionKey &key)
+            : mKey(key)
+        {
+        }
+        ushort next()
+        {
+            if (mAt >= mKey.mParts[mPart].size()) {
+                ++mPart;
+                mAt = 0;
+                return ':';
+            }
+            return mKey.mParts[mPart].at(mAt++).unicode();
+        }
+
+    private:
+        const FunctionKey &mKey;
+        int mPart = 0;
+        int mAt = 0;
+    };
+
+    void finish()
+    {
+        // FNV-1a over the text's characters.
+        uint h = 2166136261u;
+        int length = 0;
+        for (int i = 0; i < mCount; ++i) {
+            if (i > 0) {
+                h = (h ^ uint(':')) * 16777619u;
+                ++length;
+            }
+            const QChar *text = mParts[i].constData();
+            const int size = mParts[i].size();
+            for (int k = 0; k < size; ++k)
+                h = (h ^ uint(text[k].unicode())) * 16777619u;
+            length += size;
+        }
+        mHash = h;
+        mLength = length;
+    }
+
+    QString mParts[3];
+    int mCount;
+    int mLength = 0;
+    uint mHash = 0;
+};
+
+inline uint qHash(const FunctionKey &key, uint seed = 0)
+{
+    return key.hash() ^ seed;
+}
+
+FunctionKey functionKey(const MultiSamplePSVModelItem &node)
+{
+    return FunctionKey(node.position().file.toString(), node.position().function);
 }
 
 // The function's key and the category: most frames find their item by it
 // alone, without the function's key.
-QString categorisedKey(const MultiSamplePSVModelItem &node, const CategoryRef &category)
+FunctionKey categorisedKey(const MultiSamplePSVModelItem &node, const CategoryRef &category)
 {
-    return node.position().file.toString() % QLatin1Char(':') % node.position().function
-        % QLatin1Char(':') % category.debugString();
+    return FunctionKey(node.position().file.toString(), node.position().function,
+                       category.debugString());
 }
+
+// The keys of the frames on the current call path, counted: a walk enters
+// and leaves a frame without copying the set per child.
+class FunctionKeyPath
+{
+public:
+    explicit FunctionKeyPath(const QSet<QString> &start)
+    {
+        for (const QString &key : start)
+            mCounts.insert(FunctionKey(key), 1);
+    }
+    bool contains(const FunctionKey &key) const { return mCounts.value(key) > 0; }
+    void enter(const FunctionKey &key) { ++mCounts[key]; }
+    void leave(const FunctionKey &key)
+    {
+        auto it = mCounts.find(key);
+        if (it != mCounts.end() && --it.value() <= 0)
+            mCounts.erase(it);
+    }
+
+private:
+    QHash<FunctionKey, int> mCounts;
+};
 
 bool isMpiFamily(const CategoryRef &category)
 {
@@ -56,31 +198,34 @@ struct FunctionsModelBuild
 {
     using Item = MultiSamplePSVModelItem;
     // Looked up once or twice per frame: hashed, not sorted.
-    using Functions = QHash<QString, Item *>;
+    using Functions = QHash<FunctionKey, Item *>;
     using Categories = QHash<Item *, CategoryRef>;
-    // The function item each frame was filed under, for the line metrics.
-    using ItemOf = QHash<const Item *, Item *>;
+    // Each frame with the function item it was filed under, in the order
+    // of the walk (depth first, children in order), for the line metrics:
+    // their walk meets the frames in that order too and so finds each
+    // one's item at the next place of the list, without a table of them.
+    using Filed = std::vector<std::pair<const Item *, Item *>>;
 
     // What one walk over a tree keeps.
     struct Walk
     {
         Walk(MultiSamplePSVModelRootItem *root, Functions &functions, Categories &categories,
-             const QSet<QString> &path, const RegionsCategorisationPolicy *policy, ItemOf *itemOf)
+             const QSet<QString> &path, const RegionsCategorisationPolicy *policy, Filed *filed)
             : root(root)
             , functions(functions)
             , categories(categories)
             , path(path)
             , policy(policy)
-            , itemOf(itemOf)
+            , filed(filed)
         {
         }
 
         MultiSamplePSVModelRootItem *root;
         Functions &functions;
         Categories &categories;
-        CountedPathSet path;
+        FunctionKeyPath path;
         const RegionsCategorisationPolicy *policy;
-        ItemOf *itemOf;
+        Filed *filed;
         // The items made, in order, for the root once the walk is done: an
         // item moved to its lowest line while among the root's children
         // would be looked up afresh in the root's index of them.
@@ -124,7 +269,7 @@ struct FunctionsModelBuild
     // One frame's share of the functions model; nothing for a node that is
     // no frame of a function (its children are still visited). The key is
     // set when this frame entered the path.
-    static void visit(Item &node, Walk &walk, QString *entered, bool *hasEntered)
+    static void visit(Item &node, Walk &walk, FunctionKey *entered, bool *hasEntered)
     {
         const BaseLUMPSVModelItem::Special special = node.specialType();
         const bool eligible
@@ -138,7 +283,7 @@ struct FunctionsModelBuild
         Categories &categories = walk.categories;
         const CategoryRef none = node.uncategorisedHitsCategory();
         const CategoryRef own = node.category();
-        const QString k2 = categorisedKey(node, node.categoryForPopulateFunctionsModel());
+        const FunctionKey k2 = categorisedKey(node, node.categoryForPopulateFunctionsModel());
         const QString &function = node.position().function;
 
         Item *item = functions.value(k2);
@@ -154,7 +299,7 @@ struct FunctionsModelBuild
             item->setPositionAndLibraryWithoutMpiWrapperReferences(&node);
             walk.made.push_back(item);
             functions.insert(k2, item);
-            const QString k1 = functionKey(node);
+            const FunctionKey k1 = functionKey(node);
             if (!functions.contains(k1)) {
                 functions.insert(k1, item);
                 item->mDisplayName = function;
@@ -173,10 +318,10 @@ struct FunctionsModelBuild
             }
             categories[item] = own;
         }
-        if (walk.itemOf)
-            walk.itemOf->insert(&node, item);
+        if (walk.filed)
+            walk.filed->emplace_back(&node, item);
 
-        CountedPathSet &path = walk.path;
+        FunctionKeyPath &path = walk.path;
         const RegionsCategorisationPolicy *policy = walk.policy;
         const bool counted = path.contains(k2);
         const bool policyTakesRegions = policy && policy->hasCustomFunctionModel();
@@ -210,12 +355,12 @@ struct FunctionsModelBuild
         {
             Item *node;
             int nextChild;
-            QString entered;
+            FunctionKey entered;
             bool hasEntered = false;
         };
         std::vector<Frame> stack;
         const auto start = [&](Item *node, bool intoChildren) {
-            QString entered;
+            FunctionKey entered {QString()};
             bool hasEntered = false;
             visit(*node, walk, &entered, &hasEntered);
             if (progress)
@@ -267,33 +412,43 @@ struct FunctionsModelBuild
     // Hands the line metrics of the tree below top to the function items
     // (found by the frames' keys, or by the walk's record where given) and
     // adds them to the two outputs. Children before their parent, with a
-    // work list; each frame gathers its children's subtrees.
+    // work list; each frame gathers its children's subtrees. The frames
+    // are met in the order of the functions walk, which passes over the
+    // callees of some frames: the record's frames come in the same order,
+    // each picked up when met.
     template<typename Find>
-    static void lineMetricsWalk(const Item &top, Find find, const ItemOf *itemOf,
+    static void lineMetricsWalk(const Item &top, Find find, const Filed *filed,
                                 LineMetrics &mainThread, LineMetrics &activeCore)
     {
         struct Frame
         {
             const Item *node;
             int nextChild;
+            Item *item;
             LineMetrics childrenMain;
             LineMetrics childrenActive;
         };
+        size_t next = 0;
+        const auto filedItem = [&](const Item *node) -> Item * {
+            if (filed && next < filed->size() && (*filed)[next].first == node)
+                return (*filed)[next++].second;
+            return nullptr;
+        };
         std::vector<Frame> stack;
-        stack.push_back(Frame {&top, 0, {}, {}});
+        stack.push_back(Frame {&top, 0, filedItem(&top), {}, {}});
         while (!stack.empty()) {
             Frame &frame = stack.back();
             if (frame.nextChild < frame.node->childCount()) {
                 const Item *child = Item::fromItem(frame.node->childAt(frame.nextChild++));
                 if (child)
-                    stack.push_back(Frame {child, 0, {}, {}});
+                    stack.push_back(Frame {child, 0, filedItem(child), {}, {}});
                 continue;
             }
             const Item &node = *frame.node;
             const BaseLUMPSVModelItem::Special special = node.specialType();
             if (special == BaseLUMPSVModelItem::None || special == BaseLUMPSVModelItem::Omp
                 || special == BaseLUMPSVModelItem::PythonNode) {
-                Item *item = itemOf ? itemOf->value(&node) : nullptr;
+                Item *item = frame.item;
                 if (!item)
                     item = find(categorisedKey(node, node.categoryForPopulateFunctionsModel()));
                 if (item)
@@ -323,7 +478,7 @@ void MultiSamplePSVModelItem::populateFlatModel(
     FunctionsModelBuild::Categories categories;
     if (mode == Functions) {
         FunctionsModelBuild::Functions functions;
-        FunctionsModelBuild::ItemOf itemOf;
+        FunctionsModelBuild::Filed filed;
         // One entry per frame: made room for at once when the count is known.
         // The function items are fewer, but up to one per frame too (with
         // two keys each): their tables are given the same room, as growing
@@ -331,11 +486,11 @@ void MultiSamplePSVModelItem::populateFlatModel(
         if (progress) {
             const int frames = int(std::min<quint32>(progress->numNodesAfterFirstRestructure(),
                                                      quint32(INT_MAX / 4)));
-            itemOf.reserve(frames);
+            filed.reserve(size_t(frames));
             functions.reserve(2 * frames);
             categories.reserve(frames);
         }
-        FunctionsModelBuild::Walk walk(newRoot, functions, categories, {}, policy, &itemOf);
+        FunctionsModelBuild::Walk walk(newRoot, functions, categories, {}, policy, &filed);
         FunctionsModelBuild::walkTree(*this, walk, progress, true);
         // A cancelled build hands nothing out: the rest would be wasted.
         if (progress && progress->isCancelled())
@@ -343,7 +498,7 @@ void MultiSamplePSVModelItem::populateFlatModel(
         LineMetrics mainThread;
         LineMetrics activeCore;
         FunctionsModelBuild::lineMetricsWalk(
-            *this, [&functions](const QString &key) { return functions.value(key); }, &itemOf,
+            *this, [&functions](const FunctionKey &key) { return functions.value(key); }, &filed,
             mainThread, activeCore);
         newRoot->mergeTotalMainThreadLineMetrics(mainThread);
         newRoot->mergeTotalActiveCoreLineMetrics(activeCore);
@@ -382,7 +537,7 @@ void MultiSamplePSVModelItem::populateFunctionsModel(
     // Built in hashes; the maps are given what they held and what was added.
     FunctionsModelBuild::Functions hashedFunctions;
     for (auto it = functions.constBegin(); it != functions.constEnd(); ++it)
-        hashedFunctions.insert(it.key(), it.value());
+        hashedFunctions.insert(FunctionKey(it.key()), it.value());
     FunctionsModelBuild::Categories hashedCategories;
     for (auto it = itemCategories.constBegin(); it != itemCategories.constEnd(); ++it)
         hashedCategories.insert(it.key(), it.value());
@@ -390,7 +545,7 @@ void MultiSamplePSVModelItem::populateFunctionsModel(
                                    nullptr);
     FunctionsModelBuild::walkTree(*this, walk, progress, descend);
     for (auto it = hashedFunctions.constBegin(); it != hashedFunctions.constEnd(); ++it)
-        functions.insert(it.key(), it.value());
+        functions.insert(it.key().toString(), it.value());
     for (auto it = hashedCategories.constBegin(); it != hashedCategories.constEnd(); ++it)
         itemCategories.insert(it.key(), it.value());
 }
@@ -400,8 +555,8 @@ void MultiSamplePSVModelItem::populateFunctionsModelLineMetrics(
     LineMetrics &activeCore) const
 {
     FunctionsModelBuild::lineMetricsWalk(
-        *this, [&functions](const QString &key) { return functions.value(key); }, nullptr,
-        mainThread, activeCore);
+        *this, [&functions](const FunctionKey &key) { return functions.value(key.toString()); },
+        nullptr, mainThread, activeCore);
 }
 
 CategoryRef MultiSamplePSVModelItem::categoryForPopulateFunctionsModel() const

@@ -109,6 +109,71 @@ QSharedPointer<FootprintCategoryPhylum> regionFootprints()
         new FootprintCategoryPhylum(SamplesText::footprints({{1, {"A"}}, {2, {"A", "B"}}})));
 }
 
+
+// A random merged tree over a few samples: functions and files from small
+// pools (some names and paths with colons, MPI calls, OpenMP regions and
+// runtime frames), a few paths per sample, line metrics on some nodes.
+QStringList randomSamples(QRandomGenerator &random)
+{
+    const QStringList names = {"f", "g", "h", "k:m", "k", "MPI_Send", "solve._omp_fn.3",
+                               "__kmp_fork_call", "a:b"};
+    const QStringList files = {"a.c", "b:c.c", "x/a.c", "a"};
+    QStringList perSample;
+    for (int s = 0; s < 4; ++s) {
+        QStringList lines;
+        for (int p = 0, paths = 1 + int(random.bounded(5)); p < paths; ++p) {
+            QStringList frames {QStringLiteral("main#main")};
+            for (int d = 0, depth = 1 + int(random.bounded(6)); d < depth; ++d) {
+                QString frame = names.at(int(random.bounded(names.size())));
+                if (random.bounded(4) != 0)
+                    frame += QStringLiteral("@%1:%2")
+                                 .arg(files.at(int(random.bounded(files.size()))))
+                                 .arg(1 + random.bounded(4));
+                frames.append(frame);
+            }
+            lines.append(QStringLiteral("%1 ac=%2 sc=%3 am=%4")
+                             .arg(frames.join(QLatin1Char('>')))
+                             .arg(1 + random.bounded(3))
+                             .arg(random.bounded(2))
+                             .arg(random.bounded(2)));
+        }
+        perSample.append(lines.join(QLatin1Char('\n')));
+    }
+    return perSample;
+}
+
+// Everything of a function item that the categories given at the end leave
+// as it is: names, place, hits in total and per sample, line metrics.
+QString itemDetail(const MultiSamplePSVModelItem &item)
+{
+    QString text = QStringLiteral("%1 | %2 | %3:%4 | %5 |")
+                       .arg(item.displayName(), item.position().function,
+                            item.position().file.toString())
+                       .arg(item.position().line)
+                       .arg(item.library());
+    for (const DataScope::Enum scope : {DataScope::Threads, DataScope::MainThreadOnly}) {
+        const HitCounts &total = item.unscaledHitCounts(scope);
+        text += QStringLiteral(" %1/%2 self %3/%4 :")
+                    .arg(total.mActiveSelfAndChildHits.sum())
+                    .arg(total.mSleepingSelfAndChildHits.sum())
+                    .arg(total.activeSelfHits)
+                    .arg(total.sleepingSelfHits);
+        const SparseArray<HitCounts> &array = item.unscaledPerSampleHitCounts(scope);
+        for (auto it = array.constBegin(); it != array.constEnd(); ++it)
+            text += QStringLiteral(" %1=%2/%3/%4")
+                        .arg(it.index())
+                        .arg(it->mActiveSelfAndChildHits.sum())
+                        .arg(it->mSleepingSelfAndChildHits.sum())
+                        .arg(it->activeSelfHits);
+    }
+    text += QStringLiteral(" | lines %1 %2 %3 %4")
+                .arg(cpu(item.activeCoreLineMetrics()))
+                .arg(cpu(item.mainThreadLineMetrics()))
+                .arg(cpu(item.childrenActiveCoreLineMetrics()))
+                .arg(cpu(item.childrenMainThreadLineMetrics()));
+    return text;
+}
+
 } // namespace
 
 class tst_MultiSamplePSVModelItemFlat : public QObject
@@ -133,6 +198,8 @@ private slots:
     void smallQueries();
     void deepChain_data();
     void deepChain();
+    void matchesTheMapsBuild_data();
+    void matchesTheMapsBuild();
 };
 
 void tst_MultiSamplePSVModelItemFlat::functionsModel_data()
@@ -477,6 +544,54 @@ void tst_MultiSamplePSVModelItemFlat::deepChain()
     }
     QCOMPARE(model.unscaledHitCounts(DataScope::Threads).mActiveSelfAndChildHits.sum() > 0, true);
     qDeleteAll(entryPoints);
+}
+
+// The model as the restructuring builds it, against the public entry points
+// that hand the function table over as text keys and find each frame's item
+// again by its key: the same items, hits and line metrics.
+void tst_MultiSamplePSVModelItemFlat::matchesTheMapsBuild_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 40; ++seed)
+        QTest::newRow(qPrintable(QString::number(seed))) << seed;
+}
+
+void tst_MultiSamplePSVModelItemFlat::matchesTheMapsBuild()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    Built built(randomSamples(random));
+    std::vector<MultiSamplePSVModelItem *> work {built.root.get()};
+    while (!work.empty()) {
+        MultiSamplePSVModelItem *node = work.back();
+        work.pop_back();
+        if (random.bounded(3) == 0)
+            node->mergeActiveCoreLineMetrics(metrics(1 + random.bounded(9)));
+        if (random.bounded(4) == 0)
+            node->mergeMainThreadLineMetrics(metrics(1 + random.bounded(9)));
+        for (int i = 0; i < node->childCount(); ++i)
+            work.push_back(const_cast<MultiSamplePSVModelItem *>(child(*node, i)));
+    }
+    const auto model = built.functions();
+
+    std::unique_ptr<MultiSamplePSVModelRootItem> plain(new MultiSamplePSVModelRootItem(
+        built.root->numProcesses(), QList<Sample *>(), 0, built.root->numSamples() - 1,
+        built.root->regionsCategories(), built.root->footprintCategories(), nullptr,
+        built.root.get()));
+    QMap<QString, MultiSamplePSVModelItem *> functions;
+    QMap<MultiSamplePSVModelItem *, CategoryRef> categories;
+    built.root->populateFunctionsModel(plain.get(), functions, categories, QSet<QString>(),
+                                       nullptr, nullptr, true);
+    LineMetrics mainThread;
+    LineMetrics activeCore;
+    built.root->populateFunctionsModelLineMetrics(functions, mainThread, activeCore);
+
+    QCOMPARE(model->childCount(), plain->childCount());
+    QVERIFY(model->childCount() > 0);
+    for (int i = 0; i < model->childCount(); ++i)
+        QCOMPARE(itemDetail(*child(*model, i)), itemDetail(*child(*plain, i)));
+    QCOMPARE(cpu(model->totalActiveCoreLineMetrics()), cpu(activeCore));
+    QCOMPARE(cpu(model->totalMainThreadLineMetrics()), cpu(mainThread));
 }
 
 QTEST_APPLESS_MAIN(tst_MultiSamplePSVModelItemFlat)
