@@ -180,6 +180,103 @@ private:
     QHash<FunctionKey, int> mCounts;
 };
 
+// The functions model's build table: every key (categorised and plain)
+// with the item it names, and every item with the category it is filed
+// under, once known. The keys live in one open-addressed table of places
+// in a list, the items in a list of their own in the order they were
+// added: a build adds up to two keys and an item per frame, hundreds of
+// thousands of them, which as hash nodes cost an allocation each to make
+// and to free.
+class FunctionTable
+{
+public:
+    struct Entry
+    {
+        MultiSamplePSVModelItem *item;
+        CategoryRef category;
+        bool filed;
+    };
+
+    void reserve(int keys)
+    {
+        mKeys.reserve(size_t(std::max(keys, 0)));
+        grow(size_t(std::max(keys, 0)));
+    }
+
+    // The place of the key's item in the item list; -1 when none.
+    int find(const FunctionKey &key) const
+    {
+        if (mSlots.empty())
+            return -1;
+        for (size_t at = key.hash() & mMask;; at = (at + 1) & mMask) {
+            const qint32 slot = mSlots[at];
+            if (slot < 0)
+                return -1;
+            if (mKeys[size_t(slot)].first == key)
+                return mKeys[size_t(slot)].second;
+        }
+    }
+    // A key that the table does not hold, for the item at the place.
+    void add(const FunctionKey &key, int item)
+    {
+        if (2 * (mKeys.size() + 1) > mSlots.size())
+            grow(2 * (mKeys.size() + 1));
+        mKeys.emplace_back(key, item);
+        place(mKeys.size() - 1);
+    }
+    int addItem(MultiSamplePSVModelItem *item)
+    {
+        mItems.push_back(Entry {item, CategoryRef(), false});
+        return int(mItems.size() - 1);
+    }
+    // The place of an item known to the table (of the tables handed in);
+    // -1 when none.
+    int itemPlace(const MultiSamplePSVModelItem *item) const
+    {
+        for (size_t i = 0; i < mItems.size(); ++i) {
+            if (mItems[i].item == item)
+                return int(i);
+        }
+        return -1;
+    }
+    Entry &entry(int place) { return mItems[size_t(place)]; }
+    const Entry &entry(int place) const { return mItems[size_t(place)]; }
+    int itemCount() const { return int(mItems.size()); }
+    // Every key with its item, in the order added.
+    template<typename Visit>
+    void forEachKey(Visit visit) const
+    {
+        for (const auto &key : mKeys)
+            visit(key.first, mItems[size_t(key.second)].item);
+    }
+
+private:
+    void grow(size_t keys)
+    {
+        size_t room = 16;
+        while (room < 2 * keys)
+            room *= 2;
+        if (room <= mSlots.size())
+            return;
+        mSlots.assign(room, -1);
+        mMask = room - 1;
+        for (size_t i = 0; i < mKeys.size(); ++i)
+            place(i);
+    }
+    void place(size_t key)
+    {
+        size_t at = mKeys[key].first.hash() & mMask;
+        while (mSlots[at] >= 0)
+            at = (at + 1) & mMask;
+        mSlots[at] = qint32(key);
+    }
+
+    std::vector<std::pair<FunctionKey, int>> mKeys;
+    std::vector<Entry> mItems;
+    std::vector<qint32> mSlots;
+    size_t mMask = 0;
+};
+
 bool isMpiFamily(const CategoryRef &category)
 {
     if (category.isNull())
@@ -198,8 +295,7 @@ struct FunctionsModelBuild
 {
     using Item = MultiSamplePSVModelItem;
     // Looked up once or twice per frame: hashed, not sorted.
-    using Functions = QHash<FunctionKey, Item *>;
-    using Categories = QHash<Item *, CategoryRef>;
+    using Functions = FunctionTable;
     // Each frame with the function item it was filed under, in the order
     // of the walk (depth first, children in order), for the line metrics:
     // their walk meets the frames in that order too and so finds each
@@ -209,11 +305,10 @@ struct FunctionsModelBuild
     // What one walk over a tree keeps.
     struct Walk
     {
-        Walk(MultiSamplePSVModelRootItem *root, Functions &functions, Categories &categories,
-             const QSet<QString> &path, const RegionsCategorisationPolicy *policy, Filed *filed)
+        Walk(MultiSamplePSVModelRootItem *root, Functions &functions, const QSet<QString> &path,
+             const RegionsCategorisationPolicy *policy, Filed *filed)
             : root(root)
             , functions(functions)
-            , categories(categories)
             , path(path)
             , policy(policy)
             , filed(filed)
@@ -222,7 +317,6 @@ struct FunctionsModelBuild
 
         MultiSamplePSVModelRootItem *root;
         Functions &functions;
-        Categories &categories;
         FunctionKeyPath path;
         const RegionsCategorisationPolicy *policy;
         Filed *filed;
@@ -280,28 +374,33 @@ struct FunctionsModelBuild
         if (!eligible)
             return;
         Functions &functions = walk.functions;
-        Categories &categories = walk.categories;
         const CategoryRef none = node.uncategorisedHitsCategory();
         const CategoryRef own = node.category();
         const FunctionKey k2 = categorisedKey(node, node.categoryForPopulateFunctionsModel());
         const QString &function = node.position().function;
 
-        Item *item = functions.value(k2);
-        if (item) {
+        Item *item = nullptr;
+        const int found = functions.find(k2);
+        if (found >= 0) {
+            FunctionTable::Entry &known = functions.entry(found);
+            item = known.item;
             const Position &was = item->position();
             item->setPosition(Position(function, node.position().file,
                                        std::min(was.line, node.position().line), -1, 0));
-            const auto known = categories.constFind(item);
-            if (known == categories.constEnd() || known.value() != own)
-                categories[item] = none;
+            if (!known.filed || known.category != own) {
+                known.filed = true;
+                known.category = none;
+            }
         } else {
             item = new Item(walk.root, BaseLUMPSVModelItem::None, ThreadType::None);
             item->setPositionAndLibraryWithoutMpiWrapperReferences(&node);
             walk.made.push_back(item);
-            functions.insert(k2, item);
+            const int made = functions.addItem(item);
+            functions.add(k2, made);
             const FunctionKey k1 = functionKey(node);
-            if (!functions.contains(k1)) {
-                functions.insert(k1, item);
+            const int firstFound = functions.find(k1);
+            if (firstFound < 0) {
+                functions.add(k1, made);
                 item->mDisplayName = function;
             } else {
                 // The function already has an item under another category:
@@ -309,14 +408,19 @@ struct FunctionsModelBuild
                 item->mDisplayName = own == none
                     ? function
                     : function + QStringLiteral(" (%1)").arg(own.htmlTextLabel());
-                Item *first = functions.value(k1);
-                const CategoryRef firstCategory = categories[first];
-                if (firstCategory != none && !first->mDisplayName.contains(QLatin1String(" ("))
-                    && !first->mDisplayName.endsWith(QLatin1Char(')')))
-                    first->mDisplayName
+                FunctionTable::Entry &first = functions.entry(firstFound);
+                // Asked for, the first item's category counts as known.
+                first.filed = true;
+                const CategoryRef firstCategory = first.category;
+                if (firstCategory != none
+                    && !first.item->mDisplayName.contains(QLatin1String(" ("))
+                    && !first.item->mDisplayName.endsWith(QLatin1Char(')')))
+                    first.item->mDisplayName
                         += QStringLiteral(" (%1)").arg(firstCategory.htmlTextLabel());
             }
-            categories[item] = own;
+            FunctionTable::Entry &entry = functions.entry(made);
+            entry.filed = true;
+            entry.category = own;
         }
         if (walk.filed)
             walk.filed->emplace_back(&node, item);
@@ -475,9 +579,8 @@ void MultiSamplePSVModelItem::populateFlatModel(
 {
     if (!newRoot || (mode != Functions && mode != Library))
         return;
-    FunctionsModelBuild::Categories categories;
+    FunctionsModelBuild::Functions functions;
     if (mode == Functions) {
-        FunctionsModelBuild::Functions functions;
         FunctionsModelBuild::Filed filed;
         // One entry per frame: made room for at once when the count is known.
         // The function items are fewer, but up to one per frame too (with
@@ -488,9 +591,8 @@ void MultiSamplePSVModelItem::populateFlatModel(
                                                      quint32(INT_MAX / 4)));
             filed.reserve(size_t(frames));
             functions.reserve(2 * frames);
-            categories.reserve(frames);
         }
-        FunctionsModelBuild::Walk walk(newRoot, functions, categories, {}, policy, &filed);
+        FunctionsModelBuild::Walk walk(newRoot, functions, {}, policy, &filed);
         FunctionsModelBuild::walkTree(*this, walk, progress, true);
         // A cancelled build hands nothing out: the rest would be wasted.
         if (progress && progress->isCancelled())
@@ -498,8 +600,12 @@ void MultiSamplePSVModelItem::populateFlatModel(
         LineMetrics mainThread;
         LineMetrics activeCore;
         FunctionsModelBuild::lineMetricsWalk(
-            *this, [&functions](const FunctionKey &key) { return functions.value(key); }, &filed,
-            mainThread, activeCore);
+            *this,
+            [&functions](const FunctionKey &key) {
+                const int found = functions.find(key);
+                return found < 0 ? nullptr : functions.entry(found).item;
+            },
+            &filed, mainThread, activeCore);
         newRoot->mergeTotalMainThreadLineMetrics(mainThread);
         newRoot->mergeTotalActiveCoreLineMetrics(activeCore);
     } else if (entryPoints) {
@@ -516,12 +622,20 @@ void MultiSamplePSVModelItem::populateFlatModel(
         root.mPerSampleCores.coverAllIndices();
         root.mPerSampleMainThreads.coverAllIndices();
     }
+    // The items the walk made end the root's children, in the table's order.
+    const int firstMade = newRoot->childCount() - functions.itemCount();
     for (int i = 0, n = newRoot->childCount(); i < n; ++i) {
         MultiSamplePSVModelItem *child = MultiSamplePSVModelItem::fromItem(newRoot->childAt(i));
         if (!child)
             continue;
-        if (mode == Functions)
-            FunctionsModelBuild::assignCategory(*child, categories.value(child));
+        if (mode == Functions) {
+            int place = i - firstMade;
+            if (place < 0 || functions.entry(place).item != child)
+                place = functions.itemPlace(child);
+            const bool filed = place >= 0 && functions.entry(place).filed;
+            FunctionsModelBuild::assignCategory(
+                *child, filed ? functions.entry(place).category : CategoryRef());
+        }
         root.addCoreAndThreadCounts(*child, CoreAndThreadExclusions::ExcludeNothing);
         FunctionsModelBuild::fold(root, *child, &HitCounts::addHitsAsChildHits, regions);
     }
@@ -534,20 +648,41 @@ void MultiSamplePSVModelItem::populateFunctionsModel(
 {
     if (!newRoot)
         return;
-    // Built in hashes; the maps are given what they held and what was added.
-    FunctionsModelBuild::Functions hashedFunctions;
-    for (auto it = functions.constBegin(); it != functions.constEnd(); ++it)
-        hashedFunctions.insert(FunctionKey(it.key()), it.value());
-    FunctionsModelBuild::Categories hashedCategories;
-    for (auto it = itemCategories.constBegin(); it != itemCategories.constEnd(); ++it)
-        hashedCategories.insert(it.key(), it.value());
-    FunctionsModelBuild::Walk walk(newRoot, hashedFunctions, hashedCategories, path, policy,
-                                   nullptr);
+    // Built in the walk's table; the maps are given what they held and what
+    // was added.
+    FunctionsModelBuild::Functions table;
+    QHash<MultiSamplePSVModelItem *, int> places;
+    const auto placeOf = [&](MultiSamplePSVModelItem *item) {
+        const auto found = places.constFind(item);
+        if (found != places.constEnd())
+            return found.value();
+        const int place = table.addItem(item);
+        places.insert(item, place);
+        return place;
+    };
+    // A key without an item names nothing: a frame of it makes one.
+    for (auto it = functions.constBegin(); it != functions.constEnd(); ++it) {
+        const FunctionKey key(it.key());
+        if (it.value() && table.find(key) < 0)
+            table.add(key, placeOf(it.value()));
+    }
+    for (auto it = itemCategories.constBegin(); it != itemCategories.constEnd(); ++it) {
+        if (!it.key())
+            continue;
+        FunctionTable::Entry &entry = table.entry(placeOf(it.key()));
+        entry.filed = true;
+        entry.category = it.value();
+    }
+    FunctionsModelBuild::Walk walk(newRoot, table, path, policy, nullptr);
     FunctionsModelBuild::walkTree(*this, walk, progress, descend);
-    for (auto it = hashedFunctions.constBegin(); it != hashedFunctions.constEnd(); ++it)
-        functions.insert(it.key().toString(), it.value());
-    for (auto it = hashedCategories.constBegin(); it != hashedCategories.constEnd(); ++it)
-        itemCategories.insert(it.key(), it.value());
+    table.forEachKey([&functions](const FunctionKey &key, MultiSamplePSVModelItem *item) {
+        functions.insert(key.toString(), item);
+    });
+    for (int i = 0; i < table.itemCount(); ++i) {
+        const FunctionTable::Entry &entry = table.entry(i);
+        if (entry.filed && entry.item)
+            itemCategories.insert(entry.item, entry.category);
+    }
 }
 
 void MultiSamplePSVModelItem::populateFunctionsModelLineMetrics(
