@@ -115,9 +115,9 @@ QSharedPointer<FootprintCategoryPhylum> regionFootprints()
 // runtime frames), a few paths per sample, line metrics on some nodes.
 QStringList randomSamples(QRandomGenerator &random)
 {
-    const QStringList names = {"f", "g", "h", "k:m", "k", "MPI_Send", "solve._omp_fn.3",
+    const QStringList names = {"f", "g", "h", "k:m", "k", "m", "MPI_Send", "solve._omp_fn.3",
                                "__kmp_fork_call", "a:b"};
-    const QStringList files = {"a.c", "b:c.c", "x/a.c", "a"};
+    const QStringList files = {"a.c", "b:c.c", "x/a.c", "a", "a:k"};
     QStringList perSample;
     for (int s = 0; s < 4; ++s) {
         QStringList lines;
@@ -229,6 +229,11 @@ void tst_MultiSamplePSVModelItemFlat::functionsModel_data()
     QTest::newRow("thread roots are no functions")
         << QStringList {"worker#thread>compute ac=2"}
         << "compute [PTHREAD_COMPUTE] cores=2/0 self=2/0 main=0/0";
+    // A function's key is its file and name joined by ':': two frames whose
+    // joined texts agree are one function, as their keys are one text.
+    QTest::newRow("keys are the joined texts")
+        << QStringList {"main#main>m@a:k:2 ac=1\nmain#main>k:m@a:3 ac=2"}
+        << "m [NONE] cores=3/0 self=3/0 main=0/0";
 }
 
 void tst_MultiSamplePSVModelItemFlat::functionsModel()
