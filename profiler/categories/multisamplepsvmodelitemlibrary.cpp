@@ -4,7 +4,6 @@
 // below them), and the library's account of its entry frames' hits and of
 // the libraries it calls and that call it.
 
-#include "profiler/categories/countedpathset.h"
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
@@ -121,11 +120,14 @@ struct LibraryModelBuild
     using Item = MultiSamplePSVModelItem;
     using Root = MultiSamplePSVModelRootItem;
 
-    // A raw library name's item and entry-point root, as the maps give them.
+    // A raw library name's item and entry-point root, as the maps give them,
+    // and the name's place among those seen, by which the call path counts
+    // it.
     struct Library
     {
         Item *item = nullptr;
         Root *points = nullptr;
+        int id = -1;
     };
 
     // What one build keeps besides the maps it fills.
@@ -136,9 +138,10 @@ struct LibraryModelBuild
             : root(root)
             , entryPoints(entryPoints)
             , libraries(libraries)
-            , path(path)
             , policy(policy)
         {
+            for (const QString &raw : path)
+                ++onPath[size_t(known(raw).id)];
         }
 
         // The maps' answers for a raw library, remembered (also when there
@@ -152,6 +155,8 @@ struct LibraryModelBuild
             library.item = libraries.value(raw);
             if (library.item)
                 library.points = entryPoints.value(library.item->library());
+            library.id = int(onPath.size());
+            onPath.push_back(0);
             seen.insert(raw, library);
             return library;
         }
@@ -159,7 +164,9 @@ struct LibraryModelBuild
         Root *root;
         QHash<QString, Root *> &entryPoints;
         QMap<QString, Item *> &libraries;
-        CountedPathSet path;
+        // How often each raw library seen stands on the current call path:
+        // a library has an entry frame on a path only once.
+        std::vector<int> onPath;
         const RegionsCategorisationPolicy *policy;
         EntryPointIndex index;
         QHash<QString, Library> seen;
@@ -221,6 +228,8 @@ struct LibraryModelBuild
     // folds empty arrays.
     static void addFootprints(const Item &node, Item &target, const QSet<const Item *> &footprinted)
     {
+        if (!footprinted.contains(&node))
+            return;
         std::vector<const Item *> work {&node};
         while (!work.empty()) {
             const Item *at = work.back();
@@ -289,7 +298,7 @@ struct LibraryModelBuild
             if (library.item && library.item->library() == name)
                 library.points = made;
         }
-        const Library library {item, made};
+        const Library library {item, made, known.id};
         build.seen.insert(raw, library);
         return library;
     }
@@ -319,7 +328,7 @@ struct LibraryModelBuild
 
     // One frame's share; the raw library is set when this frame entered
     // the path.
-    static void visit(const Item &node, Build &build, QString *entered, bool *hasEntered)
+    static void visit(const Item &node, Build &build, int *entered)
     {
         const BaseLUMPSVModelItem::Special special = node.specialType();
         const bool eligible = !node.isRootNode()
@@ -334,11 +343,10 @@ struct LibraryModelBuild
         Item *item = library.item;
         Root *points = library.points;
 
-        const bool entry = !build.path.contains(raw);
+        const bool entry = build.onPath[size_t(library.id)] == 0;
         if (entry) {
-            build.path.enter(raw);
-            *entered = raw;
-            *hasEntered = true;
+            ++build.onPath[size_t(library.id)];
+            *entered = library.id;
             item->addCoreAndThreadCounts(node,
                                          LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing);
             root->addHitsForLibrary(item->library(), node.mCoresHitCounts,
@@ -383,25 +391,24 @@ void MultiSamplePSVModelItem::populateLibraryModel(
     {
         MultiSamplePSVModelItem *node;
         int nextChild;
-        QString entered;
-        bool hasEntered = false;
+        // The raw library this frame put on the path, or -1.
+        int entered;
     };
     LibraryModelBuild::Build build(newRoot, entryPoints, libraryItems, path, policy);
     build.footprinted = LibraryModelBuild::footprintedNodes(*this);
     std::vector<Frame> stack;
     const auto start = [&](MultiSamplePSVModelItem *node) {
-        QString entered;
-        bool hasEntered = false;
-        LibraryModelBuild::visit(*node, build, &entered, &hasEntered);
+        int entered = -1;
+        LibraryModelBuild::visit(*node, build, &entered);
         if (progress)
             progress->incConstructLibraryModelCount();
         const CategoryRef category = node->category();
         // Below a frame that keeps its callees' time in its library (an MPI
         // call) nothing is visited.
         if (category.isNull() || !category->treatChildTimeAsSelfInLibraryPSV())
-            stack.push_back(Frame {node, 0, std::move(entered), hasEntered});
-        else if (hasEntered)
-            build.path.leave(entered);
+            stack.push_back(Frame {node, 0, entered});
+        else if (entered >= 0)
+            --build.onPath[size_t(entered)];
     };
     start(this);
     // A cancel stops the walk before the next node; what was made belongs
@@ -414,8 +421,8 @@ void MultiSamplePSVModelItem::populateLibraryModel(
                 start(child);
             continue;
         }
-        if (top.hasEntered)
-            build.path.leave(top.entered);
+        if (top.entered >= 0)
+            --build.onPath[size_t(top.entered)];
         stack.pop_back();
     }
 }
