@@ -48,11 +48,12 @@ public:
         }
         // As LUMPSVModelItem::findChildLUMModelItem with the function and file
         // compared: the first such entry point of kind none.
-        const auto found = mPoints.constFind({points, function});
-        if (found == mPoints.constEnd())
+        const int key = findKey(points, function, keyHash(points, function));
+        if (key < 0)
             return nullptr;
         const bool plainFile = plainPath(file);
-        for (const Point &point : found.value()) {
+        for (int at = mKeys[size_t(key)].first; at >= 0; at = mPoints[size_t(at)].next) {
+            const Point &point = mPoints[size_t(at)];
             if (point.item->specialType() != BaseLUMPSVModelItem::None)
                 continue;
             const QString &pointFile = point.item->position().file;
@@ -65,18 +66,32 @@ public:
     }
     void add(MultiSamplePSVModelRootItem *points, MultiSamplePSVModelItem *point)
     {
-        mPoints[{points, point->position().function}].append(
-            Point {point, plainPath(point->position().file)});
+        const QString &function = point->position().function;
+        const uint hash = keyHash(points, function);
+        int key = findKey(points, function, hash);
+        if (key < 0) {
+            if (2 * (mKeys.size() + 1) > mSlots.size())
+                grow(4 * (mKeys.size() + 1));
+            mKeys.push_back(Key {points, function, hash, -1, -1});
+            key = int(mKeys.size() - 1);
+            place(size_t(key));
+        }
+        mPoints.push_back(Point {point, plainPath(point->position().file), -1});
+        const int at = int(mPoints.size() - 1);
+        Key &held = mKeys[size_t(key)];
+        if (held.last < 0)
+            held.first = at;
+        else
+            mPoints[size_t(held.last)].next = at;
+        held.last = at;
     }
     // Before the root is deleted: a later root at its address starts afresh.
     void forget(const MultiSamplePSVModelRootItem *points)
     {
         mIndexed.remove(points);
-        for (auto it = mPoints.begin(); it != mPoints.end();) {
-            if (it.key().first == points)
-                it = mPoints.erase(it);
-            else
-                ++it;
+        for (Key &key : mKeys) {
+            if (key.points == points)
+                key.points = nullptr;
         }
     }
 
@@ -103,13 +118,67 @@ private:
         return true;
     }
 
+    // The entry points of one root and function name, a list through the
+    // points in the order they were added.
+    struct Key
+    {
+        const MultiSamplePSVModelRootItem *points; // null once forgotten
+        QString function;
+        uint hash;
+        int first;
+        int last;
+    };
     struct Point
     {
         MultiSamplePSVModelItem *item;
         bool plainFile;
+        int next;
     };
+
+    static uint keyHash(const MultiSamplePSVModelRootItem *points, const QString &function)
+    {
+        return qHash(function) ^ uint(qHash(quintptr(points)) * 0x9e3779b9u);
+    }
+    // Open addressing over the keys: an index holds an entry per entry
+    // point of every library, tens of thousands, which as hash nodes and
+    // lists cost two allocations each.
+    int findKey(const MultiSamplePSVModelRootItem *points, const QString &function,
+                uint hash) const
+    {
+        if (mSlots.empty())
+            return -1;
+        for (size_t at = hash & mMask;; at = (at + 1) & mMask) {
+            const int slot = mSlots[at];
+            if (slot < 0)
+                return -1;
+            const Key &key = mKeys[size_t(slot)];
+            if (key.hash == hash && key.points == points && key.function == function)
+                return slot;
+        }
+    }
+    void grow(size_t room)
+    {
+        size_t size = 64;
+        while (size < room)
+            size *= 2;
+        mSlots.assign(size, -1);
+        mMask = size - 1;
+        for (size_t i = 0; i < mKeys.size(); ++i)
+            place(i);
+    }
+    void place(size_t key)
+    {
+        size_t at = mKeys[key].hash & mMask;
+        while (mSlots[at] >= 0)
+            at = (at + 1) & mMask;
+        mSlots[at] = int(key);
+    }
+
     QSet<const MultiSamplePSVModelRootItem *> mIndexed;
-    QHash<QPair<const MultiSamplePSVModelRootItem *, QString>, QVector<Point>> mPoints;
+    std::vector<Key> mKeys;
+    std::vector<Point> mPoints;
+    std::vector<int> mSlots;
+    size_t mMask = 0;
 };
 
 } // namespace
