@@ -4,6 +4,7 @@
 #include "debugger/logbook/processcontrolicons.h"
 #include "kivmaingui.h"
 #include "kivprocessgroupwidget.h"
+#include "xpmicon.h"
 
 #include "common/config/kivconfig.h"
 #include "common/config/nomenclature.h"
@@ -237,7 +238,7 @@ void KIVGroupDockWindow::createProcessActions()
     };
     auto plain = [owner](const char *const *icon, const QString &text, const char *name,
                          const QKeySequence &key, const QString &iconText) {
-        auto *action = new QAction(QIcon(QPixmap(icon)), text, owner);
+        auto *action = new QAction(xpmIcon(icon), text, owner);
         action->setObjectName(QLatin1String(name));
         action->setShortcut(key);
         action->setIconText(iconText);
@@ -245,13 +246,13 @@ void KIVGroupDockWindow::createProcessActions()
     };
 
     const QKeySequence f9(Qt::Key_F9), f10(Qt::Key_F10);
-    mPlay = new QPlayPauseAction(QIcon(QPixmap(play_icon_xpm)), tr("&Play/Continue"), f9, owner,
+    mPlay = new QPlayPauseAction(xpmIcon(play_icon_xpm), tr("&Play/Continue"), f9, owner,
                                  QStringLiteral("play"));
     mPlay->setIconText(tr("Play/Continue"));
     mPlay->setToolTip(shortcutTip(tr("Play/Continue"), f9, QKeySequence::PortableText));
     connect(mPlay, &QAction::triggered, this, &KIVGroupDockWindow::playClicked);
     add(mPlay);
-    mPause = new QPlayPauseAction(QIcon(QPixmap(pause_icon_xpm)), tr("P&ause"), f10, owner,
+    mPause = new QPlayPauseAction(xpmIcon(pause_icon_xpm), tr("P&ause"), f10, owner,
                                   QStringLiteral("pause"));
     mPause->setIconText(tr("Pause"));
     mPause->setToolTip(shortcutTip(tr("Pause"), f10, QKeySequence::PortableText));
@@ -305,7 +306,7 @@ void KIVGroupDockWindow::createProcessActions()
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     connect(mAlign, &QAction::triggered, this, &KIVGroupDockWindow::syncProcs);
 
-    mSendSignal = new QAction(QIcon(QPixmap(signal_xpm)), tr("&Send Signal..."), owner);
+    mSendSignal = new QAction(xpmIcon(signal_xpm), tr("&Send Signal..."), owner);
     mSendSignal->setIconText(tr("Send a Signal"));
     mSendSignal->setToolTip(tr("Send a Signal"));
     connect(mSendSignal, &QAction::triggered, this, &KIVGroupDockWindow::sendSignalClicked);

@@ -6,6 +6,7 @@
 #include "executethreadsdialog.h"
 #include "debugger/logbook/processcontrolicons.h"
 #include "kivmaingui.h"
+#include "xpmicon.h"
 
 #include "common/streams/kivtimer.h"
 #include "debugger/control/pausequery.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QToolBar>
-#include <QPixmap>
 
 namespace {
 
@@ -190,7 +190,7 @@ void KIVGroupDockWindow::doClickPlay()
 void KIVGroupDockWindow::initializeAssemblyModeButton()
 {
     const QKeySequence f7(Qt::Key_F7);
-    mAssemblyMode = new QAction(QIcon(QPixmap(assembly_icon_xpm)), tr("Assembly Mode"), this);
+    mAssemblyMode = new QAction(xpmIcon(assembly_icon_xpm), tr("Assembly Mode"), this);
     mAssemblyMode->setObjectName(QStringLiteral("assemblymode"));
     mAssemblyMode->setCheckable(true);
     mAssemblyMode->setChecked(false);
@@ -224,9 +224,9 @@ void KIVGroupDockWindow::setAssemblyMode(bool on)
     mStepOver->setIconText(overText);
     mStepOver->setToolTip(QStringLiteral("%1 (%2)").arg(
             overText, QKeySequence(Qt::Key_F8).toString(QKeySequence::PortableText)));
-    mStepInto->setIcon(QIcon(QPixmap(on ? stepinto_asm_xpm : stepinto_icon_xpm)));
-    mStepOver->setIcon(QIcon(QPixmap(on ? stepover_asm_xpm : stepover_icon_xpm)));
-    mStepOut->setIcon(QIcon(QPixmap(on ? stepout_asm_xpm : stepout_icon_xpm)));
+    mStepInto->setIcon(xpmIcon(on ? stepinto_asm_xpm : stepinto_icon_xpm));
+    mStepOver->setIcon(xpmIcon(on ? stepover_asm_xpm : stepover_icon_xpm));
+    mStepOut->setIcon(xpmIcon(on ? stepout_asm_xpm : stepout_icon_xpm));
 }
 
 bool KIVGroupDockWindow::toggleAssemblyMode()

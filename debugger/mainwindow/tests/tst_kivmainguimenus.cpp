@@ -6,6 +6,7 @@
 #include "common/mainwindow/welcomepage.h"
 #include "common/plist/kivprocessdetails.h"
 #include "common/run/kivrun.h"
+#include "debugger/logbook/processcontrolicons.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivwelcomepage.h"
 #include "debugger/variables/cpcactor.h"
@@ -13,7 +14,10 @@
 
 #include <QDockWidget>
 #include <QPushButton>
+#include <QToolBar>
 #include <QtTest>
+
+#include <iterator>
 
 namespace {
 
@@ -89,6 +93,7 @@ private slots:
     void layoutSurvivesTheNextStart();
     void damagedLayoutLeavesTheDefault();
     void defaultLayoutKeepsTheProcessDocks();
+    void processControlsShowAsWithPicturesDecodedAtOnce();
 };
 
 void TestKIVMainGUIMenus::menuBarOrder()
@@ -461,6 +466,71 @@ void TestKIVMainGUIMenus::defaultLayoutKeepsTheProcessDocks()
     QVERIFY(dockNamed(QStringLiteral("Registers"))->isHidden());
     QCOMPARE(window.logic->getLocalsView()->variablesNameColumnWidth(), 170);
     QVERIFY(dockNamed(QStringLiteral("GPU Thread DockWindow"))->isHidden());
+}
+
+namespace {
+
+// The process-control actions' pictures, by the actions' object names.
+struct Picture
+{
+    const char *action;
+    const char *const *xpm;
+};
+const Picture kPictures[] = {
+    {"play", play_icon_xpm},         {"pause", pause_icon_xpm},
+    {"addBreakpoint", breakpoint_xpm}, {"stepinto", stepinto_icon_xpm},
+    {"stepover", stepover_icon_xpm}, {"stepout", stepout_icon_xpm},
+    {"runtoline", runto_xpm},        {"downstack", downframe_xpm},
+    {"upstack", upframe_xpm},        {"bottomstack", bottomframe_xpm},
+    {"alignstack", sync_xpm},        {"assemblymode", assembly_icon_xpm}};
+
+// The process controls after the welcome page, and the default layout,
+// with the pictures as the window makes them or decoded at once.
+QImage processControls(bool decodedAtOnce, QByteArray *layout)
+{
+    WindowFixture window(true, false);
+    MainWindow *main = MainWindow::getWindow();
+    auto *bar = main->findChild<QToolBar *>(QStringLiteral("Process Controls"));
+    if (!bar)
+        return QImage();
+    int replaced = 0;
+    for (QAction *action : bar->actions()) {
+        if (!decodedAtOnce)
+            break;
+        if (action->text() == QLatin1String("&Send Signal...")) {
+            action->setIcon(QIcon(QPixmap(signal_xpm)));
+            ++replaced;
+        }
+        for (const Picture &picture : kPictures) {
+            if (action->objectName() == QLatin1String(picture.action)) {
+                action->setIcon(QIcon(QPixmap(picture.xpm)));
+                ++replaced;
+            }
+        }
+    }
+    if (decodedAtOnce && replaced != int(std::size(kPictures)) + 1)
+        return QImage();
+    window.logic->initWindowLayout();
+    *layout = main->saveState(310);
+    main->show();
+    window.logic->hideWelcomePage();
+    if (!QTest::qWaitForWindowExposed(main))
+        return QImage();
+    return bar->grab().toImage();
+}
+
+} // namespace
+
+void TestKIVMainGUIMenus::processControlsShowAsWithPicturesDecodedAtOnce()
+{
+    QByteArray late;
+    const QImage shown = processControls(false, &late);
+    QByteArray decoded;
+    const QImage expected = processControls(true, &decoded);
+    QVERIFY(!shown.isNull());
+    QVERIFY(!expected.isNull());
+    QCOMPARE(late, decoded);
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(TestKIVMainGUIMenus)
