@@ -35,6 +35,9 @@ namespace {
 
 // Inflated (or sliced, for plain files) a piece at a time.
 constexpr int pieceSize = 256 << 10;
+// A token cut at the end of a piece is finished from the first bytes of the
+// next one, these many at first.
+constexpr qint64 joinStep = 4 << 10;
 // The samples of one worker job: large enough that handing jobs over costs
 // nothing measurable, small enough that the workers share the work evenly.
 constexpr int jobSize = 128 << 10;
@@ -449,7 +452,9 @@ private:
     void stopInflating();
     void work();
     bool scan(const char *begin, const char *end, bool last);
-    static const char *sampleEnd(const char *begin, const char *end, bool *needMore);
+    static const char *sampleEnd(const char *begin, const char *end, bool *needMore,
+                                 const char **resume);
+    static bool depthOver(const char *begin, const char *end, int *depth);
     void forward(const char *begin, const char *end) { mSkeleton.append(begin, int(end - begin)); }
     void flushSkeleton();
     void pushJob(bool final);
@@ -503,6 +508,7 @@ private:
     enum State { Outside, AmongSamples, InSample, AfterRoot } mState = Outside;
     bool mRootSeen = false;
     bool mSampleByTokens = false; // the current sample is scanned token by token
+    int mSampleContent = 0;       // where the current sample's content begins in the job
 
     // The calling thread's own.
     int mLastPercent = 0;
@@ -661,8 +667,10 @@ void Reader::pushJob(bool final)
 // own (a '<' cannot stand in an attribute value), and the worker's parse
 // checks the rest. Null when it cannot tell: a comment, CDATA, processing
 // instruction or nested sample comes first, or (needMore) the end is not in
-// the buffer.
-const char *Reader::sampleEnd(const char *begin, const char *end, bool *needMore)
+// the buffer: then *resume is where to look again once more bytes follow,
+// the bytes before it being complete tags and text that hide no end.
+const char *Reader::sampleEnd(const char *begin, const char *end, bool *needMore,
+                              const char **resume)
 {
     *needMore = false;
     static const char closeName[] = "/sample";
@@ -672,6 +680,8 @@ const char *Reader::sampleEnd(const char *begin, const char *end, bool *needMore
         const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
         if (!lt || end - lt < 9) {
             *needMore = true;
+            // The last tag looked at may go on past the end.
+            *resume = lt ? lt : (p > begin ? p - 1 : end);
             return nullptr;
         }
         const char next = lt[1];
@@ -687,6 +697,7 @@ const char *Reader::sampleEnd(const char *begin, const char *end, bool *needMore
                 ++q;
             if (q == end) {
                 *needMore = true;
+                *resume = lt;
                 return nullptr;
             }
             if (*q == '>')
@@ -695,6 +706,32 @@ const char *Reader::sampleEnd(const char *begin, const char *end, bool *needMore
         }
         p = lt + 1;
     }
+}
+
+// The depth that the start and end tags of [begin, end) leave, added to
+// *depth; false where an end tag closes more than the bytes opened. The
+// bytes are what sampleEnd passed over: text and complete tags of elements
+// other than samples.
+bool Reader::depthOver(const char *begin, const char *end, int *depth)
+{
+    int change = 0;
+    const char *p = begin;
+    while (const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)))) {
+        if (end - lt >= 2 && lt[1] == '/') {
+            if (--change < 0)
+                return false;
+            p = lt + 1;
+            continue;
+        }
+        const char *close = tagEnd(lt + 1, end);
+        if (!close)
+            return false;
+        if (close[-1] != '/')
+            ++change;
+        p = close + 1;
+    }
+    *depth += change;
+    return true;
 }
 
 // Scans [begin, end) for the tokens that matter: the root, the first
@@ -718,13 +755,21 @@ bool Reader::scan(const char *begin, const char *end, bool last)
             // The rest of the sample in one go, where nothing in it can hide
             // or nest a sample's end tag; else token by token.
             bool needMore = false;
-            const char *after = sampleEnd(p, end, &needMore);
+            const char *resume = nullptr;
+            const char *after = sampleEnd(p, end, &needMore, &resume);
             if (!after) {
-                // Waits for the next piece while what is kept stays small
-                // beside a piece, so that a huge sample is not scanned over
-                // and over.
-                if (needMore && !last && end - p < pieceSize)
-                    return keep(p);
+                // The bytes passed over go to the job and only the rest is
+                // kept for the next piece, while it stays small beside a
+                // piece (a huge tag is not scanned over and over).
+                if (needMore && !last && end - resume < pieceSize) {
+                    mJob->bytes.append(p, int(resume - p));
+                    return keep(resume);
+                }
+                // Token by token from here, at the depth the sample's bytes
+                // so far reach.
+                const char *content = mJob->bytes.constData() + mSampleContent;
+                if (!depthOver(content, mJob->bytes.constData() + mJob->bytes.size(), &mDepth))
+                    return false;
                 mSampleByTokens = true;
                 continue;
             }
@@ -876,6 +921,7 @@ bool Reader::scan(const char *begin, const char *end, bool last)
                     pushJob(false);
             } else {
                 mState = InSample;
+                mSampleContent = mJob->bytes.size();
                 mDepth += 1;
             }
             break;
@@ -983,19 +1029,33 @@ void Reader::pump()
                     ok = scan(mCarry.constData(), mCarry.constData() + mCarry.size(), true);
                 break;
             }
-            // mOffset is where the buffer begins in the document.
-            const char *begin = piece.constData();
-            const char *end = begin + piece.size();
-            if (!mCarry.isEmpty()) {
+            // mOffset is where the buffer scanned begins in the document.
+            const char *const pieceBegin = piece.constData();
+            const qint64 pieceBytes = piece.size();
+            qint64 used = 0; // of the piece, scanned or kept
+            while (ok && used < pieceBytes) {
+                if (mCarry.isEmpty()) {
+                    ok = scan(pieceBegin + used, pieceBegin + pieceBytes, false);
+                    mOffset += pieceBytes - used - mCarry.size();
+                    break;
+                }
+                // What was kept goes on with only as much of the piece as
+                // likely ends its token, twice as much each time it does
+                // not: the piece itself is not copied.
+                const qint64 take = std::min<qint64>(pieceBytes - used,
+                                                     std::max<qint64>(joinStep, mCarry.size()));
                 joined.assign(mCarry.constData(), mCarry.constData() + mCarry.size());
-                joined.insert(joined.end(), begin, end);
-                begin = joined.data();
-                end = begin + joined.size();
+                joined.insert(joined.end(), pieceBegin + used, pieceBegin + used + take);
+                used += take;
+                mCarry.clear();
+                ok = scan(joined.data(), joined.data() + joined.size(), false);
+                mOffset += qint64(joined.size()) - mCarry.size();
+                // What is kept now lies in the piece: scanned from there.
+                if (!mCarry.isEmpty() && mCarry.size() <= take) {
+                    used -= mCarry.size();
+                    mCarry.clear();
+                }
             }
-            const qint64 size = end - begin;
-            mCarry.clear();
-            ok = scan(begin, end, false);
-            mOffset += size - mCarry.size();
             flushSkeleton();
         }
         flushSkeleton();
