@@ -516,13 +516,17 @@ struct SampleByteReader::Impl
     {
         QByteArray bytes;
         QString text;
+        // The bytes are plain and hold no double quote: a value in double
+        // quotes that begins with them and a quote is them.
+        bool quoteFree = false;
     };
     Recent recentFile;
     Recent recentLibrary;
     // Line metric names: most nodes carry the same one or two.
     Recent recentMetric;
     template<typename Text>
-    const QString &internRecent(const char *bytes, int size, Recent *recent, Text text)
+    const QString &internRecent(const char *bytes, int size, Recent *recent, Text text,
+                                bool plain)
     {
         if (!recent->text.isNull() && recent->bytes.size() == size
             && std::memcmp(recent->bytes.constData(), bytes, size_t(size)) == 0)
@@ -531,17 +535,20 @@ struct SampleByteReader::Impl
         recent->bytes.resize(size);
         std::memcpy(recent->bytes.data(), bytes, size_t(size));
         recent->text = made;
+        recent->quoteFree = plain && !std::memchr(bytes, '"', size_t(size));
         return made;
     }
     const QString &internValue(int i, Recent *recent)
     {
-        return internRecent(raw[i].value, raw[i].valueSize, recent, [this, i] { return text(i); });
+        return internRecent(raw[i].value, raw[i].valueSize, recent, [this, i] { return text(i); },
+                            raw[i].plain);
     }
     // Plain ASCII bytes, interned; recent as above when given.
     const QString &internPlain(const char *bytes, int size, Recent *recent = nullptr)
     {
         const auto latin1 = [bytes, size] { return QString::fromLatin1(bytes, size); };
-        return recent ? internRecent(bytes, size, recent, latin1) : intern(bytes, size, latin1);
+        return recent ? internRecent(bytes, size, recent, latin1, true)
+                      : intern(bytes, size, latin1);
     }
     // A node's start tag as the writer spells it, read straight into the
     // node; false, with nothing read or changed, for any other spelling.
@@ -998,6 +1005,22 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
         }
         if (field >= 0) {
             q = name + size + 2;
+            // The frames of a stack mostly share their file and library:
+            // the value before, met again, needs no scan.
+            const Recent *recent
+                = field == File ? &recentFile : field == Library ? &recentLibrary : nullptr;
+            if (recent && recent->quoteFree) {
+                const int recentSize = recent->bytes.size();
+                if (end - q > recentSize && q[recentSize] == '"'
+                    && std::memcmp(q, recent->bytes.constData(), size_t(recentSize)) == 0) {
+                    if (field < nextField || metricCount > 0)
+                        return false;
+                    fields[field] = Span {q, recentSize};
+                    nextField = field + 1;
+                    q += recentSize + 1;
+                    continue;
+                }
+            }
         } else {
             if (end - name < 4 || name[2] != '_')
                 return false;
