@@ -121,6 +121,29 @@ uint bytesHash(const char *bytes, int size)
     return uint(hash >> 32);
 }
 
+// Two words that, with the size, tell bytes of up to 16 apart exactly, and
+// longer ones by their first and last eight; read within the bytes only.
+void headOf(const char *bytes, int size, quint64 head[2])
+{
+    const auto *at = reinterpret_cast<const uchar *>(bytes);
+    if (size >= 8) {
+        head[0] = loadWord(bytes);
+        head[1] = size > 8 ? loadWord(bytes + size - 8) : 0;
+    } else if (size >= 4) {
+        quint32 low;
+        quint32 high;
+        std::memcpy(&low, bytes, 4);
+        std::memcpy(&high, bytes + size - 4, 4);
+        head[0] = quint64(low) | quint64(high) << 32;
+        head[1] = 0;
+    } else {
+        head[0] = size > 0 ? quint64(at[0]) | quint64(at[size / 2]) << 8
+                | quint64(at[size - 1]) << 16
+                           : 0;
+        head[1] = 0;
+    }
+}
+
 // Past the name that starts at at: eight bytes at a time while they are
 // lower-case letters or underscores, as most names are.
 const char *scanName(const char *at, const char *end)
@@ -437,6 +460,10 @@ struct SampleByteReader::Impl
         uint hash = 0;
         QByteArray bytes;
         QString text;
+        // Most names are short: up to 16 bytes are told by their size and
+        // head alone (see headOf), without a visit to the array's block.
+        int size = 0;
+        quint64 head[2] = {0, 0};
     };
     std::vector<Interned> interned = std::vector<Interned>(1 << 10);
     size_t internedCount = 0;
@@ -730,14 +757,18 @@ template<typename Text>
 const QString &SampleByteReader::Impl::intern(const char *bytes, int size, Text text)
 {
     const uint hash = bytesHash(bytes, size);
+    quint64 head[2];
+    headOf(bytes, size, head);
     for (;;) {
         const size_t mask = interned.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             Interned &entry = interned[at];
             if (!entry.used)
                 break;
-            if (entry.hash == hash && entry.bytes.size() == size
-                && std::memcmp(entry.bytes.constData(), bytes, size_t(size)) == 0)
+            if (entry.hash != hash || entry.size != size || entry.head[0] != head[0]
+                || entry.head[1] != head[1])
+                continue;
+            if (size <= 16 || std::memcmp(entry.bytes.constData(), bytes, size_t(size)) == 0)
                 return entry.text;
         }
         if ((internedCount + 1) * 2 <= interned.size())
@@ -767,6 +798,9 @@ const QString &SampleByteReader::Impl::intern(const char *bytes, int size, Text 
     entry.used = true;
     entry.hash = hash;
     entry.bytes = QByteArray(bytes, size);
+    entry.size = size;
+    entry.head[0] = head[0];
+    entry.head[1] = head[1];
     // A copy of its own, so that the reader's value strings stay unshared.
     const QString &made = text();
     entry.text = InternStringCache::intern(QString(made.constData(), made.size()));

@@ -149,6 +149,25 @@ QByteArray manyAlikeNames()
     return text + "/></sample>";
 }
 
+// Names of every length up to 24, each one byte apart from the others of
+// its length at every place, twice over, as functions, files and metrics.
+QByteArray namesOneByteApart()
+{
+    QByteArray text = "<sample><node function=\"root\">";
+    for (int round = 0; round < 2; ++round) {
+        for (int size = 0; size <= 24; ++size) {
+            for (int place = -1; place < size; ++place) {
+                QByteArray name(size, 'a');
+                if (place >= 0)
+                    name[place] = 'b';
+                text += "<node function=\"" + name + "\" file=\"/" + name + "\" ac_m" + name
+                    + "=\"1\"/>";
+            }
+        }
+    }
+    return text + "</node></sample>";
+}
+
 } // namespace
 
 class TestSampleByteReader : public QObject
@@ -310,6 +329,7 @@ void TestSampleByteReader::sameSample_data()
         "ac_x=\"1\" file=\"/x&amp;y.c\"/><node line=\"3\" file=\"/x&amp;y.c\"/>");
     QTest::newRow("references and characters at every place") << valuesAtEveryPlace();
     QTest::newRow("many names alike") << manyAlikeNames();
+    QTest::newRow("names one byte apart") << namesOneByteApart();
     QTest::newRow("names of every name character") << QByteArray(
         "<sample><node function=\"f\" line=\"2\" ac_L1-Cache.misses_2=\"5\" "
         "ac_abcdefgh_ijklmnop_Q=\"1\" mt_x.y-z0123456789abcdefg=\"2\" "
