@@ -13,7 +13,7 @@
 
 #include <zlib.h>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
@@ -675,22 +675,21 @@ const char *Reader::sampleEnd(const char *begin, const char *end, bool *needMore
     *needMore = false;
     static const char closeName[] = "/sample";
     constexpr size_t closeSize = sizeof closeName - 1;
-    const char *p = begin;
-    for (;;) {
-        const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
-        if (!lt || end - lt < 9) {
+    const char *result = nullptr;
+    // Whether the '<' at lt decides the scan: then it ends with result.
+    const auto decides = [&](const char *lt) {
+        if (end - lt < 9) {
             *needMore = true;
-            // The last tag looked at may go on past the end.
-            *resume = lt ? lt : (p > begin ? p - 1 : end);
-            return nullptr;
+            *resume = lt;
+            return true;
         }
         const char next = lt[1];
         if (next == '!' || next == '?')
-            return nullptr;
+            return true;
         if (next == 's' && std::memcmp(lt + 1, closeName + 1, closeSize - 1) == 0) {
             const char after = lt[closeSize];
             if (isSpace(after) || after == '/' || after == '>')
-                return nullptr;
+                return true;
         } else if (next == '/' && std::memcmp(lt + 1, closeName, closeSize) == 0) {
             const char *q = lt + 1 + closeSize;
             while (q < end && isSpace(*q))
@@ -698,14 +697,41 @@ const char *Reader::sampleEnd(const char *begin, const char *end, bool *needMore
             if (q == end) {
                 *needMore = true;
                 *resume = lt;
-                return nullptr;
+                return true;
             }
-            if (*q == '>')
-                return q + 1;
+            if (*q == '>') {
+                result = q + 1;
+                return true;
+            }
             // A longer name that begins "sample".
         }
+        return false;
+    };
+    const char *p = begin;
+    const char *lastLt = nullptr;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a tag every line, and most lines are long.
+    const __m128i lts = _mm_set1_epi8('<');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        for (uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lts))); mask;
+             mask &= mask - 1) {
+            lastLt = p + __builtin_ctz(mask);
+            if (decides(lastLt))
+                return result;
+        }
+    }
+#endif
+    while (const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)))) {
+        lastLt = lt;
+        if (decides(lt))
+            return result;
         p = lt + 1;
     }
+    // The last tag looked at may go on past the end.
+    *needMore = true;
+    *resume = lastLt ? lastLt : end;
+    return nullptr;
 }
 
 // The depth that the start and end tags of [begin, end) leave, added to
