@@ -471,7 +471,18 @@ private:
 
     // Shared between the threads.
     mutable std::mutex mMutex;
-    std::condition_variable mChanged;
+    // Each thread waits on its own: a job queued wakes one worker, and only
+    // what the calling thread waits for wakes it.
+    std::condition_variable mMainChanged; // skeleton, the first job parsed, the end
+    std::condition_variable mWorkChanged; // a job queued
+    std::condition_variable mRoomChanged; // a job taken, so the pump may queue one
+    // A failure or stop, which every thread waits for.
+    void notifyEveryone()
+    {
+        mMainChanged.notify_all();
+        mWorkChanged.notify_all();
+        mRoomChanged.notify_all();
+    }
     std::deque<std::unique_ptr<Job>> mJobs; // in document order
     size_t mNextToParse = 0;                // index into mJobs
     std::deque<SkeletonChunk> mSkeletonChunks;
@@ -556,7 +567,7 @@ qint64 Reader::readSkeleton(char *data, qint64 maxSize)
     qint64 end = 0;
     {
         std::unique_lock<std::mutex> lock(mMutex);
-        mChanged.wait(lock, [&] { return !mSkeletonChunks.empty() || mSkeletonClosed; });
+        mMainChanged.wait(lock, [&] { return !mSkeletonChunks.empty() || mSkeletonClosed; });
         while (copied < maxSize && !mSkeletonChunks.empty()) {
             SkeletonChunk &chunk = mSkeletonChunks.front();
             const qint64 n = std::min<qint64>(maxSize - copied, chunk.bytes.size() - mSkeletonPos);
@@ -600,7 +611,7 @@ SampleFeed::Step Reader::next(Sample **sample, ProfilerData::SampleTraits *trait
             }
             mJobs.pop_front();
             --mNextToParse;
-            mChanged.notify_all();
+            mRoomChanged.notify_all();
             continue;
         }
         if (mJobs.empty() && mFastEnded)
@@ -609,11 +620,11 @@ SampleFeed::Step Reader::next(Sample **sample, ProfilerData::SampleTraits *trait
             return Stop;
         // Waits in short steps, so that a cancel is seen while the samples
         // are still on their way.
-        mChanged.wait_for(lock, std::chrono::milliseconds(10));
+        mMainChanged.wait_for(lock, std::chrono::milliseconds(10));
         if (cancelled && cancelled()) {
             mFailed = true;
             mQuit = true;
-            mChanged.notify_all();
+            notifyEveryone();
             return Stop;
         }
     }
@@ -625,7 +636,7 @@ void Reader::bail()
     mFailed = true;
     mQuit = true;
     mSkeletonClosed = true;
-    mChanged.notify_all();
+    notifyEveryone();
 }
 
 void Reader::flushSkeleton()
@@ -636,7 +647,7 @@ void Reader::flushSkeleton()
     if (!mReaderDone)
         mSkeletonChunks.push_back({mSkeleton, mOffset});
     mSkeleton.clear();
-    mChanged.notify_all();
+    mMainChanged.notify_all();
 }
 
 void Reader::pushJob(bool final)
@@ -646,18 +657,19 @@ void Reader::pushJob(bool final)
         std::unique_lock<std::mutex> lock(mMutex);
         // Bounded: only so many jobs wait unparsed or untaken, so that the
         // pieces in flight stay small beside the profile.
-        mChanged.wait(lock, [&] {
+        mRoomChanged.wait(lock, [&] {
             return mJobs.size() < size_t(3 * mWorkers + 2) || mStopping || mFailed;
         });
-        if (!mStopping && !mFailed)
+        if (!mStopping && !mFailed) {
             mJobs.push_back(std::move(mJob));
-        mChanged.notify_all();
+            mWorkChanged.notify_one();
+        }
     }
     mJob.reset();
     if (final) {
         std::lock_guard<std::mutex> lock(mMutex);
         mFastEnded = true;
-        mChanged.notify_all();
+        mMainChanged.notify_all();
     }
 }
 
@@ -1099,7 +1111,7 @@ void Reader::pump()
     std::lock_guard<std::mutex> lock(mMutex);
     mPumpDone = true;
     mSkeletonClosed = true;
-    mChanged.notify_all();
+    notifyEveryone();
 }
 
 void Reader::work()
@@ -1111,7 +1123,7 @@ void Reader::work()
         Job *job = nullptr;
         {
             std::unique_lock<std::mutex> lock(mMutex);
-            mChanged.wait(lock, [&] {
+            mWorkChanged.wait(lock, [&] {
                 return mStopping || mFailed || mNextToParse < mJobs.size();
             });
             if (mStopping || mFailed)
@@ -1165,8 +1177,12 @@ void Reader::work()
         if (!ok) {
             mFailed = true;
             mQuit = true;
+            notifyEveryone();
+        } else if (mJobs.front().get() == job) {
+            // The calling thread takes the jobs in order: a later one waits
+            // for it anyway.
+            mMainChanged.notify_all();
         }
-        mChanged.notify_all();
     }
 }
 
@@ -1178,7 +1194,7 @@ void Reader::stop()
         mQuit = true;
         mReaderDone = true;
         mSkeletonChunks.clear();
-        mChanged.notify_all();
+        notifyEveryone();
     }
     for (std::thread &thread : mThreads)
         thread.join();
@@ -1221,7 +1237,7 @@ Outcome Reader::run(ProfilerData *profile)
         // The document is sound only once the whole member is inflated and
         // checked; a failed read stops the pump instead.
         if (ok)
-            mChanged.wait(lock, [&] { return mPumpDone; });
+            mMainChanged.wait(lock, [&] { return mPumpDone; });
         if (mFailed)
             ok = false;
     }
