@@ -38,6 +38,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,13 @@ Generated generate(const QTemporaryDir &dir, int megabytes)
     std::printf("generated %d samples over 64 ranks: %.1f MB of XML, %.1f MB packed, in %.0f ms\n",
                 result.samples, result.documentSize / 1e6, result.fileSize / 1e6, clock.wallMs());
     return result;
+}
+
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 const char *verdict(bool met)
@@ -201,9 +209,11 @@ int main(int argc, char **argv)
         resetPeak();
         const long before = statusKb("VmRSS");
         PhaseClock clock;
+        const double cpuBefore = processCpuMs();
         std::unique_ptr<ProfilerData> profile(
             ProfilerData::createFromFile(file.path, nullptr, nullptr));
         const double loadMs = clock.wallMs();
+        const double loadCpuMs = processCpuMs() - cpuBefore;
         const long peak = statusKb("VmHWM");
         const long after = statusKb("VmRSS");
         if (!profile || profile->numSamples() != file.samples) {
@@ -216,6 +226,9 @@ int main(int argc, char **argv)
                     "(goal %.1fx: %s)\n",
                     loadMs, file.documentSize / loadMs / 1e3, loadRatio, loadGoal,
                     verdict(loadRatio >= loadGoal));
+        // What the load's threads cost in all: on a loaded machine the wall
+        // time holds their waits for a processor as well.
+        std::printf("  the processor time of it   %9.1f ms over all threads\n", loadCpuMs);
         std::printf("peak memory of the load     %9.1f MB for %.1f MB of XML: %.2fx (goal 1.5x: "
                     "%s)\n",
                     (peak - before) / 1024.0 * 1.024, file.documentSize / 1e6, memoryRatio,

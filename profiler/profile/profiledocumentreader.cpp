@@ -13,7 +13,7 @@
 
 #include <zlib.h>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
@@ -35,6 +35,9 @@ namespace {
 
 // Inflated (or sliced, for plain files) a piece at a time.
 constexpr int pieceSize = 256 << 10;
+// A token cut at the end of a piece is finished from the first bytes of the
+// next one, these many at first.
+constexpr qint64 joinStep = 4 << 10;
 // The samples of one worker job: large enough that handing jobs over costs
 // nothing measurable, small enough that the workers share the work evenly.
 constexpr int jobSize = 128 << 10;
@@ -449,7 +452,9 @@ private:
     void stopInflating();
     void work();
     bool scan(const char *begin, const char *end, bool last);
-    static const char *sampleEnd(const char *begin, const char *end, bool *needMore);
+    static const char *sampleEnd(const char *begin, const char *end, bool *needMore,
+                                 const char **resume);
+    static bool depthOver(const char *begin, const char *end, int *depth);
     void forward(const char *begin, const char *end) { mSkeleton.append(begin, int(end - begin)); }
     void flushSkeleton();
     void pushJob(bool final);
@@ -466,7 +471,18 @@ private:
 
     // Shared between the threads.
     mutable std::mutex mMutex;
-    std::condition_variable mChanged;
+    // Each thread waits on its own: a job queued wakes one worker, and only
+    // what the calling thread waits for wakes it.
+    std::condition_variable mMainChanged; // skeleton, the first job parsed, the end
+    std::condition_variable mWorkChanged; // a job queued
+    std::condition_variable mRoomChanged; // a job taken, so the pump may queue one
+    // A failure or stop, which every thread waits for.
+    void notifyEveryone()
+    {
+        mMainChanged.notify_all();
+        mWorkChanged.notify_all();
+        mRoomChanged.notify_all();
+    }
     std::deque<std::unique_ptr<Job>> mJobs; // in document order
     size_t mNextToParse = 0;                // index into mJobs
     std::deque<SkeletonChunk> mSkeletonChunks;
@@ -503,6 +519,7 @@ private:
     enum State { Outside, AmongSamples, InSample, AfterRoot } mState = Outside;
     bool mRootSeen = false;
     bool mSampleByTokens = false; // the current sample is scanned token by token
+    int mSampleContent = 0;       // where the current sample's content begins in the job
 
     // The calling thread's own.
     int mLastPercent = 0;
@@ -550,7 +567,7 @@ qint64 Reader::readSkeleton(char *data, qint64 maxSize)
     qint64 end = 0;
     {
         std::unique_lock<std::mutex> lock(mMutex);
-        mChanged.wait(lock, [&] { return !mSkeletonChunks.empty() || mSkeletonClosed; });
+        mMainChanged.wait(lock, [&] { return !mSkeletonChunks.empty() || mSkeletonClosed; });
         while (copied < maxSize && !mSkeletonChunks.empty()) {
             SkeletonChunk &chunk = mSkeletonChunks.front();
             const qint64 n = std::min<qint64>(maxSize - copied, chunk.bytes.size() - mSkeletonPos);
@@ -594,7 +611,7 @@ SampleFeed::Step Reader::next(Sample **sample, ProfilerData::SampleTraits *trait
             }
             mJobs.pop_front();
             --mNextToParse;
-            mChanged.notify_all();
+            mRoomChanged.notify_all();
             continue;
         }
         if (mJobs.empty() && mFastEnded)
@@ -603,11 +620,11 @@ SampleFeed::Step Reader::next(Sample **sample, ProfilerData::SampleTraits *trait
             return Stop;
         // Waits in short steps, so that a cancel is seen while the samples
         // are still on their way.
-        mChanged.wait_for(lock, std::chrono::milliseconds(10));
+        mMainChanged.wait_for(lock, std::chrono::milliseconds(10));
         if (cancelled && cancelled()) {
             mFailed = true;
             mQuit = true;
-            mChanged.notify_all();
+            notifyEveryone();
             return Stop;
         }
     }
@@ -619,7 +636,7 @@ void Reader::bail()
     mFailed = true;
     mQuit = true;
     mSkeletonClosed = true;
-    mChanged.notify_all();
+    notifyEveryone();
 }
 
 void Reader::flushSkeleton()
@@ -630,7 +647,7 @@ void Reader::flushSkeleton()
     if (!mReaderDone)
         mSkeletonChunks.push_back({mSkeleton, mOffset});
     mSkeleton.clear();
-    mChanged.notify_all();
+    mMainChanged.notify_all();
 }
 
 void Reader::pushJob(bool final)
@@ -640,18 +657,19 @@ void Reader::pushJob(bool final)
         std::unique_lock<std::mutex> lock(mMutex);
         // Bounded: only so many jobs wait unparsed or untaken, so that the
         // pieces in flight stay small beside the profile.
-        mChanged.wait(lock, [&] {
+        mRoomChanged.wait(lock, [&] {
             return mJobs.size() < size_t(3 * mWorkers + 2) || mStopping || mFailed;
         });
-        if (!mStopping && !mFailed)
+        if (!mStopping && !mFailed) {
             mJobs.push_back(std::move(mJob));
-        mChanged.notify_all();
+            mWorkChanged.notify_one();
+        }
     }
     mJob.reset();
     if (final) {
         std::lock_guard<std::mutex> lock(mMutex);
         mFastEnded = true;
-        mChanged.notify_all();
+        mMainChanged.notify_all();
     }
 }
 
@@ -661,40 +679,97 @@ void Reader::pushJob(bool final)
 // own (a '<' cannot stand in an attribute value), and the worker's parse
 // checks the rest. Null when it cannot tell: a comment, CDATA, processing
 // instruction or nested sample comes first, or (needMore) the end is not in
-// the buffer.
-const char *Reader::sampleEnd(const char *begin, const char *end, bool *needMore)
+// the buffer: then *resume is where to look again once more bytes follow,
+// the bytes before it being complete tags and text that hide no end.
+const char *Reader::sampleEnd(const char *begin, const char *end, bool *needMore,
+                              const char **resume)
 {
     *needMore = false;
     static const char closeName[] = "/sample";
     constexpr size_t closeSize = sizeof closeName - 1;
-    const char *p = begin;
-    for (;;) {
-        const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
-        if (!lt || end - lt < 9) {
+    const char *result = nullptr;
+    // Whether the '<' at lt decides the scan: then it ends with result.
+    const auto decides = [&](const char *lt) {
+        if (end - lt < 9) {
             *needMore = true;
-            return nullptr;
+            *resume = lt;
+            return true;
         }
         const char next = lt[1];
         if (next == '!' || next == '?')
-            return nullptr;
+            return true;
         if (next == 's' && std::memcmp(lt + 1, closeName + 1, closeSize - 1) == 0) {
             const char after = lt[closeSize];
             if (isSpace(after) || after == '/' || after == '>')
-                return nullptr;
+                return true;
         } else if (next == '/' && std::memcmp(lt + 1, closeName, closeSize) == 0) {
             const char *q = lt + 1 + closeSize;
             while (q < end && isSpace(*q))
                 ++q;
             if (q == end) {
                 *needMore = true;
-                return nullptr;
+                *resume = lt;
+                return true;
             }
-            if (*q == '>')
-                return q + 1;
+            if (*q == '>') {
+                result = q + 1;
+                return true;
+            }
             // A longer name that begins "sample".
         }
+        return false;
+    };
+    const char *p = begin;
+    const char *lastLt = nullptr;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a tag every line, and most lines are long.
+    const __m128i lts = _mm_set1_epi8('<');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        for (uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lts))); mask;
+             mask &= mask - 1) {
+            lastLt = p + __builtin_ctz(mask);
+            if (decides(lastLt))
+                return result;
+        }
+    }
+#endif
+    while (const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)))) {
+        lastLt = lt;
+        if (decides(lt))
+            return result;
         p = lt + 1;
     }
+    // The last tag looked at may go on past the end.
+    *needMore = true;
+    *resume = lastLt ? lastLt : end;
+    return nullptr;
+}
+
+// The depth that the start and end tags of [begin, end) leave, added to
+// *depth; false where an end tag closes more than the bytes opened. The
+// bytes are what sampleEnd passed over: text and complete tags of elements
+// other than samples.
+bool Reader::depthOver(const char *begin, const char *end, int *depth)
+{
+    int change = 0;
+    const char *p = begin;
+    while (const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)))) {
+        if (end - lt >= 2 && lt[1] == '/') {
+            if (--change < 0)
+                return false;
+            p = lt + 1;
+            continue;
+        }
+        const char *close = tagEnd(lt + 1, end);
+        if (!close)
+            return false;
+        if (close[-1] != '/')
+            ++change;
+        p = close + 1;
+    }
+    *depth += change;
+    return true;
 }
 
 // Scans [begin, end) for the tokens that matter: the root, the first
@@ -718,13 +793,21 @@ bool Reader::scan(const char *begin, const char *end, bool last)
             // The rest of the sample in one go, where nothing in it can hide
             // or nest a sample's end tag; else token by token.
             bool needMore = false;
-            const char *after = sampleEnd(p, end, &needMore);
+            const char *resume = nullptr;
+            const char *after = sampleEnd(p, end, &needMore, &resume);
             if (!after) {
-                // Waits for the next piece while what is kept stays small
-                // beside a piece, so that a huge sample is not scanned over
-                // and over.
-                if (needMore && !last && end - p < pieceSize)
-                    return keep(p);
+                // The bytes passed over go to the job and only the rest is
+                // kept for the next piece, while it stays small beside a
+                // piece (a huge tag is not scanned over and over).
+                if (needMore && !last && end - resume < pieceSize) {
+                    mJob->bytes.append(p, int(resume - p));
+                    return keep(resume);
+                }
+                // Token by token from here, at the depth the sample's bytes
+                // so far reach.
+                const char *content = mJob->bytes.constData() + mSampleContent;
+                if (!depthOver(content, mJob->bytes.constData() + mJob->bytes.size(), &mDepth))
+                    return false;
                 mSampleByTokens = true;
                 continue;
             }
@@ -876,6 +959,7 @@ bool Reader::scan(const char *begin, const char *end, bool last)
                     pushJob(false);
             } else {
                 mState = InSample;
+                mSampleContent = mJob->bytes.size();
                 mDepth += 1;
             }
             break;
@@ -983,19 +1067,33 @@ void Reader::pump()
                     ok = scan(mCarry.constData(), mCarry.constData() + mCarry.size(), true);
                 break;
             }
-            // mOffset is where the buffer begins in the document.
-            const char *begin = piece.constData();
-            const char *end = begin + piece.size();
-            if (!mCarry.isEmpty()) {
+            // mOffset is where the buffer scanned begins in the document.
+            const char *const pieceBegin = piece.constData();
+            const qint64 pieceBytes = piece.size();
+            qint64 used = 0; // of the piece, scanned or kept
+            while (ok && used < pieceBytes) {
+                if (mCarry.isEmpty()) {
+                    ok = scan(pieceBegin + used, pieceBegin + pieceBytes, false);
+                    mOffset += pieceBytes - used - mCarry.size();
+                    break;
+                }
+                // What was kept goes on with only as much of the piece as
+                // likely ends its token, twice as much each time it does
+                // not: the piece itself is not copied.
+                const qint64 take = std::min<qint64>(pieceBytes - used,
+                                                     std::max<qint64>(joinStep, mCarry.size()));
                 joined.assign(mCarry.constData(), mCarry.constData() + mCarry.size());
-                joined.insert(joined.end(), begin, end);
-                begin = joined.data();
-                end = begin + joined.size();
+                joined.insert(joined.end(), pieceBegin + used, pieceBegin + used + take);
+                used += take;
+                mCarry.clear();
+                ok = scan(joined.data(), joined.data() + joined.size(), false);
+                mOffset += qint64(joined.size()) - mCarry.size();
+                // What is kept now lies in the piece: scanned from there.
+                if (!mCarry.isEmpty() && mCarry.size() <= take) {
+                    used -= mCarry.size();
+                    mCarry.clear();
+                }
             }
-            const qint64 size = end - begin;
-            mCarry.clear();
-            ok = scan(begin, end, false);
-            mOffset += size - mCarry.size();
             flushSkeleton();
         }
         flushSkeleton();
@@ -1013,7 +1111,7 @@ void Reader::pump()
     std::lock_guard<std::mutex> lock(mMutex);
     mPumpDone = true;
     mSkeletonClosed = true;
-    mChanged.notify_all();
+    notifyEveryone();
 }
 
 void Reader::work()
@@ -1025,7 +1123,7 @@ void Reader::work()
         Job *job = nullptr;
         {
             std::unique_lock<std::mutex> lock(mMutex);
-            mChanged.wait(lock, [&] {
+            mWorkChanged.wait(lock, [&] {
                 return mStopping || mFailed || mNextToParse < mJobs.size();
             });
             if (mStopping || mFailed)
@@ -1079,8 +1177,12 @@ void Reader::work()
         if (!ok) {
             mFailed = true;
             mQuit = true;
+            notifyEveryone();
+        } else if (mJobs.front().get() == job) {
+            // The calling thread takes the jobs in order: a later one waits
+            // for it anyway.
+            mMainChanged.notify_all();
         }
-        mChanged.notify_all();
     }
 }
 
@@ -1092,7 +1194,7 @@ void Reader::stop()
         mQuit = true;
         mReaderDone = true;
         mSkeletonChunks.clear();
-        mChanged.notify_all();
+        notifyEveryone();
     }
     for (std::thread &thread : mThreads)
         thread.join();
@@ -1135,7 +1237,7 @@ Outcome Reader::run(ProfilerData *profile)
         // The document is sound only once the whole member is inflated and
         // checked; a failed read stops the pump instead.
         if (ok)
-            mChanged.wait(lock, [&] { return mPumpDone; });
+            mMainChanged.wait(lock, [&] { return mPumpDone; });
         if (mFailed)
             ok = false;
     }

@@ -121,6 +121,29 @@ uint bytesHash(const char *bytes, int size)
     return uint(hash >> 32);
 }
 
+// Two words that, with the size, tell bytes of up to 16 apart exactly, and
+// longer ones by their first and last eight; read within the bytes only.
+void headOf(const char *bytes, int size, quint64 head[2])
+{
+    const auto *at = reinterpret_cast<const uchar *>(bytes);
+    if (size >= 8) {
+        head[0] = loadWord(bytes);
+        head[1] = size > 8 ? loadWord(bytes + size - 8) : 0;
+    } else if (size >= 4) {
+        quint32 low;
+        quint32 high;
+        std::memcpy(&low, bytes, 4);
+        std::memcpy(&high, bytes + size - 4, 4);
+        head[0] = quint64(low) | quint64(high) << 32;
+        head[1] = 0;
+    } else {
+        head[0] = size > 0 ? quint64(at[0]) | quint64(at[size / 2]) << 8
+                | quint64(at[size - 1]) << 16
+                           : 0;
+        head[1] = 0;
+    }
+}
+
 // Past the name that starts at at: eight bytes at a time while they are
 // lower-case letters or underscores, as most names are.
 const char *scanName(const char *at, const char *end)
@@ -437,6 +460,10 @@ struct SampleByteReader::Impl
         uint hash = 0;
         QByteArray bytes;
         QString text;
+        // Most names are short: up to 16 bytes are told by their size and
+        // head alone (see headOf), without a visit to the array's block.
+        int size = 0;
+        quint64 head[2] = {0, 0};
     };
     std::vector<Interned> interned = std::vector<Interned>(1 << 10);
     size_t internedCount = 0;
@@ -516,13 +543,17 @@ struct SampleByteReader::Impl
     {
         QByteArray bytes;
         QString text;
+        // The bytes are plain and hold no double quote: a value in double
+        // quotes that begins with them and a quote is them.
+        bool quoteFree = false;
     };
     Recent recentFile;
     Recent recentLibrary;
     // Line metric names: most nodes carry the same one or two.
     Recent recentMetric;
     template<typename Text>
-    const QString &internRecent(const char *bytes, int size, Recent *recent, Text text)
+    const QString &internRecent(const char *bytes, int size, Recent *recent, Text text,
+                                bool plain)
     {
         if (!recent->text.isNull() && recent->bytes.size() == size
             && std::memcmp(recent->bytes.constData(), bytes, size_t(size)) == 0)
@@ -531,17 +562,20 @@ struct SampleByteReader::Impl
         recent->bytes.resize(size);
         std::memcpy(recent->bytes.data(), bytes, size_t(size));
         recent->text = made;
+        recent->quoteFree = plain && !std::memchr(bytes, '"', size_t(size));
         return made;
     }
     const QString &internValue(int i, Recent *recent)
     {
-        return internRecent(raw[i].value, raw[i].valueSize, recent, [this, i] { return text(i); });
+        return internRecent(raw[i].value, raw[i].valueSize, recent, [this, i] { return text(i); },
+                            raw[i].plain);
     }
     // Plain ASCII bytes, interned; recent as above when given.
     const QString &internPlain(const char *bytes, int size, Recent *recent = nullptr)
     {
         const auto latin1 = [bytes, size] { return QString::fromLatin1(bytes, size); };
-        return recent ? internRecent(bytes, size, recent, latin1) : intern(bytes, size, latin1);
+        return recent ? internRecent(bytes, size, recent, latin1, true)
+                      : intern(bytes, size, latin1);
     }
     // A node's start tag as the writer spells it, read straight into the
     // node; false, with nothing read or changed, for any other spelling.
@@ -723,14 +757,18 @@ template<typename Text>
 const QString &SampleByteReader::Impl::intern(const char *bytes, int size, Text text)
 {
     const uint hash = bytesHash(bytes, size);
+    quint64 head[2];
+    headOf(bytes, size, head);
     for (;;) {
         const size_t mask = interned.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             Interned &entry = interned[at];
             if (!entry.used)
                 break;
-            if (entry.hash == hash && entry.bytes.size() == size
-                && std::memcmp(entry.bytes.constData(), bytes, size_t(size)) == 0)
+            if (entry.hash != hash || entry.size != size || entry.head[0] != head[0]
+                || entry.head[1] != head[1])
+                continue;
+            if (size <= 16 || std::memcmp(entry.bytes.constData(), bytes, size_t(size)) == 0)
                 return entry.text;
         }
         if ((internedCount + 1) * 2 <= interned.size())
@@ -760,6 +798,9 @@ const QString &SampleByteReader::Impl::intern(const char *bytes, int size, Text 
     entry.used = true;
     entry.hash = hash;
     entry.bytes = QByteArray(bytes, size);
+    entry.size = size;
+    entry.head[0] = head[0];
+    entry.head[1] = head[1];
     // A copy of its own, so that the reader's value strings stay unshared.
     const QString &made = text();
     entry.text = InternStringCache::intern(QString(made.constData(), made.size()));
@@ -998,6 +1039,22 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
         }
         if (field >= 0) {
             q = name + size + 2;
+            // The frames of a stack mostly share their file and library:
+            // the value before, met again, needs no scan.
+            const Recent *recent
+                = field == File ? &recentFile : field == Library ? &recentLibrary : nullptr;
+            if (recent && recent->quoteFree) {
+                const int recentSize = recent->bytes.size();
+                if (end - q > recentSize && q[recentSize] == '"'
+                    && std::memcmp(q, recent->bytes.constData(), size_t(recentSize)) == 0) {
+                    if (field < nextField || metricCount > 0)
+                        return false;
+                    fields[field] = Span {q, recentSize};
+                    nextField = field + 1;
+                    q += recentSize + 1;
+                    continue;
+                }
+            }
         } else {
             if (end - name < 4 || name[2] != '_')
                 return false;

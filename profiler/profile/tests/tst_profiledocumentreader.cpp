@@ -159,6 +159,8 @@ private slots:
     void cleanup();
     void sameProfileAsTheWholeDocument_data();
     void sameProfileAsTheWholeDocument();
+    void samplesAcrossPieces_data();
+    void samplesAcrossPieces();
     void progressGrowsToTheEnd();
     void largeFileLoadsAsTheWholeDocument();
     void largeFileFailuresKeepTheirWords_data();
@@ -281,6 +283,71 @@ void TestProfileDocumentReader::sameProfileAsTheWholeDocument()
             QCOMPARE(outcome, Outcome::Read);
             QCOMPARE(read, whole);
             // The traits the workers gathered, read fast or given up on.
+            QCOMPARE(facts, wholeFacts);
+        } else {
+            QCOMPARE(outcome, Outcome::Failed);
+        }
+    }
+}
+
+void TestProfileDocumentReader::samplesAcrossPieces_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("cut");
+
+    // Several pieces of the reader's, so that most pieces end inside a
+    // sample and in every kind of place the rows make.
+    static const QByteArray plain = ProfileGenerator::largeDocument(options(4), 3 << 20);
+    QTest::newRow("as written") << plain << true;
+    QTest::newRow("packed") << gzip::gzip(plain) << true;
+    QByteArray comments = plain;
+    comments.replace("</node>", "<!-- in --></node>");
+    QTest::newRow("a comment in every node") << comments << true;
+    QByteArray late = plain;
+    late.replace("</sample>", "<node><!-- late --></node></sample>");
+    QTest::newRow("a comment at the end of every sample") << late << true;
+    QByteArray spaced = plain;
+    spaced.replace("</sample>", "</sample                                        \n\t>");
+    QTest::newRow("blanks in every sample end tag") << spaced << true;
+    QByteArray nested = plain;
+    nested.replace("</node>", "<sample></sample></node>");
+    QTest::newRow("a sample in every node") << nested << true;
+    QByteArray single = plain;
+    single.replace('"', '\'');
+    QTest::newRow("single quotes") << single << true;
+    // Tags and values longer than a piece.
+    QByteArray huge = plain;
+    const int at = huge.indexOf("function=\"", huge.size() / 3) + 10;
+    huge.insert(at, QByteArray(700 << 10, 'h'));
+    QTest::newRow("a value longer than two pieces") << huge << true;
+    QByteArray text = plain;
+    const int end = text.indexOf("</sample>", text.size() / 2);
+    text.insert(end, QByteArray(600 << 10, ' '));
+    QTest::newRow("blanks longer than two pieces") << text << true;
+
+    QByteArray broken = plain;
+    broken.replace("</node>", "</nod>");
+    QTest::newRow("mismatched tags") << broken << false;
+    QByteArray unopened = plain;
+    unopened.replace("</sample>", "</node></sample>");
+    QTest::newRow("an end tag of more than was opened") << unopened << false;
+    QTest::newRow("cut in a sample") << plain.left(plain.size() / 2) << false;
+}
+
+void TestProfileDocumentReader::samplesAcrossPieces()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, cut);
+    QByteArray wholeFacts;
+    const QByteArray whole = wholeRead(file, nullptr, &wholeFacts);
+    QCOMPARE(whole.isEmpty(), !cut);
+    for (const int workers : {1, 3}) {
+        Outcome outcome = Outcome::Failed;
+        QByteArray facts;
+        const QByteArray read = cutRead(file, workers, &outcome, nullptr, &facts);
+        if (cut) {
+            QCOMPARE(outcome, Outcome::Read);
+            QCOMPARE(read, whole);
             QCOMPARE(facts, wholeFacts);
         } else {
             QCOMPARE(outcome, Outcome::Failed);

@@ -149,6 +149,25 @@ QByteArray manyAlikeNames()
     return text + "/></sample>";
 }
 
+// Names of every length up to 24, each one byte apart from the others of
+// its length at every place, twice over, as functions, files and metrics.
+QByteArray namesOneByteApart()
+{
+    QByteArray text = "<sample><node function=\"root\">";
+    for (int round = 0; round < 2; ++round) {
+        for (int size = 0; size <= 24; ++size) {
+            for (int place = -1; place < size; ++place) {
+                QByteArray name(size, 'a');
+                if (place >= 0)
+                    name[place] = 'b';
+                text += "<node function=\"" + name + "\" file=\"/" + name + "\" ac_m" + name
+                    + "=\"1\"/>";
+            }
+        }
+    }
+    return text + "</node></sample>";
+}
+
 } // namespace
 
 class TestSampleByteReader : public QObject
@@ -297,8 +316,20 @@ void TestSampleByteReader::sameSample_data()
         "<node ac_x=\"1\" mt_x=\"2\"/><node ac_a=\"1\" ac_b=\"2\" ac_c=\"3\" ac_d=\"4\" "
         "mt_a=\"5\" mt_b=\"6\" mt_c=\"7\" mt_d=\"8\" ac_e=\"9\" mt_e=\"10\"/><node "
         "ac_x=\"1\" ac_xy=\"2\" ac_y=\"3\"/>");
+    // The file and library of the node before, met again, are taken
+    // without a scan; values that only begin alike are not.
+    QTest::newRow("child files and libraries like the one before") << inRoot(
+        "<node function=\"f\" file=\"/a.c\" library=\"l\"/><node function=\"g\" "
+        "file=\"/a.c\" library=\"l\"/><node function=\"g\" file=\"/a.cc\" "
+        "library=\"lm\"/><node function=\"g\" file=\"/a.c\" library=\"l\"/><node "
+        "function=\"g\" file=\"\" library=\"\"/><node file=\"/a.c\" line=\"2\"/><node "
+        "file='a\" ac_x=\"' library='l\" mt_y=\"'/><node file=\"a\" ac_x=\"\" library=\"l\" "
+        "mt_y=\"\"/><node file=\"/x&amp;y.c\" library=\"l&lt;\"/><node file=\"/x&amp;y.c\" "
+        "library=\"l&lt;\"/><node file=\"/x&amp;y.c\" library=\"l&lt;\" line=\"1\"/><node "
+        "ac_x=\"1\" file=\"/x&amp;y.c\"/><node line=\"3\" file=\"/x&amp;y.c\"/>");
     QTest::newRow("references and characters at every place") << valuesAtEveryPlace();
     QTest::newRow("many names alike") << manyAlikeNames();
+    QTest::newRow("names one byte apart") << namesOneByteApart();
     QTest::newRow("names of every name character") << QByteArray(
         "<sample><node function=\"f\" line=\"2\" ac_L1-Cache.misses_2=\"5\" "
         "ac_abcdefgh_ijklmnop_Q=\"1\" mt_x.y-z0123456789abcdefg=\"2\" "
@@ -364,6 +395,9 @@ void TestSampleByteReader::givesUp_data()
         "function=\"b\"/></node></sample>");
     QTest::newRow("repeated attribute out of order in a child") << QByteArray(
         "<sample><node function=\"r\"><node line=\"1\" file=\"a\" line=\"2\"/></node></sample>");
+    QTest::newRow("repeated file like the one before in a child") << QByteArray(
+        "<sample><node><node file=\"/a.c\"/><node file=\"/a.c\" file=\"/a.c\"/></node>"
+        "</sample>");
     QTest::newRow("repeated line metric in a child") << QByteArray(
         "<sample><node function=\"r\"><node function=\"a\" ac_x=\"1\" mt_x=\"1\" "
         "ac_x=\"2\"/></node></sample>");
