@@ -110,15 +110,6 @@ std::array<Shard, shardCount> &shards()
     return *all;
 }
 
-QString internShared(QStringView s, uint hash)
-{
-    Shard &shard = shards()[hash % shardCount];
-    QMutexLocker lock(&shard.mutex);
-    if (const QString *found = shard.strings.find(s, hash))
-        return *found;
-    return shard.strings.findOrInsert(s.toString(), hash);
-}
-
 QString internShared(const QString &s, uint hash)
 {
     // The low bits pick the shard; the table's slot comes from the high ones.
@@ -176,6 +167,19 @@ QString InternStringCache::intern(const QString &s)
         found = shared;
     return shared;
 }
+
+namespace {
+
+QString internShared(QStringView s, uint hash)
+{
+    Shard &shard = shards()[hash % shardCount];
+    QMutexLocker lock(&shard.mutex);
+    if (const QString *found = shard.strings.find(s, hash))
+        return *found;
+    return shard.strings.findOrInsert(s.toString(), hash);
+}
+
+} // namespace
 
 QString InternStringCache::intern(QStringView s)
 {
