@@ -88,9 +88,10 @@ public:
         if (!m_big) {
             std::memcpy(out, in, size_t(units) * 2);
         } else if (units <= 32) {
+            // Whole units swapped, which the compiler does several at a time.
             for (int i = 0; i < units; ++i) {
-                out[2 * i] = char(in[i] >> 8);
-                out[2 * i + 1] = char(in[i] & 0xff);
+                const ushort unit = ushort(in[i] << 8 | in[i] >> 8);
+                std::memcpy(out + 2 * i, &unit, 2);
             }
         } else {
             qToBigEndian<quint16>(in, units, out);
