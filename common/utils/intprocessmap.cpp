@@ -232,12 +232,16 @@ QString IntProcessMap::toString() const
 
 // Numbers are read without checks, as the peers that write this form do:
 // a bad or missing number reads as 0.
-IntProcessMap::IntProcessMap(const QString &text) : t(emptyTotals())
+IntProcessMap::IntProcessMap(const QString &text) : IntProcessMap(QStringRef(&text)) {}
+
+IntProcessMap::IntProcessMap(const QStringRef &text) : t(emptyTotals())
 {
     if (text.isEmpty())
         return;
-    const QVector<QStringRef> items = text.splitRef(QLatin1Char(','), Qt::KeepEmptyParts);
-    for (const QStringRef &item : items) {
+    // The items between commas, empty ones too, taken in turn.
+    for (int start = 0, comma = 0; comma >= 0; start = comma + 1) {
+        comma = text.indexOf(QLatin1Char(','), start);
+        const QStringRef item = text.mid(start, comma < 0 ? -1 : comma - start);
         const bool truncated = item.startsWith(QLatin1String("..."));
         if (truncated || item.startsWith(QLatin1Char('/'))) {
             int p = truncated ? 4 : 1;

@@ -24,6 +24,9 @@ public:
 
     IntProcessMap();
     explicit IntProcessMap(const QString &text);
+    // The same from a text where it lies, such as an attribute's value in
+    // the document being read, without copying it.
+    explicit IntProcessMap(const QStringRef &text);
     IntProcessMap(const IntProcessMap &other);
     IntProcessMap &operator=(const IntProcessMap &other);
     ~IntProcessMap() override;

@@ -20,7 +20,7 @@ template<typename Attributes>
 void readCounts(const Attributes &attributes, const QString &name, IntProcessMap &map)
 {
     if (attributes.hasAttribute(name))
-        map = IntProcessMap(attributes.value(name).toString());
+        map = IntProcessMap(attributes.value(name));
     else if (!map.isEmpty() || map.flags() != 0 || map.hiddenCount() != 0 || map.total() != 0)
         map = IntProcessMap();
 }

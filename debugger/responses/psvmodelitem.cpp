@@ -402,10 +402,10 @@ void PSVModelItem::readAttributes(const Attributes &attributes)
     m_position = Position();
     const QStringRef function = attributes.value(XML_FUNCTION);
     if (!function.isEmpty())
-        m_position.function = InternStringCache::intern(function.toString());
+        m_position.function = InternStringCache::intern(QStringView(function));
     const QStringRef file = attributes.value(XML_FILE);
     if (!file.isEmpty())
-        m_position.file = InternStringCache::intern(file.toString());
+        m_position.file = InternStringCache::intern(QStringView(file));
     const QStringRef line = attributes.value(XML_LINE);
     if (!line.isEmpty())
         m_position.line = decimaltext::toInt(line);

@@ -48,6 +48,21 @@ public:
         return mSlots[i];
     }
 
+    // The stored string equal to s, null when none is.
+    const QString *find(QStringView s, uint hash) const
+    {
+        if (mSlots.empty())
+            return nullptr;
+        size_t i = slotOf(hash);
+        while (!mSlots[i].isNull()) {
+            if (mHashes[i] == hash && QStringView(mSlots[i]) == s)
+                return &mSlots[i];
+            if (++i == mSlots.size())
+                i = 0;
+        }
+        return nullptr;
+    }
+
 private:
     size_t slotOf(uint hash) const { return size_t((quint64(hash) * mSlots.size()) >> 32); }
 
@@ -150,5 +165,35 @@ QString InternStringCache::intern(const QString &s)
     const QString shared = internShared(s, hash);
     if (shared.constData() != found.constData())
         found = shared;
+    return shared;
+}
+
+namespace {
+
+QString internShared(QStringView s, uint hash)
+{
+    Shard &shard = shards()[hash % shardCount];
+    QMutexLocker lock(&shard.mutex);
+    if (const QString *found = shard.strings.find(s, hash))
+        return *found;
+    return shard.strings.findOrInsert(s.toString(), hash);
+}
+
+} // namespace
+
+QString InternStringCache::intern(QStringView s)
+{
+    if (s.isEmpty())
+        return s.isNull() ? QString() : QString(QLatin1String(""));
+    // Qt hashes a view's characters as it hashes a string's.
+    const uint hash = spread(qHash(s));
+    Table *table = sActive;
+    if (!table)
+        return internShared(s, hash);
+    StringSet &strings = table->strings;
+    if (const QString *found = strings.find(s, hash))
+        return *found;
+    const QString shared = internShared(s, hash);
+    strings.findOrInsert(shared, hash);
     return shared;
 }

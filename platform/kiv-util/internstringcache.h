@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // String interning: equal texts handed to intern() come back as one shared
 // string, so that the many repeated names and paths of large data (stack
@@ -26,6 +27,10 @@ public:
     // The shared copy of a text equal to s. A null string stays null and an
     // empty one stays empty.
     static QString intern(const QString &s);
+    // The same for a text that lies in another string (an attribute in the
+    // document read, say): a text interned before is found without making
+    // a string of it, so only a new one costs a copy.
+    static QString intern(QStringView s);
 
 private:
     struct Table;

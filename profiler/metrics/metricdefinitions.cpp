@@ -441,18 +441,23 @@ bool MetricDefinitions::writeStream(metricstream::Writer &writer) const
     writer.string(QLatin1String(kMetricsKey));
     writer.header(QMetaType::QVariantMap);
     writer.count(quint32(m_metrics.size()));
-    // The texts of metrics a few ahead are fetched while this one is
-    // written.
-    auto ahead = m_metrics.cend();
-    for (int i = 0; i < 3 && ahead != m_metrics.cbegin(); ++i)
-        (--ahead)->fetchTexts();
-    for (auto it = m_metrics.cend(); it != m_metrics.cbegin();) {
-        --it;
-        if (ahead != m_metrics.cbegin())
-            (--ahead)->fetchTexts();
-        writer.string(it.key());
+    // The map's nodes are walked once, forwards (a step back is a search
+    // up and down the tree), and written from the last; the texts of
+    // metrics a few ahead are fetched while one is written.
+    std::vector<QMap<QString, Metric>::const_iterator> nodes;
+    nodes.reserve(size_t(m_metrics.size()));
+    for (auto it = m_metrics.cbegin(); it != m_metrics.cend(); ++it)
+        nodes.push_back(it);
+    constexpr size_t ahead = 3;
+    for (size_t i = nodes.size(); i > 0 && i + ahead > nodes.size(); --i)
+        nodes[i - 1]->fetchTexts();
+    for (size_t i = nodes.size(); i > 0;) {
+        --i;
+        if (i >= ahead)
+            nodes[i - ahead]->fetchTexts();
+        writer.string(nodes[i].key());
         writer.header(QMetaType::QVariantMap);
-        it->writeMapStream(writer);
+        nodes[i]->writeMapStream(writer);
     }
     writer.string(QLatin1String(kTargetCpuIdKey));
     writer.stringValue(m_targetCpuId);

@@ -320,13 +320,24 @@ bool MetricDefinitions::takeIn(MetricDefinitions &part)
     // Each metric's place is searched once: the part's ids come in order,
     // and a place found stays right while those before it are inserted.
     // Detached first, so that the places are in the map inserted into.
+    // A file's ids mostly lie between the same two ids of the catalogue:
+    // the place of the one before is then this one's too, which one
+    // comparison shows (all before that place are below the id before).
     m_metrics.detach();
     std::vector<QMap<QString, Metric>::const_iterator> places;
     places.reserve(count);
+    auto place = m_metrics.cend();
+    bool searched = false;
     for (auto it = part.m_metrics.cbegin(); it != part.m_metrics.cend(); ++it) {
-        const auto place = qAsConst(m_metrics).lowerBound(it.key());
-        if (place != m_metrics.cend() && place.key() == it.key())
+        const int order = place == m_metrics.cend() ? 1 : place.key().compare(it.key());
+        if (order == 0)
             return false;
+        if (!searched || order < 0) {
+            place = qAsConst(m_metrics).lowerBound(it.key());
+            searched = true;
+            if (place != m_metrics.cend() && place.key() == it.key())
+                return false;
+        }
         places.push_back(place);
     }
     for (auto it = part.m_groups.cbegin(); it != part.m_groups.cend(); ++it) {
@@ -339,9 +350,9 @@ bool MetricDefinitions::takeIn(MetricDefinitions &part)
     }
     // The part numbered its metrics from 0 in file order. They are moved,
     // not copied: the part is dropped after.
-    auto place = places.cbegin();
-    for (auto it = part.m_metrics.begin(); it != part.m_metrics.end(); ++it, ++place) {
-        Metric &metric = *m_metrics.insert(*place, it.key(), Metric());
+    auto at = places.cbegin();
+    for (auto it = part.m_metrics.begin(); it != part.m_metrics.end(); ++it, ++at) {
+        Metric &metric = *m_metrics.insert(*at, it.key(), Metric());
         std::swap(metric, it.value());
         metric.setIndex(m_indexForNewMetric + metric.getIndex());
     }

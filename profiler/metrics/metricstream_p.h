@@ -33,16 +33,21 @@ namespace metricstream {
 // would cost more than the comparing.
 inline bool sameBytes(const char *a, const char *b, size_t length)
 {
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        quint64 x;
-        quint64 y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y)
-            return false;
+    auto word = [](const char *p) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    if (length >= 8) {
+        // Whole words, the last one ending where the runs end (it may
+        // overlap the word before), so that no byte is compared alone.
+        for (size_t i = 0; i + 8 < length; i += 8) {
+            if (word(a + i) != word(b + i))
+                return false;
+        }
+        return word(a + length - 8) == word(b + length - 8);
     }
-    for (; i < length; ++i) {
+    for (size_t i = 0; i < length; ++i) {
         if (a[i] != b[i])
             return false;
     }
@@ -83,9 +88,10 @@ public:
         if (!m_big) {
             std::memcpy(out, in, size_t(units) * 2);
         } else if (units <= 32) {
+            // Whole units swapped, which the compiler does several at a time.
             for (int i = 0; i < units; ++i) {
-                out[2 * i] = char(in[i] >> 8);
-                out[2 * i + 1] = char(in[i] & 0xff);
+                const ushort unit = ushort(in[i] << 8 | in[i] >> 8);
+                std::memcpy(out + 2 * i, &unit, 2);
             }
         } else {
             qToBigEndian<quint16>(in, units, out);
@@ -125,7 +131,13 @@ public:
     void prefix(const Prefix &prefix)
     {
         char *out = room(Prefix::room);
-        std::memcpy(out, prefix.bytes, Prefix::room);
+        // A third of the room or two thirds hold most keys.
+        if (prefix.size <= Prefix::room / 3)
+            std::memcpy(out, prefix.bytes, Prefix::room / 3);
+        else if (prefix.size <= 2 * Prefix::room / 3)
+            std::memcpy(out, prefix.bytes, 2 * Prefix::room / 3);
+        else
+            std::memcpy(out, prefix.bytes, Prefix::room);
         m_pos = out + prefix.size;
     }
     bool bigEndian() const { return m_big; }

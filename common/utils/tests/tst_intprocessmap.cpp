@@ -93,6 +93,9 @@ void TestIntProcessMap::text_data()
     QTest::newRow("negative ranks") << "-3--1=2" << "-3--1=2" << 6 << 6 << 0;
     QTest::newRow("empty") << "" << "" << 0 << 0 << 0;
     QTest::newRow("items after brief ignored") << "1=1,/,2=2" << "1=1,/" << 1 << 1 << 0;
+    QTest::newRow("empty item") << "1=1,,2=2" << "0=0,1=1,2=2" << 3 << 3 << 0;
+    QTest::newRow("trailing comma") << "4=2," << "0=0,4=2" << 2 << 2 << 0;
+    QTest::newRow("comma only") << "," << "0=0" << 0 << 0 << 0;
 }
 
 void TestIntProcessMap::text()
@@ -113,6 +116,16 @@ void TestIntProcessMap::text()
     const IntProcessMap again(output);
     QCOMPARE(again.toString(), output);
     QCOMPARE(again.total(), total);
+
+    // The same text where an attribute holds it, amid other text.
+    const QString tag = QStringLiteral("<node processes=\"") + input
+        + QStringLiteral(",9=9\" line=\"12\"/>");
+    const IntProcessMap inPlace(tag.midRef(17, input.size()));
+    QCOMPARE(inPlace.toString(), output);
+    QCOMPARE(inPlace.total(), total);
+    QCOMPARE(inPlace.prefixTotal(), prefixTotal);
+    QCOMPARE(inPlace.hiddenCount(), hiddenCount);
+    QCOMPARE(inPlace.flags(), map.flags());
 }
 
 void TestIntProcessMap::operations_data()

@@ -215,6 +215,15 @@ void TestPSVResponse::plainTextReadsAsTheStreamReaderReadsIt_data()
             "<response name=\"offlinepsv\"><node thread=\"2\" processes=\"0=1\" line=\"3\" "
             "function=\"main\"><node processes=\"0=1\" thread=\"\" function=\"f\"/></node>"
             "</response>");
+    QTest::newRow("count texts of every form") << false << head + QStringLiteral(
+            "<node function=\"main\" processes=\"1=1,,2=2\"><node function=\"f\" "
+            "processes=\"4=2,\" gpu-thread-counts=\"0-3=8,/\"/><node function=\"g\" "
+            "processes=\",\" gpu-thread-counts=\"...\"/><node function=\"h\" "
+            "processes=\"7\" gpu-thread-counts=\"0=4,.../>9=40\"/></node>") + tail;
+    QTest::newRow("names repeated") << false << head + QStringLiteral(
+            "<node function=\"main\" file=\"/src/m.c\"><node function=\"main\" "
+            "file=\"/src/m.c\"><node function=\"/src/m.c\" file=\"main\"/></node>"
+            "<node function=\"mai\" file=\"/src/m.c\"/></node>") + tail;
     QTest::newRow("not-ASCII names") << false << head + QStringLiteral(
             "<node function=\"\u00e9t\u00e9\" file=\"\u4e2d.c\"/>") + tail;
     QTest::newRow("offline tree") << true << QStringLiteral(

@@ -13,6 +13,8 @@ class TestStrings : public QObject
 private slots:
     void internSharesEqualTexts();
     void internKeepsNullAndEmpty();
+    void internViewSharesWithStrings_data();
+    void internViewSharesWithStrings();
     void internFromManyThreads();
     void scopedCacheLivesWithItsObject();
     void scopedCacheSharesWithProcessTable();
@@ -50,6 +52,45 @@ void TestStrings::internKeepsNullAndEmpty()
 {
     QVERIFY(InternStringCache::intern(QString()).isNull());
     const QString empty = InternStringCache::intern(QLatin1String(""));
+    QVERIFY(empty.isEmpty());
+    QVERIFY(!empty.isNull());
+}
+
+void TestStrings::internViewSharesWithStrings_data()
+{
+    QTest::addColumn<bool>("scoped");
+    QTest::newRow("shared table") << false;
+    QTest::newRow("scoped cache") << true;
+}
+
+// A text interned from a part of another string is the string interned
+// from a whole one, whichever comes first; null and empty stay as they are.
+void TestStrings::internViewSharesWithStrings()
+{
+    QFETCH(bool, scoped);
+    std::unique_ptr<InternStringCache> cache(scoped ? new InternStringCache : nullptr);
+    const QString tag = scoped ? QStringLiteral("s") : QStringLiteral("u");
+    const QString whole = QStringLiteral("frame_") + tag + QString::number(7);
+    const QString interned = InternStringCache::intern(whole);
+    const QString document = QStringLiteral("<node function=\"") + whole + QStringLiteral("\"/>");
+    const QStringRef part = document.midRef(16, whole.size());
+    QCOMPARE(part.toString(), whole);
+    const QString fromView = InternStringCache::intern(QStringView(part));
+    QCOMPARE(fromView, whole);
+    QVERIFY(fromView.constData() == interned.constData());
+    QVERIFY(fromView.constData() != document.constData() + 16);
+
+    const QString other = QStringLiteral("file_") + tag + QStringLiteral(".c, more");
+    const QString first = InternStringCache::intern(QStringView(other).left(other.size() - 6));
+    QCOMPARE(first, QStringLiteral("file_") + tag + QStringLiteral(".c"));
+    const QString copy(first.constData(), first.size());
+    QVERIFY(copy.constData() != first.constData());
+    QVERIFY(InternStringCache::intern(copy).constData() == first.constData());
+    QVERIFY(InternStringCache::intern(QStringView(other).left(other.size() - 6)).constData()
+            == first.constData());
+
+    QVERIFY(InternStringCache::intern(QStringView()).isNull());
+    const QString empty = InternStringCache::intern(QStringView(other).left(0));
     QVERIFY(empty.isEmpty());
     QVERIFY(!empty.isNull());
 }

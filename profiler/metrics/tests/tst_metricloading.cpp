@@ -145,6 +145,12 @@ QVector<QPair<const char *, Files>> unusualCases()
         {"clean", Files()},
         {"metric taken", Files {{7, numberedFile(7, "<metric id=\"f2_1\"/><metric id=\"x\"/>")}}},
         {"metric taken within the file", Files {{3, numberedFile(3, "<metric id=\"f3_0\"/>")}}},
+        // The taken id is the place the new id before it goes.
+        {"metric taken after a new one",
+         Files {{7, numberedFile(7, "<metric id=\"f2_00\"/><metric id=\"f2_1\"/>")}}},
+        {"new metrics among those taken",
+         Files {{7, numberedFile(7, "<metric id=\"f2_00\"/><metric id=\"f2_10\"/>"
+                                    "<metric id=\"f2_3\"/><metric id=\"f99\"/>")}}},
         {"group extended later",
          Files {{9,
                  numberedFile(9,

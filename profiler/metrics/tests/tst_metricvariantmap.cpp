@@ -555,6 +555,9 @@ void TestMetricVariantMap::randomCataloguesStreamAsTheirMaps_data()
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("metrics");
     QTest::addColumn<int>("pool");
+    // As many metrics as the writer fetches ahead, and about as many.
+    for (int metrics = 1; metrics <= 4; ++metrics)
+        QTest::addRow("%d metrics", metrics) << quint32(10 + metrics) << metrics << 4;
     QTest::newRow("few texts, repeated") << 1u << 60 << 8;
     QTest::newRow("some texts") << 2u << 300 << 60;
     QTest::newRow("most texts differ") << 3u << 200 << 6000;
