@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -30,8 +31,9 @@ class StringSet
 {
 public:
     // The stored string equal to s (whose hash is given), s itself when
-    // it was not stored yet.
-    QString &findOrInsert(const QString &s, uint hash)
+    // it was not stored yet; with keep, a copy that lives for the process
+    // (see keptCopy).
+    QString &findOrInsert(const QString &s, uint hash, bool keep = false)
     {
         if (mSlots.empty() || (mCount + 1) * 10 > mSlots.size() * 7)
             grow();
@@ -42,10 +44,29 @@ public:
             if (++i == mSlots.size())
                 i = 0;
         }
-        mSlots[i] = s;
+        mSlots[i] = keep ? keptCopy(s) : s;
         mHashes[i] = hash;
         ++mCount;
         return mSlots[i];
+    }
+
+    // A copy of the text that is never freed and carries no reference
+    // count: the shared table keeps its texts for the process anyway, and
+    // copying or destroying a string of such a text then writes nothing to
+    // it. Trees of many nodes hold these texts by the hundred thousand, and
+    // freeing a tree would otherwise update the counts of thousands of texts
+    // scattered in memory, each update waiting for its text's cache line.
+    static QString keptCopy(const QString &s)
+    {
+        QStringData *data = QStringData::allocate(size_t(s.size()) + 1);
+        Q_CHECK_PTR(data);
+        data->size = s.size();
+        std::copy(s.utf16(), s.utf16() + s.size(), data->data());
+        data->data()[s.size()] = 0;
+        // The count of texts built into the program: never shared
+        // writably, never freed (a change to such a string copies it).
+        data->ref.atomic.storeRelaxed(-1);
+        return QString(QStringDataPtr {data});
     }
 
 private:
@@ -100,7 +121,7 @@ QString internShared(const QString &s, uint hash)
     // The low bits pick the shard; the table's slot comes from the high ones.
     Shard &shard = shards()[hash % shardCount];
     QMutexLocker lock(&shard.mutex);
-    return shard.strings.findOrInsert(s, hash);
+    return shard.strings.findOrInsert(s, hash, true);
 }
 
 } // namespace
