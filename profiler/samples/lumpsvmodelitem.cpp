@@ -220,10 +220,15 @@ LUMPSVModelItem::LUMPSVModelItem(BaseLUMPSVModelItem *parent, const Position &po
 LUMPSVModelItem::LUMPSVModelItem(const LUMPSVModelItem &other, Shallow)
     : BaseLUMPSVModelItem(other, Shallow())
     , m_counts(other.m_counts)
-    , m_footprintHashCounts(other.m_footprintHashCounts)
-    , m_lineMetrics(other.m_lineMetrics ? std::make_unique<LineMetricsPair>(*other.m_lineMetrics)
-                                        : nullptr)
 {
+    if (other.m_extras) {
+        m_extras = std::make_unique<Extras>();
+        m_extras->footprintHashCounts = other.m_extras->footprintHashCounts;
+        if (other.m_extras->lineMetrics) {
+            m_extras->lineMetrics =
+                std::make_unique<LineMetricsPair>(*other.m_extras->lineMetrics);
+        }
+    }
 }
 
 LUMPSVModelItem::LUMPSVModelItem(const LUMPSVModelItem &other)
@@ -263,9 +268,28 @@ const LineMetrics &LUMPSVModelItem::noLineMetrics()
 
 LUMPSVModelItem::LineMetricsPair &LUMPSVModelItem::ownLineMetrics()
 {
-    if (!m_lineMetrics)
-        m_lineMetrics = std::make_unique<LineMetricsPair>();
-    return *m_lineMetrics;
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    if (!m_extras->lineMetrics)
+        m_extras->lineMetrics = std::make_unique<LineMetricsPair>();
+    return *m_extras->lineMetrics;
+}
+
+QMap<quint64, LUMPSVModelItem::Counts> &LUMPSVModelItem::ownFootprintHashCounts()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return m_extras->footprintHashCounts;
+}
+
+void LUMPSVModelItem::clearFootprintHashCounts()
+{
+    if (!m_extras)
+        return;
+    if (m_extras->lineMetrics)
+        m_extras->footprintHashCounts.clear();
+    else
+        m_extras.reset();
 }
 
 void LUMPSVModelItem::mergeLineMetrics(const LineMetrics &other, bool mainThread)
@@ -303,21 +327,21 @@ void LUMPSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attrib
     }
     // Each replaces what the node held; a node that held none and reads
     // none keeps holding none.
-    if (m_lineMetrics) {
-        m_lineMetrics->activeCore.readFromAttributes(activeCorePrefix, attributes, nullptr);
-        m_lineMetrics->mainThread.readFromAttributes(mainThreadPrefix, attributes, nullptr);
+    if (m_extras && m_extras->lineMetrics) {
+        m_extras->lineMetrics->activeCore.readFromAttributes(activeCorePrefix, attributes, nullptr);
+        m_extras->lineMetrics->mainThread.readFromAttributes(mainThreadPrefix, attributes, nullptr);
         return;
     }
     LineMetricsPair read;
     read.activeCore.readFromAttributes(activeCorePrefix, attributes, nullptr);
     read.mainThread.readFromAttributes(mainThreadPrefix, attributes, nullptr);
     if (read.activeCore.metricCount() > 0 || read.mainThread.metricCount() > 0)
-        m_lineMetrics = std::make_unique<LineMetricsPair>(std::move(read));
+        ownLineMetrics() = std::move(read);
 }
 
 bool LUMPSVModelItem::readXml(QXmlStreamReader &reader, QString *errorText)
 {
-    m_footprintHashCounts.clear();
+    clearFootprintHashCounts();
     return BaseLUMPSVModelItem::readXml(reader, errorText);
 }
 
@@ -329,7 +353,7 @@ bool LUMPSVModelItem::readExtraXml(QXmlStreamReader &reader, QString *errorText)
         quint64 hash = attributes.value(XML_FOOTPRINT_HASH).toULongLong(&ok, 16);
         if (!ok)
             hash = 0;
-        m_footprintHashCounts[hash].readFromXmlAttributes(attributes);
+        ownFootprintHashCounts()[hash].readFromXmlAttributes(attributes);
         return Response::readNextEndElement(reader, XML_FOOTPRINT, errorText);
     }
     const QString name = reader.name().toString();
@@ -344,12 +368,14 @@ void LUMPSVModelItem::writeExtraXml(QXmlStreamWriter &writer) const
 {
     BaseLUMPSVModelItem::writeExtraXml(writer);
     m_counts.writeToXmlAttributes(writer);
-    if (m_lineMetrics) {
-        m_lineMetrics->activeCore.writeAsAttributes(activeCorePrefix, writer);
-        m_lineMetrics->mainThread.writeAsAttributes(mainThreadPrefix, writer);
+    if (const LineMetricsPair *own = lineMetrics()) {
+        own->activeCore.writeAsAttributes(activeCorePrefix, writer);
+        own->mainThread.writeAsAttributes(mainThreadPrefix, writer);
     }
-    for (auto it = m_footprintHashCounts.constBegin(); it != m_footprintHashCounts.constEnd();
-         ++it) {
+    if (!hasFootprintHashCounts())
+        return;
+    const QMap<quint64, Counts> &footprints = m_extras->footprintHashCounts;
+    for (auto it = footprints.constBegin(); it != footprints.constEnd(); ++it) {
         writer.writeStartElement(XML_FOOTPRINT);
         writer.writeAttribute(XML_FOOTPRINT_HASH, QString::number(it.key(), 16));
         it.value().writeToXmlAttributes(writer);
@@ -486,9 +512,9 @@ void LUMPSVModelItem::mergeLUMPSVModelItemData(const LUMPSVModelItem &other)
 {
     addCoreAndThreadCounts(other, CoreAndThreadExclusions::ExcludeNothing);
     // Most nodes carry no line metrics.
-    if (other.m_lineMetrics) {
-        mergeLineMetrics(other.m_lineMetrics->mainThread, true);
-        mergeLineMetrics(other.m_lineMetrics->activeCore, false);
+    if (const LineMetricsPair *own = other.lineMetrics()) {
+        mergeLineMetrics(own->mainThread, true);
+        mergeLineMetrics(own->activeCore, false);
     }
 }
 
@@ -682,14 +708,11 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
         node->m_counts.increment(status, mainThread);
         if (node->specialType() == None)
             node->setSpecial(thread->specialType());
-        if (thread->m_lineMetrics) {
-            node->mergeLineMetrics(mainThread ? thread->m_lineMetrics->mainThread
-                                              : thread->m_lineMetrics->activeCore,
-                                   mainThread);
-        }
+        if (const LineMetricsPair *own = thread->lineMetrics())
+            node->mergeLineMetrics(mainThread ? own->mainThread : own->activeCore, mainThread);
         if (!below) {
             if (footprintHash != 0)
-                node->m_footprintHashCounts[footprintHash].increment(status, mainThread);
+                node->ownFootprintHashCounts()[footprintHash].increment(status, mainThread);
             return;
         }
         // Backtraces are chains of one class: the type tells without a cast.
@@ -721,11 +744,12 @@ void LUMPSVModelItem::addCoreAndThreadCounts(const LUMPSVModelItem &other,
 {
     m_counts += other.m_counts;
     if (exclusions == CoreAndThreadExclusions::ExcludeFootprintHashCounts
-        || other.m_footprintHashCounts.isEmpty())
+        || !other.hasFootprintHashCounts())
         return;
-    for (auto it = other.m_footprintHashCounts.constBegin();
-         it != other.m_footprintHashCounts.constEnd(); ++it)
-        m_footprintHashCounts[it.key()] += it.value();
+    QMap<quint64, Counts> &own = ownFootprintHashCounts();
+    const QMap<quint64, Counts> &theirs = other.m_extras->footprintHashCounts;
+    for (auto it = theirs.constBegin(); it != theirs.constEnd(); ++it)
+        own[it.key()] += it.value();
 }
 
 void LUMPSVModelItem::subtractCoreAndThreadCounts(const LUMPSVModelItem &other,
@@ -734,11 +758,12 @@ void LUMPSVModelItem::subtractCoreAndThreadCounts(const LUMPSVModelItem &other,
     m_counts -= other.m_counts;
     if (exclusions == CoreAndThreadExclusions::ExcludeFootprintHashCounts)
         return;
-    if (m_footprintHashCounts.isEmpty() || other.m_footprintHashCounts.isEmpty())
+    if (!hasFootprintHashCounts() || !other.hasFootprintHashCounts())
         return;
-    for (auto it = other.m_footprintHashCounts.constBegin();
-         it != other.m_footprintHashCounts.constEnd(); ++it)
-        m_footprintHashCounts[it.key()] -= it.value();
+    QMap<quint64, Counts> &own = m_extras->footprintHashCounts;
+    const QMap<quint64, Counts> &theirs = other.m_extras->footprintHashCounts;
+    for (auto it = theirs.constBegin(); it != theirs.constEnd(); ++it)
+        own[it.key()] -= it.value();
 }
 
 bool LUMPSVModelItem::hasMultipleThreads() const
@@ -799,10 +824,10 @@ QString LUMPSVModelItem::toDebugString(int indent) const
             text += p.displayName();
         text += node->library() + QStringLiteral("  <") + node->m_counts.toDebugString()
             + QLatin1Char('>');
-        if (!node->m_footprintHashCounts.isEmpty()) {
+        if (node->hasFootprintHashCounts()) {
             QStringList entries;
-            for (auto it = node->m_footprintHashCounts.constBegin();
-                 it != node->m_footprintHashCounts.constEnd(); ++it)
+            const QMap<quint64, Counts> &footprints = node->m_extras->footprintHashCounts;
+            for (auto it = footprints.constBegin(); it != footprints.constEnd(); ++it)
                 entries.append(QString::number(it.key()) + QLatin1Char(':')
                                + it.value().toDebugString());
             text += QStringLiteral("  footprintHashes={") + entries.join(QStringLiteral(", "))

@@ -129,14 +129,19 @@ public:
     LUMPSVModelItem *parentLUMModelItem() const;
 
     const Counts &counts() const { return m_counts; }
-    QMap<quint64, Counts> footprintHashCounts() const { return m_footprintHashCounts; }
+    QMap<quint64, Counts> footprintHashCounts() const
+    {
+        return m_extras ? m_extras->footprintHashCounts : QMap<quint64, Counts>();
+    }
     const LineMetrics &mainThreadLineMetrics() const
     {
-        return m_lineMetrics ? m_lineMetrics->mainThread : noLineMetrics();
+        const LineMetricsPair *own = lineMetrics();
+        return own ? own->mainThread : noLineMetrics();
     }
     const LineMetrics &activeCoreLineMetrics() const
     {
-        return m_lineMetrics ? m_lineMetrics->activeCore : noLineMetrics();
+        const LineMetricsPair *own = lineMetrics();
+        return own ? own->activeCore : noLineMetrics();
     }
     void mergeMainThreadLineMetrics(const LineMetrics &lineMetrics);
     void mergeActiveCoreLineMetrics(const LineMetrics &lineMetrics);
@@ -183,23 +188,38 @@ private:
     // of this class.
     void mergeSameClassData(const LUMPSVModelItem &other);
 
-    // Few nodes carry line metrics (energy shares, metrics of a line), so
-    // both are held apart and only by the nodes that have some: the node
-    // stays small, and a tree is quicker to walk, merge and free.
+    // Few nodes carry line metrics (energy shares, metrics of a line) or
+    // footprints (the innermost frames of backtraces), so both are held
+    // apart and only by the nodes that have some, line metrics apart again:
+    // the node stays small, and a tree is quicker to walk, merge and free.
     struct LineMetricsPair
     {
         LineMetrics activeCore;
         LineMetrics mainThread;
     };
+    struct Extras
+    {
+        QMap<quint64, Counts> footprintHashCounts;
+        std::unique_ptr<LineMetricsPair> lineMetrics;
+    };
     static const LineMetrics &noLineMetrics();
+    const LineMetricsPair *lineMetrics() const
+    {
+        return m_extras ? m_extras->lineMetrics.get() : nullptr;
+    }
     LineMetricsPair &ownLineMetrics();
+    bool hasFootprintHashCounts() const
+    {
+        return m_extras && !m_extras->footprintHashCounts.isEmpty();
+    }
+    QMap<quint64, Counts> &ownFootprintHashCounts();
+    void clearFootprintHashCounts();
     // Merges the other's line metrics into the one the flag names, when it
     // has any.
     void mergeLineMetrics(const LineMetrics &other, bool mainThread);
 
     Counts m_counts;
-    QMap<quint64, Counts> m_footprintHashCounts;
-    std::unique_ptr<LineMetricsPair> m_lineMetrics;
+    std::unique_ptr<Extras> m_extras;
 };
 
 // Each child below the node, one line per child: dashes for the depth, its

@@ -1347,7 +1347,7 @@ bool SampleByteReader::Impl::readThread(Sample::ThreadSample *thread, const Tag 
 // A "node" element and all below it, one level at a time.
 bool SampleByteReader::Impl::readNode(LUMPSVModelItem *node, const Tag &nodeTag)
 {
-    node->m_footprintHashCounts.clear();
+    node->clearFootprintHashCounts();
     readNodeAttributes(node);
     if (nodeTag.empty)
         return true;
@@ -1394,7 +1394,7 @@ bool SampleByteReader::Impl::readNode(LUMPSVModelItem *node, const Tag &nodeTag)
                                .toULongLong(&ok, 16);
             if (!ok)
                 hash = 0;
-            current->m_footprintHashCounts[hash].readFromXmlAttributes(streamAttributes());
+            current->ownFootprintHashCounts()[hash].readFromXmlAttributes(streamAttributes());
             if (!tag.empty && !closeEmpty("footprint"))
                 return false;
         } else {
