@@ -458,6 +458,19 @@ void TestLumPsvModelItem::lineMetricsAndFootprints()
     QCOMPARE(written(*into), tree(QStringLiteral("<node function=\"f\" active_cores=\"2\"/>")));
     QCOMPARE(child(into.get())->activeCoreLineMetrics().metricCount(), 0);
     QCOMPARE(child(into.get())->mainThreadLineMetrics().metricCount(), 0);
+
+    // Read again with a line metric alone: the footprints go, the metric
+    // is the new one, and so it stays in a copy.
+    QXmlStreamReader again(QStringLiteral("<node function=\"f\" ac_cpu=\"5\"/>"));
+    again.readNextStartElement();
+    QVERIFY(child(root.get())->readXml(again, nullptr));
+    QVERIFY(child(root.get())->footprintHashCounts().isEmpty());
+    QCOMPARE(child(root.get())->activeCoreLineMetrics().metricCount(), 1);
+    QCOMPARE(child(root.get())->mainThreadLineMetrics().metricCount(), 0);
+    const std::unique_ptr<PSVModelItem> copyAgain(root->clone());
+    QCOMPARE(written(*copyAgain), written(*root));
+    QVERIFY(written(*root).contains(QStringLiteral("ac_cpu=")));
+    QVERIFY(!written(*root).contains(QStringLiteral("<footprint")));
 }
 
 void TestLumPsvModelItem::olderProcessesAttribute()
