@@ -1,4 +1,5 @@
 #include "thrownexception.h"
+#include "platform/kiv-util/internstringcache.h"
 #include "profiler/samples/lumpsvmodelitem.h"
 #include "testing/samplerdouble.h"
 
@@ -173,6 +174,8 @@ class TestLumPsvModelItem : public QObject
 private slots:
     void nodesMadeAfterFreedOnesAreFresh();
     void nodesFreedOnAnotherThread();
+    void movedSubtreesOutliveTheirSource_data();
+    void movedSubtreesOutliveTheirSource();
     void specialTexts_data();
     void specialTexts();
     void threadEntryPoints();
@@ -785,6 +788,57 @@ void TestLumPsvModelItem::nodesFreedOnAnotherThread()
     QCOMPARE(written(*there), expected);
     there.reset();
     QCOMPARE(written(*fullTree(7)), expected);
+}
+
+void TestLumPsvModelItem::movedSubtreesOutliveTheirSource_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("mixed");
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::addRow("seed %u%s", seed, seed % 3 == 0 ? ", mixed" : "") << seed << (seed % 3 == 0);
+}
+
+void TestLumPsvModelItem::movedSubtreesOutliveTheirSource()
+{
+    // Trees made under a scoped intern cache from texts that go with it; the
+    // source of a merge gives its unmatched subtrees to the target and is
+    // freed on another thread. The target reads as a merge of copies does,
+    // with names, libraries, footprints and line metrics whole, after the
+    // source, its copies and the cache are gone.
+    QFETCH(quint32, seed);
+    QFETCH(bool, mixed);
+    std::unique_ptr<PSVModelItem> target;
+    std::unique_ptr<PSVModelItem> source;
+    QString expected;
+    {
+        InternStringCache cache;
+        target = randomTree(seed, 80, mixed, 9);
+        source = randomTree(seed + 1000, 80, mixed, 9);
+        const std::unique_ptr<PSVModelItem> targetCopy(target->clone());
+        const std::unique_ptr<PSVModelItem> sourceCopy(source->clone());
+        targetCopy->mergePSVModelItem(*sourceCopy, nullptr);
+        expected = written(*targetCopy);
+        target->mergePSVModelItem(*source, nullptr);
+    }
+    std::thread([doomed = source.release()] { delete doomed; }).join();
+    QCOMPARE(written(*target), expected);
+    QVERIFY(parentsAgree(*target));
+    // The names the target holds are the process table's.
+    std::vector<const PSVModelItem *> pending{target.get()};
+    while (!pending.empty()) {
+        const PSVModelItem *node = pending.back();
+        pending.pop_back();
+        const QString &function = node->position().function;
+        if (!function.isEmpty())
+            QVERIFY(InternStringCache::intern(QString(function.constData(), function.size()))
+                        .isSharedWith(function));
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.push_back(node->childAt(i));
+    }
+    // And it is freed on another thread too, as a copy read back.
+    const std::unique_ptr<PSVModelItem> copy(target->clone());
+    std::thread([doomed = target.release()] { delete doomed; }).join();
+    QCOMPARE(written(*copy), expected);
 }
 
 void TestLumPsvModelItem::repeatedSiblingsMergeInOrder()
