@@ -206,9 +206,9 @@ LUMPSVModelItem::LUMPSVModelItem(const Position &position, int activeCores, int 
                                  int activeMainThreads, int sleepingMainThreads,
                                  const QString &library)
     : BaseLUMPSVModelItem(nullptr, position, library)
-    , m_counts(nonNegative(activeCores), nonNegative(sleepingCores),
-               nonNegative(activeMainThreads), nonNegative(sleepingMainThreads))
 {
+    setCounts(Counts(nonNegative(activeCores), nonNegative(sleepingCores),
+                     nonNegative(activeMainThreads), nonNegative(sleepingMainThreads)));
 }
 
 LUMPSVModelItem::LUMPSVModelItem(BaseLUMPSVModelItem *parent, const Position &position,
@@ -228,6 +228,8 @@ LUMPSVModelItem::LUMPSVModelItem(const LUMPSVModelItem &other, Shallow)
             m_extras->lineMetrics =
                 std::make_unique<LineMetricsPair>(*other.m_extras->lineMetrics);
         }
+        if (other.m_extras->wideCounts)
+            m_extras->wideCounts = std::make_unique<Counts>(*other.m_extras->wideCounts);
     }
 }
 
@@ -286,10 +288,56 @@ void LUMPSVModelItem::clearFootprintHashCounts()
 {
     if (!m_extras)
         return;
-    if (m_extras->lineMetrics)
-        m_extras->footprintHashCounts.clear();
-    else
+    m_extras->footprintHashCounts.clear();
+    if (m_extras->isEmpty())
         m_extras.reset();
+}
+
+void LUMPSVModelItem::setCounts(const Counts &counts)
+{
+    if ((counts.activeCores | counts.sleepingCores | counts.activeMainThreads
+         | counts.sleepingMainThreads)
+        <= 0xffffffffu) {
+        m_counts = NarrowCounts {quint32(counts.activeCores), quint32(counts.sleepingCores),
+                                 quint32(counts.activeMainThreads),
+                                 quint32(counts.sleepingMainThreads)};
+        if (m_extras && m_extras->wideCounts) {
+            m_extras->wideCounts.reset();
+            if (m_extras->isEmpty())
+                m_extras.reset();
+        }
+        return;
+    }
+    m_counts = NarrowCounts();
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    if (m_extras->wideCounts)
+        *m_extras->wideCounts = counts;
+    else
+        m_extras->wideCounts = std::make_unique<Counts>(counts);
+}
+
+void LUMPSVModelItem::incrementCounts(CoreStatus status, bool mainThread)
+{
+    if (!hasWideCounts()) {
+        quint32 *field = nullptr;
+        switch (status) {
+        case CoreStatus::Active:
+            field = mainThread ? &m_counts.activeMainThreads : &m_counts.activeCores;
+            break;
+        case CoreStatus::Sleeping:
+            field = mainThread ? &m_counts.sleepingMainThreads : &m_counts.sleepingCores;
+            break;
+        }
+        if (field && *field != 0xffffffffu) {
+            ++*field;
+            return;
+        }
+    }
+    // Beyond 32 bits, or a status the counts' own increment throws for.
+    Counts counted = counts();
+    counted.increment(status, mainThread);
+    setCounts(counted);
 }
 
 void LUMPSVModelItem::mergeLineMetrics(const LineMetrics &other, bool mainThread)
@@ -319,11 +367,13 @@ void LUMPSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attrib
     if (attributes.hasAttribute(activeCoresName) || attributes.hasAttribute(sleepingCoresName)
         || attributes.hasAttribute(activeMainThreadsName)
         || attributes.hasAttribute(sleepingMainThreadsName)) {
-        m_counts.readFromXmlAttributes(attributes);
+        Counts read;
+        read.readFromXmlAttributes(attributes);
+        setCounts(read);
     } else if (attributes.hasAttribute(processesName)) {
         const IntProcessMap processes(attributes.value(processesName).toString());
         const quint64 ranks = quint64(processes.storedSize()) + quint64(processes.hiddenCount());
-        m_counts = Counts(ranks, 0, ranks, 0);
+        setCounts(Counts(ranks, 0, ranks, 0));
     }
     // Each replaces what the node held; a node that held none and reads
     // none keeps holding none.
@@ -367,7 +417,7 @@ bool LUMPSVModelItem::readExtraXml(QXmlStreamReader &reader, QString *errorText)
 void LUMPSVModelItem::writeExtraXml(QXmlStreamWriter &writer) const
 {
     BaseLUMPSVModelItem::writeExtraXml(writer);
-    m_counts.writeToXmlAttributes(writer);
+    counts().writeToXmlAttributes(writer);
     if (const LineMetricsPair *own = lineMetrics()) {
         own->activeCore.writeAsAttributes(activeCorePrefix, writer);
         own->mainThread.writeAsAttributes(mainThreadPrefix, writer);
@@ -705,7 +755,7 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
                                     .arg(thread->position().displayName(),
                                          node->position().displayName()));
         }
-        node->m_counts.increment(status, mainThread);
+        node->incrementCounts(status, mainThread);
         if (node->specialType() == None)
             node->setSpecial(thread->specialType());
         if (const LineMetricsPair *own = thread->lineMetrics())
@@ -742,7 +792,7 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
 void LUMPSVModelItem::addCoreAndThreadCounts(const LUMPSVModelItem &other,
                                              CoreAndThreadExclusions exclusions)
 {
-    m_counts += other.m_counts;
+    addCounts(other.counts());
     if (exclusions == CoreAndThreadExclusions::ExcludeFootprintHashCounts
         || !other.hasFootprintHashCounts())
         return;
@@ -755,7 +805,9 @@ void LUMPSVModelItem::addCoreAndThreadCounts(const LUMPSVModelItem &other,
 void LUMPSVModelItem::subtractCoreAndThreadCounts(const LUMPSVModelItem &other,
                                                   CoreAndThreadExclusions exclusions)
 {
-    m_counts -= other.m_counts;
+    Counts left = counts();
+    left -= other.counts();
+    setCounts(left);
     if (exclusions == CoreAndThreadExclusions::ExcludeFootprintHashCounts)
         return;
     if (!hasFootprintHashCounts() || !other.hasFootprintHashCounts())
@@ -774,7 +826,7 @@ bool LUMPSVModelItem::hasMultipleThreads() const
         const auto *node = dynamic_cast<const LUMPSVModelItem *>(pending.takeLast());
         if (!node)
             continue;
-        const Counts &c = node->m_counts;
+        const Counts c = node->counts();
         if (c.activeCores + c.sleepingCores > c.activeMainThreads + c.sleepingMainThreads)
             return true;
         for (int i = node->childCount() - 1; i >= 0; --i)
@@ -822,7 +874,7 @@ QString LUMPSVModelItem::toDebugString(int indent) const
         const Position &p = node->position();
         if (!p.function.isEmpty() || !p.file.isEmpty())
             text += p.displayName();
-        text += node->library() + QStringLiteral("  <") + node->m_counts.toDebugString()
+        text += node->library() + QStringLiteral("  <") + node->counts().toDebugString()
             + QLatin1Char('>');
         if (node->hasFootprintHashCounts()) {
             QStringList entries;

@@ -128,7 +128,13 @@ public:
 
     LUMPSVModelItem *parentLUMModelItem() const;
 
-    const Counts &counts() const { return m_counts; }
+    Counts counts() const
+    {
+        if (m_extras && m_extras->wideCounts)
+            return *m_extras->wideCounts;
+        return Counts(m_counts.activeCores, m_counts.sleepingCores, m_counts.activeMainThreads,
+                      m_counts.sleepingMainThreads);
+    }
     QMap<quint64, Counts> footprintHashCounts() const
     {
         return m_extras ? m_extras->footprintHashCounts : QMap<quint64, Counts>();
@@ -199,9 +205,48 @@ private:
     };
     struct Extras
     {
+        bool isEmpty() const
+        {
+            return footprintHashCounts.isEmpty() && !lineMetrics && !wideCounts;
+        }
+
         QMap<quint64, Counts> footprintHashCounts;
         std::unique_ptr<LineMetricsPair> lineMetrics;
+        // The counts, once one of them is beyond 32 bits.
+        std::unique_ptr<Counts> wideCounts;
     };
+    // The counts as the node holds them while all fit in 32 bits, as they
+    // do but for corrupt input or runs of billions of samples: half the
+    // size of the counts themselves.
+    struct NarrowCounts
+    {
+        quint32 activeCores = 0;
+        quint32 sleepingCores = 0;
+        quint32 activeMainThreads = 0;
+        quint32 sleepingMainThreads = 0;
+    };
+    bool hasWideCounts() const { return m_extras && m_extras->wideCounts; }
+    void setCounts(const Counts &counts);
+    // Inline: merges add the counts of every node they pass. Sums wrap at
+    // 64 bits, as the counts' own sums do.
+    void addCounts(const Counts &other)
+    {
+        if (!hasWideCounts()) {
+            const quint64 a = m_counts.activeCores + other.activeCores;
+            const quint64 b = m_counts.sleepingCores + other.sleepingCores;
+            const quint64 c = m_counts.activeMainThreads + other.activeMainThreads;
+            const quint64 d = m_counts.sleepingMainThreads + other.sleepingMainThreads;
+            if ((a | b | c | d) <= 0xffffffffu) {
+                m_counts = NarrowCounts {quint32(a), quint32(b), quint32(c), quint32(d)};
+                return;
+            }
+        }
+        Counts sum = counts();
+        sum += other;
+        setCounts(sum);
+    }
+    // Counts::increment on the node's counts.
+    void incrementCounts(CoreStatus status, bool mainThread);
     static const LineMetrics &noLineMetrics();
     const LineMetricsPair *lineMetrics() const
     {
@@ -218,7 +263,7 @@ private:
     // has any.
     void mergeLineMetrics(const LineMetrics &other, bool mainThread);
 
-    Counts m_counts;
+    NarrowCounts m_counts;
     std::unique_ptr<Extras> m_extras;
 };
 

@@ -869,10 +869,9 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
     if (library >= 0 && raw[library].valueSize > 0)
         node->m_library = internValue(library, &recentLibrary);
     if (anyCount) {
-        node->m_counts.activeCores = uLongLongValue(counts[0]);
-        node->m_counts.sleepingCores = uLongLongValue(counts[1]);
-        node->m_counts.activeMainThreads = uLongLongValue(counts[2]);
-        node->m_counts.sleepingMainThreads = uLongLongValue(counts[3]);
+        node->setCounts(LUMPSVModelItem::Counts(uLongLongValue(counts[0]), uLongLongValue(counts[1]),
+                                                uLongLongValue(counts[2]),
+                                                uLongLongValue(counts[3])));
     }
     if (!lineMetrics)
         return;
@@ -1090,10 +1089,9 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
     };
     if (fields[ActiveCores].size >= 0 || fields[SleepingCores].size >= 0
         || fields[ActiveMainThreads].size >= 0 || fields[SleepingMainThreads].size >= 0) {
-        node->m_counts.activeCores = count(ActiveCores);
-        node->m_counts.sleepingCores = count(SleepingCores);
-        node->m_counts.activeMainThreads = count(ActiveMainThreads);
-        node->m_counts.sleepingMainThreads = count(SleepingMainThreads);
+        node->setCounts(LUMPSVModelItem::Counts(count(ActiveCores), count(SleepingCores),
+                                                count(ActiveMainThreads),
+                                                count(SleepingMainThreads)));
     }
     if (metricCount == 0)
         return true;

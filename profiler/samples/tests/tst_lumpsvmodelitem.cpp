@@ -195,6 +195,8 @@ private slots:
     void repeatedFootprintKeepsLast();
     void failingChildIsRemoved();
     void countsArithmetic();
+    void countsBeyond32Bits_data();
+    void countsBeyond32Bits();
     void mergeMovesUnmatchedSubtrees();
 
     void sameBacktraceTwice();
@@ -474,6 +476,107 @@ void TestLumPsvModelItem::lineMetricsAndFootprints()
     QCOMPARE(written(*copyAgain), written(*root));
     QVERIFY(written(*root).contains(QStringLiteral("ac_cpu=")));
     QVERIFY(!written(*root).contains(QStringLiteral("<footprint")));
+}
+
+void TestLumPsvModelItem::countsBeyond32Bits_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<quint64>("near");
+    QTest::newRow("small") << 1u << quint64(3);
+    QTest::newRow("around 32 bits") << 2u << quint64(0xfffffff0u);
+    QTest::newRow("around 64 bits") << 3u << quint64(-20);
+    QTest::newRow("both") << 4u << quint64(0x100000000ull);
+}
+
+void TestLumPsvModelItem::countsBeyond32Bits()
+{
+    // A node's counts take the values the counts themselves take, through
+    // increments, sums, differences (both wrapping at 64 bits), reading,
+    // copying and writing, on either side of 32 bits and back.
+    QFETCH(quint32, seed);
+    QFETCH(quint64, near);
+    QRandomGenerator random(seed);
+    const auto pick = [&random](int n) { return int(random.bounded(quint32(n))); };
+    const auto value = [&]() -> quint64 {
+        switch (pick(4)) {
+        case 0:
+            return quint64(pick(4));
+        case 1:
+            return near + quint64(pick(40));
+        case 2:
+            return near - quint64(pick(40));
+        default:
+            return quint64(pick(3)) << 32;
+        }
+    };
+    const auto some = [&] { return Counts(value(), value(), value(), value()); };
+    const auto attributes = [](const Counts &c) {
+        QString text;
+        const auto add = [&text](const char *name, quint64 v) {
+            if (v != 0)
+                text += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name)).arg(v);
+        };
+        add("active_cores", c.activeCores);
+        add("sleeping_cores", c.sleepingCores);
+        add("active_main_threads", c.activeMainThreads);
+        add("sleeping_main_threads", c.sleepingMainThreads);
+        return text;
+    };
+    auto root = std::make_unique<LUMPSVModelItem>();
+    auto *node = new LUMPSVModelItem(root.get(), Position(QStringLiteral("f")), QString());
+    Counts expected;
+    for (int step = 0; step < 400; ++step) {
+        const int op = pick(6);
+        if (op == 0) {
+            const auto status = pick(2) == 0 ? CoreStatus::Active : CoreStatus::Sleeping;
+            const bool mainThread = pick(2) == 0;
+            node->mergeThreadIntoModel(node, status, mainThread, 0);
+            expected.increment(status, mainThread);
+        } else if (op == 1 || op == 2) {
+            // The counts of a node read from its attributes, added or taken.
+            const Counts other = some();
+            LUMPSVModelItem from(Position(), 0, 0, 0, 0, QString());
+            QXmlStreamReader reader(QStringLiteral("<node%1/>").arg(attributes(other)));
+            reader.readNextStartElement();
+            from.readXmlStreamAttributes(reader.attributes());
+            QCOMPARE(from.counts(), other);
+            const auto all = LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing;
+            if (op == 1) {
+                node->addCoreAndThreadCounts(from, all);
+                expected += other;
+            } else {
+                node->subtractCoreAndThreadCounts(from, all);
+                expected -= other;
+            }
+        } else if (op == 3) {
+            // Read again: the node takes the counts written; with none
+            // written it keeps its own.
+            const Counts before = node->counts();
+            expected = some();
+            if (expected == Counts())
+                expected = before;
+            QXmlStreamReader reader(QStringLiteral("<node function=\"f\"%1/>").arg(attributes(expected)));
+            reader.readNextStartElement();
+            QVERIFY(node->readXml(reader, nullptr));
+        } else if (op == 4) {
+            const std::unique_ptr<PSVModelItem> copy(root->clone());
+            QCOMPARE(child(copy.get())->counts(), expected);
+            QCOMPARE(written(*copy), written(*root));
+        } else {
+            // A merge adds the counts of a tree read from text.
+            const Counts other = some();
+            bool ok = false;
+            auto source = read(QStringLiteral("<root><node function=\"f\"%1/></root>")
+                                   .arg(attributes(other)),
+                               &ok);
+            QVERIFY(ok);
+            root->mergePSVModelItem(*source, nullptr);
+            expected += other;
+        }
+        QCOMPARE(node->counts(), expected);
+    }
+    QCOMPARE(written(*root), QStringLiteral("<root><node function=\"f\"%1/></root>")
+                                 .arg(attributes(expected)));
 }
 
 void TestLumPsvModelItem::olderProcessesAttribute()
