@@ -792,7 +792,7 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
 void LUMPSVModelItem::addCoreAndThreadCounts(const LUMPSVModelItem &other,
                                              CoreAndThreadExclusions exclusions)
 {
-    addCounts(other.counts());
+    addCounts(other);
     if (exclusions == CoreAndThreadExclusions::ExcludeFootprintHashCounts
         || !other.hasFootprintHashCounts())
         return;

@@ -229,6 +229,16 @@ private:
     void setCounts(const Counts &counts);
     // Inline: merges add the counts of every node they pass. Sums wrap at
     // 64 bits, as the counts' own sums do.
+    void addCounts(const LUMPSVModelItem &other)
+    {
+        if (!other.hasWideCounts()) {
+            const NarrowCounts &o = other.m_counts;
+            addCounts(Counts(o.activeCores, o.sleepingCores, o.activeMainThreads,
+                             o.sleepingMainThreads));
+        } else {
+            addCounts(*other.m_extras->wideCounts);
+        }
+    }
     void addCounts(const Counts &other)
     {
         if (!hasWideCounts()) {
