@@ -194,10 +194,11 @@ private:
     // of this class.
     void mergeSameClassData(const LUMPSVModelItem &other);
 
-    // Few nodes carry line metrics (energy shares, metrics of a line) or
-    // footprints (the innermost frames of backtraces), so both are held
-    // apart and only by the nodes that have some, line metrics apart again:
-    // the node stays small, and a tree is quicker to walk, merge and free.
+    // Few nodes carry line metrics (energy shares, metrics of a line),
+    // footprints (the innermost frames of backtraces) or counts beyond 32
+    // bits, so these are held apart and only by the nodes that have some,
+    // line metrics apart again: the node stays small, and a tree is quicker
+    // to walk, merge and free.
     struct LineMetricsPair
     {
         LineMetrics activeCore;
