@@ -92,7 +92,7 @@ void PSVModelItem::copyChildrenFrom(const PSVModelItem &source)
 PSVModelItem::~PSVModelItem()
 {
     // Most nodes die childless: their parent's clear took the children.
-    if (!m_children.isEmpty() || !m_childIndex.isEmpty())
+    if (!m_children.isEmpty())
         clear();
 }
 
@@ -105,11 +105,11 @@ void PSVModelItem::clear()
     if (m_children.isEmpty()) {
         // As a rule there is nothing to clear: the index goes with the
         // children.
-        if (!m_childIndex.isEmpty())
-            m_childIndex.clear();
+        if (ChildIndex *index = m_children.index())
+            index->clear();
         return;
     }
-    m_childIndex.clear();
+    // The index goes with the list.
     std::vector<PSVModelItem *> doomed;
     const ChildList top = std::move(m_children);
     PSVModelItem *node = top.at(0);
@@ -176,7 +176,6 @@ QList<PSVModelItem *> PSVModelItem::takeChildren()
 {
     const QList<PSVModelItem *> taken = m_children.toList();
     m_children = ChildList();
-    m_childIndex.clear();
     for (PSVModelItem *child : qAsConst(taken))
         child->m_parent = nullptr;
     return taken;
@@ -187,48 +186,50 @@ void PSVModelItem::indexChild(PSVModelItem *child)
     // The index is made by the first search that needs it (a pass that
     // only rebuilds a child list, such as a sort, never pays for it) and
     // kept up to date from then on.
-    if (m_childIndex.isEmpty())
+    if (!m_children.hasIndex())
         return;
-    m_childIndex[childKey(child->m_position)].append(child);
+    (*m_children.index())[childKey(child->m_position)].append(child);
 }
 
 void PSVModelItem::rekeyChild(PSVModelItem *child, const Position &oldPosition)
 {
-    if (m_childIndex.isEmpty())
+    if (!m_children.hasIndex())
         return;
     const uint oldKey = childKey(oldPosition);
     const uint newKey = childKey(child->m_position);
     if (oldKey == newKey)
         return;
-    auto old = m_childIndex.find(oldKey);
-    if (old != m_childIndex.end()) {
+    ChildIndex &index = *m_children.index();
+    auto old = index.find(oldKey);
+    if (old != index.end()) {
         old->removeOne(child);
         if (old->isEmpty())
-            m_childIndex.erase(old);
+            index.erase(old);
     }
     // Each bucket keeps child order, so that the first match is found first.
-    QVector<PSVModelItem *> &bucket = m_childIndex[newKey];
+    QVector<PSVModelItem *> &bucket = index[newKey];
     if (child == m_children.last()) {
         bucket.append(child);
         return;
     }
-    const int index = m_children.indexOf(child);
+    const int place = m_children.indexOf(child);
     auto it = std::find_if(bucket.begin(), bucket.end(), [&](PSVModelItem *other) {
-        return m_children.indexOf(other) > index;
+        return m_children.indexOf(other) > place;
     });
     bucket.insert(it, child);
 }
 
 void PSVModelItem::unindexChild(PSVModelItem *child)
 {
-    if (m_childIndex.isEmpty())
+    if (!m_children.hasIndex())
         return;
-    auto it = m_childIndex.find(childKey(child->m_position));
-    if (it == m_childIndex.end())
+    ChildIndex &index = *m_children.index();
+    auto it = index.find(childKey(child->m_position));
+    if (it == index.end())
         return;
     it->removeOne(child);
     if (it->isEmpty())
-        m_childIndex.erase(it);
+        index.erase(it);
 }
 
 bool PSVModelItem::matches(const PSVModelItem *child, const Position &position) const
@@ -249,17 +250,19 @@ bool PSVModelItem::matches(const PSVModelItem *child, const Position &position) 
 
 PSVModelItem *PSVModelItem::findChild(const Position &position) const
 {
-    if (m_childIndex.isEmpty() && m_children.size() >= IndexThreshold) {
+    if (m_children.size() >= IndexThreshold && !m_children.hasIndex()) {
         // First search past the threshold: index everything there is, in
         // child order. Nodes are built and searched by one thread, and the
-        // index is no part of the node's value.
-        auto &index = const_cast<PSVModelItem *>(this)->m_childIndex;
+        // index is no part of the node's value. A list this long is an
+        // array, which holds the index.
+        ChildIndex &index = *m_children.index();
         for (PSVModelItem *c : m_children)
             index[childKey(c->m_position)].append(c);
     }
-    if (!m_childIndex.isEmpty()) {
-        const auto it = m_childIndex.constFind(childKey(position));
-        if (it == m_childIndex.constEnd())
+    if (m_children.hasIndex()) {
+        const ChildIndex &index = *m_children.index();
+        const auto it = index.constFind(childKey(position));
+        if (it == index.constEnd())
             return nullptr;
         for (PSVModelItem *child : *it) {
             if (matches(child, position))

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 class QXmlStreamReader;
@@ -121,10 +122,15 @@ protected:
     Position m_position;
 
 private:
+    // Children by function, line and column, kept once a node has many, so
+    // that wide nodes merge without a linear search.
+    using ChildIndex = QHash<uint, QVector<PSVModelItem *>>;
+
     // The children of a node, in order. Most nodes of a call tree have one
     // child or none (a thread's backtrace is a chain), so a single child is
     // held in the node itself, read with the node, and only a wider node
-    // allocates an array. It does not own the children.
+    // allocates an array; the array carries the node's child index too, as
+    // only wide nodes have one. It does not own the children.
     class ChildList
     {
     public:
@@ -182,21 +188,39 @@ private:
                 list.append(child);
             return list;
         }
+        // The index of a wide list, null for a list held in the node.
+        ChildIndex *index() const { return m_capacity > 1 ? &header()->index : nullptr; }
+        bool hasIndex() const { return m_capacity > 1 && !header()->index.isEmpty(); }
 
     private:
+        // Before the items of an array.
+        struct Header
+        {
+            ChildIndex index;
+        };
+        static_assert(sizeof(Header) % alignof(PSVModelItem *) == 0, "items follow the header");
+
+        Header *header() const { return reinterpret_cast<Header *>(m_many) - 1; }
         void grow()
         {
             const int capacity = m_capacity == 1 ? 4 : m_capacity * 2;
-            auto **items = new PSVModelItem *[size_t(capacity)];
+            void *block = ::operator new(sizeof(Header) + sizeof(PSVModelItem *) * size_t(capacity));
+            auto *made = new (block) Header;
+            auto **items = reinterpret_cast<PSVModelItem **>(made + 1);
             std::copy(begin(), end(), items);
+            if (m_capacity > 1)
+                made->index = std::move(header()->index);
             release();
             m_many = items;
             m_capacity = capacity;
         }
         void release()
         {
-            if (m_capacity > 1)
-                delete[] m_many;
+            if (m_capacity > 1) {
+                Header *own = header();
+                own->~Header();
+                ::operator delete(own);
+            }
         }
         // The other's children, the other left empty; this one holds none.
         void take(ChildList &other)
@@ -236,9 +260,6 @@ private:
 
     ChildList m_children;
     PSVModelItem *m_parent = nullptr;
-    // Children by function, line and column, kept once a node has many, so
-    // that wide nodes merge without a linear search.
-    QHash<uint, QVector<PSVModelItem *>> m_childIndex;
     // Last, so that a derived class's first small field fills the padding.
     bool m_mergeIgnoresAddress = true;
 };

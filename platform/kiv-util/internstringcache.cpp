@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -63,6 +64,25 @@ public:
         return nullptr;
     }
 
+    // A copy of the text that is never freed and carries no reference
+    // count: the shared table keeps its texts for the process anyway, and
+    // copying or destroying a string of such a text then writes nothing to
+    // it. Trees of many nodes hold these texts by the hundred thousand, and
+    // freeing a tree would otherwise update the counts of thousands of texts
+    // scattered in memory, each update waiting for its text's cache line.
+    static QString keptCopy(QStringView s)
+    {
+        QStringData *data = QStringData::allocate(size_t(s.size()) + 1);
+        Q_CHECK_PTR(data);
+        data->size = s.size();
+        std::copy(s.utf16(), s.utf16() + s.size(), data->data());
+        data->data()[s.size()] = 0;
+        // The count of texts built into the program: never shared
+        // writably, never freed (a change to such a string copies it).
+        data->ref.atomic.storeRelaxed(-1);
+        return QString(QStringDataPtr {data});
+    }
+
 private:
     size_t slotOf(uint hash) const { return size_t((quint64(hash) * mSlots.size()) >> 32); }
 
@@ -110,12 +130,14 @@ std::array<Shard, shardCount> &shards()
     return *all;
 }
 
-QString internShared(const QString &s, uint hash)
+QString internShared(QStringView s, uint hash)
 {
     // The low bits pick the shard; the table's slot comes from the high ones.
     Shard &shard = shards()[hash % shardCount];
     QMutexLocker lock(&shard.mutex);
-    return shard.strings.findOrInsert(s, hash);
+    if (const QString *found = shard.strings.find(s, hash))
+        return *found;
+    return shard.strings.findOrInsert(StringSet::keptCopy(s), hash);
 }
 
 } // namespace
@@ -150,36 +172,10 @@ bool InternStringCache::hasCache()
 
 QString InternStringCache::intern(const QString &s)
 {
-    if (s.isEmpty())
-        return s;
-    const uint hash = spread(qHash(s));
-    Table *table = sActive;
-    if (!table)
-        return internShared(s, hash);
-    // Looked up privately first; a text new to the thread takes the shared
-    // copy, so that every thread ends up with the same string.
-    StringSet &strings = table->strings;
-    QString &found = strings.findOrInsert(s, hash);
-    if (found.constData() != s.constData())
-        return found;
-    const QString shared = internShared(s, hash);
-    if (shared.constData() != found.constData())
-        found = shared;
-    return shared;
+    // The shared table keeps copies of its own (see keptCopy), so a string
+    // is looked up as the text it holds.
+    return intern(QStringView(s));
 }
-
-namespace {
-
-QString internShared(QStringView s, uint hash)
-{
-    Shard &shard = shards()[hash % shardCount];
-    QMutexLocker lock(&shard.mutex);
-    if (const QString *found = shard.strings.find(s, hash))
-        return *found;
-    return shard.strings.findOrInsert(s.toString(), hash);
-}
-
-} // namespace
 
 QString InternStringCache::intern(QStringView s)
 {

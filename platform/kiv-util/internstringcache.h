@@ -7,7 +7,10 @@
 // string, so that the many repeated names and paths of large data (stack
 // frames, samples) cost one copy. Safe to call from any thread.
 //
-// Texts are always shared through a process-wide table. A reader that
+// Texts are always shared through a process-wide table, which keeps them for
+// the life of the process, without a reference count: copies of an interned
+// string and their destruction write nothing to the text (a change to a
+// copy makes it a string of its own, as for any shared string). A reader that
 // interns a great many strings in a row (one answer full of samples) makes
 // an InternStringCache for the time of the read: while it lives, the calling
 // thread looks texts up in a private table first, without taking a lock,

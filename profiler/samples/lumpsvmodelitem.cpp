@@ -206,9 +206,9 @@ LUMPSVModelItem::LUMPSVModelItem(const Position &position, int activeCores, int 
                                  int activeMainThreads, int sleepingMainThreads,
                                  const QString &library)
     : BaseLUMPSVModelItem(nullptr, position, library)
-    , m_counts(nonNegative(activeCores), nonNegative(sleepingCores),
-               nonNegative(activeMainThreads), nonNegative(sleepingMainThreads))
 {
+    setCounts(Counts(nonNegative(activeCores), nonNegative(sleepingCores),
+                     nonNegative(activeMainThreads), nonNegative(sleepingMainThreads)));
 }
 
 LUMPSVModelItem::LUMPSVModelItem(BaseLUMPSVModelItem *parent, const Position &position,
@@ -220,10 +220,17 @@ LUMPSVModelItem::LUMPSVModelItem(BaseLUMPSVModelItem *parent, const Position &po
 LUMPSVModelItem::LUMPSVModelItem(const LUMPSVModelItem &other, Shallow)
     : BaseLUMPSVModelItem(other, Shallow())
     , m_counts(other.m_counts)
-    , m_footprintHashCounts(other.m_footprintHashCounts)
-    , m_lineMetrics(other.m_lineMetrics ? std::make_unique<LineMetricsPair>(*other.m_lineMetrics)
-                                        : nullptr)
 {
+    if (other.m_extras) {
+        m_extras = std::make_unique<Extras>();
+        m_extras->footprintHashCounts = other.m_extras->footprintHashCounts;
+        if (other.m_extras->lineMetrics) {
+            m_extras->lineMetrics =
+                std::make_unique<LineMetricsPair>(*other.m_extras->lineMetrics);
+        }
+        if (other.m_extras->wideCounts)
+            m_extras->wideCounts = std::make_unique<Counts>(*other.m_extras->wideCounts);
+    }
 }
 
 LUMPSVModelItem::LUMPSVModelItem(const LUMPSVModelItem &other)
@@ -263,9 +270,74 @@ const LineMetrics &LUMPSVModelItem::noLineMetrics()
 
 LUMPSVModelItem::LineMetricsPair &LUMPSVModelItem::ownLineMetrics()
 {
-    if (!m_lineMetrics)
-        m_lineMetrics = std::make_unique<LineMetricsPair>();
-    return *m_lineMetrics;
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    if (!m_extras->lineMetrics)
+        m_extras->lineMetrics = std::make_unique<LineMetricsPair>();
+    return *m_extras->lineMetrics;
+}
+
+QMap<quint64, LUMPSVModelItem::Counts> &LUMPSVModelItem::ownFootprintHashCounts()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return m_extras->footprintHashCounts;
+}
+
+void LUMPSVModelItem::clearFootprintHashCounts()
+{
+    if (!m_extras)
+        return;
+    m_extras->footprintHashCounts.clear();
+    if (m_extras->isEmpty())
+        m_extras.reset();
+}
+
+void LUMPSVModelItem::setCounts(const Counts &counts)
+{
+    if ((counts.activeCores | counts.sleepingCores | counts.activeMainThreads
+         | counts.sleepingMainThreads)
+        <= 0xffffffffu) {
+        m_counts = NarrowCounts {quint32(counts.activeCores), quint32(counts.sleepingCores),
+                                 quint32(counts.activeMainThreads),
+                                 quint32(counts.sleepingMainThreads)};
+        if (m_extras && m_extras->wideCounts) {
+            m_extras->wideCounts.reset();
+            if (m_extras->isEmpty())
+                m_extras.reset();
+        }
+        return;
+    }
+    m_counts = NarrowCounts();
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    if (m_extras->wideCounts)
+        *m_extras->wideCounts = counts;
+    else
+        m_extras->wideCounts = std::make_unique<Counts>(counts);
+}
+
+void LUMPSVModelItem::incrementCounts(CoreStatus status, bool mainThread)
+{
+    if (!hasWideCounts()) {
+        quint32 *field = nullptr;
+        switch (status) {
+        case CoreStatus::Active:
+            field = mainThread ? &m_counts.activeMainThreads : &m_counts.activeCores;
+            break;
+        case CoreStatus::Sleeping:
+            field = mainThread ? &m_counts.sleepingMainThreads : &m_counts.sleepingCores;
+            break;
+        }
+        if (field && *field != 0xffffffffu) {
+            ++*field;
+            return;
+        }
+    }
+    // Beyond 32 bits, or a status the counts' own increment throws for.
+    Counts counted = counts();
+    counted.increment(status, mainThread);
+    setCounts(counted);
 }
 
 void LUMPSVModelItem::mergeLineMetrics(const LineMetrics &other, bool mainThread)
@@ -295,29 +367,31 @@ void LUMPSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attrib
     if (attributes.hasAttribute(activeCoresName) || attributes.hasAttribute(sleepingCoresName)
         || attributes.hasAttribute(activeMainThreadsName)
         || attributes.hasAttribute(sleepingMainThreadsName)) {
-        m_counts.readFromXmlAttributes(attributes);
+        Counts read;
+        read.readFromXmlAttributes(attributes);
+        setCounts(read);
     } else if (attributes.hasAttribute(processesName)) {
         const IntProcessMap processes(attributes.value(processesName).toString());
         const quint64 ranks = quint64(processes.storedSize()) + quint64(processes.hiddenCount());
-        m_counts = Counts(ranks, 0, ranks, 0);
+        setCounts(Counts(ranks, 0, ranks, 0));
     }
     // Each replaces what the node held; a node that held none and reads
     // none keeps holding none.
-    if (m_lineMetrics) {
-        m_lineMetrics->activeCore.readFromAttributes(activeCorePrefix, attributes, nullptr);
-        m_lineMetrics->mainThread.readFromAttributes(mainThreadPrefix, attributes, nullptr);
+    if (m_extras && m_extras->lineMetrics) {
+        m_extras->lineMetrics->activeCore.readFromAttributes(activeCorePrefix, attributes, nullptr);
+        m_extras->lineMetrics->mainThread.readFromAttributes(mainThreadPrefix, attributes, nullptr);
         return;
     }
     LineMetricsPair read;
     read.activeCore.readFromAttributes(activeCorePrefix, attributes, nullptr);
     read.mainThread.readFromAttributes(mainThreadPrefix, attributes, nullptr);
     if (read.activeCore.metricCount() > 0 || read.mainThread.metricCount() > 0)
-        m_lineMetrics = std::make_unique<LineMetricsPair>(std::move(read));
+        ownLineMetrics() = std::move(read);
 }
 
 bool LUMPSVModelItem::readXml(QXmlStreamReader &reader, QString *errorText)
 {
-    m_footprintHashCounts.clear();
+    clearFootprintHashCounts();
     return BaseLUMPSVModelItem::readXml(reader, errorText);
 }
 
@@ -329,7 +403,7 @@ bool LUMPSVModelItem::readExtraXml(QXmlStreamReader &reader, QString *errorText)
         quint64 hash = attributes.value(XML_FOOTPRINT_HASH).toULongLong(&ok, 16);
         if (!ok)
             hash = 0;
-        m_footprintHashCounts[hash].readFromXmlAttributes(attributes);
+        ownFootprintHashCounts()[hash].readFromXmlAttributes(attributes);
         return Response::readNextEndElement(reader, XML_FOOTPRINT, errorText);
     }
     const QString name = reader.name().toString();
@@ -343,13 +417,15 @@ bool LUMPSVModelItem::readExtraXml(QXmlStreamReader &reader, QString *errorText)
 void LUMPSVModelItem::writeExtraXml(QXmlStreamWriter &writer) const
 {
     BaseLUMPSVModelItem::writeExtraXml(writer);
-    m_counts.writeToXmlAttributes(writer);
-    if (m_lineMetrics) {
-        m_lineMetrics->activeCore.writeAsAttributes(activeCorePrefix, writer);
-        m_lineMetrics->mainThread.writeAsAttributes(mainThreadPrefix, writer);
+    counts().writeToXmlAttributes(writer);
+    if (const LineMetricsPair *own = lineMetrics()) {
+        own->activeCore.writeAsAttributes(activeCorePrefix, writer);
+        own->mainThread.writeAsAttributes(mainThreadPrefix, writer);
     }
-    for (auto it = m_footprintHashCounts.constBegin(); it != m_footprintHashCounts.constEnd();
-         ++it) {
+    if (!hasFootprintHashCounts())
+        return;
+    const QMap<quint64, Counts> &footprints = m_extras->footprintHashCounts;
+    for (auto it = footprints.constBegin(); it != footprints.constEnd(); ++it) {
         writer.writeStartElement(XML_FOOTPRINT);
         writer.writeAttribute(XML_FOOTPRINT_HASH, QString::number(it.key(), 16));
         it.value().writeToXmlAttributes(writer);
@@ -486,9 +562,9 @@ void LUMPSVModelItem::mergeLUMPSVModelItemData(const LUMPSVModelItem &other)
 {
     addCoreAndThreadCounts(other, CoreAndThreadExclusions::ExcludeNothing);
     // Most nodes carry no line metrics.
-    if (other.m_lineMetrics) {
-        mergeLineMetrics(other.m_lineMetrics->mainThread, true);
-        mergeLineMetrics(other.m_lineMetrics->activeCore, false);
+    if (const LineMetricsPair *own = other.lineMetrics()) {
+        mergeLineMetrics(own->mainThread, true);
+        mergeLineMetrics(own->activeCore, false);
     }
 }
 
@@ -679,17 +755,14 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
                                     .arg(thread->position().displayName(),
                                          node->position().displayName()));
         }
-        node->m_counts.increment(status, mainThread);
+        node->incrementCounts(status, mainThread);
         if (node->specialType() == None)
             node->setSpecial(thread->specialType());
-        if (thread->m_lineMetrics) {
-            node->mergeLineMetrics(mainThread ? thread->m_lineMetrics->mainThread
-                                              : thread->m_lineMetrics->activeCore,
-                                   mainThread);
-        }
+        if (const LineMetricsPair *own = thread->lineMetrics())
+            node->mergeLineMetrics(mainThread ? own->mainThread : own->activeCore, mainThread);
         if (!below) {
             if (footprintHash != 0)
-                node->m_footprintHashCounts[footprintHash].increment(status, mainThread);
+                node->ownFootprintHashCounts()[footprintHash].increment(status, mainThread);
             return;
         }
         // Backtraces are chains of one class: the type tells without a cast.
@@ -719,26 +792,30 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
 void LUMPSVModelItem::addCoreAndThreadCounts(const LUMPSVModelItem &other,
                                              CoreAndThreadExclusions exclusions)
 {
-    m_counts += other.m_counts;
+    addCounts(other);
     if (exclusions == CoreAndThreadExclusions::ExcludeFootprintHashCounts
-        || other.m_footprintHashCounts.isEmpty())
+        || !other.hasFootprintHashCounts())
         return;
-    for (auto it = other.m_footprintHashCounts.constBegin();
-         it != other.m_footprintHashCounts.constEnd(); ++it)
-        m_footprintHashCounts[it.key()] += it.value();
+    QMap<quint64, Counts> &own = ownFootprintHashCounts();
+    const QMap<quint64, Counts> &theirs = other.m_extras->footprintHashCounts;
+    for (auto it = theirs.constBegin(); it != theirs.constEnd(); ++it)
+        own[it.key()] += it.value();
 }
 
 void LUMPSVModelItem::subtractCoreAndThreadCounts(const LUMPSVModelItem &other,
                                                   CoreAndThreadExclusions exclusions)
 {
-    m_counts -= other.m_counts;
+    Counts left = counts();
+    left -= other.counts();
+    setCounts(left);
     if (exclusions == CoreAndThreadExclusions::ExcludeFootprintHashCounts)
         return;
-    if (m_footprintHashCounts.isEmpty() || other.m_footprintHashCounts.isEmpty())
+    if (!hasFootprintHashCounts() || !other.hasFootprintHashCounts())
         return;
-    for (auto it = other.m_footprintHashCounts.constBegin();
-         it != other.m_footprintHashCounts.constEnd(); ++it)
-        m_footprintHashCounts[it.key()] -= it.value();
+    QMap<quint64, Counts> &own = m_extras->footprintHashCounts;
+    const QMap<quint64, Counts> &theirs = other.m_extras->footprintHashCounts;
+    for (auto it = theirs.constBegin(); it != theirs.constEnd(); ++it)
+        own[it.key()] -= it.value();
 }
 
 bool LUMPSVModelItem::hasMultipleThreads() const
@@ -749,7 +826,7 @@ bool LUMPSVModelItem::hasMultipleThreads() const
         const auto *node = dynamic_cast<const LUMPSVModelItem *>(pending.takeLast());
         if (!node)
             continue;
-        const Counts &c = node->m_counts;
+        const Counts c = node->counts();
         if (c.activeCores + c.sleepingCores > c.activeMainThreads + c.sleepingMainThreads)
             return true;
         for (int i = node->childCount() - 1; i >= 0; --i)
@@ -797,12 +874,12 @@ QString LUMPSVModelItem::toDebugString(int indent) const
         const Position &p = node->position();
         if (!p.function.isEmpty() || !p.file.isEmpty())
             text += p.displayName();
-        text += node->library() + QStringLiteral("  <") + node->m_counts.toDebugString()
+        text += node->library() + QStringLiteral("  <") + node->counts().toDebugString()
             + QLatin1Char('>');
-        if (!node->m_footprintHashCounts.isEmpty()) {
+        if (node->hasFootprintHashCounts()) {
             QStringList entries;
-            for (auto it = node->m_footprintHashCounts.constBegin();
-                 it != node->m_footprintHashCounts.constEnd(); ++it)
+            const QMap<quint64, Counts> &footprints = node->m_extras->footprintHashCounts;
+            for (auto it = footprints.constBegin(); it != footprints.constEnd(); ++it)
                 entries.append(QString::number(it.key()) + QLatin1Char(':')
                                + it.value().toDebugString());
             text += QStringLiteral("  footprintHashes={") + entries.join(QStringLiteral(", "))

@@ -128,15 +128,26 @@ public:
 
     LUMPSVModelItem *parentLUMModelItem() const;
 
-    const Counts &counts() const { return m_counts; }
-    QMap<quint64, Counts> footprintHashCounts() const { return m_footprintHashCounts; }
+    Counts counts() const
+    {
+        if (m_extras && m_extras->wideCounts)
+            return *m_extras->wideCounts;
+        return Counts(m_counts.activeCores, m_counts.sleepingCores, m_counts.activeMainThreads,
+                      m_counts.sleepingMainThreads);
+    }
+    QMap<quint64, Counts> footprintHashCounts() const
+    {
+        return m_extras ? m_extras->footprintHashCounts : QMap<quint64, Counts>();
+    }
     const LineMetrics &mainThreadLineMetrics() const
     {
-        return m_lineMetrics ? m_lineMetrics->mainThread : noLineMetrics();
+        const LineMetricsPair *own = lineMetrics();
+        return own ? own->mainThread : noLineMetrics();
     }
     const LineMetrics &activeCoreLineMetrics() const
     {
-        return m_lineMetrics ? m_lineMetrics->activeCore : noLineMetrics();
+        const LineMetricsPair *own = lineMetrics();
+        return own ? own->activeCore : noLineMetrics();
     }
     void mergeMainThreadLineMetrics(const LineMetrics &lineMetrics);
     void mergeActiveCoreLineMetrics(const LineMetrics &lineMetrics);
@@ -183,23 +194,88 @@ private:
     // of this class.
     void mergeSameClassData(const LUMPSVModelItem &other);
 
-    // Few nodes carry line metrics (energy shares, metrics of a line), so
-    // both are held apart and only by the nodes that have some: the node
-    // stays small, and a tree is quicker to walk, merge and free.
+    // Few nodes carry line metrics (energy shares, metrics of a line),
+    // footprints (the innermost frames of backtraces) or counts beyond 32
+    // bits, so these are held apart and only by the nodes that have some,
+    // line metrics apart again: the node stays small, and a tree is quicker
+    // to walk, merge and free.
     struct LineMetricsPair
     {
         LineMetrics activeCore;
         LineMetrics mainThread;
     };
+    struct Extras
+    {
+        bool isEmpty() const
+        {
+            return footprintHashCounts.isEmpty() && !lineMetrics && !wideCounts;
+        }
+
+        QMap<quint64, Counts> footprintHashCounts;
+        std::unique_ptr<LineMetricsPair> lineMetrics;
+        // The counts, once one of them is beyond 32 bits.
+        std::unique_ptr<Counts> wideCounts;
+    };
+    // The counts as the node holds them while all fit in 32 bits, as they
+    // do but for corrupt input or runs of billions of samples: half the
+    // size of the counts themselves.
+    struct NarrowCounts
+    {
+        quint32 activeCores = 0;
+        quint32 sleepingCores = 0;
+        quint32 activeMainThreads = 0;
+        quint32 sleepingMainThreads = 0;
+    };
+    bool hasWideCounts() const { return m_extras && m_extras->wideCounts; }
+    void setCounts(const Counts &counts);
+    // Inline: merges add the counts of every node they pass. Sums wrap at
+    // 64 bits, as the counts' own sums do.
+    void addCounts(const LUMPSVModelItem &other)
+    {
+        if (!other.hasWideCounts()) {
+            const NarrowCounts &o = other.m_counts;
+            addCounts(Counts(o.activeCores, o.sleepingCores, o.activeMainThreads,
+                             o.sleepingMainThreads));
+        } else {
+            addCounts(*other.m_extras->wideCounts);
+        }
+    }
+    void addCounts(const Counts &other)
+    {
+        if (!hasWideCounts()) {
+            const quint64 a = m_counts.activeCores + other.activeCores;
+            const quint64 b = m_counts.sleepingCores + other.sleepingCores;
+            const quint64 c = m_counts.activeMainThreads + other.activeMainThreads;
+            const quint64 d = m_counts.sleepingMainThreads + other.sleepingMainThreads;
+            if ((a | b | c | d) <= 0xffffffffu) {
+                m_counts = NarrowCounts {quint32(a), quint32(b), quint32(c), quint32(d)};
+                return;
+            }
+        }
+        Counts sum = counts();
+        sum += other;
+        setCounts(sum);
+    }
+    // Counts::increment on the node's counts.
+    void incrementCounts(CoreStatus status, bool mainThread);
     static const LineMetrics &noLineMetrics();
+    const LineMetricsPair *lineMetrics() const
+    {
+        return m_extras ? m_extras->lineMetrics.get() : nullptr;
+    }
     LineMetricsPair &ownLineMetrics();
+    bool hasFootprintHashCounts() const
+    {
+        return m_extras && !m_extras->footprintHashCounts.isEmpty();
+    }
+    QMap<quint64, Counts> &ownFootprintHashCounts();
+    void clearFootprintHashCounts();
     // Merges the other's line metrics into the one the flag names, when it
     // has any.
     void mergeLineMetrics(const LineMetrics &other, bool mainThread);
 
-    Counts m_counts;
-    QMap<quint64, Counts> m_footprintHashCounts;
-    std::unique_ptr<LineMetricsPair> m_lineMetrics;
+    NarrowCounts m_counts;
+    std::unique_ptr<Extras> m_extras;
 };
 
 // Each child below the node, one line per child: dashes for the depth, its

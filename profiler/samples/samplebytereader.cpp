@@ -910,10 +910,9 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
     if (library >= 0 && raw[library].valueSize > 0)
         node->m_library = internValue(library, &recentLibrary);
     if (anyCount) {
-        node->m_counts.activeCores = uLongLongValue(counts[0]);
-        node->m_counts.sleepingCores = uLongLongValue(counts[1]);
-        node->m_counts.activeMainThreads = uLongLongValue(counts[2]);
-        node->m_counts.sleepingMainThreads = uLongLongValue(counts[3]);
+        node->setCounts(LUMPSVModelItem::Counts(uLongLongValue(counts[0]), uLongLongValue(counts[1]),
+                                                uLongLongValue(counts[2]),
+                                                uLongLongValue(counts[3])));
     }
     if (!lineMetrics)
         return;
@@ -1147,10 +1146,9 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
     };
     if (fields[ActiveCores].size >= 0 || fields[SleepingCores].size >= 0
         || fields[ActiveMainThreads].size >= 0 || fields[SleepingMainThreads].size >= 0) {
-        node->m_counts.activeCores = count(ActiveCores);
-        node->m_counts.sleepingCores = count(SleepingCores);
-        node->m_counts.activeMainThreads = count(ActiveMainThreads);
-        node->m_counts.sleepingMainThreads = count(SleepingMainThreads);
+        node->setCounts(LUMPSVModelItem::Counts(count(ActiveCores), count(SleepingCores),
+                                                count(ActiveMainThreads),
+                                                count(SleepingMainThreads)));
     }
     if (metricCount == 0)
         return true;
@@ -1404,7 +1402,7 @@ bool SampleByteReader::Impl::readThread(Sample::ThreadSample *thread, const Tag 
 // A "node" element and all below it, one level at a time.
 bool SampleByteReader::Impl::readNode(LUMPSVModelItem *node, const Tag &nodeTag)
 {
-    node->m_footprintHashCounts.clear();
+    node->clearFootprintHashCounts();
     readNodeAttributes(node);
     if (nodeTag.empty)
         return true;
@@ -1451,7 +1449,7 @@ bool SampleByteReader::Impl::readNode(LUMPSVModelItem *node, const Tag &nodeTag)
                                .toULongLong(&ok, 16);
             if (!ok)
                 hash = 0;
-            current->m_footprintHashCounts[hash].readFromXmlAttributes(streamAttributes());
+            current->ownFootprintHashCounts()[hash].readFromXmlAttributes(streamAttributes());
             if (!tag.empty && !closeEmpty("footprint"))
                 return false;
         } else {

@@ -463,6 +463,12 @@ void TestPSVModelItem::childrenFollowPlainList()
     root.clear();
     QCOMPARE(root.childCount(), 0);
     QCOMPARE(root.children(), QList<PSVModelItem *>());
+    // A cleared node indexes its new children afresh.
+    for (int name = 0; name < 20; ++name)
+        new PSVModelItem(&root, frame(name));
+    for (int name = 0; name < 20; ++name)
+        QCOMPARE(root.findChild(frame(name)), root.childAt(name));
+    QCOMPARE(root.findChild(frame(20)), nullptr);
 }
 
 QTEST_APPLESS_MAIN(TestPSVModelItem)

@@ -18,6 +18,8 @@ private slots:
     void internFromManyThreads();
     void scopedCacheLivesWithItsObject();
     void scopedCacheSharesWithProcessTable();
+    void internedTextsOutliveTheirCopies_data();
+    void internedTextsOutliveTheirCopies();
     void manyTextsKeepTheirOwnCopy_data();
     void manyTextsKeepTheirOwnCopy();
     void pathFileName_data();
@@ -147,6 +149,53 @@ void TestStrings::scopedCacheSharesWithProcessTable()
     QVERIFY(during.constData() == before.constData());
     QVERIFY(again.constData() == before.constData());
     QVERIFY(after.constData() == before.constData());
+}
+
+void TestStrings::internedTextsOutliveTheirCopies_data()
+{
+    QTest::addColumn<bool>("scoped");
+    QTest::newRow("process table") << false;
+    QTest::newRow("scoped cache") << true;
+}
+
+void TestStrings::internedTextsOutliveTheirCopies()
+{
+    // Interned texts carry no count: copies made, changed and dropped on
+    // several threads, and the caller's own text going away, leave the
+    // interned text whole and the same string.
+    QFETCH(bool, scoped);
+    const QString text = (scoped ? QStringLiteral("kept_s") : QStringLiteral("kept_p"))
+        + QString::number(42);
+    QString first;
+    {
+        std::unique_ptr<InternStringCache> cache(scoped ? new InternStringCache : nullptr);
+        QString own = text;
+        own.detach();
+        first = InternStringCache::intern(own);
+        QVERIFY(first.constData() != own.constData());
+        QVERIFY(!first.isDetached());
+        QString changed = first;
+        changed[0] = QLatin1Char('K');
+        changed.append(QLatin1String("_more"));
+        QCOMPARE(changed, QStringLiteral("K") + text.mid(1) + QStringLiteral("_more"));
+        own = QString();
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&first] {
+            for (int i = 0; i < 10000; ++i) {
+                QString copy = first;
+                QString moved = std::move(copy);
+                if (i % 1000 == 0)
+                    moved += QLatin1Char('x');
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(first, text);
+    QVERIFY(InternStringCache::intern(text).constData() == first.constData());
+    QCOMPARE(QString(first).toUtf8(), text.toUtf8());
 }
 
 void TestStrings::manyTextsKeepTheirOwnCopy_data()

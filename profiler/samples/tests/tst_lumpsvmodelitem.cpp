@@ -1,4 +1,5 @@
 #include "thrownexception.h"
+#include "platform/kiv-util/internstringcache.h"
 #include "profiler/samples/lumpsvmodelitem.h"
 #include "testing/samplerdouble.h"
 
@@ -173,6 +174,8 @@ class TestLumPsvModelItem : public QObject
 private slots:
     void nodesMadeAfterFreedOnesAreFresh();
     void nodesFreedOnAnotherThread();
+    void movedSubtreesOutliveTheirSource_data();
+    void movedSubtreesOutliveTheirSource();
     void specialTexts_data();
     void specialTexts();
     void threadEntryPoints();
@@ -192,6 +195,8 @@ private slots:
     void repeatedFootprintKeepsLast();
     void failingChildIsRemoved();
     void countsArithmetic();
+    void countsBeyond32Bits_data();
+    void countsBeyond32Bits();
     void mergeMovesUnmatchedSubtrees();
 
     void sameBacktraceTwice();
@@ -458,6 +463,120 @@ void TestLumPsvModelItem::lineMetricsAndFootprints()
     QCOMPARE(written(*into), tree(QStringLiteral("<node function=\"f\" active_cores=\"2\"/>")));
     QCOMPARE(child(into.get())->activeCoreLineMetrics().metricCount(), 0);
     QCOMPARE(child(into.get())->mainThreadLineMetrics().metricCount(), 0);
+
+    // Read again with a line metric alone: the footprints go, the metric
+    // is the new one, and so it stays in a copy.
+    QXmlStreamReader again(QStringLiteral("<node function=\"f\" ac_cpu=\"5\"/>"));
+    again.readNextStartElement();
+    QVERIFY(child(root.get())->readXml(again, nullptr));
+    QVERIFY(child(root.get())->footprintHashCounts().isEmpty());
+    QCOMPARE(child(root.get())->activeCoreLineMetrics().metricCount(), 1);
+    QCOMPARE(child(root.get())->mainThreadLineMetrics().metricCount(), 0);
+    const std::unique_ptr<PSVModelItem> copyAgain(root->clone());
+    QCOMPARE(written(*copyAgain), written(*root));
+    QVERIFY(written(*root).contains(QStringLiteral("ac_cpu=")));
+    QVERIFY(!written(*root).contains(QStringLiteral("<footprint")));
+}
+
+void TestLumPsvModelItem::countsBeyond32Bits_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<quint64>("near");
+    QTest::newRow("small") << 1u << quint64(3);
+    QTest::newRow("around 32 bits") << 2u << quint64(0xfffffff0u);
+    QTest::newRow("around 64 bits") << 3u << quint64(-20);
+    QTest::newRow("both") << 4u << quint64(0x100000000ull);
+}
+
+void TestLumPsvModelItem::countsBeyond32Bits()
+{
+    // A node's counts take the values the counts themselves take, through
+    // increments, sums, differences (both wrapping at 64 bits), reading,
+    // copying and writing, on either side of 32 bits and back.
+    QFETCH(quint32, seed);
+    QFETCH(quint64, near);
+    QRandomGenerator random(seed);
+    const auto pick = [&random](int n) { return int(random.bounded(quint32(n))); };
+    const auto value = [&]() -> quint64 {
+        switch (pick(4)) {
+        case 0:
+            return quint64(pick(4));
+        case 1:
+            return near + quint64(pick(40));
+        case 2:
+            return near - quint64(pick(40));
+        default:
+            return quint64(pick(3)) << 32;
+        }
+    };
+    const auto some = [&] { return Counts(value(), value(), value(), value()); };
+    const auto attributes = [](const Counts &c) {
+        QString text;
+        const auto add = [&text](const char *name, quint64 v) {
+            if (v != 0)
+                text += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name)).arg(v);
+        };
+        add("active_cores", c.activeCores);
+        add("sleeping_cores", c.sleepingCores);
+        add("active_main_threads", c.activeMainThreads);
+        add("sleeping_main_threads", c.sleepingMainThreads);
+        return text;
+    };
+    auto root = std::make_unique<LUMPSVModelItem>();
+    auto *node = new LUMPSVModelItem(root.get(), Position(QStringLiteral("f")), QString());
+    Counts expected;
+    for (int step = 0; step < 400; ++step) {
+        const int op = pick(6);
+        if (op == 0) {
+            const auto status = pick(2) == 0 ? CoreStatus::Active : CoreStatus::Sleeping;
+            const bool mainThread = pick(2) == 0;
+            node->mergeThreadIntoModel(node, status, mainThread, 0);
+            expected.increment(status, mainThread);
+        } else if (op == 1 || op == 2) {
+            // The counts of a node read from its attributes, added or taken.
+            const Counts other = some();
+            LUMPSVModelItem from(Position(), 0, 0, 0, 0, QString());
+            QXmlStreamReader reader(QStringLiteral("<node%1/>").arg(attributes(other)));
+            reader.readNextStartElement();
+            from.readXmlStreamAttributes(reader.attributes());
+            QCOMPARE(from.counts(), other);
+            const auto all = LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing;
+            if (op == 1) {
+                node->addCoreAndThreadCounts(from, all);
+                expected += other;
+            } else {
+                node->subtractCoreAndThreadCounts(from, all);
+                expected -= other;
+            }
+        } else if (op == 3) {
+            // Read again: the node takes the counts written; with none
+            // written it keeps its own.
+            const Counts before = node->counts();
+            expected = some();
+            if (expected == Counts())
+                expected = before;
+            QXmlStreamReader reader(QStringLiteral("<node function=\"f\"%1/>").arg(attributes(expected)));
+            reader.readNextStartElement();
+            QVERIFY(node->readXml(reader, nullptr));
+        } else if (op == 4) {
+            const std::unique_ptr<PSVModelItem> copy(root->clone());
+            QCOMPARE(child(copy.get())->counts(), expected);
+            QCOMPARE(written(*copy), written(*root));
+        } else {
+            // A merge adds the counts of a tree read from text.
+            const Counts other = some();
+            bool ok = false;
+            auto source = read(QStringLiteral("<root><node function=\"f\"%1/></root>")
+                                   .arg(attributes(other)),
+                               &ok);
+            QVERIFY(ok);
+            root->mergePSVModelItem(*source, nullptr);
+            expected += other;
+        }
+        QCOMPARE(node->counts(), expected);
+    }
+    QCOMPARE(written(*root), QStringLiteral("<root><node function=\"f\"%1/></root>")
+                                 .arg(attributes(expected)));
 }
 
 void TestLumPsvModelItem::olderProcessesAttribute()
@@ -772,6 +891,57 @@ void TestLumPsvModelItem::nodesFreedOnAnotherThread()
     QCOMPARE(written(*there), expected);
     there.reset();
     QCOMPARE(written(*fullTree(7)), expected);
+}
+
+void TestLumPsvModelItem::movedSubtreesOutliveTheirSource_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("mixed");
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::addRow("seed %u%s", seed, seed % 3 == 0 ? ", mixed" : "") << seed << (seed % 3 == 0);
+}
+
+void TestLumPsvModelItem::movedSubtreesOutliveTheirSource()
+{
+    // Trees made under a scoped intern cache from texts that go with it; the
+    // source of a merge gives its unmatched subtrees to the target and is
+    // freed on another thread. The target reads as a merge of copies does,
+    // with names, libraries, footprints and line metrics whole, after the
+    // source, its copies and the cache are gone.
+    QFETCH(quint32, seed);
+    QFETCH(bool, mixed);
+    std::unique_ptr<PSVModelItem> target;
+    std::unique_ptr<PSVModelItem> source;
+    QString expected;
+    {
+        InternStringCache cache;
+        target = randomTree(seed, 80, mixed, 9);
+        source = randomTree(seed + 1000, 80, mixed, 9);
+        const std::unique_ptr<PSVModelItem> targetCopy(target->clone());
+        const std::unique_ptr<PSVModelItem> sourceCopy(source->clone());
+        targetCopy->mergePSVModelItem(*sourceCopy, nullptr);
+        expected = written(*targetCopy);
+        target->mergePSVModelItem(*source, nullptr);
+    }
+    std::thread([doomed = source.release()] { delete doomed; }).join();
+    QCOMPARE(written(*target), expected);
+    QVERIFY(parentsAgree(*target));
+    // The names the target holds are the process table's.
+    std::vector<const PSVModelItem *> pending{target.get()};
+    while (!pending.empty()) {
+        const PSVModelItem *node = pending.back();
+        pending.pop_back();
+        const QString &function = node->position().function;
+        if (!function.isEmpty())
+            QVERIFY(InternStringCache::intern(QString(function.constData(), function.size()))
+                        .isSharedWith(function));
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.push_back(node->childAt(i));
+    }
+    // And it is freed on another thread too, as a copy read back.
+    const std::unique_ptr<PSVModelItem> copy(target->clone());
+    std::thread([doomed = target.release()] { delete doomed; }).join();
+    QCOMPARE(written(*copy), expected);
 }
 
 void TestLumPsvModelItem::repeatedSiblingsMergeInOrder()
