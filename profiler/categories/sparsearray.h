@@ -485,7 +485,17 @@ public:
         const T *operator->() const { return &**this; }
         ConstIterator &operator++()
         {
-            ++mElement;
+            // The next element of the same run, when it is not empty, is
+            // found inline: walks over dense runs take this step.
+            const auto &runs = mArray->mRuns;
+            if (mRun < runs.size()) {
+                const auto &elements = runs[mRun].elements;
+                if (++mElement < elements.size()
+                    && !SparseArrayElement<T>::isEmpty(elements[mElement]))
+                    return *this;
+            } else {
+                ++mElement;
+            }
             skipEmpty();
             return *this;
         }
@@ -553,6 +563,27 @@ public:
         {
             mArray.touchContent();
             const qint64 target = qint64(source.index()) - mOffset;
+            // Inline when the target lies ahead within the run the cursor
+            // stands in, as it does for every element of a dense walk but
+            // the first of each run.
+            if (mElement && target >= mIndex && target < mArray.mSize
+                && target - mIndex < mRunEnd - mElement) {
+                mElement += target - mIndex;
+                mIndex = qint32(target);
+                return;
+            }
+            seekFar(source, target);
+        }
+
+        T &element() const { return *mElement; }
+        T &operator*() const { return *mElement; }
+        T *operator->() const { return mElement; }
+        qint32 index() const { return mIndex; }
+
+    private:
+        template<typename Iterator>
+        Q_NEVER_INLINE void seekFar(const Iterator &source, qint64 target)
+        {
             if (target < 0 || target >= mArray.mSize) {
                 sparseArrayIndexWarning("SparseArray::Cursor::seek", int(target), mArray.mSize);
                 standOnScratch();
@@ -598,12 +629,6 @@ public:
             standAt(t);
         }
 
-        T &element() const { return *mElement; }
-        T &operator*() const { return *mElement; }
-        T *operator->() const { return mElement; }
-        qint32 index() const { return mIndex; }
-
-    private:
         void standAt(qint32 t)
         {
             Run &run = mArray.mRuns[mRun];
