@@ -124,6 +124,53 @@ public:
     }
     void set(CategoryRef category, T value) { slot(category) = value; }
 
+    // As set of each of the categories in turn, all distinct, with the one
+    // value; a table that holds them first, in that order (as one made
+    // over the same list does), is written in one pass without a search.
+    void setEach(const CategoryRef *categories, int count, T value)
+    {
+        int k = 0;
+        if (count > 0 && mEntries.size() >= count) {
+            Entry *data = mEntries.data();
+            for (; k < count && data[k].category == categories[k]; ++k)
+                data[k].value = value;
+        }
+        for (; k < count; ++k)
+            set(categories[k], value);
+    }
+    // As clear followed by appendNew of each of the categories in turn,
+    // all with the one value: the entries then stand in the list's order.
+    void assignEach(const CategoryRef *categories, int count, T value)
+    {
+        if (count <= 0) {
+            clear();
+            return;
+        }
+        if (!mEntries.isDetached() || mEntries.capacity() < count) {
+            QVector<Entry> fresh;
+            fresh.reserve(count);
+            for (int k = 0; k < count; ++k)
+                fresh.append(Entry{categories[k], value});
+            mEntries.swap(fresh);
+        } else {
+            mEntries.resize(count);
+            Entry *data = mEntries.data();
+            for (int k = 0; k < count; ++k)
+                data[k] = Entry{categories[k], value};
+        }
+        if constexpr (KeepsPositions) {
+            this->mPositions.clear();
+            if (count > LinearSearchLimit) {
+                // Backwards, so that the first entry of a category wins.
+                this->mPositions.reserve(count);
+                for (int i = count - 1; i >= 0; --i)
+                    this->mPositions.insert(mEntries.at(i).category, i);
+            }
+        }
+    }
+    // Writes the value of the entry at i, whose category the caller knows.
+    void setValueAt(int i, T value) { mEntries[i].value = value; }
+
     T sum() const
     {
         T total = T{};

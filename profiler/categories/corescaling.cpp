@@ -103,6 +103,24 @@ CoreScalingCalculator::Facts CoreScalingCalculator::factsOf(const CategoryPhylum
         facts.sleepingIndex.push_back(i);
     }
     facts.usable = true;
+    if (n <= 64) {
+        facts.categoryRank.assign(size_t(n), -1);
+        facts.glyphRank.assign(size_t(n), -1);
+        facts.sleepingRank.assign(size_t(n), -1);
+        for (int k = 0; k < n; ++k)
+            facts.categoryRank[size_t(facts.categoryIndex[size_t(k)])] = k;
+        const auto rank = [](const std::vector<int> &order, std::vector<int> &ranks) {
+            for (size_t p = 0; p < order.size(); ++p) {
+                int &r = ranks[size_t(order[p])];
+                if (r >= 0)
+                    return false;
+                r = int(p);
+            }
+            return true;
+        };
+        facts.few = rank(facts.glyphIndex, facts.glyphRank)
+            && rank(facts.sleepingIndex, facts.sleepingRank);
+    }
     return facts;
 }
 
@@ -127,7 +145,11 @@ void CoreScalingCalculator::calculateCoreScaling(const HitCounts &allThreads,
                                                  DataScope::Enum scope) const
 {
     if (factsHold()) {
-        calculateFromFacts(allThreads, mainThreads, scaling, totalCores, coresPerProcess, scope);
+        if (mFacts.few)
+            calculateFew(allThreads, mainThreads, scaling, totalCores, coresPerProcess, scope);
+        else
+            calculateFromFacts(allThreads, mainThreads, scaling, totalCores, coresPerProcess,
+                               scope);
         return;
     }
     setSleepingCoreScalingForCoresPerProcess(allThreads, scaling, totalCores);
@@ -419,6 +441,218 @@ void CoreScalingCalculator::stretchFromDense(const Facts &facts, const double *a
         const double adjusted = accumulator.accumulateHits(hits, false, true, 0.0);
         setSleeping(i, facts.sleepingPriority[int(p)], adjusted / sleeping);
     }
+
+    const double total = accumulator.totalAdjustedHits();
+    if (total > double(totalCores)) {
+        scaling.maxHits = qint64(std::ceil(total));
+        scaling.rescaling = true;
+    } else {
+        scaling.maxHits = totalCores;
+        scaling.rescaling = false;
+    }
+}
+
+namespace {
+
+// The places of the bits of a word, lowest first.
+template<typename F>
+void forEachBit(quint64 bits, F &&f)
+{
+    while (bits) {
+        f(__builtin_ctzll(bits));
+        bits &= bits - 1;
+    }
+}
+
+// The set bits of a word by storage index, moved to their places in an
+// order (a place of -1 drops the bit).
+quint64 byRank(quint64 present, const int *rank)
+{
+    quint64 ranks = 0;
+    forEachBit(present, [&](int i) {
+        if (rank[i] >= 0)
+            ranks |= quint64(1) << rank[i];
+    });
+    return ranks;
+}
+
+} // namespace
+
+// Both steps in one, as calculateFromFacts takes them, visiting only the
+// categories with an entry in one of the four tables. Any other category
+// has no hits, and in every step such a category adds nothing (a sum loses
+// an exact zero, the per-category loops pass it over) except in two
+// places, both written here as a whole: the first step gives it a sleeping
+// factor of 1.0 while cores are left, and the second an active factor of
+// 1.0.
+void CoreScalingCalculator::calculateFew(const HitCounts &allThreads,
+                                         const HitCounts &mainThreads,
+                                         HitCountsScaling &scaling, qint64 totalCores,
+                                         qint64 coresPerProcess, DataScope::Enum scope) const
+{
+    const Facts &facts = mFacts;
+    const int n = facts.categories.size();
+    const CategoryRef *byStorage = facts.byStorage.data();
+    const quint8 *flags = facts.flags.data();
+
+    // The values of the categories with an entry, by storage index; the
+    // places of the others are never read.
+    double a[64], s[64], am[64], sm[64], fs[64];
+    qint64 sleepingSum[64];
+    int at[64];
+    quint64 present = 0;
+    const auto place = [&](CategoryRef category) {
+        const int i = mPhylum.storageIndexOf(category);
+        if (i >= 0 && !(present & (quint64(1) << i))) {
+            present |= quint64(1) << i;
+            a[i] = s[i] = am[i] = sm[i] = fs[i] = 0.0;
+            sleepingSum[i] = 0;
+        }
+        return i;
+    };
+    for (const auto &entry : allThreads.mSleepingSelfAndChildHits) {
+        const int i = place(entry.category);
+        if (i >= 0) {
+            sleepingSum[i] += entry.value;
+            s[i] = double(entry.value);
+        }
+    }
+    for (const auto &entry : allThreads.mActiveSelfAndChildHits) {
+        const int i = place(entry.category);
+        if (i >= 0)
+            a[i] = double(entry.value);
+    }
+    for (const auto &entry : mainThreads.mActiveSelfAndChildHits) {
+        const int i = place(entry.category);
+        if (i >= 0)
+            am[i] = double(entry.value);
+    }
+    for (const auto &entry : mainThreads.mSleepingSelfAndChildHits) {
+        const int i = place(entry.category);
+        if (i >= 0)
+            sm[i] = double(entry.value);
+    }
+
+    // The first step: the priority order gets factors from its start for
+    // as long as cores are left, 1.0 for every category without sleeping
+    // hits of its own.
+    const quint64 bySleeping = byRank(present, facts.sleepingRank.data());
+    auto &sleepingTable = scaling.sleepingHitScaleFactor;
+    int filled = 0;
+    qint64 budget = totalCores - allThreads.mActiveSelfAndChildHits.sum();
+    if (budget > 0) {
+        filled = int(facts.sleepingIndex.size());
+        for (quint64 bits = bySleeping; bits; bits &= bits - 1) {
+            const int r = __builtin_ctzll(bits);
+            const int i = facts.sleepingIndex[size_t(r)];
+            if (sleepingSum[i] < budget) {
+                fs[i] = 1.0;
+                budget -= sleepingSum[i];
+            } else {
+                fs[i] = double(budget) / double(sleepingSum[i]);
+                budget = 0;
+                filled = r + 1;
+                break;
+            }
+        }
+    }
+    sleepingTable.assignEach(facts.sleepingPriority.constData(), filled, 1.0);
+    forEachBit(present, [&](int i) {
+        const int r = facts.sleepingRank[size_t(i)];
+        if (r >= 0 && r < filled) {
+            sleepingTable.setValueAt(r, fs[i]);
+            at[i] = r;
+        } else {
+            fs[i] = 0.0;
+            at[i] = -1;
+        }
+    });
+    auto setSleeping = [&](int i, double factor) {
+        if (at[i] < 0) {
+            at[i] = sleepingTable.size();
+            sleepingTable.appendNew(byStorage[i], factor);
+        } else {
+            sleepingTable.setValueAt(at[i], factor);
+        }
+    };
+
+    // The second step.
+    auto &activeTable = scaling.activeHitsScaleFactor;
+    activeTable.setEach(facts.categories.constData(), n, 1.0);
+
+    double spare = double(totalCores);
+    forEachBit(byRank(present, facts.categoryRank.data()), [&](int k) {
+        const int i = facts.categoryIndex[size_t(k)];
+        const quint8 f = flags[i];
+        if (f & Facts::Reclaimable) {
+            spare -= std::min(a[i], am[i]);
+            if (f & Facts::IncludesSleeping)
+                spare -= fs[i] * std::min(s[i], sm[i]);
+        } else {
+            spare -= a[i];
+            if (f & Facts::IncludesSleeping)
+                spare -= fs[i] * s[i];
+        }
+    });
+
+    CoreScalingHitsAccumulator accumulator(coresPerProcess, std::max(spare, 0.0));
+
+    forEachBit(byRank(present, facts.glyphRank.data()), [&](int p) {
+        const int i = facts.glyphIndex[size_t(p)];
+        const double active = a[i];
+        const double sleeping = s[i];
+        const quint8 f = flags[i];
+        const bool includesSleeping = f & Facts::IncludesSleeping;
+        if (active == 0 && !(includesSleeping && sleeping != 0))
+            return;
+        const bool reclaimable = f & Facts::Reclaimable;
+        const bool stretchable = f & Facts::Stretchable;
+        const bool stretch = scope == DataScope::OpenMP && stretchable;
+        const CategoryRef c = byStorage[i];
+
+        double raw = active;
+        double unpaid = 0;
+        if (includesSleeping) {
+            const double scaledSleeping = fs[i] * sleeping;
+            if (stretchable) {
+                raw += sleeping;
+                unpaid = std::max(sleeping - scaledSleeping, 0.0);
+            } else {
+                raw += scaledSleeping;
+            }
+        }
+
+        double hits = raw;
+        bool reclaimed = false;
+        if (reclaimable)
+            hits = accumulator.reclaimHitsFrom(raw, reclaimed);
+        const double adjusted = accumulator.accumulateHits(hits, stretch && !reclaimed,
+                                                           reclaimable, reclaimed ? 0.0 : unpaid);
+
+        const int hint = facts.categoryRank[size_t(i)];
+        if (includesSleeping && sleeping != 0) {
+            const double activePart = raw == 0 ? 0.0 : std::min(adjusted, active / raw * adjusted);
+            const double sleepingPart = adjusted - activePart;
+            activeTable.setHinted(hint, c, active == 0 ? 0.0 : activePart / active);
+            setSleeping(i, sleepingPart / sleeping);
+        } else {
+            activeTable.setHinted(hint, c, active == 0 ? 0.0 : adjusted / active);
+        }
+    });
+
+    forEachBit(bySleeping, [&](int r) {
+        const int i = facts.sleepingIndex[size_t(r)];
+        const double sleeping = s[i];
+        if (sleeping == 0 || (flags[i] & Facts::IncludesSleeping))
+            return;
+        if (!(fs[i] > 0))
+            return;
+        double hits = fs[i] * std::max(sleeping - sm[i], 0.0);
+        bool reclaimed = false;
+        hits = accumulator.reclaimHitsFrom(hits, reclaimed);
+        const double adjusted = accumulator.accumulateHits(hits, false, true, 0.0);
+        setSleeping(i, adjusted / sleeping);
+    });
 
     const double total = accumulator.totalAdjustedHits();
     if (total > double(totalCores)) {

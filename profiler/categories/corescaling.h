@@ -76,6 +76,15 @@ private:
         std::vector<int> glyphHint;
         std::vector<int> sleepingIndex;
         bool usable = false;
+        // For a phylum of at most 64 categories whose two other orders hold
+        // each category at most once: each category's place in the three
+        // orders by storage index (-1: not in it), so that a sample's few
+        // categories with hits are visited in each order by the bits of one
+        // word, and the others, which add nothing, are passed over.
+        std::vector<int> categoryRank;
+        std::vector<int> glyphRank;
+        std::vector<int> sleepingRank;
+        bool few = false;
     };
     static Facts factsOf(const CategoryPhylum &phylum);
     bool factsHold() const;
@@ -83,6 +92,9 @@ private:
                           const double *am, const double *sm, const double *fs, int *at,
                           HitCountsScaling &scaling, qint64 totalCores, qint64 coresPerProcess,
                           DataScope::Enum scope) const;
+    void calculateFew(const HitCounts &allThreads, const HitCounts &mainThreads,
+                      HitCountsScaling &scaling, qint64 totalCores, qint64 coresPerProcess,
+                      DataScope::Enum scope) const;
     void calculateFromFacts(const HitCounts &allThreads, const HitCounts &mainThreads,
                             HitCountsScaling &scaling, qint64 totalCores, qint64 coresPerProcess,
                             DataScope::Enum scope) const;

@@ -42,6 +42,21 @@ void SparseRunMapping::unmap(void *data, size_t bytes)
 {
     munmap(data, pages(bytes));
 }
+
+void SparseRunMapping::prepare(void *data, size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    const int advice = MADV_POPULATE_WRITE;
+#else
+    // The same request on systems whose headers predate it; an older
+    // kernel refuses it, and the pages are then made as they are written.
+    const int advice = 23;
+#endif
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr first = quintptr(data) / page * page;
+    const quintptr end = quintptr(data) + bytes;
+    madvise(reinterpret_cast<void *>(first), size_t(end - first), advice);
+}
 #else
 void *SparseRunMapping::map(size_t bytes)
 {
@@ -57,4 +72,6 @@ void SparseRunMapping::unmap(void *data, size_t)
 {
     std::free(data);
 }
+
+void SparseRunMapping::prepare(void *, size_t) {}
 #endif

@@ -187,6 +187,9 @@ struct SparseRunMapping
     static void *map(size_t bytes);
     static void *remap(void *data, size_t bytes, size_t newBytes);
     static void unmap(void *data, size_t bytes);
+    // Makes the pages that hold the bytes ready for writing, so that the
+    // first writes take no page faults; nothing when the system cannot.
+    static void prepare(void *data, size_t bytes);
 };
 
 // The elements of one run: a vector's interface (what the runs and their
@@ -212,7 +215,7 @@ public:
         if (other.mSize == 0)
             return;
         mData = allocate(other.mSize);
-        mCapacity = other.mSize;
+        mCapacity = mReady = other.mSize;
         std::uninitialized_copy(other.begin(), other.end(), mData);
         mSize = other.mSize;
     }
@@ -220,9 +223,10 @@ public:
         : mData(other.mData)
         , mSize(other.mSize)
         , mCapacity(other.mCapacity)
+        , mReady(other.mReady)
     {
         other.mData = nullptr;
-        other.mSize = other.mCapacity = 0;
+        other.mSize = other.mCapacity = other.mReady = 0;
     }
     SparseRunElements &operator=(const SparseRunElements &other)
     {
@@ -244,8 +248,9 @@ public:
             mData = other.mData;
             mSize = other.mSize;
             mCapacity = other.mCapacity;
+            mReady = other.mReady;
             other.mData = nullptr;
-            other.mSize = other.mCapacity = 0;
+            other.mSize = other.mCapacity = other.mReady = 0;
         }
         return *this;
     }
@@ -261,6 +266,7 @@ public:
         std::swap(mData, other.mData);
         std::swap(mSize, other.mSize);
         std::swap(mCapacity, other.mCapacity);
+        std::swap(mReady, other.mReady);
     }
 
     size_t size() const { return mSize; }
@@ -313,7 +319,19 @@ public:
     {
         if (mSize == mCapacity)
             moveTo(grownRoom(1));
+        // Elements made otherwise (resize, insert) may reach past mReady.
+        if (mSize >= mReady)
+            makeReady();
         T *p = new (mData + mSize) T(std::forward<Args>(args)...);
+        ++mSize;
+        return *p;
+    }
+    // Room for the next element whose memory is ready for writing.
+    bool hasRoom() const { return mSize < mReady; }
+    // An empty element at the end, where hasRoom() says there is room.
+    T &appendInRoom()
+    {
+        T *p = new (mData + mSize) T();
         ++mSize;
         return *p;
     }
@@ -376,7 +394,7 @@ private:
         if (room == 0) {
             release(mData, mCapacity);
             mData = nullptr;
-            mCapacity = 0;
+            mCapacity = mReady = 0;
             return;
         }
         if constexpr (Relocatable) {
@@ -409,11 +427,29 @@ private:
             mData = data;
         }
         mCapacity = room;
+        mReady = mapped(room) ? std::min(mSize, room) : room;
+    }
+
+    // The pages of a mapped block are made ahead of the elements appended
+    // in order, a stretch at a time: making many pages in one call costs
+    // much less than taking a fault on each as it is first written, and a
+    // stretch is soon filled. Beyond mReady the pages may not be made yet;
+    // heap blocks are ready to their end.
+    static constexpr size_t ReadyBytes = size_t(512) << 10;
+    void makeReady()
+    {
+        const size_t ready = mapped(mCapacity)
+            ? std::min(mCapacity, mSize + std::max<size_t>(1, ReadyBytes / sizeof(T)))
+            : mCapacity;
+        if (ready > mSize && mapped(mCapacity))
+            SparseRunMapping::prepare(mData + mSize, sizeof(T) * (ready - mSize));
+        mReady = ready;
     }
 
     T *mData = nullptr;
     size_t mSize = 0;
     size_t mCapacity = 0;
+    size_t mReady = 0;
 };
 
 // Per-sample values over a fixed number of indices (sample numbers) that
@@ -449,7 +485,17 @@ public:
         const T *operator->() const { return &**this; }
         ConstIterator &operator++()
         {
-            ++mElement;
+            // The next element of the same run, when it is not empty, is
+            // found inline: walks over dense runs take this step.
+            const auto &runs = mArray->mRuns;
+            if (mRun < runs.size()) {
+                const auto &elements = runs[mRun].elements;
+                if (++mElement < elements.size()
+                    && !SparseArrayElement<T>::isEmpty(elements[mElement]))
+                    return *this;
+            } else {
+                ++mElement;
+            }
             skipEmpty();
             return *this;
         }
@@ -517,6 +563,27 @@ public:
         {
             mArray.touchContent();
             const qint64 target = qint64(source.index()) - mOffset;
+            // Inline when the target lies ahead within the run the cursor
+            // stands in, as it does for every element of a dense walk but
+            // the first of each run.
+            if (mElement && target >= mIndex && target < mArray.mSize
+                && target - mIndex < mRunEnd - mElement) {
+                mElement += target - mIndex;
+                mIndex = qint32(target);
+                return;
+            }
+            seekFar(source, target);
+        }
+
+        T &element() const { return *mElement; }
+        T &operator*() const { return *mElement; }
+        T *operator->() const { return mElement; }
+        qint32 index() const { return mIndex; }
+
+    private:
+        template<typename Iterator>
+        Q_NEVER_INLINE void seekFar(const Iterator &source, qint64 target)
+        {
             if (target < 0 || target >= mArray.mSize) {
                 sparseArrayIndexWarning("SparseArray::Cursor::seek", int(target), mArray.mSize);
                 standOnScratch();
@@ -562,12 +629,6 @@ public:
             standAt(t);
         }
 
-        T &element() const { return *mElement; }
-        T &operator*() const { return *mElement; }
-        T *operator->() const { return mElement; }
-        qint32 index() const { return mIndex; }
-
-    private:
         void standAt(qint32 t)
         {
             Run &run = mArray.mRuns[mRun];
@@ -658,61 +719,25 @@ public:
     T &findOrInsert(qint32 index, qint32 hint = -1)
     {
         this->touchElement(index);
-        if (index < 0 || index >= mSize) {
-            sparseArrayIndexWarning("SparseArray::findOrInsert", index, mSize);
-            return mScratch.fresh();
-        }
-        if (hint < 0)
-            hint = 0;
-        size_t position = 0;
-        if (!mRuns.empty()) {
+        // Inline for the writes in order that build the arrays: an index in
+        // the last run, or the next one while the run has room and is not
+        // at the array's end; everything else goes the whole way.
+        if (!mRuns.empty() && index < mSize) {
             Run &last = mRuns.back();
             if (index >= last.start) {
-                const qint32 offset = index - last.start;
-                if (size_t(offset) < last.elements.size())
-                    return last.elements[size_t(offset)];
-                // The next index in order: the last run grows by one.
-                if (hint == 0 && size_t(offset) == last.elements.size()) {
-                    growByOne(last);
-                    if (index + 1 >= mSize)
-                        last.elements.shrink_to_fit();
-                    return last.elements.back();
-                }
-                position = mRuns.size();
-            } else {
-                position = firstEndingAtOrAfter(index, 0);
+                auto &elements = last.elements;
+                const size_t offset = size_t(index - last.start);
+                if (offset < elements.size())
+                    return elements[offset];
+                if (hint <= 0 && offset == elements.size() && elements.hasRoom()
+                    && index + 1 < mSize)
+                    return elements.appendInRoom();
             }
         }
-        if (position < mRuns.size() && mRuns[position].start <= index)
-            return mRuns[position].elements[size_t(index - mRuns[position].start)];
-
-        const qint32 limit = position < mRuns.size() ? mRuns[position].start : mSize;
-        if (position > 0) {
-            Run &previous = mRuns[position - 1];
-            const qint64 end = qint64(previous.start) + qint64(previous.elements.size());
-            if (index < end + 2) {
-                const qint64 newLast = std::min<qint64>(qint64(index) + hint, limit - 1);
-                if (newLast == end)
-                    growByOne(previous);
-                else
-                    previous.elements.resize(size_t(newLast - previous.start + 1));
-                if (previous.start + qint64(previous.elements.size()) >= mSize)
-                    previous.elements.shrink_to_fit();
-                return previous.elements[size_t(index - previous.start)];
-            }
-        }
-        Run run;
-        run.start = index;
-        const qint64 count = std::min<qint64>(qint64(hint) + 1, limit - index);
-        run.elements.reserve(size_t(std::max<qint64>(count, std::min<qint64>(mSize - index, 10))));
-        run.elements.resize(size_t(count));
-        auto inserted = mRuns.insert(mRuns.begin() + qptrdiff(position), std::move(run));
-        if (inserted != mRuns.begin())
-            (inserted - 1)->elements.shrink_to_fit();
-        return inserted->elements.front();
+        return findOrInsertFar(index, hint);
     }
 
-    // The elements at index to index + count - 1, each as findOrInsert(i)
+    // The element at index to index + count - 1, each as findOrInsert(i)
     // in increasing order makes it, in one go when they end the last run:
     // a pointer to the first, the others following it. Null (nothing made
     // beyond the first) when they would not, or lie outside the array: the
@@ -871,6 +896,63 @@ private:
     {
         if constexpr (SparseArrayStamped<T>::value)
             this->logElementWrite(index);
+    }
+
+    // findOrInsert beyond its inline cases.
+    Q_NEVER_INLINE T &findOrInsertFar(qint32 index, qint32 hint)
+    {
+        if (index < 0 || index >= mSize) {
+            sparseArrayIndexWarning("SparseArray::findOrInsert", index, mSize);
+            return mScratch.fresh();
+        }
+        if (hint < 0)
+            hint = 0;
+        size_t position = 0;
+        if (!mRuns.empty()) {
+            Run &last = mRuns.back();
+            if (index >= last.start) {
+                const qint32 offset = index - last.start;
+                if (size_t(offset) < last.elements.size())
+                    return last.elements[size_t(offset)];
+                // The next index in order: the last run grows by one.
+                if (hint == 0 && size_t(offset) == last.elements.size()) {
+                    growByOne(last);
+                    if (index + 1 >= mSize)
+                        last.elements.shrink_to_fit();
+                    return last.elements.back();
+                }
+                position = mRuns.size();
+            } else {
+                position = firstEndingAtOrAfter(index, 0);
+            }
+        }
+        if (position < mRuns.size() && mRuns[position].start <= index)
+            return mRuns[position].elements[size_t(index - mRuns[position].start)];
+
+        const qint32 limit = position < mRuns.size() ? mRuns[position].start : mSize;
+        if (position > 0) {
+            Run &previous = mRuns[position - 1];
+            const qint64 end = qint64(previous.start) + qint64(previous.elements.size());
+            if (index < end + 2) {
+                const qint64 newLast = std::min<qint64>(qint64(index) + hint, limit - 1);
+                if (newLast == end)
+                    growByOne(previous);
+                else
+                    previous.elements.resize(size_t(newLast - previous.start + 1));
+                if (previous.start + qint64(previous.elements.size()) >= mSize)
+                    previous.elements.shrink_to_fit();
+                return previous.elements[size_t(index - previous.start)];
+            }
+        }
+        Run run;
+        run.start = index;
+        const qint64 count = std::min<qint64>(qint64(hint) + 1, limit - index);
+        run.elements.reserve(size_t(std::max<qint64>(count, std::min<qint64>(mSize - index, 10))));
+        run.elements.resize(size_t(count));
+        auto inserted = mRuns.insert(mRuns.begin() + qptrdiff(position), std::move(run));
+        if (inserted != mRuns.begin())
+            (inserted - 1)->elements.shrink_to_fit();
+        return inserted->elements.front();
     }
 
     // Appends one element to a run. The room doubles as a vector's does, but

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const int phylumSize = 100;
@@ -150,6 +152,7 @@ private slots:
     void sameAtEverySize_data();
     void sameAtEverySize();
     void copiesAreIndependent();
+    void bulkWritesMatchOneByOne();
 };
 
 void tst_CategoryTable::sameAtEverySize_data()
@@ -259,6 +262,76 @@ void tst_CategoryTable::copiesAreIndependent()
         e = std::move(moved);
         QCOMPARE(text(e), entries == 1 ? QStringLiteral("c0=11 c9=1")
                                        : QStringLiteral("c0=11 c1=2 c2=3 c9=1"));
+    }
+}
+
+// Writing a list of categories at once gives what writing them one by one
+// does, on tables in the list's order, in another order, with repeats,
+// shorter and longer than the search limit, and shared with a copy.
+void tst_CategoryTable::bulkWritesMatchOneByOne()
+{
+    QRandomGenerator random(11);
+    const QVector<CategoryRef> all = phylum().categories();
+    const auto entries = [](const Hashed &table) {
+        QStringList words;
+        for (const auto &entry : table)
+            words << QStringLiteral("%1=%2").arg(entry.category.debugString()).arg(entry.value);
+        return words.join(QLatin1Char(' '));
+    };
+    for (int round = 0; round < 300; ++round) {
+        // Distinct categories, as the bulk writes ask.
+        QVector<CategoryRef> list = all;
+        std::shuffle(list.begin(), list.end(), random);
+        list.resize(int(random.bounded(60u)));
+        Hashed table;
+        switch (random.bounded(4u)) {
+        case 0: // the list's own order, as a table made over it
+            for (CategoryRef c : list)
+                table.appendNew(c, 1.0);
+            break;
+        case 1: // the list's order, cut short or run on
+            for (int k = 0, n = int(random.bounded(quint32(list.size() + 3))); k < n; ++k)
+                table.appendNew(k < list.size() ? list.at(k) : all.at(k), double(k));
+            break;
+        case 2: // the list's order with one place changed
+            for (CategoryRef c : list)
+                table.appendNew(c, 2.0);
+            if (!list.isEmpty())
+                table.moveAllOf(list.at(int(random.bounded(quint32(list.size())))),
+                                all.at(int(random.bounded(quint32(all.size())))));
+            break;
+        default: // any categories, some twice
+            for (int k = 0, n = int(random.bounded(50u)); k < n; ++k)
+                table.appendNew(all.at(int(random.bounded(quint32(all.size())))), double(k));
+            break;
+        }
+        const Hashed shared = table;
+        const double value = double(random.bounded(5u));
+
+        Hashed bulk = table;
+        Hashed single = table;
+        bulk.setEach(list.constData(), list.size(), value);
+        for (CategoryRef c : list)
+            single.set(c, value);
+        QCOMPARE(entries(bulk), entries(single));
+        for (CategoryRef c : all)
+            QCOMPARE(bulk.indexOf(c), single.indexOf(c));
+
+        bulk = table;
+        single = table;
+        bulk.assignEach(list.constData(), list.size(), value);
+        single.clear();
+        for (CategoryRef c : list)
+            single.appendNew(c, value);
+        QCOMPARE(entries(bulk), entries(single));
+        for (CategoryRef c : all)
+            QCOMPARE(bulk.indexOf(c), single.indexOf(c));
+        if (!list.isEmpty()) {
+            const int at = int(random.bounded(quint32(list.size())));
+            bulk.setValueAt(at, 9.0);
+            QCOMPARE(bulk.value(list.at(at)), 9.0);
+        }
+        QCOMPARE(entries(shared), entries(table));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <cstring>
 #include <random>
 
@@ -25,6 +27,8 @@ private slots:
     void wholeMatchesTheSteps_data();
     void wholeMatchesTheSteps();
     void changedOrdersAreFollowed();
+    void wholeMatchesPlainRecount_data();
+    void wholeMatchesPlainRecount();
 };
 
 namespace {
@@ -85,7 +89,204 @@ HitCounts randomCounts(QRandomGenerator &random, const QVector<CategoryRef> &cat
     return h;
 }
 
+// The scaling of one sample worked out plainly: every category's counts
+// read from the tables by value, every factor written by set, the orders
+// walked whole, as the steps are described.
+void plainRecount(const CategoryPhylum &phylum, const HitCounts &all, const HitCounts &main,
+                  HitCountsScaling &scaling, qint64 cores, qint64 perProcess,
+                  DataScope::Enum scope)
+{
+    const auto A = [&](CategoryRef c) { return all.mActiveSelfAndChildHits.value(c); };
+    const auto S = [&](CategoryRef c) { return all.mSleepingSelfAndChildHits.value(c); };
+    const auto Am = [&](CategoryRef c) { return main.mActiveSelfAndChildHits.value(c); };
+    const auto Sm = [&](CategoryRef c) { return main.mSleepingSelfAndChildHits.value(c); };
+    const auto flag = [](CategoryRef c, bool (CategoryObject::*property)() const) {
+        return !c.isNull() && (c.object()->*property)();
+    };
+
+    scaling.sleepingHitScaleFactor.clear();
+    qint64 budget = cores - all.mActiveSelfAndChildHits.sum();
+    for (const CategoryRef &c : phylum.sleepingHitsPriorityOrder()) {
+        if (budget <= 0)
+            continue;
+        if (S(c) < budget) {
+            scaling.sleepingHitScaleFactor.set(c, 1.0);
+            budget -= S(c);
+        } else {
+            scaling.sleepingHitScaleFactor.set(c, double(budget) / double(S(c)));
+            budget = 0;
+        }
+    }
+    const CategoryTable<double> leftBySleeping = scaling.sleepingHitScaleFactor;
+    const auto fs = [&](CategoryRef c) { return leftBySleeping.value(c); };
+
+    for (const CategoryRef &c : phylum.categories())
+        scaling.activeHitsScaleFactor.set(c, 1.0);
+    double spare = double(cores);
+    for (const CategoryRef &c : phylum.categories()) {
+        const bool sleepingCores = flag(c, &CategoryObject::includeSleepingCores);
+        if (flag(c, &CategoryObject::isReclaimable)) {
+            spare -= double(std::min(A(c), Am(c)));
+            if (sleepingCores)
+                spare -= fs(c) * double(std::min(S(c), Sm(c)));
+        } else {
+            spare -= double(A(c));
+            if (sleepingCores)
+                spare -= fs(c) * double(S(c));
+        }
+    }
+    CoreScalingHitsAccumulator accumulator(perProcess, std::max(spare, 0.0));
+    for (const CategoryRef &c : phylum.timeGlyphOrder()) {
+        const bool sleepingCores = flag(c, &CategoryObject::includeSleepingCores);
+        const bool stretchable = flag(c, &CategoryObject::isMainThreadOnlyAndStretchable);
+        const bool reclaimable = flag(c, &CategoryObject::isReclaimable);
+        const double active = double(A(c));
+        const double sleeping = double(S(c));
+        if (active == 0 && !(sleepingCores && sleeping != 0))
+            continue;
+        const bool stretch = scope == DataScope::OpenMP && stretchable;
+        double raw = active;
+        double unpaid = 0;
+        if (sleepingCores) {
+            const double scaledSleeping = fs(c) * sleeping;
+            if (stretchable) {
+                raw += sleeping;
+                unpaid = std::max(sleeping - scaledSleeping, 0.0);
+            } else {
+                raw += scaledSleeping;
+            }
+        }
+        double hits = raw;
+        bool reclaimed = false;
+        if (reclaimable)
+            hits = accumulator.reclaimHitsFrom(raw, reclaimed);
+        const double adjusted = accumulator.accumulateHits(hits, stretch && !reclaimed,
+                                                           reclaimable, reclaimed ? 0.0 : unpaid);
+        if (sleepingCores && sleeping != 0) {
+            const double activePart = raw == 0 ? 0.0 : std::min(adjusted, active / raw * adjusted);
+            scaling.activeHitsScaleFactor.set(c, active == 0 ? 0.0 : activePart / active);
+            scaling.sleepingHitScaleFactor.set(c, (adjusted - activePart) / sleeping);
+        } else {
+            scaling.activeHitsScaleFactor.set(c, active == 0 ? 0.0 : adjusted / active);
+        }
+    }
+    for (const CategoryRef &c : phylum.sleepingHitsPriorityOrder()) {
+        const double sleeping = double(S(c));
+        if (sleeping == 0 || flag(c, &CategoryObject::includeSleepingCores) || !(fs(c) > 0))
+            continue;
+        bool reclaimed = false;
+        double hits = fs(c) * std::max(sleeping - double(Sm(c)), 0.0);
+        hits = accumulator.reclaimHitsFrom(hits, reclaimed);
+        const double adjusted = accumulator.accumulateHits(hits, false, true, 0.0);
+        scaling.sleepingHitScaleFactor.set(c, adjusted / sleeping);
+    }
+    const double total = accumulator.totalAdjustedHits();
+    scaling.rescaling = total > double(cores);
+    scaling.maxHits = scaling.rescaling ? qint64(std::ceil(total)) : cores;
+}
+
+// A phylum of the given number of categories of every kind, its orders
+// shuffled; with `gaps`, the orders also leave some categories out and
+// name others twice.
+struct RandomPhylum
+{
+    RandomPhylum(int count, bool gaps, QRandomGenerator &random)
+    {
+        QVector<CategoryObject> objects;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("c%1").arg(i);
+            CategoryObject::Flags flags;
+            if (random.bounded(3u) == 0)
+                flags |= CategoryObject::IncludeSleepingCores;
+            if (random.bounded(3u) == 0)
+                flags |= CategoryObject::Reclaimable;
+            if (random.bounded(3u) == 0)
+                flags |= CategoryObject::MainThreadOnlyAndStretchable;
+            objects.append(CategoryObject(name, name, name, name, name, flags));
+        }
+        phylum.reset(new CategoryPhylum({}, objects));
+        const auto shuffled = [&] {
+            QVector<CategoryRef> order = phylum->categories();
+            std::shuffle(order.begin(), order.end(), random);
+            if (gaps) {
+                for (int k = 0; k < count / 4; ++k) {
+                    const int at = int(random.bounded(quint32(order.size())));
+                    if (k % 2)
+                        order.remove(at);
+                    else
+                        order.insert(int(random.bounded(quint32(order.size()))), order.at(at));
+                }
+            }
+            return order;
+        };
+        // The category order is always a permutation.
+        QVector<CategoryRef> order = phylum->categories();
+        std::shuffle(order.begin(), order.end(), random);
+        phylum->setCategoryOrder(order);
+        phylum->setTimeGlyphOrder(shuffled());
+        phylum->setSleepingHitsPriorityOrder(shuffled());
+    }
+    std::unique_ptr<CategoryPhylum> phylum;
+};
+
 } // namespace
+
+// The whole calculation against the plain recount above, on random samples
+// of every scope, over the application's phylum and over random ones small
+// and large, with orders that are permutations and orders with gaps and
+// repeats: the same entries in the same order, to the bit.
+void tst_CoreScaling::wholeMatchesPlainRecount_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<bool>("gaps");
+    for (uint seed = 1; seed <= 6; ++seed) {
+        QTest::addRow("application %u", seed) << seed << 0 << false;
+        for (int count : {5, 23, 64, 65, 90}) {
+            QTest::addRow("%d categories %u", count, seed) << seed << count << false;
+            QTest::addRow("%d categories with gaps %u", count, seed) << seed << count << true;
+        }
+    }
+}
+
+void tst_CoreScaling::wholeMatchesPlainRecount()
+{
+    QFETCH(uint, seed);
+    QFETCH(int, categories);
+    QFETCH(bool, gaps);
+    QRandomGenerator random(seed);
+    std::unique_ptr<RandomPhylum> made;
+    if (categories > 0)
+        made.reset(new RandomPhylum(categories, gaps, random));
+    const CategoryPhylum &p = made ? *made->phylum
+                                   : static_cast<const CategoryPhylum &>(
+                                       ApplicationActivityCategoryPhylum::instance());
+    const CoreScalingCalculator calculator(p);
+    HitCountsScaling whole(p, 8);
+    HitCountsScaling plain(p, 8);
+    for (int sample = 0; sample < 300; ++sample) {
+        const HitCounts all = randomCounts(random, p.categories(), 8);
+        const HitCounts main
+            = random.bounded(4u) == 0 ? all : randomCounts(random, p.categories(), 4);
+        // Sometimes fewer cores than the hits, sometimes plenty.
+        const qint64 cores = qint64(random.bounded(random.bounded(2u) ? 48u : 400u));
+        const qint64 perProcess = qint64(random.bounded(9u));
+        const auto scope = DataScope::Enum(random.bounded(3u));
+        // Fresh from identity (as the tree prepares them), or on top of the
+        // factors of the sample before.
+        if (random.bounded(3u) == 0) {
+            whole = HitCountsScaling(p, cores);
+            plain = whole;
+        }
+        calculator.calculateCoreScaling(all, main, whole, cores, perProcess, scope);
+        plainRecount(p, all, main, plain, cores, perProcess, scope);
+        const QString d = difference(whole, plain);
+        QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("sample %1 scope %2: ")
+                                             .arg(sample)
+                                             .arg(int(scope))
+                                         + d));
+    }
+}
 
 // The whole calculation against its two steps taken one by one, on random
 // samples of every scope, starting from identity and from the factors of

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -173,6 +174,8 @@ private slots:
     void runElementsAsVector();
     void randomWritesMatchPlainMap_data();
     void randomWritesMatchPlainMap();
+    void insertsLayRunsOutAsPlainRules_data();
+    void insertsLayRunsOutAsPlainRules();
 };
 
 void tst_SparseArray::findOrInsert_data()
@@ -242,6 +245,16 @@ void tst_SparseArray::capacity()
     QCOMPARE(filled.runs().size(), size_t(1));
     QCOMPARE(filled.runs().front().elements.capacity(), size_t(1000));
     QCOMPARE(&filled.findOrInsert(998, -1), before);
+    // A run a hint made grow past the room left before the end gives it
+    // back once the writes in order reach the end.
+    Array hinted(18);
+    for (int i = 0; i < 10; ++i)
+        hinted.findOrInsert(i, -1);
+    hinted.findOrInsert(10, 3);
+    QVERIFY(hinted.runs().front().elements.capacity() > size_t(18));
+    for (int i = 14; i < 18; ++i)
+        hinted.findOrInsert(i, -1);
+    QCOMPARE(hinted.runs().front().elements.capacity(), size_t(18));
 }
 
 // Squeezing gives back the spare room and nothing else: the same runs and
@@ -753,6 +766,140 @@ void tst_SparseArray::randomWritesMatchPlainMap()
             if (!model.count(index))
                 QCOMPARE(array.at(index).v, 0);
         }
+    }
+}
+
+namespace {
+
+// The runs findOrInsert makes, kept plainly in vectors: where each starts,
+// its elements and the room each holds, by the rules of insertion written
+// out one by one.
+struct PlainRuns
+{
+    struct Run
+    {
+        int start;
+        std::vector<int> values;
+        size_t room;
+    };
+    explicit PlainRuns(int size)
+        : size(size)
+    {
+    }
+    void grow(Run &run, size_t count)
+    {
+        if (count > run.room)
+            run.room = run.values.size() + std::max(run.values.size(), count - run.values.size());
+        run.values.resize(count);
+    }
+    void growByOne(Run &run)
+    {
+        if (run.values.size() == run.room)
+            run.room = std::min(size_t(size - run.start),
+                                std::max<size_t>(16, 2 * run.values.size()));
+        run.values.push_back(0);
+    }
+    int &findOrInsert(int index, int hint)
+    {
+        hint = std::max(hint, 0);
+        size_t position = 0;
+        while (position < runs.size()
+               && runs[position].start + int(runs[position].values.size()) - 1 < index)
+            ++position;
+        if (position < runs.size() && runs[position].start <= index)
+            return runs[position].values[size_t(index - runs[position].start)];
+        const int limit = position < runs.size() ? runs[position].start : size;
+        if (position > 0) {
+            Run &previous = runs[position - 1];
+            const int end = previous.start + int(previous.values.size());
+            if (index < end + 2) {
+                const int newLast = std::min(index + hint, limit - 1);
+                if (newLast == end)
+                    growByOne(previous);
+                else
+                    grow(previous, size_t(newLast - previous.start + 1));
+                if (previous.start + int(previous.values.size()) >= size)
+                    previous.room = previous.values.size();
+                return previous.values[size_t(index - previous.start)];
+            }
+        }
+        const int count = std::min(hint + 1, limit - index);
+        Run run {index, std::vector<int>(size_t(count)),
+                 size_t(std::max(count, std::min(size - index, 10)))};
+        runs.insert(runs.begin() + qptrdiff(position), run);
+        if (position > 0)
+            runs[position - 1].room = runs[position - 1].values.size();
+        return runs[position].values.front();
+    }
+    int size;
+    std::vector<Run> runs;
+};
+
+// "10-14/16 20-20/10": each run's indices and room.
+QString layout(const Array &array)
+{
+    QStringList parts;
+    for (const auto &run : array.runs())
+        parts << QStringLiteral("%1-%2/%3")
+                     .arg(run.start)
+                     .arg(run.lastIndex())
+                     .arg(run.elements.capacity());
+    return parts.join(' ');
+}
+
+QString layout(const PlainRuns &plain)
+{
+    QStringList parts;
+    for (const auto &run : plain.runs)
+        parts << QStringLiteral("%1-%2/%3")
+                     .arg(run.start)
+                     .arg(run.start + int(run.values.size()) - 1)
+                     .arg(run.room);
+    return parts.join(' ');
+}
+
+} // namespace
+
+// Random inserts, mostly in order in stretches, some with a hint, some far
+// off: every run starts, ends and holds room where the plain rules put it,
+// and every element is the one they give.
+void tst_SparseArray::insertsLayRunsOutAsPlainRules_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<int>("size");
+    for (uint seed = 1; seed <= 10; ++seed)
+        QTest::addRow("seed %u", seed) << seed << (seed % 3 == 0 ? 3000 : 60 + int(seed) * 11);
+}
+
+void tst_SparseArray::insertsLayRunsOutAsPlainRules()
+{
+    QFETCH(uint, seed);
+    QFETCH(int, size);
+    QRandomGenerator random(seed);
+    Array array(size);
+    PlainRuns plain(size);
+    int next = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const quint32 op = random.bounded(40u);
+        int index;
+        if (op < 34)
+            index = next++;
+        else if (op < 37)
+            index = next += int(random.bounded(4u));
+        else
+            index = int(random.bounded(quint32(size)));
+        if (index >= size)
+            index = next = int(random.bounded(quint32(size)));
+        const int hint = op == 39 ? int(random.bounded(6u)) : -1;
+        const int value = 1 + step;
+        array.findOrInsert(index, hint).v = value;
+        plain.findOrInsert(index, hint) = value;
+        QCOMPARE(layout(array), layout(plain));
+        QCOMPARE(array.at(index).v, value);
+    }
+    for (const auto &run : plain.runs) {
+        for (size_t k = 0; k < run.values.size(); ++k)
+            QCOMPARE(array.at(run.start + int(k)).v, run.values[k]);
     }
 }
 
