@@ -269,7 +269,7 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
         || num >= (quint64(1) << 62)) {
         return false;
     }
-    // Counts and bytes (unsigned) or seconds (doubles) in every value of
+    // Counts and bytes (integers) or seconds (doubles) in every value of
     // both, the case of nearly every cell of a job's merge: the steps below
     // for that one type, without their tests of each value's type.
     const quint8 tag = other.sumType;
@@ -299,6 +299,20 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
             }
             sum += other.sum;
             addSpread(double(other.mean), double(sum));
+            return true;
+        }
+        // Signed counts, as position tables hold them.
+        if (tag == int64Tag && exactSum(int64Tag, sum) && exactSum(int64Tag, other.sum)) {
+            if (qint64(other.min) < qint64(min)) {
+                min = other.min;
+                minRank = other.minRank;
+            }
+            if (qint64(max) < qint64(other.max)) {
+                max = other.max;
+                maxRank = other.maxRank;
+            }
+            sum += other.sum;
+            addSpread(double(qint64(other.mean)), double(qint64(sum)));
             return true;
         }
         if (tag == doubleTag && !(asDouble(sum) > largestSafeSum)

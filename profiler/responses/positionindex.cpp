@@ -40,7 +40,7 @@ int *PositionIndex::chainEnd(uint h)
 {
     int *link = &mBuckets[bucketOf(h)];
     while (*link >= 0)
-        link = &mNext[*link];
+        link = &mLinks[*link].next;
     return link;
 }
 
@@ -52,14 +52,13 @@ int PositionIndex::insert(const PositionKey &key, quint64 mark)
     const uint h = key.hash ^ mSeed;
     const int entry = mKeys.size();
     mKeys.append(key);
-    mHashes.append(h);
-    mNext.append(-1);
+    mLinks.append(Link {h, -1});
     mMarks.append(mark);
     *chainEnd(h) = entry;
     // A new key goes to the end of its chain: the listing stays in order
     // when the last entry's bucket is not a later one.
     if (mInOrder && entry > 0)
-        mInOrder = bucketOf(mHashes.at(entry - 1)) <= bucketOf(h);
+        mInOrder = bucketOf(mLinks.at(entry - 1).hash) <= bucketOf(h);
     return entry;
 }
 
@@ -99,17 +98,16 @@ void PositionIndex::rehash(int hint)
     mNumBits = short(hint);
     // Runs of equal hashes move together, each to the end of its new chain,
     // bucket by old bucket.
-    int *next = mNext.data();
-    const uint *hashes = mHashes.constData();
+    Link *links = mLinks.data();
     for (int first : oldBuckets) {
         while (first >= 0) {
-            const uint h = hashes[first];
+            const uint h = links[first].hash;
             int last = first;
-            while (next[last] >= 0 && hashes[next[last]] == h)
-                last = next[last];
-            const int after = next[last];
+            while (links[last].next >= 0 && links[links[last].next].hash == h)
+                last = links[last].next;
+            const int after = links[last].next;
             int *link = chainEnd(h);
-            next[last] = *link;
+            links[last].next = *link;
             *link = first;
             first = after;
         }
@@ -131,9 +129,9 @@ std::vector<int> PositionIndex::order() const
             listing.push_back(i);
         return listing;
     }
-    const int *next = mNext.constData();
+    const Link *links = mLinks.constData();
     for (int first : mBuckets) {
-        for (int i = first; i >= 0; i = next[i])
+        for (int i = first; i >= 0; i = links[i].next)
             listing.push_back(i);
     }
     return listing;
@@ -148,18 +146,15 @@ std::vector<int> PositionIndex::putInOrder()
     for (size_t i = 0; i < listing.size(); ++i)
         renumbered[size_t(listing[i])] = int(i);
     QVector<PositionKey> keys;
-    QVector<uint> hashes;
-    QVector<int> next;
+    QVector<Link> links;
     QVector<quint64> marks;
     keys.reserve(mKeys.size());
-    hashes.reserve(mKeys.size());
-    next.reserve(mKeys.size());
+    links.reserve(mKeys.size());
     marks.reserve(mKeys.size());
     for (const int old : listing) {
         keys.append(mKeys.at(old));
-        hashes.append(mHashes.at(old));
-        const int link = mNext.at(old);
-        next.append(link >= 0 ? renumbered[size_t(link)] : -1);
+        const Link link = mLinks.at(old);
+        links.append(Link {link.hash, link.next >= 0 ? renumbered[size_t(link.next)] : -1});
         marks.append(mMarks.at(old));
     }
     for (int &first : mBuckets) {
@@ -167,8 +162,7 @@ std::vector<int> PositionIndex::putInOrder()
             first = renumbered[size_t(first)];
     }
     mKeys = keys;
-    mHashes = hashes;
-    mNext = next;
+    mLinks = links;
     mMarks = marks;
     mInOrder = true;
     return listing;

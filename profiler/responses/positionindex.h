@@ -73,6 +73,9 @@ public:
     {
         return mBuckets.isEmpty() ? -1 : mBuckets.at(bucketOf(hashOf(other, otherEntry)));
     }
+    // Starts loading the hash and link of an entry, what a find meeting
+    // it reads first.
+    void prefetchLink(int entry) const { __builtin_prefetch(mLinks.constData() + entry); }
     // Adds a key that is not there as entry size() - 1 and returns it.
     int insert(const PositionKey &key, quint64 mark = 0);
     void reserve(int count);
@@ -93,7 +96,7 @@ public:
 private:
     uint hashOf(const PositionIndex &other, int otherEntry) const
     {
-        return other.mSeed == mSeed ? other.mHashes.at(otherEntry)
+        return other.mSeed == mSeed ? other.mLinks.at(otherEntry).hash
                                     : other.mKeys.at(otherEntry).hash ^ mSeed;
     }
     // h % capacity() by a multiplication (exact for every 32-bit h and
@@ -105,10 +108,9 @@ private:
     void setBuckets(int count);
     int findHashed(const PositionKey &key, uint h) const
     {
-        const uint *hashes = mHashes.constData();
-        const int *next = mNext.constData();
-        for (int i = mBuckets.at(bucketOf(h)); i >= 0; i = next[i]) {
-            if (hashes[i] == h && mKeys.at(i).position == key.position)
+        const Link *links = mLinks.constData();
+        for (int i = mBuckets.at(bucketOf(h)); i >= 0; i = links[i].next) {
+            if (links[i].hash == h && mKeys.at(i).position == key.position)
                 return i;
         }
         return -1;
@@ -118,11 +120,17 @@ private:
     void rehash(int hint);
     int *chainEnd(uint h);
 
-    // Per entry, apart: a look-up walks the hashes and links alone until
-    // it meets its key.
+    // A look-up walks the links alone, one cache line a step, until it
+    // meets its key's hash.
+    struct Link
+    {
+        uint hash; // the key's hash with the seed, as QHash's nodes keep it
+        int next; // the next entry of the bucket, -1 for none
+    };
+
+    // Per entry, apart.
     QVector<PositionKey> mKeys;
-    QVector<uint> mHashes; // the key's hash with the seed, as QHash's nodes keep it
-    QVector<int> mNext; // the next entry of the bucket, -1 for none
+    QVector<Link> mLinks;
     QVector<quint64> mMarks;
     QVector<int> mBuckets; // first entry of each bucket, -1 for none
     quint64 mBucketMagic = 0; // 2^64 / capacity(), rounded up

@@ -89,11 +89,15 @@ MeanKey meanKey(const SampleValue &mean)
 
 constexpr int prefetchDistance = 12;
 
+// Every cache line the entry touches: entries of sizes that are not a
+// multiple of a line straddle one more line every so often.
 template<typename T> void prefetchEntry(const T *entry)
 {
     const char *bytes = reinterpret_cast<const char *>(entry);
     for (size_t offset = 0; offset < sizeof(T); offset += 64)
         __builtin_prefetch(bytes + offset);
+    if (sizeof(T) % 64 != 0)
+        __builtin_prefetch(bytes + sizeof(T) - 1);
 }
 
 bool greaterMean(const MeanKey &a, const MeanKey &b)
@@ -377,6 +381,7 @@ void PositionMetricTable::mergeInOtherOrder(const PositionMetricTable &other, bo
             const int first
                 = mIndex.firstInBucket(other.mIndex, listing[size_t(k + prefetchDistance / 2)]);
             if (first >= 0) {
+                mIndex.prefetchLink(first);
                 prefetchEntry(mData.constData() + first);
                 prefetchEntry(&mIndex.key(first));
             }
@@ -442,6 +447,7 @@ void PositionMetricTable::mergeZeroFilledInOwnOrder(const PositionMetricTable &o
         if (i + prefetchDistance / 2 < count) {
             const int first = theirs.firstInBucket(mIndex, i + prefetchDistance / 2);
             if (first >= 0) {
+                theirs.prefetchLink(first);
                 prefetchEntry(otherData + first);
                 prefetchEntry(&theirs.key(first));
             }

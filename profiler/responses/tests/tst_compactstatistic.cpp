@@ -456,8 +456,9 @@ void TestCompactStatistic::ranksOneByOne_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<quint32>("seed");
-    const char *const kinds[] = {"unsigned", "signed", "doubles", "mostly zeros"};
-    for (int kind = 0; kind < 4; ++kind) {
+    const char *const kinds[] = {"unsigned", "signed", "doubles", "mostly zeros",
+                                 "signed, sums past 2^62"};
+    for (int kind = 0; kind < 5; ++kind) {
         for (quint32 seed : {1u, 2u, 3u})
             QTest::addRow("%s, seed %u", kinds[kind], seed) << kind << seed;
     }
@@ -481,8 +482,12 @@ void TestCompactStatistic::ranksOneByOne()
         case 2:
             return pick == 0 ? SampleValue(random.bounded(2) ? -0.0 : 0.0)
                              : SampleValue(random.generateDouble() * 1e-3);
-        default:
+        case 3:
             return pick < 6 ? SampleValue(qulonglong(0)) : SampleValue(qulonglong(pick));
+        default:
+            // Up to 2^60 either way: the sum soon leaves the range where
+            // it stays an integer.
+            return SampleValue(qlonglong(random.generate64() >> 3) - (qlonglong(1) << 60));
         }
     };
     Stat reference = single(0, value());

@@ -21,6 +21,7 @@ private slots:
     void reserveTakesQHashBuckets_data();
     void reserveTakesQHashBuckets();
     void findsWithAnotherIndexHash();
+    void equalHashesListAsQHash();
 };
 
 namespace {
@@ -193,6 +194,39 @@ void TestPositionIndex::findsWithAnotherIndexHash()
     }
     QCOMPARE(PositionIndex().find(two, 0), -1);
     QCOMPARE(PositionIndex().firstInBucket(two, 0), -1);
+}
+
+// Positions whose line and column add up alike hash alike: chains of equal
+// hashes holding different positions, moved as runs when the index grows,
+// still list and find as the QHash does, also from another index.
+void TestPositionIndex::equalHashesListAsQHash()
+{
+    qSetGlobalQHashSeed(0);
+    const auto alike = [](int group, int member) {
+        return PositionKey(Position(QStringLiteral("f"), QStringLiteral("/src/a.c"),
+                                    group * 10 + member, 100 - member, 0));
+    };
+    QVERIFY(alike(3, 0).hash == alike(3, 2).hash);
+    QVERIFY(!(alike(3, 0) == alike(3, 2)));
+    QRandomGenerator random {17};
+    QHash<PositionKey, int> hash;
+    PositionIndex index;
+    PositionIndex other;
+    for (int step = 0; step < 6000; ++step) {
+        const PositionKey key = alike(random.bounded(900), random.bounded(4));
+        if (step % 3 == 0 && other.find(key) < 0)
+            other.insert(key);
+        if (hash.contains(key)) {
+            QCOMPARE(index.find(key), hash.value(key));
+            continue;
+        }
+        QCOMPARE(index.find(key), -1);
+        hash.insert(key, index.insert(key));
+    }
+    for (int j = 0; j < other.size(); ++j)
+        QCOMPARE(index.find(other, j), hash.value(other.key(j), -1));
+    compare(hash, index);
+    qSetGlobalQHashSeed(-1);
 }
 
 QTEST_GUILESS_MAIN(TestPositionIndex)
