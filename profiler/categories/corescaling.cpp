@@ -58,6 +58,103 @@ double CoreScalingHitsAccumulator::accumulateHits(double hits, bool stretch, boo
     return result;
 }
 
+namespace {
+
+// Takes a category's cores off the spare ones as the glyph step will count
+// them: only what the main threads left of a reclaimable category.
+void takeSpareCores(double &spare, bool reclaimable, bool includesSleeping, double a, double s,
+                    double am, double sm, double fs)
+{
+    if (reclaimable) {
+        spare -= std::min(a, am);
+        if (includesSleeping)
+            spare -= fs * std::min(s, sm);
+    } else {
+        spare -= a;
+        if (includesSleeping)
+            spare -= fs * s;
+    }
+}
+
+// The factors of one category of the time-glyph order, counted into the
+// accumulator; false for a category with nothing to scale. The sleeping
+// factor is given only where the category's sleeping hits count with it.
+struct GlyphFactors
+{
+    double active;
+    double sleeping;
+    bool hasSleeping;
+};
+bool scaleGlyphCategory(CoreScalingHitsAccumulator &accumulator, bool reclaimable,
+                        bool includesSleeping, bool stretchable, bool openMP, double active,
+                        double sleeping, double fs, GlyphFactors &factors)
+{
+    if (active == 0 && !(includesSleeping && sleeping != 0))
+        return false;
+    const bool stretch = openMP && stretchable;
+
+    double raw = active;
+    double unpaid = 0;
+    if (includesSleeping) {
+        const double scaledSleeping = fs * sleeping;
+        if (stretchable) {
+            raw += sleeping;
+            unpaid = std::max(sleeping - scaledSleeping, 0.0);
+        } else {
+            raw += scaledSleeping;
+        }
+    }
+
+    double hits = raw;
+    bool reclaimed = false;
+    if (reclaimable)
+        hits = accumulator.reclaimHitsFrom(raw, reclaimed);
+    const double adjusted = accumulator.accumulateHits(hits, stretch && !reclaimed, reclaimable,
+                                                       reclaimed ? 0.0 : unpaid);
+
+    factors.hasSleeping = includesSleeping && sleeping != 0;
+    if (factors.hasSleeping) {
+        const double activePart = raw == 0 ? 0.0 : std::min(adjusted, active / raw * adjusted);
+        const double sleepingPart = adjusted - activePart;
+        factors.active = active == 0 ? 0.0 : activePart / active;
+        factors.sleeping = sleepingPart / sleeping;
+    } else {
+        factors.active = active == 0 ? 0.0 : adjusted / active;
+        factors.sleeping = 0.0;
+    }
+    return true;
+}
+
+// The factor of a category's sleeping hits that do not count with its
+// active ones, counted into the accumulator; false when it takes none.
+bool scaleSleepingCategory(CoreScalingHitsAccumulator &accumulator, bool includesSleeping,
+                           double sleeping, double sm, double fs, double &factor)
+{
+    if (sleeping == 0 || includesSleeping)
+        return false;
+    if (!(fs > 0))
+        return false;
+    double hits = fs * std::max(sleeping - sm, 0.0);
+    bool reclaimed = false;
+    hits = accumulator.reclaimHitsFrom(hits, reclaimed);
+    factor = accumulator.accumulateHits(hits, false, true, 0.0) / sleeping;
+    return true;
+}
+
+// The sample's height: its cores, or more where the scaled hits overflow.
+void setMaxHits(HitCountsScaling &scaling, double total, qint64 totalCores)
+{
+    if (total > double(totalCores)) {
+        scaling.maxHits = qint64(std::ceil(total));
+        scaling.rescaling = true;
+    } else {
+        scaling.maxHits = totalCores;
+        scaling.rescaling = false;
+    }
+}
+
+} // namespace
+
 CoreScalingCalculator::CoreScalingCalculator(const CategoryPhylum &phylum)
     : mPhylum(phylum)
     , mFacts(factsOf(phylum))
@@ -372,84 +469,35 @@ void CoreScalingCalculator::stretchFromDense(const Facts &facts, const double *a
     double spare = double(totalCores);
     for (const int i : facts.categoryIndex) {
         const quint8 f = flags[i];
-        if (f & Facts::Reclaimable) {
-            spare -= std::min(a[i], am[i]);
-            if (f & Facts::IncludesSleeping)
-                spare -= fs[i] * std::min(s[i], sm[i]);
-        } else {
-            spare -= a[i];
-            if (f & Facts::IncludesSleeping)
-                spare -= fs[i] * s[i];
-        }
+        takeSpareCores(spare, f & Facts::Reclaimable, f & Facts::IncludesSleeping, a[i], s[i],
+                       am[i], sm[i], fs[i]);
     }
 
     CoreScalingHitsAccumulator accumulator(coresPerProcess, std::max(spare, 0.0));
 
     for (size_t p = 0, count = facts.glyphIndex.size(); p < count; ++p) {
         const int i = facts.glyphIndex[p];
-        const double active = a[i];
-        const double sleeping = s[i];
         const quint8 f = flags[i];
-        const bool includesSleeping = f & Facts::IncludesSleeping;
-        if (active == 0 && !(includesSleeping && sleeping != 0))
+        GlyphFactors factors;
+        if (!scaleGlyphCategory(accumulator, f & Facts::Reclaimable, f & Facts::IncludesSleeping,
+                                f & Facts::Stretchable, scope == DataScope::OpenMP, a[i], s[i],
+                                fs[i], factors))
             continue;
-        const bool reclaimable = f & Facts::Reclaimable;
-        const bool stretchable = f & Facts::Stretchable;
-        const bool stretch = scope == DataScope::OpenMP && stretchable;
         const CategoryRef &c = facts.timeGlyphOrder[int(p)];
-
-        double raw = active;
-        double unpaid = 0;
-        if (includesSleeping) {
-            const double scaledSleeping = fs[i] * sleeping;
-            if (stretchable) {
-                raw += sleeping;
-                unpaid = std::max(sleeping - scaledSleeping, 0.0);
-            } else {
-                raw += scaledSleeping;
-            }
-        }
-
-        double hits = raw;
-        bool reclaimed = false;
-        if (reclaimable)
-            hits = accumulator.reclaimHitsFrom(raw, reclaimed);
-        const double adjusted = accumulator.accumulateHits(hits, stretch && !reclaimed,
-                                                           reclaimable, reclaimed ? 0.0 : unpaid);
-
-        const int hint = facts.glyphHint[p];
-        if (includesSleeping && sleeping != 0) {
-            const double activePart = raw == 0 ? 0.0 : std::min(adjusted, active / raw * adjusted);
-            const double sleepingPart = adjusted - activePart;
-            activeTable.setHinted(hint, c, active == 0 ? 0.0 : activePart / active);
-            setSleeping(i, c, sleepingPart / sleeping);
-        } else {
-            activeTable.setHinted(hint, c, active == 0 ? 0.0 : adjusted / active);
-        }
+        activeTable.setHinted(facts.glyphHint[p], c, factors.active);
+        if (factors.hasSleeping)
+            setSleeping(i, c, factors.sleeping);
     }
 
     for (size_t p = 0, count = facts.sleepingIndex.size(); p < count; ++p) {
         const int i = facts.sleepingIndex[p];
-        const double sleeping = s[i];
-        if (sleeping == 0 || (flags[i] & Facts::IncludesSleeping))
-            continue;
-        if (!(fs[i] > 0))
-            continue;
-        double hits = fs[i] * std::max(sleeping - sm[i], 0.0);
-        bool reclaimed = false;
-        hits = accumulator.reclaimHitsFrom(hits, reclaimed);
-        const double adjusted = accumulator.accumulateHits(hits, false, true, 0.0);
-        setSleeping(i, facts.sleepingPriority[int(p)], adjusted / sleeping);
+        double factor;
+        if (scaleSleepingCategory(accumulator, flags[i] & Facts::IncludesSleeping, s[i], sm[i],
+                                  fs[i], factor))
+            setSleeping(i, facts.sleepingPriority[int(p)], factor);
     }
 
-    const double total = accumulator.totalAdjustedHits();
-    if (total > double(totalCores)) {
-        scaling.maxHits = qint64(std::ceil(total));
-        scaling.rescaling = true;
-    } else {
-        scaling.maxHits = totalCores;
-        scaling.rescaling = false;
-    }
+    setMaxHits(scaling, accumulator.totalAdjustedHits(), totalCores);
 }
 
 namespace {
@@ -584,82 +632,32 @@ void CoreScalingCalculator::calculateFew(const HitCounts &allThreads,
     forEachBit(byRank(present, facts.categoryRank.data()), [&](int k) {
         const int i = facts.categoryIndex[size_t(k)];
         const quint8 f = flags[i];
-        if (f & Facts::Reclaimable) {
-            spare -= std::min(a[i], am[i]);
-            if (f & Facts::IncludesSleeping)
-                spare -= fs[i] * std::min(s[i], sm[i]);
-        } else {
-            spare -= a[i];
-            if (f & Facts::IncludesSleeping)
-                spare -= fs[i] * s[i];
-        }
+        takeSpareCores(spare, f & Facts::Reclaimable, f & Facts::IncludesSleeping, a[i], s[i],
+                       am[i], sm[i], fs[i]);
     });
 
     CoreScalingHitsAccumulator accumulator(coresPerProcess, std::max(spare, 0.0));
 
     forEachBit(byRank(present, facts.glyphRank.data()), [&](int p) {
         const int i = facts.glyphIndex[size_t(p)];
-        const double active = a[i];
-        const double sleeping = s[i];
         const quint8 f = flags[i];
-        const bool includesSleeping = f & Facts::IncludesSleeping;
-        if (active == 0 && !(includesSleeping && sleeping != 0))
+        GlyphFactors factors;
+        if (!scaleGlyphCategory(accumulator, f & Facts::Reclaimable, f & Facts::IncludesSleeping,
+                                f & Facts::Stretchable, scope == DataScope::OpenMP, a[i], s[i],
+                                fs[i], factors))
             return;
-        const bool reclaimable = f & Facts::Reclaimable;
-        const bool stretchable = f & Facts::Stretchable;
-        const bool stretch = scope == DataScope::OpenMP && stretchable;
-        const CategoryRef c = byStorage[i];
-
-        double raw = active;
-        double unpaid = 0;
-        if (includesSleeping) {
-            const double scaledSleeping = fs[i] * sleeping;
-            if (stretchable) {
-                raw += sleeping;
-                unpaid = std::max(sleeping - scaledSleeping, 0.0);
-            } else {
-                raw += scaledSleeping;
-            }
-        }
-
-        double hits = raw;
-        bool reclaimed = false;
-        if (reclaimable)
-            hits = accumulator.reclaimHitsFrom(raw, reclaimed);
-        const double adjusted = accumulator.accumulateHits(hits, stretch && !reclaimed,
-                                                           reclaimable, reclaimed ? 0.0 : unpaid);
-
-        const int hint = facts.categoryRank[size_t(i)];
-        if (includesSleeping && sleeping != 0) {
-            const double activePart = raw == 0 ? 0.0 : std::min(adjusted, active / raw * adjusted);
-            const double sleepingPart = adjusted - activePart;
-            activeTable.setHinted(hint, c, active == 0 ? 0.0 : activePart / active);
-            setSleeping(i, sleepingPart / sleeping);
-        } else {
-            activeTable.setHinted(hint, c, active == 0 ? 0.0 : adjusted / active);
-        }
+        activeTable.setHinted(facts.categoryRank[size_t(i)], byStorage[i], factors.active);
+        if (factors.hasSleeping)
+            setSleeping(i, factors.sleeping);
     });
 
     forEachBit(bySleeping, [&](int r) {
         const int i = facts.sleepingIndex[size_t(r)];
-        const double sleeping = s[i];
-        if (sleeping == 0 || (flags[i] & Facts::IncludesSleeping))
-            return;
-        if (!(fs[i] > 0))
-            return;
-        double hits = fs[i] * std::max(sleeping - sm[i], 0.0);
-        bool reclaimed = false;
-        hits = accumulator.reclaimHitsFrom(hits, reclaimed);
-        const double adjusted = accumulator.accumulateHits(hits, false, true, 0.0);
-        setSleeping(i, adjusted / sleeping);
+        double factor;
+        if (scaleSleepingCategory(accumulator, flags[i] & Facts::IncludesSleeping, s[i], sm[i],
+                                  fs[i], factor))
+            setSleeping(i, factor);
     });
 
-    const double total = accumulator.totalAdjustedHits();
-    if (total > double(totalCores)) {
-        scaling.maxHits = qint64(std::ceil(total));
-        scaling.rescaling = true;
-    } else {
-        scaling.maxHits = totalCores;
-        scaling.rescaling = false;
-    }
+    setMaxHits(scaling, accumulator.totalAdjustedHits(), totalCores);
 }
