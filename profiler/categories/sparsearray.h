@@ -1112,4 +1112,18 @@ private:
     std::vector<Run> mRuns;
     qint32 mSize = 0;
     Scratch mScratch;
+
+public:
+    // Room for the last run to hold this many elements from its start
+    // (never past the array's end), in one allocation, without making any:
+    // for a writer that expects the run to grow soon. Reads and later
+    // writes are as without it.
+    void reserveLastRun(qint32 room)
+    {
+        if (mRuns.empty() || room <= 0)
+            return;
+        Run &last = mRuns.back();
+        const qint64 most = qint64(mSize) - last.start;
+        last.elements.reserve(size_t(std::min<qint64>(room, most)));
+    }
 };
