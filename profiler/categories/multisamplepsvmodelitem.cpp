@@ -873,21 +873,20 @@ void MultiSamplePSVModelItem::replayMergeStep(const LUMPSVModelItem &s, const Co
     const Counts &counts = s.counts();
     const auto addTo = [&](HitCounts &totals, SparseArray<HitCounts> &perSample, quint64 active,
                            quint64 sleeping, quint64 childActive, quint64 childSleeping) {
-        if (active == 0 && sleeping == 0)
+        if ((active == 0 && sleeping == 0) || count < 1)
             return;
         const qint64 a = qint64(active);
         const qint64 z = qint64(sleeping);
         const qint64 selfActive = self(active, childActive);
         const qint64 selfSleeping = self(sleeping, childSleeping);
+        // The totals take the places' equal shares at once; nothing reads
+        // them in between.
+        const qint64 places = qint64(count);
+        totals.addHits(a * places, z * places, selfActive * places, selfSleeping * places, none);
         HitCounts *span = perSample.findOrInsertSpan(n, count);
         for (int i = 0; i < count; ++i) {
-            totals.addHits(a, z, 0, 0, none);
-            totals.activeSelfHits += selfActive;
-            totals.sleepingSelfHits += selfSleeping;
             HitCounts &element = span ? span[i] : perSample.findOrInsert(n + i, -1);
-            element.addHits(a, z, 0, 0, none);
-            element.activeSelfHits += selfActive;
-            element.sleepingSelfHits += selfSleeping;
+            element.addHits(a, z, selfActive, selfSleeping, none);
         }
     };
     for (int i = 0; i < count; ++i)
