@@ -685,21 +685,26 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                 const auto makeRoom = [&](SparseArray<HitCounts> &array, bool mainThreads) {
                     qint32 first = -1;
                     qint32 last = -1;
+                    // A stretch that reaches the block's end most likely goes
+                    // on in the next block: its run is given room for another
+                    // block's samples (or as much again as it holds, so that a
+                    // long run's room still doubles), sparing it a move then.
                     const auto make = [&] {
                         if (first < 0 || last >= array.size())
                             return false;
-                        if (last == first) {
-                            array.findOrInsert(first, -1);
-                            return true;
-                        }
-                        // Past every run the stretch is made whole by one
-                        // findOrInsert reaching to its end (a new run of
-                        // its length, or the last run grown to it), as the
-                        // stretch's own calls make it one by one, in one
-                        // allocation.
                         const auto &runs = array.runs();
                         if (runs.empty() || runs.back().lastIndex() < first) {
-                            array.findOrInsert(first, last - first);
+                            // Past every run: made whole in one allocation,
+                            // as the stretch's own calls make it one by one.
+                            const bool joins = !runs.empty()
+                                && qint64(first) < qint64(runs.back().start)
+                                        + qint64(runs.back().elements.size()) + 2;
+                            const qint32 length = last - (joins ? runs.back().start : first) + 1;
+                            const qint32 more = last == blockLast ? std::max(blockSpan, length) : 0;
+                            return array.appendStretch(first, last - first + 1, more);
+                        }
+                        if (last == first) {
+                            array.findOrInsert(first, -1);
                             return true;
                         }
                         return array.findOrInsertSpan(first, last - first + 1) != nullptr;
@@ -717,17 +722,7 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                             return;
                         first = last = p.sample;
                     }
-                    if (!make() || last != blockLast)
-                        return;
-                    // A run that reaches the block's end most likely goes
-                    // on in the next block: room for another block's
-                    // samples now (or twice its length, so that a long
-                    // run's room still doubles) spares it a move then.
-                    const auto &runs = array.runs();
-                    if (runs.back().lastIndex() == last) {
-                        const qint32 length = qint32(runs.back().elements.size());
-                        array.reserveLastRun(std::max(length + blockSpan, 2 * length));
-                    }
+                    make();
                 };
                 if (f.items.size() > 1) {
                     makeRoom(f.node->mPerSampleCores, false);
