@@ -37,16 +37,6 @@ void writeEntries(QTextStream &out, const CategoryTable<T> &table)
 
 } // namespace
 
-void HitCounts::addHits(qint64 activeTotal, qint64 sleepingTotal, qint64 activeSelf,
-                        qint64 sleepingSelf, CategoryRef c)
-{
-    category = c;
-    mActiveSelfAndChildHits.add(c, activeTotal);
-    mSleepingSelfAndChildHits.add(c, sleepingTotal);
-    activeSelfHits += activeSelf;
-    sleepingSelfHits += sleepingSelf;
-}
-
 void HitCounts::addChildHits(qint64 active, qint64 sleeping, CategoryRef c)
 {
     mActiveSelfAndChildHits.add(c, active);

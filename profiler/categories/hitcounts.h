@@ -24,8 +24,17 @@ public:
         return mActiveSelfAndChildHits.allZero() && mSleepingSelfAndChildHits.allZero();
     }
 
+    // Inline: the merge adds one sample node's hits with it, millions of
+    // times, to tables that mostly hold their one entry in place.
     void addHits(qint64 activeTotal, qint64 sleepingTotal, qint64 activeSelf, qint64 sleepingSelf,
-                 CategoryRef c);
+                 CategoryRef c)
+    {
+        category = c;
+        mActiveSelfAndChildHits.add(c, activeTotal);
+        mSleepingSelfAndChildHits.add(c, sleepingTotal);
+        activeSelfHits += activeSelf;
+        sleepingSelfHits += sleepingSelf;
+    }
     void addChildHits(qint64 active, qint64 sleeping, CategoryRef c);
     HitCounts &operator+=(const HitCounts &other);
     void assignCategory(CategoryRef to, CategoryRef from);

@@ -494,6 +494,23 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
         MultiSamplePSVModelItem *node = nullptr;
         std::vector<Pending> items;
     };
+    // A list's hits summed for the node's totals, which take them with one
+    // addHits where one per sample node would give the same sums.
+    struct SampleTotals
+    {
+        qint64 active = 0;
+        qint64 sleeping = 0;
+        qint64 activeSelf = 0;
+        qint64 sleepingSelf = 0;
+        bool any = false;
+
+        void add(quint64 activeHits, quint64 sleepingHits)
+        {
+            active += qint64(activeHits);
+            sleeping += qint64(sleepingHits);
+            any = true;
+        }
+    };
     struct KeyEntry
     {
         FrameIdentity key;
@@ -510,6 +527,10 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
         int child = -1;
         SampleShare share;
         Counts childCounts;
+        // The hits of the list's sample nodes so far, not yet in the node's
+        // totals (see settle).
+        SampleTotals cores;
+        SampleTotals mainThreads;
         // The children given sample nodes, in the order first given; slots
         // past childCount are kept for their room.
         std::vector<Child> children;
@@ -526,6 +547,8 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
             items.clear();
             item = 0;
             child = -1;
+            cores = SampleTotals();
+            mainThreads = SampleTotals();
             childCount = 0;
             nextChild = 0;
             childIndex.clear();
@@ -578,6 +601,50 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
     MergeNotes notes;
     size_t merged = 0;
     const FootprintCategoryPhylum *footprints = treeFootprints();
+    const CategoryRef none = uncategorisedHitsCategory();
+    // Hands a frame's summed hits to its node's totals: before a search
+    // for a child (which may judge a frame's kind from the node's hits so
+    // far, and must find what the merges one by one would have added),
+    // before another frame opens in the middle of the list, and when the
+    // list is done.
+    const auto settle = [&none](Frame &frame) {
+        const auto add = [&none](HitCounts &totals, SampleTotals &sums) {
+            if (!sums.any)
+                return;
+            totals.addHits(sums.active, sums.sleeping, sums.activeSelf, sums.sleepingSelf, none);
+            sums = SampleTotals();
+        };
+        add(frame.node->mCoresHitCounts, frame.cores);
+        add(frame.node->mMainThreadHitCounts, frame.mainThreads);
+    };
+    // A sample node's element takes its hits and self hits in one go once
+    // its children's counts are summed (what addSampleTotals and
+    // addSampleSelfHits give it), and the frame's sums its self hits.
+    const auto addBlockSampleHits = [&none](const Counts &counts, const Counts &childCounts,
+                                            const SampleShare &share, SampleTotals &cores,
+                                            SampleTotals &mainThreads) {
+        const auto self = [](quint64 total, quint64 children) {
+            return total > children ? qint64(total - children) : qint64(0);
+        };
+        const auto add = [&](HitCounts *element, SampleTotals &sums, quint64 active,
+                             quint64 sleeping, quint64 childActive, quint64 childSleeping) {
+            if (!element)
+                return;
+            const qint64 a = self(active, childActive);
+            const qint64 z = self(sleeping, childSleeping);
+            element->addHits(qint64(active), qint64(sleeping), a, z, none);
+            sums.activeSelf += a;
+            sums.sleepingSelf += z;
+            sums.any = true;
+        };
+        add(share.cores, cores, counts.activeCores, counts.sleepingCores, childCounts.activeCores,
+            childCounts.sleepingCores);
+        add(share.mainThreads, mainThreads, counts.activeMainThreads, counts.sleepingMainThreads,
+            childCounts.activeMainThreads, childCounts.sleepingMainThreads);
+    };
+    // The block's last place and the number of places it spans.
+    const qint32 blockLast = count > 0 ? samples[count - 1].sample : -1;
+    const qint32 blockSpan = count > 0 ? blockLast - samples[0].sample + 1 : 0;
     std::vector<Frame> frames(1);
     frames[0].reset(this);
     for (int i = 0; i < count; ++i) {
@@ -618,9 +685,24 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                 const auto makeRoom = [&](SparseArray<HitCounts> &array, bool mainThreads) {
                     qint32 first = -1;
                     qint32 last = -1;
+                    // A stretch that reaches the block's end most likely goes
+                    // on in the next block: its run is given room for another
+                    // block's samples (or as much again as it holds, so that a
+                    // long run's room still doubles), sparing it a move then.
                     const auto make = [&] {
                         if (first < 0 || last >= array.size())
                             return false;
+                        const auto &runs = array.runs();
+                        if (runs.empty() || runs.back().lastIndex() < first) {
+                            // Past every run: made whole in one allocation,
+                            // as the stretch's own calls make it one by one.
+                            const bool joins = !runs.empty()
+                                && qint64(first) < qint64(runs.back().start)
+                                        + qint64(runs.back().elements.size()) + 2;
+                            const qint32 length = last - (joins ? runs.back().start : first) + 1;
+                            const qint32 more = last == blockLast ? std::max(blockSpan, length) : 0;
+                            return array.appendStretch(first, last - first + 1, more);
+                        }
                         if (last == first) {
                             array.findOrInsert(first, -1);
                             return true;
@@ -655,7 +737,23 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                     if (f.items[f.item + 3].onlyChild)
                         prefetchSampleNode(f.items[f.item + 3].onlyChild);
                 }
-                f.node->addSampleTotals(s, at.sample, f.share, footprints);
+                // The sample's elements now; their hits, with the self hits,
+                // once the children's counts are summed.
+                f.node->mergeLUMPSVModelItemData(s);
+                const Counts &counts = s.counts();
+                f.share.cores = nullptr;
+                f.share.mainThreads = nullptr;
+                if (counts.activeCores != 0 || counts.sleepingCores != 0) {
+                    f.share.cores = &f.node->mPerSampleCores.findOrInsert(at.sample, -1);
+                    f.cores.add(counts.activeCores, counts.sleepingCores);
+                }
+                if (counts.activeMainThreads != 0 || counts.sleepingMainThreads != 0) {
+                    f.share.mainThreads
+                        = &f.node->mPerSampleMainThreads.findOrInsert(at.sample, -1);
+                    f.mainThreads.add(counts.activeMainThreads, counts.sleepingMainThreads);
+                }
+                if (footprints)
+                    f.node->addSampleFootprints(s, at.sample, 1, *footprints);
                 f.childCounts = Counts();
                 f.child = 0;
                 ++merged;
@@ -680,12 +778,14 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                         if (plain && plain->specialType() == None) {
                             const int held = f.findChild(plain);
                             if (held >= 0 && !f.children[size_t(held)].items.empty()) {
+                                settle(f);
                                 open(depth - 1, size_t(held));
                                 waiting = true;
                                 break;
                             }
                         }
                     }
+                    settle(f);
                     MergeNotes one;
                     MultiSamplePSVModelItem *t
                         = f.node->mergeTargetFor(*c, s.position(), one, index);
@@ -705,9 +805,11 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
             }
             if (waiting)
                 continue;
-            f.node->addSampleSelfHits(s.counts(), f.childCounts, f.share);
+            addBlockSampleHits(s.counts(), f.childCounts, f.share, f.cores, f.mainThreads);
             ++f.item;
             f.child = -1;
+            if (f.item == f.items.size())
+                settle(f);
             continue;
         }
         if (f.nextChild < f.childCount) {
@@ -766,21 +868,20 @@ void MultiSamplePSVModelItem::replayMergeStep(const LUMPSVModelItem &s, const Co
     const Counts &counts = s.counts();
     const auto addTo = [&](HitCounts &totals, SparseArray<HitCounts> &perSample, quint64 active,
                            quint64 sleeping, quint64 childActive, quint64 childSleeping) {
-        if (active == 0 && sleeping == 0)
+        if ((active == 0 && sleeping == 0) || count < 1)
             return;
         const qint64 a = qint64(active);
         const qint64 z = qint64(sleeping);
         const qint64 selfActive = self(active, childActive);
         const qint64 selfSleeping = self(sleeping, childSleeping);
+        // The totals take the places' equal shares at once; nothing reads
+        // them in between.
+        const qint64 places = qint64(count);
+        totals.addHits(a * places, z * places, selfActive * places, selfSleeping * places, none);
         HitCounts *span = perSample.findOrInsertSpan(n, count);
         for (int i = 0; i < count; ++i) {
-            totals.addHits(a, z, 0, 0, none);
-            totals.activeSelfHits += selfActive;
-            totals.sleepingSelfHits += selfSleeping;
             HitCounts &element = span ? span[i] : perSample.findOrInsert(n + i, -1);
-            element.addHits(a, z, 0, 0, none);
-            element.activeSelfHits += selfActive;
-            element.sleepingSelfHits += selfSleeping;
+            element.addHits(a, z, selfActive, selfSleeping, none);
         }
     };
     for (int i = 0; i < count; ++i)

@@ -1194,4 +1194,44 @@ private:
     std::vector<Run> mRuns;
     qint32 mSize = 0;
     Scratch mScratch;
+
+public:
+    // The elements at index to index + count - 1, past every run, made as
+    // findOrInsert(index, count - 1) makes them (a new run, or the last run
+    // grown to them when it ends right before or one before), with room in
+    // the same allocation for `more` elements after them (never past the
+    // array's end): for a writer that expects the run to grow soon. False,
+    // and nothing made, when a run reaches the index or the elements would
+    // lie outside the array.
+    bool appendStretch(qint32 index, qint32 count, qint32 more)
+    {
+        if (count < 1 || index < 0 || qint64(index) + count > mSize
+            || (!mRuns.empty() && mRuns.back().lastIndex() >= index))
+            return false;
+        this->touchContent();
+        const qint64 end = qint64(index) + count;
+        const auto room = [&](qint64 start) {
+            return size_t(std::min<qint64>(end + std::max(more, 0), mSize) - start);
+        };
+        if (!mRuns.empty()) {
+            Run &last = mRuns.back();
+            if (index < qint64(last.start) + qint64(last.elements.size()) + 2) {
+                const size_t size = size_t(end - last.start);
+                if (last.elements.capacity() < size)
+                    last.elements.reserve(std::max(size, room(last.start)));
+                last.elements.resize(size);
+                if (end >= mSize)
+                    last.elements.shrink_to_fit();
+                return true;
+            }
+            // As findOrInsert: a run followed by a new one grows no more.
+            last.elements.shrink_to_fit();
+        }
+        Run run;
+        run.start = index;
+        run.elements.reserve(std::max(size_t(count), room(index)));
+        run.elements.resize(size_t(count));
+        mRuns.push_back(std::move(run));
+        return true;
+    }
 };
