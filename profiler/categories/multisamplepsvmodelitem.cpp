@@ -693,6 +693,7 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                         if (first < 0 || last >= array.size())
                             return false;
                         const auto &runs = array.runs();
+                        qint32 more = 0;
                         if (runs.empty() || runs.back().lastIndex() < first) {
                             // Past every run: made whole in one allocation,
                             // as the stretch's own calls make it one by one.
@@ -700,14 +701,13 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                                 && qint64(first) < qint64(runs.back().start)
                                         + qint64(runs.back().elements.size()) + 2;
                             const qint32 length = last - (joins ? runs.back().start : first) + 1;
-                            const qint32 more = last == blockLast ? std::max(blockSpan, length) : 0;
-                            return array.appendStretch(first, last - first + 1, more);
-                        }
-                        if (last == first) {
+                            if (last == blockLast)
+                                more = std::max(blockSpan, length);
+                        } else if (last == first) {
                             array.findOrInsert(first, -1);
                             return true;
                         }
-                        return array.findOrInsertSpan(first, last - first + 1) != nullptr;
+                        return array.findOrInsertSpan(first, last - first + 1, more) != nullptr;
                     };
                     for (const Pending &p : f.items) {
                         const Counts &c = p.node->counts();

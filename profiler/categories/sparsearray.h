@@ -739,29 +739,42 @@ public:
 
     // The element at index to index + count - 1, each as findOrInsert(i)
     // in increasing order makes it, in one go when they end the last run:
-    // a pointer to the first, the others following it. Null (nothing made
-    // beyond the first) when they would not, or lie outside the array: the
-    // caller then asks for them one by one.
-    T *findOrInsertSpan(qint32 index, qint32 count)
+    // a pointer to the first, the others following it. Made past every run,
+    // they take one allocation, with room for `more` elements after them
+    // (never past the array's end) for a writer that expects the run to
+    // grow soon. Null (nothing made beyond the first) when they would not
+    // end the last run, or lie outside the array: the caller then asks for
+    // them one by one.
+    T *findOrInsertSpan(qint32 index, qint32 count, qint32 more = 0)
     {
         if (count < 1 || index < 0 || qint64(index) + count > mSize)
             return nullptr;
-        findOrInsert(index, -1);
         // The elements after the first are written through the pointer.
         this->touchContent();
-        if (mRuns.empty() || mRuns.back().lastIndex() != index)
-            return nullptr;
-        auto &elements = mRuns.back().elements;
-        const size_t more = size_t(count - 1);
-        if (elements.capacity() < elements.size() + more) {
-            const size_t room = size_t(qint64(mSize) - mRuns.back().start);
-            elements.reserve(std::min(
-                room, std::max({size_t(16), 2 * elements.size(), elements.size() + more})));
+        const size_t spare = size_t(std::max(more, 0));
+        if (mRuns.empty() || mRuns.back().lastIndex() < index) {
+            if (!mRuns.empty()) {
+                Run &last = mRuns.back();
+                // The last run ends right before or one before: it grows.
+                if (index < qint64(last.start) + qint64(last.elements.size()) + 2)
+                    return growLastRunTo(qint64(index) + count, count, spare);
+                // A run followed by a new one grows no more.
+                last.elements.shrink_to_fit();
+            }
+            Run run;
+            run.start = index;
+            run.elements.reserve(std::min(size_t(qint64(mSize) - index),
+                                          std::max(size_t(16), size_t(count) + spare)));
+            run.elements.resize(size_t(count));
+            if (qint64(index) + count >= mSize)
+                run.elements.shrink_to_fit();
+            mRuns.push_back(std::move(run));
+            return mRuns.back().elements.data();
         }
-        elements.resize(elements.size() + more);
-        if (index + count >= mSize)
-            elements.shrink_to_fit();
-        return elements.data() + (elements.size() - size_t(count));
+        findOrInsert(index, -1);
+        if (mRuns.back().lastIndex() != index)
+            return nullptr;
+        return growLastRunTo(qint64(index) + count, count, spare);
     }
 
     // Folds every non-empty element of the source (of any element type) into
@@ -896,6 +909,25 @@ private:
     {
         if constexpr (SparseArrayStamped<T>::value)
             this->logElementWrite(index);
+    }
+
+    // The last run grown to end before `end`, its room at least doubling
+    // (with `spare` more), never past the array's end: a pointer to its
+    // last `count` elements.
+    T *growLastRunTo(qint64 end, qint32 count, size_t spare)
+    {
+        auto &elements = mRuns.back().elements;
+        const qint64 start = mRuns.back().start;
+        const size_t size = size_t(end - start);
+        if (elements.capacity() < size) {
+            const size_t room = size_t(qint64(mSize) - start);
+            elements.reserve(
+                std::min(room, std::max({size_t(16), 2 * elements.size(), size + spare})));
+        }
+        elements.resize(size);
+        if (end >= mSize)
+            elements.shrink_to_fit();
+        return elements.data() + (size - size_t(count));
     }
 
     // findOrInsert beyond its inline cases.
@@ -1194,44 +1226,4 @@ private:
     std::vector<Run> mRuns;
     qint32 mSize = 0;
     Scratch mScratch;
-
-public:
-    // The elements at index to index + count - 1, past every run, made as
-    // findOrInsert(index, count - 1) makes them (a new run, or the last run
-    // grown to them when it ends right before or one before), with room in
-    // the same allocation for `more` elements after them (never past the
-    // array's end): for a writer that expects the run to grow soon. False,
-    // and nothing made, when a run reaches the index or the elements would
-    // lie outside the array.
-    bool appendStretch(qint32 index, qint32 count, qint32 more)
-    {
-        if (count < 1 || index < 0 || qint64(index) + count > mSize
-            || (!mRuns.empty() && mRuns.back().lastIndex() >= index))
-            return false;
-        this->touchContent();
-        const qint64 end = qint64(index) + count;
-        const auto room = [&](qint64 start) {
-            return size_t(std::min<qint64>(end + std::max(more, 0), mSize) - start);
-        };
-        if (!mRuns.empty()) {
-            Run &last = mRuns.back();
-            if (index < qint64(last.start) + qint64(last.elements.size()) + 2) {
-                const size_t size = size_t(end - last.start);
-                if (last.elements.capacity() < size)
-                    last.elements.reserve(std::max(size, room(last.start)));
-                last.elements.resize(size);
-                if (end >= mSize)
-                    last.elements.shrink_to_fit();
-                return true;
-            }
-            // As findOrInsert: a run followed by a new one grows no more.
-            last.elements.shrink_to_fit();
-        }
-        Run run;
-        run.start = index;
-        run.elements.reserve(std::max(size_t(count), room(index)));
-        run.elements.resize(size_t(count));
-        mRuns.push_back(std::move(run));
-        return true;
-    }
 };

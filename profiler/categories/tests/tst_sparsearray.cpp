@@ -176,6 +176,8 @@ private slots:
     void randomWritesMatchPlainMap();
     void insertsLayRunsOutAsPlainRules_data();
     void insertsLayRunsOutAsPlainRules();
+    void spansLayRunsOutAsOneByOne_data();
+    void spansLayRunsOutAsOneByOne();
 };
 
 void tst_SparseArray::findOrInsert_data()
@@ -900,6 +902,47 @@ void tst_SparseArray::insertsLayRunsOutAsPlainRules()
     for (const auto &run : plain.runs) {
         for (size_t k = 0; k < run.values.size(); ++k)
             QCOMPARE(array.at(run.start + int(k)).v, run.values[k]);
+    }
+}
+
+void tst_SparseArray::spansLayRunsOutAsOneByOne_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<int>("size");
+    for (uint seed = 1; seed <= 8; ++seed)
+        QTest::addRow("seed %u", seed) << seed << (seed % 2 ? 300 : 5000);
+}
+
+// Spans, with and without room asked for after them, make the runs and
+// elements that their indices written one by one make.
+void tst_SparseArray::spansLayRunsOutAsOneByOne()
+{
+    QFETCH(uint, seed);
+    QFETCH(int, size);
+    QRandomGenerator random(seed);
+    Array spans(size);
+    Array single(size);
+    int next = 0;
+    for (int step = 0; step < 600; ++step) {
+        const quint32 op = random.bounded(10u);
+        int index = op < 6 ? next : op < 9 ? next + int(random.bounded(4u))
+                                           : int(random.bounded(quint32(size)));
+        if (index >= size)
+            index = int(random.bounded(quint32(size)));
+        const int count = 1 + int(random.bounded(8u));
+        const int more = random.bounded(3u) == 0 ? int(random.bounded(70u)) : 0;
+        Value *first = spans.findOrInsertSpan(index, count, more);
+        for (int k = 0; k < count && index + k < size; ++k) {
+            const int value = 1 + step;
+            (first ? first[k] : spans.findOrInsert(index + k, -1)).v = value;
+            single.findOrInsert(index + k, -1).v = value;
+        }
+        next = index + count;
+        QCOMPARE(runs(spans), runs(single));
+    }
+    for (const auto &run : single.runs()) {
+        for (int i = run.start; i <= run.lastIndex(); ++i)
+            QCOMPARE(spans.at(i).v, single.at(i).v);
     }
 }
 
