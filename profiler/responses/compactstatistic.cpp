@@ -287,44 +287,35 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
             mean = bitsOf(sumOfBoth / count);
             num = total;
         };
-        if (tag == uint64Tag && sum <= quint64(largestExactSum)
-            && other.sum <= quint64(largestExactSum)) {
-            if (other.min < min) {
+        // The lower minimum and the higher maximum with their ranks; the
+        // merged ranks keep theirs on a tie.
+        const auto takeExtremes = [&](auto less) {
+            if (less(other.min, min)) {
                 min = other.min;
                 minRank = other.minRank;
             }
-            if (max < other.max) {
+            if (less(max, other.max)) {
                 max = other.max;
                 maxRank = other.maxRank;
             }
+        };
+        if (tag == uint64Tag && sum <= quint64(largestExactSum)
+            && other.sum <= quint64(largestExactSum)) {
+            takeExtremes([](quint64 a, quint64 b) { return a < b; });
             sum += other.sum;
             addSpread(double(other.mean), double(sum));
             return true;
         }
         // Signed counts, as position tables hold them.
         if (tag == int64Tag && exactSum(int64Tag, sum) && exactSum(int64Tag, other.sum)) {
-            if (qint64(other.min) < qint64(min)) {
-                min = other.min;
-                minRank = other.minRank;
-            }
-            if (qint64(max) < qint64(other.max)) {
-                max = other.max;
-                maxRank = other.maxRank;
-            }
+            takeExtremes([](quint64 a, quint64 b) { return qint64(a) < qint64(b); });
             sum += other.sum;
             addSpread(double(qint64(other.mean)), double(qint64(sum)));
             return true;
         }
         if (tag == doubleTag && !(asDouble(sum) > largestSafeSum)
             && !(asDouble(other.sum) > largestSafeSum)) {
-            if (asDouble(other.min) < asDouble(min)) {
-                min = other.min;
-                minRank = other.minRank;
-            }
-            if (asDouble(max) < asDouble(other.max)) {
-                max = other.max;
-                maxRank = other.maxRank;
-            }
+            takeExtremes([](quint64 a, quint64 b) { return asDouble(a) < asDouble(b); });
             const double sumOfBoth = asDouble(sum) + asDouble(other.sum);
             sum = bitsOf(sumOfBoth);
             addSpread(asDouble(other.mean), sumOfBoth);
