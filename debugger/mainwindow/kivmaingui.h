@@ -618,8 +618,9 @@ private:
             connect(this, signal, receiver, slot);
     }
     // How a waiting pane is laid out: an item view, alone or under a "Type"
-    // line, in a panel that can show a message instead, or in a box.
-    enum class PaneShape { View, BoxedView, TypedView, PanelView, PanelTypedView };
+    // line, in a panel that can show a message instead, in a box, or beside
+    // a column of three large icons (the logbook's).
+    enum class PaneShape { View, BoxedView, TypedView, PanelView, PanelTypedView, IconBarView };
     // Plain widgets of that shape, holding a waiting pane's place.
     static QWidget *paneShape(QWidget *parent, PaneShape shape);
     // The dock's contents are built by the builder on its first showing;

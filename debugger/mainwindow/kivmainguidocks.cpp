@@ -61,6 +61,7 @@
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 FeatureDockWidget *KIVMainGUI::createDock(const QString &title, const QString &objectName)
@@ -114,6 +115,20 @@ QWidget *KIVMainGUI::paneShape(QWidget *parent, PaneShape shape)
     }
     case PaneShape::TypedView:
         return typedViewShape(parent);
+    case PaneShape::IconBarView: {
+        auto *box = new QWidget(parent);
+        auto *layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(viewShape(box));
+        auto *icons = new QToolBar(box);
+        icons->setOrientation(Qt::Vertical);
+        icons->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        icons->setIconSize(QSize(32, 32));
+        for (int i = 0; i < 3; ++i)
+            icons->addAction(QString());
+        layout->addWidget(icons);
+        return box;
+    }
     case PaneShape::PanelView:
     case PaneShape::PanelTypedView: {
         auto *panel = new PlayingProxyWidget(parent);
@@ -746,8 +761,14 @@ void KIVMainGUI::initLogbookView()
     // A session empties the logbook as it starts, so a window that waits
     // for its user loses nothing by building it later; a run without a
     // user logs from the start.
-    // Built at once: the window lays its dock out by the pane's size.
-    buildLogbookView();
+    // A session empties the logbook as it starts, so a window that waits
+    // for its user loses nothing by building it later; a run without a
+    // user logs from the start.
+    const KIVConfig *config = KIVConfig::getInstance();
+    if (!isInteractive() || (config && config->isOffline()))
+        buildLogbookView();
+    else
+        buildWhenShown(mLogbookDockWidget, &KIVMainGUI::buildLogbookView, PaneShape::IconBarView);
 }
 
 void KIVMainGUI::buildLogbookView()
@@ -761,7 +782,7 @@ void KIVMainGUI::buildLogbookView()
     connect(mLogbookView, &LogbookView::jumpToFileLine, this,
             qOverload<const QString &, int>(&MainGUI::jumpTo));
     connect(mLogbookView, &LogbookView::jumpToFunction, this, &MainGUI::jumpToIdentifier);
-    mLogbookDockWidget->setWidget(mLogbookView->getLogbookWidget());
+    setDockContents(mLogbookDockWidget, mLogbookView->getLogbookWidget());
 }
 
 void KIVMainGUI::initMessageQueues()
@@ -831,6 +852,7 @@ void KIVMainGUI::buildDockContents()
     buildCurrentLineView();
     buildBreakpointsView();
     buildParallelStackView();
+    buildLogbookView();
 }
 
 void KIVMainGUI::windowFirstShown()

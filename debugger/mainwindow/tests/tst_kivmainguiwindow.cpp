@@ -276,7 +276,7 @@ void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown_data()
     QTest::newRow("tracepoints") << "mTracepointDock" << true;
     QTest::newRow("tracepoint output") << "mTracepointLogDock" << false;
     QTest::newRow("fortran modules") << "ModulesDockWidget" << true;
-    QTest::newRow("logbook") << "mLogbookDockWidget" << false;
+    QTest::newRow("logbook") << "mLogbookDockWidget" << true;
     QTest::newRow("raw command") << "Raw Command" << false;
     QTest::newRow("input/output") << "mIODock" << false;
     QTest::newRow("kernel progress") << "kernel Progress View" << false;
@@ -317,6 +317,7 @@ void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown_data()
     QTest::newRow("current line") << "CurrentLineDockWidget";
     QTest::newRow("breakpoints") << "mBreakpointDock";
     QTest::newRow("parallel stacks") << "mPSVDock";
+    QTest::newRow("logbook") << "mLogbookDockWidget";
 }
 
 void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown()
@@ -357,6 +358,8 @@ void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown()
         view = logic.getCurrentLineView();
     else if (objectName == QLatin1String("mBreakpointDock"))
         view = logic.breakpointView(SimpleBreakpoint::BREAKPOINT);
+    else if (objectName == QLatin1String("mLogbookDockWidget"))
+        view = logic.getLogbookView()->getLogbookWidget();
     else
         view = logic.getParallelStackView();
     QVERIFY(view);
@@ -377,7 +380,7 @@ void TestKIVMainGUIWindow::waitingDocksAreFilledBeforeASession()
     logic.init();
     QStringList waiting;
     for (const char *name : {"StackDockWidget", "LocalVariableDockWidget", "CurrentLineDockWidget",
-                             "mBreakpointDock", "mPSVDock"})
+                             "mBreakpointDock", "mPSVDock", "mLogbookDockWidget"})
         waiting << QLatin1String(name);
     for (const QString &name : qAsConst(waiting))
         QVERIFY2(waitsForItsPane(dockNamed(name)), qPrintable(name));
@@ -441,14 +444,13 @@ void TestKIVMainGUIWindow::lateLogbookLogsTheSession_data()
 void TestKIVMainGUIWindow::lateLogbookLogsTheSession()
 {
     QFETCH(QString, builtBy);
-    OfflineSupport *offline = Singleton<OfflineSupport>::instance();
-    const int logs = offline->logs().size();
     KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
     logic.init();
     QDockWidget *dock = dockNamed(QStringLiteral("mLogbookDockWidget"));
     QVERIFY(dock);
-    // Built with the window: its dock's size is the pane's.
-    QVERIFY(hasItsPane(dock));
+    QVERIFY(waitsForItsPane(dock));
+    OfflineSupport *offline = Singleton<OfflineSupport>::instance();
+    const int logs = offline->logs().size();
 
     if (builtBy == QLatin1String("frame"))
         logic.windowFirstShown();
