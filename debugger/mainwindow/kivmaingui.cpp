@@ -109,6 +109,9 @@ void KIVMainGUI::init()
     initCUDAWindows();
     initTracepointView();
     initLogbookView();
+    // The input/output view is built with the window: the bottom docks
+    // take their sizes from it.
+    buildIOView();
     initMessageQueues();
     initRawCommand();
     // The panes waiting for their docks' first showing are all there

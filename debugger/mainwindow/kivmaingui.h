@@ -617,8 +617,18 @@ private:
                             &MainGUI::gpuThreadChanged, &MainGUI::stackChanged})
             connect(this, signal, receiver, slot);
     }
-    // The dock's contents are built by the builder on its first showing.
-    void buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)());
+    // How a waiting pane is laid out: an item view, alone or under a "Type"
+    // line, in a panel that can show a message instead, in a box, or beside
+    // a column of three large icons (the logbook's).
+    enum class PaneShape { View, BoxedView, TypedView, PanelView, PanelTypedView, IconBarView };
+    // Plain widgets of that shape, holding a waiting pane's place.
+    static QWidget *paneShape(QWidget *parent, PaneShape shape);
+    // The dock's contents are built by the builder on its first showing;
+    // until then it holds plain widgets of the pane's shape, so that the
+    // window lays the dock out as if its pane were there.
+    void buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)(), PaneShape shape);
+    // The dock takes its built contents, in place of what held it.
+    static void setDockContents(QDockWidget *dock, QWidget *contents);
     void buildRegistersView();
     void buildGpuDeviceView();
     void buildWatchpointsView();

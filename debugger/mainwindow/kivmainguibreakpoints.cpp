@@ -113,7 +113,7 @@ KIVBreakpointView *KIVMainGUI::fillBreakpointDock(FeatureDockWidget *dock,
                                                   SimpleBreakpoint::Type type)
 {
     auto *view = new KIVBreakpointView(mBreakpointModel, type, dock);
-    dock->setWidget(view);
+    setDockContents(dock, view);
     view->setPauseQuestion([this](const QString &questionTitle, const QString &text) {
         return stopProcessesRequired(questionTitle, text);
     });

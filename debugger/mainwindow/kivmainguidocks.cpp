@@ -58,6 +58,12 @@
 #include "debugger/variables/variablemodel.h"
 #include "debugger/variables/variableviewcontainer.h"
 
+#include <QAbstractScrollArea>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
 FeatureDockWidget *KIVMainGUI::createDock(const QString &title, const QString &objectName)
 {
     auto *dock = new FeatureDockWidget(&mainWindow());
@@ -68,8 +74,86 @@ FeatureDockWidget *KIVMainGUI::createDock(const QString &title, const QString &o
     return dock;
 }
 
-void KIVMainGUI::buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)())
+namespace {
+
+// Marks the widgets holding a dock's place until its pane is built.
+constexpr char kHoldsPlace[] = "holdsPanePlace";
+
+// A pane's item view, as the window's layout sees it: a scroll area of the
+// same frame and size hints, without model, header or controller.
+QWidget *viewShape(QWidget *parent)
 {
+    return new QAbstractScrollArea(parent);
+}
+
+// A view above the line that shows the current item's type.
+QWidget *typedViewShape(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(viewShape(box));
+    auto *type = new QLabel(box);
+    type->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    layout->addWidget(type);
+    return box;
+}
+
+} // namespace
+
+QWidget *KIVMainGUI::paneShape(QWidget *parent, PaneShape shape)
+{
+    switch (shape) {
+    case PaneShape::View:
+        return viewShape(parent);
+    case PaneShape::BoxedView: {
+        auto *box = new QWidget(parent);
+        auto *layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(viewShape(box));
+        return box;
+    }
+    case PaneShape::TypedView:
+        return typedViewShape(parent);
+    case PaneShape::IconBarView: {
+        auto *box = new QWidget(parent);
+        auto *layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(viewShape(box));
+        auto *icons = new QToolBar(box);
+        icons->setOrientation(Qt::Vertical);
+        icons->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        icons->setIconSize(QSize(32, 32));
+        for (int i = 0; i < 3; ++i)
+            icons->addAction(QString());
+        layout->addWidget(icons);
+        return box;
+    }
+    case PaneShape::PanelView:
+    case PaneShape::PanelTypedView: {
+        auto *panel = new PlayingProxyWidget(parent);
+        panel->setWidget(shape == PaneShape::PanelView ? viewShape(panel) : typedViewShape(panel));
+        return panel;
+    }
+    }
+    return nullptr;
+}
+
+void KIVMainGUI::setDockContents(QDockWidget *dock, QWidget *contents)
+{
+    QWidget *held = dock->widget();
+    dock->setWidget(contents);
+    if (held && held != contents && held->property(kHoldsPlace).toBool())
+        delete held;
+}
+
+void KIVMainGUI::buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)(), PaneShape shape)
+{
+    if (!dock->widget()) {
+        QWidget *holder = paneShape(dock, shape);
+        holder->setProperty(kHoldsPlace, true);
+        dock->setWidget(holder);
+    }
     // A restored layout, the Window menu or a raised tab shows the dock; a
     // getter that needs the contents builds them before. Builders return
     // at once when built.
@@ -138,7 +222,7 @@ void KIVMainGUI::initFortranModulesSelector()
     mFortranModulesShown = false;
     // The pane is built by a session, which asks it for the modules, or by
     // the dock's first showing.
-    buildWhenShown(dock, &KIVMainGUI::buildFortranModulesPane);
+    buildWhenShown(dock, &KIVMainGUI::buildFortranModulesPane, PaneShape::TypedView);
 }
 
 void KIVMainGUI::buildFortranModulesPane()
@@ -146,7 +230,7 @@ void KIVMainGUI::buildFortranModulesPane()
     if (mFortranModulesPane || !mFortranModulesDock)
         return;
     mFortranModulesPane = new FortranModulesPane(mFortranModulesDock, this);
-    mFortranModulesDock->setWidget(mFortranModulesPane);
+    setDockContents(mFortranModulesDock, mFortranModulesPane);
     FortranModulesPane *pane = mFortranModulesPane;
     // The pane's answers pass the controller, which shows the dock.
     pane->setReceivers(
@@ -176,16 +260,17 @@ void KIVMainGUI::initStackLocalsCurrentLine()
     // panes wait for the first showing.
     mStackDock = createDock(tr("Current Stack"), QStringLiteral("StackDockWidget"));
     mStackDock->setEnabled(false);
-    buildWhenShown(mStackDock, &KIVMainGUI::buildStackView);
+    buildWhenShown(mStackDock, &KIVMainGUI::buildStackView, PaneShape::PanelView);
 
     mLocalsDock = createDock(tr("Locals"), QStringLiteral("LocalVariableDockWidget"));
     mLocalsDock->setEnabled(false);
     mainWindow().addDockWidget(Qt::RightDockWidgetArea, mLocalsDock);
-    buildWhenShown(mLocalsDock, &KIVMainGUI::buildLocalsView);
+    buildWhenShown(mLocalsDock, &KIVMainGUI::buildLocalsView, PaneShape::PanelTypedView);
 
     mCurrentLineDock = createDock(tr("Current Line(s)"), QStringLiteral("CurrentLineDockWidget"));
     mCurrentLineDock->setEnabled(false);
-    buildWhenShown(mCurrentLineDock, &KIVMainGUI::buildCurrentLineView);
+    buildWhenShown(mCurrentLineDock, &KIVMainGUI::buildCurrentLineView,
+                   PaneShape::PanelTypedView);
 
     mainWindow().tabifyDockWidget(mLocalsDock, mCurrentLineDock);
     mainWindow().tabifyDockWidget(mLocalsDock, mStackDock);
@@ -193,13 +278,13 @@ void KIVMainGUI::initStackLocalsCurrentLine()
 
 void KIVMainGUI::buildStackView()
 {
-    if (!mStackDock || mStackDock->widget())
+    if (!mStackDock || mStackView)
         return;
     auto *stackPanel = new PlayingProxyWidget(mStackDock);
     connectPlaceholder(stackPanel);
     mStackView = new StackArgsListView(stackPanel, "StackArgs");
     stackPanel->setWidget(mStackView);
-    mStackDock->setWidget(stackPanel);
+    setDockContents(mStackDock, stackPanel);
     connect(mStackView, &StackArgsListView::stackClicked, this, &MainGUI::changeFrame);
     followValueChanges(mStackView.data(), &StackArgsListView::updateStackCombo);
     connect(this, &MainGUI::currentProcessJustPlayed, mStackView, &StackArgsListView::clear);
@@ -211,7 +296,7 @@ void KIVMainGUI::buildStackView()
 
 void KIVMainGUI::buildLocalsView()
 {
-    if (!mLocalsDock || mLocalsDock->widget())
+    if (!mLocalsDock || mLocalsView)
         return;
     auto *localsPanel = new PlayingProxyWidget(mLocalsDock);
     connectPlaceholder(localsPanel);
@@ -220,7 +305,7 @@ void KIVMainGUI::buildLocalsView()
     mLocalsView->setObjectName(QStringLiteral("Locals"));
     localsContainer->setVariableView(mLocalsView);
     localsPanel->setWidget(localsContainer);
-    mLocalsDock->setWidget(localsPanel);
+    setDockContents(mLocalsDock, localsPanel);
     VariableCompleter::setLocalCompleterFactory(mLocalsView->model());
     if (mPendingNameColumnWidths[1] != -2)
         mLocalsView->resizeVariableNameColumn(mPendingNameColumnWidths[1]);
@@ -239,7 +324,7 @@ void KIVMainGUI::buildLocalsView()
 
 void KIVMainGUI::buildCurrentLineView()
 {
-    if (!mCurrentLineDock || mCurrentLineDock->widget())
+    if (!mCurrentLineDock || mCurrentLineView)
         return;
     auto *linePanel = new PlayingProxyWidget(mCurrentLineDock);
     connectPlaceholder(linePanel);
@@ -248,7 +333,7 @@ void KIVMainGUI::buildCurrentLineView()
     mCurrentLineView->setObjectName(QStringLiteral("CurrentLine"));
     lineContainer->setVariableView(mCurrentLineView);
     linePanel->setWidget(lineContainer);
-    mCurrentLineDock->setWidget(linePanel);
+    setDockContents(mCurrentLineDock, linePanel);
     if (mPendingNameColumnWidths[0] != -2)
         mCurrentLineView->resizeVariableNameColumn(mPendingNameColumnWidths[0]);
 
@@ -295,7 +380,7 @@ void KIVMainGUI::initRegistersWindow()
     mainWindow().addDockWidget(Qt::RightDockWidgetArea, mRegistersDock);
     mainWindow().setDockWidgetVisible(mRegistersDock, false);
     mRegistersDock->setEnabled(false);
-    buildWhenShown(mRegistersDock, &KIVMainGUI::buildRegistersView);
+    buildWhenShown(mRegistersDock, &KIVMainGUI::buildRegistersView, PaneShape::PanelView);
 }
 
 void KIVMainGUI::buildRegistersView()
@@ -304,7 +389,7 @@ void KIVMainGUI::buildRegistersView()
         return;
     auto *panel = new PlayingProxyWidget(mRegistersDock);
     connectPlaceholder(panel);
-    mRegistersDock->setWidget(panel);
+    setDockContents(mRegistersDock, panel);
     auto *container = new VariableViewContainer(panel);
     container->setShowType(false);
     mRegistersView = new KIVRegistersView(container);
@@ -332,7 +417,7 @@ void KIVMainGUI::initGPUDeviceView()
     mGpuDeviceDock->setEnabled(false);
     if (mLocalsDock)
         mainWindow().tabifyDockWidget(mLocalsDock, mGpuDeviceDock);
-    buildWhenShown(mGpuDeviceDock, &KIVMainGUI::buildGpuDeviceView);
+    buildWhenShown(mGpuDeviceDock, &KIVMainGUI::buildGpuDeviceView, PaneShape::BoxedView);
 }
 
 void KIVMainGUI::buildGpuDeviceView()
@@ -340,7 +425,7 @@ void KIVMainGUI::buildGpuDeviceView()
     if (mGpuDeviceView || !mGpuDeviceDock)
         return;
     mGpuDeviceView = new GpuDeviceView(mGpuDeviceDock);
-    mGpuDeviceDock->setWidget(mGpuDeviceView);
+    setDockContents(mGpuDeviceDock, mGpuDeviceView);
     connect(this, &MainGUI::numProcsChanged, mGpuDeviceView->getActor(), &GpuDeviceActor::update);
     // Built during a session: the devices of its processes.
     if (mSessionStarted)
@@ -394,9 +479,9 @@ void KIVMainGUI::initBreakAndWatchpointViews()
     initBreakpointModel();
     // Both views wait for their docks' first showing.
     mBreakpointDock = createBreakpointDock(tr("Breakpoints"), QStringLiteral("mBreakpointDock"));
-    buildWhenShown(mBreakpointDock, &KIVMainGUI::buildBreakpointsView);
+    buildWhenShown(mBreakpointDock, &KIVMainGUI::buildBreakpointsView, PaneShape::View);
     mWatchpointDock = createBreakpointDock(tr("Watchpoints"), QStringLiteral("mWatchpointDock"));
-    buildWhenShown(mWatchpointDock, &KIVMainGUI::buildWatchpointsView);
+    buildWhenShown(mWatchpointDock, &KIVMainGUI::buildWatchpointsView, PaneShape::View);
     mWatchesEnabled = true;
 }
 
@@ -475,16 +560,16 @@ void KIVMainGUI::initParallelStackView()
     mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mPSVDock);
     if (mIODock)
         mainWindow().tabifyDockWidget(mIODock, mPSVDock);
-    buildWhenShown(mPSVDock, &KIVMainGUI::buildParallelStackView);
+    buildWhenShown(mPSVDock, &KIVMainGUI::buildParallelStackView, PaneShape::View);
 }
 
 void KIVMainGUI::buildParallelStackView()
 {
-    if (!mPSVDock || mPSVDock->widget())
+    if (!mPSVDock || mParallelStackView)
         return;
     mParallelStackView = new KIVParallelStackView(mPSVDock);
     KIVParallelStackView *view = mParallelStackView;
-    mPSVDock->setWidget(view);
+    setDockContents(mPSVDock, view);
     if (mKernelProgressView)
         connect(view, &KIVParallelStackView::psvModelChangedByResponse, mKernelProgressView,
                 &KernelProgressView::psvModelChanged);
@@ -552,6 +637,8 @@ void KIVMainGUI::initCUDAWindows()
     mKernelProgressView = new KernelProgressView(this, &mainWindow(), *widget);
     KernelProgressView *progress = mKernelProgressView;
     progress->setEnabled(false);
+    // Its table is built at once: the dock's size sets the bottom docks'.
+    progress->buildContents();
     if (mPSVDock)
         mainWindow().tabifyDockWidget(mPSVDock, progress);
     else
@@ -574,7 +661,7 @@ void KIVMainGUI::initTracepointView()
     // The tracepoints' view over the breakpoint model waits for its dock's
     // first showing.
     mTracepointDock = createBreakpointDock(tr("Tracepoints"), QStringLiteral("mTracepointDock"));
-    buildWhenShown(mTracepointDock, &KIVMainGUI::buildTracepointsView);
+    buildWhenShown(mTracepointDock, &KIVMainGUI::buildTracepointsView, PaneShape::View);
 
     mTracepointLogModel = new TracepointLogModel(this, this);
     TracepointLogModel *model = mTracepointLogModel;
@@ -595,14 +682,14 @@ void KIVMainGUI::initTracepointView()
     model->setTextFilter(textFilter);
     mTracepointTextFilter = textFilter;
 
-    // The model gathers every hit from the start; its view waits for the
-    // dock's first showing.
+    // The model gathers every hit from the start.
     mTracepointLogDock = createDock(tr("Tracepoint Output"), QStringLiteral("mTracepointLogDock"));
     mTracepointLogDock->setEnabled(false);
     mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mTracepointLogDock);
     if (mIODock)
         mainWindow().tabifyDockWidget(mIODock, mTracepointLogDock);
-    buildWhenShown(mTracepointLogDock, &KIVMainGUI::buildTracepointLogView);
+    // The view is built at once: the window lays the dock out by its size.
+    buildTracepointLogView();
 }
 
 void KIVMainGUI::buildWatchpointsView()
@@ -674,11 +761,14 @@ void KIVMainGUI::initLogbookView()
     // A session empties the logbook as it starts, so a window that waits
     // for its user loses nothing by building it later; a run without a
     // user logs from the start.
+    // A session empties the logbook as it starts, so a window that waits
+    // for its user loses nothing by building it later; a run without a
+    // user logs from the start.
     const KIVConfig *config = KIVConfig::getInstance();
     if (!isInteractive() || (config && config->isOffline()))
         buildLogbookView();
     else
-        buildWhenShown(mLogbookDockWidget, &KIVMainGUI::buildLogbookView);
+        buildWhenShown(mLogbookDockWidget, &KIVMainGUI::buildLogbookView, PaneShape::IconBarView);
 }
 
 void KIVMainGUI::buildLogbookView()
@@ -692,7 +782,7 @@ void KIVMainGUI::buildLogbookView()
     connect(mLogbookView, &LogbookView::jumpToFileLine, this,
             qOverload<const QString &, int>(&MainGUI::jumpTo));
     connect(mLogbookView, &LogbookView::jumpToFunction, this, &MainGUI::jumpToIdentifier);
-    mLogbookDockWidget->setWidget(mLogbookView->getLogbookWidget());
+    setDockContents(mLogbookDockWidget, mLogbookView->getLogbookWidget());
 }
 
 void KIVMainGUI::initMessageQueues()
@@ -711,6 +801,8 @@ void KIVMainGUI::initRawCommand()
     if (mLocalsDock)
         mainWindow().tabifyDockWidget(mLocalsDock, raw);
     mainWindow().setDockWidgetVisible(raw, false);
+    // Built at once: the dock's size is what it takes when first shown.
+    raw->buildContents();
     connect(this, &MainGUI::rawData, raw, &KIVRawCommand::commandOutput);
     connect(this, &MainGUI::processChanged, raw, &KIVRawCommand::selectCurrentProcess);
     connect(this, &MainGUI::allProcessesFinished, raw, &KIVRawCommand::disable);
@@ -761,8 +853,6 @@ void KIVMainGUI::buildDockContents()
     buildBreakpointsView();
     buildParallelStackView();
     buildLogbookView();
-    if (mKernelProgressView)
-        mKernelProgressView->buildContents();
 }
 
 void KIVMainGUI::windowFirstShown()

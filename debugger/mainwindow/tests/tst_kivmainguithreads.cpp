@@ -197,16 +197,20 @@ void TestKIVMainGUIThreads::stackPaneBuiltLateShowsTheCurrentStack()
     QDockWidget *dock = MainWindow::getWindow()->findChild<QDockWidget *>(
             QStringLiteral("StackDockWidget"));
     QVERIFY(dock);
-    QVERIFY(!dock->widget());
+    // Until then plain widgets hold its place.
+    const auto waits = [dock] {
+        return dock->widget() && dock->widget()->property("holdsPanePlace").toBool();
+    };
+    QVERIFY(waits());
 
     if (shown) {
         MainWindow::getWindow()->show();
         MainWindow::getWindow()->setDockWidgetVisible(dock, true);
         dock->raise();
-        QTRY_VERIFY(dock->widget());
+        QTRY_VERIFY(dock->widget() && !waits());
     } else {
         mGui->upFrame();
-        QVERIFY(dock->widget());
+        QVERIFY(dock->widget() && !waits());
     }
     StackArgsListView *stack = mGui->getStackView();
     QVERIFY(stack);

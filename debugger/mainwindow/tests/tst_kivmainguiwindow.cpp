@@ -21,6 +21,9 @@
 #include "debugger/variables/kivcurrentlineview.h"
 #include "debugger/variables/kivlocalsview.h"
 #include "debugger/variables/kivregistersview.h"
+#include "debugger/mainwindow/kivrawcommand.h"
+#include "debugger/control/kernelprogressview.h"
+#include "windowlogic.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -49,6 +52,18 @@ QDockWidget *dockNamed(const QString &objectName)
     return docks.size() == 1 ? docks.first() : nullptr;
 }
 
+// A dock whose pane is not built yet holds plain widgets in its place.
+bool waitsForItsPane(const QDockWidget *dock)
+{
+    const QWidget *contents = dock->widget();
+    return contents && contents->property("holdsPanePlace").toBool();
+}
+
+bool hasItsPane(const QDockWidget *dock)
+{
+    return dock->widget() && !waitsForItsPane(dock);
+}
+
 std::unique_ptr<StackResponse> stackOfDepth(int depth)
 {
     auto stack = std::make_unique<StackResponse>();
@@ -60,6 +75,63 @@ std::unique_ptr<StackResponse> stackOfDepth(int depth)
     }
     stack->setContent(0, lines, positions);
     return stack;
+}
+
+// The default layout the window saves and shows, with every waiting dock
+// filled before the layout is taken or the window built the usual way.
+struct ShownLayout
+{
+    QByteArray state;
+    QStringList geometries;
+    QImage locals;
+    // Whether the docks waited for their panes, or all had them, as the
+    // layout was taken.
+    bool waited = false;
+    bool allBuilt = true;
+};
+
+ShownLayout shownDefaultLayout(bool filledAtOnce)
+{
+    ShownLayout result;
+    WindowFixture window(true, false);
+    WindowLogic &logic = *window.logic;
+    MainWindow *main = MainWindow::getWindow();
+    if (filledAtOnce) {
+        logic.windowFirstShown();
+        logic.getRegistersView();
+        logic.getGpuDeviceView();
+        logic.getFortranModulesPane();
+        if (KIVRawCommand *raw = logic.getRawCommand())
+            raw->buildContents();
+        for (const char *name : {"mWatchpointDock", "mTracepointDock", "mTracepointLogDock"})
+            emit dockNamed(QLatin1String(name))->visibilityChanged(true);
+    }
+    const QList<QDockWidget *> docks
+            = main->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QDockWidget *dock : docks) {
+        result.waited = result.waited || waitsForItsPane(dock);
+        result.allBuilt = result.allBuilt && hasItsPane(dock);
+    }
+    logic.initWindowLayout();
+    result.state = main->saveState(310);
+    main->show();
+    logic.hideWelcomePage();
+    if (!QTest::qWaitForWindowExposed(main))
+        return result;
+    QCoreApplication::processEvents();
+    for (QDockWidget *dock : docks) {
+        result.geometries << QStringLiteral("%1 %2,%3 %4x%5 %6")
+                                     .arg(dock->objectName())
+                                     .arg(dock->x())
+                                     .arg(dock->y())
+                                     .arg(dock->width())
+                                     .arg(dock->height())
+                                     .arg(dock->isVisible());
+    }
+    result.geometries.sort();
+    if (QDockWidget *dock = dockNamed(QStringLiteral("LocalVariableDockWidget")))
+        result.locals = dock->grab().toImage();
+    return result;
 }
 
 } // namespace
@@ -89,6 +161,7 @@ private slots:
     void groupListFollowsTheSessionsGroups();
     void groupListWaitsForTheSession();
     void framesStopAtBothEnds();
+    void lateDocksKeepTheDefaultLayout();
 };
 
 void TestKIVMainGUIWindow::cleanup()
@@ -176,7 +249,7 @@ void TestKIVMainGUIWindow::layoutComesBackInANewWindow()
     QVERIFY(window->restoreState(state, 310));
     QVERIFY(!dockNamed(QStringLiteral("Registers"))->isHidden());
     // The restored dock has its contents.
-    QTRY_VERIFY(dockNamed(QStringLiteral("Registers"))->widget());
+    QTRY_VERIFY(hasItsPane(dockNamed(QStringLiteral("Registers"))));
     QVERIFY(logic.getRegistersView());
     QVERIFY(dockNamed(QStringLiteral("Registers"))->isAncestorOf(logic.getRegistersView()));
     QVERIFY(dockNamed(QStringLiteral("mLogbookDockWidget"))->isHidden());
@@ -189,39 +262,46 @@ void TestKIVMainGUIWindow::layoutComesBackInANewWindow()
 void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown_data()
 {
     QTest::addColumn<QString>("objectName");
-    QTest::newRow("stack") << "StackDockWidget";
-    QTest::newRow("locals") << "LocalVariableDockWidget";
-    QTest::newRow("current line") << "CurrentLineDockWidget";
-    QTest::newRow("breakpoints") << "mBreakpointDock";
-    QTest::newRow("parallel stacks") << "mPSVDock";
-    QTest::newRow("registers") << "Registers";
-    QTest::newRow("gpu devices") << "mGpuDeviceDock";
-    QTest::newRow("watchpoints") << "mWatchpointDock";
-    QTest::newRow("tracepoints") << "mTracepointDock";
-    QTest::newRow("tracepoint output") << "mTracepointLogDock";
-    QTest::newRow("fortran modules") << "ModulesDockWidget";
-    QTest::newRow("logbook") << "mLogbookDockWidget";
-    QTest::newRow("raw command") << "Raw Command";
-    QTest::newRow("input/output") << "mIODock";
+    // Panes of a size that needs no pane to know wait; the others are built
+    // with the window, whose layout takes their sizes.
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("stack") << "StackDockWidget" << true;
+    QTest::newRow("locals") << "LocalVariableDockWidget" << true;
+    QTest::newRow("current line") << "CurrentLineDockWidget" << true;
+    QTest::newRow("breakpoints") << "mBreakpointDock" << true;
+    QTest::newRow("parallel stacks") << "mPSVDock" << true;
+    QTest::newRow("registers") << "Registers" << true;
+    QTest::newRow("gpu devices") << "mGpuDeviceDock" << true;
+    QTest::newRow("watchpoints") << "mWatchpointDock" << true;
+    QTest::newRow("tracepoints") << "mTracepointDock" << true;
+    QTest::newRow("tracepoint output") << "mTracepointLogDock" << false;
+    QTest::newRow("fortran modules") << "ModulesDockWidget" << true;
+    QTest::newRow("logbook") << "mLogbookDockWidget" << true;
+    QTest::newRow("raw command") << "Raw Command" << false;
+    QTest::newRow("input/output") << "mIODock" << false;
+    QTest::newRow("kernel progress") << "kernel Progress View" << false;
 }
 
 void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown()
 {
     QFETCH(QString, objectName);
+    QFETCH(bool, waits);
     KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
     logic.init();
     MainWindow *window = MainWindow::getWindow();
     QDockWidget *dock = dockNamed(objectName);
     QVERIFY(dock);
-    // In its place from the start, empty until it is first shown.
+    // In its place from the start, without its pane until it is first
+    // shown.
     QVERIFY(window->dockWidgetArea(dock) != Qt::NoDockWidgetArea);
-    QVERIFY(!dock->widget());
+    QCOMPARE(waitsForItsPane(dock), waits);
+    QCOMPARE(hasItsPane(dock), !waits);
     window->show();
 
     // What its Window menu toggle does.
     window->setDockWidgetVisible(dock, true);
     dock->raise();
-    QTRY_VERIFY(dock->widget());
+    QTRY_VERIFY(hasItsPane(dock));
     QWidget *contents = dock->widget();
     // Shown again, it keeps what it has.
     window->setDockWidgetVisible(dock, false);
@@ -262,12 +342,12 @@ void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown()
     QDockWidget *dock = dockNamed(objectName);
     QVERIFY(dock->isHidden());
     QCoreApplication::processEvents();
-    // Hidden by the layout, it is still empty.
-    QVERIFY(!dock->widget());
+    // Hidden by the layout, it still waits.
+    QVERIFY(waitsForItsPane(dock));
 
     window->setDockWidgetVisible(dock, true);
     dock->raise();
-    QTRY_VERIFY(dock->widget());
+    QTRY_VERIFY(hasItsPane(dock));
     // The controller's view is the one the dock shows.
     QWidget *view = nullptr;
     if (objectName == QLatin1String("StackDockWidget"))
@@ -300,10 +380,10 @@ void TestKIVMainGUIWindow::waitingDocksAreFilledBeforeASession()
     logic.init();
     QStringList waiting;
     for (const char *name : {"StackDockWidget", "LocalVariableDockWidget", "CurrentLineDockWidget",
-                             "mBreakpointDock", "mPSVDock", "mLogbookDockWidget", "mIODock"})
+                             "mBreakpointDock", "mPSVDock", "mLogbookDockWidget"})
         waiting << QLatin1String(name);
     for (const QString &name : qAsConst(waiting))
-        QVERIFY2(!dockNamed(name)->widget(), qPrintable(name));
+        QVERIFY2(waitsForItsPane(dockNamed(name)), qPrintable(name));
     // Once the window is up (the start-up's call) or as a session starts,
     // every one of them is filled, hidden or not; the seldom-used docks
     // still wait.
@@ -314,12 +394,11 @@ void TestKIVMainGUIWindow::waitingDocksAreFilledBeforeASession()
         logic.windowFirstShown();
     QList<QWidget *> contents;
     for (const QString &name : qAsConst(waiting)) {
-        QVERIFY2(dockNamed(name)->widget(), qPrintable(name));
+        QVERIFY2(hasItsPane(dockNamed(name)), qPrintable(name));
         contents << dockNamed(name)->widget();
     }
-    QVERIFY(!dockNamed(QStringLiteral("Registers"))->widget());
-    QVERIFY(!dockNamed(QStringLiteral("mWatchpointDock"))->widget());
-    QVERIFY(!dockNamed(QStringLiteral("Raw Command"))->widget());
+    QVERIFY(waitsForItsPane(dockNamed(QStringLiteral("Registers"))));
+    QVERIFY(waitsForItsPane(dockNamed(QStringLiteral("mWatchpointDock"))));
     // Built once: the other way finds them as they are.
     if (sessionStarts)
         logic.windowFirstShown();
@@ -337,7 +416,7 @@ void TestKIVMainGUIWindow::gettersFillTheirDocks()
     QDockWidget *devices = dockNamed(QStringLiteral("mGpuDeviceDock"));
     QDockWidget *modules = dockNamed(QStringLiteral("ModulesDockWidget"));
     QVERIFY(registers && devices && modules);
-    QVERIFY(!registers->widget() && !devices->widget() && !modules->widget());
+    QVERIFY(waitsForItsPane(registers) && waitsForItsPane(devices) && waitsForItsPane(modules));
 
     KIVRegistersView *view = logic.getRegistersView();
     QVERIFY(view);
@@ -348,7 +427,7 @@ void TestKIVMainGUIWindow::gettersFillTheirDocks()
     QCOMPARE(devices->widget(), deviceView);
     unsigned int generation = 1;
     QVERIFY(logic.getFortranModulesCurrentGeneration(generation));
-    QVERIFY(modules->widget());
+    QVERIFY(hasItsPane(modules));
     // A hidden dock stays hidden.
     QVERIFY(registers->isHidden());
     QVERIFY(modules->isHidden());
@@ -369,7 +448,7 @@ void TestKIVMainGUIWindow::lateLogbookLogsTheSession()
     logic.init();
     QDockWidget *dock = dockNamed(QStringLiteral("mLogbookDockWidget"));
     QVERIFY(dock);
-    QVERIFY(!dock->widget());
+    QVERIFY(waitsForItsPane(dock));
     OfflineSupport *offline = Singleton<OfflineSupport>::instance();
     const int logs = offline->logs().size();
 
@@ -409,14 +488,14 @@ void TestKIVMainGUIWindow::lateViewsShowThePointsMadeBefore()
     Breakpoint *tracepoint = Breakpoint::createTracepoint(QStringLiteral("solver.c"), 7, QString(),
                                                           {QStringLiteral("a")}, true);
     model->addBreakpoint(tracepoint, false);
-    QVERIFY(!dockNamed(QStringLiteral("mTracepointDock"))->widget());
+    QVERIFY(waitsForItsPane(dockNamed(QStringLiteral("mTracepointDock"))));
 
     // Shown from the Window menu, the tracepoints dock lists the tracepoint.
     QDockWidget *dock = dockNamed(QStringLiteral("mTracepointDock"));
     MainWindow::getWindow()->show();
     MainWindow::getWindow()->setDockWidgetVisible(dock, true);
     dock->raise();
-    QTRY_VERIFY(dock->widget());
+    QTRY_VERIFY(hasItsPane(dock));
     KIVBreakpointView *breakpoints = logic.breakpointView(SimpleBreakpoint::BREAKPOINT);
     for (SimpleBreakpoint::Type type : {SimpleBreakpoint::TRACEPOINT, SimpleBreakpoint::WATCHPOINT}) {
         KIVBreakpointView *view = logic.breakpointView(type);
@@ -498,6 +577,22 @@ void TestKIVMainGUIWindow::framesStopAtBothEnds()
     QCOMPARE(stack->getSelectedFrameNumber(), 1);
     logic.bottomFrame();
     QCOMPARE(stack->getSelectedFrameNumber(), 0);
+}
+
+void TestKIVMainGUIWindow::lateDocksKeepTheDefaultLayout()
+{
+    const ShownLayout late = shownDefaultLayout(false);
+    const ShownLayout atOnce = shownDefaultLayout(true);
+    QVERIFY(late.waited);
+    QVERIFY(atOnce.allBuilt);
+    QVERIFY(!atOnce.state.isEmpty());
+    // The layout saved as the default, which resetting the layout restores,
+    // and the docks' places as shown.
+    QCOMPARE(late.state, atOnce.state);
+    QCOMPARE(late.geometries, atOnce.geometries);
+    // A shown dock filled on its showing looks as one filled at once.
+    QVERIFY(!atOnce.locals.isNull());
+    QCOMPARE(late.locals, atOnce.locals);
 }
 
 QTEST_MAIN(TestKIVMainGUIWindow)
