@@ -345,19 +345,43 @@ struct FunctionsModelBuild
         target.clearCachedHits();
     }
 
-    static void assignCategory(Item &item, const CategoryRef &to)
+    // Files the item under its category (totals and per-sample elements),
+    // then folds its hits into the root as fold does, each per-sample
+    // element given its category on the way into the root rather than in a
+    // walk of its own first: the elements lie all over the heap, and a
+    // second walk fetched each of them again. The fold passes over the same
+    // (empty) elements the walk did, and an element that the category
+    // leaves empty is not folded, as before.
+    static void assignCategoryAndFoldInto(Item &root, Item &item, const CategoryRef &to,
+                                          bool regions)
     {
         const CategoryRef none = item.uncategorisedHitsCategory();
         item.mCoresHitCounts.assignCategory(to, none);
         item.mMainThreadHitCounts.assignCategory(to, none);
-        for (SparseArray<HitCounts> *array : {&item.mPerSampleCores, &item.mPerSampleMainThreads}) {
-            SparseArray<HitCounts>::Cursor cursor(*array, 0);
-            for (auto it = array->begin(); it != array->end(); ++it) {
-                cursor.seek(it);
-                cursor->assignCategory(to, none);
-            }
+        item.clearCachedHits();
+        root.addCoreAndThreadCounts(item, Item::CoreAndThreadExclusions::ExcludeNothing);
+        const CategoryRef rootNone = root.uncategorisedHitsCategory();
+        HitCounts::addHitsAsChildHits(root.mCoresHitCounts, item.mCoresHitCounts, rootNone);
+        HitCounts::addHitsAsChildHits(root.mMainThreadHitCounts, item.mMainThreadHitCounts,
+                                      rootNone);
+        const auto assignAndFold = [&to, &none, &rootNone](HitCounts &target,
+                                                           const HitCounts &source) {
+            // The item's own element, handed over read-only by the fold.
+            auto &element = const_cast<HitCounts &>(source);
+            element.assignCategory(to, none);
+            if (!SparseArrayElement<HitCounts>::isEmpty(element))
+                HitCounts::addHitsAsChildHits(target, element, rootNone);
+        };
+        root.mPerSampleCores.foldFrom(item.mPerSampleCores, assignAndFold);
+        root.mPerSampleMainThreads.foldFrom(item.mPerSampleMainThreads, assignAndFold);
+        if (regions) {
+            foldPerSample(root.mPerSampleRegionsCores, item.mPerSampleRegionsCores,
+                          &HitCounts::addHitsAsChildHits, CategoryRef());
+            foldPerSample(root.mPerSampleRegionsMainThreads, item.mPerSampleRegionsMainThreads,
+                          &HitCounts::addHitsAsChildHits, CategoryRef());
         }
         item.clearCachedHits();
+        root.clearCachedHits();
     }
 
     // One frame's share of the functions model; nothing for a node that is
@@ -633,8 +657,9 @@ void MultiSamplePSVModelItem::populateFlatModel(
             if (place < 0 || functions.entry(place).item != child)
                 place = functions.itemPlace(child);
             const bool filed = place >= 0 && functions.entry(place).filed;
-            FunctionsModelBuild::assignCategory(
-                *child, filed ? functions.entry(place).category : CategoryRef());
+            FunctionsModelBuild::assignCategoryAndFoldInto(
+                root, *child, filed ? functions.entry(place).category : CategoryRef(), regions);
+            continue;
         }
         root.addCoreAndThreadCounts(*child, CoreAndThreadExclusions::ExcludeNothing);
         FunctionsModelBuild::fold(root, *child, &HitCounts::addHitsAsChildHits, regions);

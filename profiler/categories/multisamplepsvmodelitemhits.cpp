@@ -32,6 +32,42 @@ bool includesSleepingCores(const CategoryRef &category)
     return !category.isNull() && category->includeSleepingCores();
 }
 
+// The four parts of one element's total, each as its HitCounts function
+// makes it (active and sleeping child hits when the category does not take
+// its callees' time as its own, active and sleeping self hits where it
+// does not), in one pass over each table: every part adds its terms in the
+// order its own function would, so the sums are the same to the last bit.
+// A node's total reads every element of its arrays, and four calls per
+// element read the sleeping table twice and look up every category's
+// sleeping flag twice.
+void scaledTotalParts(const HitCounts &h, const HitCountsScaling &scaling, double parts[4])
+{
+    double activeChild = 0;
+    for (const auto &entry : h.mActiveSelfAndChildHits) {
+        const qint64 n = entry.category == h.category ? entry.value - h.activeSelfHits : entry.value;
+        activeChild += scaling.activeFactor(entry.category) * double(n);
+    }
+    double sleepingChild = 0;
+    for (const auto &entry : h.mSleepingSelfAndChildHits) {
+        const qint64 n
+            = entry.category == h.category ? entry.value - h.sleepingSelfHits : entry.value;
+        if (includesSleepingCores(entry.category))
+            activeChild += scaling.sleepingFactor(entry.category) * double(n);
+        else
+            sleepingChild += scaling.sleepingFactor(entry.category) * double(n);
+    }
+    double activeSelf = scaling.activeFactor(h.category) * double(h.activeSelfHits);
+    double sleepingSelf = 0;
+    if (includesSleepingCores(h.category))
+        activeSelf += scaling.sleepingFactor(h.category) * double(h.sleepingSelfHits);
+    else
+        sleepingSelf = scaling.sleepingFactor(h.category) * double(h.sleepingSelfHits);
+    parts[0] = activeChild;
+    parts[1] = activeSelf;
+    parts[2] = sleepingChild;
+    parts[3] = sleepingSelf;
+}
+
 } // namespace
 
 qint64 MultiSamplePSVModelItem::wholeHitCount(double hits)
@@ -128,11 +164,12 @@ double MultiSamplePSVModelItem::getScaledHits(int from, int to, DataScope::Enum 
     }
     double totals[4] = {};
     for (auto it = array->iteratorAt(from); it != end; ++it) {
-        const HitCountsScaling &scaling = scalingAt(*scalings, it.index());
-        totals[0] += partFunctions[0](*it, scaling);
-        totals[1] += partFunctions[1](*it, scaling);
-        totals[2] += partFunctions[2](*it, scaling);
-        totals[3] += partFunctions[3](*it, scaling);
+        double parts[4];
+        scaledTotalParts(*it, scalingAt(*scalings, it.index()), parts);
+        totals[0] += parts[0];
+        totals[1] += parts[1];
+        totals[2] += parts[2];
+        totals[3] += parts[3];
     }
     for (int k = 0; k < 4; ++k) {
         bool cached = false;

@@ -54,12 +54,11 @@ public:
         const bool plainFile = plainPath(file);
         for (int at = mKeys[size_t(key)].first; at >= 0; at = mPoints[size_t(at)].next) {
             const Point &point = mPoints[size_t(at)];
-            if (point.item->specialType() != BaseLUMPSVModelItem::None)
+            if (point.special != BaseLUMPSVModelItem::None)
                 continue;
-            const QString &pointFile = point.item->position().file;
             // Two different paths with nothing to tidy name different files.
-            if (point.plainFile && plainFile ? pointFile == file
-                                             : PathString::fileNamesEqual(pointFile, file))
+            if (point.plainFile && plainFile ? point.file == file
+                                             : PathString::fileNamesEqual(point.file, file))
                 return point.item;
         }
         return nullptr;
@@ -76,7 +75,8 @@ public:
             key = int(mKeys.size() - 1);
             place(size_t(key));
         }
-        mPoints.push_back(Point {point, plainPath(point->position().file), -1});
+        const QString &file = point->position().file;
+        mPoints.push_back(Point {point, file, point->specialType(), plainPath(file), -1});
         const int at = int(mPoints.size() - 1);
         Key &held = mKeys[size_t(key)];
         if (held.last < 0)
@@ -128,9 +128,14 @@ private:
         int first;
         int last;
     };
+    // The kind and file of the entry point are kept here: the look-up
+    // passes over the other points of the function, scattered on the heap,
+    // and reading each one's kind and file cost a cache miss apiece.
     struct Point
     {
         MultiSamplePSVModelItem *item;
+        QString file;
+        BaseLUMPSVModelItem::Special special;
         bool plainFile;
         int next;
     };

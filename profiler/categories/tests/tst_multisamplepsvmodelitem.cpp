@@ -593,8 +593,12 @@ void tst_MultiSamplePSVModelItem::scaledPartsAsSeparateWalks()
             QStringList lines;
             for (int k = 0, paths = 1 + int(random.bounded(6)); k < paths; ++k) {
                 QStringList frames {QStringLiteral("main")};
+                // Calls that categorise apart, some of them counting
+                // sleeping cores, so that the tables hold several entries.
+                static const char *const calls[] = {"f0", "f1", "f2", "MPI_Send", "MPI_Allreduce",
+                                                    "pthread_mutex_lock"};
                 for (int d = 0, depth = int(random.bounded(4)); d < depth; ++d)
-                    frames << QStringLiteral("f%1").arg(random.bounded(3));
+                    frames << QLatin1String(calls[random.bounded(trial % 2 == 0 ? 3 : 6)]);
                 lines << frames.join(QLatin1Char('>'))
                         + QStringLiteral(" ac=%1 sc=%2 am=%3 sm=%4")
                               .arg(random.bounded(7))
@@ -605,6 +609,8 @@ void tst_MultiSamplePSVModelItem::scaledPartsAsSeparateWalks()
             perSample << lines.join(QLatin1Char('\n'));
         }
         const Built built(perSample, 3);
+        if (trial % 2 == 1)
+            built.root->calculateCategorisedHits(nullptr, nullptr);
         // A second computation of the scalings: the sums follow the new ones.
         for (const int cores : {1 + trial % 5, 1 + (trial + 2) % 5}) {
             built.root->setCoresPerProcess(cores);

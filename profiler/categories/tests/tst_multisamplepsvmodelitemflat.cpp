@@ -1,6 +1,7 @@
 #include "profiler/categories/applicationactivitycategoryphylum.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/categories/persamplefold.h"
 #include "profiler/glyphs/footprintcategoryphylum.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/glyphs/regionscategoryphylum.h"
@@ -186,6 +187,7 @@ private slots:
     void secondCategoryNames_data();
     void secondCategoryNames();
     void rootTotalsAndCoreCounts();
+    void rootHoldsItsFiledItems();
     void ompFrameTakesSiblingKey();
     void lineMetrics();
     void itemsStayFoundWhenTheirLineDrops();
@@ -304,6 +306,46 @@ void tst_MultiSamplePSVModelItemFlat::rootTotalsAndCoreCounts()
     // The items hold their position from the first frame.
     QCOMPARE(a.position().function, QStringLiteral("A"));
     QCOMPARE(model->getTotalCombinedHits(DataScope::Threads) > 0, true);
+}
+
+void tst_MultiSamplePSVModelItemFlat::rootHoldsItsFiledItems()
+{
+    // The root's per-sample hits are its items' as they end, filed under
+    // their categories, folded in as child hits one after another: items of
+    // several categories (two of one function, one that takes its callees'
+    // time, one that counts sleeping cores), over samples some items miss.
+    Built built({"main#main>A>MPI_Send ac=3 sc=2 am=1\nmain#main>B>pthread_mutex_lock sc=4",
+                 "main#main>A ac=2\nmain#main>region@r.c:5#omp>A ac=1 sm=1",
+                 "main#main>B ac=1 sc=1\nmain#main>C>MPI_Send>D ac=2"});
+    const auto model = built.functions();
+    QVERIFY(model->childCount() >= 5);
+    const CategoryRef none = activity().NONE;
+    for (const DataScope::Enum scope : {DataScope::Threads, DataScope::MainThreadOnly}) {
+        const SparseArray<HitCounts> &got = model->unscaledPerSampleHitCounts(scope);
+        SparseArray<HitCounts> expected(got.size());
+        expected.coverAllIndices();
+        HitCounts total;
+        for (int i = 0; i < model->childCount(); ++i) {
+            const MultiSamplePSVModelItem &item = *child(*model, i);
+            foldPerSample(expected, item.unscaledPerSampleHitCounts(scope),
+                          &HitCounts::addHitsAsChildHits, none);
+            HitCounts::addHitsAsChildHits(total, item.unscaledHitCounts(scope), none);
+        }
+        for (qint32 sample = 0; sample < got.size(); ++sample)
+            QCOMPARE(got.at(sample).toString(), expected.at(sample).toString());
+        QCOMPARE(model->unscaledHitCounts(scope).toString(), total.toString());
+    }
+    // The items' own elements carry their categories.
+    const MultiSamplePSVModelItem *send = nullptr;
+    for (int i = 0; i < model->childCount(); ++i) {
+        if (child(*model, i)->position().function == QLatin1String("MPI_Send"))
+            send = child(*model, i);
+    }
+    QVERIFY(send);
+    QVERIFY(send->category() != none);
+    const SparseArray<HitCounts> &sendHits = send->unscaledPerSampleHitCounts(DataScope::Threads);
+    for (auto it = sendHits.constBegin(); it != sendHits.constEnd(); ++it)
+        QCOMPARE(it->category, send->category());
 }
 
 void tst_MultiSamplePSVModelItemFlat::ompFrameTakesSiblingKey()
