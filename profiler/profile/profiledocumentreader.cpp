@@ -485,6 +485,11 @@ private:
     }
     std::deque<std::unique_ptr<Job>> mJobs; // in document order
     size_t mNextToParse = 0;                // index into mJobs
+    // Job buffers the workers are done with, for the pump's next jobs: a
+    // fresh buffer of this size was a mapping or a search of the heap that
+    // sorted all its small free blocks first, and a sample larger than the
+    // room reserved grew it again by a copy.
+    std::vector<QByteArray> mSpentJobBytes;
     std::deque<SkeletonChunk> mSkeletonChunks;
     int mSkeletonPos = 0;
     bool mSkeletonClosed = false;
@@ -948,7 +953,15 @@ bool Reader::scan(const char *begin, const char *end, bool last)
                 return false;
             if (!mJob) {
                 mJob.reset(new Job);
-                mJob->bytes.reserve(jobSize + (64 << 10));
+                {
+                    std::lock_guard<std::mutex> lock(mMutex);
+                    if (!mSpentJobBytes.empty()) {
+                        mJob->bytes = std::move(mSpentJobBytes.back());
+                        mSpentJobBytes.pop_back();
+                    }
+                }
+                if (mJob->bytes.capacity() < jobSize + (64 << 10))
+                    mJob->bytes.reserve(jobSize + (64 << 10));
                 mJob->bytes.append(jobOpen);
             }
             mJob->bytes.append(p, int(tokenEnd - p));
@@ -1169,9 +1182,17 @@ void Reader::work()
         } catch (const std::bad_alloc &) {
             ok = false;
         }
-        // The raw text goes as soon as it is read.
+        // The raw text goes as soon as it is read; its room serves a later
+        // job, while no more are kept than jobs can be in flight.
+        QByteArray spent = std::move(job->bytes);
         job->bytes = QByteArray();
+        const bool reusable = spent.isDetached() && spent.capacity() >= jobSize;
+        if (reusable)
+            spent.resize(0);
         std::lock_guard<std::mutex> lock(mMutex);
+        if (reusable && mSpentJobBytes.size() < size_t(3 * mWorkers + 4)
+            && spent.capacity() >= jobSize)
+            mSpentJobBytes.push_back(std::move(spent));
         job->parsed = true;
         job->ok = ok;
         if (!ok) {

@@ -124,6 +124,13 @@ CompactScalarMetric LineMetrics::metric(const QString &name, const SampleValue &
 
 void LineMetrics::setMetric(const QString &name, const SampleValue &value)
 {
+    // Most entries are the first of a node read from a file: made in place,
+    // without a look-up and a copy of a temporary.
+    if (!mHasFirst) {
+        mFirst = CompactScalarMetric(name, value);
+        mHasFirst = true;
+        return;
+    }
     if (CompactScalarMetric *own = find(name))
         own->setValue(value);
     else

@@ -320,6 +320,10 @@ void TestProfileDocumentReader::samplesAcrossPieces_data()
     const int at = huge.indexOf("function=\"", huge.size() / 3) + 10;
     huge.insert(at, QByteArray(700 << 10, 'h'));
     QTest::newRow("a value longer than two pieces") << huge << true;
+    // The first job's room grown for it, then handed to the later jobs.
+    QByteArray early = plain;
+    early.insert(early.indexOf("function=\"") + 10, QByteArray(300 << 10, 'e'));
+    QTest::newRow("a long value in the first sample") << early << true;
     QByteArray text = plain;
     const int end = text.indexOf("</sample>", text.size() / 2);
     text.insert(end, QByteArray(600 << 10, ' '));

@@ -162,6 +162,15 @@ void tst_LineMetrics::setAndGet()
     QVERIFY(!m.metricDefined("zz"));
     m.setMetric("e", SampleValue());
     QVERIFY(m.metricDefined("e"));
+    // The first entry, then its name again and a name before it.
+    LineMetrics one;
+    one.setMetric("m", u(4));
+    one.setMetric("m", u(6));
+    QCOMPARE(one.metricCount(), 1);
+    QCOMPARE(one.metric("m", {}).value().toFullString(), QStringLiteral("6"));
+    one.setMetric("", u(1));
+    QCOMPARE(one.metricNames(), QStringList({"", "m"}));
+    QCOMPARE(one.metric("m", {}).value().toFullString(), QStringLiteral("6"));
 }
 
 void tst_LineMetrics::mergeAndMax()
