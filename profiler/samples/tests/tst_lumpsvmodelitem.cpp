@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <thread>
+#include <unordered_set>
 
 namespace {
 
@@ -174,6 +175,7 @@ class TestLumPsvModelItem : public QObject
 private slots:
     void nodesMadeAfterFreedOnesAreFresh();
     void nodesFreedOnAnotherThread();
+    void nodesPassBetweenManyThreads();
     void movedSubtreesOutliveTheirSource_data();
     void movedSubtreesOutliveTheirSource();
     void specialTexts_data();
@@ -891,6 +893,79 @@ void TestLumPsvModelItem::nodesFreedOnAnotherThread()
     QCOMPARE(written(*there), expected);
     there.reset();
     QCOMPARE(written(*fullTree(7)), expected);
+}
+
+void TestLumPsvModelItem::nodesPassBetweenManyThreads()
+{
+    // Many more nodes than a thread keeps, made on threads that end before
+    // others free them; the nodes made after those reuse freed memory of
+    // any thread. Live nodes never share memory, each new one starts empty
+    // and the older ones keep what they hold.
+    using Nodes = std::vector<std::unique_ptr<LUMPSVModelItem>>;
+    constexpr int threads = 4;
+    constexpr int perThread = 50000;
+    const QString library = QStringLiteral("libnodes.so");
+    const auto make = [&](Nodes &nodes, int count, int tag) {
+        for (int i = 0; i < count; ++i) {
+            nodes.push_back(std::make_unique<LUMPSVModelItem>(
+                Position(QStringLiteral("f"), QStringLiteral("f.c"), i + 1, tag, 0), library));
+        }
+    };
+    const auto fresh = [](const Nodes &nodes, int from) {
+        for (size_t i = size_t(from); i < nodes.size(); ++i) {
+            const LUMPSVModelItem &node = *nodes[i];
+            if (node.childCount() != 0 || node.parent() || node.counts() != Counts())
+                return false;
+        }
+        return true;
+    };
+    std::vector<Nodes> made(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] { make(made[t], perThread, t); });
+    for (std::thread &worker : workers)
+        worker.join();
+    workers.clear();
+    // Each frees the nodes of another, ended thread and makes as many anew.
+    std::vector<Nodes> remade(threads);
+    std::vector<char> remadeFresh(threads, 0);
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            made[(t + 1) % threads].clear();
+            remade[t].reserve(perThread);
+            for (int i = 0; i < perThread; ++i)
+                remade[t].push_back(std::make_unique<LUMPSVModelItem>());
+            remadeFresh[t] = fresh(remade[t], 0);
+            make(remade[t], perThread / 2, threads + t);
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    Nodes here;
+    make(here, threads * perThread, -1);
+    QVERIFY(fresh(here, 0));
+    std::unordered_set<const void *> live;
+    size_t count = 0;
+    for (int t = 0; t < threads; ++t) {
+        QVERIFY(remadeFresh[t]);
+        const Nodes &nodes = remade[t];
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            live.insert(nodes[i].get());
+            ++count;
+            if (int(i) >= perThread) {
+                QCOMPARE(nodes[i]->position().line, int(i) - perThread + 1);
+                QCOMPARE(nodes[i]->position().column, threads + t);
+            }
+        }
+    }
+    for (size_t i = 0; i < here.size(); ++i) {
+        live.insert(here[i].get());
+        ++count;
+        QCOMPARE(here[i]->position().line, int(i) + 1);
+        QCOMPARE(here[i]->library(), library);
+        QCOMPARE(here[i]->counts(), Counts());
+    }
+    QCOMPARE(live.size(), count);
 }
 
 void TestLumPsvModelItem::movedSubtreesOutliveTheirSource_data()
