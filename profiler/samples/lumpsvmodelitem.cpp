@@ -258,8 +258,8 @@ void *newNodeCell(NodeCells &cells)
     if (cells.closed) {
         // A thread past its exit hands the slab on at once.
         for (size_t i = 1; i + 1 < cellsPerSlab; ++i)
-            reinterpret_cast<FreeCell *>(slab + i * nodeCellBytes)->next =
-                reinterpret_cast<FreeCell *>(slab + (i + 1) * nodeCellBytes);
+            reinterpret_cast<FreeCell *>(slab + i * nodeCellBytes)->next
+                = reinterpret_cast<FreeCell *>(slab + (i + 1) * nodeCellBytes);
         shareCells(reinterpret_cast<FreeCell *>(slab + nodeCellBytes),
                    reinterpret_cast<FreeCell *>(slab + (cellsPerSlab - 1) * nodeCellBytes));
     } else {

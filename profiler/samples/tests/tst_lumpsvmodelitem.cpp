@@ -8,6 +8,7 @@
 #include <QXmlStreamWriter>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <unordered_set>
@@ -176,6 +177,7 @@ private slots:
     void nodesMadeAfterFreedOnesAreFresh();
     void nodesFreedOnAnotherThread();
     void nodesPassBetweenManyThreads();
+    void nodesFreedAsTheirThreadEnds();
     void movedSubtreesOutliveTheirSource_data();
     void movedSubtreesOutliveTheirSource();
     void specialTexts_data();
@@ -966,6 +968,53 @@ void TestLumPsvModelItem::nodesPassBetweenManyThreads()
         QCOMPARE(here[i]->counts(), Counts());
     }
     QCOMPARE(live.size(), count);
+}
+
+namespace {
+
+// Nodes a thread still holds while its own objects go at its exit, after
+// those that keep its freed node memory: it frees them then and makes more.
+struct LateNodes
+{
+    ~LateNodes()
+    {
+        nodes.clear();
+        bool fresh = true;
+        for (int i = 0; i < 2000; ++i) {
+            nodes.push_back(std::make_unique<LUMPSVModelItem>());
+            fresh = fresh && nodes.back()->counts() == LUMPSVModelItem::Counts()
+                && nodes.back()->childCount() == 0;
+        }
+        nodes.clear();
+        lateNodesFresh = fresh;
+    }
+
+    std::vector<std::unique_ptr<LUMPSVModelItem>> nodes;
+    static std::atomic<bool> lateNodesFresh;
+};
+std::atomic<bool> LateNodes::lateNodesFresh {false};
+thread_local LateNodes lateNodes;
+
+} // namespace
+
+void TestLumPsvModelItem::nodesFreedAsTheirThreadEnds()
+{
+    const QString expected = written(*fullTree(3));
+    std::thread worker([] {
+        // Made before the thread's first node, so gone after what keeps
+        // the thread's node memory.
+        lateNodes.nodes.reserve(5000);
+        for (int i = 0; i < 5000; ++i)
+            lateNodes.nodes.push_back(fullTree(i % 50));
+    });
+    worker.join();
+    QVERIFY(LateNodes::lateNodesFresh);
+    std::vector<std::unique_ptr<LUMPSVModelItem>> after;
+    for (int i = 0; i < 20000; ++i) {
+        after.push_back(std::make_unique<LUMPSVModelItem>());
+        QCOMPARE(after.back()->counts(), Counts());
+    }
+    QCOMPARE(written(*fullTree(3)), expected);
 }
 
 void TestLumPsvModelItem::movedSubtreesOutliveTheirSource_data()
