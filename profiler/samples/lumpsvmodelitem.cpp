@@ -156,12 +156,14 @@ constexpr size_t cellsPerSlab = 1000;
 // surplus of threads that freed far more than they make.
 std::mutex sharedCellsMutex;
 FreeCell *sharedCells = nullptr;
+size_t sharedCellCount = 0;
 
-void shareCells(FreeCell *first, FreeCell *last)
+void shareCells(FreeCell *first, FreeCell *last, size_t count)
 {
     std::lock_guard<std::mutex> lock(sharedCellsMutex);
     last->next = sharedCells;
     sharedCells = first;
+    sharedCellCount += count;
 }
 
 // The cells of one thread: those it freed (any thread's cells), and the
@@ -201,7 +203,7 @@ struct NodeCellKeeper
         for (; cells.fresh != cells.freshEnd; cells.fresh += nodeCellBytes)
             pushFreeCell(cells, cells.fresh);
         if (cells.free)
-            shareCells(cells.free, cells.freeLast);
+            shareCells(cells.free, cells.freeLast, size_t(cells.freeCount));
         cells.free = cells.freeLast = nullptr;
         cells.freeCount = 0;
     }
@@ -242,6 +244,7 @@ void *newNodeCell(NodeCells &cells)
             for (; count < most && last->next; ++count)
                 last = last->next;
             sharedCells = last->next;
+            sharedCellCount -= size_t(count);
             last->next = nullptr;
             cells.free = first->next;
             cells.freeLast = first->next ? last : nullptr;
@@ -261,7 +264,8 @@ void *newNodeCell(NodeCells &cells)
             reinterpret_cast<FreeCell *>(slab + i * nodeCellBytes)->next
                 = reinterpret_cast<FreeCell *>(slab + (i + 1) * nodeCellBytes);
         shareCells(reinterpret_cast<FreeCell *>(slab + nodeCellBytes),
-                   reinterpret_cast<FreeCell *>(slab + (cellsPerSlab - 1) * nodeCellBytes));
+                   reinterpret_cast<FreeCell *>(slab + (cellsPerSlab - 1) * nodeCellBytes),
+                   cellsPerSlab - 1);
     } else {
         cells.fresh = slab + nodeCellBytes;
         cells.freshEnd = slab + nodeCellBytes * cellsPerSlab;
@@ -289,7 +293,7 @@ void LUMPSVModelItem::operator delete(void *block, size_t size)
     STRIX_FREE_CELL(block);
     if (cells.closed) {
         auto *cell = static_cast<FreeCell *>(block);
-        shareCells(cell, cell);
+        shareCells(cell, cell, 1);
         return;
     }
     if (!cells.free)
@@ -297,10 +301,18 @@ void LUMPSVModelItem::operator delete(void *block, size_t size)
     pushFreeCell(cells, block);
     if (cells.freeCount > maxFreeCells) {
         // A thread that frees what others made gives the surplus on.
-        shareCells(cells.free, cells.freeLast);
+        shareCells(cells.free, cells.freeLast, size_t(cells.freeCount));
         cells.free = cells.freeLast = nullptr;
         cells.freeCount = 0;
     }
+}
+
+size_t LUMPSVModelItem::spareNodeBytes()
+{
+    const NodeCells &cells = nodeCells;
+    size_t spare = size_t(cells.freeCount) * nodeCellBytes + size_t(cells.freshEnd - cells.fresh);
+    std::lock_guard<std::mutex> lock(sharedCellsMutex);
+    return spare + sharedCellCount * nodeCellBytes;
 }
 
 LUMPSVModelItem::LUMPSVModelItem() = default;

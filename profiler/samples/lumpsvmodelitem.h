@@ -101,6 +101,9 @@ public:
     // thread. Other sizes (derived classes) go to the global operators.
     static void *operator new(size_t size);
     static void operator delete(void *block, size_t size);
+    // The memory kept for the nodes this thread makes next: its own free
+    // cells and those every thread shares (measures of the memory in use).
+    static size_t spareNodeBytes();
 
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
     void readXmlStreamAttributes(const QXmlStreamAttributes &attributes) override;
