@@ -229,7 +229,10 @@ int main(int argc, char **argv)
 
     // 4. Memory of a 6,000-node, 30-metric sample.
     if (runs('4')) {
+        // Node memory kept free for reuse is in the heap's use already and
+        // leaves it as the nodes take it.
         const size_t before = mallinfo2().uordblks;
+        const size_t spareBefore = LUMPSVModelItem::spareNodeBytes();
         std::vector<std::unique_ptr<Sample>> kept;
         const int copies = 50;
         int nodes = 0;
@@ -252,7 +255,8 @@ int main(int argc, char **argv)
             kept.push_back(std::move(sample));
             nodes += 6000;
         }
-        const double grown = double(mallinfo2().uordblks - before);
+        const double grown = double(mallinfo2().uordblks - before)
+            + double(spareBefore) - double(LUMPSVModelItem::spareNodeBytes());
         std::printf("%-58s %9.1f bytes per node, %.2f MB per sample   (goals <= 160 B, <= 1.2 MB)\n",
                     "memory of 6,000-node, 30-metric samples (heap in use)", grown / nodes,
                     grown / 1048576.0 / copies);

@@ -150,7 +150,7 @@ private:
 
         int size() const { return m_size; }
         bool isEmpty() const { return m_size == 0; }
-        PSVModelItem *const *begin() const { return m_capacity > 1 ? m_many : &m_one; }
+        PSVModelItem *const *begin() const { return isWide() ? m_many : &m_one; }
         PSVModelItem *const *end() const { return begin() + m_size; }
         PSVModelItem *at(int index) const { return begin()[index]; }
         PSVModelItem *last() const { return begin()[m_size - 1]; }
@@ -165,18 +165,18 @@ private:
         }
         void append(PSVModelItem *child)
         {
-            if (m_size == 0 && m_capacity == 1) {
+            if (m_size == 0 && !isWide()) {
                 m_one = child;
                 m_size = 1;
                 return;
             }
-            if (m_size == m_capacity)
+            if (m_size == capacity())
                 grow();
             m_many[m_size++] = child;
         }
         void removeAt(int index)
         {
-            PSVModelItem **items = m_capacity > 1 ? m_many : &m_one;
+            PSVModelItem **items = isWide() ? m_many : &m_one;
             std::copy(items + index + 1, items + m_size, items + index);
             --m_size;
         }
@@ -189,8 +189,8 @@ private:
             return list;
         }
         // The index of a wide list, null for a list held in the node.
-        ChildIndex *index() const { return m_capacity > 1 ? &header()->index : nullptr; }
-        bool hasIndex() const { return m_capacity > 1 && !header()->index.isEmpty(); }
+        ChildIndex *index() const { return isWide() ? &header()->index : nullptr; }
+        bool hasIndex() const { return isWide() && !header()->index.isEmpty(); }
 
     private:
         // Before the items of an array.
@@ -201,22 +201,25 @@ private:
         static_assert(sizeof(Header) % alignof(PSVModelItem *) == 0, "items follow the header");
 
         Header *header() const { return reinterpret_cast<Header *>(m_many) - 1; }
+        bool isWide() const { return m_capacityShift != 0; }
+        int capacity() const { return 1 << m_capacityShift; }
         void grow()
         {
-            const int capacity = m_capacity == 1 ? 4 : m_capacity * 2;
+            const int shift = isWide() ? m_capacityShift + 1 : 2;
+            const int capacity = 1 << shift;
             void *block = ::operator new(sizeof(Header) + sizeof(PSVModelItem *) * size_t(capacity));
             auto *made = new (block) Header;
             auto **items = reinterpret_cast<PSVModelItem **>(made + 1);
             std::copy(begin(), end(), items);
-            if (m_capacity > 1)
+            if (isWide())
                 made->index = std::move(header()->index);
             release();
             m_many = items;
-            m_capacity = capacity;
+            m_capacityShift = quint8(shift);
         }
         void release()
         {
-            if (m_capacity > 1) {
+            if (isWide()) {
                 Header *own = header();
                 own->~Header();
                 ::operator delete(own);
@@ -225,15 +228,15 @@ private:
         // The other's children, the other left empty; this one holds none.
         void take(ChildList &other)
         {
-            if (other.m_capacity > 1)
+            if (other.isWide())
                 m_many = other.m_many;
             else
                 m_one = other.m_one;
             m_size = other.m_size;
-            m_capacity = other.m_capacity;
+            m_capacityShift = other.m_capacityShift;
             other.m_one = nullptr;
             other.m_size = 0;
-            other.m_capacity = 1;
+            other.m_capacityShift = 0;
         }
 
         union {
@@ -241,7 +244,9 @@ private:
             PSVModelItem **m_many; // capacity above 1
         };
         int m_size = 0;
-        int m_capacity = 1;
+        // The capacity is a power of two (1, then 4 and up): its exponent,
+        // a byte, leaves room in the list's padding for the node's flags.
+        quint8 m_capacityShift = 0;
     };
 
     // QXmlStreamAttributes or PlainMarkupTokens::Attributes.
@@ -258,8 +263,9 @@ private:
     void mergeOneNode(const PSVModelItem &other, void *context, QVector<MergeStep> &work);
     void removeChild(PSVModelItem *child);
 
-    ChildList m_children;
     PSVModelItem *m_parent = nullptr;
-    // Last, so that a derived class's first small field fills the padding.
+    // Last but for the flag, which fills the padding of the list as a
+    // derived class's first small field fills what is left of it.
+    [[no_unique_address]] ChildList m_children;
     bool m_mergeIgnoresAddress = true;
 };

@@ -89,8 +89,8 @@ public:
     const QString &library() const { return m_library; }
     void setLibrary(const QString &library);
     bool isSpecial() const { return m_special != None; }
-    Special specialType() const { return m_special; }
-    void setSpecial(Special special) { m_special = special; }
+    Special specialType() const { return Special(m_special); }
+    void setSpecial(Special special) { m_special = quint8(special); }
 
     static QString specialToString(int special);
     static Special specialFromString(const QString &text);
@@ -129,6 +129,7 @@ private:
     // Reads node attributes from their bytes, the library interned as here.
     friend class SampleByteReader;
 
-    Special m_special = None;
+    // A byte, in the padding the base class leaves: the kinds are few.
+    quint8 m_special = None;
     QString m_library;
 };

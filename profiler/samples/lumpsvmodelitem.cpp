@@ -12,6 +12,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <mutex>
 #include <typeinfo>
 #include <vector>
 
@@ -123,76 +124,195 @@ QString LUMPSVModelItem::Counts::toDebugString() const
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-// A kept block is poisoned, so that a use after its node was freed is
-// still caught.
-#define STRIX_KEEP_BLOCK(block) ASAN_POISON_MEMORY_REGION(block, sizeof(LUMPSVModelItem))
-#define STRIX_REUSE_BLOCK(block) ASAN_UNPOISON_MEMORY_REGION(block, sizeof(LUMPSVModelItem))
+// A free cell is poisoned but for its link, so that a use after its node
+// was freed is still caught, and the leak checker still follows the links.
+#define STRIX_FREE_CELL(cell)                                                                      \
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char *>(cell) + sizeof(void *),                     \
+                              sizeof(LUMPSVModelItem) - sizeof(void *))
+#define STRIX_USE_CELL(cell) ASAN_UNPOISON_MEMORY_REGION(cell, sizeof(LUMPSVModelItem))
 #else
-#define STRIX_KEEP_BLOCK(block) ((void)(block))
-#define STRIX_REUSE_BLOCK(block) ((void)(block))
+#define STRIX_FREE_CELL(cell) ((void)(cell))
+#define STRIX_USE_CELL(cell) ((void)(cell))
 #endif
 
 namespace {
 
-// The blocks one thread keeps. Trivially destructible, so that it can
-// still be asked while the thread's other objects go at its exit; the
-// keeper below gives the blocks back then and closes it.
-struct KeptNodeBlocks
+// Nodes live in cells of slabs: a node costs its own size, without the
+// allocator's header and rounding (a tenth of a node), and the nodes of a
+// backtrace lie side by side. A slab is never given back: its free cells
+// go to the next nodes, of any thread.
+struct FreeCell
 {
-    void **blocks;
-    int count;
+    FreeCell *next;
+};
+
+constexpr size_t nodeCellBytes = sizeof(LUMPSVModelItem);
+static_assert(nodeCellBytes % alignof(LUMPSVModelItem) == 0, "cells follow each other");
+static_assert(nodeCellBytes >= sizeof(FreeCell), "a free cell holds its link");
+// Below the size that the allocator maps on its own.
+constexpr size_t cellsPerSlab = 1000;
+
+// The cells every thread has given up: those of exited threads and the
+// surplus of threads that freed far more than they make.
+std::mutex sharedCellsMutex;
+FreeCell *sharedCells = nullptr;
+size_t sharedCellCount = 0;
+
+void shareCells(FreeCell *first, FreeCell *last, size_t count)
+{
+    std::lock_guard<std::mutex> lock(sharedCellsMutex);
+    last->next = sharedCells;
+    sharedCells = first;
+    sharedCellCount += count;
+}
+
+// The cells of one thread: those it freed (any thread's cells), and the
+// unused rest of its newest slab. Trivially destructible, so that it can
+// still be asked while the thread's other objects go at its exit; the
+// keeper below shares its cells then and closes it.
+struct NodeCells
+{
+    FreeCell *free;
+    FreeCell *freeLast;
+    int freeCount;
+    char *fresh;
+    char *freshEnd;
     bool closed;
 };
-thread_local KeptNodeBlocks keptNodeBlocks {nullptr, 0, false};
+thread_local NodeCells nodeCells {nullptr, nullptr, 0, nullptr, nullptr, false};
 // Enough for the backtraces of one host's conversion, a few MB at most.
-constexpr int maxKeptNodeBlocks = 1 << 15;
+constexpr int maxFreeCells = 1 << 15;
 
-struct NodeBlockKeeper
+void pushFreeCell(NodeCells &cells, void *block)
 {
-    ~NodeBlockKeeper()
+    auto *cell = static_cast<FreeCell *>(block);
+    cell->next = cells.free;
+    if (!cells.free)
+        cells.freeLast = cell;
+    cells.free = cell;
+    ++cells.freeCount;
+}
+
+struct NodeCellKeeper
+{
+    ~NodeCellKeeper()
     {
-        KeptNodeBlocks &kept = keptNodeBlocks;
-        kept.closed = true;
-        for (int i = 0; i < kept.count; ++i) {
-            STRIX_REUSE_BLOCK(kept.blocks[i]);
-            ::operator delete(kept.blocks[i]);
-        }
-        delete[] kept.blocks;
-        kept.blocks = nullptr;
-        kept.count = 0;
+        NodeCells &cells = nodeCells;
+        cells.closed = true;
+        // The unused rest of the slab becomes free cells like any other.
+        for (; cells.fresh != cells.freshEnd; cells.fresh += nodeCellBytes)
+            pushFreeCell(cells, cells.fresh);
+        if (cells.free)
+            shareCells(cells.free, cells.freeLast, size_t(cells.freeCount));
+        cells.free = cells.freeLast = nullptr;
+        cells.freeCount = 0;
     }
 };
+
+// Made with the thread's first slab or first freed cell; shares its
+// cells at its exit.
+void keepNodeCells(const NodeCells &cells)
+{
+    if (!cells.closed)
+        static thread_local NodeCellKeeper keeper;
+}
+
+void *newNodeCell(NodeCells &cells)
+{
+    if (cells.free) {
+        FreeCell *cell = cells.free;
+        STRIX_USE_CELL(cell);
+        cells.free = cell->next;
+        --cells.freeCount;
+        return cell;
+    }
+    if (cells.fresh != cells.freshEnd) {
+        void *cell = cells.fresh;
+        cells.fresh += nodeCellBytes;
+        STRIX_USE_CELL(cell);
+        return cell;
+    }
+    {
+        // A share of the cells others gave up before a new slab.
+        std::lock_guard<std::mutex> lock(sharedCellsMutex);
+        if (sharedCells) {
+            FreeCell *first = sharedCells;
+            FreeCell *last = first;
+            int count = 1;
+            // A thread past its exit takes one, as it shares what it frees.
+            const int most = cells.closed ? 1 : maxFreeCells / 4;
+            for (; count < most && last->next; ++count)
+                last = last->next;
+            sharedCells = last->next;
+            sharedCellCount -= size_t(count);
+            last->next = nullptr;
+            cells.free = first->next;
+            cells.freeLast = first->next ? last : nullptr;
+            cells.freeCount = count - 1;
+            STRIX_USE_CELL(first);
+            return first;
+        }
+    }
+    keepNodeCells(cells);
+    auto *slab = static_cast<char *>(::operator new(nodeCellBytes * cellsPerSlab));
+    STRIX_FREE_CELL(slab);
+    for (size_t i = 1; i < cellsPerSlab; ++i)
+        STRIX_FREE_CELL(slab + i * nodeCellBytes);
+    if (cells.closed) {
+        // A thread past its exit hands the slab on at once.
+        for (size_t i = 1; i + 1 < cellsPerSlab; ++i)
+            reinterpret_cast<FreeCell *>(slab + i * nodeCellBytes)->next
+                = reinterpret_cast<FreeCell *>(slab + (i + 1) * nodeCellBytes);
+        shareCells(reinterpret_cast<FreeCell *>(slab + nodeCellBytes),
+                   reinterpret_cast<FreeCell *>(slab + (cellsPerSlab - 1) * nodeCellBytes),
+                   cellsPerSlab - 1);
+    } else {
+        cells.fresh = slab + nodeCellBytes;
+        cells.freshEnd = slab + nodeCellBytes * cellsPerSlab;
+    }
+    STRIX_USE_CELL(slab);
+    return slab;
+}
 
 } // namespace
 
 void *LUMPSVModelItem::operator new(size_t size)
 {
-    KeptNodeBlocks &kept = keptNodeBlocks;
-    if (size == sizeof(LUMPSVModelItem) && kept.count > 0) {
-        void *block = kept.blocks[--kept.count];
-        STRIX_REUSE_BLOCK(block);
-        return block;
-    }
-    return ::operator new(size);
+    if (size != nodeCellBytes)
+        return ::operator new(size);
+    return newNodeCell(nodeCells);
 }
 
 void LUMPSVModelItem::operator delete(void *block, size_t size)
 {
-    KeptNodeBlocks &kept = keptNodeBlocks;
-    if (size == sizeof(LUMPSVModelItem) && !kept.closed) {
-        if (!kept.blocks) {
-            // Made with the first block kept, and given back with the
-            // thread.
-            static thread_local NodeBlockKeeper keeper;
-            kept.blocks = new void *[maxKeptNodeBlocks];
-        }
-        if (kept.count < maxKeptNodeBlocks) {
-            STRIX_KEEP_BLOCK(block);
-            kept.blocks[kept.count++] = block;
-            return;
-        }
+    if (size != nodeCellBytes) {
+        ::operator delete(block);
+        return;
     }
-    ::operator delete(block);
+    NodeCells &cells = nodeCells;
+    STRIX_FREE_CELL(block);
+    if (cells.closed) {
+        auto *cell = static_cast<FreeCell *>(block);
+        shareCells(cell, cell, 1);
+        return;
+    }
+    if (!cells.free)
+        keepNodeCells(cells);
+    pushFreeCell(cells, block);
+    if (cells.freeCount > maxFreeCells) {
+        // A thread that frees what others made gives the surplus on.
+        shareCells(cells.free, cells.freeLast, size_t(cells.freeCount));
+        cells.free = cells.freeLast = nullptr;
+        cells.freeCount = 0;
+    }
+}
+
+size_t LUMPSVModelItem::spareNodeBytes()
+{
+    const NodeCells &cells = nodeCells;
+    size_t spare = size_t(cells.freeCount) * nodeCellBytes + size_t(cells.freshEnd - cells.fresh);
+    std::lock_guard<std::mutex> lock(sharedCellsMutex);
+    return spare + sharedCellCount * nodeCellBytes;
 }
 
 LUMPSVModelItem::LUMPSVModelItem() = default;

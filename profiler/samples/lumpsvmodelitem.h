@@ -95,11 +95,15 @@ public:
 
     // Nodes of this class come and go by the ten thousand (a host's thread
     // backtraces go after each conversion, the next one's tree is built
-    // anew), so each thread keeps the blocks it freed for the nodes it makes
-    // next, without a round through the allocator's bins. Other sizes
-    // (derived classes) go to the global operators.
+    // anew), and a sample holds hundreds: they live in cells of slabs, which
+    // cost no allocator header or rounding, and each thread keeps the cells
+    // it freed for the nodes it makes next. A node may be freed on any
+    // thread. Other sizes (derived classes) go to the global operators.
     static void *operator new(size_t size);
     static void operator delete(void *block, size_t size);
+    // The memory kept for the nodes this thread makes next: its own free
+    // cells and those every thread shares (measures of the memory in use).
+    static size_t spareNodeBytes();
 
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
     void readXmlStreamAttributes(const QXmlStreamAttributes &attributes) override;

@@ -106,6 +106,12 @@ void ScalarMetric::set(const SampleValue &value)
     mHist.clear();
 }
 
+const MetricHistogram &ScalarMetric::HeldHistogram::none()
+{
+    static const MetricHistogram empty;
+    return empty;
+}
+
 const QString &ScalarMetric::name() const
 {
     return mName.isEmpty() ? LUM_UNNAMED_METRIC : mName;
@@ -129,9 +135,9 @@ void ScalarMetric::merge(const ScalarMetric &other)
     // The histograms are checked first: when they do not match, the merge
     // throws before anything of this statistic has changed. Two without
     // bins (the common case) have nothing to check or merge.
-    const bool histograms = !mHist.bins().isEmpty() || !other.mHist.bins().isEmpty();
+    const bool histograms = !mHist.get().bins().isEmpty() || !other.mHist.get().bins().isEmpty();
     if (histograms)
-        mHist.checkMerge(other.mHist);
+        mHist.get().checkMerge(other.mHist.get());
 
     const unsigned long long n = mNum;
     const unsigned long long m = other.mNum;
@@ -176,7 +182,7 @@ void ScalarMetric::merge(const ScalarMetric &other)
     }
     mNum = total;
     if (histograms)
-        mHist.merge(other.mHist);
+        mHist.own().merge(other.mHist.get());
 }
 
 // The steps of merge for values whose types are known, on the raw numbers:
@@ -280,7 +286,7 @@ void ScalarMetric::calculateSingleRankHistogram(int bins, int rank, SampleValue 
 {
     const SampleValue v = singleValue();
     if (v.empty()) {
-        mHist.setValues({});
+        mHist.own().setValues({});
     } else {
         MetricHistogram::BinValue none;
         none.minRank = none.maxRank = -1;
@@ -293,10 +299,10 @@ void ScalarMetric::calculateSingleRankHistogram(int bins, int rank, SampleValue 
             bin.count = 1;
             bin.minRank = bin.maxRank = rank;
             bin.min = bin.max = v;
-            mHist.setValues(values);
+            mHist.own().setValues(values);
         }
     }
-    mHist.setRange(lo, hi);
+    mHist.own().setRange(lo, hi);
 }
 
 ScalarMetric ScalarMetric::resized(unsigned long long n) const
@@ -354,7 +360,7 @@ bool ScalarMetric::readXml(QXmlStreamReader &reader, QString *error)
         mMinRank = attributes.value(xmlMinRank).toInt();
         mMaxRank = attributes.value(xmlMaxRank).toInt();
         mExact = attributes.value(xmlExact) == QLatin1String("yes");
-        if (attributes.hasAttribute(xmlHistogram) && !mHist.readXml(reader, error)) {
+        if (attributes.hasAttribute(xmlHistogram) && !mHist.own().readXml(reader, error)) {
             if (error && !error->isEmpty()) {
                 *error
                     = QObject::tr("Could not read the histogram of the metric \"%1\"").arg(name());
@@ -381,8 +387,8 @@ void ScalarMetric::writeXml(QXmlStreamWriter &writer) const
     writer.writeAttribute(xmlMean, mMean.toFullString());
     writer.writeAttribute(xmlVar, mVar.toFullString());
     writer.writeAttribute(xmlM2, mM2.toFullString());
-    if (!mHist.bins().isEmpty())
-        mHist.writeXml(writer);
+    if (!mHist.get().bins().isEmpty())
+        mHist.get().writeXml(writer);
 }
 
 bool ScalarMetric::operator==(const ScalarMetric &other) const

@@ -6,6 +6,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <memory>
+
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -24,7 +26,6 @@ class ScalarMetric
 public:
     ScalarMetric();
     ScalarMetric(int rank, const QString &name, const SampleValue &value);
-    virtual ~ScalarMetric() = default;
     ScalarMetric(const ScalarMetric &) = default;
     ScalarMetric &operator=(const ScalarMetric &) = default;
 
@@ -77,8 +78,8 @@ public:
     const SampleValue &variance() const { return mVar; }
     const SampleValue &m2() const { return mM2; }
     SampleValue standardDeviation() const { return SampleValue::sqrt(mVar); }
-    MetricHistogram histogram() const { return mHist; }
-    void setHistogram(const MetricHistogram &histogram) { mHist = histogram; }
+    MetricHistogram histogram() const { return mHist.get(); }
+    void setHistogram(const MetricHistogram &histogram) { mHist.own() = histogram; }
 
     // Folds the statistics of other ranks into these. Throws Exception*
     // 21003 when the names differ, and the histogram merge's errors; a merge
@@ -113,6 +114,48 @@ private:
     // changed, for any other case.
     bool mergeDoubleMeans(const ScalarMetric &other, unsigned long long n, unsigned long long m);
 
+    // The histogram, held apart only when there is one: few statistics have
+    // any, and a sample holds dozens of statistics. Copies are deep; none is
+    // an empty histogram.
+    class HeldHistogram
+    {
+    public:
+        HeldHistogram() = default;
+        HeldHistogram(const HeldHistogram &other)
+            : m_histogram(other.m_histogram ? std::make_unique<MetricHistogram>(*other.m_histogram)
+                                            : nullptr)
+        {
+        }
+        HeldHistogram &operator=(const HeldHistogram &other)
+        {
+            if (this != &other) {
+                if (!other.m_histogram)
+                    m_histogram.reset();
+                else if (m_histogram)
+                    *m_histogram = *other.m_histogram;
+                else
+                    m_histogram = std::make_unique<MetricHistogram>(*other.m_histogram);
+            }
+            return *this;
+        }
+        HeldHistogram(HeldHistogram &&) noexcept = default;
+        HeldHistogram &operator=(HeldHistogram &&) noexcept = default;
+
+        const MetricHistogram &get() const { return m_histogram ? *m_histogram : none(); }
+        MetricHistogram &own()
+        {
+            if (!m_histogram)
+                m_histogram = std::make_unique<MetricHistogram>();
+            return *m_histogram;
+        }
+        void clear() { m_histogram.reset(); }
+
+    private:
+        static const MetricHistogram &none();
+
+        std::unique_ptr<MetricHistogram> m_histogram;
+    };
+
     SampleValue mMin;
     SampleValue mMax;
     int mMinRank = -1;
@@ -124,7 +167,7 @@ private:
     SampleValue mVar;
     SampleValue mM2;
     QString mName;
-    MetricHistogram mHist;
+    HeldHistogram mHist;
 };
 
 Q_DECLARE_METATYPE(ScalarMetric)

@@ -8,8 +8,10 @@
 #include <QXmlStreamWriter>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <thread>
+#include <unordered_set>
 
 namespace {
 
@@ -174,6 +176,8 @@ class TestLumPsvModelItem : public QObject
 private slots:
     void nodesMadeAfterFreedOnesAreFresh();
     void nodesFreedOnAnotherThread();
+    void nodesPassBetweenManyThreads();
+    void nodesFreedAsTheirThreadEnds();
     void movedSubtreesOutliveTheirSource_data();
     void movedSubtreesOutliveTheirSource();
     void specialTexts_data();
@@ -891,6 +895,126 @@ void TestLumPsvModelItem::nodesFreedOnAnotherThread()
     QCOMPARE(written(*there), expected);
     there.reset();
     QCOMPARE(written(*fullTree(7)), expected);
+}
+
+void TestLumPsvModelItem::nodesPassBetweenManyThreads()
+{
+    // Many more nodes than a thread keeps, made on threads that end before
+    // others free them; the nodes made after those reuse freed memory of
+    // any thread. Live nodes never share memory, each new one starts empty
+    // and the older ones keep what they hold.
+    using Nodes = std::vector<std::unique_ptr<LUMPSVModelItem>>;
+    constexpr int threads = 4;
+    constexpr int perThread = 50000;
+    const QString library = QStringLiteral("libnodes.so");
+    const auto make = [&](Nodes &nodes, int count, int tag) {
+        for (int i = 0; i < count; ++i) {
+            nodes.push_back(std::make_unique<LUMPSVModelItem>(
+                Position(QStringLiteral("f"), QStringLiteral("f.c"), i + 1, tag, 0), library));
+        }
+    };
+    const auto fresh = [](const Nodes &nodes, int from) {
+        for (size_t i = size_t(from); i < nodes.size(); ++i) {
+            const LUMPSVModelItem &node = *nodes[i];
+            if (node.childCount() != 0 || node.parent() || node.counts() != Counts())
+                return false;
+        }
+        return true;
+    };
+    std::vector<Nodes> made(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] { make(made[t], perThread, t); });
+    for (std::thread &worker : workers)
+        worker.join();
+    workers.clear();
+    // Each frees the nodes of another, ended thread and makes as many anew.
+    std::vector<Nodes> remade(threads);
+    std::vector<char> remadeFresh(threads, 0);
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            made[(t + 1) % threads].clear();
+            remade[t].reserve(perThread);
+            for (int i = 0; i < perThread; ++i)
+                remade[t].push_back(std::make_unique<LUMPSVModelItem>());
+            remadeFresh[t] = fresh(remade[t], 0);
+            make(remade[t], perThread / 2, threads + t);
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    Nodes here;
+    make(here, threads * perThread, -1);
+    QVERIFY(fresh(here, 0));
+    std::unordered_set<const void *> live;
+    size_t count = 0;
+    for (int t = 0; t < threads; ++t) {
+        QVERIFY(remadeFresh[t]);
+        const Nodes &nodes = remade[t];
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            live.insert(nodes[i].get());
+            ++count;
+            if (int(i) >= perThread) {
+                QCOMPARE(nodes[i]->position().line, int(i) - perThread + 1);
+                QCOMPARE(nodes[i]->position().column, threads + t);
+            }
+        }
+    }
+    for (size_t i = 0; i < here.size(); ++i) {
+        live.insert(here[i].get());
+        ++count;
+        QCOMPARE(here[i]->position().line, int(i) + 1);
+        QCOMPARE(here[i]->library(), library);
+        QCOMPARE(here[i]->counts(), Counts());
+    }
+    QCOMPARE(live.size(), count);
+}
+
+namespace {
+
+// Nodes a thread still holds while its own objects go at its exit, after
+// those that keep its freed node memory: it frees them then and makes more.
+struct LateNodes
+{
+    ~LateNodes()
+    {
+        nodes.clear();
+        bool fresh = true;
+        for (int i = 0; i < 2000; ++i) {
+            nodes.push_back(std::make_unique<LUMPSVModelItem>());
+            fresh = fresh && nodes.back()->counts() == LUMPSVModelItem::Counts()
+                && nodes.back()->childCount() == 0;
+        }
+        nodes.clear();
+        lateNodesFresh = fresh;
+    }
+
+    std::vector<std::unique_ptr<LUMPSVModelItem>> nodes;
+    static std::atomic<bool> lateNodesFresh;
+};
+std::atomic<bool> LateNodes::lateNodesFresh {false};
+thread_local LateNodes lateNodes;
+
+} // namespace
+
+void TestLumPsvModelItem::nodesFreedAsTheirThreadEnds()
+{
+    const QString expected = written(*fullTree(3));
+    std::thread worker([] {
+        // Made before the thread's first node, so gone after what keeps
+        // the thread's node memory.
+        lateNodes.nodes.reserve(5000);
+        for (int i = 0; i < 5000; ++i)
+            lateNodes.nodes.push_back(fullTree(i % 50));
+    });
+    worker.join();
+    QVERIFY(LateNodes::lateNodesFresh);
+    std::vector<std::unique_ptr<LUMPSVModelItem>> after;
+    for (int i = 0; i < 20000; ++i) {
+        after.push_back(std::make_unique<LUMPSVModelItem>());
+        QCOMPARE(after.back()->counts(), Counts());
+    }
+    QCOMPARE(written(*fullTree(3)), expected);
 }
 
 void TestLumPsvModelItem::movedSubtreesOutliveTheirSource_data()

@@ -77,6 +77,8 @@ private slots:
     void resized();
     void singleRankHistogram_data();
     void singleRankHistogram();
+    void histogramsCopyApart_data();
+    void histogramsCopyApart();
     void xmlRoundTrip();
     void readXml_data();
     void readXml();
@@ -434,6 +436,57 @@ void tst_ScalarMetric::singleRankHistogram()
     }
     QVERIFY(h.min().isIdentical(lo));
     QVERIFY(h.max().isIdentical(hi));
+}
+
+void tst_ScalarMetric::histogramsCopyApart_data()
+{
+    QTest::addColumn<bool>("targetHistogram");
+    QTest::addColumn<bool>("sourceHistogram");
+    QTest::newRow("none onto none") << false << false;
+    QTest::newRow("one onto none") << false << true;
+    QTest::newRow("none onto one") << true << false;
+    QTest::newRow("one onto one") << true << true;
+}
+
+void tst_ScalarMetric::histogramsCopyApart()
+{
+    // Statistics with and without histograms copied onto each other: each
+    // copy reads and writes as its source did, and keeps its own histogram
+    // when the source changes or goes.
+    QFETCH(bool, targetHistogram);
+    QFETCH(bool, sourceHistogram);
+    const auto made = [](bool histogram, int rank, double value) {
+        ScalarMetric metric(rank, "m", SampleValue(value));
+        if (histogram)
+            metric.calculateSingleRankHistogram(4, rank, u(0), u(8));
+        return metric;
+    };
+    auto source = std::make_unique<ScalarMetric>(made(sourceHistogram, 1, 3.0));
+    const QString sourceXml = toXml(*source);
+    QCOMPARE(sourceXml.contains("histogram=\""), sourceHistogram);
+    ScalarMetric assigned = made(targetHistogram, 2, 5.0);
+    assigned = *source;
+    ScalarMetric copied(*source);
+    ScalarMetric moved(made(targetHistogram, 2, 5.0));
+    moved = ScalarMetric(*source);
+    source->calculateSingleRankHistogram(2, 1, u(0), u(2));
+    source.reset();
+    for (const ScalarMetric *metric : {&assigned, &copied, &moved}) {
+        QCOMPARE(toXml(*metric), sourceXml);
+        QCOMPARE(metric->histogram().bins().size(), sourceHistogram ? 4 : 0);
+        QVERIFY(metric->histogram().max().isIdentical(sourceHistogram ? u(8) : SampleValue()));
+    }
+    // Merges with one histogram or two give what the histograms' own merge
+    // gives.
+    ScalarMetric target = made(targetHistogram, 2, 5.0);
+    const ScalarMetric other = made(sourceHistogram, 1, 3.0);
+    MetricHistogram expected = target.histogram();
+    expected.merge(other.histogram());
+    target.merge(other);
+    QCOMPARE(target.num(), quint64(2));
+    QCOMPARE(target.histogram().bins(), expected.bins());
+    QVERIFY(target.histogram().min().isIdentical(expected.min()));
+    QVERIFY(target.histogram().max().isIdentical(expected.max()));
 }
 
 void tst_ScalarMetric::xmlRoundTrip()
