@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -64,25 +65,6 @@ public:
         return nullptr;
     }
 
-    // A copy of the text that is never freed and carries no reference
-    // count: the shared table keeps its texts for the process anyway, and
-    // copying or destroying a string of such a text then writes nothing to
-    // it. Trees of many nodes hold these texts by the hundred thousand, and
-    // freeing a tree would otherwise update the counts of thousands of texts
-    // scattered in memory, each update waiting for its text's cache line.
-    static QString keptCopy(QStringView s)
-    {
-        QStringData *data = QStringData::allocate(size_t(s.size()) + 1);
-        Q_CHECK_PTR(data);
-        data->size = s.size();
-        std::copy(s.utf16(), s.utf16() + s.size(), data->data());
-        data->data()[s.size()] = 0;
-        // The count of texts built into the program: never shared
-        // writably, never freed (a change to such a string copies it).
-        data->ref.atomic.storeRelaxed(-1);
-        return QString(QStringDataPtr {data});
-    }
-
 private:
     size_t slotOf(uint hash) const { return size_t((quint64(hash) * mSlots.size()) >> 32); }
 
@@ -117,10 +99,68 @@ private:
 // time rarely wait for each other.
 constexpr int shardCount = 16;
 
+// Blocks that kept texts are cut from, never freed: the texts live for the
+// process, so each costs its own bytes, without the heap's header and
+// rounding (a sixth of a short name's cost).
+class TextArena
+{
+public:
+    void *allocate(size_t bytes)
+    {
+        bytes = (bytes + 7) & ~size_t(7);
+        if (bytes > blockSize / 8)
+            return keep(bytes);
+        if (mLeft < bytes) {
+            mNext = keep(blockSize);
+            mLeft = blockSize;
+        }
+        char *at = mNext;
+        mNext += bytes;
+        mLeft -= bytes;
+        return at;
+    }
+
+private:
+    static constexpr size_t blockSize = 64 * 1024;
+
+    char *keep(size_t bytes)
+    {
+        mBlocks.emplace_back(new char[bytes]);
+        return mBlocks.back().get();
+    }
+
+    std::vector<std::unique_ptr<char[]>> mBlocks;
+    char *mNext = nullptr;
+    size_t mLeft = 0;
+};
+
+// A copy of the text that is never freed and carries no reference count,
+// laid out as a text built into the program is: the shared table keeps its
+// texts for the process anyway, and copying or destroying a string of such
+// a text then writes nothing to it. Trees of many nodes hold these texts by
+// the hundred thousand, and freeing a tree would otherwise update the
+// counts of thousands of texts scattered in memory, each update waiting
+// for its text's cache line. A change to such a string copies it first.
+QString keptCopy(QStringView s, TextArena &arena)
+{
+    const size_t size = size_t(s.size());
+    auto *data = static_cast<QStringData *>(
+        arena.allocate(sizeof(QStringData) + (size + 1) * sizeof(ushort)));
+    data->ref.atomic.storeRelaxed(-1);
+    data->size = int(size);
+    data->alloc = 0;
+    data->capacityReserved = 0;
+    data->offset = sizeof(QStringData);
+    std::copy(s.utf16(), s.utf16() + size, data->data());
+    data->data()[size] = 0;
+    return QString(QStringDataPtr {data});
+}
+
 struct Shard
 {
     QMutex mutex;
     StringSet strings;
+    TextArena texts;
 };
 
 // Never destroyed: strings may be interned while static objects go away.
@@ -137,7 +177,7 @@ QString internShared(QStringView s, uint hash)
     QMutexLocker lock(&shard.mutex);
     if (const QString *found = shard.strings.find(s, hash))
         return *found;
-    return shard.strings.findOrInsert(StringSet::keptCopy(s), hash);
+    return shard.strings.findOrInsert(keptCopy(s, shard.texts), hash);
 }
 
 } // namespace

@@ -22,6 +22,8 @@ private slots:
     void internedTextsOutliveTheirCopies();
     void manyTextsKeepTheirOwnCopy_data();
     void manyTextsKeepTheirOwnCopy();
+    void keptTextsOfEverySize_data();
+    void keptTextsOfEverySize();
     void pathFileName_data();
     void pathFileName();
     void pathCopiesAndConverts();
@@ -228,6 +230,43 @@ void TestStrings::manyTextsKeepTheirOwnCopy()
     for (int i = 0; i < count; i += 997)
         QVERIFY(InternStringCache::intern(prefix + QString::number(i)).constData()
                 == first[size_t(i)].constData());
+}
+
+void TestStrings::keptTextsOfEverySize_data()
+{
+    QTest::addColumn<int>("length");
+    for (int length : {1, 3, 4, 7, 8, 13, 100, 4000, 4096, 8191, 20000, 100000})
+        QTest::addRow("%d", length) << length;
+}
+
+void TestStrings::keptTextsOfEverySize()
+{
+    // Texts short and long (past the blocks that short ones share), many
+    // of one size side by side: each reads back whole and ended, and
+    // changing or growing a copy leaves the kept text as it was.
+    QFETCH(int, length);
+    std::vector<QString> source;
+    std::vector<QString> kept;
+    for (int k = 0; k < 40; ++k) {
+        QString text(length, QChar(u'a' + k % 26));
+        text[0] = QChar(u'A' + k % 26);
+        text += QString::number(length) + QLatin1Char('/') + QString::number(k);
+        source.push_back(text);
+        kept.push_back(InternStringCache::intern(QStringView(text)));
+    }
+    for (size_t k = 0; k < kept.size(); ++k) {
+        QCOMPARE(kept[k], source[k]);
+        QCOMPARE(kept[k].utf16()[kept[k].size()], ushort(0));
+        QString grown = kept[k];
+        grown.reserve(grown.size() * 2);
+        grown.append(QLatin1String("+"));
+        grown[0] = QLatin1Char('#');
+        QString squeezed = kept[k];
+        squeezed.squeeze();
+        QCOMPARE(squeezed, source[k]);
+        QCOMPARE(kept[k], source[k]);
+        QVERIFY(InternStringCache::intern(source[k]).constData() == kept[k].constData());
+    }
 }
 
 void TestStrings::pathFileName_data()
