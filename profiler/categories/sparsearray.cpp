@@ -73,5 +73,4 @@ void SparseRunMapping::unmap(void *data, size_t)
     std::free(data);
 }
 
-void SparseRunMapping::prepare(void *, size_t) {}
 #endif

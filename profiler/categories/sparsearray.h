@@ -189,6 +189,8 @@ struct SparseRunMapping
     static void unmap(void *data, size_t bytes);
     // Makes the pages that hold the bytes ready for writing, so that the
     // first writes take no page faults; nothing when the system cannot.
+    // Only where blocks have pages of their own (available): heap blocks
+    // have no pages of theirs to make.
     static void prepare(void *data, size_t bytes);
 };
 
@@ -441,8 +443,10 @@ private:
         const size_t ready = mapped(mCapacity)
             ? std::min(mCapacity, mSize + std::max<size_t>(1, ReadyBytes / sizeof(T)))
             : mCapacity;
-        if (ready > mSize && mapped(mCapacity))
-            SparseRunMapping::prepare(mData + mSize, sizeof(T) * (ready - mSize));
+        if constexpr (SparseRunMapping::available) {
+            if (ready > mSize && mapped(mCapacity))
+                SparseRunMapping::prepare(mData + mSize, sizeof(T) * (ready - mSize));
+        }
         mReady = ready;
     }
 
