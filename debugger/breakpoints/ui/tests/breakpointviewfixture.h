@@ -14,6 +14,7 @@
 #include "debugger/session/morphable.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QMessageBox>
 
@@ -107,9 +108,27 @@ struct BreakpointViewFixture
     Breakpoint *add(Breakpoint *breakpoint)
     {
         model->addBreakpoint(breakpoint, false);
-        // The views sort and fit their columns once the fills are over.
-        QCoreApplication::processEvents();
+        settle();
         return breakpoint;
+    }
+
+    bool settled() const
+    {
+        for (const KIVBreakpointView *each : views) {
+            if (!each->isSettled())
+                return false;
+        }
+        return true;
+    }
+
+    // The views filter, sort and fit their columns from the event loop, a
+    // time slice per turn: on a loaded machine that takes more than one
+    // turn, so a test waits for them as a user's next look would.
+    void settle()
+    {
+        QDeadlineTimer deadline(10000);
+        while (!settled() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     // The rows a view shows, as the texts of one column.

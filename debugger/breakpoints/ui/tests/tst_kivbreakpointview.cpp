@@ -224,7 +224,7 @@ void tst_KIVBreakpointView::rowsWaitingForTheFilterAreNotPainted()
                             false);
     // The new row waits for the filter with the rest of its run, unpainted.
     QVERIFY(!watches->viewport()->updatesEnabled());
-    QCoreApplication::processEvents();
+    f->settle();
     QVERIFY(watches->viewport()->updatesEnabled());
     QVERIFY(watches->isRowHidden(0));
 }
@@ -244,15 +244,6 @@ QList<Breakpoint *> addMany(BreakpointModel *model, int count)
     return added;
 }
 
-bool allSettled(const BreakpointViewFixture &f)
-{
-    for (const View *view : f.views) {
-        if (!view->isSettled())
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void tst_KIVBreakpointView::manyAddedAtOnceFillFromTheEventLoop()
@@ -263,7 +254,7 @@ void tst_KIVBreakpointView::manyAddedAtOnceFillFromTheEventLoop()
     QVERIFY(view->rowCount() < 300);
     QVERIFY(!view->isSettled());
     QVERIFY(!view->viewport()->updatesEnabled());
-    QTRY_VERIFY(allSettled(*f));
+    QTRY_VERIFY(f->settled());
     for (const View *each : f->views)
         QCOMPARE(each->rowCount(), 300);
     QCOMPARE(f->visibleTexts(view, View::FileColumn).size(), 300);
@@ -282,7 +273,7 @@ void tst_KIVBreakpointView::removedWhileQueuedIsNeverFilled()
     f->model->removeBreakpoint(added.at(150), false, true);
     const int filledId = added.at(0)->getId();
     f->model->removeBreakpoint(added.at(0), false, true);
-    QTRY_VERIFY(allSettled(*f));
+    QTRY_VERIFY(f->settled());
     for (View *each : f->views) {
         QCOMPARE(each->rowCount(), 198);
         QCOMPARE(each->getRow(removedId), -1);
@@ -321,7 +312,7 @@ void tst_KIVBreakpointView::lookupsFillTheQueueFirst()
     View *traces = f->view(SimpleBreakpoint::TRACEPOINT);
     QVERIFY(traces->rowCount() < 200);
     added.at(150)->setCondition(QStringLiteral("i > 7"));
-    QTRY_VERIFY(allSettled(*f));
+    QTRY_VERIFY(f->settled());
     QCOMPARE(traces->text(traces->getRow(added.at(150)), View::ConditionColumn),
              QStringLiteral("i > 7"));
     QCOMPARE(view->rowCount(), 200);
@@ -344,7 +335,7 @@ void tst_KIVBreakpointView::loadThenDeleteAllAtOnce()
     QVERIFY(view->rowCount() < 150);
     view->deleteAll();
     QVERIFY(f->model->getBreakpoints().isEmpty());
-    QTRY_VERIFY(allSettled(*f));
+    QTRY_VERIFY(f->settled());
     for (const View *each : f->views)
         QCOMPARE(each->rowCount(), 0);
 }
@@ -411,7 +402,7 @@ void tst_KIVBreakpointView::editedCounts()
     breakpoint->setHitCountLimit(2, 3, 5);
     View *view = f->view(SimpleBreakpoint::BREAKPOINT);
     view->item(0, column)->setText(typed);
-    QCoreApplication::processEvents();
+    f->settle();
     QCOMPARE((QList<int>{breakpoint->startAfter(), breakpoint->triggerEvery(),
                          breakpoint->stopAfter()}),
              limits);
@@ -501,7 +492,7 @@ void tst_KIVBreakpointView::deleteVisibleAsksForManyRows()
     }
     QCOMPARE(f->model->getBreakpoints().size(), left + 2);
     // The views hide rows again once the run of removals is over.
-    QCoreApplication::processEvents();
+    f->settle();
     QCOMPARE(f->visibleTexts(view, View::FileColumn).size(), left);
     QCOMPARE(view->rowCount(), left + 2);
 }

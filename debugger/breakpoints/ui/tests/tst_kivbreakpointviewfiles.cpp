@@ -85,7 +85,7 @@ void tst_KIVBreakpointViewFiles::saveThenLoadKeepsOneBreakpointPerElement()
 
     chooseFile(path);
     view->loadBreakpoints();
-    QCoreApplication::processEvents();
+    f->settle();
     QVERIFY(m_boxTitle.isEmpty());
     QCOMPARE(f->model->getBreakpoints().size(), 3);
     QStringList conditions = f->visibleTexts(view, View::ConditionColumn);
