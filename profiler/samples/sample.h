@@ -255,10 +255,16 @@ private:
         QVector<const ThreadSample *> threads;
         QList<int> tids;
     };
+    // What the draw reads of the thread samples, gathered beforehand (on
+    // any thread) so that the draws, which run in sample order on one
+    // thread, touch nothing else.
+    struct CoreCandidates;
+    CoreCandidates coreCandidates() const;
     // The two halves of mergeThreadSamples for a sample with thread
     // samples: the draw throws 21008 and changes nothing, the conversion
     // reads nothing of other samples.
     CoreDraw drawCores(const QString &hostName) const;
+    static CoreDraw drawCores(const QString &hostName, CoreCandidates candidates);
     // The thread samples go to *spent when given, for the caller to free.
     QList<QMap<QString, ScalarMetric>> convertDrawn(const CoreDraw &draw,
                                                    const CompactSet<int> &ranks, bool energy,

@@ -7,15 +7,19 @@
 #include "profiler/samples/lumxmlnames.h"
 
 #include <QRandomGenerator>
+#include <QMutex>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -103,6 +107,46 @@ void releaseLater(std::vector<QMap<int, Sample::ThreadSample>> spent)
                          [batch = std::move(spent)]() mutable { batch.clear(); });
 }
 
+// Runs work(i) for every i below count on this thread and on up to helpers
+// pool threads that are idle now. Only the items a helper has taken are
+// waited for: on a loaded machine a helper may get no core until this
+// thread is done, and it then takes none and touches nothing but the
+// shared counters, which it keeps alive.
+void shareItems(int count, int helpers, const std::function<void(int)> &work)
+{
+    struct Shared
+    {
+        std::atomic<int> next{0};
+        std::atomic<int> done{0};
+        int count = 0;
+        const std::function<void(int)> *work = nullptr;
+        QMutex lock;
+        QWaitCondition finished;
+
+        void drain()
+        {
+            for (int i = next++; i < count; i = next++) {
+                (*work)(i);
+                if (done.fetch_add(1) + 1 == count) {
+                    const QMutexLocker locker(&lock);
+                    finished.wakeAll();
+                }
+            }
+        }
+    };
+    const auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->work = &work;
+    for (int h = 0; h < qMin(helpers, count - 1); ++h) {
+        if (!QThreadPool::globalInstance()->tryStart([shared] { shared->drain(); }))
+            break;
+    }
+    shared->drain();
+    const QMutexLocker locker(&shared->lock);
+    while (shared->done.load() < count)
+        shared->finished.wait(&shared->lock);
+}
+
 bool passesFilter(const CompactSet<int> &ranks, const ThreadContext &context)
 {
     return ranks.isEmpty() || ranks.contains(context.rank);
@@ -149,36 +193,59 @@ bool Sample::energyPerFunction()
     return levels.contains(QStringLiteral("function"));
 }
 
-Sample::CoreDraw Sample::drawCores(const QString &hostName) const
+// Running and sleeping threads in ascending id; weights are CPU times, or 1
+// each once only sleeping threads are left. Each entry keeps its thread and
+// weight, so that the walk of every core reads them directly.
+struct Sample::CoreCandidates
 {
-    CoreDraw draw;
-    const ThreadSample &first = m_threadSamples.constBegin().value();
-    const QString referenceHost = first.context().host;
-    const quint64 cores = suiteEnvFlag("NO_HYPERTHREADING_SUPPORT") ? first.context().rcores
-                                                                    : first.context().lcores;
-
-    // Running and sleeping threads in ascending id; weights are CPU times,
-    // or 1 each once only sleeping threads are left. Each entry keeps its
-    // thread and weight, so that the walk of every core reads them directly.
     struct Candidate
     {
         int tid;
         const ThreadSample *thread;
         quint64 weight;
+        bool elsewhere; // ran on another host than the first thread
     };
     std::vector<Candidate> running;
     std::vector<Candidate> sleeping;
-    running.reserve(size_t(m_threadSamples.size()));
     quint64 remaining = 0;
+    quint32 lcores = 0;
+    quint32 rcores = 0;
+};
+
+Sample::CoreCandidates Sample::coreCandidates() const
+{
+    CoreCandidates candidates;
+    const ThreadSample &first = m_threadSamples.constBegin().value();
+    const QString &referenceHost = first.context().host;
+    candidates.lcores = first.context().lcores;
+    candidates.rcores = first.context().rcores;
+    candidates.running.reserve(size_t(m_threadSamples.size()));
     for (auto it = m_threadSamples.constBegin(); it != m_threadSamples.constEnd(); ++it) {
-        const quint64 weight = it->isSleeping() ? 1 : it->cpuTime();
+        const bool elsewhere = it->context().host != referenceHost;
         if (it->isSleeping()) {
-            sleeping.push_back(Candidate{it.key(), &*it, weight});
+            candidates.sleeping.push_back({it.key(), &*it, 1, elsewhere});
         } else {
-            running.push_back(Candidate{it.key(), &*it, weight});
-            remaining += it->cpuTime();
+            candidates.running.push_back({it.key(), &*it, it->cpuTime(), elsewhere});
+            candidates.remaining += it->cpuTime();
         }
     }
+    return candidates;
+}
+
+Sample::CoreDraw Sample::drawCores(const QString &hostName) const
+{
+    return drawCores(hostName, coreCandidates());
+}
+
+Sample::CoreDraw Sample::drawCores(const QString &hostName, CoreCandidates candidates)
+{
+    CoreDraw draw;
+    const quint64 cores =
+        suiteEnvFlag("NO_HYPERTHREADING_SUPPORT") ? candidates.rcores : candidates.lcores;
+    std::vector<CoreCandidates::Candidate> &running = candidates.running;
+    std::vector<CoreCandidates::Candidate> &sleeping = candidates.sleeping;
+    quint64 remaining = candidates.remaining;
+    draw.threads.reserve(int(qMin(cores, quint64(running.size() + sleeping.size()))));
 
     // Every core is drawn and every host checked before anything changes, so
     // that a mismatch leaves the sample as it was.
@@ -200,8 +267,8 @@ Sample::CoreDraw Sample::drawCores(const QString &hostName) const
             if (sum >= target)
                 break;
         }
-        const Candidate picked = running[index];
-        if (picked.thread->context().host != referenceHost) {
+        const CoreCandidates::Candidate picked = running[index];
+        if (picked.elsewhere) {
             throw new Exception(
                 21008, QStringLiteral("Hostname mismatch when converting per-thread data into "
                                       "per-core data.Treeserver running on host '%1'' but thread "
@@ -302,8 +369,11 @@ bool Sample::convertsTogether(const QList<Sample *> &samples)
     // Only plain samples (a derived class may convert otherwise) whose trees
     // are their own: the sample trees are written, and with energy shares
     // so are the thread trees.
+    // Trees are gathered and sorted, so that one that is met twice stands
+    // beside itself.
     const bool energy = energyPerFunction();
-    QSet<const void *> trees;
+    std::vector<const void *> trees;
+    trees.reserve(size_t(samples.size()));
     for (const Sample *sample : samples) {
         if (!sample || typeid(*sample) != typeid(Sample))
             return false;
@@ -312,26 +382,23 @@ bool Sample::convertsTogether(const QList<Sample *> &samples)
         // Conversions of nodes of a derived class could match otherwise.
         if (!sample->m_psvModel || typeid(*sample->m_psvModel) != typeid(LUMPSVModelItem))
             return false;
-        if (!trees.contains(sample->m_psvModel.data()))
-            trees.insert(sample->m_psvModel.data());
-        else
-            return false;
+        trees.push_back(sample->m_psvModel.data());
     }
-    if (!energy)
-        return true;
-    for (const Sample *sample : samples) {
-        QSet<const void *> own;
-        for (const ThreadSample &thread : sample->m_threadSamples) {
-            if (thread.psvModel())
-                own.insert(thread.psvModel().data());
-        }
-        for (const void *tree : qAsConst(own)) {
-            if (trees.contains(tree))
-                return false;
-            trees.insert(tree);
+    if (energy) {
+        // Threads of one sample may share a tree; samples may not.
+        std::vector<const void *> own;
+        for (const Sample *sample : samples) {
+            own.clear();
+            for (const ThreadSample &thread : sample->m_threadSamples) {
+                if (thread.psvModel())
+                    own.push_back(thread.psvModel().data());
+            }
+            std::sort(own.begin(), own.end());
+            trees.insert(trees.end(), own.begin(), std::unique(own.begin(), own.end()));
         }
     }
-    return true;
+    std::sort(trees.begin(), trees.end());
+    return std::adjacent_find(trees.begin(), trees.end()) == trees.end();
 }
 
 QVector<QList<QMap<QString, ScalarMetric>>>
@@ -342,28 +409,21 @@ Sample::mergeThreadSamplesTogether(const QList<Sample *> &samples, const QString
     QVector<QList<QMap<QString, ScalarMetric>>> results(count);
     const bool energy = energyPerFunction();
     const int helpers = qBound(0, QThread::idealThreadCount() - 1, qMin(count - 1, 7));
-    // The task on the helpers and on this thread, until it is done.
-    const auto onAllThreads = [helpers](const auto &task) {
-        std::vector<std::thread> threads;
-        threads.reserve(size_t(helpers));
-        for (int h = 0; h < helpers; ++h)
-            threads.emplace_back(task);
-        task();
-        for (std::thread &thread : threads)
-            thread.join();
-    };
 
     // The first sample whose conversion could throw: it and the samples
     // after it are converted one by one, here, so that they throw with the
-    // states and generator draws of one by one.
+    // states and generator draws of one by one. What the draws read of the
+    // others is gathered at the same time.
     std::vector<char> suspect(static_cast<size_t>(count), 0);
-    std::atomic<int> nextCheck{0};
-    onAllThreads([&] {
-        for (int i = nextCheck++; i < count; i = nextCheck++) {
-            const Sample *sample = samples.at(i);
-            if (!sample->m_threadSamples.isEmpty() && !sample->convertsWithoutError(ranks))
-                suspect[size_t(i)] = 1;
-        }
+    std::vector<CoreCandidates> candidates(static_cast<size_t>(count));
+    shareItems(count, helpers, [&](int i) {
+        const Sample *sample = samples.at(i);
+        if (sample->m_threadSamples.isEmpty())
+            return;
+        if (!sample->convertsWithoutError(ranks))
+            suspect[size_t(i)] = 1;
+        else
+            candidates[size_t(i)] = sample->coreCandidates();
     });
     int together = 0;
     while (together < count && !suspect[size_t(together)])
@@ -375,44 +435,41 @@ Sample::mergeThreadSamplesTogether(const QList<Sample *> &samples, const QString
     std::vector<CoreDraw> draws(static_cast<size_t>(together));
     std::unique_ptr<Exception> drawError;
     for (int i = 0; i < together; ++i) {
-        Sample *sample = samples.at(i);
-        if (sample->m_threadSamples.isEmpty())
+        if (samples.at(i)->m_threadSamples.isEmpty())
             continue;
         try {
-            draws[size_t(i)] = sample->drawCores(hostName);
+            draws[size_t(i)] = drawCores(hostName, std::move(candidates[size_t(i)]));
         } catch (Exception *error) {
             drawError.reset(error);
             together = i;
             break;
         }
     }
+    candidates.clear();
 
     // Each thread writes its own entries only. The thread samples are freed
     // afterwards by one thread: the threads freeing them at once would wait
     // for each other at the allocator.
     QList<QMap<QString, ScalarMetric>> *out = results.data();
     std::vector<QMap<int, ThreadSample>> spent(static_cast<size_t>(together));
-    std::atomic<int> nextConversion{0};
     // An exception the check does not foresee (a node class's own search,
     // no memory) is the caller's: the one of the first sample that threw.
     std::mutex errorLock;
     std::unique_ptr<Exception> convertError;
     int convertErrorAt = count;
-    onAllThreads([&] {
-        for (int i = nextConversion++; i < together; i = nextConversion++) {
-            Sample *sample = samples.at(i);
-            if (sample->m_threadSamples.isEmpty())
-                continue;
-            try {
-                out[i] = sample->convertDrawn(draws[size_t(i)], ranks, energy, &spent[size_t(i)]);
-            } catch (Exception *error) {
-                const std::lock_guard<std::mutex> guard(errorLock);
-                if (i < convertErrorAt) {
-                    convertError.reset(error);
-                    convertErrorAt = i;
-                } else {
-                    delete error;
-                }
+    shareItems(together, helpers, [&](int i) {
+        Sample *sample = samples.at(i);
+        if (sample->m_threadSamples.isEmpty())
+            return;
+        try {
+            out[i] = sample->convertDrawn(draws[size_t(i)], ranks, energy, &spent[size_t(i)]);
+        } catch (Exception *error) {
+            const std::lock_guard<std::mutex> guard(errorLock);
+            if (i < convertErrorAt) {
+                convertError.reset(error);
+                convertErrorAt = i;
+            } else {
+                delete error;
             }
         }
     });

@@ -4,6 +4,7 @@
 #include "profiler/samples/lumpsvmodelitem.h"
 #include "profiler/samples/sample.h"
 #include "profiler/samples/tests/thrownexception.h"
+#include "testing/envsetting.h"
 #include "testing/samplerdouble.h"
 
 #include <QRandomGenerator>
@@ -241,6 +242,8 @@ private slots:
     void statisticNamesShareTheirText();
     void hostConvertsAsOneByOne_data();
     void hostConvertsAsOneByOne();
+    void convertsTogetherOnlyOwnTrees_data();
+    void convertsTogetherOnlyOwnTrees();
 };
 
 void TestSampleMerges::treesMergeAsDocumented_data()
@@ -472,6 +475,12 @@ void TestSampleMerges::hostConvertsAsOneByOne_data()
         QTest::addRow("seed %u, ranks 0-1", seed)
             << seed << 30 << QStringLiteral("0-1") << int(HostFault::None) << -1;
     }
+    // Many samples, so that the helpers and this thread share them.
+    QTest::newRow("seed 5, many samples") << 5u << 160 << QString() << int(HostFault::None) << -1;
+    QTest::newRow("other host late among many")
+        << 12u << 160 << QString() << int(HostFault::OtherHost) << 151;
+    QTest::newRow("two children late among many")
+        << 13u << 160 << QString() << int(HostFault::TwoChildren) << 140;
     QTest::newRow("one sample") << 7u << 1 << QString() << int(HostFault::None) << -1;
     QTest::newRow("none") << 7u << 0 << QString() << int(HostFault::None) << -1;
     QTest::newRow("two children in the middle")
@@ -537,6 +546,47 @@ void TestSampleMerges::hostConvertsAsOneByOne()
                      statisticText(reference.metric(name)));
         }
     }
+}
+
+void TestSampleMerges::convertsTogetherOnlyOwnTrees_data()
+{
+    QTest::addColumn<QByteArray>("energyLevel");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("together");
+    for (const QByteArray &level : {QByteArray(), QByteArrayLiteral("function")}) {
+        const char *const tag = level.isNull() ? "" : ", energy per function";
+        QTest::addRow("own trees%s", tag) << level << QStringLiteral("own") << true;
+        QTest::addRow("a repeat shares the tree%s", tag) << level << QStringLiteral("repeat") << false;
+        QTest::addRow("a repeat of no threads%s", tag)
+            << level << QStringLiteral("empty repeat") << true;
+        QTest::addRow("a null sample%s", tag) << level << QStringLiteral("null") << false;
+    }
+}
+
+void TestSampleMerges::convertsTogetherOnlyOwnTrees()
+{
+    // Samples convert together only while no tree is met twice: a repeat
+    // (a shallow copy) shares its source's trees, a sample without threads
+    // converts nothing.
+    QFETCH(QByteArray, energyLevel);
+    QFETCH(QString, shape);
+    QFETCH(bool, together);
+    const EnvSetting energy("ENERGY_METRIC_LEVEL", energyLevel);
+    std::vector<std::unique_ptr<Sample>> samples = hostSamples(3, 12, HostFault::None, -1);
+    QList<Sample *> list;
+    for (const auto &sample : samples)
+        list.append(sample.get());
+    std::unique_ptr<Sample> extra;
+    if (shape == QLatin1String("repeat"))
+        extra = std::make_unique<Sample>(*samples.at(4), true);
+    else if (shape == QLatin1String("empty repeat"))
+        extra = std::make_unique<Sample>(*samples.at(6), true); // sample 6 has no threads
+    if (extra)
+        list.insert(9, extra.get());
+    if (shape == QLatin1String("null"))
+        list.insert(5, nullptr);
+    QVERIFY(!samples.at(6)->hasThreadBacktraces());
+    QCOMPARE(Sample::convertsTogether(list), together);
 }
 
 QTEST_GUILESS_MAIN(TestSampleMerges)
