@@ -94,6 +94,12 @@ public:
     const_iterator end() const { return const_iterator(d->ranges.cend()); }
     int rangeCount() const { return int(d->ranges.size()); }
     bool isEmpty() const { return d->ranges.empty(); }
+    // One past the last stored member; the smallest int when empty.
+    int storedEnd() const
+    {
+        return d->ranges.empty() ? std::numeric_limits<int>::min()
+                                 : std::prev(d->ranges.end())->second.end;
+    }
     qint64 storedSize() const;
     int hiddenCount() const { return d->hiddenCount; }
     quint8 flags() const { return d->flags; }
@@ -455,9 +461,12 @@ template<typename Key, typename V>
 typename CompactMap<Key, V>::RunMap::iterator
 CompactMap<Key, V>::runAfter(RunMap &runs, typename RunMap::iterator at, int key)
 {
+    // A key past every run, as for runs added at the end, costs no steps.
+    if (runs.empty() || std::prev(runs.end())->second.end <= key)
+        return runs.end();
     constexpr int steps = 8;
     for (int i = 0; i < steps; ++i) {
-        if (at == runs.end() || at->second.end > key)
+        if (at->second.end > key)
             return at;
         ++at;
     }

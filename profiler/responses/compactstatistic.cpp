@@ -275,18 +275,6 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
     const quint8 tag = other.sumType;
     if (minType == tag && maxType == tag && sumType == tag && other.minType == tag
         && other.maxType == tag) {
-        const quint64 total = num + 1;
-        const double count = double(qint64(total));
-        // The spread, mean and count of both, once the sum is known: the one
-        // rank's M2 is the integer 0, which adds as +0.0.
-        const auto addSpread = [&](double otherMean, double sumOfBoth) {
-            const double delta = otherMean - asDouble(mean);
-            const double term = (delta * delta) * double(qint64(num));
-            m2 = bitsOf((asDouble(m2) + 0.0) + term / count);
-            varianceType = varianceOfM2;
-            mean = bitsOf(sumOfBoth / count);
-            num = total;
-        };
         // The lower minimum and the higher maximum with their ranks; the
         // merged ranks keep theirs on a tie.
         const auto takeExtremes = [&](auto less) {
@@ -299,26 +287,42 @@ bool CompactStatistic::addOneRank(const CompactStatistic &other)
                 maxRank = other.maxRank;
             }
         };
+        // The other's mean and the sum of both, as numbers, once the sum is
+        // known; then the spread, mean and count below, in one place.
+        double otherMean = 0;
+        double sumOfBoth = 0;
+        bool known = true;
         if (tag == uint64Tag && sum <= quint64(largestExactSum)
             && other.sum <= quint64(largestExactSum)) {
             takeExtremes([](quint64 a, quint64 b) { return a < b; });
             sum += other.sum;
-            addSpread(double(other.mean), double(sum));
-            return true;
-        }
-        // Signed counts, as position tables hold them.
-        if (tag == int64Tag && exactSum(int64Tag, sum) && exactSum(int64Tag, other.sum)) {
+            otherMean = double(other.mean);
+            sumOfBoth = double(sum);
+        } else if (tag == int64Tag && exactSum(int64Tag, sum) && exactSum(int64Tag, other.sum)) {
+            // Signed counts, as position tables hold them.
             takeExtremes([](quint64 a, quint64 b) { return qint64(a) < qint64(b); });
             sum += other.sum;
-            addSpread(double(qint64(other.mean)), double(qint64(sum)));
-            return true;
-        }
-        if (tag == doubleTag && !(asDouble(sum) > largestSafeSum)
-            && !(asDouble(other.sum) > largestSafeSum)) {
+            otherMean = double(qint64(other.mean));
+            sumOfBoth = double(qint64(sum));
+        } else if (tag == doubleTag && !(asDouble(sum) > largestSafeSum)
+                   && !(asDouble(other.sum) > largestSafeSum)) {
             takeExtremes([](quint64 a, quint64 b) { return asDouble(a) < asDouble(b); });
-            const double sumOfBoth = asDouble(sum) + asDouble(other.sum);
+            sumOfBoth = asDouble(sum) + asDouble(other.sum);
             sum = bitsOf(sumOfBoth);
-            addSpread(asDouble(other.mean), sumOfBoth);
+            otherMean = asDouble(other.mean);
+        } else {
+            known = false;
+        }
+        if (known) {
+            // The one rank's M2 is the integer 0, which adds as +0.0.
+            const quint64 total = num + 1;
+            const double count = double(qint64(total));
+            const double delta = otherMean - asDouble(mean);
+            const double term = (delta * delta) * double(qint64(num));
+            m2 = bitsOf((asDouble(m2) + 0.0) + term / count);
+            varianceType = varianceOfM2;
+            mean = bitsOf(sumOfBoth / count);
+            num = total;
             return true;
         }
     }

@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <utility>
+
 namespace {
 
 const QString NUM_CALLS = QStringLiteral("num_calls");
@@ -183,43 +185,46 @@ void MpiCallMetrics::merge(const MpiCallMetrics &other)
     if (other.mLowestRank < 0 || other.mNumMerged == 0)
         return;
 
-    // Bundles of one job mostly hold the same functions: when every entry
-    // of the other has one here, and there are no more here, no entry needs
-    // zeros, and each is looked up once. Hash tables of the same names
-    // built alike also list them in the same order, which saves the
-    // look-ups while it holds.
-    if (mLowestRank >= 0 && other.mEntries.size() == mEntries.size()) {
-        QVarLengthArray<QHash<QString, MpiCallMetric>::iterator, 64> mine;
-        auto inStep = mEntries.begin();
-        bool stepping = true;
-        for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it) {
+    // Bundles of one job mostly hold the same functions, and hash tables of
+    // the same names built alike list them in the same order (a bundle
+    // lacking a few lists the rest in that order too). While the other's
+    // entries come in the order of ours, each of ours is met by its own or
+    // by none: the pairs are found in one walk, without a look-up, and no
+    // entry of the other needs zeros here.
+    if (mLowestRank >= 0 && other.mEntries.size() <= mEntries.size()) {
+        using Pair = std::pair<QHash<QString, MpiCallMetric>::iterator, const MpiCallMetric *>;
+        QVarLengthArray<Pair, 64> pairs;
+        auto theirs = other.mEntries.cbegin();
+        for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
             // Names of one job's bundles are mostly the same interned text.
-            if (stepping && inStep != mEntries.end()
-                && (inStep.key().isSharedWith(it.key()) || inStep.key() == it.key())) {
-                mine.append(inStep);
-                ++inStep;
-                continue;
+            if (theirs != other.mEntries.cend()
+                && (it.key().isSharedWith(theirs.key()) || it.key() == theirs.key())) {
+                pairs.append({it, &theirs.value()});
+                ++theirs;
+            } else {
+                pairs.append({it, nullptr});
             }
-            stepping = false;
-            const auto found = mEntries.find(it.key());
-            if (found == mEntries.end())
-                break;
-            mine.append(found);
         }
-        if (mine.size() == other.mEntries.size()) {
+        if (theirs == other.mEntries.cend()) {
             // A job's bundle has left the cache by the next rank's merge:
             // the statistics the next entry's merge changes are loaded
             // while this one's merge runs.
-            QVarLengthArray<const MpiCallMetric *, 64> theirs;
-            for (auto it = other.mEntries.cbegin(); it != other.mEntries.cend(); ++it)
-                theirs.append(&it.value());
             constexpr int ahead = 2;
-            for (int i = 0; i < ahead && i < mine.size(); ++i)
-                mine[i]->prefetchMerge(*theirs[i]);
-            for (int i = 0; i < mine.size(); ++i) {
-                if (i + ahead < mine.size())
-                    mine[i + ahead]->prefetchMerge(*theirs[i + ahead]);
-                mine[i]->merge(*theirs[i]);
+            const auto prefetch = [&](int i) {
+                if (pairs[i].second)
+                    pairs[i].first->prefetchMerge(*pairs[i].second);
+            };
+            for (int i = 0; i < ahead && i < pairs.size(); ++i)
+                prefetch(i);
+            const int zeros = MetricBundleFrame::zeroCount(other.mNumMerged);
+            for (int i = 0; i < pairs.size(); ++i) {
+                if (i + ahead < pairs.size())
+                    prefetch(i + ahead);
+                MpiCallMetric &mine = *pairs[i].first;
+                if (pairs[i].second)
+                    mine.merge(*pairs[i].second);
+                else
+                    mine.merge(MpiCallMetric(other.mLowestRank, pairs[i].first.key(), zeros));
             }
             mLowestRank = qMin(mLowestRank, other.mLowestRank);
             mNumMerged += other.mNumMerged;

@@ -65,9 +65,13 @@ UnbucketedMpiCommMatrixData::ValueTable::const_iterator
 runFrom(const UnbucketedMpiCommMatrixData::ValueTable &table,
         UnbucketedMpiCommMatrixData::ValueTable::const_iterator at, int key)
 {
+    // A key past every run, as when a node's destinations come after all
+    // stored ones, costs no steps.
+    if (table.storedEnd() <= key)
+        return table.end();
     constexpr int steps = 8;
     for (int i = 0; i < steps; ++i) {
-        if (at == table.end() || at.range().end > key)
+        if (at.range().end > key)
             return at;
         ++at;
     }

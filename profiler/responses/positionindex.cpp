@@ -129,9 +129,16 @@ std::vector<int> PositionIndex::order() const
             listing.push_back(i);
         return listing;
     }
+    // The chains start anywhere in the links: the heads of the buckets a
+    // few on are loaded ahead.
+    constexpr int ahead = 16;
     const Link *links = mLinks.constData();
-    for (int first : mBuckets) {
-        for (int i = first; i >= 0; i = links[i].next)
+    const int *buckets = mBuckets.constData();
+    const int count = mBuckets.size();
+    for (int b = 0; b < count; ++b) {
+        if (b + ahead < count && buckets[b + ahead] >= 0)
+            __builtin_prefetch(links + buckets[b + ahead]);
+        for (int i = buckets[b]; i >= 0; i = links[i].next)
             listing.push_back(i);
     }
     return listing;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -105,6 +106,32 @@ bool greaterMean(const MeanKey &a, const MeanKey &b)
     if (a.ordered != b.ordered)
         return a.ordered;
     return a.ordered && a.value > b.value;
+}
+
+// The entries of the count largest keys (keys per entry), in the order
+// nth_element leaves them when fed in listing order. The listing jumps
+// about the keys: they are loaded ahead.
+template<typename Key, typename Greater>
+std::vector<int> largestEntries(const std::vector<Key> &keys, const std::vector<int> &listing,
+                                int count, Greater greater)
+{
+    using Entry = std::pair<Key, int>;
+    std::vector<Entry> order;
+    order.reserve(listing.size());
+    for (size_t j = 0; j < listing.size(); ++j) {
+        if (j + prefetchDistance < listing.size())
+            __builtin_prefetch(&keys[size_t(listing[j + prefetchDistance])]);
+        const int i = listing[j];
+        order.emplace_back(keys[size_t(i)], i);
+    }
+    const auto cut = order.begin() + count;
+    std::nth_element(order.begin(), cut, order.end(),
+                     [&](const Entry &a, const Entry &b) { return greater(a.first, b.first); });
+    std::vector<int> entries;
+    entries.reserve(size_t(count));
+    for (auto it = order.begin(); it != cut; ++it)
+        entries.push_back(it->second);
+    return entries;
 }
 
 } // namespace
@@ -493,23 +520,75 @@ void PositionMetricTable::truncate(int count)
     // No caller passes a negative count; one is refused rather than read as 0.
     if (count < 0 || mIndex.size() <= count)
         return;
-    using Entry = std::pair<MeanKey, int>;
-    std::vector<Entry> order;
-    order.reserve(size_t(mIndex.size()));
-    forEachInOrder([&](int i) { order.emplace_back(meanKey(mData.at(i).mean()), i); });
-    const auto cut = order.begin() + count;
-    std::nth_element(order.begin(), cut, order.end(),
-                     [](const Entry &a, const Entry &b) { return greaterMean(a.first, b.first); });
+    // The entries the cut keeps, in the order nth_element leaves them (the
+    // order they are inserted in, which decides the kept listing), fed in
+    // listing order: any key ordering the means alike keeps the same ones.
+    const std::vector<int> listing = mIndex.order();
+    std::vector<int> keptEntries;
+    std::vector<quint64> keys;
+    if (integerMeanKeys(&keys)) {
+        keptEntries = largestEntries(keys, listing, count,
+                                     [](quint64 a, quint64 b) { return a > b; });
+    } else {
+        std::vector<MeanKey> means;
+        means.reserve(size_t(mData.size()));
+        for (const Data &data : std::as_const(mData))
+            means.push_back(meanKey(data.mean()));
+        keptEntries = largestEntries(means, listing, count, greaterMean);
+    }
     PositionIndex kept;
     kept.reserve(count);
     QVector<Data> keptData;
     keptData.reserve(count);
-    for (auto it = order.begin(); it != cut; ++it) {
-        kept.insert(mIndex.key(it->second), mIndex.mark(it->second));
-        keptData.append(mData.at(it->second));
+    for (const int i : keptEntries) {
+        kept.insert(mIndex.key(i), mIndex.mark(i));
+        keptData.append(mData.at(i));
     }
     mIndex = kept;
     mData = keptData;
+}
+
+// Means of one type, the case of every table (a rank's hold its values'
+// type, merged ones doubles), map to 64 bits that order as greaterMean
+// orders them: the long double of the general key is then not needed,
+// and the entries to pick from take a third of the room.
+bool PositionMetricTable::integerMeanKeys(std::vector<quint64> *keys) const
+{
+    constexpr quint64 signBit = quint64(1) << 63;
+    keys->resize(size_t(mData.size()));
+    int type = SampleValue::Empty;
+    for (int i = 0; i < mData.size(); ++i) {
+        const SampleValue mean = mData.at(i).mean();
+        if (i == 0)
+            type = mean.getDataType();
+        else if (mean.getDataType() != type)
+            return false;
+        quint64 key;
+        switch (type) {
+        case SampleValue::UInt64:
+            key = mean.to_uint64_t();
+            break;
+        case SampleValue::Int64:
+            key = quint64(mean.to_int64_t()) ^ signBit;
+            break;
+        case SampleValue::Double: {
+            const double value = mean.to_double();
+            // NaN below every number, as unordered means go last; both
+            // zeros alike, as they compare equal.
+            if (qIsNaN(value)) {
+                key = 0;
+            } else {
+                std::memcpy(&key, &value, sizeof key);
+                key = value == 0 ? signBit : (key & signBit) ? ~key : key | signBit;
+            }
+            break;
+        }
+        default:
+            return false;
+        }
+        (*keys)[size_t(i)] = key;
+    }
+    return true;
 }
 
 ScalarMetric PositionMetricTable::metricFor(const Position &position) const

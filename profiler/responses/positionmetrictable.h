@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -146,6 +147,9 @@ private:
     // when the old mean was the cached maximum and the new one is below it.
     void updateCacheAfterChange(bool mayDrop, const SampleValue &newMean);
     void updateCacheAfterInsert(bool wasEmpty, const SampleValue &mean);
+    // Per entry a key ordering the means as the cut does; false when the
+    // means are not all of one number type.
+    bool integerMeanKeys(std::vector<quint64> *keys) const;
 
     QString mDisplayName;
     QString mName;

@@ -39,6 +39,8 @@ private slots:
     void cutText();
     void randomBundlesMergeAlike_data();
     void randomBundlesMergeAlike();
+    void missingFunctionsMergeAsZeros_data();
+    void missingFunctionsMergeAsZeros();
 };
 
 namespace {
@@ -673,6 +675,73 @@ void TestMpiCallMetrics::randomBundlesMergeAlike()
         QCOMPARE(bitsOf(merged.sum()), bitsOf(expected.sum()));
         QCOMPARE(bitsOf(merged.mean()), bitsOf(expected.mean()));
         QCOMPARE(bitsOf(merged.m2()), bitsOf(expected.m2()));
+    }
+}
+
+void TestMpiCallMetrics::missingFunctionsMergeAsZeros_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("missing"); // per cent of functions a rank leaves out
+    QTest::addColumn<int>("functions");
+    QTest::newRow("none missing") << quint32(11) << 0 << 12;
+    QTest::newRow("a few missing") << quint32(12) << 10 << 12;
+    QTest::newRow("half missing") << quint32(13) << 50 << 12;
+    QTest::newRow("most missing") << quint32(14) << 85 << 30;
+    QTest::newRow("many functions, some missing") << quint32(15) << 25 << 60;
+}
+
+// Per function, the merge of every rank's entry, one rank at a time, as a
+// job's bundle merges them: a rank lacking the function counts as one zero
+// at its rank, and the ranks before the function's first entry as zeros at
+// the lowest of them. Bundles lacking functions, lacking none, or holding
+// ones the merged bundle lacks take different ways through the merge.
+void TestMpiCallMetrics::missingFunctionsMergeAsZeros()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, missing);
+    QFETCH(int, functions);
+    QRandomGenerator random(seed);
+    QStringList names;
+    for (int f = 0; f < functions; ++f)
+        names.append(QStringLiteral("MPI_Function_%1").arg(f));
+    QMap<QString, MpiCallMetric> model;
+    MpiCallMetrics merged;
+    const int ranks = 30;
+    for (int rank = 0; rank < ranks; ++rank) {
+        MpiCallMetrics bundle(rank);
+        QSet<QString> present;
+        for (const QString &name : names) {
+            if (int(random.bounded(100)) < missing)
+                continue;
+            const int calls = random.bounded(3) == 0 ? 0 : int(random.bounded(1000));
+            bundle.addCall(call(rank, name, calls));
+            present.insert(name);
+            if (!model.contains(name)) {
+                MpiCallMetric first = rank == 0 ? call(rank, name, calls)
+                                                : MpiCallMetric(0, name, rank);
+                if (rank > 0)
+                    first.merge(call(rank, name, calls));
+                model.insert(name, first);
+            } else {
+                model[name].merge(call(rank, name, calls));
+            }
+        }
+        for (auto it = model.begin(); it != model.end(); ++it) {
+            if (!present.contains(it.key()))
+                it->merge(MpiCallMetric(rank, it.key(), 1));
+        }
+        merged.merge(bundle);
+    }
+    QCOMPARE(merged.numMerged(), quint64(ranks));
+    QCOMPARE(merged.calls().size(), model.size());
+    for (auto it = model.cbegin(); it != model.cend(); ++it) {
+        QString expected;
+        QString actual;
+        QXmlStreamWriter expectedWriter(&expected);
+        QXmlStreamWriter actualWriter(&actual);
+        it->writeXml(expectedWriter);
+        merged.metricsFor(it.key()).writeXml(actualWriter);
+        QCOMPARE(actual, expected);
     }
 }
 

@@ -8,6 +8,12 @@
 #include <QXmlStreamWriter>
 #include <QtTest>
 
+#include <algorithm>
+#include <climits>
+#include <iterator>
+#include <limits>
+#include <vector>
+
 namespace {
 
 Position at(const QString &function, int line = 10)
@@ -84,6 +90,49 @@ PositionMetricTable randomTable(QRandomGenerator &random, int rank, int pool, in
     return table;
 }
 
+
+// The positions of a table in its listing (written) order.
+QList<Position> listing(const PositionMetricTable &table)
+{
+    QList<Position> positions;
+    QXmlStreamReader reader(write(table));
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("metric_bundle_entry"))
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        positions.append(Position(attributes.value(QLatin1String("function")).toString(),
+                                  attributes.value(QLatin1String("file")).toString(),
+                                  attributes.hasAttribute(QLatin1String("line"))
+                                          ? attributes.value(QLatin1String("line")).toInt()
+                                          : -1,
+                                  -1, 0));
+        reader.skipCurrentElement();
+    }
+    return positions;
+}
+
+// A value of the kind a row asks for, out of a few so that means tie often.
+SampleValue randomValue(QRandomGenerator &random, const QString &kind)
+{
+    static const double doubles[] = {0.0, -0.0, 1.5, -2.25, 7.0,
+                                     std::numeric_limits<double>::infinity(),
+                                     -std::numeric_limits<double>::infinity(),
+                                     std::numeric_limits<double>::quiet_NaN(),
+                                     std::numeric_limits<double>::denorm_min(),
+                                     -std::numeric_limits<double>::denorm_min(), 1e308};
+    static const qlonglong integers[] = {0, 1, -1, 5, 9, -9, LLONG_MIN, LLONG_MAX, 42};
+    static const qulonglong unsignedValues[] = {0, 1, 5, 9, 42, ULLONG_MAX, 1ULL << 63,
+                                                (1ULL << 63) - 1};
+    const QString chosen = kind == QLatin1String("mixed")
+            ? QStringList{"doubles", "integers", "unsigned"}.at(int(random.bounded(3)))
+            : kind;
+    if (chosen == QLatin1String("doubles"))
+        return SampleValue(doubles[random.bounded(int(std::size(doubles)))]);
+    if (chosen == QLatin1String("integers"))
+        return SampleValue(integers[random.bounded(int(std::size(integers)))]);
+    return SampleValue(unsignedValues[random.bounded(int(std::size(unsignedValues)))]);
+}
+
 } // namespace
 
 class TestPositionMetricTable : public QObject
@@ -121,6 +170,8 @@ private slots:
     void mergedRandomTablesKeepTheirBytes();
     void cachedMaximumLeavesMergesAlike_data();
     void cachedMaximumLeavesMergesAlike();
+    void truncationMatchesPlainCut_data();
+    void truncationMatchesPlainCut();
 };
 
 void TestPositionMetricTable::defaultTableRefusesEntries()
@@ -639,6 +690,94 @@ void TestPositionMetricTable::cachedMaximumLeavesMergesAlike()
     }
     QCOMPARE(unasked.maxSampleValue().toFullString(), asked.maxSampleValue().toFullString());
     QCOMPARE(unasked.numMerged(), quint64(ranks));
+}
+
+void TestPositionMetricTable::truncationMatchesPlainCut_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("merged");
+    for (const char *kind : {"integers", "unsigned", "doubles", "mixed"}) {
+        for (const int count : {0, 1, 7, 60, 299}) {
+            QTest::addRow("%s, %d of 300", kind, count) << QString::fromLatin1(kind) << 300
+                                                         << count << false;
+        }
+        QTest::addRow("%s, merged, 40 of 500", kind) << QString::fromLatin1(kind) << 500 << 40
+                                                     << true;
+    }
+}
+
+// The cut keeps the entries that nth_element over the means, in listing
+// order, puts first, inserted in its order (which decides the listing of
+// the kept ones): a plain model of that over long doubles, the order of
+// every mean, against the table's cut, with many ties at the cut.
+void TestPositionMetricTable::truncationMatchesPlainCut()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, entries);
+    QFETCH(int, count);
+    QFETCH(bool, merged);
+    QRandomGenerator random(quint32(entries * 7 + count + kind.size()));
+    PositionMetricTable table(0, QStringLiteral("spe_loads"), QStringLiteral("Loads"),
+                              QString(), QString());
+    for (int i = 0; i < entries; ++i) {
+        table.addPosition(at(QStringLiteral("f%1").arg(i % 31), 1 + i), QStringLiteral("libc.so"),
+                          0, randomValue(random, kind), false);
+    }
+    if (merged) {
+        PositionMetricTable other(1, QStringLiteral("spe_loads"), QStringLiteral("Loads"),
+                                  QString(), QString());
+        for (int i = 0; i < entries; i += 2) {
+            other.addPosition(at(QStringLiteral("f%1").arg(i % 31), 1 + i), QString(), 1,
+                              randomValue(random, kind), false);
+        }
+        table.addTable(other, true);
+    }
+
+    struct Mean
+    {
+        bool ordered;
+        long double value;
+    };
+    std::vector<std::pair<Mean, Position>> order;
+    for (const Position &position : listing(table)) {
+        const SampleValue mean = table.metricFor(position).mean();
+        Mean key {true, 0};
+        if (mean.getDataType() == SampleValue::UInt64)
+            key.value = static_cast<long double>(mean.to_uint64_t());
+        else if (mean.getDataType() == SampleValue::Int64)
+            key.value = static_cast<long double>(mean.to_int64_t());
+        else if (mean.getDataType() == SampleValue::Double && !qIsNaN(mean.to_double()))
+            key.value = static_cast<long double>(mean.to_double());
+        else
+            key.ordered = false;
+        order.emplace_back(key, position);
+    }
+    QCOMPARE(int(order.size()), table.numEntries());
+    std::nth_element(order.begin(), order.begin() + count, order.end(),
+                     [](const auto &a, const auto &b) {
+                         if (a.first.ordered != b.first.ordered)
+                             return a.first.ordered;
+                         return a.first.ordered && a.first.value > b.first.value;
+                     });
+    QHash<PositionKey, int> kept;
+    kept.reserve(count);
+    for (int i = 0; i < count; ++i)
+        kept.insert(PositionKey(order[size_t(i)].second), i);
+    QList<Position> expected;
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        expected.append(it.key().position);
+
+    PositionMetricTable cut = table;
+    cut.truncate(count);
+    const QList<Position> actual = listing(cut);
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < actual.size(); ++i) {
+        QCOMPARE(actual.at(i).displayName(), expected.at(i).displayName());
+        QCOMPARE(cut.metricFor(actual.at(i)).mean().toFullString(),
+                 table.metricFor(actual.at(i)).mean().toFullString());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPositionMetricTable)
