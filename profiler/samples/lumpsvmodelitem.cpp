@@ -11,7 +11,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <typeinfo>
 #include <vector>
@@ -217,6 +221,23 @@ void keepNodeCells(const NodeCells &cells)
         static thread_local NodeCellKeeper keeper;
 }
 
+// The pages of a new slab that the heap has not used before are made in one
+// call rather than at one fault per page as the slab's cells are taken.
+void populateSlab(char *slab)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(slab);
+    const std::uintptr_t first = (at + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (at + nodeCellBytes * cellsPerSlab) & ~(page - 1);
+    // A kernel without it leaves the pages to their faults.
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)slab;
+#endif
+}
+
 void *newNodeCell(NodeCells &cells)
 {
     if (cells.free) {
@@ -255,6 +276,7 @@ void *newNodeCell(NodeCells &cells)
     }
     keepNodeCells(cells);
     auto *slab = static_cast<char *>(::operator new(nodeCellBytes * cellsPerSlab));
+    populateSlab(slab);
     STRIX_FREE_CELL(slab);
     for (size_t i = 1; i < cellsPerSlab; ++i)
         STRIX_FREE_CELL(slab + i * nodeCellBytes);
@@ -665,19 +687,6 @@ BaseLUMPSVModelItem *LUMPSVModelItem::recursiveFindChildLUMModelItem(const Posit
 
 // ---- merging ----
 
-namespace {
-
-// Asks for the lines of a node that the next step of a merge reads, so that
-// they arrive while this step merges.
-inline void prefetchMergeNode(const PSVModelItem *node)
-{
-    const char *bytes = reinterpret_cast<const char *>(node);
-    for (size_t offset = 0; offset < sizeof(LUMPSVModelItem); offset += 64)
-        __builtin_prefetch(bytes + offset);
-}
-
-} // namespace
-
 void LUMPSVModelItem::mergeLUMPSVModelItemData(const LUMPSVModelItem &other)
 {
     addCoreAndThreadCounts(other, CoreAndThreadExclusions::ExcludeNothing);
@@ -780,9 +789,9 @@ void LUMPSVModelItem::mergeSameClassTree(const PSVModelItem &other, void *contex
                 // its own child is asked for now, two steps ahead of its
                 // use, as one step is too short to hide a read.
                 const PSVModelItem *next = source->childAt(0);
-                prefetchMergeNode(next);
+                prefetch(next);
                 if (next->childCount() == 1)
-                    prefetchMergeNode(next->childAt(0));
+                    prefetch(next->childAt(0));
             }
             target->mergeSameClassData(*source);
             if (children == 1) {
@@ -832,20 +841,6 @@ void LUMPSVModelItem::addPSVModelItem(PSVModelItem *item, void *context)
 
 // ---- thread backtraces ----
 
-namespace {
-
-// Asks for the lines of a node that the next step of a backtrace walk reads,
-// so that they arrive while this step searches the target's children: the
-// frames of a backtrace are separate allocations, read once each.
-inline void prefetchNode(const void *node)
-{
-    const char *bytes = static_cast<const char *>(node);
-    for (size_t offset = 0; offset < sizeof(LUMPSVModelItem); offset += 64)
-        __builtin_prefetch(bytes + offset);
-}
-
-} // namespace
-
 void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreStatus status,
                                            bool mainThread, quint64 footprintHash)
 {
@@ -865,7 +860,7 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
         }
         const PSVModelItem *below = children == 1 ? thread->childAt(0) : nullptr;
         if (below)
-            prefetchNode(below);
+            prefetch(below);
         if (!samePosition && hasFileAndLine(thread->position())
             && hasFileAndLine(node->position())
             && !positionFieldsEqual(thread->position(), node->position())) {
