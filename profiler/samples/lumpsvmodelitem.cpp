@@ -11,11 +11,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <mutex>
 #include <typeinfo>
 #include <vector>
@@ -221,23 +217,6 @@ void keepNodeCells(const NodeCells &cells)
         static thread_local NodeCellKeeper keeper;
 }
 
-// The pages of a new slab that the heap has not used before are made in one
-// call rather than at one fault per page as the slab's cells are taken.
-void populateSlab(char *slab)
-{
-#ifdef MADV_POPULATE_WRITE
-    static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(slab);
-    const std::uintptr_t first = (at + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (at + nodeCellBytes * cellsPerSlab) & ~(page - 1);
-    // A kernel without it leaves the pages to their faults.
-    if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)slab;
-#endif
-}
-
 void *newNodeCell(NodeCells &cells)
 {
     if (cells.free) {
@@ -276,7 +255,6 @@ void *newNodeCell(NodeCells &cells)
     }
     keepNodeCells(cells);
     auto *slab = static_cast<char *>(::operator new(nodeCellBytes * cellsPerSlab));
-    populateSlab(slab);
     STRIX_FREE_CELL(slab);
     for (size_t i = 1; i < cellsPerSlab; ++i)
         STRIX_FREE_CELL(slab + i * nodeCellBytes);
