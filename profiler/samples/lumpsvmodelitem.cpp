@@ -665,19 +665,6 @@ BaseLUMPSVModelItem *LUMPSVModelItem::recursiveFindChildLUMModelItem(const Posit
 
 // ---- merging ----
 
-namespace {
-
-// Asks for the lines of a node that the next step of a merge reads, so that
-// they arrive while this step merges.
-inline void prefetchMergeNode(const PSVModelItem *node)
-{
-    const char *bytes = reinterpret_cast<const char *>(node);
-    for (size_t offset = 0; offset < sizeof(LUMPSVModelItem); offset += 64)
-        __builtin_prefetch(bytes + offset);
-}
-
-} // namespace
-
 void LUMPSVModelItem::mergeLUMPSVModelItemData(const LUMPSVModelItem &other)
 {
     addCoreAndThreadCounts(other, CoreAndThreadExclusions::ExcludeNothing);
@@ -780,9 +767,9 @@ void LUMPSVModelItem::mergeSameClassTree(const PSVModelItem &other, void *contex
                 // its own child is asked for now, two steps ahead of its
                 // use, as one step is too short to hide a read.
                 const PSVModelItem *next = source->childAt(0);
-                prefetchMergeNode(next);
+                prefetch(next);
                 if (next->childCount() == 1)
-                    prefetchMergeNode(next->childAt(0));
+                    prefetch(next->childAt(0));
             }
             target->mergeSameClassData(*source);
             if (children == 1) {
@@ -832,20 +819,6 @@ void LUMPSVModelItem::addPSVModelItem(PSVModelItem *item, void *context)
 
 // ---- thread backtraces ----
 
-namespace {
-
-// Asks for the lines of a node that the next step of a backtrace walk reads,
-// so that they arrive while this step searches the target's children: the
-// frames of a backtrace are separate allocations, read once each.
-inline void prefetchNode(const void *node)
-{
-    const char *bytes = static_cast<const char *>(node);
-    for (size_t offset = 0; offset < sizeof(LUMPSVModelItem); offset += 64)
-        __builtin_prefetch(bytes + offset);
-}
-
-} // namespace
-
 void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreStatus status,
                                            bool mainThread, quint64 footprintHash)
 {
@@ -865,7 +838,7 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
         }
         const PSVModelItem *below = children == 1 ? thread->childAt(0) : nullptr;
         if (below)
-            prefetchNode(below);
+            prefetch(below);
         if (!samePosition && hasFileAndLine(thread->position())
             && hasFileAndLine(node->position())
             && !positionFieldsEqual(thread->position(), node->position())) {

@@ -104,6 +104,18 @@ public:
     // The memory kept for the nodes this thread makes next: its own free
     // cells and those every thread shares (measures of the memory in use).
     static size_t spareNodeBytes();
+    // Asks for the lines of a node that a walk reads some steps later, so
+    // that they arrive while it works: the nodes of a tree are separate
+    // allocations, mostly not in the cache. A cell need not start on a
+    // line, so its last byte is asked for too. Any node may be given; the
+    // lines of this class's size are asked for.
+    static void prefetch(const void *node)
+    {
+        const char *bytes = static_cast<const char *>(node);
+        for (size_t offset = 0; offset < sizeof(LUMPSVModelItem); offset += 64)
+            __builtin_prefetch(bytes + offset);
+        __builtin_prefetch(bytes + sizeof(LUMPSVModelItem) - 1);
+    }
 
     bool readXml(QXmlStreamReader &reader, QString *errorText) override;
     void readXmlStreamAttributes(const QXmlStreamAttributes &attributes) override;

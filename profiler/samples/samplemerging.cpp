@@ -93,6 +93,65 @@ bool hasFileAndLine(const Position &position)
     return !position.file.isEmpty() && position.line > 0;
 }
 
+// Thread backtraces are chains of nodes that are separate allocations,
+// mostly not in the cache, and a walk down one chain can only ask for one
+// node at a time. Walked side by side, a window of chains asks for a node of
+// each at once, so that the merge or free that follows finds them in the
+// cache. The window's nodes fit the cache beside a merged tree.
+constexpr int chainsSideBySide = 16;
+
+// Walks the first-child chains below the roots (at most chainsSideBySide)
+// side by side, asking for their nodes and for the headers of their
+// function names: a node is made by copying its frame's name and freed by
+// releasing it, both of which read the header, and the names of the frames
+// deep in a program are as many as those frames.
+void prefetchChains(const PSVModelItem *const *roots, int count)
+{
+    const PSVModelItem *at[chainsSideBySide];
+    for (int i = 0; i < count; ++i) {
+        at[i] = roots[i];
+        LUMPSVModelItem::prefetch(at[i]);
+    }
+    for (int live = count; live > 0;) {
+        live = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!at[i])
+                continue;
+            __builtin_prefetch(const_cast<QString &>(at[i]->position().function).data_ptr());
+            at[i] = at[i]->firstChild();
+            if (at[i]) {
+                LUMPSVModelItem::prefetch(at[i]);
+                ++live;
+            }
+        }
+    }
+}
+
+// Frees thread samples in windows whose backtraces were asked for side by
+// side first: one node's read at a time would take the most of it.
+void freeThreadSamples(QMap<int, Sample::ThreadSample> &threads)
+{
+    // A map that another sample shares (a repeat) stays whole: only this
+    // sample lets go of it.
+    if (!threads.isDetached()) {
+        threads.clear();
+        return;
+    }
+    while (!threads.isEmpty()) {
+        const PSVModelItem *roots[chainsSideBySide];
+        int count = 0;
+        int window = 0;
+        for (auto it = threads.constBegin(); it != threads.constEnd() && window < chainsSideBySide;
+             ++it, ++window) {
+            if (const LUMPSVModelItem *root = it->psvModel().data())
+                roots[count++] = root;
+        }
+        prefetchChains(roots, count);
+        for (; window > 0; --window)
+            threads.erase(threads.begin());
+    }
+}
+
 // Frees the thread samples of a host's step on a thread of their own: the
 // step's caller (the GUI thread) does not wait for some hundred thousand
 // frees. One batch at a time, so that memory stays that of one step.
@@ -305,11 +364,22 @@ QList<QMap<QString, ScalarMetric>> Sample::convertDrawn(const CoreDraw &draw,
     const auto statusOf = [](const ThreadSample &thread) {
         return thread.isSleeping() ? CoreStatus::Sleeping : CoreStatus::Active;
     };
-    for (const ThreadSample *chosenThread : draw.threads) {
-        const ThreadSample &thread = *chosenThread;
-        if (passesFilter(ranks, thread.context()) && thread.psvModel()) {
-            coreTree->mergeThreadIntoModel(thread.psvModel().data(), statusOf(thread), false,
-                                           thread.footprintHash());
+    for (int first = 0; first < draw.threads.size(); first += chainsSideBySide) {
+        const int end = std::min(draw.threads.size(), first + chainsSideBySide);
+        const PSVModelItem *roots[chainsSideBySide];
+        int count = 0;
+        for (int i = first; i < end; ++i) {
+            const ThreadSample &thread = *draw.threads.at(i);
+            if (passesFilter(ranks, thread.context()) && thread.psvModel())
+                roots[count++] = thread.psvModel().data();
+        }
+        prefetchChains(roots, count);
+        for (int i = first; i < end; ++i) {
+            const ThreadSample &thread = *draw.threads.at(i);
+            if (passesFilter(ranks, thread.context()) && thread.psvModel()) {
+                coreTree->mergeThreadIntoModel(thread.psvModel().data(), statusOf(thread), false,
+                                               thread.footprintHash());
+            }
         }
     }
     LUMPSVModelItem *tree = psv();
@@ -323,7 +393,7 @@ QList<QMap<QString, ScalarMetric>> Sample::convertDrawn(const CoreDraw &draw,
 
     if (spent)
         *spent = std::move(m_threadSamples);
-    m_threadSamples.clear();
+    freeThreadSamples(m_threadSamples);
     m_defaults.liveThreads.clear();
     ++m_defaults.numHosts;
     return result;

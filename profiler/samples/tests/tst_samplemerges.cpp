@@ -12,6 +12,7 @@
 #include <QXmlStreamWriter>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -213,6 +214,41 @@ QString sampleText(const Sample &sample)
     return text + QStringLiteral(" hosts=%1").arg(sample.numHosts());
 }
 
+// A host's sample of the given number of threads with certain draws (see
+// hostSamples): every thread runs without CPU time, so the cores take the
+// first threads in id order, and there are fewer cores than threads. Every
+// seventh thread is a main thread, every sixth one has no backtrace, so
+// that the threads with one come in uneven runs; the footprint of thread
+// 100 + t is t % 4.
+std::unique_ptr<Sample> drawnInOrder(quint32 seed, int threadCount, int depth)
+{
+    QRandomGenerator random(seed);
+    SamplerDouble::StackSource stacks(9, depth, &random);
+    SamplerDouble::Host host;
+    host.lcores = quint32(std::max(1, threadCount - threadCount / 5));
+    host.rcores = host.lcores;
+    QList<SamplerDouble::Thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        SamplerDouble::Thread thread;
+        thread.tid = 100 + t;
+        thread.stack = stacks.next();
+        thread.type = t % 7 == 3 ? Sample::MainThread : Sample::PThread;
+        thread.footprint = quint64(t % 4);
+        threads.append(thread);
+    }
+    auto sample = SamplerDouble::sample(host, threads);
+    ThreadContext context;
+    context.host = host.name;
+    context.rank = host.rank;
+    context.pid = host.pid;
+    context.lcores = host.lcores;
+    context.rcores = host.rcores;
+    for (int t = 5; t < threadCount; t += 6)
+        sample->backendOnly_addThread(nullptr, 100 + t, context, InstructionQuery(),
+                                      Sample::PThread, 0, false);
+    return sample;
+}
+
 QStringList coresText(const QList<QMap<QString, ScalarMetric>> &cores)
 {
     QStringList texts;
@@ -244,6 +280,10 @@ private slots:
     void hostConvertsAsOneByOne();
     void convertsTogetherOnlyOwnTrees_data();
     void convertsTogetherOnlyOwnTrees();
+    void hostTreeAsThreadsMergedInDrawOrder_data();
+    void hostTreeAsThreadsMergedInDrawOrder();
+    void sharedThreadTreesOutliveConversion_data();
+    void sharedThreadTreesOutliveConversion();
 };
 
 void TestSampleMerges::treesMergeAsDocumented_data()
@@ -587,6 +627,88 @@ void TestSampleMerges::convertsTogetherOnlyOwnTrees()
         list.insert(5, nullptr);
     QVERIFY(!samples.at(6)->hasThreadBacktraces());
     QCOMPARE(Sample::convertsTogether(list), together);
+}
+
+void TestSampleMerges::hostTreeAsThreadsMergedInDrawOrder_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("depth");
+    // Around the runs of threads whose backtraces are read side by side.
+    for (int threads : {1, 2, 15, 16, 17, 20, 33, 64, 100}) {
+        for (quint32 seed = 1; seed <= 2; ++seed)
+            QTest::addRow("%d threads, seed %u", threads, seed) << seed << threads << int(seed * 7);
+    }
+    QTest::newRow("deep backtraces") << 3u << 40 << 300;
+}
+
+void TestSampleMerges::hostTreeAsThreadsMergedInDrawOrder()
+{
+    // The sample's tree after the conversion is its main threads merged in
+    // id order as main threads, then the tree of the drawn threads merged
+    // one after the other in draw order merged in; the thread samples are
+    // gone.
+    QFETCH(quint32, seed);
+    QFETCH(int, threads);
+    QFETCH(int, depth);
+    auto sample = drawnInOrder(seed, threads, depth);
+    const int cores = int(std::max(1, threads - threads / 5));
+    LUMPSVModelItem drawn;
+    LUMPSVModelItem expected;
+    const QList<int> tids = [&] {
+        QList<int> all = sample->backendOnly_sampledTids().values();
+        std::sort(all.begin(), all.end());
+        return all;
+    }();
+    QCOMPARE(tids.size(), threads);
+    for (int i = 0; i < tids.size(); ++i) {
+        const QSharedPointer<LUMPSVModelItem> tree = sample->backendOnly_mutablePsvModel(tids.at(i));
+        if (!tree)
+            continue;
+        const Sample::ThreadType type = sample->backendOnly_threadType(tids.at(i));
+        const auto footprint = quint64((tids.at(i) - 100) % 4);
+        if (i < cores)
+            drawn.mergeThreadIntoModel(tree.data(), CoreStatus::Active, false, footprint);
+        if (type == Sample::MainThread)
+            expected.mergeThreadIntoModel(tree.data(), CoreStatus::Active, true, footprint);
+    }
+    documentedMerge(&expected, &drawn);
+    sample->mergeThreadSamples(QStringLiteral("node1"), CompactSet<int>());
+    QCOMPARE(written(*sample->psv()), written(expected));
+    QVERIFY(sample->backendOnly_sampledTids().isEmpty());
+}
+
+void TestSampleMerges::sharedThreadTreesOutliveConversion_data()
+{
+    QTest::addColumn<bool>("repeat");
+    QTest::newRow("a repeat shares the thread samples") << true;
+    QTest::newRow("a merge shares the backtraces") << false;
+}
+
+void TestSampleMerges::sharedThreadTreesOutliveConversion()
+{
+    // A conversion frees what only its sample held: backtraces another
+    // sample shares stay whole (the address sanitizer reads them after).
+    QFETCH(bool, repeat);
+    auto sample = drawnInOrder(5, 40, 30);
+    std::unique_ptr<Sample> other;
+    if (repeat) {
+        other = std::make_unique<Sample>(*sample, true);
+    } else {
+        other = std::make_unique<Sample>();
+        other->merge(*sample);
+    }
+    QMap<int, QString> before;
+    for (int tid : other->backendOnly_sampledTids()) {
+        if (const auto tree = other->backendOnly_mutablePsvModel(tid))
+            before.insert(tid, written(*tree));
+    }
+    QCOMPARE(before.size(), 40 - 6);
+    sample->mergeThreadSamples(QStringLiteral("node1"), CompactSet<int>());
+    QVERIFY(sample->backendOnly_sampledTids().isEmpty());
+    QCOMPARE(other->backendOnly_sampledTids().size(), 40);
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        QCOMPARE(written(*other->backendOnly_mutablePsvModel(it.key())), it.value());
 }
 
 QTEST_GUILESS_MAIN(TestSampleMerges)
