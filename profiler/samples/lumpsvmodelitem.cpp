@@ -341,16 +341,8 @@ LUMPSVModelItem::LUMPSVModelItem(const LUMPSVModelItem &other, Shallow)
     : BaseLUMPSVModelItem(other, Shallow())
     , m_counts(other.m_counts)
 {
-    if (other.m_extras) {
-        m_extras = std::make_unique<Extras>();
-        m_extras->footprintHashCounts = other.m_extras->footprintHashCounts;
-        if (other.m_extras->lineMetrics) {
-            m_extras->lineMetrics =
-                std::make_unique<LineMetricsPair>(*other.m_extras->lineMetrics);
-        }
-        if (other.m_extras->wideCounts)
-            m_extras->wideCounts = std::make_unique<Counts>(*other.m_extras->wideCounts);
-    }
+    if (other.m_extras)
+        m_extras = std::make_unique<Extras>(*other.m_extras);
 }
 
 LUMPSVModelItem::LUMPSVModelItem(const LUMPSVModelItem &other)
@@ -388,13 +380,18 @@ const LineMetrics &LUMPSVModelItem::noLineMetrics()
     return none;
 }
 
+LUMPSVModelItem::Extras::Extras(const Extras &other)
+    : footprintHashCounts(other.footprintHashCounts)
+    , lineMetrics(other.lineMetrics)
+    , wideCounts(other.wideCounts ? std::make_unique<Counts>(*other.wideCounts) : nullptr)
+{
+}
+
 LUMPSVModelItem::LineMetricsPair &LUMPSVModelItem::ownLineMetrics()
 {
     if (!m_extras)
         m_extras = std::make_unique<Extras>();
-    if (!m_extras->lineMetrics)
-        m_extras->lineMetrics = std::make_unique<LineMetricsPair>();
-    return *m_extras->lineMetrics;
+    return m_extras->lineMetrics;
 }
 
 QMap<quint64, LUMPSVModelItem::Counts> &LUMPSVModelItem::ownFootprintHashCounts()
@@ -497,15 +494,15 @@ void LUMPSVModelItem::readXmlStreamAttributes(const QXmlStreamAttributes &attrib
     }
     // Each replaces what the node held; a node that held none and reads
     // none keeps holding none.
-    if (m_extras && m_extras->lineMetrics) {
-        m_extras->lineMetrics->activeCore.readFromAttributes(activeCorePrefix, attributes, nullptr);
-        m_extras->lineMetrics->mainThread.readFromAttributes(mainThreadPrefix, attributes, nullptr);
+    if (m_extras) {
+        m_extras->lineMetrics.activeCore.readFromAttributes(activeCorePrefix, attributes, nullptr);
+        m_extras->lineMetrics.mainThread.readFromAttributes(mainThreadPrefix, attributes, nullptr);
         return;
     }
     LineMetricsPair read;
     read.activeCore.readFromAttributes(activeCorePrefix, attributes, nullptr);
     read.mainThread.readFromAttributes(mainThreadPrefix, attributes, nullptr);
-    if (read.activeCore.metricCount() > 0 || read.mainThread.metricCount() > 0)
+    if (!read.isEmpty())
         ownLineMetrics() = std::move(read);
 }
 

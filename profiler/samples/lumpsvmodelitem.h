@@ -210,25 +210,36 @@ private:
     // of this class.
     void mergeSameClassData(const LUMPSVModelItem &other);
 
-    // Few nodes carry line metrics (energy shares, metrics of a line),
-    // footprints (the innermost frames of backtraces) or counts beyond 32
-    // bits, so these are held apart and only by the nodes that have some,
-    // line metrics apart again: the node stays small, and a tree is quicker
-    // to walk, merge and free.
+    // Not every node carries line metrics (energy shares, metrics of a
+    // line), footprints (the innermost frames of backtraces) or counts
+    // beyond 32 bits, so these are held apart and only by the nodes that
+    // have some: the node stays small, and a tree is quicker to walk, merge
+    // and free. The line metrics lie in the side block itself, as nodes with
+    // a line mostly carry them: such a node costs one allocation, not two.
     struct LineMetricsPair
     {
+        bool isEmpty() const
+        {
+            return activeCore.metricCount() == 0 && mainThread.metricCount() == 0;
+        }
+
         LineMetrics activeCore;
         LineMetrics mainThread;
     };
     struct Extras
     {
+        Extras() = default;
+        Extras(const Extras &other);
+        Extras &operator=(const Extras &other) = delete;
+
         bool isEmpty() const
         {
-            return footprintHashCounts.isEmpty() && !lineMetrics && !wideCounts;
+            return footprintHashCounts.isEmpty() && lineMetrics.isEmpty() && !wideCounts;
         }
 
         QMap<quint64, Counts> footprintHashCounts;
-        std::unique_ptr<LineMetricsPair> lineMetrics;
+        // Empty ones stand for none.
+        LineMetricsPair lineMetrics;
         // The counts, once one of them is beyond 32 bits.
         std::unique_ptr<Counts> wideCounts;
     };
@@ -277,7 +288,7 @@ private:
     static const LineMetrics &noLineMetrics();
     const LineMetricsPair *lineMetrics() const
     {
-        return m_extras ? m_extras->lineMetrics.get() : nullptr;
+        return m_extras ? &m_extras->lineMetrics : nullptr;
     }
     LineMetricsPair &ownLineMetrics();
     bool hasFootprintHashCounts() const

@@ -13,6 +13,10 @@
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -103,22 +107,16 @@ constexpr quint64 zeroBytes(quint64 word)
     return (word - everyByte(0x01)) & ~word & everyByte(0x80);
 }
 
-// A hash of the bytes for the reader's own table of interned texts: names
-// are short, so a word at a time with one multiplication each.
-uint bytesHash(const char *bytes, int size)
+// The number of the decimal digits in the word's bytes, each its digit's
+// value and the first the most significant (zero bytes before them are
+// leading zeros): pairs, then fours, then the eight, each by one multiply.
+quint64 decimalWord(quint64 digits)
 {
-    constexpr quint64 odd = 0x9E3779B97F4A7C15ull;
-    quint64 hash = quint64(size) * odd;
-    for (; size >= 8; bytes += 8, size -= 8)
-        hash = (hash ^ loadWord(bytes)) * odd;
-    if (size > 0) {
-        quint64 last = 0;
-        std::memcpy(&last, bytes, size_t(size));
-        hash = (hash ^ last) * odd;
-    }
-    hash ^= hash >> 32;
-    hash *= odd;
-    return uint(hash >> 32);
+    const quint64 pairs = digits * 10 + (digits >> 8);
+    constexpr quint64 everyFourth = 0x000000FF000000FFull;
+    return ((pairs & everyFourth) * (100 + (1000000ull << 32))
+            + ((pairs >> 16) & everyFourth) * (1 + (10000ull << 32)))
+        >> 32;
 }
 
 // Two words that, with the size, tell bytes of up to 16 apart exactly, and
@@ -142,6 +140,23 @@ void headOf(const char *bytes, int size, quint64 head[2])
                            : 0;
         head[1] = 0;
     }
+}
+
+// A hash of the bytes for the reader's own table of interned texts, from
+// their head (see headOf) and the words between its two: names are short,
+// so one multiplication per word, and no bytes gathered one by one (which
+// the processor would have to wait for before it reads them as a word).
+uint bytesHash(const char *bytes, int size, const quint64 head[2])
+{
+    constexpr quint64 odd = 0x9E3779B97F4A7C15ull;
+    quint64 hash = quint64(size) * odd;
+    for (int at = 8; at < size - 8; at += 8)
+        hash = (hash ^ loadWord(bytes + at)) * odd;
+    hash = (hash ^ head[0]) * odd;
+    hash = (hash ^ head[1]) * odd;
+    hash ^= hash >> 32;
+    hash *= odd;
+    return uint(hash >> 32);
 }
 
 // Past the name that starts at at: eight bytes at a time while they are
@@ -482,7 +497,24 @@ struct SampleByteReader::Impl
 
     void skipBlanks()
     {
-        // The writers indent: most blanks are long runs of spaces.
+        // The writers indent: most blanks are long runs of spaces, passed
+        // sixteen or eight at a time.
+#if defined(__SSE2__)
+        const __m128i spaces = _mm_set1_epi8(' ');
+        while (end - p >= 16) {
+            const uint other = ~uint(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), spaces)))
+                & 0xFFFFu;
+            if (other == 0) {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(other);
+            if (!isBlank(*p))
+                return;
+            ++p;
+        }
+#endif
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
         while (end - p >= 8) {
             const quint64 other = loadWord(p) ^ everyByte(' ');
@@ -756,9 +788,9 @@ const QXmlStreamAttributes &SampleByteReader::Impl::streamAttributes()
 template<typename Text>
 const QString &SampleByteReader::Impl::intern(const char *bytes, int size, Text text)
 {
-    const uint hash = bytesHash(bytes, size);
     quint64 head[2];
     headOf(bytes, size, head);
+    const uint hash = bytesHash(bytes, size, head);
     for (;;) {
         const size_t mask = interned.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -961,20 +993,26 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
         SleepingMainThreads,
         FieldCount
     };
+    // Only the size of an absent value is set (the arrays are made for
+    // every node, most of their entries never used).
     struct Span
     {
-        const char *at = nullptr;
-        int size = -1; // absent
+        const char *at;
+        int size; // -1: absent
         // Whether the bytes are decimal digits alone (at most 19), read as
         // the number while the value was scanned.
-        bool digits = false;
-        quint64 number = 0;
+        bool digits;
+        quint64 number;
+        // Whether they are the bytes of the Recent their text is kept in,
+        // as they were told to be when scanned.
+        bool recent;
     };
     struct Metric
     {
         const char *name; // past the prefix
         int nameSize;
         bool activeCore;
+        bool recentName; // the bytes of recentMetric
         Span value;
     };
     constexpr int maxMetrics = 8;
@@ -982,6 +1020,8 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
         return false;
     const char *q = p + 5;
     Span fields[FieldCount];
+    for (Span &field : fields)
+        field.size = -1;
     int nextField = 0;
     Metric metrics[maxMetrics];
     int metricCount = 0;
@@ -1007,6 +1047,7 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
         // a line metric's.
         int field = -1;
         int size = 0;
+        bool recentName = false;
         const auto known = [&](const auto &literal, Field which) {
             constexpr int length = int(sizeof literal) - 1;
             if (end - name < length || std::memcmp(name, literal, size_t(length)) != 0)
@@ -1048,7 +1089,7 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
                     && std::memcmp(q, recent->bytes.constData(), size_t(recentSize)) == 0) {
                     if (field < nextField || metricCount > 0)
                         return false;
-                    fields[field] = Span {q, recentSize};
+                    fields[field] = Span {q, recentSize, false, 0, true};
                     nextField = field + 1;
                     q += recentSize + 1;
                     continue;
@@ -1063,32 +1104,51 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
             const int recentSize = recent.size();
             if (!recentMetric.text.isNull() && end - metricName >= recentSize + 2
                 && std::memcmp(metricName, recent.constData(), size_t(recentSize)) == 0
-                && metricName[recentSize] == '=')
+                && metricName[recentSize] == '=') {
                 q = metricName + recentSize;
-            else
+                recentName = true;
+            } else {
                 q = scanName(metricName, end);
+            }
             size = int(q - name);
             if (end - q < 2 || q[0] != '=' || q[1] != '"')
                 return false;
             q += 2;
         }
-        // Most values but the texts are short numbers: one pass reads them.
+        // Most values but the texts are short numbers: one pass reads them,
+        // a word at once when it holds them all.
         Span value;
         const char *digit = q;
         quint64 number = 0;
-        while (digit < end && digit - q < 19 && uint(uchar(*digit)) - '0' <= 9) {
-            number = number * 10 + (uint(uchar(*digit)) - '0');
-            ++digit;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        if (end - q >= 8) {
+            // A digit's byte is below 10 once '0' is taken away; the
+            // lowest byte marked is the first other for certain.
+            const quint64 word = loadWord(q) ^ everyByte('0');
+            const quint64 other = ((word + everyByte(0x76)) | word) & everyByte(0x80);
+            const int count = other ? __builtin_ctzll(other) / 8 : 8;
+            if (count > 0 && count < 8) {
+                number = decimalWord(word << (64 - 8 * count));
+                digit = q + count;
+            }
+        }
+#endif
+        // Else byte by byte, up to 19 of them.
+        if (digit == q) {
+            while (digit < end && digit - q < 19 && uint(uchar(*digit)) - '0' <= 9) {
+                number = number * 10 + (uint(uchar(*digit)) - '0');
+                ++digit;
+            }
         }
         if (digit > q && digit < end && *digit == '"') {
-            value = Span {q, int(digit - q), true, number};
+            value = Span {q, int(digit - q), true, number, false};
             q = digit + 1;
         } else {
             bool plain = false;
             const char *const close = scanValue(q, end, '"', &plain);
             if (!close || !plain)
                 return false;
-            value = Span {q, int(close - q)};
+            value = Span {q, int(close - q), false, 0, false};
             q = close + 1;
         }
         if (field >= 0) {
@@ -1105,7 +1165,7 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
         if (!activeCore && !(name[0] == 'm' && name[1] == 't'))
             return false;
         Metric &metric = metrics[metricCount];
-        metric = Metric {name + 3, size - 3, activeCore, value};
+        metric = Metric {name + 3, size - 3, activeCore, recentName, value};
         for (int k = 0; k < metricCount; ++k) {
             if (metrics[k].activeCore == activeCore && metrics[k].nameSize == metric.nameSize
                 && std::memcmp(metrics[k].name, metric.name, size_t(metric.nameSize)) == 0)
@@ -1119,8 +1179,11 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
     Position &position = node->m_position;
     if (fields[Function].size > 0)
         position.function = internPlain(fields[Function].at, fields[Function].size);
-    if (fields[File].size > 0)
-        position.file = internPlain(fields[File].at, fields[File].size, &recentFile);
+    if (fields[File].size > 0) {
+        position.file = fields[File].recent
+            ? recentFile.text
+            : internPlain(fields[File].at, fields[File].size, &recentFile);
+    }
     if (fields[Line].size > 0)
         position.line = fields[Line].digits && fields[Line].size <= 9
             ? int(fields[Line].number)
@@ -1136,13 +1199,16 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
         ? BaseLUMPSVModelItem::specialFromString(
             latin1Text(fields[Special].at, fields[Special].size))
         : BaseLUMPSVModelItem::None;
-    if (fields[Library].size > 0)
-        node->m_library = internPlain(fields[Library].at, fields[Library].size, &recentLibrary);
+    if (fields[Library].size > 0) {
+        node->m_library = fields[Library].recent
+            ? recentLibrary.text
+            : internPlain(fields[Library].at, fields[Library].size, &recentLibrary);
+    }
     const auto count = [&](int field) {
         const Span &value = fields[field];
-        if (value.digits)
-            return qulonglong(value.number);
-        return value.size >= 0 ? plainULongLong(value.at, value.size) : qulonglong(0);
+        if (value.size < 0)
+            return qulonglong(0);
+        return value.digits ? qulonglong(value.number) : plainULongLong(value.at, value.size);
     };
     if (fields[ActiveCores].size >= 0 || fields[SleepingCores].size >= 0
         || fields[ActiveMainThreads].size >= 0 || fields[SleepingMainThreads].size >= 0) {
@@ -1153,10 +1219,15 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
     if (metricCount == 0)
         return true;
     LUMPSVModelItem::LineMetricsPair &lineMetrics = node->ownLineMetrics();
+    // A name seen to be recentMetric's is still, until one that was not
+    // takes its place.
+    bool recentKept = true;
     for (int k = 0; k < metricCount; ++k) {
         const Metric &metric = metrics[k];
+        recentKept = recentKept && metric.recentName;
         (metric.activeCore ? lineMetrics.activeCore : lineMetrics.mainThread)
-            .setMetric(internPlain(metric.name, metric.nameSize, &recentMetric),
+            .setMetric(recentKept ? recentMetric.text
+                                  : internPlain(metric.name, metric.nameSize, &recentMetric),
                        metric.value.digits && metric.value.size <= 18
                            ? SampleValue(qulonglong(metric.value.number))
                            : plainSampleValue(metric.value.at, metric.value.size));
@@ -1414,6 +1485,12 @@ bool SampleByteReader::Impl::readNode(LUMPSVModelItem *node, const Tag &nodeTag)
         LUMPSVModelItem *current = open.back();
         // Most children are nodes as the writer spells them.
         skipBlanks();
+        // And half the tags are a node's end tag as the writer spells it.
+        if (end - p >= 7 && std::memcmp(p, "</node>", 7) == 0) {
+            p += 7;
+            open.pop_back();
+            continue;
+        }
         if (end - p >= 6 && p[1] == 'n') {
             auto made = std::make_unique<LUMPSVModelItem>();
             bool empty = false;

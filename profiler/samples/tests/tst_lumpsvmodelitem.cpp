@@ -201,6 +201,8 @@ private slots:
     void countsArithmetic();
     void countsBeyond32Bits_data();
     void countsBeyond32Bits();
+    void sideBlockParts_data();
+    void sideBlockParts();
     void mergeMovesUnmatchedSubtrees();
 
     void sameBacktraceTwice();
@@ -581,6 +583,111 @@ void TestLumPsvModelItem::countsBeyond32Bits()
     }
     QCOMPARE(written(*root), QStringLiteral("<root><node function=\"f\"%1/></root>")
                                  .arg(attributes(expected)));
+}
+
+void TestLumPsvModelItem::sideBlockParts_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 6; ++seed)
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+void TestLumPsvModelItem::sideBlockParts()
+{
+    // Line metrics, footprints and counts beyond 32 bits share the node's
+    // side block: each comes and goes by its own steps, and what one step
+    // drops never takes the others with it, against the plain values kept
+    // apart.
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const auto pick = [&random](int n) { return int(random.bounded(quint32(n))); };
+    const QStringList names {QStringLiteral("cpu"), QStringLiteral("io")};
+    auto root = std::make_unique<LUMPSVModelItem>();
+    auto *node = new LUMPSVModelItem(root.get(), Position(QStringLiteral("f")), QString());
+    Counts counts;
+    QMap<quint64, Counts> footprints;
+    LineMetrics activeCore;
+    LineMetrics mainThread;
+    const Counts wide(quint64(3) << 32, 0, 1, quint64(1) << 33);
+    int wideAdded = 0;
+    for (int step = 0; step < 300; ++step) {
+        const int op = pick(7);
+        if (op == 0 || op == 1) {
+            LineMetrics metrics;
+            metrics.setMetric(names.at(pick(2)), SampleValue(qlonglong(1 + pick(50))));
+            if (op == 0) {
+                node->mergeActiveCoreLineMetrics(metrics);
+                activeCore.merge(metrics);
+            } else {
+                node->mergeMainThreadLineMetrics(metrics);
+                mainThread.merge(metrics);
+            }
+        } else if (op == 2) {
+            const std::unique_ptr<LUMPSVModelItem> empty(SamplerDouble::backtrace(QString()));
+            const quint64 hash = quint64(1 + pick(3));
+            node->mergeThreadIntoModel(empty.get(), CoreStatus::Active, false, hash);
+            counts.increment(CoreStatus::Active, false);
+            footprints[hash].increment(CoreStatus::Active, false);
+        } else if (op == 3 || (op == 4 && wideAdded > 0)) {
+            // Counts beyond 32 bits, added or taken again.
+            LUMPSVModelItem from(Position(), 0, 0, 0, 0, QString());
+            QXmlStreamReader reader(QStringLiteral("<node active_cores=\"%1\" "
+                                                   "active_main_threads=\"%2\" "
+                                                   "sleeping_main_threads=\"%3\"/>")
+                                        .arg(wide.activeCores)
+                                        .arg(wide.activeMainThreads)
+                                        .arg(wide.sleepingMainThreads));
+            reader.readNextStartElement();
+            from.readXmlStreamAttributes(reader.attributes());
+            const auto all = LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing;
+            if (op == 3) {
+                node->addCoreAndThreadCounts(from, all);
+                counts += wide;
+                ++wideAdded;
+            } else {
+                node->subtractCoreAndThreadCounts(from, all);
+                counts -= wide;
+                --wideAdded;
+            }
+        } else if (op == 5) {
+            // Read again: the footprints go, the line metrics are those
+            // read, the counts those read when any are given.
+            QString text = QStringLiteral("<node function=\"f\"");
+            if (pick(2) == 0) {
+                counts = Counts(quint64(pick(4)), 0, 0, 0);
+                wideAdded = 0;
+                if (counts.activeCores != 0)
+                    text += QStringLiteral(" active_cores=\"%1\"").arg(counts.activeCores);
+                else
+                    text += QStringLiteral(" sleeping_cores=\"0\"");
+            }
+            activeCore = LineMetrics();
+            mainThread = LineMetrics();
+            if (pick(2) == 0) {
+                const qlonglong value = 1 + pick(9);
+                text += QStringLiteral(" ac_cpu=\"%1\"").arg(value);
+                activeCore.setMetric(QStringLiteral("cpu"), SampleValue(value));
+            }
+            if (pick(2) == 0) {
+                const qlonglong value = 1 + pick(9);
+                text += QStringLiteral(" mt_io=\"%1\"").arg(value);
+                mainThread.setMetric(QStringLiteral("io"), SampleValue(value));
+            }
+            QXmlStreamReader reader(text + QStringLiteral("/>"));
+            reader.readNextStartElement();
+            QVERIFY(node->readXml(reader, nullptr));
+            footprints.clear();
+        } else {
+            const std::unique_ptr<PSVModelItem> copy(root->clone());
+            QCOMPARE(written(*copy), written(*root));
+            QCOMPARE(child(copy.get())->activeCoreLineMetrics().toString(),
+                     activeCore.toString());
+        }
+        QCOMPARE(node->counts(), counts);
+        QCOMPARE(node->footprintHashCounts(), footprints);
+        QCOMPARE(node->activeCoreLineMetrics().toString(), activeCore.toString());
+        QCOMPARE(node->mainThreadLineMetrics().toString(), mainThread.toString());
+    }
 }
 
 void TestLumPsvModelItem::olderProcessesAttribute()

@@ -121,6 +121,22 @@ QByteArray indented(const QByteArray &text, int indent)
     return out;
 }
 
+// Runs of blanks of every length before start and end tags, spaces with a
+// tab, a carriage return or a line feed at every place among them.
+QByteArray blanksOfEveryLength()
+{
+    QByteArray text = "<sample><node function=\"root\">";
+    const char others[] = {'\t', '\r', '\n'};
+    for (int length = 0; length < 40; ++length) {
+        QByteArray blanks(length, ' ');
+        if (length > 0)
+            blanks[length / 2 + (length % 7) * length / 14] = others[length % 3];
+        text += blanks + "<node function=\"f\" line=\"" + QByteArray::number(length) + "\">"
+            + blanks + QByteArray(length % 19, ' ') + "</node>";
+    }
+    return text + "\n</node></sample>";
+}
+
 // Values that hold a reference, a non-ASCII character or the other quote
 // at every place of the first words of the value, and blanks of every
 // length before tags.
@@ -316,6 +332,22 @@ void TestSampleByteReader::sameSample_data()
         "<node ac_x=\"1\" mt_x=\"2\"/><node ac_a=\"1\" ac_b=\"2\" ac_c=\"3\" ac_d=\"4\" "
         "mt_a=\"5\" mt_b=\"6\" mt_c=\"7\" mt_d=\"8\" ac_e=\"9\" mt_e=\"10\"/><node "
         "ac_x=\"1\" ac_xy=\"2\" ac_y=\"3\"/>");
+    // Numbers of every length, read a word at once or byte by byte, with
+    // what follows them inside and outside the word.
+    QTest::newRow("child numbers of every length") << inRoot(
+        "<node line=\"1\" active_cores=\"12\" sleeping_cores=\"123\" "
+        "active_main_threads=\"1234\" sleeping_main_threads=\"12345\" ac_a=\"123456\" "
+        "ac_b=\"1234567\" ac_c=\"12345678\" ac_d=\"123456789\" mt_a=\"9876543\" "
+        "mt_b=\"0000009\" mt_c=\"09\" mt_d=\"7x\"/><node line=\"98765\" "
+        "active_cores=\"99999999\" sleeping_cores=\"4294967296\" ac_a=\"1234567890123456789\" "
+        "ac_b=\"12345678901234567890\" ac_c=\"5 \" ac_d=\"65\" mt_a=\"8\"/>"
+        "<node line=\"7654321\" address=\"1\" ac_a=\"9\"/>");
+    // A line metric named as the one before takes that name's text, but
+    // only while no other name read in the same tag has taken its place.
+    QTest::newRow("child line metric names like the one before") << inRoot(
+        "<node ac_x=\"1\"/><node ac_y=\"2\" mt_x=\"3\"/><node mt_x=\"1\" ac_x=\"2\"/>"
+        "<node ac_xy=\"1\" mt_x=\"2\"/><node function=\"f\" line=\"2\" ac_x=\"1\" "
+        "mt_y=\"2\" ac_y=\"3\"/><node ac_x=\"4\" ac_y=\"5\" mt_z=\"6\" mt_x=\"7\"/>");
     // The file and library of the node before, met again, are taken
     // without a scan; values that only begin alike are not.
     QTest::newRow("child files and libraries like the one before") << inRoot(
@@ -328,6 +360,7 @@ void TestSampleByteReader::sameSample_data()
         "library=\"l&lt;\"/><node file=\"/x&amp;y.c\" library=\"l&lt;\" line=\"1\"/><node "
         "ac_x=\"1\" file=\"/x&amp;y.c\"/><node line=\"3\" file=\"/x&amp;y.c\"/>");
     QTest::newRow("references and characters at every place") << valuesAtEveryPlace();
+    QTest::newRow("blanks of every length") << blanksOfEveryLength();
     QTest::newRow("many names alike") << manyAlikeNames();
     QTest::newRow("names one byte apart") << namesOneByteApart();
     QTest::newRow("names of every name character") << QByteArray(
