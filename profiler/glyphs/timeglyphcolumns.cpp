@@ -3,6 +3,7 @@
 #include "profiler/glyphs/timeglyphdata.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -497,4 +498,61 @@ void TimeGlyphColumns::sum(Cursor &cursor, int firstSample, int lastSample, Sums
         ++cursor.rescaled;
     sums.rescaled = cursor.rescaled < rescaled && mRescaledSamples[cursor.rescaled] <= lastSample
         && firstSample <= lastSample;
+}
+
+void TimeGlyphColumns::partOf(int first, int count, int parts, int part, int &firstSample,
+                              int &endSample)
+{
+    firstSample = first + int(qint64(part) * count / parts);
+    endSample = first + int(qint64(part + 1) * count / parts);
+    if (endSample == firstSample)
+        endSample = firstSample + 1;
+}
+
+void TimeGlyphColumns::Split::sums(int part, Sums &sums) const
+{
+    const float *lanes = mSums.data() + size_t(part) * size_t(mLanes);
+    sums.capacity = lanes[0];
+    // A loop of fixed length, which compiles to a few vector moves.
+    const int held = mLanes - 1;
+    for (int k = 0; k < MaxCategories; ++k)
+        sums.hits[k] = k < held ? lanes[1 + k] : 0.0f;
+    sums.rescaled = mRescaled[size_t(part)];
+}
+
+std::shared_ptr<const TimeGlyphColumns::Split> TimeGlyphColumns::split(int first, int count,
+                                                                       int parts) const
+{
+    std::shared_ptr<const Split> kept = std::atomic_load(&mSplit);
+    if (kept && kept->mFirst == first && kept->mCount == count && kept->mParts == parts)
+        return kept;
+    std::shared_ptr<Split> made(new Split);
+    made->mFirst = first;
+    made->mCount = count;
+    made->mParts = std::max(parts, 0);
+    made->mLanes = 1 + int(mCategories.size());
+    const size_t lanes = size_t(made->mLanes);
+    made->mSums.resize(size_t(made->mParts) * lanes);
+    made->mRescaled.resize(size_t(made->mParts));
+    Cursor cursor;
+    Sums sums;
+    for (int part = 0; part < made->mParts; ++part) {
+        int firstSample = 0;
+        int endSample = 0;
+        partOf(first, count, parts, part, firstSample, endSample);
+        sum(cursor, firstSample, endSample - 1, sums);
+        float *out = made->mSums.data() + size_t(part) * lanes;
+        out[0] = sums.capacity;
+        std::copy_n(sums.hits, lanes - 1, out + 1);
+        made->mRescaled[size_t(part)] = sums.rescaled;
+    }
+    // Kept when it is small beside the rows it stands for; a split without
+    // parts never takes the place of one with some.
+    const TimeGlyphColumns &rows = mBase ? *mBase : *this;
+    size_t rowFloats = 0;
+    for (const Run &run : rows.mRuns)
+        rowFloats += size_t(run.count) * size_t(rows.mWidth);
+    if (made->mParts > 0 && 4 * made->mSums.size() <= rowFloats)
+        std::atomic_store(&mSplit, std::shared_ptr<const Split>(made));
+    return made;
 }

@@ -114,6 +114,39 @@ public:
     // layout made before.
     bool isPatched() const { return bool(mBase); }
 
+    // Part `part` of `count` samples from `first` cut into `parts` as a
+    // glyph's pixel columns are: samples firstSample .. endSample - 1, one
+    // at least.
+    static void partOf(int first, int count, int parts, int part, int &firstSample, int &endSample);
+
+    // The sums of every part of a stretch of samples cut as partOf cuts it,
+    // each what sum() gives for it with a fresh cursor.
+    class Split
+    {
+    public:
+        int first() const { return mFirst; }
+        int count() const { return mCount; }
+        int parts() const { return mParts; }
+        void sums(int part, Sums &sums) const;
+
+    private:
+        friend class TimeGlyphColumns;
+        int mFirst = 0;
+        int mCount = 0;
+        int mParts = 0;
+        // The capacity and the hits of each category, per part.
+        int mLanes = 1;
+        std::vector<float> mSums;
+        std::vector<bool> mRescaled;
+    };
+    // The sums of the parts of samples first .. first + count - 1. The last
+    // split made is kept with the layout while it takes a fraction of the
+    // rows' memory: a glyph painted again at the same width then adds no
+    // row up, and reads a few bytes a column instead of all its rows. A
+    // layout never changes, and samples written since have a layout of
+    // their own, so what is kept holds while the layout is used.
+    std::shared_ptr<const Split> split(int first, int count, int parts) const;
+
 private:
     struct Run
     {
@@ -180,4 +213,5 @@ private:
     };
     std::shared_ptr<const TimeGlyphColumns> mBase;
     std::vector<Patch> mPatches;
+    mutable std::shared_ptr<const Split> mSplit;
 };

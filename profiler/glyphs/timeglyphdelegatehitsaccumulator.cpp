@@ -329,25 +329,59 @@ void TimeGlyphDelegateHitsAccumulator::populateRange(const TimeGlyphColumns &col
         *recordCapacity = sums.capacity;
 }
 
-float TimeGlyphDelegateHitsAccumulator::paintedColumnBars(const TimeGlyphColumns &columns,
-                                                          TimeGlyphColumns::Cursor &cursor,
-                                                          int firstSample, int lastSample,
-                                                          int height,
-                                                          const TimeGlyphDataCategoryInfo &info,
-                                                          QStack<Bar> &bars)
+TimeGlyphDelegateHitsAccumulator::LaneOrder::LaneOrder(const TimeGlyphColumns &columns,
+                                                       const TimeGlyphDataCategoryInfo &info)
+    : mColumns(columns)
+    , mInfo(info)
 {
-    TimeGlyphColumns::Sums sums;
-    columns.sum(cursor, firstSample, lastSample, sums);
-    if (sums.capacity == 0)
-        return sums.capacity;
-    const ColumnSums present(columns, sums);
-    if (!barsOfCategoriesWithHits(bars, height, sums.capacity, sums.rescaled, present, info)) {
+    if (!info.hasTimeGlyphPositions())
+        return;
+    const QVector<GlyphCategoryColours> &order = info.timeGlyphOrderWithColours();
+    QPair<int, int> placed[TimeGlyphColumns::MaxCategories];
+    const std::vector<CategoryRef> &categories = columns.categories();
+    for (size_t k = 0; k < categories.size(); ++k) {
+        const int at = info.timeGlyphPosition(categories[k]);
+        // Outside the order: no bar.
+        if (at >= 0)
+            placed[mCount++] = {at, int(k)};
+    }
+    std::sort(placed, placed + mCount);
+    for (int i = 0; i < mCount; ++i) {
+        mLanes[i] = placed[i].second;
+        mColours[i] = &order.at(placed[i].first);
+    }
+}
+
+float TimeGlyphDelegateHitsAccumulator::paintedColumnBars(const LaneOrder &order,
+                                                          const TimeGlyphColumns::Sums &sums,
+                                                          int height, QStack<Bar> &bars)
+{
+    const float capacity = sums.capacity;
+    if (capacity == 0)
+        return capacity;
+    if (height < 1 || !(capacity > 0) || !order.mInfo.hasTimeGlyphPositions()) {
+        // What barsOfCategoriesWithHits refuses: every bar of the table.
         TimeGlyphDelegateHitsAccumulator hits;
         hits.mUseRescaledColours = sums.rescaled;
-        present.addTo(hits.hitsByCategory);
-        hits.timeGlyphBars(bars, height, sums.capacity, info);
+        ColumnSums(order.mColumns, sums).addTo(hits.hitsByCategory);
+        hits.timeGlyphBars(bars, height, capacity, order.mInfo);
+        return capacity;
     }
-    return sums.capacity;
+    // barsOfCategoriesWithHits with the places looked up before: the
+    // categories with hits above 0, by place.
+    bars.clear();
+    const float scale = float(height) / capacity;
+    float running = 0;
+    for (int i = 0; i < order.mCount; ++i) {
+        const float hits = sums.hits[order.mLanes[i]];
+        if (!(hits > 0))
+            continue;
+        running = std::min(capacity, running + hits);
+        const GlyphCategoryColours &colours = *order.mColours[i];
+        bars.push(
+            Bar {sums.rescaled ? colours.rescaledColour : colours.colour, int(scale * running)});
+    }
+    return capacity;
 }
 
 void TimeGlyphDelegateHitsAccumulator::populateFrom(

@@ -10,6 +10,7 @@
 
 class TimeGlyphData;
 class TimeGlyphDataCategoryInfo;
+struct GlyphCategoryColours;
 
 // Sums a glyph's per-sample hits over a range of samples by category, and
 // turns the sums into the bars of one pixel column.
@@ -74,11 +75,28 @@ public:
     static float paintedColumnBars(const SparseArray<TimeGlyphHitCounts> &samples,
                                    RunCursor &cursor, int firstSample, int lastSample, int height,
                                    const TimeGlyphDataCategoryInfo &info, QStack<Bar> &bars);
-    // The same from a glyph's laid-out samples, with the same sums.
-    static float paintedColumnBars(const TimeGlyphColumns &columns,
-                                   TimeGlyphColumns::Cursor &cursor, int firstSample,
-                                   int lastSample, int height,
-                                   const TimeGlyphDataCategoryInfo &info, QStack<Bar> &bars);
+    // The places in a table's glyph order of a layout's categories, looked
+    // up once for all the columns of a paint. Lives no longer than the
+    // table's order stays as it is.
+    class LaneOrder
+    {
+    public:
+        LaneOrder(const TimeGlyphColumns &columns, const TimeGlyphDataCategoryInfo &info);
+
+    private:
+        friend class TimeGlyphDelegateHitsAccumulator;
+        const TimeGlyphColumns &mColumns;
+        const TimeGlyphDataCategoryInfo &mInfo;
+        // The lanes of the categories with a place, by place, and the
+        // colours of each.
+        int mCount = 0;
+        int mLanes[TimeGlyphColumns::MaxCategories];
+        const GlyphCategoryColours *mColours[TimeGlyphColumns::MaxCategories];
+    };
+    // The same from the sums of a stretch of a glyph's laid-out samples,
+    // with the layout's order in the table.
+    static float paintedColumnBars(const LaneOrder &order, const TimeGlyphColumns::Sums &sums,
+                                   int height, QStack<Bar> &bars);
     // populateRange from a glyph's laid-out samples, with the same sums.
     void populateRange(const TimeGlyphColumns &columns, TimeGlyphColumns::Cursor &cursor,
                        int firstSample, int lastSample, float *recordCapacity = nullptr);

@@ -206,8 +206,10 @@ void compareSums(const TestGlyph &g, const QVector<QPair<int, int>> &ranges)
         for (int height : {1, 24}) {
             const float a = TimeGlyphDelegateHitsAccumulator::paintedColumnBars(
                 g.samples, barsWalkCursor, range.first, range.second, height, info(), walkedBars);
+            TimeGlyphColumns::Sums sums;
+            columns->sum(barsColumnsCursor, range.first, range.second, sums);
             const float b = TimeGlyphDelegateHitsAccumulator::paintedColumnBars(
-                *columns, barsColumnsCursor, range.first, range.second, height, info(),
+                TimeGlyphDelegateHitsAccumulator::LaneOrder(*columns, info()), sums, height,
                 laidOutBars);
             QCOMPARE(bits(b), bits(a));
             if (a == 0)
@@ -277,6 +279,9 @@ private slots:
     void samplesTellWritesSinceAStamp();
     void layoutFollowsChanges();
     void copiesShareTheLayout();
+    void splitsMatchTheSums_data();
+    void splitsMatchTheSums();
+    void keptSplitsFollowChanges();
     void additionsKeepTheLayout_data();
     void additionsKeepTheLayout();
     void addingToAnEmptyGlyphSharesTheLayout();
@@ -884,6 +889,124 @@ void tst_TimeGlyphColumns::copiesShareTheLayout()
     copy.samples.findOrInsert(499) = record(3, 1, 1);
     QVERIFY(copy.columns().get() != layout.get());
     QCOMPARE(g.columns().get(), layout.get());
+}
+
+// Each part of a split holds the sums of its stretch, bit for bit, as a
+// fresh cursor's sum gives them; the parts are those of the pixel columns.
+void tst_TimeGlyphColumns::splitsMatchTheSums_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("170 columns") << 20000 << 3 << 21 << 0 << 20000 << 170 << true;
+    QTest::newRow("12 categories") << 30000 << 12 << 22 << 0 << 30000 << 200 << true;
+    QTest::newRow("15 categories, a visible stretch")
+        << 9000 << 15 << 23 << 700 << 5000 << 64 << true;
+    QTest::newRow("past the end") << 3000 << 5 << 24 << 2500 << 1000 << 100 << true;
+    QTest::newRow("one part") << 5000 << 4 << 25 << 0 << 5000 << 1 << true;
+    // As large as the rows they stand for: made afresh for every paint.
+    QTest::newRow("more parts than samples") << 60 << 5 << 26 << 0 << 60 << 170 << false;
+    QTest::newRow("no parts") << 500 << 2 << 27 << 0 << 500 << 0 << false;
+}
+
+void tst_TimeGlyphColumns::splitsMatchTheSums()
+{
+    QFETCH(int, samples);
+    QFETCH(int, categories);
+    QFETCH(int, seed);
+    QFETCH(int, first);
+    QFETCH(int, count);
+    QFETCH(int, parts);
+    QFETCH(bool, kept);
+    const TestGlyph g = randomGlyph(samples, categories, seed, true);
+    const auto columns = g.columns();
+    QVERIFY(columns);
+    const auto split = columns->split(first, count, parts);
+    QCOMPARE(split->parts(), parts);
+    TimeGlyphColumns::Sums fromSplit;
+    TimeGlyphColumns::Sums summed;
+    for (int part = 0; part < parts; ++part) {
+        int firstSample = 0;
+        int endSample = 0;
+        TimeGlyphColumns::partOf(first, count, parts, part, firstSample, endSample);
+        QCOMPARE(firstSample, first + int(qint64(part) * count / parts));
+        QVERIFY(endSample > firstSample);
+        TimeGlyphColumns::Cursor fresh;
+        columns->sum(fresh, firstSample, endSample - 1, summed);
+        split->sums(part, fromSplit);
+        QCOMPARE(bits(fromSplit.capacity), bits(summed.capacity));
+        QCOMPARE(fromSplit.rescaled, summed.rescaled);
+        for (int k = 0; k < TimeGlyphColumns::MaxCategories; ++k)
+            QCOMPARE(bits(fromSplit.hits[k]), bits(summed.hits[k]));
+    }
+    // Asked for again: the one kept, when it is small beside the rows.
+    QCOMPARE(columns->split(first, count, parts) == split, kept);
+    // Another split is made for what is asked.
+    const auto other = columns->split(first, count, parts + 1);
+    QCOMPARE(other->parts(), parts + 1);
+    QVERIFY(other != split);
+}
+
+// A glyph written after a paint gets sums of its samples as they are now,
+// at the same width, whether its layout is patched or made afresh.
+void tst_TimeGlyphColumns::keptSplitsFollowChanges()
+{
+    TestGlyph g = randomGlyph(20000, 4, 31, false);
+    const int parts = 170;
+    const auto plainSums = [&](const TestGlyph &glyph, int part) {
+        int firstSample = 0;
+        int endSample = 0;
+        TimeGlyphColumns::partOf(0, glyph.numSamples(), parts, part, firstSample, endSample);
+        TimeGlyphDelegateHitsAccumulator walked;
+        TimeGlyphDelegateHitsAccumulator::RunCursor cursor;
+        float capacity = 0;
+        walked.populateRange(glyph.samples, cursor, firstSample, endSample - 1, &capacity);
+        return qMakePair(capacity, walked.allAccumulatedHitsFromCategory(phylum().cat(2)));
+    };
+    const auto sameAsPlain = [&](const TestGlyph &glyph) {
+        const auto columns = glyph.columns();
+        const auto split = columns->split(0, glyph.numSamples(), parts);
+        const auto &categories = columns->categories();
+        const int lane = int(std::find(categories.begin(), categories.end(), phylum().cat(2))
+                             - categories.begin());
+        TimeGlyphColumns::Sums sums;
+        for (int part = 0; part < parts; ++part) {
+            split->sums(part, sums);
+            const auto plain = plainSums(glyph, part);
+            const float hits = lane < int(categories.size()) ? sums.hits[lane] : 0.0f;
+            if (bits(sums.capacity) != bits(plain.first) || bits(hits) != bits(plain.second))
+                return QStringLiteral("part %1: %2/%3 instead of %4/%5")
+                    .arg(part)
+                    .arg(double(hits))
+                    .arg(double(sums.capacity))
+                    .arg(double(plain.second))
+                    .arg(double(plain.first));
+        }
+        return QString();
+    };
+    QCOMPARE(sameAsPlain(g), QString());
+    const auto before = g.columns()->split(0, g.numSamples(), parts);
+    QCOMPARE(g.columns()->split(0, g.numSamples(), parts), before);
+
+    // A few records written directly: a patched layout.
+    g.samples.findOrInsert(100) = record(2, 50, 60);
+    g.samples.findOrInsert(7000).unset = true;
+    QVERIFY(g.columns()->isPatched());
+    QCOMPARE(sameAsPlain(g), QString());
+    // Written through a cursor, which tells no sample: a layout afresh.
+    SparseArray<TimeGlyphHitCounts>::Cursor cursor(g.samples, 0);
+    cursor.seek(g.samples.iteratorAt(12000));
+    *cursor = record(2, 70, 80);
+    QVERIFY(!g.columns()->isPatched());
+    QCOMPARE(sameAsPlain(g), QString());
+    // The samples cut short, then as many again.
+    g.samples.resize(10000);
+    g.samples.resize(20000);
+    QCOMPARE(sameAsPlain(g), QString());
 }
 
 void tst_TimeGlyphColumns::additionsKeepTheLayout_data()

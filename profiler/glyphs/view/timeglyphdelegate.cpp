@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -311,6 +312,146 @@ void TimeGlyphDelegate::paintTimeGlyph(QPainter *painter, const QStyleOptionView
              selected);
 }
 
+namespace {
+
+// Filling a rectangle with an opaque colour covers what was there with the
+// colour, and rectangles side by side cover exactly the pixels of one
+// rectangle spanning them: the pixels are not blended with those below, and
+// edges are rounded to whole pixels (antialiased edges blend, unless they
+// stay on whole pixels).
+bool fillsCoverExactly(const QPainter &painter)
+{
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.opacity() < 1.0)
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    if (!painter.testRenderHint(QPainter::Antialiasing))
+        return transform.type() <= QTransform::TxScale;
+    return transform.type() <= QTransform::TxTranslate
+        && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy());
+}
+
+} // namespace
+
+// Fills the bars of pixel columns given left to right. A bar shows only
+// above the bars below it, which are filled over it: where the bars are
+// opaque and fills cover exactly, only that part of each is filled, so
+// that a pixel is filled once, and a part that the next columns show alike
+// is filled for all of them with one rectangle (a glyph of many samples a
+// column has columns much alike). Other bars are filled from the column's
+// bottom, the tallest first.
+class TimeGlyphDelegate::ColumnBars
+{
+public:
+    using Bar = TimeGlyphDelegateHitsAccumulator::Bar;
+
+    ColumnBars(const TimeGlyphDelegate &delegate, QPainter &painter, int y, int height)
+        : mDelegate(delegate)
+        , mPainter(painter)
+        , mBottom(y + height + delegate.verticalOffsetInPixels)
+        , mExact(fillsCoverExactly(painter))
+    {
+    }
+
+    // The bars of the column at x, bottom first; takes them off the stack.
+    void add(int x, QStack<Bar> &bars)
+    {
+        bool opaque = mExact;
+        for (const Bar &bar : qAsConst(bars))
+            opaque = opaque && bar.colour.isValid() && bar.colour.alpha() == 255;
+        if (!opaque) {
+            flush();
+            fillOverlapping(x, bars);
+            return;
+        }
+        // The part of each bar above the ones below it.
+        mColumn.clear();
+        int shown = 0;
+        for (const Bar &bar : qAsConst(bars)) {
+            const int high = pixels(bar.height);
+            if (high > shown) {
+                mColumn.push_back(Part {bar.colour, shown, high, x, x + 1});
+                shown = high;
+            }
+        }
+        bars.clear();
+        // The parts never overlap, so each is filled when the next column
+        // no longer shows it alike, in any order.
+        size_t k = 0;
+        for (; k < mColumn.size() && k < mHeld.size(); ++k) {
+            Part &held = mHeld[k];
+            const Part &part = mColumn[k];
+            if (held.right == x && held.low == part.low && held.high == part.high
+                && held.colour == part.colour) {
+                held.right = x + 1;
+            } else {
+                fill(held);
+                held = part;
+            }
+        }
+        for (size_t rest = k; rest < mHeld.size(); ++rest)
+            fill(mHeld[rest]);
+        mHeld.resize(k);
+        mHeld.insert(mHeld.end(), mColumn.begin() + qptrdiff(k), mColumn.end());
+    }
+
+    // Fills what is held for the next columns: before anything else is
+    // painted over the glyph.
+    void flush()
+    {
+        for (const Part &part : mHeld)
+            fill(part);
+        mHeld.clear();
+    }
+
+private:
+    // Pixels low .. high - 1 above the bottom of columns left .. right - 1.
+    struct Part
+    {
+        QColor colour;
+        int low;
+        int high;
+        int left;
+        int right;
+    };
+
+    int pixels(int barHeight) const
+    {
+        return mDelegate.verticalZoom ? boundedPixels(barHeight * mDelegate.verticalZoomFactor)
+                                      : barHeight;
+    }
+
+    void fill(const Part &part)
+    {
+        mPainter.fillRect(part.left, mBottom - part.high, part.right - part.left,
+                          part.high - part.low, part.colour);
+    }
+
+    void fillOverlapping(int x, QStack<Bar> &bars)
+    {
+        while (!bars.isEmpty()) {
+            const Bar bar = bars.pop();
+            // The bar below reaches as high and paints the same pixels.
+            if (bar.height == 0 || (!bars.isEmpty() && bars.top().height == bar.height))
+                continue;
+            const int barHeight = pixels(bar.height);
+            if (barHeight <= 0)
+                continue;
+            // The line from (x, bottom - 1) up to (x, bottom - height).
+            mPainter.fillRect(x, mBottom - barHeight, 1, barHeight, bar.colour);
+        }
+    }
+
+    const TimeGlyphDelegate &mDelegate;
+    QPainter &mPainter;
+    const int mBottom;
+    const bool mExact;
+    // The parts of the columns before, bottom first, waiting to be filled.
+    std::vector<Part> mHeld;
+    std::vector<Part> mColumn;
+};
+
 void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, int height,
                                   const TimeGlyphData &glyph) const
 {
@@ -350,18 +491,24 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
     painter.fillRect(x, y, glyphWidth, height, info->backgroundColour());
 
     QStack<TimeGlyphDelegateHitsAccumulator::Bar> bars;
-    // One forward walk over the runs of samples: s0 never decreases. The
-    // samples' layout for sums, when the glyph has one, gives the same
-    // columns from a fraction of the memory.
+    ColumnBars columnBars(*this, painter, y, height);
+    // The samples' layout for sums, when the glyph has one, gives the same
+    // columns from a fraction of the memory, and keeps them for the next
+    // paint at this width. Without one, one forward walk over the runs of
+    // samples: s0 never decreases.
     const std::shared_ptr<const TimeGlyphColumns> laidOut = glyph.columns();
-    TimeGlyphColumns::Cursor columnsCursor;
+    const std::shared_ptr<const TimeGlyphColumns::Split> split
+        = laidOut ? laidOut->split(b, n, columns) : nullptr;
+    std::optional<TimeGlyphDelegateHitsAccumulator::LaneOrder> order;
+    if (laidOut)
+        order.emplace(*laidOut, *info);
+    TimeGlyphColumns::Sums sums;
     TimeGlyphDelegateHitsAccumulator::RunCursor cursor;
     int offset = 0;
     for (int i = 0; i < columns; ++i) {
-        const int s0 = b + int(qint64(i) * n / columns);
-        int s1 = b + int(qint64(i + 1) * n / columns);
-        if (s1 == s0)
-            s1 = s0 + 1;
+        int s0 = 0;
+        int s1 = 0;
+        TimeGlyphColumns::partOf(b, n, columns, i, s0, s1);
 
         if (points) {
             while (point != points->constEnd()) {
@@ -372,6 +519,7 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
                     break;
                 const int gapWidth
                     = std::max(0, boundedPixels(double(gapMs) * width * perMillisecond));
+                columnBars.flush();
                 paintGap(&painter, x + i + offset, y, gapWidth, height);
                 offset = boundedPixels(double(offset) + gapWidth);
                 diff->findNextRelevantAlignmentPoint(lumDiffProfile, point, gapMs);
@@ -383,45 +531,31 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
             const int first = metric ? s0 : firstVisibleSample + s0;
             const int end = metric ? s1 : firstVisibleSample + s1;
             if (diff->alignmentPointInSampleRange(first, end, lumDiffProfile)) {
+                columnBars.flush();
                 drawAlignmentPoint(painter, px, y, height);
                 continue;
             }
         }
 
-        // One walk over the column's records gives its capacity and its
-        // hits.
-        const float capacity = laidOut
-            ? TimeGlyphDelegateHitsAccumulator::paintedColumnBars(*laidOut, columnsCursor, s0,
-                                                                  s1 - 1, height, *info, bars)
-            : TimeGlyphDelegateHitsAccumulator::paintedColumnBars(glyph.samples, cursor, s0,
-                                                                  s1 - 1, height, *info, bars);
+        float capacity = 0;
+        if (split) {
+            split->sums(i, sums);
+            capacity
+                = TimeGlyphDelegateHitsAccumulator::paintedColumnBars(*order, sums, height, bars);
+        } else {
+            // One walk over the column's records gives its capacity and its
+            // hits.
+            capacity = TimeGlyphDelegateHitsAccumulator::paintedColumnBars(
+                glyph.samples, cursor, s0, s1 - 1, height, *info, bars);
+        }
         if (capacity == 0)
             continue;
-        drawBars(painter, bars, px, y, height);
+        columnBars.add(px, bars);
     }
+    columnBars.flush();
 
     drawSampleCursor(painter, x, width, y, height);
     painter.restore();
-}
-
-void TimeGlyphDelegate::drawBars(QPainter &painter,
-                                 QStack<TimeGlyphDelegateHitsAccumulator::Bar> &bars, int x, int y,
-                                 int height) const
-{
-    const int bottom = y + height + verticalOffsetInPixels;
-    while (!bars.isEmpty()) {
-        const TimeGlyphDelegateHitsAccumulator::Bar bar = bars.pop();
-        // The bar below reaches as high and paints the same pixels.
-        if (bar.height == 0 || (!bars.isEmpty() && bars.top().height == bar.height))
-            continue;
-        int barHeight = bar.height;
-        if (verticalZoom)
-            barHeight = boundedPixels(barHeight * verticalZoomFactor);
-        if (barHeight <= 0)
-            continue;
-        // The line from (x, bottom - 1) up to (x, bottom - height).
-        painter.fillRect(x, bottom - barHeight, 1, barHeight, bar.colour);
-    }
 }
 
 void TimeGlyphDelegate::paintGap(QPainter *painter, int x, int y, int width, int height) const

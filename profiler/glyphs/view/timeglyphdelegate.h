@@ -7,7 +7,6 @@
 
 #include <QFont>
 #include <QPointer>
-#include <QStack>
 
 class LUMNomenclature;
 class QPalette;
@@ -80,9 +79,6 @@ public:
                         bool selected) const;
     void drawGlyph(QPainter &painter, int x, int y, int width, int height,
                    const TimeGlyphData &glyph) const;
-    // Takes the bars off the stack.
-    void drawBars(QPainter &painter, QStack<TimeGlyphDelegateHitsAccumulator::Bar> &bars, int x,
-                  int y, int height) const;
     void paintGap(QPainter *painter, int x, int y, int width, int height) const;
     void drawAlignmentPoint(QPainter &painter, int x, int y, int height) const;
     void drawSampleCursor(QPainter &painter, int x, int width, int y, int height) const;
@@ -116,6 +112,9 @@ public:
     bool drawInsignificant = true;
 
 private:
+    // Fills the bars of a glyph's pixel columns.
+    class ColumnBars;
+
     // Rounded to a pixel within a range far beyond any cell, and so far from
     // overflowing: the clip cuts the rest.
     static int boundedPixels(double pixels);

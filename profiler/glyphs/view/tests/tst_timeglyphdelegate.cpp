@@ -233,11 +233,30 @@ void fillRandomly(Glyph &glyph, const QVector<CategoryRef> &categories, int samp
     }
 }
 
+// A column's bars, each filled from the bottom, the tallest first, so that
+// the ones below paint over it, but for a bar as high as the one below;
+// heights scaled by the zoom when it is above 1.
+void referenceBars(QPainter &painter, QStack<TimeGlyphDelegateHitsAccumulator::Bar> &bars, int x,
+                   int bottom, double zoom)
+{
+    while (!bars.isEmpty()) {
+        const TimeGlyphDelegateHitsAccumulator::Bar bar = bars.pop();
+        if (!bars.isEmpty() && bars.top().height == bar.height)
+            continue;
+        int height = bar.height;
+        if (zoom > 1.0)
+            height = qRound(qBound(-double(1 << 24), height * zoom, double(1 << 24)));
+        if (height > 0)
+            painter.fillRect(x, bottom - height, 1, height, bar.colour);
+    }
+}
+
 // The glyph drawn column by column with the accumulator's plain walk and
-// every bar of the table, as drawGlyph did before it read the runs
-// directly and left out the bars that cannot paint.
-void referenceGlyph(const TimeGlyphDelegate &delegate, QPainter &painter, const QRect &rect,
-                    const TimeGlyphData &glyph)
+// every bar of the table, each bar from the bottom, as drawGlyph did before
+// it read the runs directly, left out the bars that cannot paint and
+// filled each pixel once.
+void referenceGlyph(QPainter &painter, const QRect &rect, const TimeGlyphData &glyph,
+                    double zoom = 1.0)
 {
     const TimeGlyphDataCategoryInfo &info = *glyph.categoryInfo();
     painter.fillRect(rect, info.backgroundColour());
@@ -256,7 +275,7 @@ void referenceGlyph(const TimeGlyphDelegate &delegate, QPainter &painter, const 
         if (capacity == 0)
             continue;
         hits.timeGlyphBars(bars, rect.height(), capacity, info);
-        delegate.drawBars(painter, bars, rect.left() + i, rect.top(), rect.height());
+        referenceBars(painter, bars, rect.left() + i, rect.top() + rect.height(), zoom);
     }
 }
 
@@ -301,6 +320,8 @@ private slots:
     void narrowCellsAndHugeZoom();
     void sameAsColumnByColumnPainting_data();
     void sameAsColumnByColumnPainting();
+    void barsOverBarsShowThrough_data();
+    void barsOverBarsShowThrough();
 };
 
 void tst_TimeGlyphDelegate::expandedParentPaintsNothing()
@@ -1114,7 +1135,7 @@ void tst_TimeGlyphDelegate::sameAsColumnByColumnPainting()
         {
             QPainter painter(&reference);
             painter.setClipRect(QRect(QPoint(0, 0), reference.size()));
-            referenceGlyph(*delegate, painter, rect, *glyph);
+            referenceGlyph(painter, rect, *glyph, zoom);
         }
         // Bars were drawn, not just the background.
         const QRgb background = glyph->categoryInfo()->backgroundColour().rgb();
@@ -1138,6 +1159,8 @@ void tst_TimeGlyphDelegate::sameAsColumnByColumnPainting()
         return QString();
     };
     QCOMPARE(paintedAsTheReference(), QString());
+    // Again, with what the first paint kept.
+    QCOMPARE(paintedAsTheReference(), QString());
 
     // Records written directly after the paint, of every kind: the next
     // paint patches the layout (a glyph laid out) and paints the same.
@@ -1159,6 +1182,90 @@ void tst_TimeGlyphDelegate::sameAsColumnByColumnPainting()
     if (laidOut)
         QVERIFY(glyph->columnsIfMade() && glyph->columnsIfMade()->isPatched());
     QCOMPARE(paintedAsTheReference(), QString());
+    QCOMPARE(paintedAsTheReference(), QString());
+    // A record written through a cursor, which tells no sample: laid out
+    // afresh.
+    const SparseArray<TimeGlyphHitCounts> before = glyph->samples;
+    if (before.constBegin() != before.constEnd()) {
+        SparseArray<TimeGlyphHitCounts>::Cursor cursor(glyph->samples, 0);
+        cursor.seek(before.constBegin());
+        cursor->unset = false;
+        cursor->maxHits = 8.0f;
+        cursor->hits.insert(categories.at(0), 5.0f);
+        if (laidOut)
+            QVERIFY(!glyph->columnsIfMade());
+        QCOMPARE(paintedAsTheReference(), QString());
+    }
+}
+
+// Bars that let the ones under them show through, or a painter that does
+// not paint over what is there, fill every bar from the bottom, as the
+// column-by-column painting does.
+void tst_TimeGlyphDelegate::barsOverBarsShowThrough_data()
+{
+    QTest::addColumn<bool>("translucent");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("antialiased");
+    QTest::addColumn<double>("scale");
+    const int over = int(QPainter::CompositionMode_SourceOver);
+    QTest::newRow("translucent colours") << true << 1.0 << over << false << 1.0;
+    QTest::newRow("painter opacity") << false << 0.5 << over << false << 1.0;
+    QTest::newRow("adding colours")
+        << false << 1.0 << int(QPainter::CompositionMode_Plus) << false << 1.0;
+    // Edges between pixels blend.
+    QTest::newRow("antialiased, scaled") << false << 1.0 << over << true << 1.25;
+    QTest::newRow("antialiased") << false << 1.0 << over << true << 1.0;
+    QTest::newRow("scaled") << false << 1.0 << over << false << 1.5;
+    QTest::newRow("opaque") << false << 1.0 << over << false << 1.0;
+}
+
+void tst_TimeGlyphDelegate::barsOverBarsShowThrough()
+{
+    QFETCH(bool, translucent);
+    QFETCH(double, opacity);
+    QFETCH(int, mode);
+    QFETCH(bool, antialiased);
+    QFETCH(double, scale);
+    QSet<QString> labels;
+    for (int r = 0; r < 5; ++r)
+        labels.insert(QStringLiteral("r%1").arg(r));
+    QSharedPointer<RegionsCategoryPhylum> phylum(new RegionsCategoryPhylum(
+        labels, QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1")));
+    QVector<CategoryRef> categories;
+    for (int r = 0; r < 5; ++r) {
+        const CategoryRef c = phylum->fromLabel(QStringLiteral("r%1").arg(r));
+        categories.append(c);
+        phylum->setColourForCategory(c, QColor::fromHsv(r * 60, 200, 200, translucent ? 120 : 255));
+        phylum->setRescaledColourForCategory(c, QColor::fromHsv(r * 60, 90, 120));
+    }
+    phylum->setRegionsPriorityOrder(categories);
+    phylum->setBaseColours(regionsBackground, Qt::gray);
+    RegionsTimeGlyphData glyph(phylum);
+    fillRandomly(glyph, categories, 6000, 41, false);
+
+    const auto delegate = bareDelegate();
+    const QRect rect(3, 2, 150, 24);
+    QImage painted(rect.width() + 6, 28, QImage::Format_RGB32);
+    painted.fill(untouched);
+    QImage reference = painted;
+    for (int round = 0; round < 2; ++round) {
+        QPainter painter(&painted);
+        painter.setOpacity(opacity);
+        painter.setCompositionMode(QPainter::CompositionMode(mode));
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        painter.scale(scale, scale);
+        delegate->drawGlyph(painter, rect.left(), rect.top(), rect.width(), rect.height(), glyph);
+    }
+    for (int round = 0; round < 2; ++round) {
+        QPainter painter(&reference);
+        painter.setOpacity(opacity);
+        painter.setCompositionMode(QPainter::CompositionMode(mode));
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        painter.scale(scale, scale);
+        referenceGlyph(painter, rect, glyph);
+    }
+    QCOMPARE(painted, reference);
 }
 
 QTEST_MAIN(tst_TimeGlyphDelegate)
