@@ -4,7 +4,8 @@
 //   - merging 1,024 one-rank tables of 10,000 positions with zero fill, each
 //     rank holding a random 10,000 of 11,000 positions, so that every merge
 //     fills zeros on both sides (peer: summing the same values into a plain
-//     hash by position), goal 2 s;
+//     hash by position), goal 2 s, and the longest single table's merge,
+//     which holds the thread the session merges on, goal 100 ms;
 //   - truncating a table of 1,000,000 entries to 1,000 (peer: nth_element
 //     over the same means as plain doubles), goal 0.5 s;
 //   - 1,000,000 calls of the plug-in's createResponse over the profiler's
@@ -60,6 +61,9 @@ bool mergingTables(int ranks, int positions)
     QHash<Position, std::pair<qint64, int>> peer;
     double ms = 0;
     double peerMs = 0;
+    // The longest one rank's table holds the thread that merges it: the
+    // session merges a table per event.
+    double longestMs = 0;
     std::vector<int> order(size_t(pool.size()));
     for (int i = 0; i < pool.size(); ++i)
         order[size_t(i)] = i;
@@ -78,7 +82,9 @@ bool mergingTables(int ranks, int positions)
         // Thread CPU time, so that other work on the machine does not count.
         PhaseClock clock;
         merged.addTable(table, true);
-        ms += clock.cpuMs();
+        const double tableMs = clock.cpuMs();
+        ms += tableMs;
+        longestMs = std::max(longestMs, tableMs);
         clock.restart();
         for (const auto &value : values) {
             auto &sum = peer[pool.at(value.first)];
@@ -90,10 +96,11 @@ bool mergingTables(int ranks, int positions)
     const bool complete = merged.numEntries() == peer.size()
             && merged.metricFor(pool.first()).num() == quint64(ranks)
             && merged.numMerged() == quint64(ranks);
-    const bool met = complete && ms <= 2000;
+    const bool met = complete && ms <= 2000 && longestMs <= 100;
     std::printf("zero-filled merge: %d tables of %d positions (%d in all) in %.1f ms CPU; peer %.1f ms, "
-                "ratio %.1f (goal: 2000 ms or less)%s %s\n",
-                ranks, positions, merged.numEntries(), ms, peerMs, ms / peerMs,
+                "ratio %.1f (goal: 2000 ms or less); longest single table %.2f ms CPU (goal: "
+                "100 ms or less)%s %s\n",
+                ranks, positions, merged.numEntries(), ms, peerMs, ms / peerMs, longestMs,
                 complete ? "" : " WRONG RESULT", met ? "met" : "NOT MET");
     return met;
 }
