@@ -798,10 +798,6 @@ public:
         // of both run lists, a stretch of elements at a time: most folds go
         // into arrays that hold the source's samples already, or into new
         // ones that hold nothing.
-        if (mRuns.empty()) {
-            foldIntoEmpty(source, fold);
-            return;
-        }
         addRoomFor(source, 0);
         const auto &from = source.runs();
         size_t run = 0;
@@ -1025,53 +1021,6 @@ private:
         first = run.start + qint32(low);
         last = qint32(std::min<qint64>(run.start + qint64(high) - 1, mSize - 1));
         return true;
-    }
-
-    // foldFrom into an array without runs, as a new account's first fold
-    // is: the runs made are those addRoomFor makes (one for each stretch of
-    // the source, touching ones joined, each exactly its size), and the
-    // fold then writes them in order, with no search for its run.
-    template<typename U, typename Fold>
-    void foldIntoEmpty(const SparseArray<U> &source, Fold fold)
-    {
-        const auto &from = source.runs();
-        static thread_local std::vector<std::pair<qint32, qint32>> stretchesScratch;
-        std::vector<std::pair<qint32, qint32>> &stretches = stretchesScratch;
-        stretches.clear();
-        for (const auto &run : from) {
-            qint32 first = 0;
-            qint32 last = 0;
-            if (!nonEmptyStretch<U>(run, first, last))
-                continue;
-            if (!stretches.empty() && stretches.back().second + 1 == first)
-                stretches.back().second = last;
-            else
-                stretches.emplace_back(first, last);
-        }
-        mRuns.reserve(stretches.size());
-        for (const auto &stretch : stretches) {
-            Run run;
-            run.start = stretch.first;
-            run.elements.resize(size_t(stretch.second - stretch.first + 1));
-            mRuns.push_back(std::move(run));
-        }
-        size_t at = 0;
-        for (const auto &run : from) {
-            const U *in = run.elements.data();
-            for (qint32 i = 0, count = qint32(run.elements.size()); i < count; ++i) {
-                if (SparseArrayElement<U>::isEmpty(in[i]))
-                    continue;
-                const qint32 index = run.start + i;
-                if (index >= mSize) {
-                    sparseArrayIndexWarning("SparseArray::foldFrom", index, mSize);
-                    fold(mScratch.fresh(), in[i]);
-                    continue;
-                }
-                while (mRuns[at].lastIndex() < index)
-                    ++at;
-                fold(mRuns[at].elements[size_t(index - mRuns[at].start)], in[i]);
-            }
-        }
     }
 
     // Makes empty elements for the stretches of the source's runs from the
