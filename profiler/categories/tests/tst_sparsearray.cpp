@@ -162,6 +162,10 @@ private slots:
     void foldFrom_data();
     void foldFrom();
     void foldFromAsCursor();
+    void foldIntoEmptyArray_data();
+    void foldIntoEmptyArray();
+    void manyFoldsIntoOneArray_data();
+    void manyFoldsIntoOneArray();
     void foldIntoExistingAsFoldFrom();
     void resize_data();
     void resize();
@@ -468,6 +472,141 @@ void tst_SparseArray::foldFromAsCursor()
         for (const auto &run : folded.runs()) {
             QVERIFY(!run.elements.empty());
             QVERIFY(run.start > end);
+            end = run.lastIndex();
+        }
+        QVERIFY(end < size);
+    }
+}
+
+void tst_SparseArray::foldIntoEmptyArray_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("wider");
+    QTest::newRow("source within") << 31u << 0;
+    QTest::newRow("source within, other draw") << 32u << 0;
+    QTest::newRow("source wider") << 33u << 6;
+}
+
+// A fold into an array without runs gives every element what a cursor
+// following the source gives it, each folded once, and makes one run for
+// each stretch of the source from a non-empty element to a non-empty one,
+// stretches that touch joined, each holding no spare room.
+void tst_SparseArray::foldIntoEmptyArray()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, wider);
+    QRandomGenerator random(seed);
+    // Not commutative, so that a second fold of one element shows.
+    const auto fold = [](Value &a, const Value &b) { a.v = 3 * a.v + b.v + 1; };
+    for (int trial = 0; trial < 1000; ++trial) {
+        const int size = 1 + int(random.bounded(40u));
+        Array source(size + wider);
+        for (int k = int(random.bounded(6u)); k > 0; --k) {
+            const int first = int(random.bounded(quint32(size + wider)));
+            const int length = 1 + int(random.bounded(6u));
+            const int hint = int(random.bounded(3u)) - 1;
+            for (int i = first; i < std::min(size + wider, first + length); ++i)
+                source.findOrInsert(i, hint).v = int(random.bounded(3u));
+        }
+        int outside = 0;
+        std::vector<std::pair<int, int>> stretches;
+        for (const auto &run : source.runs()) {
+            int first = -1;
+            int last = -1;
+            for (int i = 0; i < int(run.elements.size()); ++i) {
+                const int index = run.start + i;
+                if (run.elements[size_t(i)].v == 0)
+                    continue;
+                if (index >= size) {
+                    // A run that reaches past the end is held to the end.
+                    ++outside;
+                    last = size - 1;
+                    continue;
+                }
+                if (first < 0)
+                    first = index;
+                last = index;
+            }
+            if (first < 0)
+                continue;
+            if (!stretches.empty() && stretches.back().second + 1 == first)
+                stretches.back().second = last;
+            else
+                stretches.emplace_back(first, last);
+        }
+        QStringList layout;
+        for (const auto &stretch : stretches)
+            layout << QStringLiteral("%1-%2").arg(stretch.first).arg(stretch.second);
+        for (int k = 0; k < outside; ++k)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("outside the array"));
+
+        Array folded(size);
+        folded.foldFrom(source, fold);
+
+        Array byCursor(size);
+        {
+            for (int k = 0; k < outside; ++k)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("outside the array"));
+            Array::Cursor cursor(byCursor, 0);
+            for (auto it = source.begin(); it != source.end(); ++it) {
+                cursor.seek(it);
+                fold(*cursor, *it);
+            }
+        }
+        QCOMPARE(visited(folded), visited(byCursor));
+        for (int i = 0; i < size; ++i)
+            QCOMPARE(folded.at(i).v, byCursor.at(i).v);
+        QCOMPARE(runs(folded), layout.join(' '));
+        for (const auto &run : folded.runs())
+            QCOMPARE(run.elements.capacity(), run.elements.size());
+    }
+}
+
+void tst_SparseArray::manyFoldsIntoOneArray_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("size");
+    QTest::newRow("narrow") << 21u << 60;
+    QTest::newRow("wide") << 22u << 2000;
+    QTest::newRow("wide, other draw") << 23u << 2000;
+}
+
+// An array that many sources fold into, one after another, as a function's
+// or a library's accounts do, gaining runs on most folds: after each fold
+// it holds what a plain map of the sums holds, in runs that are sorted,
+// apart and not empty.
+void tst_SparseArray::manyFoldsIntoOneArray()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, size);
+    QRandomGenerator random(seed);
+    Array array(size);
+    std::map<int, int> model;
+    for (int fold = 0; fold < 300; ++fold) {
+        Array source(size);
+        // A few short stretches, far apart or not, some elements empty.
+        for (int k = int(random.bounded(4u)); k >= 0; --k) {
+            const int first = int(random.bounded(quint32(size)));
+            const int length = 1 + int(random.bounded(4u));
+            for (int i = first; i < std::min(size, first + length); ++i)
+                source.findOrInsert(i, -1).v = int(random.bounded(3u));
+        }
+        array.foldFrom(source, [](Value &into, const Value &from) { into.v += from.v; });
+        for (auto it = source.begin(); it != source.end(); ++it)
+            model[it.index()] += it->v;
+
+        QStringList want;
+        for (const auto &entry : model) {
+            QCOMPARE(array.at(entry.first).v, entry.second);
+            if (entry.second != 0)
+                want << QStringLiteral("%1=%2").arg(entry.first).arg(entry.second);
+        }
+        QCOMPARE(visited(array), want.join(' '));
+        qint64 end = -2;
+        for (const auto &run : array.runs()) {
+            QVERIFY(!run.elements.empty());
+            // Runs that come to touch are joined.
+            QVERIFY(run.start > end + 1);
             end = run.lastIndex();
         }
         QVERIFY(end < size);
