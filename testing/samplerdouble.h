@@ -71,6 +71,18 @@ struct Host
     int pid = 100;
     quint32 lcores = 4;
     quint32 rcores = 2;
+
+    // What each of its threads' samples says of where it ran.
+    ThreadContext context() const
+    {
+        ThreadContext context;
+        context.host = name;
+        context.rank = rank;
+        context.pid = pid;
+        context.lcores = lcores;
+        context.rcores = rcores;
+        return context;
+    }
 };
 
 // A sample of one rank; "rapl_power", when given, becomes a sample metric.
@@ -79,12 +91,7 @@ inline std::unique_ptr<Sample> sample(const Host &host, const QList<Thread> &thr
 {
     auto result = std::make_unique<Sample>();
     result->backendOnly_setTimestamp(timestamp);
-    ThreadContext context;
-    context.host = host.name;
-    context.rank = host.rank;
-    context.pid = host.pid;
-    context.lcores = host.lcores;
-    context.rcores = host.rcores;
+    const ThreadContext context = host.context();
     QSet<int> live;
     for (const Thread &thread : threads) {
         result->backendOnly_addThread(backtrace(thread.stack), thread.tid, context,

@@ -237,12 +237,7 @@ std::unique_ptr<Sample> drawnInOrder(quint32 seed, int threadCount, int depth)
         threads.append(thread);
     }
     auto sample = SamplerDouble::sample(host, threads);
-    ThreadContext context;
-    context.host = host.name;
-    context.rank = host.rank;
-    context.pid = host.pid;
-    context.lcores = host.lcores;
-    context.rcores = host.rcores;
+    const ThreadContext context = host.context();
     for (int t = 5; t < threadCount; t += 6)
         sample->backendOnly_addThread(nullptr, 100 + t, context, InstructionQuery(),
                                       Sample::PThread, 0, false);
