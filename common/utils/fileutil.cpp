@@ -64,8 +64,29 @@ QString FileUtil::toCsv(const QStringList &cells)
 QString FileUtil::flatten(const QList<QStringList> &rows, bool csv)
 {
     QString text;
+    if (csv) {
+        for (const QStringList &row : rows) {
+            text += toCsv(row);
+            text += QLatin1Char('\n');
+        }
+        return text;
+    }
+    // Made once at its size, the fields written in place: the text of a
+    // large table is made on the GUI thread.
+    qsizetype size = 0;
     for (const QStringList &row : rows) {
-        text += csv ? toCsv(row) : row.join(QLatin1Char(','));
+        for (const QString &field : row)
+            size += field.size() + 1;
+        if (row.isEmpty())
+            ++size;
+    }
+    text.reserve(int(size));
+    for (const QStringList &row : rows) {
+        for (int i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                text += QLatin1Char(',');
+            text += row.at(i);
+        }
         text += QLatin1Char('\n');
     }
     return text;

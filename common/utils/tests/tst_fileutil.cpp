@@ -55,6 +55,9 @@ void TestFileUtil::flatten()
     QCOMPARE(FileUtil::flatten(rows, false), QStringLiteral("a,b,c\n\nd\"\n"));
     QCOMPARE(FileUtil::flatten(rows, true), QStringLiteral("\"a,b\",\"c\"\n\n\"d\"\"\"\n"));
     QCOMPARE(FileUtil::flatten(Rows(), true), QString());
+    // Empty fields keep their commas.
+    QCOMPARE(FileUtil::flatten(Rows{{"", ""}, {"x", "", ""}}, false), QStringLiteral(",\nx,,\n"));
+    QCOMPARE(FileUtil::flatten(Rows(), false), QString());
 }
 
 void TestFileUtil::table_data()

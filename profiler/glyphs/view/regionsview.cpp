@@ -350,7 +350,9 @@ QList<QStringList> RegionsView::toStringLines(bool allColumns, bool csv) const
     headerFields
         << shown->headerData(RegionsViewItemModel::EnabledColumn, Qt::Horizontal).toString();
     lines << headerFields;
-    for (int row = 0; row < shown->rowCount(); ++row)
+    // The proxy looks its mapping up on every count.
+    const int rows = shown->rowCount();
+    for (int row = 0; row < rows; ++row)
         toStringLines(shown->index(row, 0), lines, 0, allColumns, csv);
     return lines;
 }
@@ -409,7 +411,11 @@ void RegionsView::toStringLines(const QModelIndex &index, QList<QStringList> &li
         fields << (csv ? label : QString(2 * level, QLatin1Char(' ')) + label);
         lines << fields;
 
+        // Asked first, as counting a row's children makes the proxy map
+        // them, and most rows have none.
         const QModelIndex first = at.sibling(at.row(), 0);
+        if (!shown->hasChildren(first))
+            continue;
         for (int child = shown->rowCount(first) - 1; child >= 0; --child)
             work.append({shown->index(child, 0, first), level + 1});
     }
