@@ -1,7 +1,8 @@
 // The regions view on a large table: showing a refilled table (the model
 // reset, the columns sized to their contents and the first paint), sorting
 // it by label and by share of time, and exporting it (the text form written
-// to a file, as after the file dialog). Each is printed beside a plain peer
+// to a file, as after the file dialog, and apart the text alone, which is
+// all the GUI thread does of it). Each is printed beside a plain peer
 // on the same data, a QStandardItemModel of the same five columns in a
 // QTreeView, and the ratio. The export is also timed without the activity
 // column, whose text needs every row's glyph built from its per-sample
@@ -154,6 +155,8 @@ int main(int argc, char **argv)
         bytes = text.size();
         written = write(path, text) && written;
     });
+    // What the GUI thread does of it: the view writes the text on a worker.
+    const double textMs = fastestMs(3, [&] { bytes = view.toString().size(); });
     const double exportPeerMs = fastestMs(3, [&] {
         QString text = QStringLiteral("Enabled,Activity,Label,Time,Legend,\n");
         for (int r = 0; r < peerModel.rowCount(); ++r) {
@@ -171,6 +174,8 @@ int main(int argc, char **argv)
     });
     std::printf("exported %d characters%s\n", bytes, written ? "" : " (WRITE FAILED)");
     report("export the table", exportMs, exportPeerMs);
+    std::printf("%-34s %9.1f ms   (the GUI thread's share; goal <= 100 ms)\n",
+                "  its text, made on the GUI thread", textMs);
     // The same without the activity column: the rest of the export, apart
     // from building every row's glyph for its utilisation text.
     view.setColumnHidden(1, true);

@@ -15,12 +15,15 @@
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPair>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QVector>
+#include <QtConcurrent>
 
 namespace {
 
@@ -34,6 +37,34 @@ QString quotedWhereNeeded(const QString &field)
             return FileUtil::quoteCsv(field);
     }
     return field;
+}
+
+// Exports are written away from the GUI thread, one after another: a
+// flushed save can outlast a turn of the event loop on a busy disk, and two
+// exports to one file land in the order they were asked for. What is queued
+// at exit is written before the program ends.
+QThreadPool &exportWriter()
+{
+    struct Writer : QThreadPool
+    {
+        Writer() { setMaxThreadCount(1); }
+    };
+    static Writer writer;
+    return writer;
+}
+
+// Written beside the file and renamed over it, so that a failed write
+// never leaves half a table in place of the old file.
+bool writeExport(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    out << text;
+    out.flush();
+    return out.status() == QTextStream::Ok && file.commit();
 }
 
 // A label in a menu entry shows as written, ampersands included.
@@ -253,23 +284,19 @@ void RegionsView::exportToFile()
         this, tr("Export regions table"), QString(), tr("Comman Separated Values (*.csv)"));
     if (path.isEmpty())
         return;
-    // Written beside the file and renamed over it, so that a failed write
-    // never leaves half a table in place of the old file.
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        out << toString(false, false);
-        out.flush();
-        written = out.status() == QTextStream::Ok && file.commit();
-    }
-    if (!written) {
+    // The text is the table's as it is now; the view may go while it is
+    // written, and then no one is told.
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        if (watcher->result())
+            return;
         QMessageBox::critical(this, tr("Export Error"),
                               tr("Could not open file for writing.\nMake sure you have write "
                                  "access."),
                               QMessageBox::Ok, QMessageBox::Ok);
-    }
+    });
+    watcher->setFuture(QtConcurrent::run(&exportWriter(), writeExport, path, toString(false, false)));
 }
 
 QAction *RegionsView::addMenuAction(const QString &text, void (RegionsView::*slot)())

@@ -169,6 +169,8 @@ private slots:
     void exportQuotesFields_data();
     void exportQuotesFields();
     void exportReplacesFile();
+    void exportsLandInTheOrderAsked();
+    void exportOutlivesItsView();
     void cancelledExportWritesNothing();
     void unwritableExportShowsError_data();
     void unwritableExportShowsError();
@@ -517,8 +519,9 @@ void tst_RegionsView::exportWritesClipboardText()
     entry(openMenu(shown.view, QPoint(-1, -1)), "E&xport as CSV...")->trigger();
     QCOMPARE(caption, QStringLiteral("Export regions table"));
     QCOMPARE(filters, QStringList({"Comman Separated Values (*.csv)"}));
+    // Written away from the GUI thread.
+    QTRY_COMPARE(readFile(path), shown.view.toString());
     const QString text = readFile(path);
-    QCOMPARE(text, shown.view.toString());
     const QStringList lines = text.split('\n');
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines.at(2).isEmpty());
@@ -551,9 +554,9 @@ void tst_RegionsView::exportQuotesFields()
     QFile::remove(path);
     typeIntoFileDialog(this, path);
     entry(openMenu(shown.view, QPoint(-1, -1)), "E&xport as CSV...")->trigger();
-    QCOMPARE(readFile(path),
-             QStringLiteral("Enabled,Activity,Label,Time,Legend,\ntrue,50.0%,") + field
-                 + QStringLiteral(",50,#101010,\n"));
+    QTRY_COMPARE(readFile(path),
+                 QStringLiteral("Enabled,Activity,Label,Time,Legend,\ntrue,50.0%,") + field
+                     + QStringLiteral(",50,#101010,\n"));
 }
 
 void tst_RegionsView::exportReplacesFile()
@@ -569,7 +572,48 @@ void tst_RegionsView::exportReplacesFile()
     // The file dialog asks before replacing.
     clickNextMessageBox(this, QMessageBox::Yes);
     entry(openMenu(shown.view, QPoint(-1, -1)), "E&xport as CSV...")->trigger();
-    QCOMPARE(readFile(path), shown.view.toString());
+    QTRY_COMPARE(readFile(path), shown.view.toString());
+}
+
+void tst_RegionsView::exportsLandInTheOrderAsked()
+{
+    ShownTable shown({{"solve", 20}});
+    const QString path = dir.filePath("twice.csv");
+    {
+        // There already, so that both dialogs ask before replacing it.
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old\n");
+    }
+    typeIntoFileDialog(this, path);
+    clickNextMessageBox(this, QMessageBox::Yes);
+    entry(openMenu(shown.view, QPoint(-1, -1)), "E&xport as CSV...")->trigger();
+    // The second export of the same file, of another table, asked for at
+    // once: the file ends as the second one, whatever the first's write.
+    shown.view.setColumnHidden(1, true);
+    const QString second = shown.view.toString();
+    typeIntoFileDialog(this, path);
+    clickNextMessageBox(this, QMessageBox::Yes);
+    entry(openMenu(shown.view, QPoint(-1, -1)), "E&xport as CSV...")->trigger();
+    QTRY_COMPARE(readFile(path), second);
+    QTest::qWait(50);
+    QCOMPARE(readFile(path), second);
+}
+
+void tst_RegionsView::exportOutlivesItsView()
+{
+    const QString path = dir.filePath("gone.csv");
+    QFile::remove(path);
+    QString text;
+    {
+        ShownTable shown({{"solve", 20}, {"io", 5}});
+        text = shown.view.toString();
+        typeIntoFileDialog(this, path);
+        entry(openMenu(shown.view, QPoint(-1, -1)), "E&xport as CSV...")->trigger();
+    }
+    // Written all the same; the view that asked is not told.
+    QTRY_COMPARE(readFile(path), text);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void tst_RegionsView::cancelledExportWritesNothing()
@@ -607,7 +651,7 @@ void tst_RegionsView::unwritableExportShowsError()
         box->button(QMessageBox::Ok)->click();
     });
     entry(openMenu(shown.view, QPoint(-1, -1)), "E&xport as CSV...")->trigger();
-    QCOMPARE(title, QStringLiteral("Export Error"));
+    QTRY_COMPARE(title, QStringLiteral("Export Error"));
     QCOMPARE(text,
              QStringLiteral("Could not open file for writing.\nMake sure you have write access."));
     QCOMPARE(defaultButton, QMessageBox::Ok);
