@@ -165,6 +165,35 @@ bool sumRange(const SparseArray<TimeGlyphHitCounts> &samples,
     return true;
 }
 
+// Bars stacked bottom first in glyph order: each reaches as high as the
+// hits up to it, held to the capacity (a number above 0).
+class BarStack
+{
+public:
+    BarStack(QStack<TimeGlyphDelegateHitsAccumulator::Bar> &bars, int height, float capacity,
+             bool rescaled)
+        : mBars(bars)
+        , mCapacity(capacity)
+        , mScale(float(height) / capacity)
+        , mRescaled(rescaled)
+    {
+        mBars.clear();
+    }
+    void add(const GlyphCategoryColours &colours, float hits)
+    {
+        mRunning = std::min(mCapacity, mRunning + hits);
+        mBars.push(TimeGlyphDelegateHitsAccumulator::Bar {
+            mRescaled ? colours.rescaledColour : colours.colour, int(mScale * mRunning)});
+    }
+
+private:
+    QStack<TimeGlyphDelegateHitsAccumulator::Bar> &mBars;
+    const float mCapacity;
+    const float mScale;
+    const bool mRescaled;
+    float mRunning = 0;
+};
+
 // The bars of the categories with hits among the sums, bottom first, when
 // the table knows every category's place and leaving out the others is
 // exact: the running sum then stays at or below a capacity that is a
@@ -189,15 +218,9 @@ bool barsOfCategoriesWithHits(QStack<TimeGlyphDelegateHitsAccumulator::Bar> &bar
               [](const QPair<int, float> &a, const QPair<int, float> &b) {
                   return a.first < b.first;
               });
-    bars.clear();
-    const float scale = float(height) / capacity;
-    float running = 0;
-    for (const auto &entry : present) {
-        running = std::min(capacity, running + entry.second);
-        const GlyphCategoryColours &colours = order.at(entry.first);
-        bars.push(TimeGlyphDelegateHitsAccumulator::Bar{
-            rescaled ? colours.rescaledColour : colours.colour, int(scale * running)});
-    }
+    BarStack stack(bars, height, capacity, rescaled);
+    for (const auto &entry : present)
+        stack.add(order.at(entry.first), entry.second);
     return true;
 }
 
@@ -369,17 +392,11 @@ float TimeGlyphDelegateHitsAccumulator::paintedColumnBars(const LaneOrder &order
     }
     // barsOfCategoriesWithHits with the places looked up before: the
     // categories with hits above 0, by place.
-    bars.clear();
-    const float scale = float(height) / capacity;
-    float running = 0;
+    BarStack stack(bars, height, capacity, sums.rescaled);
     for (int i = 0; i < order.mCount; ++i) {
         const float hits = sums.hits[order.mLanes[i]];
-        if (!(hits > 0))
-            continue;
-        running = std::min(capacity, running + hits);
-        const GlyphCategoryColours &colours = *order.mColours[i];
-        bars.push(
-            Bar {sums.rescaled ? colours.rescaledColour : colours.colour, int(scale * running)});
+        if (hits > 0)
+            stack.add(*order.mColours[i], hits);
     }
     return capacity;
 }

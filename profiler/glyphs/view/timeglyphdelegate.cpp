@@ -349,6 +349,8 @@ public:
     ColumnBars(const TimeGlyphDelegate &delegate, QPainter &painter, int y, int height)
         : mDelegate(delegate)
         , mPainter(painter)
+        , mY(y)
+        , mHeight(height)
         , mBottom(y + height + delegate.verticalOffsetInPixels)
         , mExact(fillsCoverExactly(painter))
     {
@@ -362,14 +364,14 @@ public:
             opaque = opaque && bar.colour.isValid() && bar.colour.alpha() == 255;
         if (!opaque) {
             flush();
-            fillOverlapping(x, bars);
+            mDelegate.drawBars(mPainter, bars, x, mY, mHeight);
             return;
         }
         // The part of each bar above the ones below it.
         mColumn.clear();
         int shown = 0;
         for (const Bar &bar : qAsConst(bars)) {
-            const int high = pixels(bar.height);
+            const int high = mDelegate.barPixels(bar.height);
             if (high > shown) {
                 mColumn.push_back(Part {bar.colour, shown, high, x, x + 1});
                 shown = high;
@@ -416,35 +418,16 @@ private:
         int right;
     };
 
-    int pixels(int barHeight) const
-    {
-        return mDelegate.verticalZoom ? boundedPixels(barHeight * mDelegate.verticalZoomFactor)
-                                      : barHeight;
-    }
-
     void fill(const Part &part)
     {
         mPainter.fillRect(part.left, mBottom - part.high, part.right - part.left,
                           part.high - part.low, part.colour);
     }
 
-    void fillOverlapping(int x, QStack<Bar> &bars)
-    {
-        while (!bars.isEmpty()) {
-            const Bar bar = bars.pop();
-            // The bar below reaches as high and paints the same pixels.
-            if (bar.height == 0 || (!bars.isEmpty() && bars.top().height == bar.height))
-                continue;
-            const int barHeight = pixels(bar.height);
-            if (barHeight <= 0)
-                continue;
-            // The line from (x, bottom - 1) up to (x, bottom - height).
-            mPainter.fillRect(x, mBottom - barHeight, 1, barHeight, bar.colour);
-        }
-    }
-
     const TimeGlyphDelegate &mDelegate;
     QPainter &mPainter;
+    const int mY;
+    const int mHeight;
     const int mBottom;
     const bool mExact;
     // The parts of the columns before, bottom first, waiting to be filled.
@@ -556,6 +539,29 @@ void TimeGlyphDelegate::drawGlyph(QPainter &painter, int x, int y, int width, in
 
     drawSampleCursor(painter, x, width, y, height);
     painter.restore();
+}
+
+int TimeGlyphDelegate::barPixels(int barHeight) const
+{
+    return verticalZoom ? boundedPixels(barHeight * verticalZoomFactor) : barHeight;
+}
+
+void TimeGlyphDelegate::drawBars(QPainter &painter,
+                                 QStack<TimeGlyphDelegateHitsAccumulator::Bar> &bars, int x, int y,
+                                 int height) const
+{
+    const int bottom = y + height + verticalOffsetInPixels;
+    while (!bars.isEmpty()) {
+        const TimeGlyphDelegateHitsAccumulator::Bar bar = bars.pop();
+        // The bar below reaches as high and paints the same pixels.
+        if (bar.height == 0 || (!bars.isEmpty() && bars.top().height == bar.height))
+            continue;
+        const int barHeight = barPixels(bar.height);
+        if (barHeight <= 0)
+            continue;
+        // The line from (x, bottom - 1) up to (x, bottom - height).
+        painter.fillRect(x, bottom - barHeight, 1, barHeight, bar.colour);
+    }
 }
 
 void TimeGlyphDelegate::paintGap(QPainter *painter, int x, int y, int width, int height) const

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QPointer>
+#include <QStack>
 
 class LUMNomenclature;
 class QPalette;
@@ -79,6 +80,10 @@ public:
                         bool selected) const;
     void drawGlyph(QPainter &painter, int x, int y, int width, int height,
                    const TimeGlyphData &glyph) const;
+    // The bars of one pixel column, filled from its bottom, the tallest
+    // first; takes them off the stack.
+    void drawBars(QPainter &painter, QStack<TimeGlyphDelegateHitsAccumulator::Bar> &bars, int x,
+                  int y, int height) const;
     void paintGap(QPainter *painter, int x, int y, int width, int height) const;
     void drawAlignmentPoint(QPainter &painter, int x, int y, int height) const;
     void drawSampleCursor(QPainter &painter, int x, int width, int y, int height) const;
@@ -114,6 +119,8 @@ public:
 private:
     // Fills the bars of a glyph's pixel columns.
     class ColumnBars;
+    // A bar's height in pixels, zoomed.
+    int barPixels(int barHeight) const;
 
     // Rounded to a pixel within a range far beyond any cell, and so far from
     // overflowing: the clip cuts the rest.
