@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -422,6 +423,7 @@ public:
         : mSource(file)
         , mCancelled(cancelled)
         , mWorkers(std::max(1, workers))
+        , mOneCore(mWorkers == 1)
         , mProgress(progress)
         , mExpectedSize(mSource.expectedSize())
         , mPackedSize(file.size())
@@ -448,9 +450,14 @@ public:
 private:
     void pump();
     void inflateAhead();
+    // The source's next piece, read on the calling thread.
+    bool readPiece(QByteArray &piece);
+    // The next piece for the pump, from the inflater or read in place.
     bool nextPiece(QByteArray &piece);
     void stopInflating();
+    struct Parser;
     void work();
+    void parse(Job *job, Parser *parser);
     bool scan(const char *begin, const char *end, bool last);
     static const char *sampleEnd(const char *begin, const char *end, bool *needMore,
                                  const char **resume);
@@ -465,6 +472,11 @@ private:
     Source mSource;
     bool (*mCancelled)();
     const int mWorkers;
+    // With one worker the calling thread parses the jobs itself as it
+    // takes them, and the pump inflates its own pieces: on one core each
+    // hand-over between threads was a switch of the processor, and the
+    // pump hands over whole batches of jobs.
+    const bool mOneCore;
     const Progress &mProgress;
     const qint64 mExpectedSize;
     const qint64 mPackedSize;
@@ -528,6 +540,7 @@ private:
 
     // The calling thread's own.
     int mLastPercent = 0;
+    Parser *mOwnParser = nullptr; // on one core
     std::atomic<qint64> mPackedRead {0};
 
     std::vector<std::thread> mThreads;
@@ -616,7 +629,18 @@ SampleFeed::Step Reader::next(Sample **sample, ProfilerData::SampleTraits *trait
             }
             mJobs.pop_front();
             --mNextToParse;
-            mRoomChanged.notify_all();
+            // On one core the pump waits for the whole batch to be taken.
+            if (!mOneCore || mJobs.empty())
+                mRoomChanged.notify_all();
+            continue;
+        }
+        if (mOneCore && !mJobs.empty()) {
+            // Parsed here, without the lock: the pump only adds jobs behind.
+            Job *job = mJobs.front().get();
+            ++mNextToParse;
+            lock.unlock();
+            parse(job, mOwnParser);
+            lock.lock();
             continue;
         }
         if (mJobs.empty() && mFastEnded)
@@ -661,13 +685,21 @@ void Reader::pushJob(bool final)
         mJob->bytes.append(jobClose);
         std::unique_lock<std::mutex> lock(mMutex);
         // Bounded: only so many jobs wait unparsed or untaken, so that the
-        // pieces in flight stay small beside the profile.
-        mRoomChanged.wait(lock, [&] {
-            return mJobs.size() < size_t(3 * mWorkers + 2) || mStopping || mFailed;
-        });
+        // pieces in flight stay small beside the profile. On one core a
+        // full batch is taken whole before the pump goes on, so that the
+        // threads take turns once a batch.
+        const size_t bound = size_t(3 * mWorkers + 2);
+        if (mJobs.size() >= bound) {
+            mRoomChanged.wait(lock, [&] {
+                return (mOneCore ? mJobs.empty() : mJobs.size() < bound) || mStopping || mFailed;
+            });
+        }
         if (!mStopping && !mFailed) {
             mJobs.push_back(std::move(mJob));
-            mWorkChanged.notify_one();
+            if (!mOneCore)
+                mWorkChanged.notify_one();
+            else if (mJobs.size() >= bound)
+                mMainChanged.notify_all();
         }
     }
     mJob.reset();
@@ -1014,9 +1046,7 @@ void Reader::inflateAhead()
                     mFreePieces.pop_back();
                 }
             }
-            const bool more = mSource.next(piece);
-            mPackedRead = mSource.packedRead();
-            if (!more)
+            if (!readPiece(piece))
                 break;
             std::lock_guard<std::mutex> lock(mPiecesMutex);
             mFullPieces.push_back(std::move(piece));
@@ -1030,8 +1060,17 @@ void Reader::inflateAhead()
     mPiecesChanged.notify_all();
 }
 
+bool Reader::readPiece(QByteArray &piece)
+{
+    const bool more = mSource.next(piece);
+    mPackedRead = mSource.packedRead();
+    return more;
+}
+
 bool Reader::nextPiece(QByteArray &piece)
 {
+    if (mOneCore)
+        return readPiece(piece);
     std::unique_lock<std::mutex> lock(mPiecesMutex);
     if (!piece.isNull() && piece.isDetached())
         mFreePieces.push_back(std::move(piece));
@@ -1061,7 +1100,8 @@ void Reader::pump()
 {
     bool ok = true;
     try {
-        mInflater = std::thread([this] { inflateAhead(); });
+        if (!mOneCore)
+            mInflater = std::thread([this] { inflateAhead(); });
     } catch (const std::system_error &) {
         ok = false;
     }
@@ -1127,11 +1167,18 @@ void Reader::pump()
     notifyEveryone();
 }
 
-void Reader::work()
+// What parses jobs on one thread: the thread's own interned texts, the
+// byte reader's buffers and the heap grown ahead.
+struct Reader::Parser
 {
     InternStringCache interned;
     SampleByteReader bytes;
     HeapGrower heap;
+};
+
+void Reader::work()
+{
+    Parser parser;
     for (;;) {
         Job *job = nullptr;
         {
@@ -1143,67 +1190,71 @@ void Reader::work()
                 return;
             job = mJobs[mNextToParse++].get();
         }
-        bool ok = true;
-        try {
-            heap.before(job->bytes.size());
-            if (readJobBytes(bytes, job->bytes, &job->samples, &job->traits, mQuit)) {
-                ok = int(job->samples.size()) == job->expected;
-            } else {
-                QXmlStreamReader reader(job->bytes);
-                ok = reader.readNextStartElement();
-                while (ok && Response::readNextStartElement(reader)) {
-                    // A cancelled or failed read stops at the next sample.
-                    if (reader.name() != LUM_SAMPLE || mQuit.load(std::memory_order_relaxed)) {
-                        ok = false;
-                        break;
-                    }
-                    auto sample = std::make_unique<Sample>();
-                    QString error;
-                    if (!sample->readXml(reader, &error) || !reader.isEndElement()
-                        || reader.name() != LUM_SAMPLE) {
-                        ok = false;
-                        break;
-                    }
-                    job->samples.push_back(sample.release());
+        parse(job, &parser);
+    }
+}
+
+void Reader::parse(Job *job, Parser *parser)
+{
+    bool ok = true;
+    try {
+        parser->heap.before(job->bytes.size());
+        if (readJobBytes(parser->bytes, job->bytes, &job->samples, &job->traits, mQuit)) {
+            ok = int(job->samples.size()) == job->expected;
+        } else {
+            QXmlStreamReader reader(job->bytes);
+            ok = reader.readNextStartElement();
+            while (ok && Response::readNextStartElement(reader)) {
+                // A cancelled or failed read stops at the next sample.
+                if (reader.name() != LUM_SAMPLE || mQuit.load(std::memory_order_relaxed)) {
+                    ok = false;
+                    break;
                 }
-                if (ok) {
-                    ok = !reader.hasError() && reader.isEndElement()
-                        && reader.readNext() == QXmlStreamReader::EndDocument && !reader.hasError()
-                        && int(job->samples.size()) == job->expected;
+                auto sample = std::make_unique<Sample>();
+                QString error;
+                if (!sample->readXml(reader, &error) || !reader.isEndElement()
+                    || reader.name() != LUM_SAMPLE) {
+                    ok = false;
+                    break;
                 }
+                job->samples.push_back(sample.release());
             }
-            // Gathered here, so that the calling thread only adds them up.
-            if (ok && job->traits.size() != job->samples.size()) {
-                job->traits.clear();
-                job->traits.reserve(job->samples.size());
-                for (const Sample *sample : job->samples)
-                    job->traits.push_back(ProfilerData::sampleTraits(*sample));
+            if (ok) {
+                ok = !reader.hasError() && reader.isEndElement()
+                    && reader.readNext() == QXmlStreamReader::EndDocument && !reader.hasError()
+                    && int(job->samples.size()) == job->expected;
             }
-        } catch (const std::bad_alloc &) {
-            ok = false;
         }
-        // The raw text goes as soon as it is read; its room serves a later
-        // job, while no more are kept than jobs can be in flight.
-        QByteArray spent = std::move(job->bytes);
-        job->bytes = QByteArray();
-        const bool reusable = spent.isDetached() && spent.capacity() >= jobSize;
-        if (reusable)
-            spent.resize(0);
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (reusable && mSpentJobBytes.size() < size_t(3 * mWorkers + 4)
-            && spent.capacity() >= jobSize)
-            mSpentJobBytes.push_back(std::move(spent));
-        job->parsed = true;
-        job->ok = ok;
-        if (!ok) {
-            mFailed = true;
-            mQuit = true;
-            notifyEveryone();
-        } else if (mJobs.front().get() == job) {
-            // The calling thread takes the jobs in order: a later one waits
-            // for it anyway.
-            mMainChanged.notify_all();
+        // Gathered here, so that the calling thread only adds them up.
+        if (ok && job->traits.size() != job->samples.size()) {
+            job->traits.clear();
+            job->traits.reserve(job->samples.size());
+            for (const Sample *sample : job->samples)
+                job->traits.push_back(ProfilerData::sampleTraits(*sample));
         }
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    // The raw text goes as soon as it is read; its room serves a later
+    // job, while no more are kept than jobs can be in flight.
+    QByteArray spent = std::move(job->bytes);
+    job->bytes = QByteArray();
+    const bool reusable = spent.isDetached() && spent.capacity() >= jobSize;
+    if (reusable)
+        spent.resize(0);
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (reusable && mSpentJobBytes.size() < size_t(3 * mWorkers + 4) && spent.capacity() >= jobSize)
+        mSpentJobBytes.push_back(std::move(spent));
+    job->parsed = true;
+    job->ok = ok;
+    if (!ok) {
+        mFailed = true;
+        mQuit = true;
+        notifyEveryone();
+    } else if (!mOneCore && mJobs.front().get() == job) {
+        // The calling thread takes the jobs in order: a later one waits
+        // for it anyway.
+        mMainChanged.notify_all();
     }
 }
 
@@ -1224,9 +1275,12 @@ void Reader::stop()
 
 Outcome Reader::run(ProfilerData *profile)
 {
+    std::optional<Parser> ownParser;
+    if (mOneCore)
+        mOwnParser = &ownParser.emplace();
     try {
         mThreads.emplace_back([this] { pump(); });
-        for (int i = 0; i < mWorkers; ++i)
+        for (int i = 0; !mOneCore && i < mWorkers; ++i)
             mThreads.emplace_back([this] { work(); });
     } catch (const std::system_error &) {
         return Outcome::Failed;

@@ -191,6 +191,34 @@ const char *scanName(const char *at, const char *end)
 const char *scanValue(const char *at, const char *end, char quote, bool *plain)
 {
     bool isPlain = true;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time first: the same bytes marked, those below the
+    // space or from 0x80 on by one signed comparison.
+    const __m128i quotes16 = _mm_set1_epi8(quote);
+    const __m128i ampersands = _mm_set1_epi8('&');
+    const __m128i lts = _mm_set1_epi8('<');
+    const __m128i deletes = _mm_set1_epi8(0x7F);
+    const __m128i spaces = _mm_set1_epi8(' ');
+    while (end - at >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const __m128i odd = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes16), _mm_cmpeq_epi8(bytes, ampersands)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lts), _mm_cmpeq_epi8(bytes, deletes)),
+                         _mm_cmplt_epi8(bytes, spaces)));
+        const uint mask = uint(_mm_movemask_epi8(odd));
+        if (mask == 0) {
+            at += 16;
+            continue;
+        }
+        at += __builtin_ctz(mask);
+        if (*at == quote) {
+            *plain = isPlain;
+            return at;
+        }
+        isPlain = false;
+        ++at;
+    }
+#endif
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     const quint64 quotes = everyByte(uchar(quote));
     while (end - at >= 8) {

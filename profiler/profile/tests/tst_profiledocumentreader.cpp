@@ -165,6 +165,7 @@ private slots:
     void largeFileLoadsAsTheWholeDocument();
     void largeFileFailuresKeepTheirWords_data();
     void largeFileFailuresKeepTheirWords();
+    void cancelWhileSamplesArrive_data();
     void cancelWhileSamplesArrive();
     void loadOnAWorker();
     void loadOnAWorkerCancelled();
@@ -329,6 +330,16 @@ void TestProfileDocumentReader::samplesAcrossPieces_data()
     text.insert(end, QByteArray(600 << 10, ' '));
     QTest::newRow("blanks longer than two pieces") << text << true;
 
+    // Many batches of jobs: one job late in the document read by the stream
+    // reader, or failing, after the batches before it were taken.
+    QVERIFY(plain.lastIndexOf("</node>") < plain.indexOf("</allsamples>"));
+    QByteArray lateComment = plain;
+    lateComment.insert(lateComment.lastIndexOf("</node>"), "<!-- late -->");
+    QTest::newRow("a comment in the last sample only") << lateComment << true;
+    QByteArray lateBroken = plain;
+    lateBroken.replace(lateBroken.lastIndexOf("</node>"), 7, "</nod>");
+    QTest::newRow("a mismatched tag in the last sample only") << lateBroken << false;
+
     QByteArray broken = plain;
     broken.replace("</node>", "</nod>");
     QTest::newRow("mismatched tags") << broken << false;
@@ -420,8 +431,17 @@ void TestProfileDocumentReader::largeFileFailuresKeepTheirWords()
     QCOMPARE(progress.abortReason(), message.arg(path));
 }
 
+void TestProfileDocumentReader::cancelWhileSamplesArrive_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one worker") << 1;
+    QTest::newRow("four workers") << 4;
+}
+
 void TestProfileDocumentReader::cancelWhileSamplesArrive()
 {
+    QFETCH(int, workers);
+    QThreadPool::globalInstance()->setMaxThreadCount(workers);
     QTemporaryDir dir;
     const QString path = writeFile(dir, largeFile());
     // Asked before the read, after the bytes, then among the samples.

@@ -155,6 +155,28 @@ QByteArray valuesAtEveryPlace()
     return text + "\t\t</sample>";
 }
 
+// Long values, in either quote, with a byte that makes them other than
+// their text at every place of their first three blocks of sixteen, and
+// none: references, non-ASCII characters, markup the value may hold, the
+// other quote.
+QByteArray longValuesAtEveryPlace()
+{
+    QByteArray text = "<sample><node function=\"root\">";
+    const QByteArray odd[] = {"&amp;", "\xc3\xa9", "'", "\"", "&#60;", ">", "\xe2\x82\xac"};
+    for (const QByteArray &piece : odd) {
+        for (int at = -1; at < 48; ++at) {
+            QByteArray value(52, 'v');
+            if (at >= 0)
+                value.replace(at, 1, piece);
+            const char quote = piece == "\"" ? '\'' : '"';
+            text += QByteArray("<node function=") + quote + value + quote + " file=" + quote + "/"
+                + value.left(at + 20) + quote + " library=" + quote + value.mid(at / 2) + quote
+                + "/>";
+        }
+    }
+    return text + "</node></sample>";
+}
+
 // A node with many attributes of one name length: distinct names that
 // look alike to a quick test of repeats.
 QByteArray manyAlikeNames()
@@ -360,6 +382,7 @@ void TestSampleByteReader::sameSample_data()
         "library=\"l&lt;\"/><node file=\"/x&amp;y.c\" library=\"l&lt;\" line=\"1\"/><node "
         "ac_x=\"1\" file=\"/x&amp;y.c\"/><node line=\"3\" file=\"/x&amp;y.c\"/>");
     QTest::newRow("references and characters at every place") << valuesAtEveryPlace();
+    QTest::newRow("long values, odd bytes at every place") << longValuesAtEveryPlace();
     QTest::newRow("blanks of every length") << blanksOfEveryLength();
     QTest::newRow("many names alike") << manyAlikeNames();
     QTest::newRow("names one byte apart") << namesOneByteApart();
@@ -475,6 +498,22 @@ void TestSampleByteReader::givesUp_data()
         << QByteArray("<sample><live_threads>1\r\n2</live_threads></sample>");
     QTest::newRow("child of a footprint")
         << QByteArray("<sample><node><footprint hash=\"1\"><x/></footprint></node></sample>");
+    // At every place of the first blocks of a long value, in a child and
+    // at the top, in either quote.
+    const QByteArray refused[] = {"\x7f", "\x01", "\x1f", "\xff", "\xc3", "<"};
+    for (const QByteArray &piece : refused) {
+        for (int at = 0; at < 40; ++at) {
+            QByteArray value(44, 'v');
+            value.replace(at, 1, piece);
+            const QByteArray name = "byte " + QByteArray::number(uchar(piece.at(0)), 16) + " at "
+                + QByteArray::number(at);
+            QTest::newRow((name + " in a child").constData())
+                << "<sample><node function=\"r\"><node function=\"" + value
+                    + "\" line=\"1\"/></node></sample>";
+            QTest::newRow((name + " in single quotes").constData())
+                << "<sample><node file='" + value + "'/></sample>";
+        }
+    }
 }
 
 void TestSampleByteReader::givesUp()
