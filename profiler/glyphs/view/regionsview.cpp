@@ -451,10 +451,10 @@ QString RegionsView::toString(bool csv, bool allColumns) const
             const QModelIndex cell = row ? QModelIndex() : source.sibling(source.row(), column);
             switch (column) {
             case RegionsViewItemModel::EnabledColumn:
-                line.field((row ? row->isEnabled()
-                                : cell.data(Qt::CheckStateRole).toInt() == Qt::Checked)
-                               ? checked
-                               : unchecked);
+                line.field(
+                    (row ? row->isEnabled() : cell.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                        ? checked
+                        : unchecked);
                 break;
             case RegionsViewItemModel::ActivityColumn:
                 line.field(row ? activityText(*row) : glyphUtilisationText(cell.data()));

@@ -666,8 +666,8 @@ QString TimeGlyphDelegate::timeUtilisationString(const TimeGlyphHitCounts &total
 {
     if (maximumPotentialHits == 0 || totals.unset)
         return QString();
-    return formatValueForDisplayModeWithFloor(sampleDurationMs, timeDisplayMode, 1,
-                                              allHits(totals), float(maximumPotentialHits));
+    return formatValueForDisplayModeWithFloor(sampleDurationMs, timeDisplayMode, 1, allHits(totals),
+                                              float(maximumPotentialHits));
 }
 
 int TimeGlyphDelegate::suggestedWidth() const

@@ -169,7 +169,7 @@ QString plainText(const RegionsView &view, bool csv, bool allColumns)
     header << model->headerData(0, Qt::Horizontal).toString();
     lines << header;
     std::function<void(const QModelIndex &, int)> addRows = [&](const QModelIndex &parent,
-                                                                 int depth) {
+                                                                int depth) {
         for (int row = 0; row < model->rowCount(parent); ++row) {
             const QModelIndex first = model->index(row, 0, parent);
             QStringList fields;
@@ -180,7 +180,7 @@ QString plainText(const RegionsView &view, bool csv, bool allColumns)
                 switch (column) {
                 case 0:
                     fields << (cell.data(Qt::CheckStateRole).toInt() == Qt::Checked ? "true"
-                                                                                   : "false");
+                                                                                    : "false");
                     break;
                 case 1:
                     fields << glyphs->timeUtilisationString(
@@ -222,21 +222,20 @@ struct RandomTable
     {
         QRandomGenerator random(seed);
         const int count = random.bounded(1, 40);
-        const QStringList odd {"a, b", "the \"hot\" loop", "two\nlines", "cr\rhere", " spaced ",
-                               "<b>x</b> & y"};
+        const QStringList odd {"a, b",     "the \"hot\" loop", "two\nlines",
+                               "cr\rhere", " spaced ",         "<b>x</b> & y"};
         QStringList labels;
         for (int i = 0; i < count; ++i) {
-            labels << (random.bounded(5) == 0 ? odd.at(random.bounded(odd.size()))
-                                                    + QString::number(i)
-                                              : QStringLiteral("region_%1").arg(i));
+            labels << (random.bounded(5) == 0
+                           ? odd.at(random.bounded(odd.size())) + QString::number(i)
+                           : QStringLiteral("region_%1").arg(i));
         }
         phylum.reset(new RegionsCategoryPhylum(QSet<QString>(labels.begin(), labels.end()),
                                                QStringLiteral("%1"), QStringLiteral("%1"),
                                                QStringLiteral("%1")));
         root.reset(new RegionsModelRootItem(phylum));
         const int samples = random.bounded(1, 30);
-        root->setMaximumPotentialGlobalHits(random.bounded(6) == 0 ? 0
-                                                                   : random.bounded(1, 5000));
+        root->setMaximumPotentialGlobalHits(random.bounded(6) == 0 ? 0 : random.bounded(1, 5000));
         QVector<HitCountsScaling> scaling;
         const int scaled = random.bounded(6) == 0 ? samples - random.bounded(samples) : samples;
         for (int s = 0; s < scaled; ++s) {
