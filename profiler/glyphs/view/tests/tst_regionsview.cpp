@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -316,6 +317,8 @@ private slots:
     void labelsWithMarkupStayText();
     void textIsThePlainReading_data();
     void textIsThePlainReading();
+    void anotherModelIsReadThroughItsCells_data();
+    void anotherModelIsReadThroughItsCells();
     void toolTipsAreGlyphToolTips();
     void destroyedTableEmptiesView();
     void refillDisablesRowEntry();
@@ -858,6 +861,51 @@ void tst_RegionsView::textIsThePlainReading()
     view.sortByColumn(random.bounded(2) == 0 ? 2 : 3,
                       random.bounded(2) == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
     QCOMPARE(view.toString(csv, allColumns), plainText(view, csv, allColumns));
+}
+
+void tst_RegionsView::anotherModelIsReadThroughItsCells_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("csv");
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::addRow("table %u", seed) << seed << (seed % 2 == 0);
+}
+
+// A model other than the view's own, holding the cells a table's model
+// gives, is written from its cells.
+void tst_RegionsView::anotherModelIsReadThroughItsCells()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, csv);
+    RandomTable table(seed);
+    QStandardItemModel cells(0, 5);
+    std::function<void(const RegionsModelItem &, QStandardItem *)> addRows
+        = [&](const RegionsModelItem &parent, QStandardItem *under) {
+              for (const RegionsModelItem *row : parent.getChildren()) {
+                  QList<QStandardItem *> items;
+                  auto *enabled = new QStandardItem;
+                  enabled->setCheckable(true);
+                  enabled->setCheckState(row->isEnabled() ? Qt::Checked : Qt::Unchecked);
+                  auto *glyph = new QStandardItem;
+                  glyph->setData(QVariant::fromValue(row->getTimeGlyphData()), Qt::DisplayRole);
+                  auto *time = new QStandardItem;
+                  time->setData(row->getPercentageOfTime(), Qt::DisplayRole);
+                  auto *colour = new QStandardItem;
+                  colour->setData(row->getColour(), Qt::DisplayRole);
+                  items << enabled << glyph << new QStandardItem(row->getRegionName()) << time
+                        << colour;
+                  if (under)
+                      under->appendRow(items);
+                  else
+                      cells.appendRow(items);
+                  addRows(*row, enabled);
+              }
+          };
+    addRows(table.root->rootRow(), nullptr);
+    RegionsView view(nullptr);
+    view.setTimeDisplayMode(TimeDisplayMode::Seconds);
+    view.setModel(&cells);
+    QCOMPARE(view.toString(csv), plainText(view, csv, false));
 }
 
 void tst_RegionsView::toolTipsAreGlyphToolTips()
