@@ -5,8 +5,7 @@
 // all the GUI thread does of it). Each is printed beside a plain peer
 // on the same data, a QStandardItemModel of the same five columns in a
 // QTreeView, and the ratio. The export is also timed without the activity
-// column, whose text needs every row's glyph built from its per-sample
-// hits.
+// column, whose text adds up every row's per-sample hits.
 //
 // Usage: regionsview [regions] [samples per glyph]
 
@@ -177,7 +176,7 @@ int main(int argc, char **argv)
     std::printf("%-34s %9.1f ms   (the GUI thread's share; goal <= 100 ms)\n",
                 "  its text, made on the GUI thread", textMs);
     // The same without the activity column: the rest of the export, apart
-    // from building every row's glyph for its utilisation text.
+    // from adding up every row's hits for its utilisation text.
     view.setColumnHidden(1, true);
     const double withoutGlyphsMs
         = fastestMs(3, [&] { written = write(path, view.toString()) && written; });

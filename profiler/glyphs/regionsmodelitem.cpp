@@ -176,23 +176,66 @@ RegionsTimeGlyphData RegionsModelItem::getTimeGlyphData() const
     return glyph;
 }
 
-RegionsTimeGlyphData RegionsModelItem::getTimeGlyphTotals() const
+TimeGlyphHitCounts RegionsModelItem::timeGlyphTotals() const
 {
+    TimeGlyphHitCounts totals;
     if (!mRoot)
-        return RegionsTimeGlyphData();
-    RegionsTimeGlyphData glyph = emptyGlyph(*mRoot, mPerSampleHits.size());
+        return totals;
     const QVector<HitCountsScaling> &scaling = mRoot->currentPerSampleRegionsScaling();
     const HitCountsScaling noCapacity;
     // The records getTimeGlyphData keeps, added up in the same order (of
     // their samples) as its walk over them, without making them; the unset
     // ones add nothing there either.
-    TimeGlyphHitCounts totals;
     for (auto it = mPerSampleHits.begin(); it != mPerSampleHits.end(); ++it) {
         const qint32 i = it.index();
         RegionsTimeGlyphData::addHits(totals, *it, i < scaling.size() ? scaling.at(i) : noCapacity);
     }
-    glyph.totals = totals;
-    return glyph;
+    return totals;
+}
+
+void RegionsModelItem::prefetch(Prefetch step) const
+{
+    const auto &runs = mPerSampleHits.runs();
+    switch (step) {
+    case Prefetch::Row:
+        for (size_t line = 0; line < sizeof(RegionsModelItem); line += 64)
+            __builtin_prefetch(reinterpret_cast<const char *>(this) + line);
+        return;
+    case Prefetch::Runs: {
+        __builtin_prefetch(mRegionCategory.object());
+        const char *first = reinterpret_cast<const char *>(runs.data());
+        const char *end = reinterpret_cast<const char *>(runs.data() + runs.size());
+        for (const char *line = first; line < end; line += 64)
+            __builtin_prefetch(line);
+        return;
+    }
+    case Prefetch::Records:
+        break;
+    }
+    // The first of each run, which may span two lines of memory: the
+    // memory streams the rest of a long run as the walk reads it in order.
+    for (const auto &run : runs) {
+        const char *first = reinterpret_cast<const char *>(run.elements.data());
+        __builtin_prefetch(first);
+        __builtin_prefetch(first + sizeof(HitCounts) - 1);
+    }
+    // And each sample's scaling of the row's region, which the scalings of
+    // a large phylum hold far apart: at the region's place in the phylum,
+    // where a scaling's table has it.
+    if (!mRoot || !mRoot->categories())
+        return;
+    const int place = mRoot->categories()->storageIndexOf(mRegionCategory);
+    if (place < 0)
+        return;
+    const QVector<HitCountsScaling> &scaling = mRoot->currentPerSampleRegionsScaling();
+    for (const auto &run : runs) {
+        const qint32 end = std::min(run.start + qint32(run.elements.size()), scaling.size());
+        for (qint32 sample = run.start; sample < end; ++sample) {
+            const auto &factors = scaling.at(sample).activeHitsScaleFactor;
+            if (place < factors.size())
+                __builtin_prefetch(&factors.at(place));
+        }
+    }
 }
 
 void RegionsModelItem::sortChildren()

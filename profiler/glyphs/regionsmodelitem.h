@@ -67,12 +67,24 @@ public:
     float getPercentageOfTime() const;
     // Built afresh from the current hits on every call.
     RegionsTimeGlyphData getTimeGlyphData() const;
-    // The same glyph without its per-sample records: its totals, capacity,
-    // number of samples and scope are those of getTimeGlyphData, which is
-    // all that its utilisation text reads, but it paints nothing. For the
-    // export of a whole table, which would otherwise keep every row's
-    // records for nothing.
-    RegionsTimeGlyphData getTimeGlyphTotals() const;
+    // The totals of getTimeGlyphData, added up without making its records
+    // or the glyph: with the root's capacity, all that the glyph's
+    // utilisation text reads, which an export writes for every row. Unset
+    // without a root.
+    TimeGlyphHitCounts timeGlyphTotals() const;
+    // What a walk over many rows asks the memory for ahead of reading a
+    // row, as the rows and their records lie anywhere and each row would
+    // wait for its own otherwise. Each step reads what the one before asked
+    // for, so they are taken some rows apart, in this order.
+    enum class Prefetch {
+        // The row itself.
+        Row,
+        // Its table of runs of samples and its region.
+        Runs,
+        // The records timeGlyphTotals reads and their samples' scalings.
+        Records,
+    };
+    void prefetch(Prefetch step) const;
     // Children by total hits, largest first; equal totals keep their order.
     void sortChildren();
 

@@ -122,8 +122,10 @@ void RegionsTimeGlyphData::addHits(TimeGlyphHitCounts &totals, const HitCounts &
         return;
     }
     // The record's hits in a small table rather than a map: each value is
-    // made as the record's, then added once, as += adds the record's.
-    constexpr int room = 32;
+    // made as the record's, then added once, as += adds the record's. A
+    // region's records hold a category or two, and the table is cleared on
+    // every call, so it is kept small; fuller records are made as records.
+    constexpr int room = 8;
     CategoryRef categories[room];
     float values[room];
     const int count

@@ -320,7 +320,7 @@ void tst_RegionsModelItem::totalsMatchTheGlyph_data()
     QTest::newRow("no table") << 30 << QList<qint64> {8} << 1 << true;
 }
 
-// The totals-only glyph of the export reads as the full glyph would.
+// The totals added up alone are the full glyph's.
 void tst_RegionsModelItem::totalsMatchTheGlyph()
 {
     QFETCH(int, samples);
@@ -345,18 +345,12 @@ void tst_RegionsModelItem::totalsMatchTheGlyph()
             a->incrementSleepingHits(s, 2);
     }
     const RegionsTimeGlyphData full = a->getTimeGlyphData();
-    const RegionsTimeGlyphData totals = a->getTimeGlyphTotals();
-    QVERIFY(totals.samples.begin() == totals.samples.end());
-    QCOMPARE(totals.numSamples(), full.numSamples());
-    QCOMPARE(totals.isEmpty(), full.isEmpty());
-    QCOMPARE(totals.maximumPotentialHits, full.maximumPotentialHits);
-    QCOMPARE(totals.dataScope, full.dataScope);
-    QCOMPARE(totals.categoriesSharedPointer(), full.categoriesSharedPointer());
-    QCOMPARE(totals.totals.unset, full.totals.unset);
-    QCOMPARE(totals.totals.rescaled, full.totals.rescaled);
-    QCOMPARE(totals.totals.maxHits, full.totals.maxHits);
-    QVERIFY(totals.totals.hits == full.totals.hits);
-    QCOMPARE(totals.totals.toString(), full.totals.toString());
+    const TimeGlyphHitCounts totals = a->timeGlyphTotals();
+    QCOMPARE(totals.unset, full.totals.unset);
+    QCOMPARE(totals.rescaled, full.totals.rescaled);
+    QCOMPARE(totals.maxHits, full.totals.maxHits);
+    QVERIFY(totals.hits == full.totals.hits);
+    QCOMPARE(totals.toString(), full.totals.toString());
 }
 
 void tst_RegionsModelItem::scalingKeptWhenShared()

@@ -17,8 +17,8 @@
 #include <QCursor>
 #include <QFutureWatcher>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
-#include <QPair>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QThreadPool>
@@ -29,15 +29,50 @@ namespace {
 
 // RFC 4180: a field holding a separator, a quote or a line break goes in
 // double quotes; any other stays as it is.
-QString quotedWhereNeeded(const QString &field)
+bool needsQuotes(const QString &field)
 {
     for (const QChar c : field) {
         if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n')
             || c == QLatin1Char('\r'))
-            return FileUtil::quoteCsv(field);
+            return true;
     }
-    return field;
+    return false;
 }
+
+// Appends a table's lines to a text: the fields of each joined by commas
+// and ended by a line break. CSV quotes every field, the plain form only
+// the fields that need it.
+class LineWriter
+{
+public:
+    LineWriter(QString &text, bool csv)
+        : mText(text)
+        , mCsv(csv)
+    {
+    }
+
+    void field(const QString &value)
+    {
+        if (!mFirst)
+            mText += QLatin1Char(',');
+        mFirst = false;
+        if (mCsv || needsQuotes(value))
+            mText += FileUtil::quoteCsv(value);
+        else
+            mText += value;
+    }
+
+    void end()
+    {
+        mText += QLatin1Char('\n');
+        mFirst = true;
+    }
+
+private:
+    QString &mText;
+    const bool mCsv;
+    bool mFirst = true;
+};
 
 // Exports are written away from the GUI thread, one after another: a
 // flushed save can outlast a turn of the event loop on a busy disk, and two
@@ -360,102 +395,136 @@ void RegionsView::contextMenuEvent(QContextMenuEvent *event)
         mMenu.popup(event->globalPos());
 }
 
-QList<QStringList> RegionsView::toStringLines(bool allColumns, bool csv) const
+QString RegionsView::activityText(const RegionsModelItem &row) const
 {
-    QList<QStringList> lines;
-    QStringList headerFields;
-    if (csv)
-        headerFields << QStringLiteral("depth");
-    const QAbstractItemModel *shown = model();
-    for (int column = 0; column < shown->columnCount(); ++column) {
-        if (!allColumns && header()->isSectionHidden(column))
-            continue;
-        headerFields << (column == RegionsViewItemModel::EnabledColumn
-                             ? tr("Enabled")
-                             : shown->headerData(column, Qt::Horizontal).toString());
-    }
-    headerFields
-        << shown->headerData(RegionsViewItemModel::EnabledColumn, Qt::Horizontal).toString();
-    lines << headerFields;
-    // The proxy looks its mapping up on every count.
-    const int rows = shown->rowCount();
-    for (int row = 0; row < rows; ++row)
-        toStringLines(shown->index(row, 0), lines, 0, allColumns, csv);
-    return lines;
+    const RegionsModelRootItem *root = row.getRoot();
+    return mTimeGlyphDelegate->timeUtilisationString(row.timeGlyphTotals(),
+                                                     root ? root->maximumPotentialGlobalHits() : 0);
 }
 
-void RegionsView::toStringLines(const QModelIndex &index, QList<QStringList> &lines, int depth,
-                                bool allColumns, bool csv) const
+QString RegionsView::toString(bool csv, bool allColumns) const
 {
     const QAbstractItemModel *shown = model();
-    // Rows still to write with their depth, the next on top: nested tables
-    // of any depth without recursion.
-    QVector<QPair<QModelIndex, int>> work {{index, depth}};
     // The columns written, the same for every row.
     QVector<int> columns;
     for (int column = 0; column < shown->columnCount(); ++column) {
         if (allColumns || !header()->isSectionHidden(column))
             columns.append(column);
     }
-    while (!work.isEmpty()) {
-        const QPair<QModelIndex, int> next = work.takeLast();
-        const QModelIndex at = next.first;
-        if (!at.isValid())
-            continue;
-        const int level = next.second;
-        // The cells read from the table's own model, as the proxy would
-        // hand them on, without mapping each one through it.
-        const bool ours = mProxy && mModel && at.model() == mProxy;
-        const QModelIndex source = ours ? mProxy->mapToSource(at) : at;
-        const RegionsModelItem *row = ours ? mModel->modelItem(source) : nullptr;
-        QStringList fields;
+    // One text, its lines appended as they are made: a large table's
+    // fields are never all held apart, as lists, at once.
+    QString text;
+    LineWriter line(text, csv);
+    if (csv)
+        line.field(QStringLiteral("depth"));
+    for (const int column : qAsConst(columns)) {
+        line.field(column == RegionsViewItemModel::EnabledColumn
+                       ? tr("Enabled")
+                       : shown->headerData(column, Qt::Horizontal).toString());
+    }
+    line.field(shown->headerData(RegionsViewItemModel::EnabledColumn, Qt::Horizontal).toString());
+    line.end();
+
+    const QString checked = tr("true");
+    const QString unchecked = tr("false");
+    const QVector<TextRow> rows = textRows();
+    // The rows lie anywhere in memory, in the view's order, and each
+    // activity text walks a row's records: those are asked for some rows
+    // ahead.
+    const bool activity = columns.contains(RegionsViewItemModel::ActivityColumn);
+    constexpr int ahead = 4;
+    const auto prefetch = [&rows](int i, RegionsModelItem::Prefetch step) {
+        if (i < rows.size() && rows.at(i).row)
+            rows.at(i).row->prefetch(step);
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        prefetch(i + 3 * ahead, RegionsModelItem::Prefetch::Row);
+        prefetch(i + 2 * ahead, RegionsModelItem::Prefetch::Runs);
+        if (activity)
+            prefetch(i + ahead, RegionsModelItem::Prefetch::Records);
+        const QModelIndex source = rows.at(i).source;
+        const RegionsModelItem *row = rows.at(i).row;
+        const int level = rows.at(i).level;
         if (csv)
-            fields << QString::number(level);
-        for (const int column : columns) {
-            const QModelIndex cell = source.sibling(source.row(), column);
+            line.field(QString::number(level));
+        for (const int column : qAsConst(columns)) {
+            const QModelIndex cell = row ? QModelIndex() : source.sibling(source.row(), column);
             switch (column) {
             case RegionsViewItemModel::EnabledColumn:
-                fields << (cell.data(Qt::CheckStateRole).toInt() == Qt::Checked ? tr("true")
-                                                                                : tr("false"));
+                line.field(
+                    (row ? row->isEnabled() : cell.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                        ? checked
+                        : unchecked);
                 break;
             case RegionsViewItemModel::ActivityColumn:
-                // The text reads the glyph's totals only: a table's rows
-                // need not each build their records for it.
-                if (row)
-                    fields << mTimeGlyphDelegate->timeUtilisationString(row->getTimeGlyphTotals());
-                else
-                    fields << glyphUtilisationText(cell.data());
+                line.field(row ? activityText(*row) : glyphUtilisationText(cell.data()));
+                break;
+            case RegionsViewItemModel::LabelColumn:
+                line.field(row ? row->getRegionName() : cell.data().toString());
+                break;
+            case RegionsViewItemModel::TimeColumn:
+                // The shortest text that reads back as the value, as the
+                // model's float variant gives it.
+                line.field(row ? QString::number(double(row->getPercentageOfTime()), 'g',
+                                                 QLocale::FloatingPointShortest)
+                               : cell.data().toString());
                 break;
             case RegionsViewItemModel::LegendColumn:
-                fields << cell.data().value<QColor>().name();
+                line.field((row ? row->getColour() : cell.data().value<QColor>()).name());
                 break;
             default:
-                fields << cell.data().toString();
+                line.field(cell.data().toString());
                 break;
             }
         }
-        const QString label = source.sibling(source.row(), 0).data().toString();
-        fields << (csv ? label : QString(2 * level, QLatin1Char(' ')) + label);
-        lines << fields;
-
-        // Asked first, as counting a row's children makes the proxy map
-        // them, and most rows have none.
-        const QModelIndex first = at.sibling(at.row(), 0);
-        if (!shown->hasChildren(first))
-            continue;
-        for (int child = shown->rowCount(first) - 1; child >= 0; --child)
-            work.append({shown->index(child, 0, first), level + 1});
+        // The text of the row's first column, nested rows' indented.
+        const QString label = source.data().toString();
+        line.field(csv ? label : QString(2 * level, QLatin1Char(' ')) + label);
+        line.end();
     }
+    return text;
 }
 
-QString RegionsView::toString(bool csv, bool allColumns) const
+QVector<RegionsView::TextRow> RegionsView::textRows() const
 {
-    QList<QStringList> lines = toStringLines(allColumns, csv);
-    if (!csv) {
-        for (QStringList &fields : lines) {
-            for (QString &field : fields)
-                field = quotedWhereNeeded(field);
-        }
+    const QAbstractItemModel *shown = model();
+    // The cells of the table's own rows are read from the rows, as its
+    // model makes them, without a variant or an index per cell; another
+    // model's through its cells.
+    const bool ours = shown == mProxy;
+    QVector<TextRow> rows;
+    // Rows still to list with their depth, the next on top: nested tables
+    // of any depth without recursion.
+    struct Pending
+    {
+        QModelIndex at;
+        TextRow row;
+    };
+    QVector<Pending> work;
+    const auto push = [&](const QModelIndex &at, int level) {
+        const QModelIndex source = ours ? mProxy->mapToSource(at) : at;
+        work.append({at, {source, ours ? mModel->modelItem(source) : nullptr, level}});
+    };
+    // The proxy looks its mapping up on every count.
+    const int top = shown->rowCount();
+    rows.reserve(top);
+    for (int row = top - 1; row >= 0; --row)
+        push(shown->index(row, 0), 0);
+    // Asking for a row's children reads the row.
+    constexpr int ahead = 8;
+    while (!work.isEmpty()) {
+        if (work.size() > ahead && work.at(work.size() - 1 - ahead).row.row)
+            work.at(work.size() - 1 - ahead).row.row->prefetch(RegionsModelItem::Prefetch::Row);
+        const Pending next = work.takeLast();
+        if (!next.at.isValid())
+            continue;
+        rows.append(next.row);
+        // Asked first, as counting a row's children makes the proxy map
+        // them, and most rows have none.
+        if (!shown->hasChildren(next.at))
+            continue;
+        for (int child = shown->rowCount(next.at) - 1; child >= 0; --child)
+            push(shown->index(child, 0, next.at), next.row.level + 1);
     }
-    return FileUtil::flatten(lines, csv);
+    return rows;
 }

@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QPersistentModelIndex>
 #include <QPointer>
-#include <QStringList>
 #include <QTreeView>
+#include <QVector>
 
 class LUMNomenclature;
 class LumDiffData;
@@ -31,14 +31,6 @@ public:
     explicit RegionsView(const LUMNomenclature *nomenclature, QWidget *parent = nullptr);
     ~RegionsView() override;
 
-    // The text form: a header row, then every row in the view's order, each
-    // followed by the rows nested in it.
-    QList<QStringList> toStringLines(bool allColumns, bool csv) const;
-    // Appends the row of the view's index and, below it, the rows nested
-    // in it, depth one more each level down.
-    void toStringLines(const QModelIndex &index, QList<QStringList> &lines, int depth,
-                       bool allColumns, bool csv) const;
-
 signals:
     void requestResetRegionColours();
 
@@ -50,9 +42,12 @@ public slots:
     void setTimeDisplayMode(TimeDisplayMode::Enum mode);
     void setLumDiffData(const LumDiffData *lumDiffData, qint64 startTimeMs, qint64 endTimeMs,
                         double glyphScalingFactor, double gapScalingFactor, double perMillisecond);
-    // CSV quotes every field and starts each line with the row's depth; the
-    // plain form quotes only the fields that hold a comma, a double quote or
-    // a line break. Hidden columns are left out unless all are asked for.
+    // The text form: a header line, then every row in the view's order, each
+    // followed by the rows nested in it, indented (CSV: their depth) one
+    // more each level down. CSV quotes every field and starts each line
+    // with the row's depth; the plain form quotes only the fields that hold
+    // a comma, a double quote or a line break. Hidden columns are left out
+    // unless all are asked for.
     QString toString(bool csv = false, bool allColumns = false) const;
 
 protected:
@@ -88,6 +83,18 @@ private:
         double perMillisecond = 1.0;
     };
 
+    // A row of the text form: its index in the view's source, the table's
+    // row behind it (null for another model's), and its depth.
+    struct TextRow
+    {
+        QModelIndex source;
+        const RegionsModelItem *row = nullptr;
+        int level = 0;
+    };
+
+    // The rows of the text form in its order: each row in the view's order,
+    // followed by the rows nested in it.
+    QVector<TextRow> textRows() const;
     // The glyph column's painter, made once.
     TimeGlyphDelegate *createGlyphDelegate();
     // Hands the painter of column 1 (made on first use) the view's glyph
@@ -95,6 +102,8 @@ private:
     void installGlyphDelegate();
     // The painter's utilisation text for the glyph a cell shows.
     QString glyphUtilisationText(const QVariant &glyph) const;
+    // The same for the glyph of a row, read from its totals.
+    QString activityText(const RegionsModelItem &row) const;
     void setContextRowEnabled(bool enabled);
     QAction *addMenuAction(const QString &text, void (RegionsView::*slot)());
 

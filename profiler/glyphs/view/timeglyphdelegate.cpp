@@ -629,12 +629,12 @@ QRect TimeGlyphDelegate::calculateGlyphRect(const QRect &cell, int textWidth) co
 
 namespace {
 
-// The hits of all the glyph's samples: its totals, which are the sum of its
+// The hits of all a glyph's samples: its totals, which are the sum of its
 // set records (what the builders keep true), so no walk over the samples.
-float allHits(const TimeGlyphData &glyph)
+float allHits(const TimeGlyphHitCounts &totals)
 {
     float hits = 0;
-    for (auto it = glyph.totals.hits.constBegin(); it != glyph.totals.hits.constEnd(); ++it) {
+    for (auto it = totals.hits.constBegin(); it != totals.hits.constEnd(); ++it) {
         if (it.value() > 0)
             hits += it.value();
     }
@@ -649,15 +649,25 @@ float TimeGlyphDelegate::percentageUtilisation(const TimeGlyphData &glyph) const
         return 0;
     // All the samples' share of the capacity is the whole capacity.
     const float capacity = float(glyph.maximumPotentialHits);
-    return allHits(glyph) * 100.0f / std::max(capacity, 1.0f);
+    return allHits(glyph.totals) * 100.0f / std::max(capacity, 1.0f);
 }
 
 QString TimeGlyphDelegate::timeUtilisationString(const TimeGlyphData &glyph) const
 {
-    if (glyph.isEmpty())
+    // Without samples a glyph is empty; the totals and capacity tell the
+    // rest.
+    if (glyph.numSamples() == 0)
         return QString();
-    return formatValueForDisplayModeWithFloor(sampleDurationMs, timeDisplayMode, 1, allHits(glyph),
-                                              float(glyph.maximumPotentialHits));
+    return timeUtilisationString(glyph.totals, glyph.maximumPotentialHits);
+}
+
+QString TimeGlyphDelegate::timeUtilisationString(const TimeGlyphHitCounts &totals,
+                                                 qint64 maximumPotentialHits) const
+{
+    if (maximumPotentialHits == 0 || totals.unset)
+        return QString();
+    return formatValueForDisplayModeWithFloor(sampleDurationMs, timeDisplayMode, 1, allHits(totals),
+                                              float(maximumPotentialHits));
 }
 
 int TimeGlyphDelegate::suggestedWidth() const

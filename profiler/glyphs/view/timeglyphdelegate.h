@@ -12,6 +12,7 @@
 class LUMNomenclature;
 class QPalette;
 class TimeGlyphData;
+class TimeGlyphHitCounts;
 
 // Paints activity glyphs: for the glyph data a model gives as its display
 // value, one stack of category bars per pixel column over the glyph's
@@ -95,6 +96,10 @@ public:
     QRect calculateGlyphRect(const QRect &cell, int textWidth) const;
     float percentageUtilisation(const TimeGlyphData &glyph) const;
     QString timeUtilisationString(const TimeGlyphData &glyph) const;
+    // The same text of a glyph with samples, these totals and this
+    // capacity, for a caller that has the totals without the glyph.
+    QString timeUtilisationString(const TimeGlyphHitCounts &totals,
+                                  qint64 maximumPotentialHits) const;
     // The suite setting FORCE_TIMEGLYPH_WIDTH wins when it is a whole
     // number other than 0.
     int suggestedWidth() const;

@@ -1,8 +1,10 @@
+#include "common/utils/fileutil.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/glyphs/view/regionsview.h"
 #include "profiler/glyphs/view/regionsviewitemmodel.h"
+#include "profiler/glyphs/view/timeglyphdelegate.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "testing/profilegenerator.h"
@@ -16,9 +18,13 @@
 #include <QHeaderView>
 #include <QItemDelegate>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -142,6 +148,140 @@ struct ShownTable
 
 const QVector<QPair<QString, int>> threeRows {{"io", 8}, {"solve", 20}, {"setup", 2}};
 
+// The text form made the plain way: every cell read through the view's
+// model, in the view's order, with each glyph built in full for its
+// utilisation text, the fields quoted and joined by the shared helpers.
+QString plainText(const RegionsView &view, bool csv, bool allColumns)
+{
+    const QAbstractItemModel *model = view.model();
+    const auto *glyphs = qobject_cast<const TimeGlyphDelegate *>(view.itemDelegateForColumn(1));
+    QList<int> columns;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (allColumns || !view.header()->isSectionHidden(column))
+            columns << column;
+    }
+    QList<QStringList> lines;
+    QStringList header;
+    if (csv)
+        header << "depth";
+    for (const int column : columns)
+        header << (column == 0 ? QStringLiteral("Enabled")
+                               : model->headerData(column, Qt::Horizontal).toString());
+    header << model->headerData(0, Qt::Horizontal).toString();
+    lines << header;
+    std::function<void(const QModelIndex &, int)> addRows = [&](const QModelIndex &parent,
+                                                                int depth) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex first = model->index(row, 0, parent);
+            QStringList fields;
+            if (csv)
+                fields << QString::number(depth);
+            for (const int column : columns) {
+                const QModelIndex cell = model->index(row, column, parent);
+                switch (column) {
+                case 0:
+                    fields << (cell.data(Qt::CheckStateRole).toInt() == Qt::Checked ? "true"
+                                                                                    : "false");
+                    break;
+                case 1:
+                    fields << glyphs->timeUtilisationString(
+                        RegionsTimeGlyphData::fromVariant(cell.data()));
+                    break;
+                case 4:
+                    fields << cell.data().value<QColor>().name();
+                    break;
+                default:
+                    fields << cell.data().toString();
+                    break;
+                }
+            }
+            const QString label = first.data().toString();
+            fields << (csv ? label : QString(2 * depth, ' ') + label);
+            lines << fields;
+            addRows(first, depth + 1);
+        }
+    };
+    addRows(QModelIndex(), 0);
+    if (!csv) {
+        for (QStringList &fields : lines) {
+            for (QString &field : fields) {
+                if (field.contains(',') || field.contains('"') || field.contains('\n')
+                    || field.contains('\r'))
+                    field = FileUtil::quoteCsv(field);
+            }
+        }
+    }
+    return FileUtil::flatten(lines, csv);
+}
+
+// A random regions table: rows nested in others, labels that need quoting,
+// active and sleeping hits or none, scalings that are not the identity,
+// samples without capacity or beyond the scalings, and random colours.
+struct RandomTable
+{
+    explicit RandomTable(quint32 seed)
+    {
+        QRandomGenerator random(seed);
+        const int count = random.bounded(1, 40);
+        const QStringList odd {"a, b",     "the \"hot\" loop", "two\nlines",
+                               "cr\rhere", " spaced ",         "<b>x</b> & y"};
+        QStringList labels;
+        for (int i = 0; i < count; ++i) {
+            labels << (random.bounded(5) == 0
+                           ? odd.at(random.bounded(odd.size())) + QString::number(i)
+                           : QStringLiteral("region_%1").arg(i));
+        }
+        phylum.reset(new RegionsCategoryPhylum(QSet<QString>(labels.begin(), labels.end()),
+                                               QStringLiteral("%1"), QStringLiteral("%1"),
+                                               QStringLiteral("%1")));
+        root.reset(new RegionsModelRootItem(phylum));
+        const int samples = random.bounded(1, 30);
+        root->setMaximumPotentialGlobalHits(random.bounded(6) == 0 ? 0 : random.bounded(1, 5000));
+        QVector<HitCountsScaling> scaling;
+        const int scaled = random.bounded(6) == 0 ? samples - random.bounded(samples) : samples;
+        for (int s = 0; s < scaled; ++s) {
+            HitCountsScaling sample(*phylum, random.bounded(5) == 0 ? 0 : random.bounded(1, 64));
+            for (const QString &label : labels) {
+                if (random.bounded(3) == 0)
+                    sample.activeHitsScaleFactor.set(phylum->fromLabel(label),
+                                                     random.bounded(1000) / 337.0);
+                if (random.bounded(3) == 0)
+                    sample.sleepingHitScaleFactor.set(phylum->fromLabel(label),
+                                                      random.bounded(1000) / 211.0);
+            }
+            sample.rescaling = random.bounded(4) == 0;
+            scaling.append(sample);
+        }
+        root->setCurrentPerSampleRegionsScaling(scaling);
+        QVector<RegionsModelItem *> rows;
+        for (const QString &label : labels) {
+            auto *row = new RegionsModelItem(phylum->fromLabel(label), root.get());
+            RegionsModelItem *parent = rows.isEmpty() || random.bounded(4) != 0
+                ? &root->rootRow()
+                : rows.at(random.bounded(rows.size()));
+            parent->addChild(row);
+            rows << row;
+            row->resetHits(samples);
+            // Density 0: a row without hits.
+            const int density = random.bounded(6);
+            for (int s = 0; density > 0 && s < samples; ++s) {
+                if (random.bounded(density) != 0)
+                    continue;
+                if (random.bounded(3) != 0)
+                    row->incrementActiveHits(s, random.bounded(1, 100000));
+                if (random.bounded(3) == 0)
+                    row->incrementSleepingHits(s, random.bounded(1, 100000));
+            }
+            row->setEnabled(random.bounded(2) == 0, false);
+            row->setColour(random.bounded(8) == 0 ? QColor() : QColor::fromRgb(random.generate()),
+                           false);
+        }
+    }
+
+    QSharedPointer<RegionsCategoryPhylum> phylum;
+    std::unique_ptr<RegionsModelRootItem> root;
+};
+
 } // namespace
 
 class tst_RegionsView : public QObject
@@ -175,6 +315,10 @@ private slots:
     void unwritableExportShowsError_data();
     void unwritableExportShowsError();
     void labelsWithMarkupStayText();
+    void textIsThePlainReading_data();
+    void textIsThePlainReading();
+    void anotherModelIsReadThroughItsCells_data();
+    void anotherModelIsReadThroughItsCells();
     void toolTipsAreGlyphToolTips();
     void destroyedTableEmptiesView();
     void refillDisablesRowEntry();
@@ -681,6 +825,87 @@ void tst_RegionsView::labelsWithMarkupStayText()
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOf(view, 0, 4));
     QCOMPARE(title, QStringLiteral("Color for '%1'").arg(label));
     QCOMPARE(view.toString().split('\n').at(1), QStringLiteral("true,50.0%,") + label + ",50,#101010,");
+}
+
+void tst_RegionsView::textIsThePlainReading_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("csv");
+    QTest::addColumn<bool>("allColumns");
+    QTest::addColumn<int>("mode");
+    for (quint32 seed = 1; seed <= 60; ++seed) {
+        const bool csv = seed % 3 == 0;
+        const bool all = seed % 4 == 0;
+        const int mode = int(seed % 8);
+        QTest::addRow("table %u", seed) << seed << csv << all << mode;
+    }
+}
+
+// However it reads the rows, the text is the one read from the view's
+// cells.
+void tst_RegionsView::textIsThePlainReading()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, csv);
+    QFETCH(bool, allColumns);
+    QFETCH(int, mode);
+    RandomTable table(seed);
+    RegionsView view(nullptr);
+    view.setData(table.root.get());
+    view.setTimeDisplayMode(TimeDisplayMode::Enum(mode));
+    QRandomGenerator random(seed);
+    qobject_cast<TimeGlyphDelegate *>(view.itemDelegateForColumn(1))->sampleDurationMs
+        = random.bounded(0, 500);
+    for (int column = 0; column < 5; ++column)
+        view.setColumnHidden(column, random.bounded(4) == 0);
+    view.sortByColumn(random.bounded(2) == 0 ? 2 : 3,
+                      random.bounded(2) == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    QCOMPARE(view.toString(csv, allColumns), plainText(view, csv, allColumns));
+}
+
+void tst_RegionsView::anotherModelIsReadThroughItsCells_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("csv");
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::addRow("table %u", seed) << seed << (seed % 2 == 0);
+}
+
+// A model other than the view's own, holding the cells a table's model
+// gives, is written from its cells.
+void tst_RegionsView::anotherModelIsReadThroughItsCells()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, csv);
+    RandomTable table(seed);
+    QStandardItemModel cells(0, 5);
+    std::function<void(const RegionsModelItem &, QStandardItem *)> addRows
+        = [&](const RegionsModelItem &parent, QStandardItem *under) {
+              for (const RegionsModelItem *row : parent.getChildren()) {
+                  QList<QStandardItem *> items;
+                  auto *enabled = new QStandardItem;
+                  enabled->setCheckable(true);
+                  enabled->setCheckState(row->isEnabled() ? Qt::Checked : Qt::Unchecked);
+                  auto *glyph = new QStandardItem;
+                  glyph->setData(QVariant::fromValue(row->getTimeGlyphData()), Qt::DisplayRole);
+                  auto *time = new QStandardItem;
+                  time->setData(row->getPercentageOfTime(), Qt::DisplayRole);
+                  auto *colour = new QStandardItem;
+                  colour->setData(row->getColour(), Qt::DisplayRole);
+                  items << enabled << glyph << new QStandardItem(row->getRegionName()) << time
+                        << colour;
+                  if (under)
+                      under->appendRow(items);
+                  else
+                      cells.appendRow(items);
+                  addRows(*row, enabled);
+              }
+          };
+    addRows(table.root->rootRow(), nullptr);
+    RegionsView view(nullptr);
+    view.setTimeDisplayMode(TimeDisplayMode::Seconds);
+    view.setModel(&cells);
+    QCOMPARE(view.toString(csv), plainText(view, csv, false));
 }
 
 void tst_RegionsView::toolTipsAreGlyphToolTips()

@@ -300,6 +300,8 @@ private slots:
     void gpuKindsPaint();
     void utilisationText_data();
     void utilisationText();
+    void utilisationTextOfTotals_data();
+    void utilisationTextOfTotals();
     void textBesideTheGlyph();
     void suggestedWidth_data();
     void suggestedWidth();
@@ -544,9 +546,46 @@ void tst_TimeGlyphDelegate::utilisationText()
     delegate.timeDisplayMode = TimeDisplayMode::Enum(mode);
     const CpuTimeGlyphData glyph = cpuGlyph({{hits, 10000}});
     QCOMPARE(delegate.timeUtilisationString(glyph), expected);
+    // From the totals and capacity alone, without the glyph.
+    QCOMPARE(delegate.timeUtilisationString(glyph.totals, glyph.maximumPotentialHits), expected);
     QCOMPARE(delegate.percentageUtilisation(glyph), hits * 100.0f / 10000.0f);
     QCOMPARE(delegate.timeUtilisationString(CpuTimeGlyphData()), QString());
     QCOMPARE(delegate.percentageUtilisation(CpuTimeGlyphData()), 0.0f);
+}
+
+void tst_TimeGlyphDelegate::utilisationTextOfTotals_data()
+{
+    QTest::addColumn<QVector<SampleHits>>("samples");
+    QTest::addColumn<qint64>("capacity");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("hits") << QVector<SampleHits> {{3, 10}, {-1, 10}, {7, 10}} << qint64(40)
+                          << false;
+    QTest::newRow("records without hits") << QVector<SampleHits> {{0, 10}, {0, 10}} << qint64(20)
+                                          << false;
+    QTest::newRow("no records") << QVector<SampleHits> {{-1, 10}, {-1, 10}} << qint64(20) << true;
+    QTest::newRow("no capacity") << QVector<SampleHits> {{3, 10}} << qint64(0) << true;
+}
+
+// The text from a glyph's totals is the glyph's: empty just when the glyph
+// is.
+void tst_TimeGlyphDelegate::utilisationTextOfTotals()
+{
+    QFETCH(QVector<SampleHits>, samples);
+    QFETCH(qint64, capacity);
+    QFETCH(bool, empty);
+    QSharedPointer<RegionsCategoryPhylum> phylum(new RegionsCategoryPhylum(
+        {"r"}, QStringLiteral("%1"), QStringLiteral("%1"), QStringLiteral("%1")));
+    RegionsTimeGlyphData glyph(phylum);
+    fill(glyph, phylum->fromLabel("r"), samples, capacity);
+    QCOMPARE(glyph.isEmpty(), empty);
+    TimeGlyphDelegate delegate(nullptr);
+    for (const int mode : {0, 6}) {
+        delegate.timeDisplayMode = TimeDisplayMode::Enum(mode);
+        delegate.sampleDurationMs = 10;
+        const QString text = delegate.timeUtilisationString(glyph);
+        QCOMPARE(text.isEmpty(), empty);
+        QCOMPARE(delegate.timeUtilisationString(glyph.totals, glyph.maximumPotentialHits), text);
+    }
 }
 
 void tst_TimeGlyphDelegate::textBesideTheGlyph()
