@@ -90,12 +90,22 @@ struct ShownLayout
     bool allBuilt = true;
 };
 
-ShownLayout shownDefaultLayout(bool filledAtOnce)
+// The configuration's text of a saved layout, as the window writes it.
+QString layoutSetting(const QByteArray &state)
+{
+    return QString::fromLatin1(state.toPercentEncoding(QByteArray(), QByteArray(), '%'));
+}
+
+// The layout the window shows, from the default one or from the saved one
+// the configuration gives.
+ShownLayout shownDefaultLayout(bool filledAtOnce, const QByteArray &saved = QByteArray())
 {
     ShownLayout result;
     WindowFixture window(true, false);
     WindowLogic &logic = *window.logic;
     MainWindow *main = MainWindow::getWindow();
+    if (!saved.isEmpty())
+        window.config->setDockWindows(layoutSetting(saved));
     if (filledAtOnce) {
         logic.windowFirstShown();
         logic.getRegistersView();
@@ -162,6 +172,8 @@ private slots:
     void groupListWaitsForTheSession();
     void framesStopAtBothEnds();
     void lateDocksKeepTheDefaultLayout();
+    void savedLayoutRestoresTheSame_data();
+    void savedLayoutRestoresTheSame();
 };
 
 void TestKIVMainGUIWindow::cleanup()
@@ -593,6 +605,67 @@ void TestKIVMainGUIWindow::lateDocksKeepTheDefaultLayout()
     // A shown dock filled on its showing looks as one filled at once.
     QVERIFY(!atOnce.locals.isNull());
     QCOMPARE(late.locals, atOnce.locals);
+}
+
+void TestKIVMainGUIWindow::savedLayoutRestoresTheSame_data()
+{
+    QTest::addColumn<QString>("dock");
+    // What the user did with the dock before the window saved its layout:
+    // "shown", "closed", or moved to the "left", "right" or "top" area.
+    QTest::addColumn<QString>("change");
+    QTest::newRow("registers shown") << "Registers" << "shown";
+    QTest::newRow("raw command shown") << "Raw Command" << "shown";
+    QTest::newRow("fortran modules shown") << "ModulesDockWidget" << "shown";
+    QTest::newRow("logbook closed") << "mLogbookDockWidget" << "closed";
+    QTest::newRow("input/output closed") << "mIODock" << "closed";
+    QTest::newRow("evaluate on the right") << "mEvaluateDock" << "right";
+    QTest::newRow("kernel progress on the left") << "kernel Progress View" << "left";
+    QTest::newRow("tracepoint output on the right") << "mTracepointLogDock" << "right";
+    QTest::newRow("parallel stacks on the top") << "mPSVDock" << "top";
+    QTest::newRow("locals on the left") << "LocalVariableDockWidget" << "left";
+}
+
+void TestKIVMainGUIWindow::savedLayoutRestoresTheSame()
+{
+    QFETCH(QString, dock);
+    QFETCH(QString, change);
+    // The layout a window with every pane built saved: the user's layout
+    // the configuration keeps between runs.
+    QByteArray saved;
+    {
+        WindowFixture window(true, true);
+        WindowLogic &logic = *window.logic;
+        MainWindow *main = MainWindow::getWindow();
+        logic.windowFirstShown();
+        main->show();
+        logic.hideWelcomePage();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QDockWidget *moved = dockNamed(dock);
+        QVERIFY2(moved, qPrintable(dock));
+        if (change == QLatin1String("shown") || change == QLatin1String("closed")) {
+            main->setDockWidgetVisible(moved, change == QLatin1String("shown"));
+        } else {
+            const Qt::DockWidgetArea area = change == QLatin1String("left")
+                    ? Qt::LeftDockWidgetArea
+                    : change == QLatin1String("right") ? Qt::RightDockWidgetArea
+                                                       : Qt::TopDockWidgetArea;
+            main->addDockWidget(area, moved);
+        }
+        QCoreApplication::processEvents();
+        saved = main->saveState(310);
+    }
+    QVERIFY(!saved.isEmpty());
+    const ShownLayout late = shownDefaultLayout(false, saved);
+    const ShownLayout atOnce = shownDefaultLayout(true, saved);
+    QVERIFY(late.waited);
+    QVERIFY(atOnce.allBuilt);
+    // Restored at start-up, it is the same layout, and the docks stand
+    // where a window with every pane built at once puts them.
+    QCOMPARE(late.state, atOnce.state);
+    QCOMPARE(late.geometries, atOnce.geometries);
+    QVERIFY(!late.geometries.isEmpty());
+    // The restored layout is not the default one.
+    QVERIFY(late.state != shownDefaultLayout(true).state);
 }
 
 QTEST_MAIN(TestKIVMainGUIWindow)
