@@ -37,10 +37,19 @@ QString environmentValue(const QString &name)
     return value.isNull() ? QString() : value;
 }
 
-// Shared by every metric made, so that making one allocates nothing.
+// Whether two texts are equal, at compile time.
+constexpr bool sameText(const char *a, const char *b)
+{
+    return *a == *b && (*a == '\0' || sameText(a + 1, b + 1));
+}
+
+// Shared by every metric made, so that making one allocates nothing. A
+// literal, whose copies count no references: the threads that read
+// definition files side by side then never contend for its counter.
 const QString &defaultYes()
 {
-    static const QString text = latin(ENABLED_DEFAULT_YES);
+    static_assert(sameText(ENABLED_DEFAULT_YES, "default_yes"), "the literal is the setting");
+    static const QString text = QStringLiteral("default_yes");
     return text;
 }
 
@@ -536,6 +545,7 @@ bool isFlag(MapKey which)
 struct SortedKeys
 {
     MapKey order[KeyCount];
+    const QString *keys[KeyCount]; // key(order[i])
     QVariantMap shape; // every key, no values
 
     SortedKeys()
@@ -544,8 +554,10 @@ struct SortedKeys
             order[i] = MapKey(i);
         std::sort(std::begin(order), std::end(order),
                   [](MapKey a, MapKey b) { return key(a) < key(b); });
-        for (MapKey k : order)
-            shape.insert(shape.cend(), key(k), QVariant());
+        for (int i = 0; i < KeyCount; ++i) {
+            keys[i] = &key(order[i]);
+            shape.insert(shape.cend(), *keys[i], QVariant());
+        }
     }
 };
 
@@ -593,17 +605,42 @@ bool isNumber(MapKey which)
     return which == KIndex || which == KSignificantFigures || which == KDecimalPlaces;
 }
 
+// QString::toUInt of the text; a run of at most nine ASCII digits, which
+// the numbers of a catalogue's maps are, is read in line.
+quint32 textNumber(const QString &text)
+{
+    const int size = text.size();
+    if (size == 0 || size > 9)
+        return text.toUInt();
+    const QChar *digits = text.constData();
+    quint32 number = 0;
+    for (int i = 0; i < size; ++i) {
+        const ushort unit = digits[i].unicode();
+        if (unit < '0' || unit > '9')
+            return text.toUInt();
+        number = number * 10 + quint32(unit - '0');
+    }
+    return number;
+}
+
+// QString::toDouble of a display factor's text. Most metrics of a
+// catalogue share a factor, read as one text: its value is kept.
+double factorValue(const QString &text)
+{
+    thread_local QString lastText;
+    thread_local double lastValue = 0;
+    if (text.isEmpty() || text.constData() != lastText.constData()) {
+        lastValue = text.toDouble();
+        lastText = text;
+    }
+    return lastValue;
+}
+
 } // namespace
 
-// A metric's map entries by key: their texts and flags.
+// A metric's map entries by key: the members that hold them.
 struct Metric::MapValues
 {
-    QString texts[KeyCount];
-    bool flags[KeyCount] = {};
-    // Numbers read as numbers, in place of their texts.
-    quint32 numbers[KeyCount] = {};
-    bool numbered[KeyCount] = {};
-
     static bool flag(const Metric &m, MapKey k)
     {
         switch (k) {
@@ -678,38 +715,6 @@ struct Metric::MapValues
         default: return QString();
         }
     }
-
-    // Absent keys read as 0, false or empty.
-    Metric take()
-    {
-        auto number = [this](MapKey k) { return numbered[k] ? numbers[k] : texts[k].toUInt(); };
-        auto text = [this](MapKey k) { return std::move(texts[k]); };
-        Metric metric(text(KId), number(KIndex));
-        metric.m_significantFigures = number(KSignificantFigures);
-        metric.m_decimalPlaces = number(KDecimalPlaces);
-        metric.m_displayFactor = texts[KDisplayFactor].toDouble();
-        metric.m_description = text(KDescription);
-        metric.m_displayType = text(KType);
-        metric.m_displayName = text(KDisplayName);
-        metric.m_displayUnits = text(KDisplayUnits);
-        metric.m_enabledSetting = text(KEnabled);
-        metric.m_units = text(KUnits);
-        metric.m_dataType = text(KDataType);
-        metric.m_functionName = text(KFunctionName);
-        metric.m_initFunctionName = text(KInitFunctionName);
-        metric.m_sourceId = text(KSourceId);
-        metric.m_graphColour = text(KColour);
-        metric.m_domain = text(KDomain);
-        metric.m_instructionsWidgetColour = text(KWidgetColour);
-        metric.m_configFileVariable = text(KEnv);
-        metric.m_configFileDefault = text(KFile);
-        metric.m_customData = text(KCustomData);
-        metric.m_integralMetric = text(KRelIntegral);
-        setFlags(metric, flags);
-        metric.m_data = MetricDefinitionData(
-            text(KDataValue), MetricDefinitionData::typeFromString(texts[KDataTypeName]));
-        return metric;
-    }
 };
 
 namespace {
@@ -758,32 +763,55 @@ void setFlag(QVariant &value, bool flag)
 
 Metric Metric::fromQVariantMap(const QVariantMap &map)
 {
+    Metric metric;
+    readQVariantMap(map, metric);
+    return metric;
+}
+
+void Metric::readQVariantMap(const QVariantMap &map, Metric &metric)
+{
     // One walk over the map beside the sorted keys; keys of no use are
     // passed over. Maps made by toQVariantMap share the key texts, which
-    // then match unread.
-    MapValues values;
+    // then match unread. Every field is set, straight from its value.
     const SortedKeys &sorted = sortedKeys();
     auto it = map.cbegin();
     const auto end = map.cend();
-    for (MapKey k : sorted.order) {
-        const QString &wanted = key(k);
-        if (it == end)
-            break;
-        if (it.key().constData() != wanted.constData()) {
+    bool flags[KeyCount] = {};
+    QString factor;
+    QString dataValue;
+    QString dataType;
+    for (int i = 0; i < KeyCount; ++i) {
+        const MapKey k = sorted.order[i];
+        const QString &wanted = *sorted.keys[i];
+        const QVariant *value = nullptr;
+        if (it != end && it.key().constData() != wanted.constData()) {
             while (it != end && it.key() < wanted)
                 ++it;
-            if (it == end)
-                break;
-            if (it.key() != wanted)
-                continue;
         }
-        if (isFlag(k))
-            values.flags[k] = variantFlag(it.value());
-        else
-            values.texts[k] = variantText(it.value());
-        ++it;
+        if (it != end && (it.key().constData() == wanted.constData() || it.key() == wanted)) {
+            value = &it.value();
+            ++it;
+        }
+        if (isFlag(k)) {
+            flags[k] = value && variantFlag(*value);
+            continue;
+        }
+        if (isNumber(k)) {
+            (k == KIndex ? metric.m_index
+                         : k == KSignificantFigures ? metric.m_significantFigures
+                                                    : metric.m_decimalPlaces)
+                = value ? textNumber(variantText(*value)) : 0;
+            continue;
+        }
+        QString *field = const_cast<QString *>(MapValues::member(metric, k));
+        if (!field)
+            field = k == KDisplayFactor ? &factor : k == KDataValue ? &dataValue : &dataType;
+        *field = value ? variantText(*value) : QString();
     }
-    return values.take();
+    metric.m_displayFactor = factorValue(factor);
+    MapValues::setFlags(metric, flags);
+    metric.m_data = MetricDefinitionData(std::move(dataValue),
+                                         MetricDefinitionData::typeFromString(dataType));
 }
 
 QVariantMap Metric::toQVariantMap() const
@@ -881,14 +909,7 @@ bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
         if (!reader.text(*field, k == KId ? metricstream::Reader::keySlot : int(k)))
             return false;
     }
-    // Shared texts are one text: most metrics of a catalogue share a factor.
-    thread_local QString lastFactor;
-    thread_local double lastValue = 0;
-    if (factor.isEmpty() || factor.constData() != lastFactor.constData()) {
-        lastValue = factor.toDouble();
-        lastFactor = factor;
-    }
-    metric.m_displayFactor = lastValue;
+    metric.m_displayFactor = factorValue(factor);
     MapValues::setFlags(metric, flags);
     metric.m_data = MetricDefinitionData(std::move(dataValue),
                                          MetricDefinitionData::typeFromString(dataType));

@@ -143,6 +143,8 @@ public:
 
     // Absent keys read as 0, false or empty, not as the defaults above.
     static Metric fromQVariantMap(const QVariantMap &map);
+    // The same into metric, every field of which is set.
+    static void readQVariantMap(const QVariantMap &map, Metric &metric);
     QVariantMap toQVariantMap() const;
     // That map's stream form, written and read without the map; reading
     // fails (false) for a map of any other shape than written here.

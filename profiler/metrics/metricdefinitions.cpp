@@ -33,10 +33,13 @@ const Metric &blankMetric()
     return blank;
 }
 
-// Of a variant map: the value as a map, empty when it is none.
-QVariantMap mapOf(const QVariant &value)
+// Of a variant map: the value as a map, empty when it is none. The map
+// the variant holds is handed out, not copied.
+const QVariantMap &mapOf(const QVariant &value)
 {
-    return value.type() == QVariant::Map ? value.toMap() : QVariantMap();
+    static const QVariantMap none;
+    return value.type() == QVariant::Map ? *static_cast<const QVariantMap *>(value.constData())
+                                         : none;
 }
 
 QString processorTypeText(TargetProcessor::Enum type)
@@ -320,8 +323,9 @@ MetricDefinitions MetricDefinitions::fromQVariantMap(const QVariantMap &map)
         = map.value(QStringLiteral("indexForNewMetric")).toString().toUInt();
     const QVariantMap metrics = mapOf(map.value(QStringLiteral("metrics")));
     for (auto it = metrics.cbegin(); it != metrics.cend(); ++it) {
-        *definitions.m_metrics.insert(definitions.m_metrics.cend(), it.key(), blankMetric())
-            = Metric::fromQVariantMap(mapOf(it.value()));
+        Metric::readQVariantMap(
+            mapOf(it.value()),
+            *definitions.m_metrics.insert(definitions.m_metrics.cend(), it.key(), blankMetric()));
     }
     const QVariantMap groups = mapOf(map.value(QStringLiteral("groups")));
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {

@@ -178,6 +178,131 @@ QByteArray streamed(const QVariantMap &map)
     return bytes;
 }
 
+
+// A metric's map as a peer may send it: each key of a metric's map absent,
+// of its own type or another, under a key text of its own or the shared
+// one, with keys no metric has among them; numbers and factors in every
+// spelling their readers meet.
+QVariantMap randomMetricMap(QRandomGenerator &random, const QVariantMap &made)
+{
+    static const QStringList numbers {
+        "0", "7", "42", "0012", "999999999", "1000000000", "4294967295", "4294967296",
+        "4294967297", "9999999999", " 5", "6 ", "+3", "-1", "1.5", "1e3", "0x10", "", "\u0663",
+        "12a", "1:2", "3/4", "123456789012"};
+    static const QStringList factors {"0.001", "1", "1e3", "-2.5", " 2.5 ", "abc", "", "1,5",
+                                      "inf", "0.001"};
+    static const QStringList extras {"", "a", "data", "enabled_valuf", "idx", "zzz"};
+    // The same texts again and again, as copies: a read sees one text twice.
+    static const QStringList shared {"shared", "0.001", "17"};
+    QVariantMap map;
+    auto put = [&](const QString &key, const QVariant &value) {
+        map.insert(random.bounded(2) ? key : QString(key.constData(), key.size()), value);
+    };
+    for (auto it = made.cbegin(); it != made.cend(); ++it) {
+        const QString &key = it.key();
+        switch (random.bounded(10)) {
+        case 0:
+            break; // absent
+        case 1:
+            put(key, random.bounded(2) == 1);
+            break;
+        case 2:
+            put(key, numbers[random.bounded(numbers.size())]);
+            break;
+        case 3:
+            put(key, factors[random.bounded(factors.size())]);
+            break;
+        case 4:
+            put(key, shared[random.bounded(shared.size())]);
+            break;
+        case 5:
+            switch (random.bounded(5)) {
+            case 0: put(key, int(random.bounded(100))); break;
+            case 1: put(key, random.generateDouble()); break;
+            case 2: put(key, QStringList {"a", "b"}); break;
+            case 3: put(key, QByteArray("12")); break;
+            default: put(key, QVariant()); break;
+            }
+            break;
+        case 6:
+            put(key, QString());
+            break;
+        default:
+            put(key, it.value());
+        }
+    }
+    for (int i = random.bounded(3); i > 0; --i)
+        map.insert(extras[random.bounded(extras.size())], QStringLiteral("extra"));
+    return map;
+}
+
+// Every field of the metric is what the map's value under its key gives
+// through QVariant's own conversions, absent keys giving 0, false or null.
+void compareWithPlainReading(const Metric &metric, const QVariantMap &map)
+{
+    auto text = [&](const char *key) { return map.value(QLatin1String(key)).toString(); };
+    auto flag = [&](const char *key) { return map.value(QLatin1String(key)).toBool(); };
+    auto sameText = [](const QString &read, const QString &plain) {
+        return read == plain && read.isNull() == plain.isNull();
+    };
+    const struct
+    {
+        const char *key;
+        QString read;
+    } texts[] = {
+        {"id", metric.getId()},
+        {"description", metric.getDescription()},
+        {"type", metric.getType()},
+        {"displayName", metric.getDisplayName()},
+        {"displayUnits", metric.getDisplayUnits()},
+        {"enabled", metric.getEnabledFlag()},
+        {"units", metric.getUnits()},
+        {"dataType", metric.getDataType()},
+        {"functionName", metric.getFunctionName()},
+        {"initFunctionName", metric.getInitFunctionName()},
+        {"sourceId", metric.getSourceId()},
+        {"colour", metric.getGraphColour()},
+        {"domain", metric.getDomain()},
+        {"widgetColour", metric.getInstructionsWidgetColour()},
+        {"env", metric.getConfigurationFilenameEnvironmentVariable()},
+        {"file", metric.getConfigurationFilenameDefaultValue()},
+        {"customData", metric.getCustomData()},
+        {"rel_integral", metric.getIntegralMetric()},
+        {"data/value", metric.data().toString()},
+    };
+    for (const auto &field : texts) {
+        if (!sameText(field.read, text(field.key)))
+            QFAIL(field.key);
+    }
+    const struct
+    {
+        const char *key;
+        bool read;
+    } flags[] = {
+        {"divideBySampleTime", metric.getDivideBySampleTime()},
+        {"enabled_value", metric.isEnabled()},
+        {"backfill", metric.getBackfill()},
+        {"autoDisplayFactor", metric.getAutoDisplayFactor()},
+        {"sparse", metric.isSparse()},
+        {"bytesInSI", metric.getBytesInSI()},
+        {"normalizePercentagesToCoresPerProcess",
+         metric.getNormalizePercentagesToCoresPerProcess()},
+        {"clampPercentages", metric.getClampPercentages()},
+        {"onePerNode", metric.isOnePerNode()},
+        {"accumulate", metric.isAccumulate()},
+    };
+    for (const auto &field : flags) {
+        if (field.read != flag(field.key))
+            QFAIL(field.key);
+    }
+    QCOMPARE(metric.getIndex(), text("index").toUInt());
+    QCOMPARE(metric.getSignificantFigures(), text("significantFigures").toUInt());
+    QCOMPARE(metric.getDecimalPlaces(), text("decimalPlaces").toUInt());
+    const double factor = text("displayFactor").toDouble();
+    QVERIFY(metric.getDisplayFactor() == factor
+            || (qIsNaN(metric.getDisplayFactor()) && qIsNaN(factor)));
+    QCOMPARE(metric.data().type(), MetricDefinitionData::typeFromString(text("data/type")));
+}
 } // namespace
 
 class TestMetricVariantMap : public QObject
@@ -207,6 +332,8 @@ private slots:
     void readTextsOutliveTheirStream();
     void mapValuesAreThoseOfPlainVariants_data();
     void mapValuesAreThoseOfPlainVariants();
+    void metricMapsReadAsPlainVariants_data();
+    void metricMapsReadAsPlainVariants();
     void changedBytesReadAsTheMap();
     void registeredMetaType();
 };
@@ -667,6 +794,45 @@ void TestMetricVariantMap::mapValuesAreThoseOfPlainVariants()
         QCOMPARE(streamed(made), streamed(plain));
         QVERIFY(Metric::fromQVariantMap(made) == Metric::fromQVariantMap(plain));
     }
+}
+
+void TestMetricVariantMap::metricMapsReadAsPlainVariants_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("maps");
+    QTest::newRow("one map") << 21u << 1;
+    QTest::newRow("some maps") << 22u << 40;
+    QTest::newRow("many maps") << 23u << 400;
+}
+
+// A metric's map of any shape reads as QVariant's own conversions of its
+// values read it, into a new metric, over a metric that held other values,
+// and as the metrics of a catalogue's map.
+void TestMetricVariantMap::metricMapsReadAsPlainVariants()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, maps);
+    QRandomGenerator random(seed);
+    const MetricDefinitions catalogue = randomCatalogue(seed, 30, 12);
+    const QVariantMap made = catalogue.toQVariantMap().value(QStringLiteral("metrics")).toMap();
+    QVariantMap metrics;
+    for (int i = 0; i < maps; ++i) {
+        const QVariantMap shape = (made.cbegin() + random.bounded(made.size())).value().toMap();
+        const QVariantMap map = randomMetricMap(random, shape);
+        const Metric metric = Metric::fromQVariantMap(map);
+        compareWithPlainReading(metric, map);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("map %1").arg(i)));
+        Metric over = (catalogue.getAllMetrics().cbegin() + random.bounded(made.size())).value();
+        Metric::readQVariantMap(map, over);
+        QVERIFY(over == metric);
+        metrics.insert(QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0')), map);
+    }
+    const MetricDefinitions read
+        = MetricDefinitions::fromQVariantMap({{QStringLiteral("metrics"), metrics}});
+    QCOMPARE(read.getAllMetrics().size(), maps);
+    for (auto it = metrics.cbegin(); it != metrics.cend(); ++it)
+        QVERIFY(*read.getMetricById(it.key()) == Metric::fromQVariantMap(it.value().toMap()));
 }
 
 // A stream with a byte changed reads as the general reader reads it: a
