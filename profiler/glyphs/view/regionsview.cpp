@@ -39,10 +39,24 @@ bool needsQuotes(const QString &field)
     return false;
 }
 
+} // namespace
+
+// Where the text form's lines go, field by field: one text, or rows of
+// fields as they stand.
+class RegionsView::LineSink
+{
+public:
+    virtual ~LineSink() = default;
+    virtual void field(const QString &value) = 0;
+    virtual void end() = 0;
+};
+
+namespace {
+
 // Appends a table's lines to a text: the fields of each joined by commas
 // and ended by a line break. CSV quotes every field, the plain form only
 // the fields that need it.
-class LineWriter
+class LineWriter final : public RegionsView::LineSink
 {
 public:
     LineWriter(QString &text, bool csv)
@@ -51,7 +65,7 @@ public:
     {
     }
 
-    void field(const QString &value)
+    void field(const QString &value) override
     {
         if (!mFirst)
             mText += QLatin1Char(',');
@@ -62,7 +76,7 @@ public:
             mText += value;
     }
 
-    void end()
+    void end() override
     {
         mText += QLatin1Char('\n');
         mFirst = true;
@@ -72,6 +86,28 @@ private:
     QString &mText;
     const bool mCsv;
     bool mFirst = true;
+};
+
+// Appends a table's lines to rows of fields, unquoted.
+class LineList final : public RegionsView::LineSink
+{
+public:
+    explicit LineList(QList<QStringList> &lines)
+        : mLines(lines)
+    {
+    }
+
+    void field(const QString &value) override { mFields << value; }
+
+    void end() override
+    {
+        mLines << mFields;
+        mFields.clear();
+    }
+
+private:
+    QList<QStringList> &mLines;
+    QStringList mFields;
 };
 
 // Exports are written away from the GUI thread, one after another: a
@@ -402,32 +438,35 @@ QString RegionsView::activityText(const RegionsModelItem &row) const
                                                      root ? root->maximumPotentialGlobalHits() : 0);
 }
 
-QString RegionsView::toString(bool csv, bool allColumns) const
+QVector<int> RegionsView::textColumns(bool allColumns) const
 {
-    const QAbstractItemModel *shown = model();
-    // The columns written, the same for every row.
     QVector<int> columns;
-    for (int column = 0; column < shown->columnCount(); ++column) {
+    for (int column = 0; column < model()->columnCount(); ++column) {
         if (allColumns || !header()->isSectionHidden(column))
             columns.append(column);
     }
-    // One text, its lines appended as they are made: a large table's
-    // fields are never all held apart, as lists, at once.
-    QString text;
-    LineWriter line(text, csv);
+    return columns;
+}
+
+void RegionsView::writeHeader(const QVector<int> &columns, bool csv, LineSink &line) const
+{
+    const QAbstractItemModel *shown = model();
     if (csv)
         line.field(QStringLiteral("depth"));
-    for (const int column : qAsConst(columns)) {
+    for (const int column : columns) {
         line.field(column == RegionsViewItemModel::EnabledColumn
                        ? tr("Enabled")
                        : shown->headerData(column, Qt::Horizontal).toString());
     }
     line.field(shown->headerData(RegionsViewItemModel::EnabledColumn, Qt::Horizontal).toString());
     line.end();
+}
 
+void RegionsView::writeRows(const QVector<TextRow> &rows, const QVector<int> &columns, bool csv,
+                            LineSink &line) const
+{
     const QString checked = tr("true");
     const QString unchecked = tr("false");
-    const QVector<TextRow> rows = textRows();
     // The rows lie anywhere in memory, in the view's order, and each
     // activity text walks a row's records: those are asked for some rows
     // ahead.
@@ -447,7 +486,7 @@ QString RegionsView::toString(bool csv, bool allColumns) const
         const int level = rows.at(i).level;
         if (csv)
             line.field(QString::number(level));
-        for (const int column : qAsConst(columns)) {
+        for (const int column : columns) {
             const QModelIndex cell = row ? QModelIndex() : source.sibling(source.row(), column);
             switch (column) {
             case RegionsViewItemModel::EnabledColumn:
@@ -482,10 +521,40 @@ QString RegionsView::toString(bool csv, bool allColumns) const
         line.field(csv ? label : QString(2 * level, QLatin1Char(' ')) + label);
         line.end();
     }
+}
+
+QString RegionsView::toString(bool csv, bool allColumns) const
+{
+    const QVector<int> columns = textColumns(allColumns);
+    // One text, its lines appended as they are made: a large table's
+    // fields are never all held apart, as lists, at once.
+    QString text;
+    LineWriter line(text, csv);
+    writeHeader(columns, csv, line);
+    writeRows(textRows({}, 0), columns, csv, line);
     return text;
 }
 
-QVector<RegionsView::TextRow> RegionsView::textRows() const
+QList<QStringList> RegionsView::toStringLines(bool allColumns, bool csv) const
+{
+    const QVector<int> columns = textColumns(allColumns);
+    QList<QStringList> lines;
+    LineList line(lines);
+    writeHeader(columns, csv, line);
+    writeRows(textRows({}, 0), columns, csv, line);
+    return lines;
+}
+
+void RegionsView::toStringLines(const QModelIndex &index, QList<QStringList> &lines, int depth,
+                                bool allColumns, bool csv) const
+{
+    if (!index.isValid())
+        return;
+    LineList line(lines);
+    writeRows(textRows(index, depth), textColumns(allColumns), csv, line);
+}
+
+QVector<RegionsView::TextRow> RegionsView::textRows(const QModelIndex &index, int depth) const
 {
     const QAbstractItemModel *shown = model();
     // The cells of the table's own rows are read from the rows, as its
@@ -505,11 +574,15 @@ QVector<RegionsView::TextRow> RegionsView::textRows() const
         const QModelIndex source = ours ? mProxy->mapToSource(at) : at;
         work.append({at, {source, ours ? mModel->modelItem(source) : nullptr, level}});
     };
-    // The proxy looks its mapping up on every count.
-    const int top = shown->rowCount();
-    rows.reserve(top);
-    for (int row = top - 1; row >= 0; --row)
-        push(shown->index(row, 0), 0);
+    if (index.isValid()) {
+        push(index.sibling(index.row(), 0), depth);
+    } else {
+        // The proxy looks its mapping up on every count.
+        const int top = shown->rowCount();
+        rows.reserve(top);
+        for (int row = top - 1; row >= 0; --row)
+            push(shown->index(row, 0), depth);
+    }
     // Asking for a row's children reads the row.
     constexpr int ahead = 8;
     while (!work.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QStringList>
 #include <QTreeView>
 #include <QVector>
 
@@ -30,6 +31,18 @@ class RegionsView : public QTreeView
 public:
     explicit RegionsView(const LUMNomenclature *nomenclature, QWidget *parent = nullptr);
     ~RegionsView() override;
+
+    // The text form as rows of fields, unquoted: a header row, then every
+    // row in the view's order, each followed by the rows nested in it.
+    QList<QStringList> toStringLines(bool allColumns, bool csv) const;
+    // Appends the row of the view's index and, below it, the rows nested
+    // in it, depth one more each level down.
+    void toStringLines(const QModelIndex &index, QList<QStringList> &lines, int depth,
+                       bool allColumns, bool csv) const;
+
+    // Where the text form's lines go, field by field (defined beside its
+    // writers).
+    class LineSink;
 
 signals:
     void requestResetRegionColours();
@@ -92,9 +105,15 @@ private:
         int level = 0;
     };
 
-    // The rows of the text form in its order: each row in the view's order,
+    // The rows of the text form in its order, at depth and below: the row
+    // of index or, for an invalid one, every row in the view's order, each
     // followed by the rows nested in it.
-    QVector<TextRow> textRows() const;
+    QVector<TextRow> textRows(const QModelIndex &index, int depth) const;
+    // The columns the text form writes, the same for every row.
+    QVector<int> textColumns(bool allColumns) const;
+    void writeHeader(const QVector<int> &columns, bool csv, LineSink &line) const;
+    void writeRows(const QVector<TextRow> &rows, const QVector<int> &columns, bool csv,
+                   LineSink &line) const;
     // The glyph column's painter, made once.
     TimeGlyphDelegate *createGlyphDelegate();
     // Hands the painter of column 1 (made on first use) the view's glyph

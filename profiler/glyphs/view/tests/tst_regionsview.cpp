@@ -148,18 +148,57 @@ struct ShownTable
 
 const QVector<QPair<QString, int>> threeRows {{"io", 8}, {"solve", 20}, {"setup", 2}};
 
-// The text form made the plain way: every cell read through the view's
-// model, in the view's order, with each glyph built in full for its
-// utilisation text, the fields quoted and joined by the shared helpers.
-QString plainText(const RegionsView &view, bool csv, bool allColumns)
+// The columns the text form writes, read from the view's header.
+QList<int> textColumns(const RegionsView &view, bool allColumns)
 {
-    const QAbstractItemModel *model = view.model();
-    const auto *glyphs = qobject_cast<const TimeGlyphDelegate *>(view.itemDelegateForColumn(1));
     QList<int> columns;
-    for (int column = 0; column < model->columnCount(); ++column) {
+    for (int column = 0; column < view.model()->columnCount(); ++column) {
         if (allColumns || !view.header()->isSectionHidden(column))
             columns << column;
     }
+    return columns;
+}
+
+// The fields of the row of first and, below it, of the rows nested in it,
+// read cell by cell through the view's model with the painter's
+// utilisation text, unquoted.
+void addPlainRows(const RegionsView &view, const QList<int> &columns, bool csv,
+                  const QModelIndex &first, int depth, QList<QStringList> &lines)
+{
+    const auto *glyphs = qobject_cast<const TimeGlyphDelegate *>(view.itemDelegateForColumn(1));
+    QStringList fields;
+    if (csv)
+        fields << QString::number(depth);
+    for (const int column : columns) {
+        const QModelIndex cell = first.sibling(first.row(), column);
+        switch (column) {
+        case 0:
+            fields << (cell.data(Qt::CheckStateRole).toInt() == Qt::Checked ? "true" : "false");
+            break;
+        case 1:
+            fields << glyphs->timeUtilisationString(RegionsTimeGlyphData::fromVariant(cell.data()));
+            break;
+        case 4:
+            fields << cell.data().value<QColor>().name();
+            break;
+        default:
+            fields << cell.data().toString();
+            break;
+        }
+    }
+    const QString label = first.data().toString();
+    fields << (csv ? label : QString(2 * depth, ' ') + label);
+    lines << fields;
+    const QAbstractItemModel *model = view.model();
+    for (int row = 0; row < model->rowCount(first); ++row)
+        addPlainRows(view, columns, csv, model->index(row, 0, first), depth + 1, lines);
+}
+
+// The text form's rows of fields: the header, then every row.
+QList<QStringList> plainLines(const RegionsView &view, bool csv, bool allColumns)
+{
+    const QAbstractItemModel *model = view.model();
+    const QList<int> columns = textColumns(view, allColumns);
     QList<QStringList> lines;
     QStringList header;
     if (csv)
@@ -169,39 +208,16 @@ QString plainText(const RegionsView &view, bool csv, bool allColumns)
                                : model->headerData(column, Qt::Horizontal).toString());
     header << model->headerData(0, Qt::Horizontal).toString();
     lines << header;
-    std::function<void(const QModelIndex &, int)> addRows = [&](const QModelIndex &parent,
-                                                                int depth) {
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex first = model->index(row, 0, parent);
-            QStringList fields;
-            if (csv)
-                fields << QString::number(depth);
-            for (const int column : columns) {
-                const QModelIndex cell = model->index(row, column, parent);
-                switch (column) {
-                case 0:
-                    fields << (cell.data(Qt::CheckStateRole).toInt() == Qt::Checked ? "true"
-                                                                                    : "false");
-                    break;
-                case 1:
-                    fields << glyphs->timeUtilisationString(
-                        RegionsTimeGlyphData::fromVariant(cell.data()));
-                    break;
-                case 4:
-                    fields << cell.data().value<QColor>().name();
-                    break;
-                default:
-                    fields << cell.data().toString();
-                    break;
-                }
-            }
-            const QString label = first.data().toString();
-            fields << (csv ? label : QString(2 * depth, ' ') + label);
-            lines << fields;
-            addRows(first, depth + 1);
-        }
-    };
-    addRows(QModelIndex(), 0);
+    for (int row = 0; row < model->rowCount(); ++row)
+        addPlainRows(view, columns, csv, model->index(row, 0), 0, lines);
+    return lines;
+}
+
+// The text form as the plain reading gives it: the fields quoted and joined
+// by the shared helpers.
+QString plainText(const RegionsView &view, bool csv, bool allColumns)
+{
+    QList<QStringList> lines = plainLines(view, csv, allColumns);
     if (!csv) {
         for (QStringList &fields : lines) {
             for (QString &field : fields) {
@@ -861,6 +877,22 @@ void tst_RegionsView::textIsThePlainReading()
     view.sortByColumn(random.bounded(2) == 0 ? 2 : 3,
                       random.bounded(2) == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
     QCOMPARE(view.toString(csv, allColumns), plainText(view, csv, allColumns));
+    QCOMPARE(view.toStringLines(allColumns, csv), plainLines(view, csv, allColumns));
+    // One row and the rows nested in it, appended at a depth of their own.
+    const QAbstractItemModel *model = view.model();
+    QVERIFY(model->rowCount() > 0);
+    QModelIndex row = model->index(random.bounded(model->rowCount()), random.bounded(5));
+    while (model->rowCount(row.siblingAtColumn(0)) > 0 && random.bounded(2) == 0)
+        row = model->index(random.bounded(model->rowCount(row.siblingAtColumn(0))), 0,
+                           row.siblingAtColumn(0));
+    const int depth = random.bounded(3);
+    QList<QStringList> lines {{"kept"}};
+    view.toStringLines(row, lines, depth, allColumns, csv);
+    QList<QStringList> expected {{"kept"}};
+    addPlainRows(view, textColumns(view, allColumns), csv, row.siblingAtColumn(0), depth, expected);
+    QCOMPARE(lines, expected);
+    view.toStringLines(QModelIndex(), lines, depth, allColumns, csv);
+    QCOMPARE(lines, expected);
 }
 
 void tst_RegionsView::anotherModelIsReadThroughItsCells_data()
