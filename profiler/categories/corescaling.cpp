@@ -141,26 +141,6 @@ bool scaleSleepingCategory(CoreScalingHitsAccumulator &accumulator, bool include
     return true;
 }
 
-// Every category of the list given an active factor of 1.0, as setEach
-// gives it, before the steps write the factors of the categories with
-// hits. A table that holds exactly the list (a scaling starts as a copy of
-// the identity, whose table it shares) is made afresh at the list's size:
-// copying the shared entries with their spare room first, only for every
-// value to be written over, cost a larger block of fresh memory for every
-// sample. True when the table holds exactly the list, each category at its
-// place in it.
-bool startActiveFactors(CategoryTable<double> &table, const CategoryRef *categories, int count)
-{
-    bool exactly = table.size() == count;
-    for (int k = 0; exactly && k < count; ++k)
-        exactly = table.at(k).category == categories[k];
-    if (exactly)
-        table.assignEach(categories, count, 1.0);
-    else
-        table.setEach(categories, count, 1.0);
-    return exactly;
-}
-
 // The sample's height: its cores, or more where the scaled hits overflow.
 void setMaxHits(HitCountsScaling &scaling, double total, qint64 totalCores)
 {
@@ -481,8 +461,10 @@ void CoreScalingCalculator::stretchFromDense(const Facts &facts, const double *a
         }
     };
 
+    const QVector<CategoryRef> &categories = facts.categories;
     auto &activeTable = scaling.activeHitsScaleFactor;
-    startActiveFactors(activeTable, facts.categories.constData(), n);
+    for (int k = 0; k < n; ++k)
+        activeTable.setHinted(k, categories[k], 1.0);
 
     double spare = double(totalCores);
     for (const int i : facts.categoryIndex) {
@@ -644,7 +626,7 @@ void CoreScalingCalculator::calculateFew(const HitCounts &allThreads,
 
     // The second step.
     auto &activeTable = scaling.activeHitsScaleFactor;
-    const bool inOrder = startActiveFactors(activeTable, facts.categories.constData(), n);
+    activeTable.setEach(facts.categories.constData(), n, 1.0);
 
     double spare = double(totalCores);
     forEachBit(byRank(present, facts.categoryRank.data()), [&](int k) {
@@ -664,11 +646,7 @@ void CoreScalingCalculator::calculateFew(const HitCounts &allThreads,
                                 f & Facts::Stretchable, scope == DataScope::OpenMP, a[i], s[i],
                                 fs[i], factors))
             return;
-        const int k = facts.categoryRank[size_t(i)];
-        if (inOrder)
-            activeTable.setValueAt(k, factors.active);
-        else
-            activeTable.setHinted(k, byStorage[i], factors.active);
+        activeTable.setHinted(facts.categoryRank[size_t(i)], byStorage[i], factors.active);
         if (factors.hasSleeping)
             setSleeping(i, factors.sleeping);
     });
