@@ -21,7 +21,8 @@
 //     records only, the first text laying them out).
 // Goals: 10 M frames <= 5 s (<= 10 s with patterns), 10 M hit operations
 // <= 1 s, 100 k samples scaled in both scopes <= 200 ms, 10 M inserts
-// <= 100 ms, merge of 1 M + 1 M <= 30 ms, glyph texts of 1 M samples
+// <= 100 ms, merge of 1 M + 1 M <= 30 ms (these three in their first
+// round too, printed after the fastest), glyph texts of 1 M samples
 // <= 20 ms each.
 //
 // Usage: activitycategories [frames in millions] [samples in thousands] [rounds]
@@ -46,6 +47,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +59,15 @@ void report(const char *what, double ms, double peerMs, double goalMs)
 }
 
 volatile double sink = 0;
+
+// The first round's milliseconds and the fastest round's: the first finds
+// fresh memory, as a program's first build of a model does, and the goals
+// of the sample arrays and the core scaling hold for it.
+template<typename F> std::pair<double, double> firstAndFastestMs(int rounds, F &&work)
+{
+    const double first = fastestMs(1, work);
+    return {first, std::min(first, fastestMs(rounds - 1, work))};
+}
 
 const ApplicationActivityCategoryPhylum &phylum()
 {
@@ -158,7 +169,7 @@ void coreScaling(int samples, int rounds)
     }
     const CoreScalingCalculator calculator(p);
     std::vector<HitCountsScaling> scalings(size_t(samples), HitCountsScaling(p, 64));
-    const double ms = fastestMs(rounds, [&] {
+    const auto [first, ms] = firstAndFastestMs(rounds, [&] {
         for (DataScope::Enum scope : {DataScope::Threads, DataScope::OpenMP}) {
             for (int i = 0; i < samples; ++i)
                 calculator.calculateCoreScaling(all[size_t(i)], main[size_t(i)],
@@ -176,6 +187,7 @@ void coreScaling(int samples, int rounds)
         sink = total;
     });
     report("core scaling, both scopes", ms, peer, 200.0 * samples / 1e5);
+    report("  its first round", first, peer, 200.0 * samples / 1e5);
 }
 
 struct Count
@@ -186,7 +198,7 @@ struct Count
 
 void sparse(int n, int merged, int rounds)
 {
-    const double countMs = fastestMs(rounds, [&] {
+    const auto [countFirst, countMs] = firstAndFastestMs(rounds, [&] {
         SparseArray<Count> array(n);
         for (int i = 0; i < n; ++i)
             array.findOrInsert(i, -1).v = i;
@@ -199,6 +211,7 @@ void sparse(int n, int merged, int rounds)
         sink = double(plain.size());
     });
     report("SparseArray in-order inserts", countMs, countPeer, 100.0 * n / 1e7);
+    report("  its first round", countFirst, countPeer, 100.0 * n / 1e7);
 
     const double ms = fastestMs(rounds, [&] {
         SparseArray<HitCounts> array(n);
@@ -227,7 +240,7 @@ void sparse(int n, int merged, int rounds)
         pa[size_t(ia)] = 1;
         pb[size_t(ib)] = 2;
     }
-    const double mergeMs = fastestMs(rounds, [&] {
+    const auto [mergeFirst, mergeMs] = firstAndFastestMs(rounds, [&] {
         SparseArray<Count> target = a;
         SparseArray<Count>::Cursor cursor(target, 0);
         for (auto it = b.begin(); it != b.end(); ++it) {
@@ -243,6 +256,7 @@ void sparse(int n, int merged, int rounds)
         sink = double(target[7]);
     });
     report("SparseArray cursor merge (copy included)", mergeMs, mergePeer, 30.0 * merged / 1e6);
+    report("  its first round", mergeFirst, mergePeer, 30.0 * merged / 1e6);
 }
 
 void glyphTexts(int samples, int rounds)

@@ -131,6 +131,15 @@ public:
     {
         int k = 0;
         if (count > 0 && mEntries.size() >= count) {
+            // A table that shares its entries (a copy of an identity, as
+            // every scaling starts) and holds just the list is made afresh
+            // at its size: the copy that writing would make takes the
+            // shared block's spare room too, fresh memory for every sample.
+            if (!mEntries.isDetached() && mEntries.size() == count
+                && holdsFirst(categories, count)) {
+                assignEach(categories, count, value);
+                return;
+            }
             Entry *data = mEntries.data();
             for (; k < count && data[k].category == categories[k]; ++k)
                 data[k].value = value;
@@ -238,6 +247,17 @@ public:
 
 private:
     bool hasPositions() const { return KeepsPositions && mEntries.size() > LinearSearchLimit; }
+
+    // Whether the first entries are the categories, in their order.
+    bool holdsFirst(const CategoryRef *categories, int count) const
+    {
+        const Entry *data = mEntries.constData();
+        for (int k = 0; k < count; ++k) {
+            if (data[k].category != categories[k])
+                return false;
+        }
+        return true;
+    }
 
     // Only this, clear, the whole copy in addTable and moveAll change which
     // category stands where, so only they keep the position hash.

@@ -330,11 +330,16 @@ public:
     }
     // Room for the next element whose memory is ready for writing.
     bool hasRoom() const { return mSize < mReady; }
-    // An empty element at the end, where hasRoom() says there is room.
-    T &appendInRoom()
+    // An empty element at the end, where hasRoom() says there is room;
+    // `at` is the size, as the caller knows it. Writes in order append at
+    // an index they hold already: the element's place and the new size
+    // follow from it, not from the size read back from memory, so that
+    // one append does not wait for the last one's write.
+    T &appendInRoom(size_t at)
     {
-        T *p = new (mData + mSize) T();
-        ++mSize;
+        Q_ASSERT(at == mSize && mSize < mReady);
+        T *p = new (mData + at) T();
+        mSize = at + 1;
         return *p;
     }
     void push_back(const T &element) { emplace_back(element); }
@@ -725,18 +730,17 @@ public:
         this->touchElement(index);
         // Inline for the writes in order that build the arrays: an index in
         // the last run, or the next one while the run has room and is not
-        // at the array's end; everything else goes the whole way.
-        if (!mRuns.empty() && index < mSize) {
+        // at the array's end; everything else goes the whole way. Runs lie
+        // within the array, so an index in one is in the array; below the
+        // last run's start the offset wraps past every size.
+        if (!mRuns.empty()) {
             Run &last = mRuns.back();
-            if (index >= last.start) {
-                auto &elements = last.elements;
-                const size_t offset = size_t(index - last.start);
-                if (offset < elements.size())
-                    return elements[offset];
-                if (hint <= 0 && offset == elements.size() && elements.hasRoom()
-                    && index + 1 < mSize)
-                    return elements.appendInRoom();
-            }
+            auto &elements = last.elements;
+            const size_t offset = size_t(qint64(index) - last.start);
+            if (offset < elements.size())
+                return elements[offset];
+            if (offset == elements.size() && hint <= 0 && elements.hasRoom() && index < mSize - 1)
+                return elements.appendInRoom(offset);
         }
         return findOrInsertFar(index, hint);
     }

@@ -26,6 +26,8 @@ private slots:
     void accumulator();
     void wholeMatchesTheSteps_data();
     void wholeMatchesTheSteps();
+    void wholeMatchesTheStepsFromAnyStart_data();
+    void wholeMatchesTheStepsFromAnyStart();
     void changedOrdersAreFollowed();
     void wholeMatchesPlainRecount_data();
     void wholeMatchesPlainRecount();
@@ -326,6 +328,75 @@ void tst_CoreScaling::wholeMatchesTheSteps()
                                                  DataScope::Enum(scope));
         const QString d = difference(whole, steps);
         QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("sample %1: ").arg(sample) + d));
+    }
+}
+
+// Scalings that start otherwise than as a copy of the identity, their
+// active table in another order, missing a category, holding one twice or
+// one of another phylum, or empty; or a copy that shares the identity's
+// tables with a scaling kept aside: the whole calculation gives what its
+// steps and the plain recount give, to the bit, and the scaling kept aside
+// stays the identity.
+void tst_CoreScaling::wholeMatchesTheStepsFromAnyStart_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<int>("start");
+    const char *const starts[]
+        = {"identity", "shared with a kept copy", "reversed", "first missing",
+           "a repeat", "a foreign one",           "empty"};
+    for (uint seed = 1; seed <= 4; ++seed) {
+        for (int k = 0; k < 7; ++k)
+            QTest::addRow("%s, seed %u", starts[k], seed) << seed << k;
+    }
+}
+
+void tst_CoreScaling::wholeMatchesTheStepsFromAnyStart()
+{
+    QFETCH(uint, seed);
+    QFETCH(int, start);
+    const auto &p = ApplicationActivityCategoryPhylum::instance();
+    const QVector<CategoryRef> categories = p.categories();
+    const QString x = QStringLiteral("x");
+    const CategoryPhylum other({}, {CategoryObject(x, x, x, x, x, CategoryObject::Flags())});
+    const CoreScalingCalculator calculator(p);
+    QRandomGenerator random(seed);
+    for (int sample = 0; sample < 150; ++sample) {
+        const HitCounts all = randomCounts(random, categories, 8);
+        const HitCounts main = random.bounded(4u) == 0 ? all : randomCounts(random, categories, 4);
+        const qint64 cores = qint64(random.bounded(48u));
+        const qint64 perProcess = qint64(random.bounded(9u));
+        const auto scope = DataScope::Enum(random.bounded(3u));
+        const HitCountsScaling identity(p, cores);
+        HitCountsScaling whole = identity;
+        const HitCountsScaling kept = whole;
+        auto &active = whole.activeHitsScaleFactor;
+        if (start == 2) {
+            active.clear();
+            for (int k = categories.size() - 1; k >= 0; --k)
+                active.appendNew(categories[k], 0.5 * k);
+        } else if (start == 3) {
+            active.clear();
+            for (int k = 1; k < categories.size(); ++k)
+                active.appendNew(categories[k], 2.0);
+        } else if (start == 4) {
+            active.appendNew(categories[int(random.bounded(quint32(categories.size())))], 3.0);
+        } else if (start == 5) {
+            active.appendNew(other.categories().first(), 4.0);
+        } else if (start == 6) {
+            active.clear();
+        }
+        HitCountsScaling steps = whole;
+        HitCountsScaling plain = whole;
+        calculator.calculateCoreScaling(all, main, whole, cores, perProcess, scope);
+        calculator.setSleepingCoreScalingForCoresPerProcess(all, steps, cores);
+        calculator.adjustForMainThreadStretching(all, main, steps, cores, perProcess, scope);
+        plainRecount(p, all, main, plain, cores, perProcess, scope);
+        QString d = difference(whole, steps);
+        QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("steps, sample %1: ").arg(sample) + d));
+        d = difference(whole, plain);
+        QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("plain, sample %1: ").arg(sample) + d));
+        d = difference(kept, identity);
+        QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("kept, sample %1: ").arg(sample) + d));
     }
 }
 

@@ -182,6 +182,8 @@ private slots:
     void insertsLayRunsOutAsPlainRules();
     void spansLayRunsOutAsOneByOne_data();
     void spansLayRunsOutAsOneByOne();
+    void inOrderWritesAtTheEdges_data();
+    void inOrderWritesAtTheEdges();
 };
 
 void tst_SparseArray::findOrInsert_data()
@@ -1082,6 +1084,87 @@ void tst_SparseArray::spansLayRunsOutAsOneByOne()
     for (const auto &run : single.runs()) {
         for (int i = run.start; i <= run.lastIndex(); ++i)
             QCOMPARE(spans.at(i).v, single.at(i).v);
+    }
+}
+
+// Writes in order from a start to the array's end, after runs made before
+// (one ending where the writes start or beyond it, or none), with writes
+// below the last run and outside the array between them: after each, the
+// runs, their room and the elements are those of the plain rules, and the
+// writes outside are refused, leaving everything as it was.
+void tst_SparseArray::inOrderWritesAtTheEdges_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("below");
+    QTest::addColumn<int>("cut");
+    QTest::newRow("one index") << 1 << QString() << 0 << -1 << -1;
+    QTest::newRow("two indices") << 2 << QString() << 0 << -1 << -1;
+    QTest::newRow("room reaching the end") << 16 << QString() << 0 << -1 << -1;
+    QTest::newRow("room capped at the end") << 17 << QString() << 0 << -1 << -1;
+    QTest::newRow("from the last index") << 40 << QString() << 39 << -1 << -1;
+    QTest::newRow("from the one before the last") << 40 << QString() << 38 << -1 << -1;
+    QTest::newRow("after a run ending right before")
+        << 300 << QStringLiteral("20 12") << 32 << 3 << -1;
+    QTest::newRow("a gap of one after a run") << 300 << QStringLiteral("20 12") << 33 << 25 << -1;
+    QTest::newRow("far after a run") << 300 << QStringLiteral("20 12") << 90 << 10 << -1;
+    QTest::newRow("into a run's middle") << 300 << QStringLiteral("20 12") << 25 << 0 << -1;
+    QTest::newRow("after two runs") << 2000 << QStringLiteral("0 5 700 40") << 740 << 300 << -1;
+    QTest::newRow("a run at the end before") << 50 << QStringLiteral("45 5") << 10 << 2 << -1;
+    // The run keeps room past the new end: the write of the last index
+    // gives it back.
+    QTest::newRow("room past a cut end") << 300 << QStringLiteral("0 21") << 21 << -1 << 25;
+    QTest::newRow("a cut into the run") << 300 << QStringLiteral("0 40") << 30 << 5 << 34;
+}
+
+void tst_SparseArray::inOrderWritesAtTheEdges()
+{
+    QFETCH(int, size);
+    QFETCH(QString, before);
+    QFETCH(int, from);
+    QFETCH(int, below);
+    QFETCH(int, cut);
+    Array array(size);
+    PlainRuns plain(size);
+    int value = 0;
+    const auto write = [&](int index, int hint) {
+        ++value;
+        array.findOrInsert(index, hint).v = value;
+        plain.findOrInsert(index, hint) = value;
+        QCOMPARE(layout(array), layout(plain));
+        QCOMPARE(array.at(index).v, value);
+    };
+    // "start count ...": runs written in order, their room doubling.
+    const QStringList made = before.split(' ', Qt::SkipEmptyParts);
+    for (int k = 0; k + 1 < made.size(); k += 2) {
+        const int start = made.at(k).toInt();
+        for (int i = start; i < start + made.at(k + 1).toInt(); ++i)
+            write(i, -1);
+    }
+    if (cut >= 0) {
+        array.resize(cut);
+        size = plain.size = cut;
+        for (auto &run : plain.runs)
+            run.values.resize(std::min(run.values.size(), size_t(std::max(cut - run.start, 0))));
+        QCOMPARE(layout(array), layout(plain));
+    }
+    for (int index = from; index < size && !QTest::currentTestFailed(); ++index) {
+        write(index, -1);
+        if (index == (from + size) / 2 && below >= 0)
+            write(below, -1);
+        if (index % 7 == 0 || index + 1 == size) {
+            const QString was = layout(array);
+            for (const int outside : {-1, size, size + 1, INT_MAX, INT_MIN}) {
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("outside the array"));
+                array.findOrInsert(outside, -1).v = -7;
+            }
+            QCOMPARE(layout(array), was);
+        }
+    }
+    for (const auto &run : plain.runs) {
+        for (size_t k = 0; k < run.values.size(); ++k)
+            QCOMPARE(array.at(run.start + int(k)).v, run.values[k]);
     }
 }
 
