@@ -520,7 +520,7 @@ void tst_MultiSamplePSVModelItemFlat::openMPOverheadItem()
     QCOMPARE(item->category(), activity().OMP_RUNTIME_OUT_OF_REGION);
     QCOMPARE(item->position().function, QString());
     QCOMPARE(item->totalRawHits(), qint64(3));
-    const HitCounts &sample = item->unscaledPerSampleHitCounts(DataScope::Threads).at(0);
+    const HitCounts sample = item->unscaledPerSampleHitCounts(DataScope::Threads).at(0).hits();
     QCOMPARE(sample.mActiveSelfAndChildHits.value(activity().OMP_RUNTIME_OUT_OF_REGION), qint64(2));
     QCOMPARE(sample.mActiveSelfAndChildHits.value(activity().NONE), qint64(0));
     // Without the category's hits the item has none and stays uncategorised.

@@ -82,9 +82,13 @@ void tst_SampleHitCounts::packs_data()
     QTest::newRow("sleeping table empty") << QString("A NONE=3; self 0/0 NONE") << false;
     QTest::newRow("self hits only") << QString("self 1/0 nullptr") << false;
     QTest::newRow("category only") << QString("self 0/0 NONE") << false;
-    QTest::newRow("largest count") << QString("A NONE=2147483647; S NONE=-2147483648") << true;
-    QTest::newRow("count past 32 bits") << QString("A NONE=2147483648; S NONE=0") << false;
-    QTest::newRow("count below 32 bits") << QString("A NONE=0; S NONE=-2147483649") << false;
+    QTest::newRow("largest counts")
+        << QString("A NONE=2147483647; S NONE=-2147483648; self -2147483648/2147483647 NONE")
+        << true;
+    QTest::newRow("count past 32 bits")
+        << QString("A NONE=2147483648; S NONE=0; self 0/0 NONE") << false;
+    QTest::newRow("count below 32 bits")
+        << QString("A NONE=0; S NONE=-2147483649; self 0/0 NONE") << false;
     QTest::newRow("self past 32 bits")
         << QString("A NONE=1; S NONE=0; self 4294967296/0 NONE") << false;
 }
