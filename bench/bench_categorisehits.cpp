@@ -83,10 +83,10 @@ double peerFold(const MultiSamplePSVModelItem &root)
             stack.push_back({child, 0, {}});
             continue;
         }
-        const SparseArray<HitCounts> &own
+        const SparseArray<SampleHitCounts> &own
             = top.node->unscaledPerSampleHitCounts(DataScope::Threads);
         for (auto it = own.begin(); it != own.end(); ++it)
-            top.sums[it.index()] += it->mActiveSelfAndChildHits.sum();
+            top.sums[it.index()] += it->hits().mActiveSelfAndChildHits.sum();
         QHash<int, qint64> sums = std::move(top.sums);
         stack.pop_back();
         if (stack.empty()) {

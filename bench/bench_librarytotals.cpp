@@ -62,19 +62,19 @@ int main(int argc, char **argv)
     std::vector<std::vector<double>> peerValues(static_cast<size_t>(libraries));
     const QVector<HitCountsScaling> &scalings = source.perSampleScaling(DataScope::Threads);
     for (int k = 0; k < libraries; ++k) {
-        SparseArray<HitCounts> cores(samples);
+        SparseArray<SampleHitCounts> cores(samples);
         const int start = int((qint64(k) * 7919) % (samples - span + 1));
         for (int i = start; i < start + span; ++i) {
-            HitCounts &hits = cores.findOrInsert(i);
-            hits.addHits(1 + (i + k) % 4, (i * k) % 3, 0, 0,
-                         k % 5 == 0 ? activity.MPI_P2P_MAIN_THREAD : activity.NONE);
+            cores.findOrInsert(i).addHits(1 + (i + k) % 4, (i * k) % 3, 0, 0,
+                                          k % 5 == 0 ? activity.MPI_P2P_MAIN_THREAD
+                                                     : activity.NONE);
         }
         HitCounts total;
         for (auto it = cores.begin(); it != cores.end(); ++it)
-            total += *it;
+            total += it->hits();
         model.addHitsForLibrary(libraryName(k), total, HitCounts(), cores,
-                                SparseArray<HitCounts>(samples), SparseArray<HitCounts>(samples),
-                                SparseArray<HitCounts>(samples));
+                                SparseArray<SampleHitCounts>(samples),
+                                SparseArray<HitCounts>(samples), SparseArray<HitCounts>(samples));
         // What the sum adds, sample by sample, worked out beforehand.
         const LibraryHitCounts account = model.libraryHitCounts(libraryName(k));
         const SparseArray<HitCounts> &booked

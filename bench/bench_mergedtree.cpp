@@ -294,6 +294,22 @@ int main(int argc, char **argv)
     std::printf("%-44s %9.1f MB   (%d merged nodes; goal <= 200 MB at 1,000 samples of 5,000 "
                 "nodes)\n",
                 "heap of the merged tree", heapMb, mergedNodes);
+    // What the heap holds most of: the nodes' per-sample elements, and how
+    // many of them needed more than the packed form.
+    size_t elements = 0;
+    size_t spilled = 0;
+    for (const MultiSamplePSVModelItem *node : all) {
+        for (const DataScope::Enum scope : {DataScope::Threads, DataScope::MainThreadOnly}) {
+            for (const auto &run : node->unscaledPerSampleHitCounts(scope).runs()) {
+                elements += run.elements.size();
+                for (const SampleHitCounts &element : run.elements)
+                    spilled += element.isSpilled() ? 1 : 0;
+            }
+        }
+    }
+    std::printf("%-44s %9zu      (%zu spilled, %zu bytes each packed)\n",
+                "per-sample elements of the merged tree", elements, spilled,
+                sizeof(SampleHitCounts));
 
     const double scalingMs = fastestMs(3, [&] { root->setCoresPerProcess(8); });
     std::printf("%-44s %9.1f ms   (goal <= 50 ms at 10,000 samples)\n", "calculateCoreScaling",

@@ -10,6 +10,7 @@
 
 #include "profiler/categories/categoryphylum.h"
 #include "profiler/categories/hitcounts.h"
+#include "profiler/categories/samplehitcounts.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,12 @@ inline QString text(const HitCounts &h)
                      .arg(h.sleepingSelfHits)
                      .arg(h.category.debugString());
     return parts.join(QStringLiteral("; "));
+}
+
+// A per-sample element as the hit counts it holds.
+inline QString text(const SampleHitCounts &h)
+{
+    return text(h.hits());
 }
 
 inline HitCountsScaling scaling(const CategoryPhylum &phylum, const QString &text)

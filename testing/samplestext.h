@@ -213,7 +213,7 @@ inline QString nodeLine(const MultiSamplePSVModelItem &node)
                 .arg(main.mSleepingSelfAndChildHits.sum());
     QSet<int> numbers;
     for (const DataScope::Enum scope : {DataScope::Threads, DataScope::MainThreadOnly}) {
-        const SparseArray<HitCounts> &array = node.unscaledPerSampleHitCounts(scope);
+        const SparseArray<SampleHitCounts> &array = node.unscaledPerSampleHitCounts(scope);
         for (auto it = array.constBegin(); it != array.constEnd(); ++it)
             numbers.insert(it.index());
     }

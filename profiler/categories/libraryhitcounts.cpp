@@ -1,5 +1,7 @@
 #include "profiler/categories/libraryhitcounts.h"
 
+#include "profiler/categories/persamplefold.h"
+
 #include <algorithm>
 
 namespace {
@@ -18,13 +20,14 @@ void addPerSample(SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from
 // (coverAllIndices), so an element's sample is its place in that run (any
 // run is looked in all the same); the elements past the array's end land
 // elsewhere and are not marked.
-void addPerSampleMarked(SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from,
+void addPerSampleMarked(SparseArray<HitCounts> &to, const SparseArray<SampleHitCounts> &from,
                         const CategoryRef &category, std::vector<quint64> &held)
 {
     if (held.empty() && to.size() > 0)
         held.assign(size_t((qint64(to.size()) + 63) / 64), 0);
-    to.foldFrom(from, [&](HitCounts &target, const HitCounts &source) {
-        HitCounts::addHitsAsChildHits(target, source, category);
+    HitCounts scratch;
+    to.foldFrom(from, [&](HitCounts &target, const SampleHitCounts &source) {
+        HitCounts::addHitsAsChildHits(target, source.plain(scratch), category);
         const auto at = reinterpret_cast<quintptr>(&target);
         for (const auto &run : to.runs()) {
             const auto first = reinterpret_cast<quintptr>(run.elements.data());
@@ -48,8 +51,8 @@ QStringList sorted(const QSet<QString> &names)
 } // namespace
 
 void LibraryHitCounts::addHitsForFrame(const HitCounts &cores, const HitCounts &mainThreads,
-                                       const SparseArray<HitCounts> &perSampleCores,
-                                       const SparseArray<HitCounts> &perSampleMainThreads,
+                                       const SparseArray<SampleHitCounts> &perSampleCores,
+                                       const SparseArray<SampleHitCounts> &perSampleMainThreads,
                                        const SparseArray<HitCounts> &perSampleRegionsCores,
                                        const SparseArray<HitCounts> &perSampleRegionsMainThreads,
                                        const CategoryRef &category)

@@ -2,6 +2,7 @@
 
 #include "profiler/categories/datascope.h"
 #include "profiler/categories/hitcounts.h"
+#include "profiler/categories/samplehitcounts.h"
 #include "profiler/categories/sparsearray.h"
 
 #include <QSet>
@@ -24,8 +25,8 @@ public:
     // One entry frame's hits, added as child hits under the category; the
     // region arrays under the null category.
     void addHitsForFrame(const HitCounts &cores, const HitCounts &mainThreads,
-                         const SparseArray<HitCounts> &perSampleCores,
-                         const SparseArray<HitCounts> &perSampleMainThreads,
+                         const SparseArray<SampleHitCounts> &perSampleCores,
+                         const SparseArray<SampleHitCounts> &perSampleMainThreads,
                          const SparseArray<HitCounts> &perSampleRegionsCores,
                          const SparseArray<HitCounts> &perSampleRegionsMainThreads,
                          const CategoryRef &category);

@@ -141,11 +141,14 @@ MultiSamplePSVModelItem::MultiSamplePSVModelItem(MultiSamplePSVModelRootItem *ot
     const CategoryRef none = uncategorisedHitsCategory();
     HitCounts::addHitsToArtificalNode(mCoresHitCounts, otherRoot->mCoresHitCounts, none);
     HitCounts::addHitsToArtificalNode(mMainThreadHitCounts, otherRoot->mMainThreadHitCounts, none);
-    const auto addArray = [&none](SparseArray<HitCounts> &to, const SparseArray<HitCounts> &from) {
-        SparseArray<HitCounts>::Cursor cursor(to, 0);
+    const auto addArray = [&none](SparseArray<SampleHitCounts> &to,
+                                  const SparseArray<SampleHitCounts> &from) {
+        SparseArray<SampleHitCounts>::Cursor cursor(to, 0);
+        HitCounts scratch;
         for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
             cursor.seek(it);
-            HitCounts::addHitsToArtificalNode(*cursor, *it, none);
+            const HitCounts &hits = it->plain(scratch);
+            cursor->change([&](HitCounts &h) { HitCounts::addHitsToArtificalNode(h, hits, none); });
         }
     };
     addArray(mPerSampleCores, otherRoot->mPerSampleCores);
@@ -320,7 +323,7 @@ void MultiSamplePSVModelItem::addSampleSelfHits(const Counts &counts, const Coun
         return total > children ? qint64(total - children) : qint64(0);
     };
     // The node's totals and its element of the sample take the same hits.
-    const auto addSelf = [&self](HitCounts &totals, HitCounts *element, quint64 active,
+    const auto addSelf = [&self](HitCounts &totals, SampleHitCounts *element, quint64 active,
                                  quint64 sleeping, quint64 childActive, quint64 childSleeping) {
         if (!element)
             return;
@@ -328,8 +331,7 @@ void MultiSamplePSVModelItem::addSampleSelfHits(const Counts &counts, const Coun
         const qint64 z = self(sleeping, childSleeping);
         totals.activeSelfHits += a;
         totals.sleepingSelfHits += z;
-        element->activeSelfHits += a;
-        element->sleepingSelfHits += z;
+        element->addSelfHits(a, z);
     };
     addSelf(mCoresHitCounts, share.cores, counts.activeCores, counts.sleepingCores,
             childCounts.activeCores, childCounts.sleepingCores);
@@ -626,7 +628,7 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
         const auto self = [](quint64 total, quint64 children) {
             return total > children ? qint64(total - children) : qint64(0);
         };
-        const auto add = [&](HitCounts *element, SampleTotals &sums, quint64 active,
+        const auto add = [&](SampleHitCounts *element, SampleTotals &sums, quint64 active,
                              quint64 sleeping, quint64 childActive, quint64 childSleeping) {
             if (!element)
                 return;
@@ -682,7 +684,7 @@ MultiSamplePSVModelItem::copyInSampleModels(const BlockSample *samples, int coun
                 // rather than element by element.
                 // A stretch that cannot be made whole (outside the array)
                 // ends the making: the merges make the rest in order.
-                const auto makeRoom = [&](SparseArray<HitCounts> &array, bool mainThreads) {
+                const auto makeRoom = [&](SparseArray<SampleHitCounts> &array, bool mainThreads) {
                     qint32 first = -1;
                     qint32 last = -1;
                     // A stretch that reaches the block's end most likely goes
@@ -866,8 +868,9 @@ void MultiSamplePSVModelItem::replayMergeStep(const LUMPSVModelItem &s, const Co
     };
     const CategoryRef none = uncategorisedHitsCategory();
     const Counts &counts = s.counts();
-    const auto addTo = [&](HitCounts &totals, SparseArray<HitCounts> &perSample, quint64 active,
-                           quint64 sleeping, quint64 childActive, quint64 childSleeping) {
+    const auto addTo = [&](HitCounts &totals, SparseArray<SampleHitCounts> &perSample,
+                           quint64 active, quint64 sleeping, quint64 childActive,
+                           quint64 childSleeping) {
         if ((active == 0 && sleeping == 0) || count < 1)
             return;
         const qint64 a = qint64(active);
@@ -878,9 +881,9 @@ void MultiSamplePSVModelItem::replayMergeStep(const LUMPSVModelItem &s, const Co
         // them in between.
         const qint64 places = qint64(count);
         totals.addHits(a * places, z * places, selfActive * places, selfSleeping * places, none);
-        HitCounts *span = perSample.findOrInsertSpan(n, count);
+        SampleHitCounts *span = perSample.findOrInsertSpan(n, count);
         for (int i = 0; i < count; ++i) {
-            HitCounts &element = span ? span[i] : perSample.findOrInsert(n + i, -1);
+            SampleHitCounts &element = span ? span[i] : perSample.findOrInsert(n + i, -1);
             element.addHits(a, z, selfActive, selfSleeping, none);
         }
     };
@@ -901,10 +904,11 @@ void MultiSamplePSVModelItem::squeezePerSampleArrays()
     while (!work.empty()) {
         MultiSamplePSVModelItem *node = work.back();
         work.pop_back();
+        node->mPerSampleCores.squeeze();
+        node->mPerSampleMainThreads.squeeze();
         for (SparseArray<HitCounts> *array :
-             {&node->mPerSampleCores, &node->mPerSampleMainThreads, &node->mPerSampleRegionsCores,
-              &node->mPerSampleRegionsMainThreads, &node->mPerSampleFootprintsCores,
-              &node->mPerSampleFootprintsMainThreads})
+             {&node->mPerSampleRegionsCores, &node->mPerSampleRegionsMainThreads,
+              &node->mPerSampleFootprintsCores, &node->mPerSampleFootprintsMainThreads})
             array->squeeze();
         for (int i = node->childCount() - 1; i >= 0; --i) {
             if (const LUMPSVModelItem *child = asSampleNode(node->childAt(i))) {

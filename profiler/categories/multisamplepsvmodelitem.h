@@ -3,6 +3,7 @@
 #include "profiler/categories/datascope.h"
 #include "profiler/categories/hitcounts.h"
 #include "profiler/categories/mergechildindex.h"
+#include "profiler/categories/samplehitcounts.h"
 #include "profiler/categories/sparsearray.h"
 #include "profiler/categories/threadtype.h"
 #include "profiler/samples/linemetrics.h"
@@ -214,7 +215,8 @@ public:
     CpuTimeGlyphData getTimeGlyphData(DataScope::Enum scope, TimeGlyphMode::Enum mode) const;
 
     const HitCounts &unscaledHitCounts(DataScope::Enum scope) const;
-    const SparseArray<HitCounts> &unscaledPerSampleHitCounts(DataScope::Enum scope) const;
+    // Packed: see SampleHitCounts.
+    const SparseArray<SampleHitCounts> &unscaledPerSampleHitCounts(DataScope::Enum scope) const;
     const SparseArray<HitCounts> &unscaledPerSampleRegionsHitCounts(DataScope::Enum scope) const;
     const SparseArray<HitCounts> &unscaledPerSampleFootprints(DataScope::Enum scope) const;
 
@@ -413,7 +415,7 @@ protected:
     {
         return scope == DataScope::MainThreadOnly ? mMainThreadHitCounts : mCoresHitCounts;
     }
-    SparseArray<HitCounts> &mutablePerSampleHitCounts(DataScope::Enum scope)
+    SparseArray<SampleHitCounts> &mutablePerSampleHitCounts(DataScope::Enum scope)
     {
         return scope == DataScope::MainThreadOnly ? mPerSampleMainThreads : mPerSampleCores;
     }
@@ -440,8 +442,8 @@ private:
     // none).
     struct SampleShare
     {
-        HitCounts *cores = nullptr;
-        HitCounts *mainThreads = nullptr;
+        SampleHitCounts *cores = nullptr;
+        SampleHitCounts *mainThreads = nullptr;
     };
     // The node's own share of one sample, at n, in two halves: its totals
     // and footprints first, then, with the sample children's counts summed,
@@ -465,6 +467,11 @@ private:
     // One step of a plan at count consecutive places from n on.
     void replayMergeStep(const LUMPSVModelItem &sampleNode, const Counts &childCounts, int n,
                          int count);
+    // getScaledHits over one of the arrays.
+    template<typename Hits>
+    double scaledSum(const SparseArray<Hits> &elements, const QVector<HitCountsScaling> &scalings,
+                     int from, int to, DataScope::Enum scope, CacheableProperty property,
+                     HitCountsType type, ScaledHitsFunction function) const;
     double categorySum(DataScope::Enum scope, const CategoryRef &category,
                        QMap<CategoryCacheKey, double> &cache, CategoryHitsFunction function) const;
     bool hasOwnHitsForPatternMatching() const;
@@ -479,8 +486,8 @@ private:
     MultiSamplePSVModelRootItem *mRoot = nullptr;
     HitCounts mCoresHitCounts;
     HitCounts mMainThreadHitCounts;
-    SparseArray<HitCounts> mPerSampleCores;
-    SparseArray<HitCounts> mPerSampleMainThreads;
+    SparseArray<SampleHitCounts> mPerSampleCores;
+    SparseArray<SampleHitCounts> mPerSampleMainThreads;
     SparseArray<HitCounts> mPerSampleRegionsCores;
     SparseArray<HitCounts> mPerSampleRegionsMainThreads;
     SparseArray<HitCounts> mPerSampleFootprintsCores;

@@ -20,11 +20,16 @@ void addAll(HitCounts &h, const HitCounts &o, const CategoryRef &)
 // HitCounts::assignCategorisedHitsFromChild for every sample of the child:
 // it changes nothing in an empty element, so samples where the parent has
 // none are passed over instead of given an empty one.
-void assignFromChild(SparseArray<HitCounts> &parent, const SparseArray<HitCounts> &child,
+template<typename Hits>
+void assignFromChild(SparseArray<Hits> &parent, const SparseArray<Hits> &child,
                      const CategoryRef &uncategorised)
 {
-    parent.foldIntoExisting(child, [&uncategorised](HitCounts &to, const HitCounts &from) {
-        HitCounts::assignCategorisedHitsFromChild(to, from, uncategorised);
+    HitCounts scratch;
+    parent.foldIntoExisting(child, [&](Hits &to, const Hits &from) {
+        const HitCounts &hits = plainHits(from, scratch);
+        changeHits(to, [&](HitCounts &into) {
+            HitCounts::assignCategorisedHitsFromChild(into, hits, uncategorised);
+        });
     });
 }
 
@@ -159,11 +164,11 @@ void MultiSamplePSVModelItem::finishCategorising(CategoryRef category,
     if (category != none) {
         mCoresHitCounts.assignCategory(category, none);
         mMainThreadHitCounts.assignCategory(category, none);
-        for (SparseArray<HitCounts> *array : {&mPerSampleCores, &mPerSampleMainThreads}) {
-            SparseArray<HitCounts>::Cursor cursor(*array, 0);
+        for (SparseArray<SampleHitCounts> *array : {&mPerSampleCores, &mPerSampleMainThreads}) {
+            SparseArray<SampleHitCounts>::Cursor cursor(*array, 0);
             for (auto it = array->begin(); it != array->end(); ++it) {
                 cursor.seek(it);
-                cursor->assignCategory(category, none);
+                cursor->change([&](HitCounts &h) { h.assignCategory(category, none); });
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "profiler/categories/cputimeglyphdata.h"
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/categories/persamplefold.h"
 #include "profiler/glyphs/regionscategoryphylum.h"
 #include "profiler/glyphs/regionstimeglyphdata.h"
 #include "profiler/glyphs/sourcelinescache.h"
@@ -32,16 +33,17 @@ const QVector<HitCountsScaling> &noScalings()
 
 // Fills one record per sample with hits, in order of sample, summing them
 // into the totals and laying them out for painting as they are made.
-template<typename Fill>
-void fillSamples(TimeGlyphData &glyph, const SparseArray<HitCounts> &source,
+template<typename Hits, typename Fill>
+void fillSamples(TimeGlyphData &glyph, const SparseArray<Hits> &source,
                  const QVector<HitCountsScaling> &scalings, Fill fill)
 {
+    HitCounts scratch;
     size_t records = 0;
     for (const auto &run : source.runs())
         records += run.elements.size();
     TimeGlyphSampleWriter writer(glyph, records);
     for (auto it = source.constBegin(); it != source.constEnd(); ++it)
-        fill(writer.seek(it), *it, scalingAt(scalings, it.index()));
+        fill(writer.seek(it), plainHits(*it, scratch), scalingAt(scalings, it.index()));
     writer.finish();
 }
 
@@ -142,7 +144,7 @@ CpuTimeGlyphData MultiSamplePSVModelItem::getTimeGlyphData(DataScope::Enum scope
                                                            TimeGlyphMode::Enum mode) const
 {
     CpuTimeGlyphData glyph;
-    const SparseArray<HitCounts> &source = unscaledPerSampleHitCounts(scope);
+    const SparseArray<SampleHitCounts> &source = unscaledPerSampleHitCounts(scope);
     glyph.samples.resize(source.size());
     glyph.maximumPotentialHits = maximumPotentialGlobalHits(scope);
     glyph.dataScope = scope;
@@ -185,10 +187,12 @@ int MultiSamplePSVModelItem::numRescaledSamples() const
         return 0;
     const QVector<HitCountsScaling> &scalings = root->perSampleScaling(DataScope::ThreadsView);
     int count = 0;
+    HitCounts scratch;
     for (auto it = mPerSampleCores.constBegin(); it != mPerSampleCores.constEnd(); ++it) {
         if (!scalingAt(scalings, it.index()).rescaling)
             continue;
-        if (it->mActiveSelfAndChildHits.sum() + it->mSleepingSelfAndChildHits.sum() > 0)
+        const HitCounts &hits = it->plain(scratch);
+        if (hits.mActiveSelfAndChildHits.sum() + hits.mSleepingSelfAndChildHits.sum() > 0)
             ++count;
     }
     return count;

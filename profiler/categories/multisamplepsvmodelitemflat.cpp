@@ -364,13 +364,17 @@ struct FunctionsModelBuild
         HitCounts::addHitsAsChildHits(root.mCoresHitCounts, item.mCoresHitCounts, rootNone);
         HitCounts::addHitsAsChildHits(root.mMainThreadHitCounts, item.mMainThreadHitCounts,
                                       rootNone);
-        const auto assignAndFold = [&to, &none, &rootNone](HitCounts &target,
-                                                           const HitCounts &source) {
+        HitCounts scratch;
+        const auto assignAndFold = [&to, &none, &rootNone, &scratch](
+                                       SampleHitCounts &target, const SampleHitCounts &source) {
             // The item's own element, handed over read-only by the fold.
-            auto &element = const_cast<HitCounts &>(source);
-            element.assignCategory(to, none);
-            if (!SparseArrayElement<HitCounts>::isEmpty(element))
-                HitCounts::addHitsAsChildHits(target, element, rootNone);
+            auto &element = const_cast<SampleHitCounts &>(source);
+            element.change([&](HitCounts &h) { h.assignCategory(to, none); });
+            if (element.isEmpty())
+                return;
+            const HitCounts &hits = element.plain(scratch);
+            target.change(
+                [&](HitCounts &into) { HitCounts::addHitsAsChildHits(into, hits, rootNone); });
         };
         root.mPerSampleCores.foldFrom(item.mPerSampleCores, assignAndFold);
         root.mPerSampleMainThreads.foldFrom(item.mPerSampleMainThreads, assignAndFold);

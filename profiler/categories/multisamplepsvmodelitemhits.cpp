@@ -4,6 +4,7 @@
 #include "profiler/categories/applicationactivitycategoryphylum.h"
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/categories/persamplefold.h"
 
 #include <cmath>
 #include <limits>
@@ -87,7 +88,7 @@ const HitCounts &MultiSamplePSVModelItem::unscaledHitCounts(DataScope::Enum scop
     return scope == DataScope::MainThreadOnly ? mMainThreadHitCounts : mCoresHitCounts;
 }
 
-const SparseArray<HitCounts> &
+const SparseArray<SampleHitCounts> &
 MultiSamplePSVModelItem::unscaledPerSampleHitCounts(DataScope::Enum scope) const
 {
     return scope == DataScope::MainThreadOnly ? mPerSampleMainThreads : mPerSampleCores;
@@ -116,22 +117,30 @@ double MultiSamplePSVModelItem::getScaledHits(int from, int to, DataScope::Enum 
             return sum.value;
     }
     const MultiSamplePSVModelRootItem *root = treeRoot();
-    const SparseArray<HitCounts> *array = nullptr;
-    const QVector<HitCountsScaling> *scalings = &noScalings();
+    if (!function)
+        return 0;
     switch (type) {
     case PerSampleHitCounts:
-        array = &unscaledPerSampleHitCounts(scope);
-        if (root)
-            scalings = &root->perSampleScaling(scope);
-        break;
+        return scaledSum(unscaledPerSampleHitCounts(scope),
+                         root ? root->perSampleScaling(scope) : noScalings(), from, to, scope,
+                         property, type, function);
     case PerSampleRegionsHitCounts:
-        array = &unscaledPerSampleRegionsHitCounts(scope);
-        if (root)
-            scalings = &root->perSampleRegionsScaling(scope);
-        break;
+        return scaledSum(unscaledPerSampleRegionsHitCounts(scope),
+                         root ? root->perSampleRegionsScaling(scope) : noScalings(), from, to,
+                         scope, property, type, function);
     }
-    if (!array || !function)
-        return 0;
+    return 0;
+}
+
+template<typename Hits>
+double MultiSamplePSVModelItem::scaledSum(const SparseArray<Hits> &elements,
+                                          const QVector<HitCountsScaling> &scalingList, int from,
+                                          int to, DataScope::Enum scope, CacheableProperty property,
+                                          HitCountsType type, ScaledHitsFunction function) const
+{
+    const SparseArray<Hits> *array = &elements;
+    const QVector<HitCountsScaling> *scalings = &scalingList;
+    HitCounts scratch;
     // In full precision: a sum truncated after every sample loses up to a
     // hit per sample, and a 32-bit one overflows on large runs.
     const auto end = to < from ? array->iteratorAt(from) : array->iteratorAt(to + 1);
@@ -158,14 +167,14 @@ double MultiSamplePSVModelItem::getScaledHits(int from, int to, DataScope::Enum 
     if (part < 0) {
         double total = 0;
         for (auto it = array->iteratorAt(from); it != end; ++it)
-            total += function(*it, scalingAt(*scalings, it.index()));
+            total += function(plainHits(*it, scratch), scalingAt(*scalings, it.index()));
         mScaledHitsCache.push_back(ScaledSum {qint32(scope), qint32(property), total});
         return total;
     }
     double totals[4] = {};
     for (auto it = array->iteratorAt(from); it != end; ++it) {
         double parts[4];
-        scaledTotalParts(*it, scalingAt(*scalings, it.index()), parts);
+        scaledTotalParts(plainHits(*it, scratch), scalingAt(*scalings, it.index()), parts);
         totals[0] += parts[0];
         totals[1] += parts[1];
         totals[2] += parts[2];
@@ -193,17 +202,18 @@ double MultiSamplePSVModelItem::categorySum(DataScope::Enum scope, const Categor
         return cached.value();
     const MultiSamplePSVModelRootItem *root = treeRoot();
     const QVector<HitCountsScaling> &scalings = root ? root->perSampleScaling(scope) : noScalings();
-    const SparseArray<HitCounts> &array = unscaledPerSampleHitCounts(scope);
+    const SparseArray<SampleHitCounts> &array = unscaledPerSampleHitCounts(scope);
     double total = 0;
+    HitCounts scratch;
     for (auto it = array.constBegin(); it != array.constEnd(); ++it)
-        total += ((*it).*function)(category, scalingAt(scalings, it.index()));
+        total += (it->plain(scratch).*function)(category, scalingAt(scalings, it.index()));
     cache.insert(key, total);
     return total;
 }
 
 namespace {
 
-int lastSample(const SparseArray<HitCounts> &array)
+int lastSample(const SparseArray<SampleHitCounts> &array)
 {
     return array.size() - 1;
 }

@@ -277,8 +277,11 @@ void MultiSamplePSVModelRootItem::calculateCoreScaling()
         regionsCalculator.reset(new CoreScalingCalculator(*mRegions));
     const qint64 totalCores = std::max<qint64>(totalAvailableCores(), 1);
     const qint64 k = mCoresPerProcess;
-    const SparseArray<HitCounts> &all = unscaledPerSampleHitCounts(DataScope::Threads);
-    const SparseArray<HitCounts> &main = unscaledPerSampleHitCounts(DataScope::MainThreadOnly);
+    const SparseArray<SampleHitCounts> &all = unscaledPerSampleHitCounts(DataScope::Threads);
+    const SparseArray<SampleHitCounts> &main
+        = unscaledPerSampleHitCounts(DataScope::MainThreadOnly);
+    HitCounts allScratch;
+    HitCounts mainScratch;
     const SparseArray<HitCounts> &regionsAll
         = unscaledPerSampleRegionsHitCounts(DataScope::Threads);
     const SparseArray<HitCounts> &regionsMain
@@ -292,8 +295,8 @@ void MultiSamplePSVModelRootItem::calculateCoreScaling()
         mThreadsScaling[i] = identity;
         mOpenMPScaling[i] = identity;
         mMainThreadScaling[i] = identity;
-        const HitCounts &allHits = all.at(i);
-        const HitCounts &mainHits = main.at(i);
+        const HitCounts &allHits = all.at(i).plain(allScratch);
+        const HitCounts &mainHits = main.at(i).plain(mainScratch);
         calculator.calculateCoreScaling(allHits, mainHits, mThreadsScaling[i], totalCores, k,
                                         DataScope::Threads);
         calculator.calculateCoreScaling(allHits, mainHits, mOpenMPScaling[i], totalCores, k,

@@ -156,8 +156,8 @@ public:
     // first use) under the uncategorised category.
     void addHitsForLibrary(const QString &library, const HitCounts &cores,
                            const HitCounts &mainThreads,
-                           const SparseArray<HitCounts> &perSampleCores,
-                           const SparseArray<HitCounts> &perSampleMainThreads,
+                           const SparseArray<SampleHitCounts> &perSampleCores,
+                           const SparseArray<SampleHitCounts> &perSampleMainThreads,
                            const SparseArray<HitCounts> &perSampleRegionsCores,
                            const SparseArray<HitCounts> &perSampleRegionsMainThreads);
     void registerDirectChildLibrary(const QString &caller, const QString &callee);

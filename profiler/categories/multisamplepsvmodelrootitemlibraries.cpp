@@ -17,8 +17,8 @@ bool includesSleeping(const CategoryRef &category)
 
 void MultiSamplePSVModelRootItem::addHitsForLibrary(
     const QString &library, const HitCounts &cores, const HitCounts &mainThreads,
-    const SparseArray<HitCounts> &perSampleCores,
-    const SparseArray<HitCounts> &perSampleMainThreads,
+    const SparseArray<SampleHitCounts> &perSampleCores,
+    const SparseArray<SampleHitCounts> &perSampleMainThreads,
     const SparseArray<HitCounts> &perSampleRegionsCores,
     const SparseArray<HitCounts> &perSampleRegionsMainThreads)
 {

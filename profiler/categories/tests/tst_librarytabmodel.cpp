@@ -392,9 +392,9 @@ void tst_LibraryTabModel::libraryHitCountsArrays()
 
     HitCounts frame;
     frame.addHits(3, 1, 2, 0, activity.MPI_P2P_MAIN_THREAD);
-    SparseArray<HitCounts> cores(4);
+    SparseArray<SampleHitCounts> cores(4);
     cores.findOrInsert(2) = frame;
-    SparseArray<HitCounts> main(4);
+    SparseArray<SampleHitCounts> main(4);
     main.findOrInsert(1) = frame;
     SparseArray<HitCounts> regions(4);
     regions.findOrInsert(3).addChildHits(5, 0, CategoryRef());
@@ -418,8 +418,9 @@ void tst_LibraryTabModel::libraryHitCountsArrays()
     QCOMPARE(region.mActiveSelfAndChildHits.value(CategoryRef()), qint64(5));
     QVERIFY(region.category.isNull());
     // The size is taken once: a later frame of no samples changes nothing.
-    counts.addHitsForFrame(frame, frame, SparseArray<HitCounts>(), SparseArray<HitCounts>(),
-                           SparseArray<HitCounts>(), SparseArray<HitCounts>(), activity.NONE);
+    counts.addHitsForFrame(frame, frame, SparseArray<SampleHitCounts>(),
+                           SparseArray<SampleHitCounts>(), SparseArray<HitCounts>(),
+                           SparseArray<HitCounts>(), activity.NONE);
     QCOMPARE(counts.unscaledPerSampleTotalHitCounts(DataScope::Threads).size(), 4);
 }
 
@@ -446,16 +447,16 @@ void tst_LibraryTabModel::heldSamplesAsAWalk()
     const CategoryRef kinds[] = {activity.NONE, activity.MPI_P2P_MAIN_THREAD, CategoryRef()};
     QRandomGenerator random {quint32(seed)};
     LibraryHitCounts counts;
-    counts.addHitsForFrame(HitCounts(), HitCounts(), SparseArray<HitCounts>(),
-                           SparseArray<HitCounts>(), SparseArray<HitCounts>(),
+    counts.addHitsForFrame(HitCounts(), HitCounts(), SparseArray<SampleHitCounts>(),
+                           SparseArray<SampleHitCounts>(), SparseArray<HitCounts>(),
                            SparseArray<HitCounts>(), activity.NONE);
     for (int f = 0; f < frames; ++f) {
         // The first frame sets the size; later ones may be longer.
         const int length = f == 0 ? size : size + int(random.bounded(3));
-        SparseArray<HitCounts> cores(length);
-        SparseArray<HitCounts> main(length);
+        SparseArray<SampleHitCounts> cores(length);
+        SparseArray<SampleHitCounts> main(length);
         for (int k = 0, n = int(random.bounded(6)); k < n; ++k) {
-            HitCounts &hits = cores.findOrInsert(int(random.bounded(length)));
+            SampleHitCounts &hits = cores.findOrInsert(int(random.bounded(length)));
             if (random.bounded(4) != 0)
                 hits.addHits(1 + random.bounded(3), random.bounded(2), 0, 0,
                              kinds[random.bounded(3)]);

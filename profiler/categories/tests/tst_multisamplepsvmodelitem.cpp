@@ -140,7 +140,7 @@ void tst_MultiSamplePSVModelItem::sameSampleTwiceDoubles()
     QCOMPARE(HitCountsText::text(solve->unscaledHitCounts(DataScope::MainThreadOnly)),
              QStringLiteral("A NONE=4; S NONE=0; self 4/0 NONE"));
     for (const DataScope::Enum scope : {DataScope::Threads, DataScope::MainThreadOnly}) {
-        const SparseArray<HitCounts> &array = solve->unscaledPerSampleHitCounts(scope);
+        const SparseArray<SampleHitCounts> &array = solve->unscaledPerSampleHitCounts(scope);
         QCOMPARE(array.size(), 2);
         QCOMPARE(HitCountsText::text(array.at(0)), HitCountsText::text(array.at(1)));
         QVERIFY(!array.at(0).isEmpty());
@@ -535,7 +535,7 @@ void tst_MultiSamplePSVModelItem::randomTreesAsPerFrameSums()
             const QMap<int, Expected> &bySample = expected[path];
             for (const DataScope::Enum scope : {DataScope::Threads, DataScope::MainThreadOnly}) {
                 const bool cores = scope == DataScope::Threads;
-                const SparseArray<HitCounts> &array = node->unscaledPerSampleHitCounts(scope);
+                const SparseArray<SampleHitCounts> &array = node->unscaledPerSampleHitCounts(scope);
                 qint64 total[4] = {};
                 for (int n = 0; n < samples; ++n) {
                     const Expected e = bySample.value(n);
@@ -543,7 +543,7 @@ void tst_MultiSamplePSVModelItem::randomTreesAsPerFrameSums()
                     for (int k = 0; k < 4; ++k)
                         total[k] += v[k];
                     const bool none0 = v[0] == 0 && v[1] == 0;
-                    const HitCounts &element = array.at(n);
+                    const HitCounts element = array.at(n).hits();
                     QCOMPARE(element.isEmpty(), none0);
                     if (!none0)
                         QCOMPARE(elementText(element), text(v));
@@ -620,12 +620,13 @@ void tst_MultiSamplePSVModelItem::scaledPartsAsSeparateWalks()
                 work.pop_back();
                 for (const DataScope::Enum scope :
                      {DataScope::Threads, DataScope::OpenMP, DataScope::MainThreadOnly}) {
-                    const SparseArray<HitCounts> &array = node->unscaledPerSampleHitCounts(scope);
+                    const SparseArray<SampleHitCounts> &array
+                        = node->unscaledPerSampleHitCounts(scope);
                     const QVector<HitCountsScaling> &scalings = built.root->perSampleScaling(scope);
                     double expected[4] = {};
                     for (int k = 0; k < 4; ++k) {
                         for (auto it = array.constBegin(); it != array.constEnd(); ++it)
-                            expected[k] += functions[k](*it, scalings.at(it.index()));
+                            expected[k] += functions[k](it->hits(), scalings.at(it.index()));
                     }
                     node->clearCachedHits();
                     const int last = array.size() - 1;

@@ -186,14 +186,14 @@ void tst_MultiSamplePSVModelItemCategories::perSampleHitsLeaveNone()
     QCOMPARE(main.getTotalMpiHits(DataScope::Threads), 0.0);
     built.root->calculateCategorisedHits(nullptr, nullptr);
     const CategoryRef mpi = activity().MPI_P2P_MAIN_THREAD;
-    const SparseArray<HitCounts> &cores = main.unscaledPerSampleHitCounts(DataScope::Threads);
-    QCOMPARE(cores.at(0).mActiveSelfAndChildHits.value(mpi), qint64(3));
-    QCOMPARE(cores.at(0).mActiveSelfAndChildHits.value(activity().NONE), qint64(1));
-    QCOMPARE(cores.at(1).mActiveSelfAndChildHits.value(mpi), qint64(1));
-    QCOMPARE(cores.at(1).mActiveSelfAndChildHits.value(activity().NONE), qint64(0));
-    const SparseArray<HitCounts> &mainThreads
+    const SparseArray<SampleHitCounts> &cores = main.unscaledPerSampleHitCounts(DataScope::Threads);
+    QCOMPARE(cores.at(0).hits().mActiveSelfAndChildHits.value(mpi), qint64(3));
+    QCOMPARE(cores.at(0).hits().mActiveSelfAndChildHits.value(activity().NONE), qint64(1));
+    QCOMPARE(cores.at(1).hits().mActiveSelfAndChildHits.value(mpi), qint64(1));
+    QCOMPARE(cores.at(1).hits().mActiveSelfAndChildHits.value(activity().NONE), qint64(0));
+    const SparseArray<SampleHitCounts> &mainThreads
         = main.unscaledPerSampleHitCounts(DataScope::MainThreadOnly);
-    QCOMPARE(mainThreads.at(0).mActiveSelfAndChildHits.value(mpi), qint64(1));
+    QCOMPARE(mainThreads.at(0).hits().mActiveSelfAndChildHits.value(mpi), qint64(1));
     QCOMPARE(main.unscaledHitCounts(DataScope::MainThreadOnly).mActiveSelfAndChildHits.value(mpi),
              qint64(1));
     QVERIFY(main.getTotalMpiHits(DataScope::Threads) > 0.0);

@@ -62,7 +62,7 @@ qint64 activeHits(const MultiSamplePSVModelItem &node, DataScope::Enum scope)
 
 qint64 activeHitsAt(const MultiSamplePSVModelItem &node, DataScope::Enum scope, int sample)
 {
-    return node.unscaledPerSampleHitCounts(scope).at(sample).mActiveSelfAndChildHits.sum();
+    return node.unscaledPerSampleHitCounts(scope).at(sample).hits().mActiveSelfAndChildHits.sum();
 }
 
 } // namespace

@@ -159,13 +159,13 @@ QString itemDetail(const MultiSamplePSVModelItem &item)
                     .arg(total.mSleepingSelfAndChildHits.sum())
                     .arg(total.activeSelfHits)
                     .arg(total.sleepingSelfHits);
-        const SparseArray<HitCounts> &array = item.unscaledPerSampleHitCounts(scope);
+        const SparseArray<SampleHitCounts> &array = item.unscaledPerSampleHitCounts(scope);
         for (auto it = array.constBegin(); it != array.constEnd(); ++it)
             text += QStringLiteral(" %1=%2/%3/%4")
                         .arg(it.index())
-                        .arg(it->mActiveSelfAndChildHits.sum())
-                        .arg(it->mSleepingSelfAndChildHits.sum())
-                        .arg(it->activeSelfHits);
+                        .arg(it->hits().mActiveSelfAndChildHits.sum())
+                        .arg(it->hits().mSleepingSelfAndChildHits.sum())
+                        .arg(it->hits().activeSelfHits);
     }
     text += QStringLiteral(" | lines %1 %2 %3 %4")
                 .arg(cpu(item.activeCoreLineMetrics()))
@@ -301,7 +301,8 @@ void tst_MultiSamplePSVModelItemFlat::rootTotalsAndCoreCounts()
     const MultiSamplePSVModelItem &a = *child(*model, 0);
     QCOMPARE(a.counts().activeCores, quint64(3));
     QCOMPARE(model->counts().activeCores, quint64(5));
-    QCOMPARE(a.unscaledPerSampleHitCounts(DataScope::Threads).at(0).activeSelfHits, qint64(3));
+    QCOMPARE(a.unscaledPerSampleHitCounts(DataScope::Threads).at(0).hits().activeSelfHits,
+             qint64(3));
     QCOMPARE(a.depth(), 1);
     // The items hold their position from the first frame.
     QCOMPARE(a.position().function, QStringLiteral("A"));
@@ -321,7 +322,7 @@ void tst_MultiSamplePSVModelItemFlat::rootHoldsItsFiledItems()
     QVERIFY(model->childCount() >= 5);
     const CategoryRef none = activity().NONE;
     for (const DataScope::Enum scope : {DataScope::Threads, DataScope::MainThreadOnly}) {
-        const SparseArray<HitCounts> &got = model->unscaledPerSampleHitCounts(scope);
+        const SparseArray<SampleHitCounts> &got = model->unscaledPerSampleHitCounts(scope);
         SparseArray<HitCounts> expected(got.size());
         expected.coverAllIndices();
         HitCounts total;
@@ -332,7 +333,7 @@ void tst_MultiSamplePSVModelItemFlat::rootHoldsItsFiledItems()
             HitCounts::addHitsAsChildHits(total, item.unscaledHitCounts(scope), none);
         }
         for (qint32 sample = 0; sample < got.size(); ++sample)
-            QCOMPARE(got.at(sample).toString(), expected.at(sample).toString());
+            QCOMPARE(got.at(sample).hits().toString(), expected.at(sample).toString());
         QCOMPARE(model->unscaledHitCounts(scope).toString(), total.toString());
     }
     // The items' own elements carry their categories.
@@ -343,9 +344,10 @@ void tst_MultiSamplePSVModelItemFlat::rootHoldsItsFiledItems()
     }
     QVERIFY(send);
     QVERIFY(send->category() != none);
-    const SparseArray<HitCounts> &sendHits = send->unscaledPerSampleHitCounts(DataScope::Threads);
+    const SparseArray<SampleHitCounts> &sendHits
+        = send->unscaledPerSampleHitCounts(DataScope::Threads);
     for (auto it = sendHits.constBegin(); it != sendHits.constEnd(); ++it)
-        QCOMPARE(it->category, send->category());
+        QCOMPARE(it->hits().category, send->category());
 }
 
 void tst_MultiSamplePSVModelItemFlat::ompFrameTakesSiblingKey()
@@ -518,7 +520,7 @@ void tst_MultiSamplePSVModelItemFlat::openMPOverheadItem()
     QCOMPARE(item->category(), activity().OMP_RUNTIME_OUT_OF_REGION);
     QCOMPARE(item->position().function, QString());
     QCOMPARE(item->totalRawHits(), qint64(3));
-    const HitCounts &sample = item->unscaledPerSampleHitCounts(DataScope::Threads).at(0);
+    const HitCounts sample = item->unscaledPerSampleHitCounts(DataScope::Threads).at(0).hits();
     QCOMPARE(sample.mActiveSelfAndChildHits.value(activity().OMP_RUNTIME_OUT_OF_REGION), qint64(2));
     QCOMPARE(sample.mActiveSelfAndChildHits.value(activity().NONE), qint64(0));
     // Without the category's hits the item has none and stays uncategorised.
@@ -534,11 +536,12 @@ void tst_MultiSamplePSVModelItemFlat::extractKeepsOtherSamples()
     Built target({"main#main>x ac=5", "main#main>x ac=7"});
     MultiSamplePSVModelItem &x = target.node("main>x");
     x.extractCategoryHitsFrom(source.node("main"), activity().MPI_P2P_MAIN_THREAD);
-    const SparseArray<HitCounts> &hits = x.unscaledPerSampleHitCounts(DataScope::Threads);
-    QCOMPARE(hits.at(0).mActiveSelfAndChildHits.value(activity().MPI_P2P_MAIN_THREAD), qint64(2));
-    QCOMPARE(hits.at(0).mActiveSelfAndChildHits.value(activity().NONE), qint64(0));
+    const SparseArray<SampleHitCounts> &hits = x.unscaledPerSampleHitCounts(DataScope::Threads);
+    QCOMPARE(hits.at(0).hits().mActiveSelfAndChildHits.value(activity().MPI_P2P_MAIN_THREAD),
+             qint64(2));
+    QCOMPARE(hits.at(0).hits().mActiveSelfAndChildHits.value(activity().NONE), qint64(0));
     // The source holds nothing at sample 1: the target's own stays.
-    QCOMPARE(hits.at(1).mActiveSelfAndChildHits.value(activity().NONE), qint64(7));
+    QCOMPARE(hits.at(1).hits().mActiveSelfAndChildHits.value(activity().NONE), qint64(7));
     QCOMPARE(x.totalRawHits(), qint64(2));
 }
 

@@ -208,7 +208,8 @@ void tst_MultiSamplePSVModelItemOmpTree::hitsAreUncategorised()
     QCOMPARE(hitsText(built.inRegions("prog>par>MPI_Send"), DataScope::Threads),
              QStringLiteral("A NONE=2; S NONE=1; self 2/1 NONE"));
     QCOMPARE(par.threadType(), ThreadType::None);
-    const SparseArray<HitCounts> &perSample = program.unscaledPerSampleHitCounts(DataScope::Threads);
+    const SparseArray<SampleHitCounts> &perSample
+        = program.unscaledPerSampleHitCounts(DataScope::Threads);
     QCOMPARE(HitCountsText::text(perSample.at(0)), QStringLiteral("A NONE=6; S NONE=1; self 0/0 NONE"));
     // Core and thread counts: the program's are its regions'.
     QCOMPARE(program.counts(), par.counts());

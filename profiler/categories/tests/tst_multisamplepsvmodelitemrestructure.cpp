@@ -213,10 +213,12 @@ void tst_MultiSamplePSVModelItemRestructure::lineLessNodeSplitsByCallee()
     QCOMPARE(f.unscaledHitCounts(DataScope::MainThreadOnly).mActiveSelfAndChildHits.sum(),
              qint64(1));
     QCOMPARE(f.counts().activeCores, quint64(3));
-    QCOMPARE(f.unscaledPerSampleHitCounts(DataScope::Threads).at(0).mActiveSelfAndChildHits.sum(),
-             qint64(1));
-    QCOMPARE(f.unscaledPerSampleHitCounts(DataScope::Threads).at(1).mActiveSelfAndChildHits.sum(),
-             qint64(2));
+    QCOMPARE(
+        f.unscaledPerSampleHitCounts(DataScope::Threads).at(0).hits().mActiveSelfAndChildHits.sum(),
+        qint64(1));
+    QCOMPARE(
+        f.unscaledPerSampleHitCounts(DataScope::Threads).at(1).hits().mActiveSelfAndChildHits.sum(),
+        qint64(2));
     QCOMPARE(f.getTotalCombinedHits(DataScope::Threads), 3.0);
 }
 
@@ -367,7 +369,10 @@ void tst_MultiSamplePSVModelItemRestructure::omittedChildrenKeepTheirHits()
     const MultiSamplePSVModelItem &group = *childAt(x, 1);
     QCOMPARE(group.childCount(), 0);
     QCOMPARE(activeHits(group), qint64(3));
-    QCOMPARE(group.unscaledPerSampleHitCounts(DataScope::Threads).at(0).mActiveSelfAndChildHits.sum(),
+    QCOMPARE(group.unscaledPerSampleHitCounts(DataScope::Threads)
+                 .at(0)
+                 .hits()
+                 .mActiveSelfAndChildHits.sum(),
              qint64(3));
 }
 

@@ -1,6 +1,7 @@
 #include "common/protocol/exception.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/categories/persamplefold.h"
 #include "profiler/glyphs/footprintcategoryphylum.h"
 #include "testing/envsetting.h"
 #include "testing/samplestext.h"
@@ -53,17 +54,21 @@ QString fullDump(const MultiSamplePSVModelItem &root)
                            + QString::number(entry.value));
         return entries.join(QLatin1Char(','));
     };
-    const auto array = [&](const SparseArray<HitCounts> &a) {
+    // Over the packed hits and the plain footprints alike.
+    const auto array = [&](const auto &a) {
         QStringList elements;
+        HitCounts scratch;
         for (const auto &run : a.runs()) {
             elements.append(QStringLiteral("[%1+%2]").arg(run.start).arg(run.elements.size()));
-            for (const HitCounts &h : run.elements)
+            for (const auto &element : run.elements) {
+                const HitCounts &h = plainHits(element, scratch);
                 elements.append(
                     QStringLiteral("%1|%2|%3/%4|%5")
                         .arg(table(h.mActiveSelfAndChildHits), table(h.mSleepingSelfAndChildHits))
                         .arg(h.activeSelfHits)
                         .arg(h.sleepingSelfHits)
                         .arg(h.category.debugString()));
+            }
         }
         return elements.join(QLatin1Char(' '));
     };

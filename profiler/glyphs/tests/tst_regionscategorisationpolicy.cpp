@@ -70,9 +70,9 @@ QString regionOf(const RegionsFromFootprintCategorisationPolicy &policy, const T
     const int samples = tree.root->numSamples();
     SparseArray<HitCounts> cores(samples);
     SparseArray<HitCounts> main(samples);
-    const SparseArray<HitCounts> &own = node.unscaledPerSampleHitCounts(DataScope::Threads);
+    const SparseArray<SampleHitCounts> &own = node.unscaledPerSampleHitCounts(DataScope::Threads);
     for (auto it = own.begin(); it != own.end(); ++it)
-        HitCounts::addHitsAsUncategorisedChildHits(cores.findOrInsert(it.index()), *it,
+        HitCounts::addHitsAsUncategorisedChildHits(cores.findOrInsert(it.index()), it->hits(),
                                                    CategoryRef());
     policy.assignCategoriesForHitsNewToThisNode(cores, main, node);
     QStringList regions;
