@@ -515,9 +515,9 @@ SampleValue SampleValue::applyOther(Operator op, SampleValue a, SampleValue b)
     return a.apply(op, b);
 }
 
-SampleValue::Order SampleValue::compareOther(SampleValue a, SampleValue)
+bool SampleValue::unordered(SampleValue a)
 {
     if (!a.validTag())
         unsupported_datatype();
-    return Unordered;
+    return false;
 }

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iosfwd>
 
 class QDataStream;
@@ -163,29 +165,27 @@ public:
     // invalid tag is false (and != true): two Empty values are not equal.
     template<typename T> bool operator==(const T &b) const
     {
-        return compare(*this, SampleValue(b)) == Equal;
+        return holds(*this, SampleValue(b), std::equal_to<>());
     }
     template<typename T> bool operator!=(const T &b) const
     {
-        return compare(*this, SampleValue(b)) != Equal;
+        return !holds(*this, SampleValue(b), std::equal_to<>());
     }
     template<typename T> bool operator<(const T &b) const
     {
-        return compare(*this, SampleValue(b)) == Less;
+        return holds(*this, SampleValue(b), std::less<>());
     }
     template<typename T> bool operator>(const T &b) const
     {
-        return compare(*this, SampleValue(b)) == Greater;
+        return holds(*this, SampleValue(b), std::greater<>());
     }
     template<typename T> bool operator<=(const T &b) const
     {
-        const Order o = compare(*this, SampleValue(b));
-        return o == Less || o == Equal;
+        return holds(*this, SampleValue(b), std::less_equal<>());
     }
     template<typename T> bool operator>=(const T &b) const
     {
-        const Order o = compare(*this, SampleValue(b));
-        return o == Greater || o == Equal;
+        return holds(*this, SampleValue(b), std::greater_equal<>());
     }
 
 private:
@@ -195,34 +195,41 @@ private:
     friend class ScalarMetric;
 
     enum Operator { Add, Subtract, Multiply, Divide };
-    enum Order { Less, Equal, Greater, Unordered };
 
     SampleValue &apply(Operator op, const SampleValue &b);
     SampleValue &builtin(Operator op, const SampleValue &b);
-    // The inline code dispatches once on the pair of tags; what is not two
-    // numbers, and invalid tags, go to the helpers out of line. They are
-    // static and take values, so that a caller's value never has its
-    // address taken and stays in registers in loops.
-    static SampleValue applyOther(Operator op, SampleValue a, SampleValue b);
-    static Order compare(const SampleValue &a, const SampleValue &b);
-    static Order compareOther(SampleValue a, SampleValue b);
-    template<typename X, typename Y> static Order order(X x, Y y)
+    // The inline code branches on the left tag, then on the right one, and
+    // converts only the operand that is not a double yet: a loop over values
+    // of a few types then runs few instructions and predictable branches.
+    // What is not two numbers, and invalid tags, go to the helpers out of
+    // line. They are static and take values, so that a caller's value never
+    // has its address taken and stays in registers in loops.
+    Q_DECL_COLD_FUNCTION static SampleValue applyOther(Operator op, SampleValue a, SampleValue b);
+    // The comparison test on two numbers, as exact integers or as doubles;
+    // false when either is not a number.
+    template<typename Test> static bool holds(const SampleValue &a, const SampleValue &b, Test test);
+    // False, with the warning of an invalid tag on the left.
+    Q_DECL_COLD_FUNCTION static bool unordered(SampleValue a);
+    static double calculate(Operator op, double x, double y)
     {
-        return x < y ? Less : x > y ? Greater : x == y ? Equal : Unordered;
+        return op == Add ? x + y : op == Subtract ? x - y : op == Multiply ? x * y : x / y;
     }
     bool validTag() const { return quint32(mType) <= quint32(Double); }
-    // Both tags valid: the OR of two tags is at most 3 only when both are.
-    static bool validTags(const SampleValue &a, const SampleValue &b)
+    static bool isInteger(qint32 tag) { return quint32(tag) - 1u < 2u; }
+    // The integer of an integer type as one wide enough for both, so that
+    // every pair of integer tags compares in one step.
+    __int128 exactInteger() const
     {
-        return (quint32(a.mType) | quint32(b.mType)) <= quint32(Double);
+        return mType == Int64 ? __int128(qint64(mPayload.u)) : __int128(mPayload.u);
     }
-    static constexpr int pair(DataType a, DataType b) { return a * 4 + b; }
+    double integerNumber() const
+    {
+        return mType == Int64 ? double(qint64(mPayload.u)) : double(mPayload.u);
+    }
     // The number of a value of a number type, without a warning.
     double number() const
     {
-        return mType == Double ? asDouble()
-            : mType == Int64   ? double(qint64(mPayload.u))
-                               : double(mPayload.u);
+        return mType == Double ? asDouble() : integerNumber();
     }
     // The inline code reads and writes the payload as one integer, casting
     // the bits of doubles: the compiler keeps a union it sees used as
@@ -258,73 +265,40 @@ private:
 
 inline SampleValue &SampleValue::apply(Operator op, const SampleValue &b)
 {
-    if (Q_UNLIKELY(!validTags(*this, b))) {
-        *this = applyOther(op, *this, b);
-        return *this;
-    }
-    double x = 0;
-    double y = 0;
-    switch (pair(DataType(mType), DataType(b.mType))) {
-    case pair(UInt64, UInt64):
-    case pair(UInt64, Int64):
-    case pair(Int64, UInt64):
-    case pair(Int64, Int64): {
-        if (op == Divide) {
-            x = number();
-            y = b.number();
-            break;
+    double x;
+    double y;
+    if (mType == Double) {
+        if (b.mType == Double)
+            y = b.asDouble();
+        else if (isInteger(b.mType))
+            y = b.integerNumber();
+        else
+            return *this = applyOther(op, *this, b);
+        x = asDouble();
+    } else if (isInteger(mType)) {
+        if (isInteger(b.mType)) {
+            if (op != Divide) {
+                // Two's-complement arithmetic on the bits wraps the same for
+                // both integer types. UInt64 stays so only with UInt64; a
+                // difference is always signed.
+                const quint64 u = mPayload.u;
+                const quint64 v = b.mPayload.u;
+                mPayload.u = op == Add ? u + v : op == Subtract ? u - v : u * v;
+                mType = op == Subtract ? qint32(Int64) : std::max(mType, b.mType);
+                return *this;
+            }
+            y = b.integerNumber();
+        } else if (b.mType == Double) {
+            y = b.asDouble();
+        } else {
+            return *this = applyOther(op, *this, b);
         }
-        // Two's-complement arithmetic on the bits wraps the same for both
-        // integer types. UInt64 stays so only with UInt64; a difference is
-        // always signed.
-        const quint64 u = mPayload.u;
-        const quint64 v = b.mPayload.u;
-        mPayload.u = op == Add ? u + v : op == Subtract ? u - v : u * v;
-        if (op == Subtract || b.mType == Int64)
-            mType = Int64;
-        return *this;
-    }
-    case pair(UInt64, Double):
-        x = double(mPayload.u);
-        y = b.asDouble();
-        break;
-    case pair(Int64, Double):
-        x = double(qint64(mPayload.u));
-        y = b.asDouble();
-        break;
-    case pair(Double, UInt64):
-        x = asDouble();
-        y = double(b.mPayload.u);
-        break;
-    case pair(Double, Int64):
-        x = asDouble();
-        y = double(qint64(b.mPayload.u));
-        break;
-    case pair(Double, Double):
-        x = asDouble();
-        y = b.asDouble();
-        break;
-    default:
-        *this = applyOther(op, *this, b);
-        return *this;
-    }
-    double r = 0;
-    switch (op) {
-    case Add:
-        r = x + y;
-        break;
-    case Subtract:
-        r = x - y;
-        break;
-    case Multiply:
-        r = x * y;
-        break;
-    case Divide:
-        r = x / y;
-        break;
+        x = integerNumber();
+    } else {
+        return *this = applyOther(op, *this, b);
     }
     mType = Double;
-    mPayload.u = bitsOf(r);
+    mPayload.u = bitsOf(calculate(op, x, y));
     return *this;
 }
 
@@ -375,37 +349,26 @@ inline SampleValue SampleValue::operator-() const
     }
 }
 
-inline SampleValue::Order SampleValue::compare(const SampleValue &a, const SampleValue &b)
+// Integers compare as exact integers: a negative Int64 is below every
+// UInt64. An integer and a double compare as doubles.
+template<typename Test>
+inline bool SampleValue::holds(const SampleValue &a, const SampleValue &b, Test test)
 {
-    if (Q_UNLIKELY(!validTags(a, b)))
-        return compareOther(a, b);
-    const quint64 x = a.mPayload.u;
-    const quint64 y = b.mPayload.u;
-    // Integers compare as exact integers: a negative Int64 is below every
-    // UInt64. An integer and a double compare as doubles.
-    switch (pair(DataType(a.mType), DataType(b.mType))) {
-    case pair(UInt64, UInt64):
-        return order(x, y);
-    case pair(UInt64, Int64):
-        return qint64(y) < 0 ? Greater : order(x, y);
-    case pair(Int64, UInt64):
-        return qint64(x) < 0 ? Less : order(x, y);
-    case pair(Int64, Int64):
-        return order(qint64(x), qint64(y));
-    case pair(UInt64, Double):
-        return order(double(x), b.asDouble());
-    case pair(Int64, Double):
-        return order(double(qint64(x)), b.asDouble());
-    case pair(Double, UInt64):
-        return order(a.asDouble(), double(y));
-    case pair(Double, Int64):
-        return order(a.asDouble(), double(qint64(y)));
-    case pair(Double, Double):
-        return order(a.asDouble(), b.asDouble());
-    default:
-        // An Empty operand.
-        return Unordered;
+    if (a.mType == Double) {
+        if (b.mType == Double)
+            return test(a.asDouble(), b.asDouble());
+        if (isInteger(b.mType))
+            return test(a.asDouble(), b.integerNumber());
+        return false;
     }
+    if (isInteger(a.mType)) {
+        if (isInteger(b.mType))
+            return test(a.exactInteger(), b.exactInteger());
+        if (b.mType == Double)
+            return test(a.integerNumber(), b.asDouble());
+        return false;
+    }
+    return unordered(a);
 }
 
 std::ostream &operator<<(std::ostream &stream, const SampleValue &value);

@@ -1,5 +1,6 @@
 #include "profiler/samples/samplevalue.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
@@ -51,6 +52,8 @@ private slots:
     void builtinOperands();
     void invalidTags();
     void everyPair();
+    void randomRuns_data();
+    void randomRuns();
     void comparisons_data();
     void comparisons();
     void conversions();
@@ -368,6 +371,174 @@ void tst_SampleValue::everyPair()
                 QVERIFY2(answers[k] == expectedAnswers[k],
                          (pair + " " + QByteArray::number(k)).constData());
         }
+    }
+}
+
+namespace {
+
+// A value of any tag, numbers mostly, with payloads near the edges of the
+// conversions (the top bit of an unsigned, exact and rounded doubles) as
+// often as anywhere else.
+Plain randomPlain(QRandomGenerator &random)
+{
+    static const quint64 edges[] = {0,
+                                    1,
+                                    2,
+                                    (quint64(1) << 53) + 1,
+                                    (quint64(1) << 63) - 1,
+                                    quint64(1) << 63,
+                                    (quint64(1) << 63) + 1025,
+                                    ~quint64(0)};
+    const quint32 pick = random.bounded(20u);
+    const int tag = pick < 6 ? int(SampleValue::UInt64)
+        : pick < 12          ? int(SampleValue::Int64)
+        : pick < 18          ? int(SampleValue::Double)
+        : pick < 19          ? int(SampleValue::Empty)
+                             : 4 + int(random.bounded(250u));
+    if (tag == SampleValue::Empty || tag > SampleValue::Double)
+        return Plain {tag, 0};
+    quint64 bits = 0;
+    switch (random.bounded(4u)) {
+    case 0:
+        bits = edges[random.bounded(quint32(sizeof edges / sizeof *edges))];
+        break;
+    case 1:
+        bits = random.generate64();
+        break;
+    default:
+        // Small numbers, so that sums and products stay in range and meet
+        // each other in comparisons.
+        bits = random.bounded(64u);
+        if (random.bounded(2u))
+            bits = quint64(0) - bits;
+        break;
+    }
+    if (tag != SampleValue::Double)
+        return Plain {tag, bits};
+    // Doubles from the same integers, halves, or raw bits (NaNs and
+    // infinities among them).
+    switch (random.bounded(3u)) {
+    case 0:
+        return plainDouble(double(qint64(bits)));
+    case 1:
+        return plainDouble(double(qint64(bits)) + 0.5);
+    default:
+        return Plain {tag, random.generate64()};
+    }
+}
+
+// The value matches the rules' result: its tag, and its payload for numbers
+// (any NaN for a NaN).
+bool sameAsPlain(const SampleValue &value, const Plain &expected)
+{
+    if (value.getDataType() != expected.tag)
+        return false;
+    if (expected.tag == SampleValue::Double) {
+        const double e = plainNumber(expected);
+        const double d = value.to_double();
+        return std::isnan(e) ? std::isnan(d) : std::memcmp(&d, &e, sizeof d) == 0;
+    }
+    if (validPlain(expected) && expected.tag != SampleValue::Empty)
+        return value.toFullString() == fromPlain(expected).toFullString();
+    return true;
+}
+
+QByteArray describe(const Plain &v)
+{
+    return QByteArray::number(v.tag) + ':' + QByteArray::number(v.bits);
+}
+
+} // namespace
+
+void tst_SampleValue::randomRuns_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+
+    QTest::newRow("seed 1") << 1u << 4000;
+    QTest::newRow("seed 2") << 2u << 4000;
+    QTest::newRow("seed 77") << 77u << 4000;
+    QTest::newRow("seed 20261221") << 20261221u << 4000;
+}
+
+// Random operands of mixed tags through every operator and comparison, and
+// running values that take each operand in turn as a merge's totals do, all
+// against the rules: the fast paths of the inline code give the results,
+// types and warnings of the plain model.
+void tst_SampleValue::randomRuns()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+
+    QRandomGenerator random(seed);
+    struct Counting
+    {
+        QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+        ~Counting() { qInstallMessageHandler(previous); }
+    } counting;
+    const char ops[] = {'+', '-', '*', '/'};
+    // One running value per operator.
+    Plain plainRunning[4];
+    SampleValue running[4];
+    for (int k = 0; k < 4; ++k) {
+        plainRunning[k] = randomPlain(random);
+        running[k] = fromPlain(plainRunning[k]);
+    }
+    for (int step = 0; step < steps; ++step) {
+        const Plain a = randomPlain(random);
+        const Plain b = randomPlain(random);
+        const SampleValue x = fromPlain(a);
+        const SampleValue y = fromPlain(b);
+        const QByteArray pair = describe(a) + " and " + describe(b);
+        for (int k = 0; k < 4; ++k) {
+            const char op = ops[k];
+            int expectedWarnings = 0;
+            const Plain expected = plainApply(op, a, b, &expectedWarnings);
+            unsupportedWarnings = 0;
+            const SampleValue r = op == '+' ? x + y : op == '-' ? x - y : op == '*' ? x * y : x / y;
+            const QByteArray where = pair + ' ' + op;
+            QVERIFY2(unsupportedWarnings == expectedWarnings, where.constData());
+            QVERIFY2(sameAsPlain(r, expected), where.constData());
+
+            // Running values stay numbers mostly: an invalid or Empty one
+            // starts again from the operand.
+            if (!validPlain(plainRunning[k]) || plainRunning[k].tag == SampleValue::Empty) {
+                plainRunning[k] = a;
+                running[k] = x;
+            }
+            int runningWarnings = 0;
+            const Plain next = plainApply(op, plainRunning[k], a, &runningWarnings);
+            const QByteArray run = "running " + describe(plainRunning[k]) + ' ' + op + ' '
+                + describe(a) + " at step " + QByteArray::number(step);
+            unsupportedWarnings = 0;
+            switch (op) {
+            case '+':
+                running[k] += x;
+                break;
+            case '-':
+                running[k] -= x;
+                break;
+            case '*':
+                running[k] *= x;
+                break;
+            default:
+                running[k] /= x;
+                break;
+            }
+            QVERIFY2(unsupportedWarnings == runningWarnings, run.constData());
+            QVERIFY2(sameAsPlain(running[k], next), run.constData());
+            plainRunning[k] = next;
+        }
+        int expectedWarnings = 0;
+        const int order = plainOrder(a, b, &expectedWarnings);
+        unsupportedWarnings = 0;
+        const bool answers[] = {x == y, x != y, x<y, x> y, x <= y, x >= y};
+        QVERIFY2(unsupportedWarnings == 6 * expectedWarnings, pair.constData());
+        const bool expectedAnswers[] = {order == 0, order != 0, order == -1,
+                                        order == 1, order <= 0, order == 0 || order == 1};
+        for (int k = 0; k < 6; ++k)
+            QVERIFY2(answers[k] == expectedAnswers[k],
+                     (pair + " test " + QByteArray::number(k)).constData());
     }
 }
 
