@@ -434,24 +434,8 @@ void LUMPSVModelItem::setCounts(const Counts &counts)
         m_extras->wideCounts = std::make_unique<Counts>(counts);
 }
 
-void LUMPSVModelItem::incrementCounts(CoreStatus status, bool mainThread)
+void LUMPSVModelItem::incrementCountsBeyondNarrow(CoreStatus status, bool mainThread)
 {
-    if (!hasWideCounts()) {
-        quint32 *field = nullptr;
-        switch (status) {
-        case CoreStatus::Active:
-            field = mainThread ? &m_counts.activeMainThreads : &m_counts.activeCores;
-            break;
-        case CoreStatus::Sleeping:
-            field = mainThread ? &m_counts.sleepingMainThreads : &m_counts.sleepingCores;
-            break;
-        }
-        if (field && *field != 0xffffffffu) {
-            ++*field;
-            return;
-        }
-    }
-    // Beyond 32 bits, or a status the counts' own increment throws for.
     Counts counted = counts();
     counted.increment(status, mainThread);
     setCounts(counted);
@@ -612,8 +596,9 @@ const BaseLUMPSVModelItem *LUMPSVModelItem::findChildLUMModelItem(
         // is asked before the node's class.
         if (fullPosition && !positionFieldsEqual(item->position(), position))
             continue;
-        // A plain parallel stack node has no kind to compare.
-        if (item->isPlainPSVModelItem())
+        // A plain parallel stack node has no kind to compare; a node of
+        // this class, as children mostly are, is told by its type alone.
+        if (typeid(*item) != typeid(LUMPSVModelItem) && item->isPlainPSVModelItem())
             continue;
         const auto *child = static_cast<const BaseLUMPSVModelItem *>(item);
         if (fullPosition ? kindMatches(child->specialType(), special, compare)
@@ -868,7 +853,11 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
                 next->position(), next->specialType(), LUMPositionCompare::FullPosition)
             : node->findChildLUMModelItem(next->position(), next->specialType(),
                                           LUMPositionCompare::FullPosition);
-        auto *child = found ? const_cast<LUMPSVModelItem *>(found->asLUMPSVModelItem()) : nullptr;
+        const LUMPSVModelItem *match = !found ? nullptr
+            : typeid(*found) == typeid(LUMPSVModelItem)
+            ? static_cast<const LUMPSVModelItem *>(found)
+            : found->asLUMPSVModelItem();
+        auto *child = const_cast<LUMPSVModelItem *>(match);
         samePosition = ownSearch || !child;
         if (!child) {
             child = new LUMPSVModelItem(node, next->position(), QString());

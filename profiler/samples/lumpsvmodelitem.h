@@ -283,8 +283,29 @@ private:
         sum += other;
         setCounts(sum);
     }
-    // Counts::increment on the node's counts.
-    void incrementCounts(CoreStatus status, bool mainThread);
+    // Counts::increment on the node's counts. Inline: a thread's merge
+    // counts every node of its path.
+    void incrementCounts(CoreStatus status, bool mainThread)
+    {
+        if (!hasWideCounts()) {
+            quint32 *field = nullptr;
+            switch (status) {
+            case CoreStatus::Active:
+                field = mainThread ? &m_counts.activeMainThreads : &m_counts.activeCores;
+                break;
+            case CoreStatus::Sleeping:
+                field = mainThread ? &m_counts.sleepingMainThreads : &m_counts.sleepingCores;
+                break;
+            }
+            if (field && *field != 0xffffffffu) {
+                ++*field;
+                return;
+            }
+        }
+        incrementCountsBeyondNarrow(status, mainThread);
+    }
+    // Beyond 32 bits, or a status the counts' own increment throws for.
+    void incrementCountsBeyondNarrow(CoreStatus status, bool mainThread);
     static const LineMetrics &noLineMetrics();
     const LineMetricsPair *lineMetrics() const
     {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace {
@@ -151,6 +152,124 @@ std::unique_ptr<PSVModelItem> randomTree(quint32 seed, int size, bool mixed, int
     return root;
 }
 
+// A plain model of a call tree for the thread merge: each node a frame,
+// its class, kind, library, counts and footprints, children in order.
+struct PlainFrame
+{
+    // 0 plain parallel stack node, 1 derived class, 2 this class.
+    int nodeClass = 2;
+    Position position;
+    int special = BaseLUMPSVModelItem::None;
+    QString library;
+    Counts counts;
+    QMap<quint64, Counts> footprints;
+    std::vector<std::unique_ptr<PlainFrame>> children;
+};
+
+std::unique_ptr<PlainFrame> plainCopy(const PSVModelItem &node)
+{
+    auto frame = std::make_unique<PlainFrame>();
+    frame->position = node.position();
+    if (const auto *lum = dynamic_cast<const LUMPSVModelItem *>(&node)) {
+        frame->nodeClass = typeid(*lum) == typeid(LUMPSVModelItem) ? 2 : 1;
+        frame->special = lum->specialType();
+        frame->library = lum->library();
+        frame->counts = lum->counts();
+        frame->footprints = lum->footprintHashCounts();
+    } else {
+        frame->nodeClass = 0;
+    }
+    for (int i = 0; i < node.childCount(); ++i)
+        frame->children.push_back(plainCopy(*node.childAt(i)));
+    return frame;
+}
+
+QString plainText(const PlainFrame &root)
+{
+    QString text;
+    std::vector<std::pair<const PlainFrame *, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [frame, depth] = pending.back();
+        pending.pop_back();
+        const Position &p = frame->position;
+        text += QStringLiteral("%1%2 %3@%4:%5 %6 kind %7 %8 %9\n")
+                    .arg(QString(depth, QLatin1Char('-')))
+                    .arg(frame->nodeClass)
+                    .arg(p.function, p.file.toString())
+                    .arg(p.line)
+                    .arg(p.address)
+                    .arg(frame->special)
+                    .arg(frame->library, frame->counts.toDebugString());
+        for (auto it = frame->footprints.constBegin(); it != frame->footprints.constEnd(); ++it)
+            text += QStringLiteral("  %1 %2\n").arg(it.key()).arg(it.value().toDebugString());
+        for (auto it = frame->children.rbegin(); it != frame->children.rend(); ++it)
+            pending.push_back({it->get(), depth + 1});
+    }
+    return text;
+}
+
+// The thread merge as its contract words it, on the plain model: each
+// frame counts on the node it reaches, which takes the frame's kind when
+// it has none; the next frame goes to the first child of the same full
+// position, not a plain node, of the same kind or of none and omp, or to
+// a new node of this class with the frame's position and library; the
+// innermost frame counts the footprint.
+void plainThreadMerge(PlainFrame *node, const LUMPSVModelItem *thread, CoreStatus status,
+                      bool mainThread, quint64 footprint)
+{
+    while (true) {
+        node->counts.increment(status, mainThread);
+        if (node->special == BaseLUMPSVModelItem::None)
+            node->special = thread->specialType();
+        if (thread->childCount() == 0) {
+            if (footprint != 0)
+                node->footprints[footprint].increment(status, mainThread);
+            return;
+        }
+        const auto *next = static_cast<const LUMPSVModelItem *>(thread->childAt(0));
+        const Position &at = next->position();
+        const auto fits = [&](const PlainFrame &c) {
+            const int kind = next->specialType();
+            const bool kindFits = c.special == kind
+                || (c.special == BaseLUMPSVModelItem::None && kind == BaseLUMPSVModelItem::Omp)
+                || (c.special == BaseLUMPSVModelItem::Omp && kind == BaseLUMPSVModelItem::None);
+            return c.nodeClass != 0 && positionFieldsEqual(c.position, at) && kindFits;
+        };
+        PlainFrame *found = nullptr;
+        bool searched = false;
+        if (node->children.size() >= 8) {
+            // A node this wide is searched by its index first: the first
+            // child of the same name, file, line and column (any address)
+            // decides when it is a plain node or matches in full.
+            for (const auto &c : node->children) {
+                const Position &p = c->position;
+                if (p.line != at.line || p.column != at.column || p.function != at.function
+                    || !PathString::fileNamesEqual(p.file, at.file))
+                    continue;
+                if (c->nodeClass == 0 || fits(*c)) {
+                    found = c->nodeClass == 0 ? nullptr : c.get();
+                    searched = true;
+                }
+                break;
+            }
+        }
+        for (size_t i = 0; !searched && i < node->children.size(); ++i) {
+            if (fits(*node->children[i])) {
+                found = node->children[i].get();
+                break;
+            }
+        }
+        if (!found) {
+            node->children.push_back(std::make_unique<PlainFrame>());
+            found = node->children.back().get();
+            found->position = next->position();
+            found->library = next->library();
+        }
+        node = found;
+        thread = next;
+    }
+}
+
 // Every child's parent is the node it hangs under.
 bool parentsAgree(const PSVModelItem &root)
 {
@@ -222,6 +341,10 @@ private slots:
     void repeatedSiblingsMergeInOrder();
     void mergeMatchesGeneralWalk_data();
     void mergeMatchesGeneralWalk();
+    void threadMergeMatchesPlainModel_data();
+    void threadMergeMatchesPlainModel();
+    void threadMergePassesPlainSiblings_data();
+    void threadMergePassesPlainSiblings();
 };
 
 void TestLumPsvModelItem::specialTexts_data()
@@ -1256,6 +1379,111 @@ void TestLumPsvModelItem::mergeMatchesGeneralWalk()
             QVERIFY(ok);
         }
     }
+}
+
+void TestLumPsvModelItem::threadMergeMatchesPlainModel_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("mixed");
+    // Of the tree's root: 1 derived class, else this class.
+    QTest::addColumn<int>("rootKind");
+    for (quint32 seed = 1; seed <= 24; ++seed) {
+        const int size = seed % 3 == 0 ? 400 : int(2 + seed * 4);
+        const bool mixed = seed % 4 != 1;
+        const int rootKind = seed % 5 == 2 ? 1 : 9;
+        QTest::addRow("seed %u", seed) << seed << size << mixed << rootKind;
+    }
+}
+
+void TestLumPsvModelItem::threadMergeMatchesPlainModel()
+{
+    // Backtraces of random frames, kinds and libraries merge into a random
+    // tree (chains, wide nodes past the child index's threshold, repeated
+    // siblings, plain nodes and nodes of a derived class among them) as the
+    // plain model says, whatever the status and thread of each.
+    QFETCH(quint32, seed);
+    QFETCH(int, size);
+    QFETCH(bool, mixed);
+    QFETCH(int, rootKind);
+    std::unique_ptr<PSVModelItem> tree = randomTree(seed, size, mixed, rootKind);
+    auto *root = dynamic_cast<LUMPSVModelItem *>(tree.get());
+    QVERIFY(root);
+    std::unique_ptr<PlainFrame> plain = plainCopy(*root);
+    QRandomGenerator random(seed + 5000);
+    const auto pick = [&random](int n) { return int(random.bounded(quint32(n))); };
+    static const QStringList libraries{QString(), QStringLiteral("libm.so"),
+                                       QStringLiteral("libc.so")};
+    static const BaseLUMPSVModelItem::Special kinds[] = {
+        BaseLUMPSVModelItem::None, BaseLUMPSVModelItem::None, BaseLUMPSVModelItem::Omp,
+        BaseLUMPSVModelItem::Main};
+    for (int t = 0; t < 60; ++t) {
+        // The thread's root has no position, as a backtrace's root has none.
+        auto thread = std::make_unique<LUMPSVModelItem>();
+        thread->setSpecial(kinds[pick(4)]);
+        BaseLUMPSVModelItem *parent = thread.get();
+        // Mostly along a path of the tree, so that frames meet the nodes
+        // there (plain ones and those of other kinds among them), else
+        // off it, from the positions the random tree takes its own from.
+        const PlainFrame *along = plain.get();
+        for (int depth = pick(10); depth > 0; --depth) {
+            Position position;
+            int kind = kinds[pick(4)];
+            if (along && !along->children.empty() && pick(5) != 0) {
+                along = along->children[size_t(pick(int(along->children.size())))].get();
+                position = along->position;
+                if (pick(2) == 0)
+                    kind = along->special;
+            } else {
+                along = nullptr;
+                position = Position(QStringLiteral("f%1").arg(pick(3)),
+                                    pick(5) == 0 ? QString() : QStringLiteral("s%1.c").arg(pick(2)),
+                                    1 + pick(2), -1, pick(20) == 0 ? 0x400 : 0);
+            }
+            auto *frame = new LUMPSVModelItem(parent, position, libraries.at(pick(3)));
+            frame->setSpecial(BaseLUMPSVModelItem::Special(kind));
+            parent = frame;
+        }
+        const auto status = pick(2) == 0 ? CoreStatus::Active : CoreStatus::Sleeping;
+        const bool mainThread = pick(3) == 0;
+        const quint64 footprint = quint64(pick(4));
+        root->mergeThreadIntoModel(thread.get(), status, mainThread, footprint);
+        plainThreadMerge(plain.get(), thread.get(), status, mainThread, footprint);
+    }
+    // Line by line, so that a failure names the first node that differs.
+    QCOMPARE(plainText(*plainCopy(*root)).split(QLatin1Char('\n')),
+             plainText(*plain).split(QLatin1Char('\n')));
+    QVERIFY(parentsAgree(*root));
+}
+
+void TestLumPsvModelItem::threadMergePassesPlainSiblings_data()
+{
+    QTest::addColumn<int>("plainBefore");
+    QTest::addColumn<bool>("derivedMatch");
+    QTest::newRow("one plain, this class") << 1 << false;
+    QTest::newRow("three plain, this class") << 3 << false;
+    QTest::newRow("one plain, derived class") << 1 << true;
+    QTest::newRow("six plain, derived class") << 6 << true;
+}
+
+void TestLumPsvModelItem::threadMergePassesPlainSiblings()
+{
+    // Plain nodes of the frame's position before the node that matches it
+    // (fewer siblings than the child index takes): the frame counts on
+    // that node, of this class or a derived one, and no node is made.
+    QFETCH(int, plainBefore);
+    QFETCH(bool, derivedMatch);
+    const Position position(QStringLiteral("f"), QStringLiteral("a.c"), 3, -1, 0);
+    LUMPSVModelItem root;
+    for (int i = 0; i < plainBefore; ++i)
+        root.addChild(new PSVModelItem(position));
+    LUMPSVModelItem *match = derivedMatch ? new OtherNode : new LUMPSVModelItem;
+    match->setPosition(position);
+    root.addChild(match);
+    const std::unique_ptr<LUMPSVModelItem> thread(SamplerDouble::backtrace(QStringLiteral("f@a.c:3")));
+    root.mergeThreadIntoModel(thread.get(), CoreStatus::Active, false, 0);
+    QCOMPARE(root.childCount(), plainBefore + 1);
+    QCOMPARE(match->counts(), Counts(1, 0, 0, 0));
 }
 
 QTEST_GUILESS_MAIN(TestLumPsvModelItem)
