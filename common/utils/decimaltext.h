@@ -28,22 +28,35 @@ inline int toInt(const QStringRef &text)
     return c[0] == QLatin1Char('-') ? -value : value;
 }
 
-// QStringRef::toULongLong() (base 10).
-inline qulonglong toULongLong(const QStringRef &text)
+// The number of a text of at most Digits plain digits, which cannot
+// overflow T, read in place; any other text goes to fallback.
+template<typename T, int Digits, typename Fallback>
+inline T plainDigits(const QStringRef &text, Fallback fallback)
 {
     const int size = text.size();
-    // Up to nineteen digits cannot overflow.
-    if (size == 0 || size > 19)
-        return text.toULongLong();
+    if (size == 0 || size > Digits)
+        return fallback();
     const QChar *c = text.unicode();
-    qulonglong value = 0;
+    T value = 0;
     for (int i = 0; i < size; ++i) {
         const uint digit = uint(c[i].unicode()) - '0';
         if (digit > 9)
-            return text.toULongLong();
+            return fallback();
         value = value * 10 + digit;
     }
     return value;
+}
+
+// QStringRef::toUInt() (base 10).
+inline uint toUInt(const QStringRef &text)
+{
+    return plainDigits<uint, 9>(text, [&text] { return text.toUInt(); });
+}
+
+// QStringRef::toULongLong() (base 10).
+inline qulonglong toULongLong(const QStringRef &text)
+{
+    return plainDigits<qulonglong, 19>(text, [&text] { return text.toULongLong(); });
 }
 
 } // namespace decimaltext

@@ -5,6 +5,7 @@
 #include "profiler/metrics/metricxml_p.h"
 
 #include "common/protocol/response.h"
+#include "common/utils/decimaltext.h"
 #include "common/utils/pathbytes.h"
 
 #include <QFile>
@@ -605,24 +606,6 @@ bool isNumber(MapKey which)
     return which == KIndex || which == KSignificantFigures || which == KDecimalPlaces;
 }
 
-// QString::toUInt of the text; a run of at most nine ASCII digits, which
-// the numbers of a catalogue's maps are, is read in line.
-quint32 textNumber(const QString &text)
-{
-    const int size = text.size();
-    if (size == 0 || size > 9)
-        return text.toUInt();
-    const QChar *digits = text.constData();
-    quint32 number = 0;
-    for (int i = 0; i < size; ++i) {
-        const ushort unit = digits[i].unicode();
-        if (unit < '0' || unit > '9')
-            return text.toUInt();
-        number = number * 10 + quint32(unit - '0');
-    }
-    return number;
-}
-
 // QString::toDouble of a display factor's text. Most metrics of a
 // catalogue share a factor, read as one text: its value is kept.
 double factorValue(const QString &text)
@@ -797,10 +780,11 @@ void Metric::readQVariantMap(const QVariantMap &map, Metric &metric)
             continue;
         }
         if (isNumber(k)) {
+            const QString text = value ? variantText(*value) : QString();
             (k == KIndex ? metric.m_index
                          : k == KSignificantFigures ? metric.m_significantFigures
                                                     : metric.m_decimalPlaces)
-                = value ? textNumber(variantText(*value)) : 0;
+                = decimaltext::toUInt(QStringRef(&text));
             continue;
         }
         QString *field = const_cast<QString *>(MapValues::member(metric, k));

@@ -18,7 +18,7 @@ void TestDecimalText::sameAsQt_data()
     QTest::addColumn<QString>("text");
     const char *const rows[] = {
         "0", "7", "007", "42", "-1", "-0", "999999999", "-999999999", "1000000000",
-        "2147483647", "2147483648", "-2147483648", "-2147483649", "99999999999999999",
+        "2147483647", "2147483648", "4294967295", "4294967296", "-2147483648", "-2147483649", "99999999999999999",
         "999999999999999999", "9999999999999999999", "18446744073709551615",
         "18446744073709551616", "", "-", "+5", " 5", "5 ", "1e3", "0x10", "12a", "a12",
         "--1", "1-2", "\xd9\xa3", "\xef\xbc\x91",
@@ -34,6 +34,7 @@ void TestDecimalText::sameAsQt()
     const QString around = QStringLiteral("<") + text + QStringLiteral("9>");
     const QStringRef ref = around.midRef(1, text.size());
     QCOMPARE(decimaltext::toInt(ref), ref.toInt());
+    QCOMPARE(decimaltext::toUInt(ref), ref.toUInt());
     QCOMPARE(decimaltext::toULongLong(ref), ref.toULongLong());
 }
 
