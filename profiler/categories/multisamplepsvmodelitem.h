@@ -469,7 +469,7 @@ private:
                          int count);
     // getScaledHits over one of the arrays.
     template<typename Hits>
-    double scaledSum(const SparseArray<Hits> &elements, const QVector<HitCountsScaling> &scalings,
+    double scaledSum(const SparseArray<Hits> &array, const QVector<HitCountsScaling> &scalings,
                      int from, int to, DataScope::Enum scope, CacheableProperty property,
                      HitCountsType type, ScaledHitsFunction function) const;
     double categorySum(DataScope::Enum scope, const CategoryRef &category,

@@ -133,17 +133,15 @@ double MultiSamplePSVModelItem::getScaledHits(int from, int to, DataScope::Enum 
 }
 
 template<typename Hits>
-double MultiSamplePSVModelItem::scaledSum(const SparseArray<Hits> &elements,
-                                          const QVector<HitCountsScaling> &scalingList, int from,
+double MultiSamplePSVModelItem::scaledSum(const SparseArray<Hits> &array,
+                                          const QVector<HitCountsScaling> &scalings, int from,
                                           int to, DataScope::Enum scope, CacheableProperty property,
                                           HitCountsType type, ScaledHitsFunction function) const
 {
-    const SparseArray<Hits> *array = &elements;
-    const QVector<HitCountsScaling> *scalings = &scalingList;
     HitCounts scratch;
     // In full precision: a sum truncated after every sample loses up to a
     // hit per sample, and a 32-bit one overflows on large runs.
-    const auto end = to < from ? array->iteratorAt(from) : array->iteratorAt(to + 1);
+    const auto end = to < from ? array.iteratorAt(from) : array.iteratorAt(to + 1);
     // The four parts of a total are nearly always asked together (sorting
     // asks every node for its total): one walk over the samples sums all
     // four, each in the order a walk of its own would, and caches them.
@@ -166,15 +164,15 @@ double MultiSamplePSVModelItem::scaledSum(const SparseArray<Hits> &elements,
         mScaledHitsCache.reserve(4);
     if (part < 0) {
         double total = 0;
-        for (auto it = array->iteratorAt(from); it != end; ++it)
-            total += function(plainHits(*it, scratch), scalingAt(*scalings, it.index()));
+        for (auto it = array.iteratorAt(from); it != end; ++it)
+            total += function(plainHits(*it, scratch), scalingAt(scalings, it.index()));
         mScaledHitsCache.push_back(ScaledSum {qint32(scope), qint32(property), total});
         return total;
     }
     double totals[4] = {};
-    for (auto it = array->iteratorAt(from); it != end; ++it) {
+    for (auto it = array.iteratorAt(from); it != end; ++it) {
         double parts[4];
-        scaledTotalParts(plainHits(*it, scratch), scalingAt(*scalings, it.index()), parts);
+        scaledTotalParts(plainHits(*it, scratch), scalingAt(scalings, it.index()), parts);
         totals[0] += parts[0];
         totals[1] += parts[1];
         totals[2] += parts[2];
