@@ -31,11 +31,19 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace ProfileDocumentReader {
 namespace {
 
 // Inflated (or sliced, for plain files) a piece at a time.
 constexpr int pieceSize = 256 << 10;
+// The pieces of the inflater's own thread: larger, so that the pump has
+// read most of a spent one out of its cache before the inflater fills it
+// again, and these many wait spent before one is filled again.
+constexpr int aheadPieceSize = 1 << 20;
+constexpr size_t coolPieces = 4;
 // A token cut at the end of a piece is finished from the first bytes of the
 // next one, these many at first.
 constexpr qint64 joinStep = 4 << 10;
@@ -166,9 +174,9 @@ public:
     Source(const Source &) = delete;
     Source &operator=(const Source &) = delete;
 
-    // The next piece; false at the end (failed() tells whether it is a
-    // complete document).
-    bool next(QByteArray &piece)
+    // The next piece, of up to size bytes; false at the end (done() tells,
+    // once every piece is checked, whether it is a complete document).
+    bool next(QByteArray &piece, int size)
     {
         if (mDone || mFailed)
             return false;
@@ -178,43 +186,43 @@ public:
                 mDone = true;
                 return false;
             }
-            const int size = int(std::min<qint64>(left, pieceSize));
-            piece = QByteArray::fromRawData(mFile.constData() + mProduced, size);
-            mProduced += size;
+            const int slice = int(std::min<qint64>(left, size));
+            piece = QByteArray::fromRawData(mFile.constData() + mProduced, slice);
+            mProduced += slice;
             return true;
         }
         // A spent piece is filled again, so that its memory stays warm.
-        if (piece.isDetached() && piece.capacity() >= pieceSize)
-            piece.resize(pieceSize);
+        if (piece.isDetached() && piece.capacity() >= size)
+            piece.resize(size);
         else
-            piece = QByteArray(pieceSize, Qt::Uninitialized);
+            piece = QByteArray(size, Qt::Uninitialized);
         mStream.next_out = reinterpret_cast<Bytef *>(piece.data());
-        mStream.avail_out = uInt(pieceSize);
+        mStream.avail_out = uInt(size);
         int ret = Z_OK;
         while (mStream.avail_out > 0) {
             ret = inflate(&mStream, Z_NO_FLUSH);
             if (ret != Z_OK)
                 break;
         }
-        const int produced = pieceSize - int(mStream.avail_out);
+        const int produced = size - int(mStream.avail_out);
         mProduced += produced;
-        if (mOwnCheck)
-            mCrc = gzipCrc32(mCrc, piece.constData(), produced);
         if (ret == Z_STREAM_END) {
             mDone = true;
             if (mProduced == 0)
                 mFailed = true;
             // The trailer, the last eight bytes zlib took: with its content
-            // check off zlib checks neither the CRC nor the length.
+            // check off zlib checks neither the CRC nor the length. The CRC
+            // is compared once every piece is checked.
             if (mOwnCheck) {
                 const auto *trailer = mStream.next_in - 8;
                 const auto word = [](const Bytef *at) {
                     return quint32(at[0]) | quint32(at[1]) << 8 | quint32(at[2]) << 16
                         | quint32(at[3]) << 24;
                 };
-                if (mStream.total_in < 18 || word(trailer) != mCrc
-                    || word(trailer + 4) != quint32(mProduced))
+                if (mStream.total_in < 18 || word(trailer + 4) != quint32(mProduced))
                     mFailed = true;
+                else
+                    mStatedCrc = word(trailer);
             }
         } else if (ret != Z_OK) {
             mFailed = true;
@@ -227,8 +235,16 @@ public:
         return produced > 0 || !mDone;
     }
 
+    // The content's check over the next piece, taken in order by whoever
+    // reads the pieces: the thread that inflates does nothing else.
+    void check(const QByteArray &piece)
+    {
+        if (mOwnCheck)
+            mCrc = gzipCrc32(mCrc, piece.constData(), piece.size());
+    }
+    bool plain() const { return mPlain; }
     bool failed() const { return mFailed; }
-    bool done() const { return mDone && !mFailed; }
+    bool done() const { return mDone && !mFailed && (!mOwnCheck || mCrc == mStatedCrc); }
     qint64 produced() const { return mProduced; }
     qint64 packedRead() const { return mPlain ? mProduced : qint64(mStream.total_in); }
     // The size of the whole document when it can be told beforehand: the
@@ -256,7 +272,8 @@ private:
     bool mFailed = false;
     qint64 mProduced = 0;
     bool mOwnCheck = false;
-    quint32 mCrc = 0;
+    quint32 mCrc = 0;       // of the pieces checked
+    quint32 mStatedCrc = 0; // the trailer's
 };
 
 struct Job
@@ -427,6 +444,9 @@ public:
         , mProgress(progress)
         , mExpectedSize(mSource.expectedSize())
         , mPackedSize(file.size())
+        , mAheadBytes(std::clamp<qint64>(mExpectedSize / 8, 2 * aheadPieceSize,
+                                         16 * aheadPieceSize))
+        , mMaxPieces(int(mAheadBytes / aheadPieceSize))
     {
     }
 
@@ -450,8 +470,9 @@ public:
 private:
     void pump();
     void inflateAhead();
-    // The source's next piece, read on the calling thread.
-    bool readPiece(QByteArray &piece);
+    // The source's next piece of up to size bytes, read on the calling
+    // thread.
+    bool readPiece(QByteArray &piece, int size);
     // The next piece for the pump, from the inflater or read in place.
     bool nextPiece(QByteArray &piece);
     void stopInflating();
@@ -480,6 +501,12 @@ private:
     const Progress &mProgress;
     const qint64 mExpectedSize;
     const qint64 mPackedSize;
+    // What each stage may hold ahead of the next in bytes of the document:
+    // the inflated pieces, and the jobs no worker has taken yet. Enough
+    // that a thread kept from a processor for a while on a busy machine
+    // holds up no other; a parsed job waiting for the calling thread holds
+    // only samples of the profile, and holds up nothing.
+    const qint64 mAheadBytes;
 
     // Shared between the threads.
     mutable std::mutex mMutex;
@@ -497,11 +524,12 @@ private:
     }
     std::deque<std::unique_ptr<Job>> mJobs; // in document order
     size_t mNextToParse = 0;                // index into mJobs
+    qint64 mQueuedBytes = 0;                // of the jobs from there on
     // Job buffers the workers are done with, for the pump's next jobs: a
     // fresh buffer of this size was a mapping or a search of the heap that
     // sorted all its small free blocks first, and a sample larger than the
     // room reserved grew it again by a copy.
-    std::vector<QByteArray> mSpentJobBytes;
+    std::deque<QByteArray> mSpentJobBytes;
     std::deque<SkeletonChunk> mSkeletonChunks;
     int mSkeletonPos = 0;
     bool mSkeletonClosed = false;
@@ -515,12 +543,16 @@ private:
     std::atomic<bool> mQuit {false};
 
     // Inflated pieces on their way from the inflater to the pump, and the
-    // pump's spent ones for the inflater to fill again.
-    static constexpr size_t maxPiecesAhead = 8;
+    // pump's spent ones for the inflater to fill again, the oldest first
+    // and only once a few others wait behind it: a piece the pump had just
+    // read was still in its processor's cache, and writing it there took
+    // the inflater twice as long. The pieces made are bounded by bytes.
     std::mutex mPiecesMutex;
     std::condition_variable mPiecesChanged;
     std::deque<QByteArray> mFullPieces;
-    std::vector<QByteArray> mFreePieces;
+    std::deque<QByteArray> mFreePieces;
+    int mPiecesMade = 0; // and not dropped
+    const int mMaxPieces;
     bool mPiecesDone = false;
     bool mPiecesStop = false;
     std::atomic<bool> mInflateFailed {false};
@@ -630,7 +662,7 @@ SampleFeed::Step Reader::next(Sample **sample, ProfilerData::SampleTraits *trait
             mJobs.pop_front();
             --mNextToParse;
             // On one core the pump waits for the whole batch to be taken.
-            if (!mOneCore || mJobs.empty())
+            if (mOneCore && mJobs.empty())
                 mRoomChanged.notify_all();
             continue;
         }
@@ -638,6 +670,7 @@ SampleFeed::Step Reader::next(Sample **sample, ProfilerData::SampleTraits *trait
             // Parsed here, without the lock: the pump only adds jobs behind.
             Job *job = mJobs.front().get();
             ++mNextToParse;
+            mQueuedBytes -= job->bytes.size();
             lock.unlock();
             parse(job, mOwnParser);
             lock.lock();
@@ -684,21 +717,26 @@ void Reader::pushJob(bool final)
     if (mJob && mJob->expected > 0) {
         mJob->bytes.append(jobClose);
         std::unique_lock<std::mutex> lock(mMutex);
-        // Bounded: only so many jobs wait unparsed or untaken, so that the
-        // pieces in flight stay small beside the profile. On one core a
-        // full batch is taken whole before the pump goes on, so that the
-        // threads take turns once a batch.
-        const size_t bound = size_t(3 * mWorkers + 2);
-        if (mJobs.size() >= bound) {
+        // Bounded, so that the bytes in flight stay small beside the
+        // profile: the bytes of the jobs no worker has taken yet. On one
+        // core only so many jobs wait, and a full batch is taken whole
+        // before the pump goes on, so that the threads take turns once a
+        // batch.
+        const size_t batch = size_t(3 * mWorkers + 2);
+        const auto room = [&] {
+            return mOneCore ? mJobs.size() < batch : mQueuedBytes < mAheadBytes;
+        };
+        if (!room()) {
             mRoomChanged.wait(lock, [&] {
-                return (mOneCore ? mJobs.empty() : mJobs.size() < bound) || mStopping || mFailed;
+                return (mOneCore ? mJobs.empty() : room()) || mStopping || mFailed;
             });
         }
         if (!mStopping && !mFailed) {
+            mQueuedBytes += mJob->bytes.size();
             mJobs.push_back(std::move(mJob));
             if (!mOneCore)
                 mWorkChanged.notify_one();
-            else if (mJobs.size() >= bound)
+            else if (mJobs.size() >= batch)
                 mMainChanged.notify_all();
         }
     }
@@ -988,8 +1026,8 @@ bool Reader::scan(const char *begin, const char *end, bool last)
                 {
                     std::lock_guard<std::mutex> lock(mMutex);
                     if (!mSpentJobBytes.empty()) {
-                        mJob->bytes = std::move(mSpentJobBytes.back());
-                        mSpentJobBytes.pop_back();
+                        mJob->bytes = std::move(mSpentJobBytes.front());
+                        mSpentJobBytes.pop_front();
                     }
                 }
                 if (mJob->bytes.capacity() < jobSize + (64 << 10))
@@ -1037,16 +1075,22 @@ void Reader::inflateAhead()
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(mPiecesMutex);
-                mPiecesChanged.wait(
-                    lock, [&] { return mPiecesStop || mFullPieces.size() < maxPiecesAhead; });
+                mPiecesChanged.wait(lock, [&] {
+                    return mPiecesStop || mPiecesMade < mMaxPieces || !mFreePieces.empty();
+                });
                 if (mPiecesStop)
                     break;
-                if (!mFreePieces.empty()) {
-                    piece = std::move(mFreePieces.back());
-                    mFreePieces.pop_back();
+                if (!mFreePieces.empty()
+                    && (mFreePieces.size() >= coolPieces || mPiecesMade >= mMaxPieces)) {
+                    piece = std::move(mFreePieces.front());
+                    mFreePieces.pop_front();
+                } else {
+                    piece = QByteArray();
+                    ++mPiecesMade;
                 }
             }
-            if (!readPiece(piece))
+            // A plain file's slices are never written.
+            if (!readPiece(piece, mSource.plain() ? pieceSize : aheadPieceSize))
                 break;
             std::lock_guard<std::mutex> lock(mPiecesMutex);
             mFullPieces.push_back(std::move(piece));
@@ -1060,9 +1104,9 @@ void Reader::inflateAhead()
     mPiecesChanged.notify_all();
 }
 
-bool Reader::readPiece(QByteArray &piece)
+bool Reader::readPiece(QByteArray &piece, int size)
 {
-    const bool more = mSource.next(piece);
+    const bool more = mSource.next(piece, size);
     mPackedRead = mSource.packedRead();
     return more;
 }
@@ -1070,10 +1114,14 @@ bool Reader::readPiece(QByteArray &piece)
 bool Reader::nextPiece(QByteArray &piece)
 {
     if (mOneCore)
-        return readPiece(piece);
+        return readPiece(piece, pieceSize);
     std::unique_lock<std::mutex> lock(mPiecesMutex);
-    if (!piece.isNull() && piece.isDetached())
-        mFreePieces.push_back(std::move(piece));
+    if (!piece.isNull()) {
+        if (piece.isDetached())
+            mFreePieces.push_back(std::move(piece));
+        else
+            --mPiecesMade;
+    }
     piece = QByteArray();
     mPiecesChanged.notify_all();
     mPiecesChanged.wait(lock, [&] { return !mFullPieces.empty() || mPiecesDone; });
@@ -1115,6 +1163,8 @@ void Reader::pump()
                     break;
             }
             const bool more = nextPiece(piece);
+            if (more)
+                mSource.check(piece);
             if (!more) {
                 if (!mCarry.isEmpty() && !mSource.failed())
                     ok = scan(mCarry.constData(), mCarry.constData() + mCarry.size(), true);
@@ -1178,6 +1228,14 @@ struct Reader::Parser
 
 void Reader::work()
 {
+#if defined(SCHED_BATCH)
+    // A worker woken by a job never takes the processor from the pump, the
+    // inflater or the calling thread: on a busy machine the pump was put
+    // off its processor a hundred times a load by the workers it woke, and
+    // every stage behind it waited.
+    const sched_param batch {};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
     Parser parser;
     for (;;) {
         Job *job = nullptr;
@@ -1189,6 +1247,10 @@ void Reader::work()
             if (mStopping || mFailed)
                 return;
             job = mJobs[mNextToParse++].get();
+            const bool full = mQueuedBytes >= mAheadBytes;
+            mQueuedBytes -= job->bytes.size();
+            if (full && mQueuedBytes < mAheadBytes)
+                mRoomChanged.notify_all();
         }
         parse(job, &parser);
     }
