@@ -52,8 +52,8 @@ constexpr qint64 joinStep = 4 << 10;
 constexpr int jobSize = 128 << 10;
 // Deflate never packs more than this many bytes into one.
 constexpr qint64 maxInflateRatio = 1032;
-// Each sample job is wrapped in an element of its own, so that the worker's
-// reader sees one document.
+// A sample job read by QXmlStreamReader is wrapped in an element of its own,
+// so that the reader sees one document.
 const QByteArray jobOpen = QByteArrayLiteral("<s>");
 const QByteArray jobClose = QByteArrayLiteral("</s>");
 const QByteArray allSamplesName = QByteArrayLiteral("allsamples");
@@ -278,7 +278,16 @@ private:
 
 struct Job
 {
+    // The samples' bytes: while they lie in one piece, a view of the piece
+    // (held, so that it is filled again only once the job is parsed); else
+    // a copy of their own.
+    QByteArray piece;
+    const char *view = nullptr;
+    int viewSize = 0;
     QByteArray bytes;
+    const char *data() const { return piece.isNull() ? bytes.constData() : view; }
+    int size() const { return piece.isNull() ? bytes.size() : viewSize; }
+
     int expected = 0;
     qint64 end = 0; // document offset after its last sample
     bool parsed = false;
@@ -382,13 +391,11 @@ private:
 // kept, at the first doubt (or a cancel), and the job is then read with
 // QXmlStreamReader, which gives the errors and checks. Each sample's traits
 // are gathered as soon as it is read, while its nodes are still in cache.
-bool readJobBytes(SampleByteReader &bytes, const QByteArray &job, std::vector<Sample *> *samples,
+bool readJobBytes(SampleByteReader &bytes, const Job &job, std::vector<Sample *> *samples,
                   std::vector<ProfilerData::SampleTraits> *traits, const std::atomic<bool> &quit)
 {
-    if (!job.startsWith(jobOpen) || !job.endsWith(jobClose))
-        return false;
-    const char *p = job.constData() + jobOpen.size();
-    const char *const end = job.constData() + job.size() - jobClose.size();
+    const char *p = job.data();
+    const char *const end = p + job.size();
     std::vector<std::unique_ptr<Sample>> read;
     std::vector<ProfilerData::SampleTraits> gathered;
     for (;;) {
@@ -484,6 +491,10 @@ private:
                                  const char **resume);
     static bool depthOver(const char *begin, const char *end, int *depth);
     void forward(const char *begin, const char *end) { mSkeleton.append(begin, int(end - begin)); }
+    void newJob(const char *at);
+    void toJob(const char *begin, const char *end);
+    void copyJob();
+    void releasePiece(QByteArray &piece);
     void flushSkeleton();
     void pushJob(bool final);
     void bail();
@@ -515,12 +526,16 @@ private:
     std::condition_variable mMainChanged; // skeleton, the first job parsed, the end
     std::condition_variable mWorkChanged; // a job queued
     std::condition_variable mRoomChanged; // a job taken, so the pump may queue one
-    // A failure or stop, which every thread waits for.
+    // A failure or stop, which every thread waits for. The inflater stops
+    // as well: the pieces it waits for may be held by jobs no worker takes.
     void notifyEveryone()
     {
         mMainChanged.notify_all();
         mWorkChanged.notify_all();
         mRoomChanged.notify_all();
+        std::lock_guard<std::mutex> lock(mPiecesMutex);
+        mPiecesStop = true;
+        mPiecesChanged.notify_all();
     }
     std::deque<std::unique_ptr<Job>> mJobs; // in document order
     size_t mNextToParse = 0;                // index into mJobs
@@ -551,7 +566,7 @@ private:
     std::condition_variable mPiecesChanged;
     std::deque<QByteArray> mFullPieces;
     std::deque<QByteArray> mFreePieces;
-    int mPiecesMade = 0; // and not dropped
+    int mPiecesMade = 0;
     const int mMaxPieces;
     bool mPiecesDone = false;
     bool mPiecesStop = false;
@@ -559,6 +574,8 @@ private:
     std::thread mInflater;
 
     // The pump's own.
+    QByteArray mPiece;          // the piece being scanned
+    bool mScanInPiece = false;  // and the bytes scanned lie in it
     QByteArray mCarry;
     QByteArray mSkeleton;
     std::unique_ptr<Job> mJob;
@@ -568,7 +585,7 @@ private:
     enum State { Outside, AmongSamples, InSample, AfterRoot } mState = Outside;
     bool mRootSeen = false;
     bool mSampleByTokens = false; // the current sample is scanned token by token
-    int mSampleContent = 0;       // where the current sample's content begins in the job
+    int mSampleContent = 0;       // where the current sample's content begins in the job's bytes
 
     // The calling thread's own.
     int mLastPercent = 0;
@@ -670,7 +687,7 @@ SampleFeed::Step Reader::next(Sample **sample, ProfilerData::SampleTraits *trait
             // Parsed here, without the lock: the pump only adds jobs behind.
             Job *job = mJobs.front().get();
             ++mNextToParse;
-            mQueuedBytes -= job->bytes.size();
+            mQueuedBytes -= job->size();
             lock.unlock();
             parse(job, mOwnParser);
             lock.lock();
@@ -712,10 +729,80 @@ void Reader::flushSkeleton()
     mMainChanged.notify_all();
 }
 
+// A job for the sample whose start tag is at, in the piece being scanned
+// when it lies there.
+void Reader::newJob(const char *at)
+{
+    mJob.reset(new Job);
+    if (mScanInPiece) {
+        mJob->piece = mPiece;
+        mJob->view = at;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mSpentJobBytes.empty()) {
+            mJob->bytes = std::move(mSpentJobBytes.front());
+            mSpentJobBytes.pop_front();
+        }
+    }
+    if (mJob->bytes.capacity() < jobSize + (64 << 10))
+        mJob->bytes.reserve(jobSize + (64 << 10));
+}
+
+// The scanned bytes [begin, end) added to the job: its view grows while
+// they go on in the piece from its end, or after the blanks between two
+// samples (which the readers pass over); else they are copied.
+void Reader::toJob(const char *begin, const char *end)
+{
+    Job &job = *mJob;
+    if (!job.piece.isNull()) {
+        const char *const viewEnd = job.view + job.viewSize;
+        if (mScanInPiece && begin >= viewEnd && allSpace(viewEnd, begin)) {
+            job.viewSize = int(end - job.view);
+            return;
+        }
+        copyJob();
+    }
+    job.bytes.append(begin, int(end - begin));
+}
+
+// The job's view made a copy of its own, so that the piece is not held.
+void Reader::copyJob()
+{
+    Job &job = *mJob;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mSpentJobBytes.empty()) {
+            job.bytes = std::move(mSpentJobBytes.front());
+            mSpentJobBytes.pop_front();
+        }
+    }
+    job.bytes.reserve(std::max(job.viewSize, jobSize) + (64 << 10));
+    job.bytes.append(job.view, job.viewSize);
+    job.view = nullptr;
+    job.viewSize = 0;
+    releasePiece(job.piece);
+}
+
+// Drops a hold on a piece; the last one hands it to the inflater to fill
+// again. Every hold is dropped under the lock, so that the last tells.
+void Reader::releasePiece(QByteArray &piece)
+{
+    if (piece.isNull())
+        return;
+    std::lock_guard<std::mutex> lock(mPiecesMutex);
+    QByteArray held = std::move(piece);
+    piece = QByteArray();
+    if (!mOneCore && held.isDetached()) {
+        mFreePieces.push_back(std::move(held));
+        mPiecesChanged.notify_all();
+    }
+}
+
 void Reader::pushJob(bool final)
 {
     if (mJob && mJob->expected > 0) {
-        mJob->bytes.append(jobClose);
         std::unique_lock<std::mutex> lock(mMutex);
         // Bounded, so that the bytes in flight stay small beside the
         // profile: the bytes of the jobs no worker has taken yet. On one
@@ -732,7 +819,7 @@ void Reader::pushJob(bool final)
             });
         }
         if (!mStopping && !mFailed) {
-            mQueuedBytes += mJob->bytes.size();
+            mQueuedBytes += mJob->size();
             mJobs.push_back(std::move(mJob));
             if (!mOneCore)
                 mWorkChanged.notify_one();
@@ -875,24 +962,24 @@ bool Reader::scan(const char *begin, const char *end, bool last)
                 // kept for the next piece, while it stays small beside a
                 // piece (a huge tag is not scanned over and over).
                 if (needMore && !last && end - resume < pieceSize) {
-                    mJob->bytes.append(p, int(resume - p));
+                    toJob(p, resume);
                     return keep(resume);
                 }
                 // Token by token from here, at the depth the sample's bytes
                 // so far reach.
-                const char *content = mJob->bytes.constData() + mSampleContent;
-                if (!depthOver(content, mJob->bytes.constData() + mJob->bytes.size(), &mDepth))
+                const char *content = mJob->data() + mSampleContent;
+                if (!depthOver(content, mJob->data() + mJob->size(), &mDepth))
                     return false;
                 mSampleByTokens = true;
                 continue;
             }
-            mJob->bytes.append(p, int(after - p));
+            toJob(p, after);
             p = after;
             mDepth = 2;
             mState = AmongSamples;
             ++mJob->expected;
             mJob->end = mOffset + (p - begin);
-            if (mJob->bytes.size() >= jobSize)
+            if (mJob->size() >= jobSize)
                 pushJob(false);
             if (mQuit.load(std::memory_order_relaxed))
                 return false;
@@ -905,7 +992,7 @@ bool Reader::scan(const char *begin, const char *end, bool last)
                 if (!allSpace(p, textEnd))
                     return false;
             } else if (mState == InSample) {
-                mJob->bytes.append(p, int(textEnd - p));
+                toJob(p, textEnd);
             } else {
                 forward(p, textEnd);
             }
@@ -1021,40 +1108,29 @@ bool Reader::scan(const char *begin, const char *end, bool last)
             }
             if (!startTag || !nameIs(sampleName))
                 return false;
-            if (!mJob) {
-                mJob.reset(new Job);
-                {
-                    std::lock_guard<std::mutex> lock(mMutex);
-                    if (!mSpentJobBytes.empty()) {
-                        mJob->bytes = std::move(mSpentJobBytes.front());
-                        mSpentJobBytes.pop_front();
-                    }
-                }
-                if (mJob->bytes.capacity() < jobSize + (64 << 10))
-                    mJob->bytes.reserve(jobSize + (64 << 10));
-                mJob->bytes.append(jobOpen);
-            }
-            mJob->bytes.append(p, int(tokenEnd - p));
+            if (!mJob)
+                newJob(p);
+            toJob(p, tokenEnd);
             if (selfClosing) {
                 ++mJob->expected;
                 mJob->end = mOffset + (tokenEnd - begin);
-                if (mJob->bytes.size() >= jobSize)
+                if (mJob->size() >= jobSize)
                     pushJob(false);
             } else {
                 mState = InSample;
-                mSampleContent = mJob->bytes.size();
+                mSampleContent = mJob->size();
                 mDepth += 1;
             }
             break;
         case InSample:
-            mJob->bytes.append(p, int(tokenEnd - p));
+            toJob(p, tokenEnd);
             mDepth += depthChange;
             if (mDepth == 2) {
                 mState = AmongSamples;
                 mSampleByTokens = false;
                 ++mJob->expected;
                 mJob->end = mOffset + (tokenEnd - begin);
-                if (mJob->bytes.size() >= jobSize)
+                if (mJob->size() >= jobSize)
                     pushJob(false);
             }
             break;
@@ -1116,12 +1192,9 @@ bool Reader::nextPiece(QByteArray &piece)
     if (mOneCore)
         return readPiece(piece, pieceSize);
     std::unique_lock<std::mutex> lock(mPiecesMutex);
-    if (!piece.isNull()) {
-        if (piece.isDetached())
-            mFreePieces.push_back(std::move(piece));
-        else
-            --mPiecesMade;
-    }
+    // A piece jobs still hold is handed back by the last of them.
+    if (!piece.isNull() && piece.isDetached())
+        mFreePieces.push_back(std::move(piece));
     piece = QByteArray();
     mPiecesChanged.notify_all();
     mPiecesChanged.wait(lock, [&] { return !mFullPieces.empty() || mPiecesDone; });
@@ -1154,7 +1227,6 @@ void Reader::pump()
         ok = false;
     }
     try {
-        QByteArray piece;
         std::vector<char> joined; // what was kept, then the next piece
         while (ok) {
             {
@@ -1162,21 +1234,28 @@ void Reader::pump()
                 if (mStopping || mFailed)
                     break;
             }
-            const bool more = nextPiece(piece);
+            // A job is a view of one piece only: the pump holds no more
+            // than the piece it scans.
+            if (mJob && !mJob->piece.isNull())
+                copyJob();
+            const bool more = nextPiece(mPiece);
             if (more)
-                mSource.check(piece);
+                mSource.check(mPiece);
+            mScanInPiece = false;
             if (!more) {
                 if (!mCarry.isEmpty() && !mSource.failed())
                     ok = scan(mCarry.constData(), mCarry.constData() + mCarry.size(), true);
                 break;
             }
             // mOffset is where the buffer scanned begins in the document.
-            const char *const pieceBegin = piece.constData();
-            const qint64 pieceBytes = piece.size();
+            const char *const pieceBegin = mPiece.constData();
+            const qint64 pieceBytes = mPiece.size();
             qint64 used = 0; // of the piece, scanned or kept
             while (ok && used < pieceBytes) {
                 if (mCarry.isEmpty()) {
+                    mScanInPiece = true;
                     ok = scan(pieceBegin + used, pieceBegin + pieceBytes, false);
+                    mScanInPiece = false;
                     mOffset += pieceBytes - used - mCarry.size();
                     break;
                 }
@@ -1248,7 +1327,7 @@ void Reader::work()
                 return;
             job = mJobs[mNextToParse++].get();
             const bool full = mQueuedBytes >= mAheadBytes;
-            mQueuedBytes -= job->bytes.size();
+            mQueuedBytes -= job->size();
             if (full && mQueuedBytes < mAheadBytes)
                 mRoomChanged.notify_all();
         }
@@ -1260,11 +1339,14 @@ void Reader::parse(Job *job, Parser *parser)
 {
     bool ok = true;
     try {
-        parser->heap.before(job->bytes.size());
-        if (readJobBytes(parser->bytes, job->bytes, &job->samples, &job->traits, mQuit)) {
+        parser->heap.before(job->size());
+        if (readJobBytes(parser->bytes, *job, &job->samples, &job->traits, mQuit)) {
             ok = int(job->samples.size()) == job->expected;
         } else {
-            QXmlStreamReader reader(job->bytes);
+            QByteArray wrapped;
+            wrapped.reserve(jobOpen.size() + job->size() + jobClose.size());
+            wrapped.append(jobOpen).append(job->data(), job->size()).append(jobClose);
+            QXmlStreamReader reader(wrapped);
             ok = reader.readNextStartElement();
             while (ok && Response::readNextStartElement(reader)) {
                 // A cancelled or failed read stops at the next sample.
@@ -1297,8 +1379,10 @@ void Reader::parse(Job *job, Parser *parser)
     } catch (const std::bad_alloc &) {
         ok = false;
     }
-    // The raw text goes as soon as it is read; its room serves a later
-    // job, while no more are kept than jobs can be in flight.
+    // The raw text goes as soon as it is read: the piece it lies in is
+    // filled again, or its room serves a later job, while no more are kept
+    // than jobs can be in flight.
+    releasePiece(job->piece);
     QByteArray spent = std::move(job->bytes);
     job->bytes = QByteArray();
     const bool reusable = spent.isDetached() && spent.capacity() >= jobSize;

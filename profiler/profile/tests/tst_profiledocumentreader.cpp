@@ -301,6 +301,10 @@ void TestProfileDocumentReader::samplesAcrossPieces_data()
     static const QByteArray plain = ProfileGenerator::largeDocument(options(4), 3 << 20);
     QTest::newRow("as written") << plain << true;
     QTest::newRow("packed") << gzip::gzip(plain) << true;
+    // Many more inflated pieces than the few a document this size may keep
+    // in flight: each is filled again while later jobs still read others.
+    QTest::newRow("packed, the pieces filled again many times")
+        << gzip::gzip(ProfileGenerator::largeDocument(options(4), 12 << 20)) << true;
     QByteArray comments = plain;
     comments.replace("</node>", "<!-- in --></node>");
     QTest::newRow("a comment in every node") << comments << true;
