@@ -484,6 +484,7 @@ private:
     bool nextPiece(QByteArray &piece);
     void stopInflating();
     struct Parser;
+    void prefaultPiece();
     void work();
     void parse(Job *job, Parser *parser);
     bool scan(const char *begin, const char *end, bool last);
@@ -1305,6 +1306,28 @@ struct Reader::Parser
     HeapGrower heap;
 };
 
+// A spent piece for the inflater, made and written here while no job has
+// come yet: on the inflater, which every stage waits for, the page faults
+// of its first pieces took a tenth of its time.
+void Reader::prefaultPiece()
+{
+    if (mSource.plain())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mPiecesMutex);
+        if (mPiecesMade >= mMaxPieces || mFreePieces.size() >= coolPieces)
+            return;
+        ++mPiecesMade;
+    }
+    QByteArray piece(aheadPieceSize, Qt::Uninitialized);
+    char *const bytes = piece.data();
+    for (int at = 0; at < aheadPieceSize; at += 4096)
+        bytes[at] = 0;
+    std::lock_guard<std::mutex> lock(mPiecesMutex);
+    mFreePieces.push_back(std::move(piece));
+    mPiecesChanged.notify_all();
+}
+
 void Reader::work()
 {
 #if defined(SCHED_BATCH)
@@ -1315,6 +1338,7 @@ void Reader::work()
     const sched_param batch {};
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
 #endif
+    prefaultPiece();
     Parser parser;
     for (;;) {
         Job *job = nullptr;
