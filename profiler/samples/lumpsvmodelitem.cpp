@@ -613,7 +613,8 @@ const BaseLUMPSVModelItem *LUMPSVModelItem::findChildLUMModelItem(
     for (int i = 0; i < count; ++i) {
         const PSVModelItem *item = childAt(i);
         if (fullPosition) {
-            if (const BaseLUMPSVModelItem *child = fullPositionMatch(item, position, special, compare))
+            if (const BaseLUMPSVModelItem *child
+                = fullPositionMatch(item, position, special, compare))
                 return child;
             continue;
         }

@@ -1560,14 +1560,15 @@ void TestLumPsvModelItem::threadMergeTriesOneChild()
     auto *frame = new LUMPSVModelItem(&thread, framePosition, QString());
     frame->setSpecial(BaseLUMPSVModelItem::Special(frameKind));
     // What the general search of this class gives for the frame.
-    const BaseLUMPSVModelItem *searched = root.findChildLUMModelItem(
-        framePosition, frameKind, LUMPositionCompare::FullPosition);
+    const BaseLUMPSVModelItem *searched
+        = root.findChildLUMModelItem(framePosition, frameKind, LUMPositionCompare::FullPosition);
     QCOMPARE(searched == child, found);
 
     root.mergeThreadIntoModel(&thread, CoreStatus::Active, false, 0);
     QCOMPARE(root.childCount(), found ? 1 : 2);
     QCOMPARE(root.childAt(0), child);
-    const auto *counted = dynamic_cast<const LUMPSVModelItem *>(root.childAt(root.childCount() - 1));
+    const auto *counted
+        = dynamic_cast<const LUMPSVModelItem *>(root.childAt(root.childCount() - 1));
     QVERIFY(counted);
     QCOMPARE(counted->counts(), Counts(1, 0, 0, 0));
     QCOMPARE(counted->position(), found ? position : framePosition);
