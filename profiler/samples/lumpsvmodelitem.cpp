@@ -51,6 +51,26 @@ inline bool kindMatches(int kind, int special, LUMPositionCompare compare)
     return compare != LUMPositionCompare::FullPositionExactSpecial && isOmpPair(kind, special);
 }
 
+// The child as a profiler node when it has the position in every field
+// and a kind the compare accepts, else null: a full-position search's test
+// of one child. Inline: a thread's merge asks it of the one child of each
+// node of a chain.
+inline const BaseLUMPSVModelItem *fullPositionMatch(const PSVModelItem *item,
+                                                    const Position &position, int special,
+                                                    LUMPositionCompare compare)
+{
+    // Most children differ in their position, which every node has: that is
+    // asked before the node's class.
+    if (!positionFieldsEqual(item->position(), position))
+        return nullptr;
+    // A plain parallel stack node has no kind to compare; a node of this
+    // class, as children mostly are, is told by its type alone.
+    if (typeid(*item) != typeid(LUMPSVModelItem) && item->isPlainPSVModelItem())
+        return nullptr;
+    const auto *child = static_cast<const BaseLUMPSVModelItem *>(item);
+    return kindMatches(child->specialType(), special, compare) ? child : nullptr;
+}
+
 } // namespace
 
 const QString LUMPSVModelItem::XML_FOOTPRINT = QStringLiteral("footprint");
@@ -592,17 +612,16 @@ const BaseLUMPSVModelItem *LUMPSVModelItem::findChildLUMModelItem(
         || compare == LUMPositionCompare::FullPositionExactSpecial;
     for (int i = 0; i < count; ++i) {
         const PSVModelItem *item = childAt(i);
-        // Most children differ in their position, which every node has: that
-        // is asked before the node's class.
-        if (fullPosition && !positionFieldsEqual(item->position(), position))
+        if (fullPosition) {
+            if (const BaseLUMPSVModelItem *child
+                = fullPositionMatch(item, position, special, compare))
+                return child;
             continue;
-        // A plain parallel stack node has no kind to compare; a node of
-        // this class, as children mostly are, is told by its type alone.
+        }
         if (typeid(*item) != typeid(LUMPSVModelItem) && item->isPlainPSVModelItem())
             continue;
         const auto *child = static_cast<const BaseLUMPSVModelItem *>(item);
-        if (fullPosition ? kindMatches(child->specialType(), special, compare)
-                         : childMatches(child, position, special, compare))
+        if (childMatches(child, position, special, compare))
             return child;
     }
     return nullptr;
@@ -846,13 +865,18 @@ void LUMPSVModelItem::mergeThreadIntoModel(const LUMPSVModelItem *thread, CoreSt
             : dynamic_cast<const LUMPSVModelItem *>(below);
         if (!next)
             return;
-        // This class's own search, called directly, matches full positions.
+        // This class's own search, called directly, matches full positions;
+        // the one child of a node of a chain, the common case, it tests
+        // here, without the search's call.
         const bool ownSearch = typeid(*node) == typeid(LUMPSVModelItem);
-        const BaseLUMPSVModelItem *found = ownSearch
-            ? static_cast<const LUMPSVModelItem *>(node)->LUMPSVModelItem::findChildLUMModelItem(
-                next->position(), next->specialType(), LUMPositionCompare::FullPosition)
-            : node->findChildLUMModelItem(next->position(), next->specialType(),
-                                          LUMPositionCompare::FullPosition);
+        const BaseLUMPSVModelItem *found = !ownSearch
+            ? node->findChildLUMModelItem(next->position(), next->specialType(),
+                                          LUMPositionCompare::FullPosition)
+            : node->childCount() == 1
+            ? fullPositionMatch(node->childAt(0), next->position(), next->specialType(),
+                                LUMPositionCompare::FullPosition)
+            : static_cast<const LUMPSVModelItem *>(node)->LUMPSVModelItem::findChildLUMModelItem(
+                next->position(), next->specialType(), LUMPositionCompare::FullPosition);
         const LUMPSVModelItem *match = !found ? nullptr
             : typeid(*found) == typeid(LUMPSVModelItem)
             ? static_cast<const LUMPSVModelItem *>(found)

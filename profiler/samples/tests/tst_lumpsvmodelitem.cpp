@@ -345,6 +345,8 @@ private slots:
     void threadMergeMatchesPlainModel();
     void threadMergePassesPlainSiblings_data();
     void threadMergePassesPlainSiblings();
+    void threadMergeTriesOneChild_data();
+    void threadMergeTriesOneChild();
 };
 
 void TestLumPsvModelItem::specialTexts_data()
@@ -1484,6 +1486,94 @@ void TestLumPsvModelItem::threadMergePassesPlainSiblings()
     root.mergeThreadIntoModel(thread.get(), CoreStatus::Active, false, 0);
     QCOMPARE(root.childCount(), plainBefore + 1);
     QCOMPARE(match->counts(), Counts(1, 0, 0, 0));
+}
+
+void TestLumPsvModelItem::threadMergeTriesOneChild_data()
+{
+    // The node's class: 0 this one, 1 a derived one, 2 a plain parallel stack node.
+    QTest::addColumn<int>("childClass");
+    QTest::addColumn<int>("childKind");
+    QTest::addColumn<int>("frameKind");
+    // The field in which the frame differs from the node, or none.
+    QTest::addColumn<QString>("differs");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("equal") << 0 << 0 << 0 << QString() << true;
+    QTest::newRow("omp node, no kind") << 0 << 7 << 0 << QString() << true;
+    QTest::newRow("no kind, omp frame") << 0 << 0 << 7 << QString() << true;
+    QTest::newRow("main node, no kind") << 0 << 2 << 0 << QString() << false;
+    QTest::newRow("thread node, thread frame") << 0 << 3 << 3 << QString() << true;
+    QTest::newRow("omp node, main frame") << 0 << 7 << 2 << QString() << false;
+    QTest::newRow("line") << 0 << 0 << 0 << "line" << false;
+    QTest::newRow("column") << 0 << 0 << 0 << "column" << false;
+    QTest::newRow("address") << 0 << 0 << 0 << "address" << false;
+    QTest::newRow("function") << 0 << 0 << 0 << "function" << false;
+    QTest::newRow("file") << 0 << 0 << 0 << "file" << false;
+    QTest::newRow("file spelled otherwise") << 0 << 0 << 0 << "file spelling" << true;
+    QTest::newRow("function not shared") << 0 << 0 << 0 << "function copy" << true;
+    QTest::newRow("derived node") << 1 << 0 << 0 << QString() << true;
+    QTest::newRow("derived node, omp frame") << 1 << 0 << 7 << QString() << true;
+    QTest::newRow("derived node, line") << 1 << 0 << 0 << "line" << false;
+    QTest::newRow("plain node") << 2 << 0 << 0 << QString() << false;
+    QTest::newRow("plain node, omp frame") << 2 << 0 << 7 << QString() << false;
+}
+
+void TestLumPsvModelItem::threadMergeTriesOneChild()
+{
+    // A node with one child, as nodes of chains have: the frame counts on
+    // that child when the full-position search finds it there, else on a
+    // node made beside it.
+    QFETCH(int, childClass);
+    QFETCH(int, childKind);
+    QFETCH(int, frameKind);
+    QFETCH(QString, differs);
+    QFETCH(bool, found);
+    const Position position(QStringLiteral("f"), QStringLiteral("src/a.c"), 3, 5, 0x400);
+    Position framePosition = position;
+    if (differs == QLatin1String("line"))
+        framePosition.line = 4;
+    else if (differs == QLatin1String("column"))
+        framePosition.column = 6;
+    else if (differs == QLatin1String("address"))
+        framePosition.address = 0x500;
+    else if (differs == QLatin1String("function"))
+        framePosition.function = QStringLiteral("g");
+    else if (differs == QLatin1String("file"))
+        framePosition.file = QStringLiteral("src/b.c");
+    else if (differs == QLatin1String("file spelling"))
+        framePosition.file = QStringLiteral("src//a.c");
+    else if (differs == QLatin1String("function copy"))
+        framePosition.function = QString(position.function.constData(), position.function.size());
+    QVERIFY(!differs.endsWith(QLatin1String("copy"))
+            || !framePosition.function.isSharedWith(position.function));
+
+    LUMPSVModelItem root;
+    PSVModelItem *child = nullptr;
+    if (childClass == 2) {
+        child = root.addChild(new PSVModelItem(position));
+    } else {
+        LUMPSVModelItem *node = childClass == 1 ? new OtherNode : new LUMPSVModelItem;
+        node->setPosition(position);
+        node->setSpecial(BaseLUMPSVModelItem::Special(childKind));
+        child = root.addChild(node);
+    }
+    LUMPSVModelItem thread;
+    auto *frame = new LUMPSVModelItem(&thread, framePosition, QString());
+    frame->setSpecial(BaseLUMPSVModelItem::Special(frameKind));
+    // What the general search of this class gives for the frame.
+    const BaseLUMPSVModelItem *searched
+        = root.findChildLUMModelItem(framePosition, frameKind, LUMPositionCompare::FullPosition);
+    QCOMPARE(searched == child, found);
+
+    root.mergeThreadIntoModel(&thread, CoreStatus::Active, false, 0);
+    QCOMPARE(root.childCount(), found ? 1 : 2);
+    QCOMPARE(root.childAt(0), child);
+    const auto *counted
+        = dynamic_cast<const LUMPSVModelItem *>(root.childAt(root.childCount() - 1));
+    QVERIFY(counted);
+    QCOMPARE(counted->counts(), Counts(1, 0, 0, 0));
+    QCOMPARE(counted->position(), found ? position : framePosition);
+    if (found)
+        QCOMPARE(int(counted->specialType()), childKind == 0 ? frameKind : childKind);
 }
 
 QTEST_GUILESS_MAIN(TestLumPsvModelItem)
