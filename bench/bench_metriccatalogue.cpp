@@ -19,11 +19,10 @@
 // same strings, plain unsynced file writes; the ratio is ours over the peer.
 // Lines starting "  floor" time what the form itself costs whoever makes
 // it: the same variant map copied node by node and freed, as many nodes
-// copied from one metric's map and freed, the same nodes with no values at
-// all (what no maker of the map can go below), the texts a read catalogue
-// holds made and freed, the same 1,000 files each committed through a save
-// file and nothing else. Lines starting "  part" time one side of a round
-// trip alone, with the freeing of what it made: the map a
+// copied from one metric's map and freed, the texts a read catalogue holds
+// made and freed, the same 1,000 files each committed through a save file
+// and nothing else. Lines starting "  part" time one
+// side of a round trip alone, with the freeing of what it made: the map a
 // run's start sends, the catalogue a session log's map gives, and both
 // sides of the data stream.
 //
@@ -264,23 +263,6 @@ int main(int argc, char **argv)
     floor("its nodes made and freed", timeBest(rounds, [&] {
         const QVariantMap metrics = map.value(QStringLiteral("metrics")).toMap();
         const QVariantMap shape = metrics.isEmpty() ? QVariantMap() : metrics.first().toMap();
-        QVariantMap made;
-        for (auto it = metrics.cbegin(); it != metrics.cend(); ++it) {
-            QVariantMap one = shape;
-            one.detach();
-            made.insert(made.cend(), it.key(), one);
-        }
-    }));
-    // Below any maker of the map: the same nodes under the same shared
-    // keys, every value left null, so that nothing but the nodes is made.
-    floor("its bare nodes made, freed", timeBest(rounds, [&] {
-        const QVariantMap metrics = map.value(QStringLiteral("metrics")).toMap();
-        QVariantMap shape;
-        if (!metrics.isEmpty()) {
-            const QVariantMap first = metrics.first().toMap();
-            for (auto it = first.cbegin(); it != first.cend(); ++it)
-                shape.insert(shape.cend(), it.key(), QVariant());
-        }
         QVariantMap made;
         for (auto it = metrics.cbegin(); it != metrics.cend(); ++it) {
             QVariantMap one = shape;
