@@ -169,10 +169,11 @@ public:
 
 private:
     struct FileRead;
+    struct SharedReads;
 
     bool keepGroup(const QString &id) const;
     bool readDocument(QXmlStreamReader &reader, const QString &path, QString *error);
-    void readAlone(FileRead &read) const;
+    static void readAlone(FileRead &read, const QString &arch, TargetProcessor::Enum processor);
     // Moves in the metrics, groups and sources of a catalogue read from one
     // file alone; false, with nothing changed, when one of its ids is taken
     // or its metrics' indexes would not fit.

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QRunnable>
 #include <QSaveFile>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QXmlStreamReader>
@@ -213,63 +212,6 @@ void MetricDefinitions::writeXML(QXmlStreamWriter &writer) const
     writer.writeEndElement();
 }
 
-namespace {
-
-// Calls read(i) for every i below count, on this thread and on the idle
-// threads of the global pool, and take(i) on this thread in index order,
-// each as soon as it and all before it are read: taking in overlaps the
-// reading of the rest. Only threads free now are taken, and this thread
-// reads too while it waits, so that a busy pool never leaves the caller
-// waiting for work that has not started.
-template<typename Read, typename Take>
-void readInOrder(int count, Read read, Take take)
-{
-    std::unique_ptr<QAtomicInt[]> ready(new QAtomicInt[size_t(count)]);
-    QAtomicInt next(0);
-    QSemaphore readByHelper; // one per file a helper has read
-    QSemaphore done;
-    auto drain = [&] {
-        metricxml::TextPool pool; // one per thread: its files share their texts
-        for (int i = next.fetchAndAddRelaxed(1); i < count; i = next.fetchAndAddRelaxed(1)) {
-            read(i);
-            ready[i].storeRelease(1);
-            readByHelper.release();
-        }
-    };
-    int started = 0;
-    const int helpers = qMin(qMin(QThread::idealThreadCount() - 1, count / 4), 7);
-    for (int i = 0; i < helpers; ++i) {
-        std::unique_ptr<QRunnable> task(QRunnable::create([&drain, &done] {
-            drain();
-            done.release();
-        }));
-        if (!QThreadPool::globalInstance()->tryStart(task.get()))
-            break;
-        task.release(); // the pool deletes it
-        ++started;
-    }
-    {
-        metricxml::TextPool pool;
-        for (int i = 0; i < count; ++i) {
-            // Until file i is read, read the next unclaimed one; when none
-            // is left, file i is a helper's, whose release wakes this.
-            while (!ready[i].loadAcquire()) {
-                const int j = next.fetchAndAddRelaxed(1);
-                if (j < count) {
-                    read(j);
-                    ready[j].storeRelease(1);
-                } else {
-                    readByHelper.acquire();
-                }
-            }
-            take(i);
-        }
-    }
-    done.acquire(started);
-}
-
-} // namespace
-
 // One definition file read on its own into an empty catalogue of the same
 // architecture. It counts as clean when it was read whole without a message
 // or a warning: taking it in then gives what reading it after the files
@@ -278,13 +220,39 @@ struct MetricDefinitions::FileRead
 {
     QString name;
     QString path;
+    bool excluded = false;
     MetricDefinitions part;
     bool clean = false;
 };
 
-void MetricDefinitions::readAlone(FileRead &read) const
+// The files of one directory as the threads reading them share them. The
+// helpers hold it too, so that the thread that asked never waits for one:
+// a helper that has no core for a while is left to finish alone.
+struct MetricDefinitions::SharedReads
 {
-    read.part.setArchitectureInfo(m_systemArch, m_processorType);
+    QString arch;
+    TargetProcessor::Enum processor = TargetProcessor::Unknown;
+    std::vector<FileRead> reads;
+    std::unique_ptr<QAtomicInt[]> ready;
+    QAtomicInt next;
+
+    // Reads the next unclaimed file; false when none is left.
+    bool readNext()
+    {
+        const int i = next.fetchAndAddRelaxed(1);
+        if (i >= int(reads.size()))
+            return false;
+        if (!reads[size_t(i)].excluded)
+            readAlone(reads[size_t(i)], arch, processor);
+        ready[i].storeRelease(1);
+        return true;
+    }
+};
+
+void MetricDefinitions::readAlone(FileRead &read, const QString &arch,
+                                   TargetProcessor::Enum processor)
+{
+    read.part.setArchitectureInfo(arch, processor);
     metricxml::WarningHold hold;
     QFile file(read.path);
     if (!file.open(QIODevice::ReadOnly))
@@ -369,33 +337,55 @@ bool MetricDefinitions::loadMetricDefinitionsDirectory(const QString &directory,
     const QDir dir(directory);
     const QStringList names = dir.entryList({QStringLiteral("*.xml")}, QDir::Files,
                                             QDir::Name | QDir::IgnoreCase);
-    std::vector<FileRead> reads;
-    reads.reserve(size_t(names.size()));
+    // The files are read side by side and taken in in name order, each as
+    // soon as it and all before it are read, which overlaps taking in with
+    // the reading of the rest. Only pool threads idle now help, and this
+    // thread reads too. A file that is excluded, unclean or clashes with
+    // those before it is read again here, in its turn, for the exact result
+    // and messages; so is one a helper has claimed but not finished when
+    // its turn comes and no file is left unclaimed: on a loaded machine
+    // that helper may wait long for a core, while reading the file here
+    // costs only the file.
+    const auto shared = std::make_shared<SharedReads>();
+    shared->arch = m_systemArch;
+    shared->processor = m_processorType;
+    shared->reads.reserve(size_t(names.size()));
     for (const QString &name : names) {
-        if (!m_loadedFiles.contains(name))
-            reads.push_back({name, dir.absoluteFilePath(name), MetricDefinitions(), false});
+        if (!m_loadedFiles.contains(name)) {
+            const QString path = dir.absoluteFilePath(name);
+            shared->reads.push_back(
+                {name, path, metricsFileShouldBeExcluded(path), MetricDefinitions(), false});
+        }
     }
-    // The files are read side by side and taken in in name order. A file
-    // that is excluded, unclean or clashes with those before it is read
-    // again here, in its turn, for the exact result and messages.
-    std::vector<bool> excluded;
-    for (const FileRead &read : reads)
-        excluded.push_back(metricsFileShouldBeExcluded(read.path));
+    const int count = int(shared->reads.size());
+    shared->ready.reset(new QAtomicInt[size_t(count)]);
+    const int helpers = qMin(qMin(QThread::idealThreadCount() - 1, count / 4), 7);
+    for (int i = 0; i < helpers; ++i) {
+        std::unique_ptr<QRunnable> task(QRunnable::create([shared] {
+            metricxml::TextPool pool; // one per thread: its files share their texts
+            while (shared->readNext()) {
+            }
+        }));
+        if (!QThreadPool::globalInstance()->tryStart(task.get()))
+            break;
+        task.release(); // the pool deletes it
+    }
     bool ok = true;
-    readInOrder(
-        int(reads.size()),
-        [this, &reads, &excluded](int i) {
-            if (!excluded[size_t(i)])
-                readAlone(reads[size_t(i)]);
-        },
-        [this, &reads, &ok, error](int i) {
-            FileRead &read = reads[size_t(i)];
-            if ((read.clean && takeIn(read.part)) || loadXMLfile(read.path, error))
-                m_loadedFiles.insert(read.name);
-            else
-                ok = false;
+    metricxml::TextPool pool;
+    for (int i = 0; i < count; ++i) {
+        // Until file i is read, read the next unclaimed one; when none is
+        // left, file i is a helper's and is read plainly here.
+        bool readHere = false;
+        while (!shared->ready[i].loadAcquire() && !readHere)
+            readHere = !shared->readNext();
+        FileRead &read = shared->reads[size_t(i)];
+        if ((!readHere && read.clean && takeIn(read.part)) || loadXMLfile(read.path, error))
+            m_loadedFiles.insert(read.name);
+        else
+            ok = false;
+        if (!readHere)
             read.part = MetricDefinitions();
-        });
+    }
     // Every metric's configuration is read again, also those of earlier
     // directories: the files may have changed.
     const QMap<QString, Metric> metrics = m_metrics; // shared, not copied

@@ -182,12 +182,20 @@ void TestMetricLoading::directoryReadsAsFileByFile_data()
     QTest::addColumn<Files>("unusual");
     QTest::addColumn<int>("poolThreads"); // 0: as the pool is
     QTest::addColumn<bool>("slowFiles");
+    QTest::addColumn<bool>("slowUnusual");
     for (const auto &unusual : unusualCases()) {
-        QTest::addRow("%s", unusual.first) << unusual.second << 0 << false;
-        QTest::addRow("%s, slow files", unusual.first) << unusual.second << 0 << true;
-        QTest::addRow("%s, one helper, slow files", unusual.first) << unusual.second << 1 << true;
+        QTest::addRow("%s", unusual.first) << unusual.second << 0 << false << false;
+        QTest::addRow("%s, slow files", unusual.first) << unusual.second << 0 << true << false;
+        QTest::addRow("%s, one helper, slow files", unusual.first)
+            << unusual.second << 1 << true << false;
         QTest::addRow("%s, three helpers, slow files", unusual.first)
-            << unusual.second << 3 << true;
+            << unusual.second << 3 << true << false;
+        // A helper is then mostly still reading an unusual file when its
+        // turn comes, and the file is read a second time by the caller.
+        QTest::addRow("%s, one helper, slow unusual files", unusual.first)
+            << unusual.second << 1 << true << true;
+        QTest::addRow("%s, three helpers, slow unusual files", unusual.first)
+            << unusual.second << 3 << true << true;
     }
 }
 
@@ -200,13 +208,15 @@ void TestMetricLoading::directoryReadsAsFileByFile()
     QFETCH(Files, unusual);
     QFETCH(int, poolThreads);
     QFETCH(bool, slowFiles);
+    QFETCH(bool, slowUnusual);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QStringList paths;
     for (int i = 0; i < 24; ++i) {
         paths << dir.filePath(QStringLiteral("f%1.xml").arg(i, 2, 10, QLatin1Char('0')));
         QByteArray text = unusual.value(i, numberedFile(i));
-        if (slowFiles && (i == 0 || i == 12) && !unusual.contains(i))
+        if ((slowFiles && (i == 0 || i == 12) && !unusual.contains(i))
+            || (slowUnusual && unusual.contains(i)))
             text.prepend("<!-- " + QByteArray(1 << 18, 'x') + " -->");
         QVERIFY(writeFile(paths.last(), text));
     }
