@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QVector>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -29,8 +30,9 @@ struct CategoryTableKeepsPositions<qint64> : std::false_type
 template<bool Keeps>
 struct CategoryTablePositions
 {
-    // Where each category's first entry stands; filled only while the
-    // table is longer than its linear search limit, empty otherwise.
+    // Where each category first stands in the table's category list (the
+    // entries' and any kept past them); filled only while that list is
+    // longer than the linear search limit, empty otherwise.
     QHash<CategoryRef, int> mPositions;
 };
 template<>
@@ -38,12 +40,71 @@ struct CategoryTablePositions<false>
 {
 };
 
+// Reads a table's entries by value, in order: no table stores its entries
+// as Entry objects (their categories and values lie apart, or the one
+// entry is held inline).
+template<typename Table, typename Entry>
+class CategoryTableIterator
+{
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entry;
+    using difference_type = int;
+    using pointer = const Entry *;
+    using reference = Entry;
+
+    CategoryTableIterator() = default;
+    CategoryTableIterator(const Table *table, int index)
+        : mTable(table)
+        , mIndex(index)
+    {
+    }
+    Entry operator*() const { return mTable->at(mIndex); }
+    struct Arrow
+    {
+        Entry entry;
+        const Entry *operator->() const { return &entry; }
+    };
+    Arrow operator->() const { return Arrow {**this}; }
+    CategoryTableIterator &operator++()
+    {
+        ++mIndex;
+        return *this;
+    }
+    CategoryTableIterator operator++(int)
+    {
+        CategoryTableIterator was = *this;
+        ++mIndex;
+        return was;
+    }
+    friend bool operator==(const CategoryTableIterator &a, const CategoryTableIterator &b)
+    {
+        return a.mIndex == b.mIndex;
+    }
+    friend bool operator!=(const CategoryTableIterator &a, const CategoryTableIterator &b)
+    {
+        return a.mIndex != b.mIndex;
+    }
+
+private:
+    const Table *mTable = nullptr;
+    int mIndex = 0;
+};
+
 // A flat table of (category, value) in insertion order: the per-category
 // numbers of hit counts and scalings. A category without an entry reads 0.
 // Most tables hold a handful of categories and are touched for every node
-// and sample, so a linear search of the vector beats a hash there; long
-// tables of the kinds above find their categories through the hash, so
-// that reading every category of one stays linear rather than quadratic.
+// and sample, so a linear search beats a hash there; long tables of the
+// kinds above find their categories through the hash, so that reading
+// every category of one stays linear rather than quadratic.
+//
+// The categories and the values lie in two lists, each shared with copies
+// until written. A run's scalings, two tables for every sample and scope,
+// nearly all hold the phylum's categories in one order: they share one
+// category list (and its hash), and a sample's own memory is its values
+// alone. The category list may run on past the entries (a table cleared or
+// made from the start of another keeps it), so that entries appended in
+// its order follow it instead of copying it.
 template<typename T, bool KeepsPositions = CategoryTableKeepsPositions<T>::value>
 class CategoryTable : private CategoryTablePositions<KeepsPositions>
 {
@@ -53,34 +114,35 @@ public:
         CategoryRef category;
         T value;
     };
+    using const_iterator = CategoryTableIterator<CategoryTable, Entry>;
 
     // Up to this many entries a look-up is a linear search; beyond it the
     // position hash answers.
     static constexpr int LinearSearchLimit = 32;
 
-    bool hasEntries() const { return !mEntries.isEmpty(); }
-    int size() const { return mEntries.size(); }
-    const Entry &at(int i) const { return mEntries.at(i); }
-    typename QVector<Entry>::const_iterator begin() const { return mEntries.constBegin(); }
-    typename QVector<Entry>::const_iterator end() const { return mEntries.constEnd(); }
-    void clear()
-    {
-        mEntries.clear();
-        if constexpr (KeepsPositions)
-            this->mPositions.clear();
-    }
+    bool hasEntries() const { return !mValues.isEmpty(); }
+    int size() const { return mValues.size(); }
+    Entry at(int i) const { return Entry {mCategories.at(i), mValues.at(i)}; }
+    const T &valueAt(int i) const { return mValues.at(i); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+    // The category list stays, for entries appended in its order.
+    void clear() { cutValues(0); }
 
     // The first entry of the category, or -1.
     int indexOf(CategoryRef category) const
     {
-        const int n = mEntries.size();
+        const int n = mValues.size();
         if constexpr (KeepsPositions) {
-            if (n > LinearSearchLimit)
-                return this->mPositions.value(category, -1);
+            if (n > LinearSearchLimit) {
+                // The hash also holds the categories kept past the entries.
+                const int i = this->mPositions.value(category, -1);
+                return i < n ? i : -1;
+            }
         }
-        const Entry *data = mEntries.constData();
+        const CategoryRef *categories = mCategories.constData();
         for (int i = 0; i < n; ++i) {
-            if (data[i].category == category)
+            if (categories[i] == category)
                 return i;
         }
         return -1;
@@ -88,17 +150,14 @@ public:
     T value(CategoryRef category) const
     {
         const int i = indexOf(category);
-        return i < 0 ? T{} : mEntries.at(i).value;
+        return i < 0 ? T{} : mValues.at(i);
     }
     // As value, trying the entry at the hint first (a table holds each
     // category once, so a match there is the one a search finds).
     T valueHinted(int hint, CategoryRef category) const
     {
-        if (hint >= 0 && hint < mEntries.size()) {
-            const Entry &entry = mEntries.constData()[hint];
-            if (entry.category == category)
-                return entry.value;
-        }
+        if (hint >= 0 && hint < mValues.size() && mCategories.constData()[hint] == category)
+            return mValues.constData()[hint];
         return value(category);
     }
     // The category's value, appended as 0 when it has no entry.
@@ -106,9 +165,9 @@ public:
     {
         const int i = indexOf(category);
         if (i >= 0)
-            return mEntries[i].value;
+            return values()[i];
         append(category, T{});
-        return mEntries.last().value;
+        return values()[mValues.size() - 1];
     }
     void add(CategoryRef category, T value) { slot(category) += value; }
     // Appends an entry for a category the caller knows has none.
@@ -117,8 +176,8 @@ public:
     // order are written without a search.
     void setHinted(int hint, CategoryRef category, T value)
     {
-        if (hint >= 0 && hint < mEntries.size() && mEntries.at(hint).category == category)
-            mEntries[hint].value = value;
+        if (hint >= 0 && hint < mValues.size() && mCategories.constData()[hint] == category)
+            values()[hint] = value;
         else
             set(category, value);
     }
@@ -130,19 +189,19 @@ public:
     void setEach(const CategoryRef *categories, int count, T value)
     {
         int k = 0;
-        if (count > 0 && mEntries.size() >= count) {
-            // A table that shares its entries (a copy of an identity, as
-            // every scaling starts) and holds just the list is made afresh
-            // at its size: the copy that writing would make takes the
-            // shared block's spare room too, fresh memory for every sample.
-            if (!mEntries.isDetached() && mEntries.size() == count
-                && holdsFirst(categories, count)) {
-                assignEach(categories, count, value);
+        if (count > 0 && mValues.size() >= count) {
+            // A table that holds just the list (a copy of an identity, as
+            // every scaling starts) keeps sharing its categories, and its
+            // values are made afresh at its size: the copy that writing
+            // would make takes the shared block's spare room too.
+            if (mValues.size() == count && holdsFirst(categories, count)) {
+                fillValues(count, value);
                 return;
             }
-            Entry *data = mEntries.data();
-            for (; k < count && data[k].category == categories[k]; ++k)
-                data[k].value = value;
+            T *own = values();
+            const CategoryRef *held = mCategories.constData();
+            for (; k < count && held[k] == categories[k]; ++k)
+                own[k] = value;
         }
         for (; k < count; ++k)
             set(categories[k], value);
@@ -155,42 +214,49 @@ public:
             clear();
             return;
         }
-        if (!mEntries.isDetached() || mEntries.capacity() < count) {
-            QVector<Entry> fresh;
-            fresh.reserve(count);
-            for (int k = 0; k < count; ++k)
-                fresh.append(Entry{categories[k], value});
-            mEntries.swap(fresh);
-        } else {
-            mEntries.resize(count);
-            Entry *data = mEntries.data();
-            for (int k = 0; k < count; ++k)
-                data[k] = Entry{categories[k], value};
+        if (!holdsFirst(categories, count)) {
+            mCategories = QVector<CategoryRef>(categories, categories + count);
+            rebuildPositions();
         }
-        if constexpr (KeepsPositions) {
-            this->mPositions.clear();
-            if (count > LinearSearchLimit) {
-                // Backwards, so that the first entry of a category wins.
-                this->mPositions.reserve(count);
-                for (int i = count - 1; i >= 0; --i)
-                    this->mPositions.insert(mEntries.at(i).category, i);
-            }
+        fillValues(count, value);
+    }
+    // As clear followed by appendNew of the first count entries of other
+    // (all of them when it has fewer): other's categories are shared, and
+    // so are its values when all are taken and this table has no room of
+    // its own for them.
+    void assignFirst(const CategoryTable &other, int count)
+    {
+        count = std::max(0, std::min(count, other.size()));
+        if (&other == this) {
+            cutValues(count);
+            return;
+        }
+        mCategories = other.mCategories;
+        if constexpr (KeepsPositions)
+            this->mPositions = other.mPositions;
+        if (count > 0 && mValues.isDetached() && mValues.capacity() >= count) {
+            mValues.resize(count);
+            std::copy_n(other.mValues.constData(), count, mValues.data());
+        } else if (count == other.size()) {
+            mValues = other.mValues;
+        } else {
+            mValues = QVector<T>(other.mValues.constBegin(), other.mValues.constBegin() + count);
         }
     }
     // Writes the value of the entry at i, whose category the caller knows.
-    void setValueAt(int i, T value) { mEntries[i].value = value; }
+    void setValueAt(int i, T value) { values()[i] = value; }
 
     T sum() const
     {
         T total = T{};
-        for (const Entry &entry : mEntries)
-            total += entry.value;
+        for (const T &value : mValues)
+            total += value;
         return total;
     }
     bool allZero() const
     {
-        for (const Entry &entry : mEntries) {
-            if (entry.value != T{})
+        for (const T &value : mValues) {
+            if (value != T{})
                 return false;
         }
         return true;
@@ -200,21 +266,23 @@ public:
     // a different table instead, keeping the other's entry order.
     void addTable(const CategoryTable &other)
     {
-        if (mEntries.isEmpty()) {
+        if (mValues.isEmpty()) {
             if (&other != this) {
-                mEntries = other.mEntries;
+                mCategories = other.mCategories;
+                mValues = other.mValues;
                 if constexpr (KeepsPositions)
                     this->mPositions = other.mPositions;
             }
             return;
         }
         if (&other == this) {
-            for (Entry &entry : mEntries)
-                entry.value += entry.value;
+            T *own = values();
+            for (int i = 0, n = mValues.size(); i < n; ++i)
+                own[i] += own[i];
             return;
         }
-        for (const Entry &entry : other.mEntries)
-            add(entry.category, entry.value);
+        for (int i = 0, n = other.size(); i < n; ++i)
+            add(other.mCategories.at(i), other.mValues.at(i));
     }
 
     // Moves n from one category to another. With n at least the value
@@ -227,9 +295,9 @@ public:
         const int i = indexOf(from);
         if (i < 0)
             return;
-        const T held = mEntries.at(i).value;
+        const T held = mValues.at(i);
         if (n < held) {
-            mEntries[i].value = held - n;
+            values()[i] = held - n;
             add(to, n);
             return;
         }
@@ -246,36 +314,114 @@ public:
     }
 
 private:
-    bool hasPositions() const { return KeepsPositions && mEntries.size() > LinearSearchLimit; }
+    bool hasPositions() const
+    {
+        return KeepsPositions && mCategories.size() > LinearSearchLimit;
+    }
 
-    // Whether the first entries are the categories, in their order.
+    // Whether the category list starts with the categories, in their order.
     bool holdsFirst(const CategoryRef *categories, int count) const
     {
-        const Entry *data = mEntries.constData();
+        if (mCategories.size() < count)
+            return false;
+        const CategoryRef *held = mCategories.constData();
         for (int k = 0; k < count; ++k) {
-            if (data[k].category != categories[k])
+            if (held[k] != categories[k])
                 return false;
         }
         return true;
     }
 
-    // Only this, clear, the whole copy in addTable and moveAll change which
-    // category stands where, so only they keep the position hash.
+    // The values, the table's own: shared ones are copied first, exactly
+    // the entries, without the shared block's spare room.
+    T *values()
+    {
+        if (!mValues.isDetached())
+            mValues = QVector<T>(mValues.constBegin(), mValues.constEnd());
+        return mValues.data();
+    }
+    // The values of count entries, all the one given: in the table's own
+    // room where it has enough, else in a block of exactly that size.
+    void fillValues(int count, T value)
+    {
+        if (mValues.isDetached() && mValues.capacity() >= count)
+            mValues.fill(value, count);
+        else
+            mValues = QVector<T>(count, value);
+    }
+    // Keeps the first count entries (at most as many as there are).
+    void cutValues(int count)
+    {
+        if (count == mValues.size())
+            return;
+        if (mValues.isDetached())
+            mValues.resize(count);
+        else if (count == 0)
+            mValues = QVector<T>();
+        else
+            mValues = QVector<T>(mValues.constBegin(), mValues.constBegin() + count);
+    }
+
+    // The category list cut to the entries', before one is appended out of
+    // its order.
+    void cutCategories()
+    {
+        const int n = mValues.size();
+        if (mCategories.size() == n)
+            return;
+        if (mCategories.isDetached())
+            mCategories.resize(n);
+        else
+            mCategories = QVector<CategoryRef>(mCategories.constBegin(),
+                                               mCategories.constBegin() + n);
+        rebuildPositions();
+    }
+    // The category list, the entries' alone and the table's own, before
+    // one of them changes.
+    CategoryRef *ownCategories()
+    {
+        cutCategories();
+        if (!mCategories.isDetached())
+            mCategories = QVector<CategoryRef>(mCategories.constBegin(), mCategories.constEnd());
+        return mCategories.data();
+    }
+    void rebuildPositions()
+    {
+        if constexpr (KeepsPositions) {
+            auto &positions = this->mPositions;
+            positions.clear();
+            const int n = mCategories.size();
+            if (n > LinearSearchLimit) {
+                // Backwards, so that the first entry of a category wins.
+                positions.reserve(n);
+                for (int i = n - 1; i >= 0; --i)
+                    positions.insert(mCategories.at(i), i);
+            }
+        }
+    }
+
+    // Only this, clear, assignEach, assignFirst, the whole copy in addTable
+    // and moveAll change the category list, so only they keep the position
+    // hash.
     void append(CategoryRef category, T value)
     {
-        mEntries.append(Entry{category, value});
+        const int n = mValues.size();
+        if (n < mCategories.size() && mCategories.at(n) == category) {
+            mValues.append(value);
+            return;
+        }
+        cutCategories();
+        mCategories.append(category);
+        mValues.append(value);
         if constexpr (KeepsPositions) {
-            const int n = mEntries.size();
-            if (n == LinearSearchLimit + 1) {
-                // Backwards, so that the first entry of a category wins.
-                this->mPositions.reserve(n);
-                for (int i = n - 1; i >= 0; --i)
-                    this->mPositions.insert(mEntries.at(i).category, i);
-            } else if (n > LinearSearchLimit + 1) {
+            const int m = mCategories.size();
+            if (m == LinearSearchLimit + 1) {
+                rebuildPositions();
+            } else if (m > LinearSearchLimit + 1) {
                 // The first entry of a category is the one found, as by the
                 // linear search.
                 if (!this->mPositions.contains(category))
-                    this->mPositions.insert(category, n - 1);
+                    this->mPositions.insert(category, m - 1);
             }
         }
     }
@@ -284,11 +430,13 @@ private:
     {
         const int j = indexOf(to);
         if (j >= 0) {
-            mEntries[j].value += mEntries.at(i).value;
+            T *own = values();
+            own[j] += own[i];
             removeAt(i);
         } else {
-            const CategoryRef from = mEntries.at(i).category;
-            mEntries[i].category = to;
+            CategoryRef *categories = ownCategories();
+            const CategoryRef from = categories[i];
+            categories[i] = to;
             if constexpr (KeepsPositions) {
                 if (hasPositions()) {
                     this->mPositions.remove(from);
@@ -302,8 +450,10 @@ private:
     // up one place.
     void removeAt(int i)
     {
-        const CategoryRef removed = mEntries.at(i).category;
-        mEntries.remove(i);
+        const CategoryRef removed = ownCategories()[i];
+        mCategories.remove(i);
+        values();
+        mValues.remove(i);
         if constexpr (KeepsPositions) {
             auto &positions = this->mPositions;
             if (!hasPositions()) {
@@ -311,8 +461,8 @@ private:
                 return;
             }
             positions.remove(removed);
-            for (int k = i, n = mEntries.size(); k < n; ++k) {
-                const CategoryRef category = mEntries.at(k).category;
+            for (int k = i, n = mCategories.size(); k < n; ++k) {
+                const CategoryRef category = mCategories.at(k);
                 const auto it = positions.find(category);
                 if (it == positions.end())
                     positions.insert(category, k);
@@ -322,7 +472,10 @@ private:
         }
     }
 
-    QVector<Entry> mEntries;
+    // The entries' categories, then perhaps more (see above); the entries
+    // are as many as the values.
+    QVector<CategoryRef> mCategories;
+    QVector<T> mValues;
 };
 
 // The table of hit counts. There is one pair of them in every element of
@@ -347,54 +500,7 @@ public:
         qint64 value;
     };
 
-    // Reads entries by value: the inline one is not stored as an Entry.
-    class const_iterator
-    {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = Entry;
-        using difference_type = int;
-        using pointer = const Entry *;
-        using reference = Entry;
-
-        const_iterator() = default;
-        Entry operator*() const { return mTable->at(mIndex); }
-        struct Arrow
-        {
-            Entry entry;
-            const Entry *operator->() const { return &entry; }
-        };
-        Arrow operator->() const { return Arrow {**this}; }
-        const_iterator &operator++()
-        {
-            ++mIndex;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator was = *this;
-            ++mIndex;
-            return was;
-        }
-        friend bool operator==(const const_iterator &a, const const_iterator &b)
-        {
-            return a.mIndex == b.mIndex;
-        }
-        friend bool operator!=(const const_iterator &a, const const_iterator &b)
-        {
-            return a.mIndex != b.mIndex;
-        }
-
-    private:
-        friend class CategoryTable;
-        const_iterator(const CategoryTable *table, int index)
-            : mTable(table)
-            , mIndex(index)
-        {
-        }
-        const CategoryTable *mTable = nullptr;
-        int mIndex = 0;
-    };
+    using const_iterator = CategoryTableIterator<CategoryTable, Entry>;
 
     static constexpr int LinearSearchLimit = 32;
 

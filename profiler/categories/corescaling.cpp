@@ -200,6 +200,8 @@ CoreScalingCalculator::Facts CoreScalingCalculator::factsOf(const CategoryPhylum
         facts.sleepingIndex.push_back(i);
     }
     facts.usable = true;
+    facts.sleepingOnes.assignEach(facts.sleepingPriority.constData(),
+                                  facts.sleepingPriority.size(), 1.0);
     if (n <= 64) {
         facts.categoryRank.assign(size_t(n), -1);
         facts.glyphRank.assign(size_t(n), -1);
@@ -407,7 +409,7 @@ void CoreScalingCalculator::calculateFromFacts(const HitCounts &allThreads,
 
     // The sleeping factors of the first step.
     auto &sleepingTable = scaling.sleepingHitScaleFactor;
-    sleepingTable.clear();
+    sleepingTable.assignFirst(facts.sleepingOnes, 0);
     qint64 budget = totalCores - allThreads.mActiveSelfAndChildHits.sum();
     if (budget > 0) {
         for (const int i : facts.sleepingIndex) {
@@ -604,7 +606,7 @@ void CoreScalingCalculator::calculateFew(const HitCounts &allThreads,
             }
         }
     }
-    sleepingTable.assignEach(facts.sleepingPriority.constData(), filled, 1.0);
+    sleepingTable.assignFirst(facts.sleepingOnes, filled);
     forEachBit(present, [&](int i) {
         const int r = facts.sleepingRank[size_t(i)];
         if (r >= 0 && r < filled) {

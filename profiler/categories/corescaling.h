@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiler/categories/categoryphylum.h"
+#include "profiler/categories/categorytable.h"
 #include "profiler/categories/datascope.h"
 
 #include <QVector>
@@ -75,6 +76,9 @@ private:
         std::vector<int> glyphIndex;
         std::vector<int> glyphHint;
         std::vector<int> sleepingIndex;
+        // The priority order, each factor 1.0: every sample's sleeping
+        // table starts from it and shares its categories (and their hash).
+        CategoryTable<double> sleepingOnes;
         bool usable = false;
         // For a phylum of at most 64 categories whose two other orders hold
         // each category at most once: each category's place in the three

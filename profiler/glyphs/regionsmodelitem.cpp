@@ -233,7 +233,7 @@ void RegionsModelItem::prefetch(Prefetch step) const
         for (qint32 sample = run.start; sample < end; ++sample) {
             const auto &factors = scaling.at(sample).activeHitsScaleFactor;
             if (place < factors.size())
-                __builtin_prefetch(&factors.at(place));
+                __builtin_prefetch(&factors.valueAt(place));
         }
     }
 }

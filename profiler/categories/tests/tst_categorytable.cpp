@@ -153,6 +153,8 @@ private slots:
     void sameAtEverySize();
     void copiesAreIndependent();
     void bulkWritesMatchOneByOne();
+    void sharedListsMatchPlainTable_data();
+    void sharedListsMatchPlainTable();
 };
 
 void tst_CategoryTable::sameAtEverySize_data()
@@ -332,6 +334,290 @@ void tst_CategoryTable::bulkWritesMatchOneByOne()
             QCOMPARE(bulk.value(list.at(at)), 9.0);
         }
         QCOMPARE(entries(shared), entries(table));
+    }
+}
+
+namespace {
+
+// The plain table the shared one is checked against: its entries in order,
+// each operation written out from its definition.
+struct PlainTable
+{
+    QVector<QPair<CategoryRef, double>> entries;
+
+    int indexOf(CategoryRef c) const
+    {
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).first == c)
+                return i;
+        }
+        return -1;
+    }
+    double &slot(CategoryRef c)
+    {
+        const int i = indexOf(c);
+        if (i >= 0)
+            return entries[i].second;
+        entries.append({c, 0.0});
+        return entries.last().second;
+    }
+    void moveAll(int i, CategoryRef to)
+    {
+        const int j = indexOf(to);
+        if (j >= 0) {
+            entries[j].second += entries.at(i).second;
+            entries.remove(i);
+        } else {
+            entries[i].first = to;
+        }
+    }
+};
+
+// Every entry, and every category's look-up by search and by hint, alike.
+QString mismatch(const Hashed &table, const PlainTable &plain)
+{
+    if (table.size() != plain.entries.size())
+        return QStringLiteral("sizes %1 and %2").arg(table.size()).arg(plain.entries.size());
+    if (table.hasEntries() != !plain.entries.isEmpty())
+        return QStringLiteral("hasEntries");
+    double sum = 0;
+    for (int i = 0; i < table.size(); ++i) {
+        const auto entry = table.at(i);
+        if (entry.category != plain.entries.at(i).first
+            || entry.value != plain.entries.at(i).second || table.valueAt(i) != entry.value)
+            return QStringLiteral("entry %1: %2=%3, plain %4=%5")
+                .arg(i)
+                .arg(entry.category.debugString())
+                .arg(entry.value)
+                .arg(plain.entries.at(i).first.debugString())
+                .arg(plain.entries.at(i).second);
+        sum += entry.value;
+    }
+    int walked = 0;
+    for (const auto &entry : table) {
+        if (entry.category != plain.entries.at(walked).first)
+            return QStringLiteral("walk at %1").arg(walked);
+        ++walked;
+    }
+    if (walked != table.size() || table.sum() != sum)
+        return QStringLiteral("walk or sum");
+    QVector<CategoryRef> all = phylum().categories();
+    all.append(CategoryRef());
+    for (int k = 0; k < all.size(); ++k) {
+        const CategoryRef c = all.at(k);
+        const int i = plain.indexOf(c);
+        const double value = i < 0 ? 0.0 : plain.entries.at(i).second;
+        // A hint finds the first entry only where the category has no other.
+        const int hint = k % (plain.entries.size() + 2) - 1;
+        const bool once = std::count_if(plain.entries.begin(), plain.entries.end(),
+                                        [&](const QPair<CategoryRef, double> &entry) {
+                                            return entry.first == c;
+                                        })
+            <= 1;
+        if (table.indexOf(c) != i || table.value(c) != value
+            || (once && table.valueHinted(hint, c) != value))
+            return QStringLiteral("look-up of %1: %2=%3, plain %4=%5")
+                .arg(c.debugString())
+                .arg(table.indexOf(c))
+                .arg(table.value(c))
+                .arg(i)
+                .arg(value);
+    }
+    return QString();
+}
+
+} // namespace
+
+// Tables that share their category lists (copies, tables made from the
+// start of another, tables cleared and refilled in a list's order) against
+// plain tables under random operations: each reads as its plain twin after
+// every step, and so does every other table, which the step must leave as
+// it was. Short and long lists, on either side of the search limit.
+void tst_CategoryTable::sharedListsMatchPlainTable_data()
+{
+    QTest::addColumn<uint>("seed");
+    QTest::addColumn<int>("longest");
+    for (uint seed = 1; seed <= 8; ++seed) {
+        for (int longest : {8, 40, 90})
+            QTest::addRow("seed %u, lists up to %d", seed, longest) << seed << longest;
+    }
+}
+
+void tst_CategoryTable::sharedListsMatchPlainTable()
+{
+    QFETCH(uint, seed);
+    QFETCH(int, longest);
+    QRandomGenerator random(seed);
+    const QVector<CategoryRef> all = phylum().categories();
+    // A few orders that the tables' entries follow, as the phylum's orders
+    // are followed by every sample's scaling.
+    QVector<QVector<CategoryRef>> lists;
+    for (int k = 0; k < 3; ++k) {
+        QVector<CategoryRef> list = all;
+        std::shuffle(list.begin(), list.end(), random);
+        list.resize(1 + int(random.bounded(quint32(longest))));
+        lists.append(list);
+    }
+    const int count = 5;
+    std::vector<Hashed> tables(count);
+    std::vector<PlainTable> plain(count);
+    const auto anyCategory = [&] {
+        const quint32 pick = random.bounded(quint32(all.size() + 1));
+        return pick == quint32(all.size()) ? CategoryRef() : all.at(int(pick));
+    };
+    const auto value = [&] { return double(random.bounded(7u)); };
+    for (int step = 0; step < 400; ++step) {
+        const int t = int(random.bounded(quint32(count)));
+        const int o = int(random.bounded(quint32(count)));
+        Hashed &table = tables[size_t(t)];
+        PlainTable &model = plain[size_t(t)];
+        const QVector<CategoryRef> &list = lists.at(int(random.bounded(3u)));
+        QString op;
+        switch (random.bounded(14u)) {
+        case 0: {
+            op = QStringLiteral("assignEach");
+            const int n = int(random.bounded(quint32(list.size() + 1)));
+            const double v = value();
+            table.assignEach(list.constData(), n, v);
+            model.entries.clear();
+            for (int k = 0; k < n; ++k)
+                model.entries.append({list.at(k), v});
+            break;
+        }
+        case 1: {
+            op = QStringLiteral("assignFirst");
+            const int n = int(random.bounded(quint32(tables[size_t(o)].size() + 3)));
+            table.assignFirst(tables[size_t(o)], n);
+            model.entries = plain[size_t(o)].entries.mid(0, n);
+            break;
+        }
+        case 2:
+            op = QStringLiteral("copy");
+            table = tables[size_t(o)];
+            model = plain[size_t(o)];
+            break;
+        case 3:
+        case 4: {
+            // The next category of a list, which a table made from it holds
+            // past its entries.
+            op = QStringLiteral("append in order");
+            const CategoryRef c = model.entries.size() < list.size()
+                ? list.at(model.entries.size())
+                : anyCategory();
+            const double v = value();
+            table.appendNew(c, v);
+            model.entries.append({c, v});
+            break;
+        }
+        case 5: {
+            op = QStringLiteral("appendNew");
+            const CategoryRef c = anyCategory();
+            const double v = value();
+            table.appendNew(c, v);
+            model.entries.append({c, v});
+            break;
+        }
+        case 6: {
+            op = QStringLiteral("add");
+            const CategoryRef c = anyCategory();
+            const double v = value();
+            table.add(c, v);
+            model.slot(c) += v;
+            break;
+        }
+        case 7: {
+            op = QStringLiteral("setHinted");
+            const CategoryRef c = anyCategory();
+            const int hint = int(random.bounded(quint32(model.entries.size() + 2))) - 1;
+            const double v = value();
+            table.setHinted(hint, c, v);
+            if (hint >= 0 && hint < model.entries.size() && model.entries.at(hint).first == c)
+                model.entries[hint].second = v;
+            else
+                model.slot(c) = v;
+            break;
+        }
+        case 8: {
+            op = QStringLiteral("setEach");
+            const int n = int(random.bounded(quint32(list.size() + 1)));
+            const double v = value();
+            table.setEach(list.constData(), n, v);
+            for (int k = 0; k < n; ++k)
+                model.slot(list.at(k)) = v;
+            break;
+        }
+        case 9:
+            if (model.entries.isEmpty())
+                continue;
+            {
+                op = QStringLiteral("setValueAt");
+                const int i = int(random.bounded(quint32(model.entries.size())));
+                const double v = value();
+                table.setValueAt(i, v);
+                model.entries[i].second = v;
+            }
+            break;
+        case 10: {
+            op = QStringLiteral("transfer");
+            const CategoryRef from = anyCategory();
+            const CategoryRef to = anyCategory();
+            const double n = value();
+            table.transfer(from, to, n);
+            const int i = model.indexOf(from);
+            if (from != to && i >= 0) {
+                if (n < model.entries.at(i).second) {
+                    model.entries[i].second -= n;
+                    model.slot(to) += n;
+                } else {
+                    model.moveAll(i, to);
+                }
+            }
+            break;
+        }
+        case 11: {
+            op = QStringLiteral("moveAllOf");
+            const CategoryRef from = random.bounded(2u) && !model.entries.isEmpty()
+                ? model.entries.at(int(random.bounded(quint32(model.entries.size())))).first
+                : anyCategory();
+            const CategoryRef to = anyCategory();
+            table.moveAllOf(from, to);
+            const int i = model.indexOf(from);
+            if (from != to && i >= 0)
+                model.moveAll(i, to);
+            break;
+        }
+        case 12:
+            op = QStringLiteral("clear");
+            table.clear();
+            model.entries.clear();
+            break;
+        default: {
+            op = QStringLiteral("addTable");
+            const PlainTable other = plain[size_t(o)];
+            table.addTable(tables[size_t(o)]);
+            if (model.entries.isEmpty()) {
+                model = other;
+            } else if (o == t) {
+                for (auto &entry : model.entries)
+                    entry.second += entry.second;
+            } else {
+                for (const auto &entry : other.entries)
+                    model.slot(entry.first) += entry.second;
+            }
+            break;
+        }
+        }
+        for (int k = 0; k < count; ++k) {
+            const QString d = mismatch(tables[size_t(k)], plain[size_t(k)]);
+            QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("step %1, %2 on table %3 (other %4): "
+                                                            "table %5: %6")
+                                                 .arg(step)
+                                                 .arg(op)
+                                                 .arg(t)
+                                                 .arg(o)
+                                                 .arg(k)
+                                                 .arg(d)));
+        }
     }
 }
 
