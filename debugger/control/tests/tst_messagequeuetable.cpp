@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -96,6 +97,38 @@ bool settled(MessageQueueTable &table)
 {
     return QTest::qWaitFor([&] { return !table.isWorking(); }, 20000);
 }
+
+// Keeps every thread of the global pool busy while it lives, so that an
+// order handed to a worker stays unworked out: what a slow worker on a
+// busy machine does, on any machine.
+class PoolHeld
+{
+public:
+    PoolHeld()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i) {
+            pool->start([this] {
+                mStarted.release();
+                mRelease.acquire();
+            });
+        }
+        mStarted.acquire(threads);
+        mHeld = threads;
+    }
+    ~PoolHeld() { release(); }
+    void release()
+    {
+        mRelease.release(mHeld);
+        mHeld = 0;
+    }
+
+private:
+    QSemaphore mStarted;
+    QSemaphore mRelease;
+    int mHeld = 0;
+};
 
 // Shown wide enough for every header section to be clicked.
 void showWide(QTableWidget &table)
@@ -643,7 +676,7 @@ void TestMessageQueueTable::sortedAgainWhileSorting_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("perTurn");
     QTest::newRow("while the rows move") << 200 << 7;
-    QTest::newRow("while the order is worked out") << 5000 << 4096;
+    QTest::newRow("while the order is worked out") << 6000 << 4096;
 }
 
 void TestMessageQueueTable::sortedAgainWhileSorting()
@@ -661,6 +694,7 @@ void TestMessageQueueTable::sortedAgainWhileSorting()
     const auto expected = oneStepFill(entries, mFlags, QString(), true,
                                       MessageQueueTable::TextColumn, Qt::AscendingOrder);
     showWide(table);
+    PoolHeld pool;
     clickHeader(table, MessageQueueTable::StatusColumn);
     QVERIFY(table.isWorking());
     // No column is the sorted one while the rows move.
@@ -669,6 +703,7 @@ void TestMessageQueueTable::sortedAgainWhileSorting()
     table.sortByColumn(MessageQueueTable::LengthColumn, Qt::DescendingOrder);
     // A filter set meanwhile holds for the rows as they end up.
     table.filterByProcs({2, 3}, false);
+    pool.release();
     QVERIFY(settled(table));
     expected->sortByColumn(MessageQueueTable::StatusColumn, Qt::AscendingOrder);
     expected->sortByColumn(MessageQueueTable::LengthColumn, Qt::DescendingOrder);
@@ -713,7 +748,7 @@ void TestMessageQueueTable::closedWhileSorting_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("perTurn");
     QTest::newRow("while the rows move") << 300 << 7;
-    QTest::newRow("while the order is worked out") << 5000 << 4096;
+    QTest::newRow("while the order is worked out") << 6000 << 4096;
     QTest::newRow("while the cells are made") << 5000 << 50;
 }
 
@@ -729,9 +764,12 @@ void TestMessageQueueTable::closedWhileSorting()
     if (perTurn != 50) {
         QVERIFY(settled(*table));
         showWide(*table);
+        PoolHeld pool;
         clickHeader(*table, MessageQueueTable::PointerColumn);
         QVERIFY(table->isWorking());
         QTest::qWait(1);
+        // Closed before a worker has taken the order: the job outlives it.
+        table.reset();
     }
     table.reset();
     // The workers let go of what they made.
