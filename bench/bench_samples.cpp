@@ -1,6 +1,8 @@
 // Cost of the profiler's sample values and the structures built on them, at
 // the sizes of large runs, each beside a plain peer on the same data:
-//   - SampleValue arithmetic and comparisons (peer: the same on doubles);
+//   - SampleValue arithmetic and comparisons over mixed types (peer: the
+//     same on doubles), and over unsigned counts (peer: the same on
+//     64-bit integers);
 //   - ScalarMetric::merge of one-rank statistics (peer: a plain struct
 //     merging count, mean and M2 by the same formula);
 //   - line-metric merges of many source lines (peer: std::map of doubles);
@@ -74,6 +76,38 @@ void values(int n, int rounds)
         sink = sum + less;
     });
     report("SampleValue add + compare", ms, peer, 2.0 * n, "M ops");
+
+    // The counts of one metric, as most merges meet them: unsigned values
+    // only, into a running total and the largest so far.
+    std::vector<SampleValue> counts;
+    std::vector<quint64> plainCounts;
+    for (int i = 0; i < 1024; ++i) {
+        counts.push_back(SampleValue(qulonglong(i * 7 % 1000)));
+        plainCounts.push_back(quint64(i * 7 % 1000));
+    }
+    const double countsMs = fastestMs(rounds, [&] {
+        SampleValue total(qulonglong(0));
+        SampleValue largest(qulonglong(0));
+        for (int i = 0; i < n; ++i) {
+            const SampleValue &x = counts[i & 1023];
+            total += x;
+            if (x > largest)
+                largest = x;
+        }
+        sink = total.to_double() + largest.to_double();
+    });
+    const double countsPeer = fastestMs(rounds, [&] {
+        quint64 total = 0;
+        quint64 largest = 0;
+        for (int i = 0; i < n; ++i) {
+            const quint64 x = plainCounts[i & 1023];
+            total += x;
+            if (x > largest)
+                largest = x;
+        }
+        sink = double(total) + double(largest);
+    });
+    report("SampleValue counts add + max", countsMs, countsPeer, 2.0 * n, "M ops");
 }
 
 struct PlainStat

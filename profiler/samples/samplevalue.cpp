@@ -204,7 +204,7 @@ int SampleValue::to_int() const
     }
 }
 
-double SampleValue::notANumber()
+double SampleValue::notANumber() noexcept
 {
     unsupported_datatype();
     return std::numeric_limits<double>::quiet_NaN();
@@ -490,7 +490,7 @@ std::ostream &operator<<(std::ostream &stream, const SampleValue &value)
     return stream << value.toFullString().toUtf8().constData();
 }
 
-SampleValue SampleValue::applyOther(Operator op, SampleValue a, SampleValue b)
+SampleValue SampleValue::applyOther(Operator op, SampleValue a, SampleValue b) noexcept
 {
     if (!a.validTag()) {
         unsupported_datatype();
@@ -515,7 +515,7 @@ SampleValue SampleValue::applyOther(Operator op, SampleValue a, SampleValue b)
     return a.apply(op, b);
 }
 
-bool SampleValue::unordered(SampleValue a)
+bool SampleValue::unordered(SampleValue a) noexcept
 {
     if (!a.validTag())
         unsupported_datatype();

@@ -30,12 +30,12 @@ public:
     SampleValue(double value)
         : mType(Double)
     {
-        mPayload.u = bitsOf(value);
+        mPayload.d = value;
     }
     SampleValue(unsigned long long value)
         : mType(UInt64)
     {
-        mPayload.u = value;
+        setBits(value);
     }
     SampleValue(unsigned int value)
         : SampleValue(static_cast<unsigned long long>(value))
@@ -44,7 +44,7 @@ public:
     SampleValue(long long value)
         : mType(Int64)
     {
-        mPayload.u = quint64(value);
+        setBits(quint64(value));
     }
     SampleValue(int value)
         : SampleValue(static_cast<long long>(value))
@@ -198,57 +198,66 @@ private:
 
     SampleValue &apply(Operator op, const SampleValue &b);
     SampleValue &builtin(Operator op, const SampleValue &b);
-    // The inline code branches on the left tag, then on the right one, and
-    // converts only the operand that is not a double yet: a loop over values
-    // of a few types then runs few instructions and predictable branches.
-    // What is not two numbers, and invalid tags, go to the helpers out of
-    // line. They are static and take values, so that a caller's value never
-    // has its address taken and stays in registers in loops.
-    Q_DECL_COLD_FUNCTION static SampleValue applyOther(Operator op, SampleValue a, SampleValue b);
+    // The inline code branches on the left tag, then on each right tag in
+    // turn, and converts only the operand that is not a double yet: a loop
+    // over values of a few types then runs few instructions and predictable
+    // branches. What is not two numbers, and invalid tags, go to the helpers
+    // out of line. They are static and take values, so that a caller's value
+    // never has its address taken. They never throw: across a call that may
+    // throw into a caller's clean-up the compiler keeps no value in the
+    // registers a call clobbers (unwinding would not restore them), which
+    // leaves a loop's running values in memory, stored and loaded at every
+    // step.
+    Q_DECL_COLD_FUNCTION static SampleValue applyOther(Operator op, SampleValue a,
+                                                       SampleValue b) noexcept;
     // The comparison test on two numbers, as exact integers or as doubles;
     // false when either is not a number.
     template<typename Test> static bool holds(const SampleValue &a, const SampleValue &b, Test test);
     // False, with the warning of an invalid tag on the left.
-    Q_DECL_COLD_FUNCTION static bool unordered(SampleValue a);
+    Q_DECL_COLD_FUNCTION static bool unordered(SampleValue a) noexcept;
     static double calculate(Operator op, double x, double y)
     {
         return op == Add ? x + y : op == Subtract ? x - y : op == Multiply ? x * y : x / y;
     }
     bool validTag() const { return quint32(mType) <= quint32(Double); }
     static bool isInteger(qint32 tag) { return quint32(tag) - 1u < 2u; }
-    // The integer of an integer type as one wide enough for both, so that
-    // every pair of integer tags compares in one step.
-    __int128 exactInteger() const
-    {
-        return mType == Int64 ? __int128(qint64(mPayload.u)) : __int128(mPayload.u);
-    }
     double integerNumber() const
     {
-        return mType == Int64 ? double(qint64(mPayload.u)) : double(mPayload.u);
+        return mType == Int64 ? double(qint64(bits())) : double(bits());
     }
     // The number of a value of a number type, without a warning.
     double number() const
     {
         return mType == Double ? asDouble() : integerNumber();
     }
-    // The inline code reads and writes the payload as one integer, casting
-    // the bits of doubles: the compiler keeps a union it sees used as
-    // several types in memory, in loops too.
-    double asDouble() const
-    {
-        double d;
-        std::memcpy(&d, &mPayload.u, sizeof d);
-        return d;
-    }
-    static quint64 bitsOf(double d)
+    // The inline code reads and writes the payload as the double member,
+    // copying the bits of integers out and in, and adds and subtracts
+    // integers in the vector registers that hold doubles: a value running
+    // through a loop then stays in one register whatever its type, where a
+    // payload used as an integer here and a double there is moved between
+    // the integer and the double registers, or kept in memory, at every step.
+    double asDouble() const { return mPayload.d; }
+    quint64 bits() const
     {
         quint64 bits;
-        std::memcpy(&bits, &d, sizeof bits);
+        std::memcpy(&bits, &mPayload.d, sizeof bits);
         return bits;
     }
+    void setBits(quint64 bits) { std::memcpy(&mPayload.d, &bits, sizeof bits); }
+    // The wrapping sum or difference of the integers whose bits x and y
+    // hold, as the bits of a double.
+    static double integerSum(Operator op, double x, double y)
+    {
+        typedef double Doubles __attribute__((vector_size(16)));
+        typedef quint64 Integers __attribute__((vector_size(16)));
+        const Integers u = Integers(Doubles {x, 0});
+        const Integers v = Integers(Doubles {y, 0});
+        return Doubles(op == Add ? u + v : u - v)[0];
+    }
     static SampleValue withTag(qint32 tag);
-    // NaN, with the warning of a value that is not a number.
-    static double notANumber();
+    // NaN, with the warning of a value that is not a number; never throws,
+    // as the helpers above.
+    Q_DECL_COLD_FUNCTION static double notANumber() noexcept;
 
     union Payload {
         quint64 u;
@@ -265,41 +274,43 @@ private:
 
 inline SampleValue &SampleValue::apply(Operator op, const SampleValue &b)
 {
-    double x;
-    double y;
     if (mType == Double) {
+        double y;
         if (b.mType == Double)
             y = b.asDouble();
-        else if (isInteger(b.mType))
-            y = b.integerNumber();
+        else if (b.mType == Int64)
+            y = double(qint64(b.bits()));
+        else if (b.mType == UInt64)
+            y = double(b.bits());
         else
             return *this = applyOther(op, *this, b);
-        x = asDouble();
-    } else if (isInteger(mType)) {
+        mPayload.d = calculate(op, asDouble(), y);
+        return *this;
+    }
+    if (isInteger(mType)) {
         if (isInteger(b.mType)) {
-            if (op != Divide) {
-                // Two's-complement arithmetic on the bits wraps the same for
-                // both integer types. UInt64 stays so only with UInt64; a
-                // difference is always signed.
-                const quint64 u = mPayload.u;
-                const quint64 v = b.mPayload.u;
-                mPayload.u = op == Add ? u + v : op == Subtract ? u - v : u * v;
-                mType = op == Subtract ? qint32(Int64) : std::max(mType, b.mType);
+            if (op == Divide) {
+                mPayload.d = integerNumber() / b.integerNumber();
+                mType = Double;
                 return *this;
             }
-            y = b.integerNumber();
-        } else if (b.mType == Double) {
-            y = b.asDouble();
-        } else {
-            return *this = applyOther(op, *this, b);
+            // Two's-complement arithmetic on the bits wraps the same for
+            // both integer types. UInt64 stays so only with UInt64; a
+            // difference is always signed.
+            if (op == Multiply)
+                setBits(bits() * b.bits());
+            else
+                mPayload.d = integerSum(op, mPayload.d, b.mPayload.d);
+            mType = op == Subtract ? qint32(Int64) : std::max(mType, b.mType);
+            return *this;
         }
-        x = integerNumber();
-    } else {
-        return *this = applyOther(op, *this, b);
+        if (b.mType == Double) {
+            mPayload.d = calculate(op, integerNumber(), b.asDouble());
+            mType = Double;
+            return *this;
+        }
     }
-    mType = Double;
-    mPayload.u = bitsOf(calculate(op, x, y));
-    return *this;
+    return *this = applyOther(op, *this, b);
 }
 
 inline SampleValue &SampleValue::builtin(Operator op, const SampleValue &b)
@@ -338,7 +349,7 @@ inline SampleValue SampleValue::operator-() const
     case Int64: {
         SampleValue r;
         r.mType = Int64;
-        r.mPayload.u = quint64(0) - mPayload.u;
+        r.setBits(quint64(0) - bits());
         return r;
     }
     case Double:
@@ -350,22 +361,36 @@ inline SampleValue SampleValue::operator-() const
 }
 
 // Integers compare as exact integers: a negative Int64 is below every
-// UInt64. An integer and a double compare as doubles.
+// UInt64, and otherwise two integers compare as unsigned. An integer and a
+// double compare as doubles.
 template<typename Test>
 inline bool SampleValue::holds(const SampleValue &a, const SampleValue &b, Test test)
 {
     if (a.mType == Double) {
         if (b.mType == Double)
             return test(a.asDouble(), b.asDouble());
-        if (isInteger(b.mType))
-            return test(a.asDouble(), b.integerNumber());
+        if (b.mType == Int64)
+            return test(a.asDouble(), double(qint64(b.bits())));
+        if (b.mType == UInt64)
+            return test(a.asDouble(), double(b.bits()));
         return false;
     }
-    if (isInteger(a.mType)) {
-        if (isInteger(b.mType))
-            return test(a.exactInteger(), b.exactInteger());
+    if (a.mType == UInt64) {
+        if (b.mType == UInt64)
+            return test(a.bits(), b.bits());
+        if (b.mType == Int64)
+            return qint64(b.bits()) < 0 ? test(1, 0) : test(a.bits(), b.bits());
         if (b.mType == Double)
-            return test(a.integerNumber(), b.asDouble());
+            return test(double(a.bits()), b.asDouble());
+        return false;
+    }
+    if (a.mType == Int64) {
+        if (b.mType == Int64)
+            return test(qint64(a.bits()), qint64(b.bits()));
+        if (b.mType == UInt64)
+            return qint64(a.bits()) < 0 ? test(0, 1) : test(a.bits(), b.bits());
+        if (b.mType == Double)
+            return test(double(qint64(a.bits())), b.asDouble());
         return false;
     }
     return unordered(a);

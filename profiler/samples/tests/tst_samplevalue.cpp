@@ -54,6 +54,8 @@ private slots:
     void everyPair();
     void randomRuns_data();
     void randomRuns();
+    void tightLoops_data();
+    void tightLoops();
     void comparisons_data();
     void comparisons();
     void conversions();
@@ -296,6 +298,13 @@ void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &me
         ++unsupportedWarnings;
 }
 
+// Counts the "unsupported datatype" warnings while it lives.
+struct Counting
+{
+    QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+    ~Counting() { qInstallMessageHandler(previous); }
+};
+
 } // namespace
 
 // Every pair of edge values, of every tag, through every operator: the
@@ -315,11 +324,7 @@ void tst_SampleValue::everyPair()
                      -9.2233720368547758e18, inf, -inf, nan})
         values.append(plainDouble(v));
 
-    struct Counting
-    {
-        QtMessageHandler previous = qInstallMessageHandler(countWarnings);
-        ~Counting() { qInstallMessageHandler(previous); }
-    } counting;
+    Counting counting;
     for (const Plain &a : qAsConst(values)) {
         for (const Plain &b : qAsConst(values)) {
             const QByteArray pair = QByteArray::number(a.tag) + ':' + QByteArray::number(a.bits)
@@ -471,11 +476,7 @@ void tst_SampleValue::randomRuns()
     QFETCH(int, steps);
 
     QRandomGenerator random(seed);
-    struct Counting
-    {
-        QtMessageHandler previous = qInstallMessageHandler(countWarnings);
-        ~Counting() { qInstallMessageHandler(previous); }
-    } counting;
+    Counting counting;
     const char ops[] = {'+', '-', '*', '/'};
     // One running value per operator.
     Plain plainRunning[4];
@@ -540,6 +541,113 @@ void tst_SampleValue::randomRuns()
             QVERIFY2(answers[k] == expectedAnswers[k],
                      (pair + " test " + QByteArray::number(k)).constData());
     }
+}
+
+void tst_SampleValue::tightLoops_data()
+{
+    QTest::addColumn<quint32>("seed");
+    // The tags the operands are drawn from: every tag, or numbers of one kind.
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("mixed, seed 3") << 3u << "mixed";
+    QTest::newRow("mixed, seed 41") << 41u << "mixed";
+    QTest::newRow("integers, seed 5") << 5u << "integers";
+    QTest::newRow("unsigned, seed 8") << 8u << "unsigned";
+    QTest::newRow("doubles, seed 13") << 13u << "doubles";
+}
+
+// Running totals, differences, products, quotients and maxima over an array
+// of operands in one loop without calls between the steps, as merges run
+// them, so that the running values stay in registers from step to step:
+// every step's values, comparisons and the warnings match the rules.
+void tst_SampleValue::tightLoops()
+{
+    QFETCH(quint32, seed);
+    QFETCH(QString, kind);
+
+    QRandomGenerator random(seed);
+    const int count = 4096;
+    QVector<Plain> plain;
+    QVector<SampleValue> values;
+    while (plain.size() < count) {
+        const Plain p = randomPlain(random);
+        const bool wanted = kind == QLatin1String("mixed")
+            || (kind == QLatin1String("integers")
+                && (p.tag == SampleValue::UInt64 || p.tag == SampleValue::Int64))
+            || (kind == QLatin1String("unsigned") && p.tag == SampleValue::UInt64)
+            || (kind == QLatin1String("doubles") && p.tag == SampleValue::Double);
+        if (!wanted)
+            continue;
+        plain.append(p);
+        values.append(fromPlain(p));
+    }
+
+    enum { Sum, Difference, Product, Quotient, Largest, Runs };
+    QVector<SampleValue> steps[Runs];
+    for (QVector<SampleValue> &run : steps)
+        run.resize(count);
+    QVector<char> less(count);
+    QVector<char> equal(count);
+    {
+        Counting counting;
+        unsupportedWarnings = 0;
+        // Plain pointers, so that nothing but the operators runs in the loop.
+        const SampleValue *operands = values.constData();
+        SampleValue *sums = steps[Sum].data();
+        SampleValue *differences = steps[Difference].data();
+        SampleValue *products = steps[Product].data();
+        SampleValue *quotients = steps[Quotient].data();
+        SampleValue *maxima = steps[Largest].data();
+        char *lessThanNext = less.data();
+        char *equalToNext = equal.data();
+        SampleValue sum = u(0);
+        SampleValue difference = u(0);
+        SampleValue product = u(1);
+        SampleValue quotient = u(1);
+        SampleValue largest = operands[0];
+        for (int i = 0; i < count; ++i) {
+            const SampleValue &x = operands[i];
+            sum += x;
+            difference -= x;
+            product *= x;
+            quotient /= x;
+            if (x > largest)
+                largest = x;
+            lessThanNext[i] = x < operands[(i + 7) % count];
+            equalToNext[i] = x == operands[(i + 1) % count];
+            sums[i] = sum;
+            differences[i] = difference;
+            products[i] = product;
+            quotients[i] = quotient;
+            maxima[i] = largest;
+        }
+    }
+
+    int expectedWarnings = 0;
+    Plain running[Runs] = {{SampleValue::UInt64, 0},
+                           {SampleValue::UInt64, 0},
+                           {SampleValue::UInt64, 1},
+                           {SampleValue::UInt64, 1},
+                           plain[0]};
+    for (int i = 0; i < count; ++i) {
+        const Plain &a = plain[i];
+        running[Sum] = plainApply('+', running[Sum], a, &expectedWarnings);
+        running[Difference] = plainApply('-', running[Difference], a, &expectedWarnings);
+        running[Product] = plainApply('*', running[Product], a, &expectedWarnings);
+        running[Quotient] = plainApply('/', running[Quotient], a, &expectedWarnings);
+        if (plainOrder(a, running[Largest], &expectedWarnings) == 1)
+            running[Largest] = a;
+        const QByteArray where
+            = kind.toLatin1() + " step " + QByteArray::number(i) + " with " + describe(a);
+        for (int run = 0; run < Runs; ++run)
+            QVERIFY2(sameAsPlain(steps[run][i], running[run]),
+                     (where + " run " + QByteArray::number(run)).constData());
+        QVERIFY2(bool(less[i]) == (plainOrder(a, plain[(i + 7) % count], &expectedWarnings) == -1),
+                 where.constData());
+        QVERIFY2(bool(equal[i]) == (plainOrder(a, plain[(i + 1) % count], &expectedWarnings) == 0),
+                 where.constData());
+    }
+    QCOMPARE(unsupportedWarnings, expectedWarnings);
 }
 
 void tst_SampleValue::comparisons_data()
