@@ -495,6 +495,7 @@ private:
     void newJob(const char *at);
     void toJob(const char *begin, const char *end);
     void copyJob();
+    void takeJobRoom(Job &job, int size);
     void releasePiece(QByteArray &piece);
     void flushSkeleton();
     void pushJob(bool final);
@@ -740,15 +741,22 @@ void Reader::newJob(const char *at)
         mJob->view = at;
         return;
     }
+    takeJobRoom(*mJob, jobSize);
+}
+
+// Room in the job's own bytes for at least size more: a buffer a worker is
+// done with when there is one, grown only when too small.
+void Reader::takeJobRoom(Job &job, int size)
+{
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!mSpentJobBytes.empty()) {
-            mJob->bytes = std::move(mSpentJobBytes.front());
+            job.bytes = std::move(mSpentJobBytes.front());
             mSpentJobBytes.pop_front();
         }
     }
-    if (mJob->bytes.capacity() < jobSize + (64 << 10))
-        mJob->bytes.reserve(jobSize + (64 << 10));
+    if (job.bytes.capacity() < size + (64 << 10))
+        job.bytes.reserve(size + (64 << 10));
 }
 
 // The scanned bytes [begin, end) added to the job: its view grows while
@@ -772,14 +780,7 @@ void Reader::toJob(const char *begin, const char *end)
 void Reader::copyJob()
 {
     Job &job = *mJob;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (!mSpentJobBytes.empty()) {
-            job.bytes = std::move(mSpentJobBytes.front());
-            mSpentJobBytes.pop_front();
-        }
-    }
-    job.bytes.reserve(std::max(job.viewSize, jobSize) + (64 << 10));
+    takeJobRoom(job, std::max(job.viewSize, jobSize));
     job.bytes.append(job.view, job.viewSize);
     job.view = nullptr;
     job.viewSize = 0;
