@@ -253,6 +253,37 @@ void ProfilerData::addMetric(const ScalarMetric &metric)
         metrics.insert(metric.name(), metric);
 }
 
+void ProfilerData::findEntryFunctions(const BaseLUMPSVModelItem *node, QVector<Position> &positions)
+{
+    // A stack rather than recursion: the trees of deep programs are deeper
+    // than a thread's stack allows.
+    QVector<const PSVModelItem *> pending {node};
+    while (!pending.isEmpty()) {
+        const PSVModelItem *item = pending.takeLast();
+        if (item->isPlainPSVModelItem())
+            continue;
+        const auto *lumNode = static_cast<const BaseLUMPSVModelItem *>(item);
+        const int special = lumNode->specialType();
+        if (special == BaseLUMPSVModelItem::Main) {
+            const Position &position = lumNode->position();
+            if (position.function.isEmpty() && position.file.toString().isEmpty())
+                continue;
+            const bool known
+                = std::any_of(positions.cbegin(), positions.cend(),
+                              [&](const Position &p) { return samePosition(p, position); });
+            if (!known)
+                positions.append(position);
+            continue;
+        }
+        if (special == BaseLUMPSVModelItem::Partial
+            || BaseLUMPSVModelItem::isThreadEntryPoint(special))
+            continue;
+        // Reversed onto the stack, so that children are visited in order.
+        for (int i = lumNode->childCount() - 1; i >= 0; --i)
+            pending.append(lumNode->childAt(i));
+    }
+}
+
 ProfilerData::SampleTraits ProfilerData::sampleTraits(const Sample &sample)
 {
     SampleTraits traits;
@@ -260,33 +291,7 @@ ProfilerData::SampleTraits ProfilerData::sampleTraits(const Sample &sample)
     if (!root)
         return traits;
 
-    // Entry functions are the main-function nodes reached without passing a
-    // thread entry point or a partial trace.
-    QVector<const PSVModelItem *> pending {root};
-    while (!pending.isEmpty()) {
-        const PSVModelItem *item = pending.takeLast();
-        if (item->isPlainPSVModelItem())
-            continue;
-        const auto *node = static_cast<const BaseLUMPSVModelItem *>(item);
-        const int special = node->specialType();
-        if (special == BaseLUMPSVModelItem::Main) {
-            const Position &position = node->position();
-            if (position.function.isEmpty() && position.file.toString().isEmpty())
-                continue;
-            const bool known
-                = std::any_of(traits.entryFunctions.cbegin(), traits.entryFunctions.cend(),
-                              [&](const Position &p) { return samePosition(p, position); });
-            if (!known)
-                traits.entryFunctions.append(position);
-            continue;
-        }
-        if (special == BaseLUMPSVModelItem::Partial
-            || BaseLUMPSVModelItem::isThreadEntryPoint(special))
-            continue;
-        // Reversed onto the stack, so that children are visited in order.
-        for (int i = node->childCount() - 1; i >= 0; --i)
-            pending.append(node->childAt(i));
-    }
+    findEntryFunctions(root, traits.entryFunctions);
 
     // Every node's file and line, each pair once and each file's lines
     // together, in the order the nodes are met; files are told apart by

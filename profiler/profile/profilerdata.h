@@ -400,6 +400,10 @@ private:
     void clampRange(int &first, int &last) const;
     // The profiler configuration's threshold, or its default without one.
     static double insignificantNodeThreshold();
+    // Appends to positions the main-function nodes at or below node that are
+    // reached without passing a thread entry point or a partial trace, each
+    // position once, in the order of the tree.
+    static void findEntryFunctions(const BaseLUMPSVModelItem *node, QVector<Position> &positions);
     // Where the merged tree of all samples puts the entry point of a file
     // that named only its entry function; empty when it cannot be built.
     Position entryPointInSamples(ProjectFilesIndex *index, const Position &entry) const;
