@@ -239,7 +239,8 @@ int main(int argc, char **argv)
     const int cpu = sched_getcpu();
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
+    if (cpu >= 0)
+        CPU_SET(cpu, &one);
     if (cpu < 0 || sched_setaffinity(0, sizeof one, &one) != 0) {
         std::fprintf(stderr, "cannot keep the runs on one processor\n");
         return 1;
