@@ -9,6 +9,13 @@
 // programs, after one start of each that is not counted (it writes the first
 // configuration and warms the file cache).
 // Goal: at most 1.5x the plain window's time and 2x its RSS.
+// The program is stopped the moment its report arrives, so that what is read
+// of it is what it had then, not the work it goes on with after the show.
+// On a shared (virtual) machine each processor runs at a speed of its own,
+// up to a half apart, and drifting: both programs run on the one processor
+// the benchmark starts on, so that a turn compares their work at one speed.
+// Each turn's figures are printed too, and the median of the turns' own CPU
+// ratios.
 // Last, what strix has at that moment that the plain window has not: the
 // shared libraries it maps beyond the plain window's and its threads.
 //
@@ -29,6 +36,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -151,6 +160,7 @@ public:
         }
         out.wallMs = double(timer.nsecsElapsed()) / 1e6;
         if (shown) {
+            ::kill(pid_t(child.processId()), SIGSTOP);
             QFile status(QStringLiteral("/proc/%1/status").arg(child.processId()));
             const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
             out.rssMb = statusMb(text, "VmRSS:");
@@ -225,6 +235,17 @@ int main(int argc, char **argv)
     const QString strix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(STRIX_PROGRAM);
     const QString peer = QStringLiteral(STARTUP_PEER);
 
+    // The children inherit the benchmark's processor.
+    const int cpu = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    if (cpu >= 0)
+        CPU_SET(cpu, &one);
+    if (cpu < 0 || sched_setaffinity(0, sizeof one, &one) != 0) {
+        std::fprintf(stderr, "cannot keep the runs on one processor\n");
+        return 1;
+    }
+
     Starter starter;
     if (!starter.prepare()) {
         std::fprintf(stderr, "cannot make the temporary home and its FIFO\n");
@@ -237,6 +258,8 @@ int main(int argc, char **argv)
     Series peerRuns;
     Start lastStrix;
     Start lastPeer;
+    std::vector<double> turnRatios;
+    std::printf("each turn, CPU and wall time in ms (strix, then the plain window):\n");
     for (int run = 0; run < runs; ++run) {
         if (!starter.start(strix, lastStrix))
             return 1;
@@ -244,9 +267,15 @@ int main(int argc, char **argv)
         if (!starter.start(peer, lastPeer))
             return 1;
         peerRuns.add(lastPeer);
+        std::printf("  %3d  strix cpu %6.1f wall %6.1f  plain window cpu %6.1f wall %6.1f  "
+                    "cpu %4.2fx\n",
+                    run + 1, lastStrix.cpuMs, lastStrix.wallMs, lastPeer.cpuMs, lastPeer.wallMs,
+                    lastStrix.cpuMs / lastPeer.cpuMs);
+        turnRatios.push_back(lastStrix.cpuMs / lastPeer.cpuMs);
     }
 
-    std::printf("start to the first shown window, %d runs each, offscreen:\n", runs);
+    std::printf("start to the first shown window, %d runs each, offscreen, on processor %d:\n",
+                runs, cpu);
     strixRuns.print("strix");
     peerRuns.print("plain window");
     std::printf("strix / plain window (medians):\n");
@@ -254,6 +283,8 @@ int main(int argc, char **argv)
     ratio("CPU time", median(strixRuns.cpu), median(peerRuns.cpu), 1.5);
     ratio("VmRSS", median(strixRuns.rss), median(peerRuns.rss), 2.0);
     ratio("VmHWM", median(strixRuns.peak), median(peerRuns.peak), 2.0);
+    std::printf("  CPU time of each turn   %5.2fx  (median of the turns' own ratios)\n",
+                median(turnRatios));
 
     QStringList extra = (lastStrix.libraries - lastPeer.libraries).values();
     extra.sort();
