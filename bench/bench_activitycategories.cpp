@@ -6,8 +6,10 @@
 //     the same on plain arrays of five counts);
 //   - core scaling of many samples in the threads and OpenMP scopes (peer:
 //     one pass summing the same counts);
-//   - SparseArray in-order inserts (peer: std::vector push_back) and a
-//     cursor merge of two arrays (peer: adding two vectors);
+//   - SparseArray in-order inserts (peer: std::vector push_back), also
+//     into arrays of 100 k whose memory the heap reuses (the writes without
+//     fresh pages), and a cursor merge of two arrays (peer: adding two
+//     vectors);
 //   - the detail text and tool tip of a CPU glyph of many samples (peer:
 //     summing the samples' maps by hand); the tree nodes lay a glyph's
 //     samples out for the sums of the texts and paints as they fill it, so
@@ -212,6 +214,32 @@ void sparse(int n, int merged, int rounds)
     });
     report("SparseArray in-order inserts", countMs, countPeer, 100.0 * n / 1e7);
     report("  its first round", countFirst, countPeer, 100.0 * n / 1e7);
+
+    // The same inserts into arrays small enough for the heap to hand their
+    // memory back round after round: the cost of the writes themselves,
+    // without the system's making and dropping of fresh pages.
+    const int small = std::min(n, 100000);
+    const double smallMs = fastestMs(rounds, [&] {
+        size_t runs = 0;
+        for (int done = 0; done < n; done += small) {
+            SparseArray<Count> array(small);
+            for (int i = 0; i < small; ++i)
+                array.findOrInsert(i, -1).v = i;
+            runs += array.runs().size();
+        }
+        sink = double(runs);
+    });
+    const double smallPeer = fastestMs(rounds, [&] {
+        size_t size = 0;
+        for (int done = 0; done < n; done += small) {
+            std::vector<Count> plain;
+            for (int i = 0; i < small; ++i)
+                plain.push_back(Count{i});
+            size += plain.size();
+        }
+        sink = double(size);
+    });
+    report("  the same in arrays of 100 k, memory reused", smallMs, smallPeer, 100.0 * n / 1e7);
 
     const double ms = fastestMs(rounds, [&] {
         SparseArray<HitCounts> array(n);

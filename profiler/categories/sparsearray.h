@@ -728,19 +728,21 @@ public:
     T &findOrInsert(qint32 index, qint32 hint = -1)
     {
         this->touchElement(index);
-        // Inline for the writes in order that build the arrays: an index in
-        // the last run, or the next one while the run has room and is not
-        // at the array's end; everything else goes the whole way. Runs lie
-        // within the array, so an index in one is in the array; below the
-        // last run's start the offset wraps past every size.
+        // Inline for the writes in order that build the arrays: the next
+        // index while the last run has room and is not at the array's end,
+        // or an index in the last run; everything else goes the whole way.
+        // The append is tested first, so that a loop of them falls straight
+        // through it. Runs lie within the array, so an index in one is in
+        // the array; below the last run's start the offset wraps past every
+        // size.
         if (!mRuns.empty()) {
             Run &last = mRuns.back();
             auto &elements = last.elements;
             const size_t offset = size_t(qint64(index) - last.start);
-            if (offset < elements.size())
-                return elements[offset];
             if (offset == elements.size() && hint <= 0 && elements.hasRoom() && index < mSize - 1)
                 return elements.appendInRoom(offset);
+            if (offset < elements.size())
+                return elements[offset];
         }
         return findOrInsertFar(index, hint);
     }

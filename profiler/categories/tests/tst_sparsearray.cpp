@@ -9,6 +9,12 @@
 #include <map>
 #include <vector>
 
+#if defined(Q_OS_LINUX)
+#include <cerrno>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 struct Value
@@ -184,6 +190,8 @@ private slots:
     void spansLayRunsOutAsOneByOne();
     void inOrderWritesAtTheEdges_data();
     void inOrderWritesAtTheEdges();
+    void preparedPagesKeepTheirBytes_data();
+    void preparedPagesKeepTheirBytes();
 };
 
 void tst_SparseArray::findOrInsert_data()
@@ -1166,6 +1174,105 @@ void tst_SparseArray::inOrderWritesAtTheEdges()
         for (size_t k = 0; k < run.values.size(); ++k)
             QCOMPARE(array.at(run.start + int(k)).v, run.values[k]);
     }
+}
+
+// A mapped block's pages made ready ahead of the writes: from any place in
+// a page, the bytes written before it stay, the rest read as zero, and the
+// pages are then in memory; a stretch reaching into pages that cannot be
+// written leaves the block as it was, to be faulted in as it is written;
+// a block grown by remapping keeps its bytes, and its new part is made
+// ready the same way.
+void tst_SparseArray::preparedPagesKeepTheirBytes_data()
+{
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("intoGuard");
+    QTest::newRow("nothing written, one page") << 0 << 512 << false;
+    QTest::newRow("from a page's middle") << 100 << 1000 << false;
+    QTest::newRow("from a page's last element") << 511 << 2 << false;
+    QTest::newRow("from a page's start") << 1024 << 700 << false;
+    QTest::newRow("to the block's last byte") << 300 << 1748 << false;
+    QTest::newRow("into pages that refuse it") << 700 << 1800 << true;
+    QTest::newRow("only pages that refuse it") << 2048 << 400 << true;
+}
+
+void tst_SparseArray::preparedPagesKeepTheirBytes()
+{
+#if defined(Q_OS_LINUX)
+    QFETCH(int, written);
+    QFETCH(int, length);
+    QFETCH(bool, intoGuard);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t count = 2048;
+    const size_t bytes = count * sizeof(qint64);
+    // A page past the block that refuses writes, so that a stretch reaching
+    // it (never past it) fails as on a kernel without the request.
+    auto *data = static_cast<qint64 *>(SparseRunMapping::map(bytes + page));
+    QVERIFY(data);
+    QCOMPARE(quintptr(data) % page, quintptr(0));
+    QCOMPARE(mprotect(reinterpret_cast<char *>(data) + bytes, page, PROT_NONE), 0);
+    // Whether this kernel makes pages on request; older ones refuse it and
+    // the writes fault the pages in.
+    const bool populates = [&] {
+        void *probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                           -1, 0);
+        if (probe == MAP_FAILED)
+            return false;
+#if defined(MADV_POPULATE_WRITE)
+        const bool done = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+#else
+        const bool done = false;
+#endif
+        munmap(probe, page);
+        return done;
+    }();
+    const auto resident = [&](const qint64 *from, size_t elements) {
+        const quintptr first = quintptr(from) / page * page;
+        const quintptr end = quintptr(from + elements);
+        std::vector<unsigned char> pages((end - first + page - 1) / page);
+        if (mincore(reinterpret_cast<void *>(first), end - first, pages.data()) != 0)
+            return false;
+        return std::all_of(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; });
+    };
+    const auto holds = [&](size_t upTo, size_t size) {
+        for (size_t k = 0; k < size; ++k) {
+            if (data[k] != (k < upTo ? qint64(k) * 7 + 1 : 0))
+                return false;
+        }
+        return true;
+    };
+    for (size_t k = 0; k < size_t(written); ++k)
+        data[k] = qint64(k) * 7 + 1;
+
+    // Residence first: a read maps untouched pages to the shared zero page,
+    // which counts as in memory.
+    SparseRunMapping::prepare(data + written, size_t(length) * sizeof(qint64));
+    const size_t inBlock = std::min(size_t(length), count - size_t(written));
+    if (populates && !intoGuard)
+        QVERIFY(resident(data + written, inBlock));
+    QVERIFY(holds(size_t(written), count));
+    for (size_t k = size_t(written); k < count; ++k)
+        data[k] = qint64(k) * 7 + 1;
+    QVERIFY(holds(count, count));
+
+    // Grown as a long run grows: the guard goes first, then the block is
+    // remapped and its new part made ready.
+    QCOMPARE(munmap(reinterpret_cast<char *>(data) + bytes, page), 0);
+    const size_t grown = 3 * count;
+    data = static_cast<qint64 *>(SparseRunMapping::remap(data, bytes, grown * sizeof(qint64)));
+    QVERIFY(data);
+    QVERIFY(holds(count, count));
+    SparseRunMapping::prepare(data + count, (grown - count) * sizeof(qint64));
+    if (populates)
+        QVERIFY(resident(data + count, grown - count));
+    QVERIFY(holds(count, grown));
+    for (size_t k = count; k < grown; ++k)
+        data[k] = qint64(k) * 7 + 1;
+    QVERIFY(holds(grown, grown));
+    SparseRunMapping::unmap(data, grown * sizeof(qint64));
+#else
+    QSKIP("Blocks have pages of their own on Linux only");
+#endif
 }
 
 QTEST_APPLESS_MAIN(tst_SparseArray)
