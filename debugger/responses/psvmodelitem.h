@@ -118,6 +118,9 @@ protected:
     PSVModelItem(const PSVModelItem &other, Shallow);
     virtual PSVModelItem *cloneShallow() const;
     void copyChildrenFrom(const PSVModelItem &source);
+    // The children are held in the node itself (one or none), not in an
+    // array of their own: the node owns no memory through them.
+    bool holdsChildrenInline() const { return !m_children.index(); }
 
     Position m_position;
 

@@ -327,6 +327,50 @@ void LUMPSVModelItem::operator delete(void *block, size_t size)
     }
 }
 
+LUMPSVModelItem::~LUMPSVModelItem()
+{
+    // Only a node that still has its one child walks: the nodes freed here,
+    // and those a general clear frees, have none left, so no destructor
+    // below walks again. Freeing a host's backtraces waits on memory, and
+    // the destructors would write to every node: a node that owns only its
+    // cell is given back without them.
+    if (childCount() != 1)
+        return;
+    PSVModelItem *below = childAt(0);
+    below->detach();
+    const auto ownChain = [](const PSVModelItem *node) {
+        return node && typeid(*node) == typeid(LUMPSVModelItem) && node->childCount() <= 1;
+    };
+    while (ownChain(below)) {
+        auto *node = static_cast<LUMPSVModelItem *>(below);
+        below = node->childCount() == 1 ? node->childAt(0) : nullptr;
+        const bool plain = node->ownsOnlyItsCell();
+        // A child that outlives the node here is let go by it first.
+        if (below && (!plain || !ownChain(below)))
+            below->detach();
+        if (plain)
+            LUMPSVModelItem::operator delete(node, sizeof(LUMPSVModelItem));
+        else
+            delete node;
+    }
+    if (below) {
+        // The rest is freed the general way, childless node by childless
+        // node, so that no destructor below walks a chain of its own: a
+        // walk per derived node would nest as deep as the tree.
+        below->clear();
+        delete below;
+    }
+}
+
+bool LUMPSVModelItem::ownsOnlyItsCell() const
+{
+    const auto uncounted = [](const QString &text) {
+        return const_cast<QString &>(text).data_ptr()->ref.isStatic();
+    };
+    return !m_extras && holdsChildrenInline() && uncounted(m_position.function)
+        && uncounted(m_position.file.toString()) && uncounted(library());
+}
+
 size_t LUMPSVModelItem::spareNodeBytes()
 {
     const NodeCells &cells = nodeCells;

@@ -92,6 +92,9 @@ public:
                     int activeMainThreads, int sleepingMainThreads, const QString &library);
     LUMPSVModelItem(BaseLUMPSVModelItem *parent, const Position &position, const QString &library);
     LUMPSVModelItem(const LUMPSVModelItem &other);
+    // Frees the chain of nodes of this class below the node (a thread's
+    // backtrace) in one loop.
+    ~LUMPSVModelItem() override;
 
     // Nodes of this class come and go by the ten thousand (a host's thread
     // backtraces go after each conversion, the next one's tree is built
@@ -254,6 +257,10 @@ private:
         quint32 sleepingMainThreads = 0;
     };
     bool hasWideCounts() const { return m_extras && m_extras->wideCounts; }
+    // The node owns nothing but its cell: no side block, no array of
+    // children, and names without a reference count (interned ones, or
+    // none), so that it may be given back without its destructors.
+    bool ownsOnlyItsCell() const;
     void setCounts(const Counts &counts);
     // Inline: merges add the counts of every node they pass. Sums wrap at
     // 64 bits, as the counts' own sums do.

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <typeinfo>
@@ -299,6 +300,9 @@ private slots:
     void nodesFreedAsTheirThreadEnds();
     void movedSubtreesOutliveTheirSource_data();
     void movedSubtreesOutliveTheirSource();
+    void backtracesFreeWhatTheirNodesOwn_data();
+    void backtracesFreeWhatTheirNodesOwn();
+    void deepMixedChainsFree();
     void specialTexts_data();
     void specialTexts();
     void threadEntryPoints();
@@ -1298,6 +1302,118 @@ void TestLumPsvModelItem::movedSubtreesOutliveTheirSource()
     const std::unique_ptr<PSVModelItem> copy(target->clone());
     std::thread([doomed = target.release()] { delete doomed; }).join();
     QCOMPARE(written(*copy), expected);
+}
+
+void TestLumPsvModelItem::backtracesFreeWhatTheirNodesOwn_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("elsewhere");
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::addRow("seed %u%s", seed, seed % 4 == 0 ? ", another thread" : "")
+            << seed << (seed % 4 == 0);
+}
+
+void TestLumPsvModelItem::backtracesFreeWhatTheirNodesOwn()
+{
+    // Chains of nodes with now and then one that owns more than its cell: a
+    // name of its own (counted), a side block (counts beyond 32 bits, line
+    // metrics, footprints), an array of children left with one child, a
+    // node of a derived or the plain class, or a second child with a chain
+    // of its own. Freed from the root (on another thread too), every node
+    // gives back its cell and its names, which only the texts kept here
+    // still share then; the leak checker sees the rest.
+    QFETCH(quint32, seed);
+    QFETCH(bool, elsewhere);
+    QRandomGenerator random(seed);
+    const auto pick = [&random](int n) { return int(random.bounded(quint32(n))); };
+    QStringList counted;
+    const auto countedText = [&counted](const QString &text) {
+        counted.append(QString(text.constData(), text.size()));
+        return counted.back();
+    };
+    int cells = 0;
+    const auto make = [&](PSVModelItem *parent) -> PSVModelItem * {
+        const int kind = pick(24);
+        Position position(QStringLiteral("f%1").arg(pick(50)), QStringLiteral("s%1.c").arg(pick(3)),
+                          1 + pick(40), -1, 0);
+        if (kind == 0)
+            position.function = countedText(QStringLiteral("own%1").arg(pick(1000)));
+        if (kind == 1)
+            position.file = PathString(countedText(QStringLiteral("own%1.c").arg(pick(1000))));
+        if (kind == 2)
+            return parent->addChild(new PSVModelItem(position));
+        // A node of the derived class is of the same size: it lives in a
+        // cell too.
+        LUMPSVModelItem *node = kind == 3 ? new OtherNode : new LUMPSVModelItem;
+        ++cells;
+        node->setPosition(position);
+        if (pick(3) == 0)
+            node->setLibrary(QStringLiteral("lib%1.so").arg(pick(3)));
+        if (kind == 4) {
+            // Counts beyond 32 bits.
+            const LUMPSVModelItem most(Position(), std::numeric_limits<int>::max(), 0, 0, 0, QString());
+            for (int i = 0; i < 3; ++i)
+                node->addCoreAndThreadCounts(
+                    most, LUMPSVModelItem::CoreAndThreadExclusions::ExcludeNothing);
+        }
+        if (kind == 5) {
+            LineMetrics metrics;
+            metrics.setMetric(QStringLiteral("m%1").arg(pick(2)), SampleValue(qlonglong(pick(9))));
+            node->mergeActiveCoreLineMetrics(metrics);
+        }
+        if (kind == 6) {
+            const std::unique_ptr<LUMPSVModelItem> empty(SamplerDouble::backtrace(QString()));
+            node->mergeThreadIntoModel(empty.get(), CoreStatus::Active, false, quint64(1 + pick(9)));
+        }
+        if (kind == 7) {
+            // An array of children, emptied: the next node is its one child.
+            for (int i = 0; i < 5; ++i)
+                node->addChild(new LUMPSVModelItem(Position(QStringLiteral("gone%1").arg(i)),
+                                                   QString()));
+            while (node->childCount() > 0) {
+                PSVModelItem *gone = node->childAt(0);
+                gone->detach();
+                delete gone;
+            }
+        }
+        return parent->addChild(node);
+    };
+    auto *root = new LUMPSVModelItem;
+    ++cells;
+    std::vector<PSVModelItem *> tips{root};
+    for (int i = 0; i < 400; ++i) {
+        // Mostly the chain goes on; now and then an earlier node gets a
+        // second child.
+        const size_t at = pick(40) == 0 ? size_t(pick(int(tips.size()))) : tips.size() - 1;
+        tips.push_back(make(tips[at]));
+    }
+    QVERIFY(cells > 300);
+    static_assert(sizeof(OtherNode) == sizeof(LUMPSVModelItem), "derived nodes share cells");
+    // A thread that ends shares its cells with every thread.
+    const size_t spare = LUMPSVModelItem::spareNodeBytes();
+    if (elsewhere)
+        std::thread([root] { delete root; }).join();
+    else
+        delete root;
+    QCOMPARE(LUMPSVModelItem::spareNodeBytes(), spare + size_t(cells) * sizeof(LUMPSVModelItem));
+    for (QString &text : counted)
+        QVERIFY2(text.isDetached(), qPrintable(text));
+}
+
+void TestLumPsvModelItem::deepMixedChainsFree()
+{
+    // A chain whose nodes change class every few frames, far deeper than a
+    // walk per class change could nest, is freed from its root.
+    auto *root = new LUMPSVModelItem;
+    PSVModelItem *tip = root;
+    for (int i = 0; i < 300000; ++i) {
+        LUMPSVModelItem *node = i % 3 == 0 ? new OtherNode : new LUMPSVModelItem;
+        node->setPosition(Position(QStringLiteral("f%1").arg(i % 7)));
+        tip = tip->addChild(node);
+    }
+    const size_t spare = LUMPSVModelItem::spareNodeBytes();
+    delete root;
+    QCOMPARE(LUMPSVModelItem::spareNodeBytes(), spare + 300001 * sizeof(LUMPSVModelItem));
 }
 
 void TestLumPsvModelItem::repeatedSiblingsMergeInOrder()
