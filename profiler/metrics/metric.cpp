@@ -7,6 +7,7 @@
 #include "common/protocol/response.h"
 #include "common/utils/decimaltext.h"
 #include "common/utils/pathbytes.h"
+#include "platform/kiv-util/internstringcache.h"
 
 #include <QFile>
 #include <QLocale>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 using namespace MetricDefinitionsXMLstrings;
@@ -505,9 +507,23 @@ enum MapKey {
     KFile, KCustomData, KRelIntegral, KDataValue, KDataTypeName, KeyCount
 };
 
+// The texts that made key(): each kept without a count, as the program's
+// own texts are, so that the catalogue's map copies them into some 340,000
+// nodes and frees them without an atomic update apiece.
+struct KeyTexts
+{
+    QString texts[KeyCount];
+    explicit KeyTexts(std::initializer_list<QString> made)
+    {
+        Q_ASSERT(made.size() == KeyCount);
+        std::transform(made.begin(), made.end(), std::begin(texts),
+                       [](const QString &text) { return InternStringCache::intern(text); });
+    }
+};
+
 const QString &key(MapKey which)
 {
-    static const QString keys[KeyCount] = {
+    static const KeyTexts keys {
         QStringLiteral("index"), latin(ID), latin(SIGNIFICANT_FIGURES), latin(DECIMAL_PLACES),
         latin(DIVIDE_BY_SAMPLE_TIME), latin(DISPLAY_FACTOR), latin(DESCRIPTION), latin(TYPE),
         latin(DISPLAY_NAME), latin(DISPLAY_UNITS), latin(ENABLED), QStringLiteral("enabled_value"),
@@ -519,7 +535,7 @@ const QString &key(MapKey which)
         latin(ENVIRONMENT_VARIABLE_ATTRIBUTE), latin(FILENAME_ATTRIBUTE), latin(CUSTOM_DATA),
         latin(REL_INTEGRAL), MetricDefinitionData::valueMapKey(),
         MetricDefinitionData::typeMapKey()};
-    return keys[which];
+    return keys.texts[which];
 }
 
 bool isFlag(MapKey which)

@@ -317,15 +317,36 @@ void MetricDefinitions::makeZorvaneSharedLibraryPathsAbsolute(const QString &dir
 //               "mProcessorType": "Power8|Power9|KNL|Unknown", "mTargetCpuId": text}
 MetricDefinitions MetricDefinitions::fromQVariantMap(const QVariantMap &map)
 {
+    // A copy of the top map only: the maps below it stay shared, and so
+    // are read where they are.
+    return fromQVariantMap(QVariantMap(map));
+}
+
+MetricDefinitions MetricDefinitions::fromQVariantMap(QVariantMap &&map)
+{
     // The maps come in key order: each entry goes in at the end.
     MetricDefinitions definitions;
     definitions.m_indexForNewMetric
         = map.value(QStringLiteral("indexForNewMetric")).toString().toUInt();
-    const QVariantMap metrics = mapOf(map.value(QStringLiteral("metrics")));
-    for (auto it = metrics.cbegin(); it != metrics.cend(); ++it) {
+    QVariant metricsValue = map.take(QStringLiteral("metrics"));
+    QVariantMap metrics = mapOf(metricsValue);
+    metricsValue.clear();
+    auto fileMetric = [&definitions](const QString &id, const QVariant &value) {
         Metric::readQVariantMap(
-            mapOf(it.value()),
-            *definitions.m_metrics.insert(definitions.m_metrics.cend(), it.key(), blankMetric()));
+            mapOf(value),
+            *definitions.m_metrics.insert(definitions.m_metrics.cend(), id, blankMetric()));
+    };
+    if (metrics.isDetached()) {
+        // Nothing else holds the metrics' maps: each is let go as soon as
+        // it is read, while its nodes are still in the cache, instead of in
+        // a walk of its own over them all once they have left it.
+        for (auto it = metrics.begin(); it != metrics.end(); ++it) {
+            fileMetric(it.key(), it.value());
+            it.value().clear();
+        }
+    } else {
+        for (auto it = metrics.cbegin(); it != metrics.cend(); ++it)
+            fileMetric(it.key(), it.value());
     }
     const QVariantMap groups = mapOf(map.value(QStringLiteral("groups")));
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
@@ -611,6 +632,6 @@ QDataStream &operator>>(QDataStream &in, MetricDefinitions &definitions)
     bounded::readVariantMap(in, map);
     if (in.status() != QDataStream::Ok)
         map.clear();
-    definitions = MetricDefinitions::fromQVariantMap(map);
+    definitions = MetricDefinitions::fromQVariantMap(std::move(map));
     return in;
 }

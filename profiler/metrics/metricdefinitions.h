@@ -156,6 +156,9 @@ public:
 
     // Absent or mistyped keys read as empty.
     static MetricDefinitions fromQVariantMap(const QVariantMap &map);
+    // The same of a map the caller gives up (it is left spent): the
+    // metrics' maps that nothing else holds are freed while being read.
+    static MetricDefinitions fromQVariantMap(QVariantMap &&map);
     QVariantMap toQVariantMap() const;
 
     bool operator==(const MetricDefinitions &other) const;

@@ -303,6 +303,27 @@ void compareWithPlainReading(const Metric &metric, const QVariantMap &map)
             || (qIsNaN(metric.getDisplayFactor()) && qIsNaN(factor)));
     QCOMPARE(metric.data().type(), MetricDefinitionData::typeFromString(text("data/type")));
 }
+
+// A random catalogue's map, as made of it or with each metric's map one a
+// peer may send (a few of them no maps at all); each call makes all its
+// maps anew, equal to those of the call before with the same arguments.
+QVariantMap catalogueMap(quint32 seed, int metrics, int pool, bool peer)
+{
+    QVariantMap map = randomCatalogue(seed, metrics, pool).toQVariantMap();
+    if (!peer)
+        return map;
+    QRandomGenerator random(seed);
+    const QVariantMap made = map.value(QStringLiteral("metrics")).toMap();
+    QVariantMap sent;
+    for (auto it = made.cbegin(); it != made.cend(); ++it) {
+        if (random.bounded(10) == 0)
+            sent.insert(it.key(), QStringLiteral("no map"));
+        else
+            sent.insert(it.key(), randomMetricMap(random, it.value().toMap()));
+    }
+    map.insert(QStringLiteral("metrics"), sent);
+    return map;
+}
 } // namespace
 
 class TestMetricVariantMap : public QObject
@@ -334,6 +355,8 @@ private slots:
     void mapValuesAreThoseOfPlainVariants();
     void metricMapsReadAsPlainVariants_data();
     void metricMapsReadAsPlainVariants();
+    void spentMapsReadAsKeptOnes_data();
+    void spentMapsReadAsKeptOnes();
     void changedBytesReadAsTheMap();
     void registeredMetaType();
 };
@@ -833,6 +856,72 @@ void TestMetricVariantMap::metricMapsReadAsPlainVariants()
     QCOMPARE(read.getAllMetrics().size(), maps);
     for (auto it = metrics.cbegin(); it != metrics.cend(); ++it)
         QVERIFY(*read.getMetricById(it.key()) == Metric::fromQVariantMap(it.value().toMap()));
+}
+
+void TestMetricVariantMap::spentMapsReadAsKeptOnes_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("metrics");
+    QTest::addColumn<bool>("peer");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("no metrics") << 41u << 0 << false << "nothing";
+    QTest::newRow("one metric") << 42u << 1 << false << "nothing";
+    QTest::newRow("made maps") << 43u << 120 << false << "nothing";
+    QTest::newRow("a peer's maps") << 44u << 150 << true << "nothing";
+    QTest::newRow("the metrics' map held elsewhere") << 45u << 60 << false << "metrics";
+    QTest::newRow("some metrics' maps held elsewhere") << 46u << 90 << true << "some";
+    QTest::newRow("the top map held elsewhere") << 47u << 30 << true << "top";
+}
+
+// A map given up reads as the same map kept: the catalogue of the plain
+// reading of each metric's map, and whatever else holds a part of the map
+// keeps it as it was.
+void TestMetricVariantMap::spentMapsReadAsKeptOnes()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, metrics);
+    QFETCH(bool, peer);
+    QFETCH(QString, held);
+    const QVariantMap kept = catalogueMap(seed, metrics, 12, peer);
+    const QVariantMap keptMetrics = kept.value(QStringLiteral("metrics")).toMap();
+    QCOMPARE(keptMetrics.size(), metrics);
+    const MetricDefinitions expected = MetricDefinitions::fromQVariantMap(kept);
+
+    QVariantMap spent = catalogueMap(seed, metrics, 12, peer);
+    QVERIFY(spent == kept);
+    QVariantMap heldTop;
+    QVariantMap heldMetrics;
+    QMap<QString, QVariant> heldItems;
+    if (held == QLatin1String("top"))
+        heldTop = spent;
+    if (held == QLatin1String("metrics"))
+        heldMetrics = spent.value(QStringLiteral("metrics")).toMap();
+    if (held == QLatin1String("some")) {
+        const QVariantMap items = spent.value(QStringLiteral("metrics")).toMap();
+        int i = 0;
+        for (auto it = items.cbegin(); it != items.cend(); ++it, ++i) {
+            if (i % 3 == 0)
+                heldItems.insert(it.key(), it.value());
+        }
+        QVERIFY(!heldItems.isEmpty());
+    }
+    const MetricDefinitions read = MetricDefinitions::fromQVariantMap(std::move(spent));
+
+    QVERIFY(read == expected);
+    QVERIFY(read.toQVariantMap() == expected.toQVariantMap());
+    QCOMPARE(read.getAllMetrics().size(), metrics);
+    for (auto it = keptMetrics.cbegin(); it != keptMetrics.cend(); ++it) {
+        const Metric *metric = read.getMetricById(it.key());
+        QVERIFY(metric);
+        if (!(*metric == Metric::fromQVariantMap(it.value().toMap())))
+            QFAIL(qPrintable(it.key()));
+    }
+    if (held == QLatin1String("top"))
+        QVERIFY(heldTop == kept);
+    if (held == QLatin1String("metrics"))
+        QVERIFY(heldMetrics == keptMetrics);
+    for (auto it = heldItems.cbegin(); it != heldItems.cend(); ++it)
+        QVERIFY(it.value() == keptMetrics.value(it.key()));
 }
 
 // A stream with a byte changed reads as the general reader reads it: a
