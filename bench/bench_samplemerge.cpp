@@ -4,9 +4,11 @@
 // printed beside a plain peer on the same data (a minimal counted trie, the
 // least any call-tree merge must do) and the ratio.
 //
-// Usage: samplemerge [processes] [threads] [depth] [parts]
+// Usage: samplemerge [processes] [threads] [depth] [parts] [slices]
 // parts: the digits of the figures to take (default 1234), so that a
-// profile can be taken of one of them.
+// profile can be taken of one of them; 5, many slices of processes merged
+// on 8 workers (slices, default 1000), is taken only when named, as it
+// runs for minutes at the goal's sizes: samplemerge 100000 512 64 5.
 
 // Links: strix-profiler-samples
 
@@ -20,11 +22,14 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -96,6 +101,58 @@ QList<SamplerDouble::Thread> threads(SamplerDouble::StackSource &stacks, int cou
     return result;
 }
 
+// A few distinct process samples of one host, each with its metrics, which
+// the slice merges copy, so that the time measured is the merge's.
+constexpr int sliceMetrics = 30;
+
+std::vector<std::unique_ptr<Sample>> processSamples(SamplerDouble::StackSource &stacks)
+{
+    SamplerDouble::Host host;
+    host.lcores = 1;
+    std::vector<std::unique_ptr<Sample>> models;
+    for (int i = 0; i < 16; ++i) {
+        auto sample = SamplerDouble::sample(host, threads(stacks, 1, 0));
+        sample->mergeThreadSamples(host.name, CompactSet<int>());
+        for (int m = 0; m < sliceMetrics; ++m)
+            sample->setMetric(QStringLiteral("metric_%1").arg(m), SampleValue(double(i + m)));
+        models.push_back(std::move(sample));
+    }
+    return models;
+}
+
+struct SliceMerge
+{
+    qint64 mergingNs = 0;
+    qint64 longestNs = 0;
+    double cpuMs = 0;
+};
+
+// The samples of one slice's processes merged into one as they arrive.
+// Copies are made and destroyed in batches outside the clock, so that the
+// time measured is the merge's alone.
+SliceMerge mergeSlice(const std::vector<std::unique_ptr<Sample>> &models, int processes)
+{
+    SliceMerge result;
+    Sample merged;
+    QElapsedTimer timer;
+    constexpr int batch = 1000;
+    for (int first = 0; first < processes; first += batch) {
+        std::vector<std::unique_ptr<Sample>> incoming;
+        for (int p = first; p < std::min(processes, first + batch); ++p)
+            incoming.push_back(std::make_unique<Sample>(*models[size_t(p) % models.size()]));
+        PhaseClock clock;
+        for (const auto &sample : incoming) {
+            timer.start();
+            merged.merge(*sample);
+            const qint64 one = timer.nsecsElapsed();
+            result.mergingNs += one;
+            result.longestNs = std::max(result.longestNs, one);
+        }
+        result.cpuMs += clock.cpuMs();
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,6 +161,7 @@ int main(int argc, char **argv)
     const int threadCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 512;
     const int depth = argc > 3 ? std::max(1, std::atoi(argv[3])) : 64;
     const std::string parts = argc > 4 ? argv[4] : "1234";
+    const int slices = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1000;
     const auto runs = [&parts](char part) { return parts.find(part) != std::string::npos; };
     QRandomGenerator random(12345);
     SamplerDouble::StackSource stacks(200, depth, &random);
@@ -175,56 +233,69 @@ int main(int argc, char **argv)
     // 3. The samples of many processes of one slice, merged as they arrive,
     //    so that memory stays that of one merged sample.
     if (runs('3')) {
-        const int metrics = 30;
-        SamplerDouble::Host host;
-        host.lcores = 1;
-        // Build a few distinct process samples up front and copy them, so that
-        // the time measured is the merge's.
-        std::vector<std::unique_ptr<Sample>> models;
-        for (int i = 0; i < 16; ++i) {
-            auto sample = SamplerDouble::sample(host, threads(stacks, 1, 0));
-            sample->mergeThreadSamples(host.name, CompactSet<int>());
-            for (int m = 0; m < metrics; ++m)
-                sample->setMetric(QStringLiteral("metric_%1").arg(m), SampleValue(double(i + m)));
-            models.push_back(std::move(sample));
-        }
+        const auto models = processSamples(stacks);
         const long before = residentKb();
-        Sample merged;
-        QElapsedTimer timer;
-        qint64 merging = 0;
-        qint64 longestMerge = 0;
-        double cpuMs = 0;
-        // Copies are made and destroyed in batches outside the clock, so
-        // that the time measured is the merge's alone.
-        constexpr int batch = 1000;
-        for (int first = 0; first < processes; first += batch) {
-            std::vector<std::unique_ptr<Sample>> incoming;
-            for (int p = first; p < std::min(processes, first + batch); ++p)
-                incoming.push_back(std::make_unique<Sample>(*models[size_t(p) % models.size()]));
-            PhaseClock clock;
-            for (const auto &sample : incoming) {
-                timer.start();
-                merged.merge(*sample);
-                const qint64 one = timer.nsecsElapsed();
-                merging += one;
-                longestMerge = std::max(longestMerge, one);
-            }
-            cpuMs += clock.cpuMs();
-        }
-        const double ms = merging / 1e6;
+        const SliceMerge slice = mergeSlice(models, processes);
+        const double ms = slice.mergingNs / 1e6;
         const long after = residentKb();
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         PlainNode peer;
         for (int p = 0; p < processes; ++p)
             peer.add(stacks.paths().at(p % stacks.paths().size()).split(QLatin1Char(';')));
         const double peerMs = timer.nsecsElapsed() / 1e6;
         char what[128];
         std::snprintf(what, sizeof what, "%d processes' samples into one (%d metrics)",
-                      processes, metrics);
-        report(what, ms, peerMs, "<= 1 s for 100,000", cpuMs);
+                      processes, sliceMetrics);
+        report(what, ms, peerMs, "<= 1 s for 100,000", slice.cpuMs);
         std::printf("    resident memory grew by %ld kB while merging; longest single merge %.3f ms "
                     "(goal: the GUI thread waits <= 100 ms)\n",
-                    after - before, longestMerge / 1e6);
+                    after - before, slice.longestNs / 1e6);
+    }
+
+    // 5. Many slices, each merged as in 3, on 8 workers that take the next
+    //    slice as they finish one; the peer builds each slice's trie the
+    //    same way. The copies that stand for the arriving samples are made
+    //    outside the merge's clock, so the figure is the longest worker's
+    //    merging; the wall time with the copies is printed beside it.
+    if (runs('5')) {
+        constexpr int workers = 8;
+        const auto models = processSamples(stacks);
+        std::atomic<int> next {0};
+        std::vector<qint64> merging(workers, 0);
+        QElapsedTimer wall;
+        wall.start();
+        std::vector<std::thread> pool;
+        for (int w = 0; w < workers; ++w) {
+            pool.emplace_back([&, w] {
+                while (next.fetch_add(1) < slices)
+                    merging[size_t(w)] += mergeSlice(models, processes).mergingNs;
+            });
+        }
+        for (std::thread &thread : pool)
+            thread.join();
+        const double wallMs = wall.nsecsElapsed() / 1e6;
+        const double longestMs = *std::max_element(merging.cbegin(), merging.cend()) / 1e6;
+        next = 0;
+        wall.restart();
+        pool.clear();
+        for (int w = 0; w < workers; ++w) {
+            pool.emplace_back([&] {
+                while (next.fetch_add(1) < slices) {
+                    PlainNode peer;
+                    for (int p = 0; p < processes; ++p)
+                        peer.add(stacks.paths().at(p % stacks.paths().size()).split(QLatin1Char(';')));
+                }
+            });
+        }
+        for (std::thread &thread : pool)
+            thread.join();
+        const double peerMs = wall.nsecsElapsed() / 1e6;
+        char what[128];
+        std::snprintf(what, sizeof what, "%d slices of %d processes on %d workers", slices,
+                      processes, workers);
+        report(what, longestMs, peerMs, "<= 2 min for 1,000 of 100,000", longestMs);
+        std::printf("    wall time with the copies made for the merges %.1f s\n", wallMs / 1e3);
     }
 
     // 4. Memory of a 6,000-node, 30-metric sample.
