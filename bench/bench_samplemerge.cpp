@@ -120,6 +120,14 @@ std::vector<std::unique_ptr<Sample>> processSamples(SamplerDouble::StackSource &
     return models;
 }
 
+// The peer's work for one slice: each process's path into a plain trie.
+void plainSlice(const SamplerDouble::StackSource &stacks, int processes)
+{
+    PlainNode peer;
+    for (int p = 0; p < processes; ++p)
+        peer.add(stacks.paths().at(p % stacks.paths().size()).split(QLatin1Char(';')));
+}
+
 struct SliceMerge
 {
     qint64 mergingNs = 0;
@@ -240,9 +248,7 @@ int main(int argc, char **argv)
         const long after = residentKb();
         QElapsedTimer timer;
         timer.start();
-        PlainNode peer;
-        for (int p = 0; p < processes; ++p)
-            peer.add(stacks.paths().at(p % stacks.paths().size()).split(QLatin1Char(';')));
+        plainSlice(stacks, processes);
         const double peerMs = timer.nsecsElapsed() / 1e6;
         char what[128];
         std::snprintf(what, sizeof what, "%d processes' samples into one (%d metrics)",
@@ -281,11 +287,8 @@ int main(int argc, char **argv)
         pool.clear();
         for (int w = 0; w < workers; ++w) {
             pool.emplace_back([&] {
-                while (next.fetch_add(1) < slices) {
-                    PlainNode peer;
-                    for (int p = 0; p < processes; ++p)
-                        peer.add(stacks.paths().at(p % stacks.paths().size()).split(QLatin1Char(';')));
-                }
+                while (next.fetch_add(1) < slices)
+                    plainSlice(stacks, processes);
             });
         }
         for (std::thread &thread : pool)
