@@ -1,8 +1,10 @@
 #include "testing/loopbacksshd.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,8 +47,8 @@ class tst_PasspromptProgram : public QObject
         return tool.exitCode() == 0 ? tool.readAllStandardOutput().trimmed() : QByteArray();
     }
 
-    // Waits for a prompt window, focuses it and types the keys.
-    // The visible prompt windows, by X window id.
+    // The visible prompt windows, by X window id. A search may fail while
+    // a window it walks is being destroyed; the callers poll again.
     QList<QByteArray> promptWindows()
     {
         QList<QByteArray> shown
@@ -65,13 +67,32 @@ class tst_PasspromptProgram : public QObject
         return process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
     }
 
+    // The processes whose prompt was answered. An answered prompt may stay on
+    // screen while the next one opens, and the next may even get its window
+    // id, so a prompt is told apart by its process, never by its window.
+    QSet<QByteArray> m_answeredPids;
+
+    // Waits for a prompt window of a process not answered yet.
+    QByteArray waitForNewPrompt(QByteArray *pid, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            for (const QByteArray &id : promptWindows()) {
+                *pid = xdotool({QStringLiteral("getwindowpid"), QString::fromLatin1(id)}, 10000);
+                if (!pid->isEmpty() && !m_answeredPids.contains(*pid))
+                    return id;
+            }
+            if (deadline.hasExpired())
+                return QByteArray();
+            QTest::qWait(100);
+        }
+    }
+
+    // Waits for the next prompt, focuses it and types the keys.
     bool answerPrompt(const QString &text, const QString &finalKey)
     {
-        const QByteArray id = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                       QStringLiteral("^SSH$")})
-                                  .split('\n')
-                                  .value(0);
+        QByteArray pid;
+        const QByteArray id = waitForNewPrompt(&pid, 30000);
         if (id.isEmpty())
             return false;
         const QString window = QString::fromLatin1(id);
@@ -82,11 +103,7 @@ class tst_PasspromptProgram : public QObject
             xdotool(
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
         xdotool({QStringLiteral("key"), finalKey});
-        // The next prompt may open while this one is still on screen: the
-        // answered window is let go first, so that the next search cannot
-        // find it. A new window may take the same id, so the wait is bounded.
-        for (int attempt = 0; attempt < 30 && promptWindows().contains(id); ++attempt)
-            QTest::qWait(100);
+        m_answeredPids.insert(pid);
         return true;
     }
 
@@ -109,6 +126,9 @@ private slots:
         m_xserver = std::make_unique<QProcess>();
         m_xserver->start(QStringLiteral("Xvfb"),
                          {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                          // Between two prompts no client is connected; a
+                          // server that resets then refuses the next one.
+                          QStringLiteral("-noreset"),
                           QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                           QStringLiteral("-screen"), QStringLiteral("0"),
                           QStringLiteral("1024x768x24")});
@@ -157,7 +177,7 @@ private slots:
         QFETCH(int, status);
         std::unique_ptr<QProcess> prompt = startPrompt(arguments);
         QVERIFY(prompt->waitForStarted(10000));
-        QVERIFY(answerPrompt(typed, key));
+        QVERIFY2(answerPrompt(typed, key), prompt->readAllStandardError().constData());
         QVERIFY(hasFinished(*prompt, 30000));
         QCOMPARE(prompt->exitStatus(), QProcess::NormalExit);
         QCOMPARE(prompt->exitCode(), status);
