@@ -173,16 +173,45 @@ static_assert(nodeCellBytes >= sizeof(FreeCell), "a free cell holds its link");
 constexpr size_t cellsPerSlab = 1000;
 
 // The cells every thread has given up: those of exited threads and the
-// surplus of threads that freed far more than they make.
+// surplus of threads that freed far more than they make. They are kept in
+// the batches they were given up in, each batch's first cell holding its
+// length and last cell, so that a thread takes a whole batch at once rather
+// than walking cold cells one by one under the lock.
+struct SharedBatch
+{
+    FreeCell cell; // the first cell of the batch, linked to the rest
+    SharedBatch *nextBatch;
+    FreeCell *last;
+    size_t count;
+};
+static_assert(sizeof(SharedBatch) <= nodeCellBytes, "a batch's first cell holds its header");
+
+#if defined(__SANITIZE_ADDRESS__)
+#define STRIX_HEAD_CELL(cell) ASAN_UNPOISON_MEMORY_REGION(cell, sizeof(SharedBatch))
+#else
+#define STRIX_HEAD_CELL(cell) ((void)(cell))
+#endif
+
 std::mutex sharedCellsMutex;
-FreeCell *sharedCells = nullptr;
+SharedBatch *sharedBatches = nullptr;
 size_t sharedCellCount = 0;
+
+// Makes the chain first..last, of count cells, a batch heading the list.
+SharedBatch *headBatch(FreeCell *first, FreeCell *last, size_t count, SharedBatch *nextBatch)
+{
+    STRIX_HEAD_CELL(first);
+    auto *batch = reinterpret_cast<SharedBatch *>(first);
+    batch->nextBatch = nextBatch;
+    batch->last = last;
+    batch->count = count;
+    return batch;
+}
 
 void shareCells(FreeCell *first, FreeCell *last, size_t count)
 {
     std::lock_guard<std::mutex> lock(sharedCellsMutex);
-    last->next = sharedCells;
-    sharedCells = first;
+    last->next = nullptr;
+    sharedBatches = headBatch(first, last, count, sharedBatches);
     sharedCellCount += count;
 }
 
@@ -255,20 +284,21 @@ void *newNodeCell(NodeCells &cells)
     {
         // A share of the cells others gave up before a new slab.
         std::lock_guard<std::mutex> lock(sharedCellsMutex);
-        if (sharedCells) {
-            FreeCell *first = sharedCells;
-            FreeCell *last = first;
-            int count = 1;
-            // A thread past its exit takes one, as it shares what it frees.
-            const int most = cells.closed ? 1 : maxFreeCells / 4;
-            for (; count < most && last->next; ++count)
-                last = last->next;
-            sharedCells = last->next;
-            sharedCellCount -= size_t(count);
-            last->next = nullptr;
-            cells.free = first->next;
-            cells.freeLast = first->next ? last : nullptr;
-            cells.freeCount = count - 1;
+        if (SharedBatch *batch = sharedBatches) {
+            FreeCell *first = &batch->cell;
+            FreeCell *rest = first->next;
+            if (cells.closed) {
+                // A thread past its exit takes one, as it shares what it frees.
+                sharedBatches = rest ? headBatch(rest, batch->last, batch->count - 1, batch->nextBatch)
+                                     : batch->nextBatch;
+                sharedCellCount -= 1;
+            } else {
+                sharedBatches = batch->nextBatch;
+                sharedCellCount -= batch->count;
+                cells.free = rest;
+                cells.freeLast = rest ? batch->last : nullptr;
+                cells.freeCount = int(batch->count - 1);
+            }
             STRIX_USE_CELL(first);
             return first;
         }

@@ -298,6 +298,7 @@ private slots:
     void nodesFreedOnAnotherThread();
     void nodesPassBetweenManyThreads();
     void nodesFreedAsTheirThreadEnds();
+    void sharedCellsAreTakenWhole();
     void movedSubtreesOutliveTheirSource_data();
     void movedSubtreesOutliveTheirSource();
     void backtracesFreeWhatTheirNodesOwn_data();
@@ -1251,6 +1252,40 @@ void TestLumPsvModelItem::nodesFreedAsTheirThreadEnds()
         QCOMPARE(after.back()->counts(), Counts());
     }
     QCOMPARE(written(*fullTree(3)), expected);
+}
+
+void TestLumPsvModelItem::sharedCellsAreTakenWhole()
+{
+    // A thread frees many more nodes than it keeps, so that it gives the
+    // surplus on in batches, and then ends, giving on the rest. Another
+    // thread then makes as many nodes from those batches: each is a cell
+    // of its own, new nodes start empty, and the spare memory it sees falls
+    // by exactly the nodes it made (no new slab was needed).
+    constexpr int count = 100000;
+    std::thread([] {
+        std::vector<std::unique_ptr<LUMPSVModelItem>> nodes;
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(std::make_unique<LUMPSVModelItem>());
+        nodes.clear();
+    }).join();
+    size_t before = 0;
+    size_t after = 0;
+    bool fresh = true;
+    std::unordered_set<const void *> cells;
+    std::thread([&] {
+        before = LUMPSVModelItem::spareNodeBytes();
+        std::vector<std::unique_ptr<LUMPSVModelItem>> nodes;
+        for (int i = 0; i < count; ++i) {
+            nodes.push_back(std::make_unique<LUMPSVModelItem>());
+            fresh = fresh && nodes.back()->counts() == Counts() && nodes.back()->childCount() == 0;
+            cells.insert(nodes.back().get());
+        }
+        after = LUMPSVModelItem::spareNodeBytes();
+    }).join();
+    QVERIFY(fresh);
+    QCOMPARE(cells.size(), size_t(count));
+    QVERIFY(before >= count * sizeof(LUMPSVModelItem));
+    QCOMPARE(before - after, count * sizeof(LUMPSVModelItem));
 }
 
 void TestLumPsvModelItem::movedSubtreesOutliveTheirSource_data()
