@@ -112,6 +112,10 @@ VariableModel::VariableModel(QObject *parent)
     sparklineTimer.setSingleShot(true);
     sparklineTimer.setInterval(1000);
     connect(&sparklineTimer, &QTimer::timeout, this, &VariableModel::requestSparklines);
+    refreshEndTimer.setSingleShot(true);
+    refreshEndTimer.setInterval(1);
+    connect(&refreshEndTimer, &QTimer::timeout, this,
+            &VariableModel::maybeReallyEndModelRefresh);
 }
 
 VariableModel::~VariableModel() = default;
@@ -702,6 +706,9 @@ void VariableModel::startRefresh()
     if (!m_refreshing)
         emit modelAboutToBeRefreshed();
     m_refreshing = true;
+    // An end still due belongs to the refresh this one replaces: it must not
+    // end this one before its answer is in.
+    refreshEndTimer.stop();
     sparklineTimer.stop();
     if (m_actor)
         m_actor->refresh();
@@ -729,7 +736,7 @@ void VariableModel::endModelRefresh()
     if (!m_refreshing)
         return;
     emit modelAboutToFinishRefresh();
-    QTimer::singleShot(1, this, &VariableModel::maybeReallyEndModelRefresh);
+    refreshEndTimer.start();
 }
 
 void VariableModel::endFetchMore(const QModelIndex &parent)

@@ -39,7 +39,8 @@ class VariablesResponse;
 // member fetches the population starts, modelAboutToFinishRefresh (at the
 // actor's endModelRefresh and whenever the last fetch ends), and
 // modelRefreshed once no fetch is pending; statistics for the sparklines
-// are asked for 1000 ms after that. GUI thread only.
+// are asked for 1000 ms after that. A new refresh replaces the running
+// cycle: an end still due for the old one does not end it. GUI thread only.
 class VariableModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -257,6 +258,9 @@ private:
     LanguageTag m_defaultLanguage = LanguageAuto;
     QString m_topLevelVariablePrefix;
     QTimer sparklineTimer;
+    // The end of the running refresh, a moment after its last end call; one
+    // due end however many calls came, and none left for the next refresh.
+    QTimer refreshEndTimer;
     int m_nextTag = 1;
     int m_pendingFetches = 0;
     bool m_canEditNames = false;

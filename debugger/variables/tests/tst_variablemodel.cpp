@@ -53,6 +53,7 @@ private slots:
     void fetchMoreOnce();
     void refreshCycleWithFetches();
     void refreshWithoutAnswer();
+    void refreshStartedAsAnotherEndsWaitsForItsAnswer();
     void overrideBackToDefault();
     void clearing();
     void deleteExpression();
@@ -352,6 +353,46 @@ void tst_VariableModel::refreshWithoutAnswer()
     QSignalSpy aloneRefreshed(&alone, &VariableModel::modelRefreshed);
     alone.refresh();
     QVERIFY(aloneRefreshed.wait());
+}
+
+void tst_VariableModel::refreshStartedAsAnotherEndsWaitsForItsAnswer()
+{
+    // Every answer is the test's own: a refresh is only counted.
+    struct Outstanding : VariableActor
+    {
+        int refreshes = 0;
+        void refresh() override { ++refreshes; }
+    };
+    VariableModel model;
+    Outstanding actor;
+    model.setActor(&actor);
+    QObject context;
+    QStringList valuesAtEnd;
+    connect(&model, &VariableModel::modelRefreshed, &context, [&] {
+        valuesAtEnd << model.index(0, 1).data().toString();
+        // The next refresh starts right as the first one ends.
+        if (actor.refreshes == 1)
+            model.refresh();
+    });
+    model.refresh();
+    model.populate(read(QStringLiteral("a=1")).data());
+    // The answer ends the refresh, and so does its last fetch right after
+    // it, before the event loop runs again.
+    model.endModelRefresh();
+    model.endModelRefresh();
+    QTRY_VERIFY(!valuesAtEnd.isEmpty());
+    QCOMPARE(valuesAtEnd, QStringList {QStringLiteral("1")});
+    QCOMPARE(actor.refreshes, 2);
+    QVERIFY(model.isRefreshing());
+    // The new refresh's answer comes from the event loop, after every end
+    // that was due for the first one: only that answer ends it.
+    QTimer::singleShot(1, &context, [&] {
+        model.populate(read(QStringLiteral("a=2")).data());
+        model.endModelRefresh();
+    });
+    QTRY_COMPARE(valuesAtEnd.size(), 2);
+    QCOMPARE(valuesAtEnd, (QStringList {QStringLiteral("1"), QStringLiteral("2")}));
+    QVERIFY(!model.isRefreshing());
 }
 
 void tst_VariableModel::overrideBackToDefault()
