@@ -7,6 +7,7 @@
 #include "common/portal/portal.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
 #include "common/startup/interactivetoolargparser.h"
+#include "common/startup/pngpixmap.h"
 #include "common/startup/zorvanetool.h"
 #include "gui-util/flatcommandlinkbutton.h"
 #include "testing/fakeportal.h"
@@ -16,6 +17,9 @@
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QImageReader>
+#include <QPixmapCache>
+#include <QResource>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -84,6 +88,8 @@ private slots:
     void previousOutputWindow();
     void disableButtonsEmptiesPreviousOutput();
     void palette();
+    void ownPicturesReadAsQtReadsThem_data();
+    void ownPicturesReadAsQtReadsThem();
 
 private:
     QWidget *widget(const char *name) const
@@ -275,6 +281,35 @@ void tst_WelcomePage::palette()
     QCOMPARE(palette.color(QPalette::Active, QPalette::Button), QColor(0xef, 0xf0, 0xf1));
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::Button), QColor(0xef, 0xf0, 0xf1));
     QCOMPARE(mPage->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+
+void tst_WelcomePage::ownPicturesReadAsQtReadsThem_data()
+{
+    QTest::addColumn<QString>("path");
+    // The welcome page's pictures (its page made them available) and the
+    // splash screen's.
+    QTest::newRow("strix") << ":/logos/logo-strix.png";
+    QTest::newRow("kiv") << ":/logos/logo-kiv.png";
+    QTest::newRow("lum") << ":/logos/logo-lum.png";
+    QTest::newRow("splash") << ":/kiv/splash.png";
+}
+
+void tst_WelcomePage::ownPicturesReadAsQtReadsThem()
+{
+    QFETCH(QString, path);
+    Q_INIT_RESOURCE(kiv);
+    const QResource resource(path);
+    QVERIFY2(resource.isValid(), qPrintable(path));
+    // Read at once, of the plainest kind, they are what Qt's reader reads.
+    const QImage plain = plainPngImage(resource.uncompressedData());
+    QVERIFY(!plain.isNull());
+    QImageReader reader(path, "png");
+    const QImage qt = reader.read();
+    QVERIFY(!qt.isNull());
+    QCOMPARE(plain, qt);
+    QPixmapCache::clear();
+    QCOMPARE(pngPixmap(path).toImage(), QPixmap::fromImage(qt).toImage());
 }
 
 QTEST_MAIN(tst_WelcomePage)

@@ -5,10 +5,16 @@
 #include "testing/guiapplicationtestmain.h"
 #include "testing/zorvaneglobalsfixture.h"
 
+#include <zlib.h>
+
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,6 +86,11 @@ private slots:
     void iconPixmapFromBestFile();
     void iconPassesOverBrokenFile();
     void pngPixmapReads();
+    void plainPngReadsAsQtDoes_data();
+    void plainPngReadsAsQtDoes();
+    void plainPngLeavesOtherKindsToQt_data();
+    void plainPngLeavesOtherKindsToQt();
+    void plainPngRefusesDamagedBytes();
 
 private:
     // Registered first and second, as start-up registers the debugger and
@@ -344,6 +355,172 @@ void TestZorvaneTool::pngPixmapReads()
     QVERIFY(steps.save(stepsPng, "PNG"));
     const QImage read(stepsPng);
     QCOMPARE(pngPixmap(stepsPng).toImage(), QPixmap::fromImage(read).toImage());
+}
+
+namespace {
+
+// The image as Qt's PNG writer writes it, at the compression level.
+QByteArray pngBytes(const QImage &image, int compression = 50)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(compression);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// The PNG without its chunks of that type (Qt's writer adds "pHYs", the
+// resolution, to every picture).
+QByteArray withoutChunk(const QByteArray &png, const QByteArray &type)
+{
+    QByteArray kept = png.left(8);
+    for (int at = 8; at + 12 <= png.size();) {
+        const auto *bytes = reinterpret_cast<const uchar *>(png.constData()) + at;
+        const int length = int(quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16
+                               | quint32(bytes[2]) << 8 | bytes[3]);
+        if (png.mid(at + 4, 4) != type)
+            kept += png.mid(at, length + 12);
+        at += length + 12;
+    }
+    return kept;
+}
+
+// What Qt's own PNG reader makes of the bytes.
+QImage qtPng(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    return reader.read();
+}
+
+// Noise, or rows that repeat and run, so that the writer picks every
+// filter PNG has.
+QImage randomImage(QImage::Format format, QSize size, quint32 seed, bool smooth)
+{
+    QRandomGenerator random(seed);
+    QImage image(size, format);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int r = smooth ? (x * 3 + y) & 255 : random.bounded(256);
+            const int g = smooth ? (y * 5) & 255 : random.bounded(256);
+            const int b = smooth && y % 3 ? (x + y) & 255 : random.bounded(256);
+            const int a = smooth ? (x * 7) & 255 : random.bounded(256);
+            image.setPixel(x, y, qRgba(r, g, b, format == QImage::Format_RGB32 ? 255 : a));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+void TestZorvaneTool::plainPngReadsAsQtDoes_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<int>("compression");
+    const QSize sizes[] = {{1, 1}, {2, 3}, {17, 5}, {64, 64}, {300, 7}, {5, 200}};
+    quint32 seed = 1;
+    for (QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32}) {
+        for (const QSize &size : sizes) {
+            for (bool smooth : {false, true}) {
+                for (int compression : {0, 50, 100}) {
+                    QTest::addRow("%s %dx%d %s level %d",
+                                  format == QImage::Format_ARGB32 ? "RGBA" : "RGB",
+                                  size.width(), size.height(), smooth ? "smooth" : "noise",
+                                  compression)
+                        << randomImage(format, size, seed++, smooth) << compression;
+                }
+            }
+        }
+    }
+    QImage clear(40, 30, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QTest::newRow("all clear") << clear << 50;
+}
+
+void TestZorvaneTool::plainPngReadsAsQtDoes()
+{
+    QFETCH(QImage, image);
+    QFETCH(int, compression);
+    const QByteArray written = pngBytes(image, compression);
+    QVERIFY(!written.isEmpty());
+    const QByteArray bytes = withoutChunk(written, "pHYs");
+    QVERIFY(bytes.size() < written.size());
+    const QImage expected = qtPng(bytes);
+    QVERIFY(!expected.isNull());
+    const QImage read = plainPngImage(bytes);
+    QVERIFY(!read.isNull());
+    QCOMPARE(read.format(), expected.format());
+    QCOMPARE(read.size(), expected.size());
+    QCOMPARE(read, expected);
+    QCOMPARE(QPixmap::fromImage(read).toImage(), QPixmap::fromImage(expected).toImage());
+}
+
+void TestZorvaneTool::plainPngLeavesOtherKindsToQt_data()
+{
+    QTest::addColumn<QImage>("image");
+    // Whether the writer's resolution chunk stays.
+    QTest::addColumn<bool>("resolution");
+    QImage argb = randomImage(QImage::Format_ARGB32, QSize(9, 4), 77, false);
+    QTest::newRow("palette") << argb.convertToFormat(QImage::Format_Indexed8) << false;
+    QTest::newRow("grey") << argb.convertToFormat(QImage::Format_Grayscale8) << false;
+    QTest::newRow("16 bits a sample") << argb.convertToFormat(QImage::Format_RGBA64) << false;
+    QImage withText = argb;
+    withText.setText(QStringLiteral("Title"), QStringLiteral("words"));
+    QTest::newRow("text") << withText << false;
+    QTest::newRow("resolution") << argb << true;
+}
+
+void TestZorvaneTool::plainPngLeavesOtherKindsToQt()
+{
+    QFETCH(QImage, image);
+    QFETCH(bool, resolution);
+    const QByteArray written = pngBytes(image);
+    QVERIFY(written.contains("pHYs"));
+    const QByteArray bytes = resolution ? written : withoutChunk(written, "pHYs");
+    QVERIFY(!qtPng(bytes).isNull());
+    QVERIFY(plainPngImage(bytes).isNull());
+}
+
+void TestZorvaneTool::plainPngRefusesDamagedBytes()
+{
+    const QByteArray bytes =
+            withoutChunk(pngBytes(randomImage(QImage::Format_ARGB32, QSize(23, 11), 5, true)),
+                         "pHYs");
+    QVERIFY(!plainPngImage(bytes).isNull());
+    QVERIFY(plainPngImage(QByteArray()).isNull());
+    QVERIFY(plainPngImage(QByteArrayLiteral("no picture")).isNull());
+    // Cut anywhere, it gives nothing.
+    for (int length = 0; length < bytes.size(); ++length)
+        QVERIFY2(plainPngImage(bytes.left(length)).isNull(), qPrintable(QString::number(length)));
+    // A changed byte anywhere after the signature breaks a chunk's checksum.
+    QRandomGenerator random(11);
+    for (int i = 0; i < 500; ++i) {
+        QByteArray damaged = bytes;
+        const int at = 8 + random.bounded(damaged.size() - 8);
+        damaged[at] = char(damaged.at(at) ^ (1 + random.bounded(255)));
+        QVERIFY2(plainPngImage(damaged).isNull(), qPrintable(QString::number(at)));
+    }
+    // Sizes of no room, or of more pixels than it reads, give nothing.
+    const auto withHeader = [&](quint32 width, quint32 height) {
+        QByteArray changed = bytes;
+        for (int i = 0; i < 4; ++i) {
+            changed[16 + i] = char(width >> (24 - 8 * i));
+            changed[20 + i] = char(height >> (24 - 8 * i));
+        }
+        const quint32 crc = crc32(crc32(0, nullptr, 0),
+                                  reinterpret_cast<const uchar *>(changed.constData()) + 12, 17);
+        for (int i = 0; i < 4; ++i)
+            changed[29 + i] = char(crc >> (24 - 8 * i));
+        return changed;
+    };
+    QVERIFY(!plainPngImage(withHeader(23, 11)).isNull());
+    QVERIFY(plainPngImage(withHeader(0, 11)).isNull());
+    QVERIFY(plainPngImage(withHeader(23, 12)).isNull());
+    QVERIFY(plainPngImage(withHeader(0xffffffffu, 0xffffffffu)).isNull());
+    QVERIFY(plainPngImage(withHeader(1u << 13, 1u << 12)).isNull());
 }
 
 GUI_APPLICATION_TEST_MAIN(TestZorvaneTool)
