@@ -85,22 +85,35 @@ void InputOutputFindWidget::findPrevious()
         textEdit->find(mSearchLineEdit->text(), QTextDocument::FindBackward);
 }
 
+void KIVOutputView::layOut(QWidget *box, QWidget *output, QWidget *findBar, QWidget *input)
+{
+    auto *outer = new QVBoxLayout(box);
+    auto *inner = new QVBoxLayout;
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    inner->addWidget(output);
+    if (findBar)
+        inner->addWidget(findBar);
+    outer->addLayout(inner);
+    outer->addWidget(input);
+}
+
+QWidget *KIVOutputView::makePlaceHolder(QWidget *parent)
+{
+    // The find bar starts hidden: the layout leaves it out.
+    auto *box = new QWidget(parent);
+    layOut(box, new NoMinSizeTextEdit(box), nullptr, new TargetInputView(box, nullptr));
+    return box;
+}
+
 KIVOutputView::KIVOutputView(QDockWidget *dock) : QWidget(dock)
 {
-    auto *outer = new QVBoxLayout(this);
     viewer = new Viewer(this);
     findWidget = new InputOutputFindWidget(this);
     findWidget->setTextEdit(viewer);
     findWidget->hide();
     targetInputView = new TargetInputView(this, this);
-
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(0);
-    inner->addWidget(viewer);
-    inner->addWidget(findWidget);
-    outer->addLayout(inner);
-    outer->addWidget(targetInputView);
+    layOut(this, viewer, findWidget, targetInputView);
 
     if (dock)
         connect(dock, &QDockWidget::visibilityChanged, this, &KIVOutputView::visibilityChanged);

@@ -46,6 +46,10 @@ class KIVOutputView : public QWidget, public Morphable
 
 public:
     explicit KIVOutputView(QDockWidget *dock);
+    // Widgets of the view's shape, for a dock to hold until the view is
+    // built: the same layouts around a text edit of the viewer's size hints
+    // and the input field, without the viewer's document and font.
+    static QWidget *makePlaceHolder(QWidget *parent);
 
     static QColor colourForChannel(IOChannel::Enum channel);
     // The OUTPUT_LIMIT text as a limit: a whole base-10 number (blanks
@@ -79,6 +83,9 @@ public slots:
     void showFindWidget();
 
 private:
+    // The output above its find bar, over the input field.
+    static void layOut(QWidget *box, QWidget *output, QWidget *findBar, QWidget *input);
+
     Viewer *viewer;
     InputOutputFindWidget *findWidget;
     TargetInputView *targetInputView;

@@ -360,8 +360,11 @@ void MainGUI::buildIOView()
 {
     if (mOutputView || !mIODock)
         return;
+    QWidget *held = mIODock->widget();
     mOutputView = new KIVOutputView(mIODock);
     mIODock->setWidget(mOutputView);
+    // Whatever held the dock's place until now goes.
+    delete held;
     connect(mOutputView, &KIVOutputView::modifiedChanged, mIODock, &QWidget::setWindowModified);
     mTargetInputView = mOutputView->getTargetInputView();
     if (mTargetInputView)

@@ -11,6 +11,7 @@
 #include "debugger/responses/gputhreadsresponse.h"
 #include "debugger/responses/positionresponse.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -43,14 +44,30 @@ KernelProgressView::KernelProgressView(MainGUI *controller, QWidget *parent,
     init();
 }
 
+void KernelProgressView::setContents(QWidget *table)
+{
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(table);
+    layout->addWidget(makeLegend(content));
+    setWidget(content);
+}
+
+void KernelProgressView::holdTablePlace()
+{
+    if (widget())
+        return;
+    // A scroll area: the table's frame and size hints, without its header.
+    mTablePlace = new QAbstractScrollArea(this);
+    setContents(mTablePlace);
+}
+
 void KernelProgressView::buildContents()
 {
     if (mTable)
         return;
-    auto *content = new QWidget(this);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    mTable = new QTableWidget(0, 3, content);
+    mTable = new QTableWidget(0, 3, this);
     mTable->setHorizontalHeaderLabels({tr("Kernel"), tr("Processes"), tr("Progress")});
     mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -63,9 +80,17 @@ void KernelProgressView::buildContents()
     auto *filter = new KernelProgressMouseFilter(this);
     mTable->installEventFilter(filter);
     mTable->viewport()->installEventFilter(filter);
-    layout->addWidget(mTable);
-    layout->addWidget(makeLegend(content));
-    setWidget(content);
+    if (mTablePlace) {
+        // The table takes the place held for it, shown as the rest is.
+        QWidget *content = mTablePlace->parentWidget();
+        delete content->layout()->replaceWidget(mTablePlace, mTable);
+        delete mTablePlace;
+        mTablePlace = nullptr;
+        if (content->isVisible())
+            mTable->show();
+    } else {
+        setContents(mTable);
+    }
     connect(mTable, &QTableWidget::currentCellChanged, this, &KernelProgressView::cellChanged);
     // The modes the view was told of while it had no table.
     morphUpdate();

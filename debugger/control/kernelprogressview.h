@@ -58,6 +58,10 @@ public:
     // by the first call that needs them; the window shows sooner without.
     QTableWidget *table() const;
     void buildContents();
+    // Until then the legend may stand under a widget of the table's frame
+    // and size hints in its place, so that the window lays the dock out as
+    // it would with the table.
+    void holdTablePlace();
 
     void updateTable();
     int resolution() const { return mResolution; }
@@ -90,12 +94,16 @@ public slots:
 
 private:
     QWidget *makeLegend(QWidget *parent);
+    // The dock's contents: the table, or what holds its place, above the
+    // legend.
+    void setContents(QWidget *table);
     // Makes the row current, selected, without asking for another kernel.
     void makeCurrentRow(int row);
 
     MainGUI *mController;
     GpuThreadWidget &mGpuThreadWidget;
     QTableWidget *mTable = nullptr;
+    QWidget *mTablePlace = nullptr;
     QMap<QString, GpuThreadIdx> mKernelDimensions;
     QMap<QString, CompactSet<int>> mProcesses;
     QMap<QString, IntProcessMap> mProgress;

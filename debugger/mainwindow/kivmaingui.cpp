@@ -30,6 +30,8 @@
 
 #include "common/config/kivconfig.h"
 #include "common/dialogs/kivrundialog.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
 #include "common/projectfiles/projectfilesindex.h"
@@ -109,9 +111,11 @@ void KIVMainGUI::init()
     initCUDAWindows();
     initTracepointView();
     initLogbookView();
-    // The input/output view is built with the window: the bottom docks
-    // take their sizes from it.
-    buildIOView();
+    // The bottom docks take their sizes from the input/output view: until
+    // it is built (on the dock's first showing, once the window is up or as
+    // a session starts), widgets of its shape hold its place.
+    if (mIODock && !mIODock->widget())
+        holdPlace(mIODock, KIVOutputView::makePlaceHolder(mIODock));
     initMessageQueues();
     initRawCommand();
     // The panes waiting for their docks' first showing are all there

@@ -149,11 +149,19 @@ void KIVMainGUI::setDockContents(QDockWidget *dock, QWidget *contents)
 
 void KIVMainGUI::buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)(), PaneShape shape)
 {
-    if (!dock->widget()) {
-        QWidget *holder = paneShape(dock, shape);
-        holder->setProperty(kHoldsPlace, true);
-        dock->setWidget(holder);
-    }
+    buildWhenShown(dock, build, dock->widget() ? nullptr : paneShape(dock, shape));
+}
+
+void KIVMainGUI::holdPlace(QDockWidget *dock, QWidget *holder)
+{
+    holder->setProperty(kHoldsPlace, true);
+    dock->setWidget(holder);
+}
+
+void KIVMainGUI::buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)(), QWidget *holder)
+{
+    if (holder && !dock->widget())
+        holdPlace(dock, holder);
     // A restored layout, the Window menu or a raised tab shows the dock; a
     // getter that needs the contents builds them before. Builders return
     // at once when built.
@@ -637,8 +645,9 @@ void KIVMainGUI::initCUDAWindows()
     mKernelProgressView = new KernelProgressView(this, &mainWindow(), *widget);
     KernelProgressView *progress = mKernelProgressView;
     progress->setEnabled(false);
-    // Its table is built at once: the dock's size sets the bottom docks'.
-    progress->buildContents();
+    // Its legend is built at once, the dock's size setting the bottom
+    // docks'; the table waits for the first showing.
+    progress->holdTablePlace();
     if (mPSVDock)
         mainWindow().tabifyDockWidget(mPSVDock, progress);
     else
@@ -688,8 +697,11 @@ void KIVMainGUI::initTracepointView()
     mainWindow().addDockWidget(Qt::BottomDockWidgetArea, mTracepointLogDock);
     if (mIODock)
         mainWindow().tabifyDockWidget(mIODock, mTracepointLogDock);
-    // The view is built at once: the window lays the dock out by its size.
-    buildTracepointLogView();
+    // The table waits for the dock's first showing; until then the panel's
+    // filter line stands under a view's shape, which the window lays the
+    // dock out by as it would by the table.
+    buildWhenShown(mTracepointLogDock, &KIVMainGUI::buildTracepointLogView,
+                   new TracepointLogPanel(mTracepointLogDock, viewShape(mTracepointLogDock), textFilter));
 }
 
 void KIVMainGUI::buildWatchpointsView()
@@ -741,8 +753,7 @@ void KIVMainGUI::buildTracepointLogView()
                 });
     }
 
-    auto *panel = new TracepointLogPanel(&mainWindow(), view, textFilter);
-    mTracepointLogDock->setWidget(panel);
+    setDockContents(mTracepointLogDock, new TracepointLogPanel(&mainWindow(), view, textFilter));
 }
 
 void KIVMainGUI::initLogbookView()

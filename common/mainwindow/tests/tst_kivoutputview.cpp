@@ -83,6 +83,7 @@ private slots:
     void summaryFillsTheView();
     void findBarSearchesFromTheTop();
     void inputFieldShowsAndHides();
+    void placeHolderHasTheViewsShape();
 
 private:
     TestArgParser m_parser;
@@ -201,6 +202,40 @@ void TestKIVOutputView::hiddenOutputMarksTheDock()
     view->clear();
     QVERIFY(!view->hasNewOutput());
     QCOMPARE(view->getViewer()->lines(), 0);
+}
+
+void TestKIVOutputView::placeHolderHasTheViewsShape()
+{
+    // A dock laid out around the widgets holding the view's place and one
+    // around the view: the same hints, the same places for the same size.
+    QDockWidget viewDock;
+    auto *view = new KIVOutputView(&viewDock);
+    viewDock.setWidget(view);
+    QDockWidget heldDock;
+    QWidget *held = KIVOutputView::makePlaceHolder(&heldDock);
+    heldDock.setWidget(held);
+    QVERIFY(!held->findChild<Viewer *>());
+    const auto hints = [](const QWidget &widget) {
+        QList<QSize> sizes {widget.sizeHint(), widget.minimumSizeHint(), widget.minimumSize(),
+                            widget.maximumSize()};
+        for (int width : {120, 300, 640})
+            sizes << QSize(width, widget.heightForWidth(width));
+        return sizes;
+    };
+    QCOMPARE(hints(*held), hints(*view));
+    QCOMPARE(hints(heldDock), hints(viewDock));
+    QCOMPARE(held->sizePolicy(), view->sizePolicy());
+    for (const QSize &size : {QSize(200, 120), QSize(640, 300)}) {
+        viewDock.resize(size);
+        heldDock.resize(size);
+        viewDock.show();
+        heldDock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewDock));
+        QVERIFY(QTest::qWaitForWindowExposed(&heldDock));
+        QCOMPARE(held->geometry(), view->geometry());
+        QCOMPARE(held->findChild<TargetInputView *>()->geometry(),
+                 view->getTargetInputView()->geometry());
+    }
 }
 
 void TestKIVOutputView::offlineShowsNothing_data()

@@ -35,6 +35,7 @@
 #include "common/qshutdown/qshutdowngroup.h"
 #include "mainguifixture.h"
 
+#include <QPointer>
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -296,6 +297,7 @@ private slots:
 
     void centralAreaHoldsCodeViewAndWelcomePage();
     void ioDockSitsDisabledAtTheBottom();
+    void ioViewTakesTheHeldPlace();
     void dockOptionsAllowOnlyTabs();
     void sharedDirectoryCheckedOnce();
     void openMpiCompatWithoutSessionPressesRun();
@@ -400,6 +402,21 @@ void TestMainGUI::centralAreaHoldsCodeViewAndWelcomePage()
     QVERIFY(logic->isWelcomePageShowing());
     stack->setCurrentIndex(stack->indexOf(logic->welcomePageArea()) == 0 ? 1 : 0);
     QVERIFY(!logic->isWelcomePageShowing());
+}
+
+void TestMainGUI::ioViewTakesTheHeldPlace()
+{
+    Logic *logic = build(nullptr);
+    FeatureDockWidget *dock = logic->ioDock();
+    QVERIFY(dock && !dock->widget());
+    // Widgets that held the view's place go as the view is built.
+    QPointer<QWidget> holder = KIVOutputView::makePlaceHolder(dock);
+    dock->setWidget(holder);
+    KIVOutputView *view = logic->getDockOutputView();
+    QVERIFY(view);
+    QCOMPARE(dock->widget(), view);
+    QVERIFY(!holder);
+    QCOMPARE(logic->getOutputView(), view);
 }
 
 void TestMainGUI::ioDockSitsDisabledAtTheBottom()

@@ -15,6 +15,7 @@
 #include "debugger/session/tests/sessionfixture.h"
 #include "debugger/session/vprocessgroup.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -71,6 +72,7 @@ private slots:
     void kernelProgressFollowsTheAnswers();
     void kernelProgressTableWaitsForItsNeed_data();
     void kernelProgressTableWaitsForItsNeed();
+    void kernelProgressPlaceHasTheTablesShape();
     void selectionSendsTheCoordinates_data();
     void selectionSendsTheCoordinates();
     void failedSwitchReturnsOnceAndReports();
@@ -265,15 +267,21 @@ void TestGpuViews::goFollowsTheSpinBoxes()
 void TestGpuViews::kernelProgressTableWaitsForItsNeed_data()
 {
     QTest::addColumn<QString>("need");
-    QTest::newRow("its showing") << "show";
-    QTest::newRow("an answer") << "answer";
-    QTest::newRow("the window's first frame") << "frame";
-    QTest::newRow("its getter") << "getter";
+    // Whether the legend stood under a widget holding the table's place.
+    QTest::addColumn<bool>("held");
+    for (bool held : {false, true}) {
+        const char *how = held ? ", its place held" : "";
+        QTest::addRow("its showing%s", how) << "show" << held;
+        QTest::addRow("an answer%s", how) << "answer" << held;
+        QTest::addRow("the window's first frame%s", how) << "frame" << held;
+        QTest::addRow("its getter%s", how) << "getter" << held;
+    }
 }
 
 void TestGpuViews::kernelProgressTableWaitsForItsNeed()
 {
     QFETCH(QString, need);
+    QFETCH(bool, held);
     GpuThreadWidget selector;
     KernelProgressView view(nullptr, nullptr, selector);
     // The calls of a session without GPU work leave it empty.
@@ -282,6 +290,19 @@ void TestGpuViews::kernelProgressTableWaitsForItsNeed()
     view.repaintBars();
     QCOMPARE(view.toString(), QStringLiteral("No rows in kpv"));
     QVERIFY(!view.widget());
+    QWidget *heldContents = nullptr;
+    if (held) {
+        view.holdTablePlace();
+        heldContents = view.widget();
+        QVERIFY(heldContents);
+        QVERIFY(view.findChild<QLabel *>(QStringLiteral("kpvHelpLabel")));
+        QVERIFY(!view.findChild<QTableWidget *>());
+        view.reset();
+        view.kernelChanged();
+        view.repaintBars();
+        QCOMPARE(view.toString(), QStringLiteral("No rows in kpv"));
+        QVERIFY(!view.findChild<QTableWidget *>());
+    }
 
     if (need == QLatin1String("show"))
         view.show();
@@ -293,6 +314,17 @@ void TestGpuViews::kernelProgressTableWaitsForItsNeed()
     QVERIFY(table);
     QVERIFY(view.widget());
     QVERIFY(view.widget()->isAncestorOf(table));
+    if (held) {
+        // The table stands in the held place, beside the same legend, and
+        // shows at once in a shown dock.
+        QCOMPARE(view.widget(), heldContents);
+        const QList<QAbstractScrollArea *> areas = heldContents->findChildren<QAbstractScrollArea *>(
+                QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(areas.size(), 1);
+        QCOMPARE(areas.first(), table);
+        QCOMPARE(heldContents->layout()->indexOf(table), 0);
+        QCOMPARE(table->isVisible(), view.isVisible());
+    }
     QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Progress"));
     QVERIFY(view.findChild<QLabel *>(QStringLiteral("kpvHelpLabel")));
     // Built once.
@@ -302,6 +334,35 @@ void TestGpuViews::kernelProgressTableWaitsForItsNeed()
     view.show();
     QCOMPARE(view.widget(), contents);
     QCOMPARE(view.table(), table);
+}
+
+void TestGpuViews::kernelProgressPlaceHasTheTablesShape()
+{
+    // The dock laid out with the table's place held and with the table:
+    // the same size hints, before and after the table takes the place.
+    GpuThreadWidget selector;
+    KernelProgressView built(nullptr, nullptr, selector);
+    built.buildContents();
+    KernelProgressView heldView(nullptr, nullptr, selector);
+    heldView.holdTablePlace();
+    QWidget *builtContents = built.widget();
+    QWidget *heldContents = heldView.widget();
+    QVERIFY(builtContents && heldContents);
+    const auto hints = [](const QDockWidget &dock) {
+        return QList<QSize> {dock.sizeHint(), dock.minimumSizeHint(), dock.maximumSize(),
+                             dock.widget()->sizeHint(), dock.widget()->minimumSizeHint()};
+    };
+    QCOMPARE(hints(heldView), hints(built));
+    QCOMPARE(heldView.widget()->sizePolicy(), built.widget()->sizePolicy());
+    heldView.buildContents();
+    QCOMPARE(hints(heldView), hints(built));
+    built.resize(500, 300);
+    heldView.resize(500, 300);
+    built.show();
+    heldView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&built));
+    QVERIFY(QTest::qWaitForWindowExposed(&heldView));
+    QCOMPARE(heldView.table()->geometry(), built.table()->geometry());
 }
 
 void TestGpuViews::kernelProgressFollowsTheAnswers()

@@ -1,6 +1,5 @@
 #include "debugger/logbook/ui/tracepointlogpanel.h"
 
-#include "debugger/logbook/ui/tracepointlogview.h"
 #include "debugger/logbook/ui/tracepointtextfilter.h"
 
 #include <QHBoxLayout>
@@ -9,7 +8,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-TracepointLogPanel::TracepointLogPanel(QWidget *parent, TracepointLogView *view,
+TracepointLogPanel::TracepointLogPanel(QWidget *parent, QWidget *view,
                                        TracepointTextFilter *filter)
     : QWidget(parent)
     , mTimer(this)

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class QLineEdit;
-class TracepointLogView;
 class TracepointTextFilter;
 
 // The tracepoint table above a line "Only show lines containing: " whose
@@ -16,8 +15,9 @@ class TracepointLogPanel : public QWidget
     Q_OBJECT
 
 public:
-    // The view becomes the panel's child; the filter is not owned.
-    TracepointLogPanel(QWidget *parent, TracepointLogView *view, TracepointTextFilter *filter);
+    // The view (the tracepoint table, or a widget of its shape holding its
+    // place) becomes the panel's child; the filter is not owned.
+    TracepointLogPanel(QWidget *parent, QWidget *view, TracepointTextFilter *filter);
 
     QLineEdit *filterEdit() const { return mEdit; }
 

@@ -55,6 +55,9 @@ void TracepointLogView::setModel(QAbstractItemModel *model)
         mLayoutChanged = connect(
             model, &QAbstractItemModel::layoutChanged, this,
             static_cast<void (TracepointLogView::*)()>(&TracepointLogView::measureShownRows));
+        // A table made for a log that already has hits measures them as
+        // it would have had they come in after it.
+        measureShownRows();
     }
 }
 

@@ -32,8 +32,9 @@ public:
 
     int sizeHintForRow(int row) const override;
     int sizeHintForColumn(int column) const override;
-    // Also measures the values cells in sight after each relayout of the
-    // model (a cleared filter shows every row again that way).
+    // Also measures the values cells in sight of the model's rows, and
+    // again after each relayout of the model (a cleared filter shows every
+    // row again that way).
     void setModel(QAbstractItemModel *model) override;
 
 signals:

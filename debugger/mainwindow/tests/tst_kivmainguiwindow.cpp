@@ -1,6 +1,7 @@
 #include "debugger/mainwindow/kivmaingui.h"
 
 #include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
@@ -11,6 +12,8 @@
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/logbook/ui/logbookview.h"
 #include "debugger/logbook/ui/logbookwidget.h"
+#include "debugger/logbook/ui/tracepointlogmodel.h"
+#include "debugger/logbook/ui/tracepointlogview.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivparallelstackview.h"
 #include "debugger/mainwindow/stackargslistview.h"
@@ -28,7 +31,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenu>
+#include <QSortFilterProxyModel>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -52,10 +58,13 @@ QDockWidget *dockNamed(const QString &objectName)
     return docks.size() == 1 ? docks.first() : nullptr;
 }
 
-// A dock whose pane is not built yet holds plain widgets in its place.
+// A dock whose pane is not built yet holds plain widgets in its place; the
+// kernel progress dock holds its table's place above its legend.
 bool waitsForItsPane(const QDockWidget *dock)
 {
     const QWidget *contents = dock->widget();
+    if (qobject_cast<const KernelProgressView *>(dock))
+        return contents && !contents->findChild<QTableWidget *>();
     return contents && contents->property("holdsPanePlace").toBool();
 }
 
@@ -113,6 +122,8 @@ ShownLayout shownDefaultLayout(bool filledAtOnce, const QByteArray &saved = QByt
         logic.getFortranModulesPane();
         if (KIVRawCommand *raw = logic.getRawCommand())
             raw->buildContents();
+        if (KernelProgressView *progress = logic.getKernelProgressView())
+            progress->buildContents();
         for (const char *name : {"mWatchpointDock", "mTracepointDock", "mTracepointLogDock"})
             emit dockNamed(QLatin1String(name))->visibilityChanged(true);
     }
@@ -168,6 +179,7 @@ private slots:
     void lateLogbookLogsTheSession_data();
     void lateLogbookLogsTheSession();
     void lateViewsShowThePointsMadeBefore();
+    void lateTracepointTableShowsTheLog();
     void groupListFollowsTheSessionsGroups();
     void groupListWaitsForTheSession();
     void framesStopAtBothEnds();
@@ -286,12 +298,12 @@ void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown_data()
     QTest::newRow("gpu devices") << "mGpuDeviceDock" << true;
     QTest::newRow("watchpoints") << "mWatchpointDock" << true;
     QTest::newRow("tracepoints") << "mTracepointDock" << true;
-    QTest::newRow("tracepoint output") << "mTracepointLogDock" << false;
+    QTest::newRow("tracepoint output") << "mTracepointLogDock" << true;
     QTest::newRow("fortran modules") << "ModulesDockWidget" << true;
     QTest::newRow("logbook") << "mLogbookDockWidget" << true;
     QTest::newRow("raw command") << "Raw Command" << false;
-    QTest::newRow("input/output") << "mIODock" << false;
-    QTest::newRow("kernel progress") << "kernel Progress View" << false;
+    QTest::newRow("input/output") << "mIODock" << true;
+    QTest::newRow("kernel progress") << "kernel Progress View" << true;
 }
 
 void TestKIVMainGUIWindow::hiddenDocksAreFilledWhenFirstShown()
@@ -330,6 +342,9 @@ void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown_data()
     QTest::newRow("breakpoints") << "mBreakpointDock";
     QTest::newRow("parallel stacks") << "mPSVDock";
     QTest::newRow("logbook") << "mLogbookDockWidget";
+    QTest::newRow("tracepoint output") << "mTracepointLogDock";
+    QTest::newRow("kernel progress") << "kernel Progress View";
+    QTest::newRow("input/output") << "mIODock";
 }
 
 void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown()
@@ -372,6 +387,12 @@ void TestKIVMainGUIWindow::restoredHiddenDockIsFilledWhenShown()
         view = logic.breakpointView(SimpleBreakpoint::BREAKPOINT);
     else if (objectName == QLatin1String("mLogbookDockWidget"))
         view = logic.getLogbookView()->getLogbookWidget();
+    else if (objectName == QLatin1String("mTracepointLogDock"))
+        view = dock->findChild<TracepointLogView *>();
+    else if (objectName == QLatin1String("kernel Progress View"))
+        view = logic.getKernelProgressView()->table();
+    else if (objectName == QLatin1String("mIODock"))
+        view = logic.getOutputView();
     else
         view = logic.getParallelStackView();
     QVERIFY(view);
@@ -519,6 +540,31 @@ void TestKIVMainGUIWindow::lateViewsShowThePointsMadeBefore()
     }
     QVERIFY(logic.breakpointView(SimpleBreakpoint::TRACEPOINT)->getRow(tracepoint) >= 0);
     QVERIFY(logic.breakpointView(SimpleBreakpoint::WATCHPOINT)->getRow(watchpoint) >= 0);
+}
+
+void TestKIVMainGUIWindow::lateTracepointTableShowsTheLog()
+{
+    KIVMainGUI logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    QDockWidget *dock = dockNamed(QStringLiteral("mTracepointLogDock"));
+    QVERIFY(dock);
+    QVERIFY(waitsForItsPane(dock));
+    QVERIFY(!dock->findChild<TracepointLogView *>());
+    // The log gathers hits before its table is made.
+    QVERIFY(logic.getTracepointLogModel());
+    QSortFilterProxyModel *filtered = logic.getTracepointLogModel()->textFilter();
+    QVERIFY(filtered);
+
+    MainWindow::getWindow()->show();
+    MainWindow::getWindow()->setDockWidgetVisible(dock, true);
+    dock->raise();
+    QTRY_VERIFY(hasItsPane(dock));
+    auto *table = dock->findChild<TracepointLogView *>();
+    QVERIFY(table);
+    // The table shows the filtered log, under the filter line.
+    QCOMPARE(table->model(), filtered);
+    QVERIFY(dock->findChild<QLineEdit *>());
+    QCOMPARE(dock->findChildren<TracepointLogView *>().size(), 1);
 }
 
 void TestKIVMainGUIWindow::groupListFollowsTheSessionsGroups()

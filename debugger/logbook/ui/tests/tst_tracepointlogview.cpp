@@ -44,6 +44,7 @@ private slots:
     void valuesColumnIsMeasuredInBatches();
     void staysAtTheBottomOnlyWhenItWasThere();
     void onlyRowsInSightAreMeasured();
+    void tableMadeLaterMeasuresTheHitsBefore();
 };
 
 void TestTracepointLogView::jumpToCode_data()
@@ -312,6 +313,30 @@ void TestTracepointLogView::onlyRowsInSightAreMeasured()
     // Scrolled into sight, it is.
     view.scrollTo(model.index(149, TracepointLogModel::ValuesColumn));
     QTRY_VERIFY(view.sizeHintForColumn(TracepointLogModel::ValuesColumn) > narrow);
+}
+
+void TestTracepointLogView::tableMadeLaterMeasuresTheHitsBefore()
+{
+    // The same hits, logged with the table there and before the table was
+    // made: both tables measure the values column alike.
+    const QStringList hits {QStringLiteral("1/1/0 x=1..1"),
+                            QStringLiteral("1/2/0 x=1..1 longer_variable_name=123456..123456")};
+    TracepointLogModel earlyModel(nullptr);
+    TracepointLogView early(nullptr);
+    early.setModel(&earlyModel);
+    early.resize(600, 200);
+    earlyModel.addTracepoints(answer(hits));
+    QTRY_VERIFY(early.sizeHintForColumn(TracepointLogModel::ValuesColumn) > 0);
+
+    TracepointLogModel lateModel(nullptr);
+    lateModel.addTracepoints(answer(hits));
+    TracepointLogView late(nullptr);
+    late.resize(600, 200);
+    late.setModel(&lateModel);
+    QTRY_VERIFY(late.sizeHintForColumn(TracepointLogModel::ValuesColumn) > 0);
+    QCOMPARE(late.sizeHintForColumn(TracepointLogModel::ValuesColumn),
+             early.sizeHintForColumn(TracepointLogModel::ValuesColumn));
+    QCOMPARE(late.sizeHintForRow(1), early.sizeHintForRow(1));
 }
 
 QTEST_MAIN(TestTracepointLogView)
