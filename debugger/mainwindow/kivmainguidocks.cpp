@@ -700,8 +700,9 @@ void KIVMainGUI::initTracepointView()
     // The table waits for the dock's first showing; until then the panel's
     // filter line stands under a view's shape, which the window lays the
     // dock out by as it would by the table.
-    buildWhenShown(mTracepointLogDock, &KIVMainGUI::buildTracepointLogView,
-                   new TracepointLogPanel(mTracepointLogDock, viewShape(mTracepointLogDock), textFilter));
+    auto *held = new TracepointLogPanel(mTracepointLogDock, viewShape(mTracepointLogDock),
+                                        textFilter);
+    buildWhenShown(mTracepointLogDock, &KIVMainGUI::buildTracepointLogView, held);
 }
 
 void KIVMainGUI::buildWatchpointsView()

@@ -318,8 +318,9 @@ void TestGpuViews::kernelProgressTableWaitsForItsNeed()
         // The table stands in the held place, beside the same legend, and
         // shows at once in a shown dock.
         QCOMPARE(view.widget(), heldContents);
-        const QList<QAbstractScrollArea *> areas = heldContents->findChildren<QAbstractScrollArea *>(
-                QString(), Qt::FindDirectChildrenOnly);
+        const QList<QAbstractScrollArea *> areas =
+                heldContents->findChildren<QAbstractScrollArea *>(QString(),
+                                                                  Qt::FindDirectChildrenOnly);
         QCOMPARE(areas.size(), 1);
         QCOMPARE(areas.first(), table);
         QCOMPARE(heldContents->layout()->indexOf(table), 0);
