@@ -229,8 +229,11 @@ struct NodeCells
     bool closed;
 };
 thread_local NodeCells nodeCells {nullptr, nullptr, 0, nullptr, nullptr, false};
-// Enough for the backtraces of one host's conversion, a few MB at most.
-constexpr int maxFreeCells = 1 << 15;
+// A worker keeps what it frees for the samples it makes next: cells passed
+// between threads come to lie beside cells that other threads write, and
+// workers merging over such cells slowed down up to threefold as a run went
+// on. 2^18 cells, 24 MB a thread, hold the copies of a thousand samples.
+constexpr int maxFreeCells = 1 << 18;
 
 void pushFreeCell(NodeCells &cells, void *block)
 {

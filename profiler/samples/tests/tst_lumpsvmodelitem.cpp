@@ -1142,7 +1142,7 @@ void TestLumPsvModelItem::nodesPassBetweenManyThreads()
     // and the older ones keep what they hold.
     using Nodes = std::vector<std::unique_ptr<LUMPSVModelItem>>;
     constexpr int threads = 4;
-    constexpr int perThread = 50000;
+    constexpr int perThread = 300000;
     const QString library = QStringLiteral("libnodes.so");
     const auto make = [&](Nodes &nodes, int count, int tag) {
         for (int i = 0; i < count; ++i) {
@@ -1261,7 +1261,7 @@ void TestLumPsvModelItem::sharedCellsAreTakenWhole()
     // thread then makes as many nodes from those batches: each is a cell
     // of its own, new nodes start empty, and the spare memory it sees falls
     // by exactly the nodes it made (no new slab was needed).
-    constexpr int count = 100000;
+    constexpr int count = 600000;
     std::thread([] {
         std::vector<std::unique_ptr<LUMPSVModelItem>> nodes;
         for (int i = 0; i < count; ++i)
