@@ -627,7 +627,8 @@ private:
     // until then it holds plain widgets of the pane's shape, so that the
     // window lays the dock out as if its pane were there.
     void buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)(), PaneShape shape);
-    // The same with widgets of the dock's own making holding the place.
+    // The same with widgets of the dock's own making holding the place
+    // (none for a dock that has its contents already).
     void buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)(), QWidget *holder);
     // The dock holds the widgets in its pane's place, marked as holding it.
     static void holdPlace(QDockWidget *dock, QWidget *holder);

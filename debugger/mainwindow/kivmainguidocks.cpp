@@ -160,7 +160,7 @@ void KIVMainGUI::holdPlace(QDockWidget *dock, QWidget *holder)
 
 void KIVMainGUI::buildWhenShown(QDockWidget *dock, void (KIVMainGUI::*build)(), QWidget *holder)
 {
-    if (holder && !dock->widget())
+    if (holder)
         holdPlace(dock, holder);
     // A restored layout, the Window menu or a raised tab shows the dock; a
     // getter that needs the contents builds them before. Builders return
