@@ -213,6 +213,17 @@ void MainWindow::showDockWidgets()
     mDocksHidden = false;
 }
 
+void MainWindow::wantDocksAsLaidOut()
+{
+    const QList<QDockWidget *> docks = findChildren<QDockWidget *>(QString(),
+                                                                   Qt::FindDirectChildrenOnly);
+    for (QDockWidget *dock : docks) {
+        trackDock(dock);
+        // Whether the dock shows once the window does: hidden by no one.
+        mDockVisibility[dock] = dock->isVisibleTo(this);
+    }
+}
+
 void MainWindow::dockWidgetVisibilityChanged(bool)
 {
     if (mDocksHidden)

@@ -46,6 +46,9 @@ public:
     void setToolBarVisible(QToolBar *toolBar, bool visible);
     void hideDockWidgets();
     void showDockWidgets();
+    // Takes the docks the window's layout shows, and those it closes, for
+    // the ones wanted: a layout restored before the docks are hidden.
+    void wantDocksAsLaidOut();
     bool areDocksHidden() const { return mDocksHidden; }
     // The visibility wanted for a tracked dock or tool bar; false without
     // an entry.

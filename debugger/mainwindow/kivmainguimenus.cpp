@@ -414,8 +414,15 @@ void KIVMainGUI::initWindowLayout()
             = QByteArray::fromPercentEncoding(config->getDockWindows().toLocal8Bit(), '%');
         // A layout that does not restore (another version, damaged text)
         // leaves the default one.
-        if (!saved.isEmpty() && !mainWindow().restoreState(saved, kLayoutVersion))
-            qWarning("The saved window layout could not be restored; the default layout is used");
+        if (!saved.isEmpty()) {
+            // The docks the saved layout shows, and those it closes, are so
+            // once the welcome page, which hides them all, goes.
+            if (mainWindow().restoreState(saved, kLayoutVersion))
+                mainWindow().wantDocksAsLaidOut();
+            else
+                qWarning("The saved window layout could not be restored; the default layout "
+                         "is used");
+        }
         resizeNameColumns(config->getCurrentLineVariablesNameWidth(),
                           config->getLocalVariablesNameWidth(),
                           config->getEvaluateVariablesNameWidth());

@@ -155,6 +155,61 @@ ShownLayout shownDefaultLayout(bool filledAtOnce, const QByteArray &saved = QByt
     return result;
 }
 
+// The layout a window with every pane built saved after the user changed
+// the dock: "shown", "closed", or moved to the "left", "right" or "top"
+// area. This is the user's layout the configuration keeps between runs;
+// empty when the window could not show.
+QByteArray savedLayout(const QString &dockName, const QString &change)
+{
+    WindowFixture window(true, true);
+    WindowLogic &logic = *window.logic;
+    MainWindow *main = MainWindow::getWindow();
+    logic.windowFirstShown();
+    main->show();
+    logic.hideWelcomePage();
+    QDockWidget *moved = dockNamed(dockName);
+    if (!QTest::qWaitForWindowExposed(main) || !moved)
+        return QByteArray();
+    if (change == QLatin1String("shown") || change == QLatin1String("closed")) {
+        main->setDockWidgetVisible(moved, change == QLatin1String("shown"));
+    } else {
+        const Qt::DockWidgetArea area = change == QLatin1String("left")
+                ? Qt::LeftDockWidgetArea
+                : change == QLatin1String("right") ? Qt::RightDockWidgetArea
+                                                   : Qt::TopDockWidgetArea;
+        main->addDockWidget(area, moved);
+    }
+    QCoreApplication::processEvents();
+    return main->saveState(310);
+}
+
+// The docks closed once the welcome page goes, after starting as the
+// start-up starts it: on its welcome page, with its docks hidden.
+QStringList closedPastTheWelcomePage(const QByteArray &saved)
+{
+    WindowFixture window(true, false);
+    WindowLogic &logic = *window.logic;
+    MainWindow *main = MainWindow::getWindow();
+    window.config->setDockWindows(layoutSetting(saved));
+    logic.initWindowLayout();
+    main->hideDockWidgets();
+    main->show();
+    if (!QTest::qWaitForWindowExposed(main))
+        return QStringList();
+    logic.windowFirstShown();
+    logic.hideWelcomePage();
+    QCoreApplication::processEvents();
+    QStringList closed;
+    const QList<QDockWidget *> docks
+            = main->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QDockWidget *dock : docks) {
+        if (dock->isHidden())
+            closed << dock->objectName();
+    }
+    closed.sort();
+    return closed;
+}
+
 } // namespace
 
 // The debugger window as init() builds it: its docks, tool bars and saved
@@ -186,6 +241,8 @@ private slots:
     void lateDocksKeepTheDefaultLayout();
     void savedLayoutRestoresTheSame_data();
     void savedLayoutRestoresTheSame();
+    void savedDocksShowPastTheWelcomePage_data();
+    void savedDocksShowPastTheWelcomePage();
 };
 
 void TestKIVMainGUIWindow::cleanup()
@@ -675,31 +732,7 @@ void TestKIVMainGUIWindow::savedLayoutRestoresTheSame()
 {
     QFETCH(QString, dock);
     QFETCH(QString, change);
-    // The layout a window with every pane built saved: the user's layout
-    // the configuration keeps between runs.
-    QByteArray saved;
-    {
-        WindowFixture window(true, true);
-        WindowLogic &logic = *window.logic;
-        MainWindow *main = MainWindow::getWindow();
-        logic.windowFirstShown();
-        main->show();
-        logic.hideWelcomePage();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        QDockWidget *moved = dockNamed(dock);
-        QVERIFY2(moved, qPrintable(dock));
-        if (change == QLatin1String("shown") || change == QLatin1String("closed")) {
-            main->setDockWidgetVisible(moved, change == QLatin1String("shown"));
-        } else {
-            const Qt::DockWidgetArea area = change == QLatin1String("left")
-                    ? Qt::LeftDockWidgetArea
-                    : change == QLatin1String("right") ? Qt::RightDockWidgetArea
-                                                       : Qt::TopDockWidgetArea;
-            main->addDockWidget(area, moved);
-        }
-        QCoreApplication::processEvents();
-        saved = main->saveState(310);
-    }
+    const QByteArray saved = savedLayout(dock, change);
     QVERIFY(!saved.isEmpty());
     const ShownLayout late = shownDefaultLayout(false, saved);
     const ShownLayout atOnce = shownDefaultLayout(true, saved);
@@ -712,6 +745,38 @@ void TestKIVMainGUIWindow::savedLayoutRestoresTheSame()
     QVERIFY(!late.geometries.isEmpty());
     // The restored layout is not the default one.
     QVERIFY(late.state != shownDefaultLayout(true).state);
+}
+
+void TestKIVMainGUIWindow::savedDocksShowPastTheWelcomePage_data()
+{
+    QTest::addColumn<QString>("dock");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("shown");
+    // Docks the window makes hidden, and ones it makes shown.
+    QTest::newRow("registers shown") << "Registers" << "shown" << true;
+    QTest::newRow("raw command shown") << "Raw Command" << "shown" << true;
+    QTest::newRow("fortran modules shown") << "ModulesDockWidget" << "shown" << true;
+    QTest::newRow("logbook closed") << "mLogbookDockWidget" << "closed" << false;
+    QTest::newRow("input/output closed") << "mIODock" << "closed" << false;
+    QTest::newRow("evaluate closed") << "mEvaluateDock" << "closed" << false;
+    QTest::newRow("locals on the left") << "LocalVariableDockWidget" << "left" << true;
+}
+
+void TestKIVMainGUIWindow::savedDocksShowPastTheWelcomePage()
+{
+    QFETCH(QString, dock);
+    QFETCH(QString, change);
+    QFETCH(bool, shown);
+    const QByteArray saved = savedLayout(dock, change);
+    QVERIFY(!saved.isEmpty());
+    // The welcome page hides every dock; the session then finds the ones
+    // the user left shown, and not the ones the user closed.
+    const QStringList closed = closedPastTheWelcomePage(saved);
+    QCOMPARE(closed.contains(dock), !shown);
+    // The others are as the window made them: the registers closed, the
+    // parallel stacks shown.
+    QCOMPARE(closed.contains(QStringLiteral("Registers")), dock != QLatin1String("Registers"));
+    QVERIFY(!closed.contains(QStringLiteral("mPSVDock")));
 }
 
 QTEST_MAIN(TestKIVMainGUIWindow)
