@@ -150,7 +150,9 @@ void TestProcInfo::name()
     QFETCH(QString, name);
 
     Child child(arguments);
-    QCOMPARE(ProcInfo::getName(child.pid()), name);
+    // The kernel closes the start-up pipe before it sets up the new
+    // program's arguments: for a moment the name is the short command name.
+    QTRY_COMPARE_WITH_TIMEOUT(ProcInfo::getName(child.pid()), name, 10000);
     QVERIFY(!ProcInfo::getName(child.pid()).contains("marker-in-environment"));
 }
 
