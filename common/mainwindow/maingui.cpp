@@ -50,14 +50,20 @@
 #include <QDir>
 #include <QFont>
 #include <QLabel>
-#include <QShortcut>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
+
+// Taken by the first logic made after the start-up's request.
+bool sDocksAfterFirstShow = false;
 
 struct ToolInstances
 {
@@ -433,8 +439,21 @@ bool MainGUI::isWelcomePageShowing() const
         && mWelcomeStack->currentWidget() == mWelcomePageArea;
 }
 
+void MainGUI::setDocksAfterFirstShow(bool later)
+{
+    sDocksAfterFirstShow = later;
+}
+
+bool MainGUI::takeDocksAfterFirstShow()
+{
+    return std::exchange(sDocksAfterFirstShow, false);
+}
+
 void MainGUI::emitToolStartupOnce()
 {
+    // An action finds the whole window; without one the window waits.
+    if (isSignalConnected(QMetaMethod::fromSignal(&MainGUI::toolStartupOnce)))
+        ensureWindowContents();
     emit toolStartupOnce();
     disconnect(this, &MainGUI::toolStartupOnce, nullptr, nullptr);
 }

@@ -114,6 +114,13 @@ public:
     // Called once by the start-up, a turn of the event loop after the window
     // was first shown and painted: for what the first frame does without.
     virtual void windowFirstShown();
+    // Asked by the start-up before the first logic is made, for a window
+    // that first shows its welcome page: what the page hides (docks) may be
+    // made once the window is up. The first logic made takes the request.
+    static void setDocksAfterFirstShow(bool later);
+    // Makes what waits for the window's first show, at once; nothing when
+    // made. Done before a start-up action runs and as the welcome page goes.
+    virtual void ensureWindowContents() { }
 
     // Connects the start-up action the command line asks for to
     // toolStartupOnce (queued); nothing when none applies.
@@ -444,6 +451,8 @@ protected:
     OptionsDialog *getOptionsDialog();
     // The text Find searches for when the widget has the focus.
     virtual QString menuFindSearchStringForWidget(const QWidget *widget) const;
+    // Whether this logic is the one to make its docks after the first show.
+    static bool takeDocksAfterFirstShow();
     virtual void initProjectFilesIndex();
     virtual void initFileMenu(KIVConfig *config);
     virtual void initEditMenu();

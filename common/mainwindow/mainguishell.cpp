@@ -163,6 +163,7 @@ void MainGUI::assistantError(const QString &message, QWidget *parent)
 
 void MainGUI::hideWelcomePage()
 {
+    ensureWindowContents();
     if (isWelcomePageShowing())
         mWindow.showDockWidgets();
     if (mRemoteLaunchUiLogic)

@@ -198,6 +198,12 @@ void MainWindow::hideDockWidgets()
 
 void MainWindow::showDockWidgets()
 {
+    showWantedDockWidgets();
+    mDocksHidden = false;
+}
+
+void MainWindow::showWantedDockWidgets()
+{
     // Copies: showing a widget may destroy another (its destroyed() signal
     // then edits the maps).
     const QMap<QObject *, bool> docks = mDockVisibility;
@@ -210,7 +216,6 @@ void MainWindow::showDockWidgets()
         if (mToolBarVisibility.contains(it.key()))
             static_cast<QWidget *>(it.key())->setVisible(it.value());
     }
-    mDocksHidden = false;
 }
 
 void MainWindow::wantDocksAsLaidOut()

@@ -46,6 +46,10 @@ public:
     void setToolBarVisible(QToolBar *toolBar, bool visible);
     void hideDockWidgets();
     void showDockWidgets();
+    // Shows the docks and tool bars as wanted while they still count as
+    // hidden, so that their changes are not taken for the user's: for
+    // laying out docks the user is not to see yet.
+    void showWantedDockWidgets();
     // Takes the docks the window's layout shows, and those it closes, for
     // the ones wanted: a layout restored before the docks are hidden.
     void wantDocksAsLaidOut();

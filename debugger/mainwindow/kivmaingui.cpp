@@ -98,26 +98,14 @@ void KIVMainGUI::init()
     connect(this, &MainGUI::sessionInitiating, this, [this] { mSessionDialogsRunning = true; });
     connect(this, &MainGUI::sessionTerminated, this, [this] { mSessionDialogsRunning = false; });
     initProjectFiles();
-    initFortranModulesSelector();
-    initFindInFilesDialog();
-    initBreakpointWatchers();
-    initStackLocalsCurrentLine();
-    initRegistersWindow();
-    initGPUDeviceView();
-    initEvaluateDock();
-    initBreakAndWatchpointViews();
-    initGroupDockWindow();
-    initParallelStackView();
-    initCUDAWindows();
-    initTracepointView();
-    initLogbookView();
-    // The bottom docks take their sizes from the input/output view: until
-    // it is built (on the dock's first showing, once the window is up or as
-    // a session starts), widgets of its shape hold its place.
-    if (mIODock && !mIODock->widget())
-        holdPlace(mIODock, KIVOutputView::makePlaceHolder(mIODock));
-    initMessageQueues();
-    initRawCommand();
+    // A window first shown on its welcome page, which hides the docks,
+    // makes them once it is up (buildLateDocks). The process controls are
+    // made at once: the menu bar shows their Control menu.
+    mDocksLate = takeDocksAfterFirstShow();
+    if (mDocksLate)
+        initGroupDockWindow();
+    else
+        initDocks();
     // The panes waiting for their docks' first showing are all there
     // before a session starts; the start-up builds them once the window is
     // up (windowFirstShown), a window already shown right after this.
@@ -145,6 +133,31 @@ void KIVMainGUI::init()
     if (GuiExceptionHandler *handler = exceptionHandler())
         connect(handler, &ExceptionHandler::disableMemoryDebugging, this,
                 &KIVMainGUI::disableMemoryDebugging);
+}
+
+void KIVMainGUI::initDocks()
+{
+    initFortranModulesSelector();
+    initFindInFilesDialog();
+    initBreakpointWatchers();
+    initStackLocalsCurrentLine();
+    initRegistersWindow();
+    initGPUDeviceView();
+    initEvaluateDock();
+    initBreakAndWatchpointViews();
+    if (!mGroupDockWindow)
+        initGroupDockWindow();
+    initParallelStackView();
+    initCUDAWindows();
+    initTracepointView();
+    initLogbookView();
+    // The bottom docks take their sizes from the input/output view: until
+    // it is built (on the dock's first showing, once the window is up or as
+    // a session starts), widgets of its shape hold its place.
+    if (mIODock && !mIODock->widget())
+        holdPlace(mIODock, KIVOutputView::makePlaceHolder(mIODock));
+    initMessageQueues();
+    initRawCommand();
 }
 
 bool KIVMainGUI::isEditingAllowed() const

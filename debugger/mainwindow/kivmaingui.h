@@ -132,6 +132,7 @@ public:
     // seldom-used ones above); each is built once.
     void buildDockContents();
     void windowFirstShown() override;
+    void ensureWindowContents() override;
 
     // The debugger's one breakpoint model, made with this controller.
     BreakpointModel *getBreakpointModel() const { return mBreakpointModel; }
@@ -588,6 +589,9 @@ private:
     // The builders of the window, called once by init() in this order;
     // those of windows and dialogs seldom used are called by their getters.
     void initProcessDetails();
+    // Every dock after the project files, made by init() or, late, by
+    // buildLateDocks().
+    void initDocks();
     void initFortranModulesSelector();
     void initStackLocalsCurrentLine();
     void initRegistersWindow();
@@ -890,9 +894,12 @@ private:
     void initControlMenu();
     void initToolsMenu();
     QAction *addToolsEntry(ToolsEntry entry, const QString &text, bool checkable);
-    // A window menu toggle of the dock; a null text takes the dock's title.
-    void addWindowToggle(WindowToggle toggle, QDockWidget *dock, const QString &text,
-                         bool enabled);
+    // A window menu toggle of the dock, before the action (at the end for
+    // none); a null text takes the dock's title.
+    void addWindowToggle(WindowToggle toggle, QDockWidget *dock, const QString &text, bool enabled,
+                         QAction *before);
+    // Focus Controls and every dock's toggle, in the menu's order.
+    void addWindowToggles(QAction *before);
     // Whether the message-queue window shows.
     bool isMessageQueueDialogShown() const;
     // Saving and restoring a layout leaves the process-control and threads
@@ -905,11 +912,24 @@ private:
     };
     ProcessDocksState holdProcessDocks();
     void restoreProcessDocks(const ProcessDocksState &state);
+    // Puts back the user's saved layout and name column widths.
+    void restoreSavedLayout();
+    // The late docks: made, given their Window menu entries and laid out as
+    // in a window not shown yet, with nothing of them shown; once.
+    void buildLateDocks();
     // The Current Line(s), Locals and Evaluate panes' name columns.
     void resizeNameColumns(int currentLine, int locals, int evaluate);
 
     QAction *mControlMenuAction = nullptr;
     QAction *mToolsMenuAction = nullptr;
+    // Whether the docks (but the process controls) wait for the window's
+    // first show, and where their Window menu entries then go.
+    bool mDocksLate = false;
+    int mWindowTogglesAt = -1;
+    // Late docks take the user's layout as they first show.
+    bool mSavedLayoutWaits = false;
+    // The welcome page as the Window menu was made.
+    bool mWindowTogglesWelcome = false;
     // Children of this controller.
     QAction *mToolsMenuActions[ToolsEntryCount] = {};
     QAction *mWindowMenuToggles[WindowToggleCount] = {};

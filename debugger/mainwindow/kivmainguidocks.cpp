@@ -857,6 +857,7 @@ KIVCurrentLineView *KIVMainGUI::getCurrentLineView() const
 
 void KIVMainGUI::buildDockContents()
 {
+    buildLateDocks();
     // In the order init() once built them, so that the panes follow the
     // controller's signals in the same order.
     buildStackView();
@@ -869,6 +870,9 @@ void KIVMainGUI::buildDockContents()
 
 void KIVMainGUI::windowFirstShown()
 {
+    // The docks take the input/output view's place holder, as when made
+    // before the window.
+    buildLateDocks();
     MainGUI::windowFirstShown();
     buildDockContents();
 }

@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -133,55 +134,65 @@ FileMenu *KIVMainGUI::getFileMenu() const
 }
 
 void KIVMainGUI::addWindowToggle(WindowToggle toggle, QDockWidget *dock, const QString &text,
-                                 bool enabled)
+                                 bool enabled, QAction *before)
 {
     if (!dock)
         return;
     auto *action = new ToggleAction(this, dock, text, enabled);
-    mWindowMenu->addAction(action);
+    mWindowMenu->insertAction(before, action);
     mWindowMenuToggles[toggle] = action;
 }
 
 void KIVMainGUI::initWindowMenu(KIVConfig *config)
 {
     MainGUI::initWindowMenu(config);
-    const bool welcome = isWelcomePageShowing();
+    mWindowTogglesWelcome = isWelcomePageShowing();
+    // Late docks get their entries here when made.
+    if (mDocksLate)
+        mWindowTogglesAt = mWindowMenu->actions().size();
+    else
+        addWindowToggles(nullptr);
+}
+
+void KIVMainGUI::addWindowToggles(QAction *before)
+{
+    const bool welcome = mWindowTogglesWelcome;
     const bool core = Morphable::isCoreMode();
+    const auto add
+        = [this, before](WindowToggle toggle, QDockWidget *dock, const QString &text,
+                         bool enabled) { addWindowToggle(toggle, dock, text, enabled, before); };
 
     if (mGroupDockWindow) {
         auto *focus = new QAction(tr("Foc&us Controls"), this);
         focus->setCheckable(true);
         connect(focus, &QAction::triggered, mGroupDockWindow.data(),
                 &KIVGroupDockWindow::toggleFocusControls);
-        mWindowMenu->addAction(focus);
+        mWindowMenu->insertAction(before, focus);
         mWindowMenuToggles[FocusControlsToggle] = focus;
     }
-    addWindowToggle(ProcessControlToggle, mGroupDockWindow, QString(), !welcome);
-    addWindowToggle(ThreadsToggle, mThreadDock,
-                    QLatin1Char('&') + Nomenclature::thread(true, true, false, true),
-                    !welcome && Morphable::getFocusMode() != FocusGroup);
-    addWindowToggle(GpuThreadsToggle, mGpuThreadDock, QString(), !welcome);
+    add(ProcessControlToggle, mGroupDockWindow, QString(), !welcome);
+    add(ThreadsToggle, mThreadDock,
+        QLatin1Char('&') + Nomenclature::thread(true, true, false, true),
+        !welcome && Morphable::getFocusMode() != FocusGroup);
+    add(GpuThreadsToggle, mGpuThreadDock, QString(), !welcome);
     const bool breakpoints = !welcome && !core;
-    addWindowToggle(BreakpointsToggle, mBreakpointDock, tr("&Breakpoints"), breakpoints);
-    addWindowToggle(WatchpointsToggle, mWatchpointDock, tr("&Watchpoints"), breakpoints);
-    addWindowToggle(TracepointsToggle, mTracepointDock, tr("Tra&cepoints"), breakpoints);
-    addWindowToggle(TracepointOutputToggle, mTracepointLogDock, tr("Tracepoint &Output"),
-                    breakpoints);
-    addWindowToggle(LogbookToggle, mLogbookDockWidget, tr("Lo&gbook"), breakpoints);
-    addWindowToggle(ParallelStackToggle, mPSVDock, tr("&Parallel Stack View"), !welcome);
-    addWindowToggle(LocalsToggle, mLocalsDock, tr("&Local Variables"), !welcome);
-    addWindowToggle(CurrentLineToggle, mCurrentLineDock, tr("Current Line(s) &Variables"),
-                    !welcome);
-    addWindowToggle(StackToggle, mStackDock, tr("Current &Stack"), !welcome);
-    addWindowToggle(EvaluateToggle, mEvaluateDock, tr("&Evaluate Expressions"), !welcome);
-    addWindowToggle(ProjectFilesToggle, mProjectFilesDock, tr("Pro&ject Files"), !welcome);
-    addWindowToggle(FortranModulesToggle, mFortranModulesDock, tr("&Fortran Modules"),
-                    !welcome && mFortranModulesShown);
-    addWindowToggle(KernelProgressToggle, mKernelProgressView, QString(), !welcome);
-    addWindowToggle(GpuDevicesToggle, mGpuDeviceDock, tr("&GPU Devices"), !welcome);
-    addWindowToggle(RegistersToggle, mRegistersDock, tr("&Registers"), !welcome);
-    addWindowToggle(RawCommandToggle, mRawCommand, tr("Raw Co&mmand"),
-                    !welcome && mSessionStarted);
+    add(BreakpointsToggle, mBreakpointDock, tr("&Breakpoints"), breakpoints);
+    add(WatchpointsToggle, mWatchpointDock, tr("&Watchpoints"), breakpoints);
+    add(TracepointsToggle, mTracepointDock, tr("Tra&cepoints"), breakpoints);
+    add(TracepointOutputToggle, mTracepointLogDock, tr("Tracepoint &Output"), breakpoints);
+    add(LogbookToggle, mLogbookDockWidget, tr("Lo&gbook"), breakpoints);
+    add(ParallelStackToggle, mPSVDock, tr("&Parallel Stack View"), !welcome);
+    add(LocalsToggle, mLocalsDock, tr("&Local Variables"), !welcome);
+    add(CurrentLineToggle, mCurrentLineDock, tr("Current Line(s) &Variables"), !welcome);
+    add(StackToggle, mStackDock, tr("Current &Stack"), !welcome);
+    add(EvaluateToggle, mEvaluateDock, tr("&Evaluate Expressions"), !welcome);
+    add(ProjectFilesToggle, mProjectFilesDock, tr("Pro&ject Files"), !welcome);
+    add(FortranModulesToggle, mFortranModulesDock, tr("&Fortran Modules"),
+        !welcome && mFortranModulesShown);
+    add(KernelProgressToggle, mKernelProgressView, QString(), !welcome);
+    add(GpuDevicesToggle, mGpuDeviceDock, tr("&GPU Devices"), !welcome);
+    add(RegistersToggle, mRegistersDock, tr("&Registers"), !welcome);
+    add(RawCommandToggle, mRawCommand, tr("Raw Co&mmand"), !welcome && mSessionStarted);
 }
 
 void KIVMainGUI::updateMenuStates()
@@ -402,33 +413,90 @@ void KIVMainGUI::resizeNameColumns(int currentLine, int locals, int evaluate)
 void KIVMainGUI::initWindowLayout()
 {
     MainGUI::initWindowLayout();
+    // Late docks are laid out as they are made.
+    if (mDocksLate)
+        return;
     const ProcessDocksState docks = holdProcessDocks();
     // The docks take their sizes from the events of the window just built;
     // a script run drives the window itself.
     if (!mArgParser || mArgParser->getScriptFile().isEmpty())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     mDefaultLayout = mainWindow().saveState(kLayoutVersion);
-
-    if (const KIVConfig *config = KIVConfig::getInstance()) {
-        const QByteArray saved
-            = QByteArray::fromPercentEncoding(config->getDockWindows().toLocal8Bit(), '%');
-        // A layout that does not restore (another version, damaged text)
-        // leaves the default one.
-        if (!saved.isEmpty()) {
-            // The docks the saved layout shows, and those it closes, are so
-            // once the welcome page, which hides them all, goes.
-            if (mainWindow().restoreState(saved, kLayoutVersion))
-                mainWindow().wantDocksAsLaidOut();
-            else
-                qWarning("The saved window layout could not be restored; the default layout "
-                         "is used");
-        }
-        resizeNameColumns(config->getCurrentLineVariablesNameWidth(),
-                          config->getLocalVariablesNameWidth(),
-                          config->getEvaluateVariablesNameWidth());
-    }
+    restoreSavedLayout();
     restoreProcessDocks(docks);
     FeatureDockWidget::loadedAllDockWidgets();
+}
+
+void KIVMainGUI::buildLateDocks()
+{
+    if (!mDocksLate)
+        return;
+    mDocksLate = false;
+    MainWindow &window = mainWindow();
+    QLayout *layout = window.layout();
+    // The user goes on seeing the welcome page: nothing is painted until
+    // the docks are hidden again, and the window is laid out once, with
+    // every dock shown as in a window not shown yet.
+    window.setUpdatesEnabled(false);
+    layout->setEnabled(false);
+    initDocks();
+    // With their contents, as the session finds them.
+    buildIOView();
+    buildDockContents();
+    addWindowToggles(mWindowMenu->actions().value(mWindowTogglesAt));
+    window.hideDockWidgets();
+    window.showWantedDockWidgets();
+    const ProcessDocksState docks = holdProcessDocks();
+    layout->setEnabled(true);
+    layout->activate();
+    mDefaultLayout = window.saveState(kLayoutVersion);
+    restoreProcessDocks(docks);
+    FeatureDockWidget::loadedAllDockWidgets();
+    window.hideDockWidgets();
+    window.setUpdatesEnabled(true);
+    // The user's layout is laid out as the docks first show, as in a
+    // window made with them.
+    mSavedLayoutWaits = true;
+}
+
+void KIVMainGUI::ensureWindowContents()
+{
+    buildLateDocks();
+    if (!mSavedLayoutWaits)
+        return;
+    mSavedLayoutWaits = false;
+    MainWindow &window = mainWindow();
+    const ProcessDocksState docks = holdProcessDocks();
+    restoreSavedLayout();
+    restoreProcessDocks(docks);
+    FeatureDockWidget::loadedAllDockWidgets();
+    // Restoring shows the docks the layout has; they wait for the welcome
+    // page to go.
+    if (window.areDocksHidden())
+        window.hideDockWidgets();
+}
+
+void KIVMainGUI::restoreSavedLayout()
+{
+    const KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        return;
+    const QByteArray saved
+        = QByteArray::fromPercentEncoding(config->getDockWindows().toLocal8Bit(), '%');
+    // A layout that does not restore (another version, damaged text)
+    // leaves the default one.
+    if (!saved.isEmpty()) {
+        // The docks the saved layout shows, and those it closes, are so
+        // once the welcome page, which hides them all, goes.
+        if (mainWindow().restoreState(saved, kLayoutVersion))
+            mainWindow().wantDocksAsLaidOut();
+        else
+            qWarning("The saved window layout could not be restored; the default layout "
+                     "is used");
+    }
+    resizeNameColumns(config->getCurrentLineVariablesNameWidth(),
+                      config->getLocalVariablesNameWidth(),
+                      config->getEvaluateVariablesNameWidth());
 }
 
 void KIVMainGUI::resetWindowLayout()
@@ -446,6 +514,8 @@ void KIVMainGUI::resetWindowLayout()
 
 bool KIVMainGUI::onMainWindowAboutToClose()
 {
+    // The layout saved names every dock, where the user left it.
+    ensureWindowContents();
     if (!MainGUI::onMainWindowAboutToClose())
         return false;
     if (mGroupDockWindow)

@@ -575,7 +575,11 @@ int strixMain(int argc, char **argv)
     MainGUI::setDebuggerToolInstance(DebuggerTool::instance());
     MainGUI::setProfilerToolInstance(ProfilerTool::instance());
     UserScreenshots::installInWindowMenu();
+    // A window first showing its welcome page makes the docks the page
+    // hides once it is up; only the first logic, made here, may.
+    MainGUI::setDocksAfterFirstShow(!offline && screenshots.isEmpty());
     MainGUI *gui = ZorvaneToolWithLogic::createInitialLogic(parser);
+    MainGUI::setDocksAfterFirstShow(false);
     // An offline run has nobody to close a window that blocks it: the
     // watchdog asks the logic to kill the session instead.
     OfflineWatchdog *watchdog = OfflineWatchdog::createWatchdog();

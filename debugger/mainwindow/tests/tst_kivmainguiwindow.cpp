@@ -210,6 +210,95 @@ QStringList closedPastTheWelcomePage(const QByteArray &saved)
     return closed;
 }
 
+// The places of the docks the window shows, and the names of those it
+// hides or keeps behind another tab: where these were last put is no
+// longer seen.
+QStringList dockGeometries()
+{
+    QStringList geometries;
+    const MainWindow *main = MainWindow::getWindow();
+    const QList<QDockWidget *> docks
+            = main->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QDockWidget *dock : docks) {
+        if (!dock->isVisible() || !main->rect().intersects(dock->geometry())) {
+            geometries << dock->objectName() + QStringLiteral(" unseen");
+            continue;
+        }
+        geometries << QStringLiteral("%1 %2,%3 %4x%5")
+                              .arg(dock->objectName())
+                              .arg(dock->x())
+                              .arg(dock->y())
+                              .arg(dock->width())
+                              .arg(dock->height());
+    }
+    geometries.sort();
+    return geometries;
+}
+
+// The window as the start-up shows it, on its welcome page with its docks
+// hidden, its docks made with it or once it is up; then left for a session.
+struct StartedWindow
+{
+    bool shown = false;
+    // What the welcome page showed before and after the window's first show
+    // was handled (which makes late docks).
+    QImage welcomeBefore;
+    QImage welcomeAfter;
+    // Docks made, and docks visible, on the welcome page.
+    int docksBefore = 0;
+    int docksAfter = 0;
+    int visibleOnWelcome = 0;
+    QStringList windowMenu;
+    // The layout and the docks' places once the welcome page went, and the
+    // places after resetting the layout to the default one.
+    QByteArray state;
+    QStringList geometries;
+    QStringList resetGeometries;
+};
+
+StartedWindow startedWindow(bool late, const QByteArray &saved = QByteArray())
+{
+    StartedWindow result;
+    MainGUI::setDocksAfterFirstShow(late);
+    WindowFixture window(true, false);
+    MainGUI::setDocksAfterFirstShow(false);
+    WindowLogic &logic = *window.logic;
+    MainWindow *main = MainWindow::getWindow();
+    if (!saved.isEmpty())
+        window.config->setDockWindows(layoutSetting(saved));
+    logic.initWindowLayout();
+    const auto docks = [main] {
+        return main->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    main->hideDockWidgets();
+    main->show();
+    if (!QTest::qWaitForWindowExposed(main))
+        return result;
+    QCoreApplication::processEvents();
+    result.welcomeBefore = main->grab().toImage();
+    result.docksBefore = docks().size();
+    logic.windowFirstShown();
+    QCoreApplication::processEvents();
+    result.welcomeAfter = main->grab().toImage();
+    result.docksAfter = docks().size();
+    for (QDockWidget *dock : docks())
+        result.visibleOnWelcome += dock->isVisible() ? 1 : 0;
+    if (QMenu *menu = WindowFixture::menu(QStringLiteral("&Window"))) {
+        for (QAction *action : menu->actions())
+            result.windowMenu << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    logic.hideWelcomePage();
+    QCoreApplication::processEvents();
+    result.state = main->saveState(310);
+    result.geometries = dockGeometries();
+    logic.resetWindowLayout();
+    logic.raiseDockWidgets();
+    QCoreApplication::processEvents();
+    result.resetGeometries = dockGeometries();
+    result.shown = true;
+    return result;
+}
+
 } // namespace
 
 // The debugger window as init() builds it: its docks, tool bars and saved
@@ -243,6 +332,12 @@ private slots:
     void savedLayoutRestoresTheSame();
     void savedDocksShowPastTheWelcomePage_data();
     void savedDocksShowPastTheWelcomePage();
+    void docksMadeOnceShownKeepTheWindow_data();
+    void docksMadeOnceShownKeepTheWindow();
+    void lateDocksAreMadeBeforeTheyAreNeeded_data();
+    void lateDocksAreMadeBeforeTheyAreNeeded();
+    void closedOnTheWelcomePageKeepsTheLayout_data();
+    void closedOnTheWelcomePageKeepsTheLayout();
 };
 
 void TestKIVMainGUIWindow::cleanup()
@@ -777,6 +872,152 @@ void TestKIVMainGUIWindow::savedDocksShowPastTheWelcomePage()
     // parallel stacks shown.
     QCOMPARE(closed.contains(QStringLiteral("Registers")), dock != QLatin1String("Registers"));
     QVERIFY(!closed.contains(QStringLiteral("mPSVDock")));
+}
+
+void TestKIVMainGUIWindow::docksMadeOnceShownKeepTheWindow_data()
+{
+    QTest::addColumn<QString>("dock");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("default layout") << QString() << QString();
+    QTest::newRow("registers shown") << "Registers" << "shown";
+    QTest::newRow("logbook closed") << "mLogbookDockWidget" << "closed";
+    QTest::newRow("evaluate on the right") << "mEvaluateDock" << "right";
+    QTest::newRow("parallel stacks on the top") << "mPSVDock" << "top";
+    QTest::newRow("process controls on the left") << "GroupDockWindow" << "left";
+}
+
+void TestKIVMainGUIWindow::docksMadeOnceShownKeepTheWindow()
+{
+    QFETCH(QString, dock);
+    QFETCH(QString, change);
+    const QByteArray saved = dock.isEmpty() ? QByteArray() : savedLayout(dock, change);
+    QVERIFY(dock.isEmpty() || !saved.isEmpty());
+    const StartedWindow atOnce = startedWindow(false, saved);
+    const StartedWindow late = startedWindow(true, saved);
+    QVERIFY(atOnce.shown);
+    QVERIFY(late.shown);
+    // The late docks wait for the first show; the process controls do not.
+    QCOMPARE(atOnce.docksBefore, atOnce.docksAfter);
+    QVERIFY(late.docksBefore < late.docksAfter);
+    QCOMPARE(late.docksAfter, atOnce.docksAfter);
+    // Meanwhile, and as they are made, the welcome page is all there is.
+    QCOMPARE(late.visibleOnWelcome, 0);
+    QCOMPARE(atOnce.visibleOnWelcome, 0);
+    // Once the late docks are made, the window looks as one made with them.
+    // On a screen smaller than the docks need (this one), both grow to the
+    // docks' least size; the late one to that of the default layout until
+    // the docks show.
+    QCOMPARE(atOnce.welcomeAfter, atOnce.welcomeBefore);
+    if (saved.isEmpty())
+        QCOMPARE(late.welcomeAfter, atOnce.welcomeBefore);
+    QCOMPARE(late.windowMenu, atOnce.windowMenu);
+    // The session finds the layout and the docks' places as made at once.
+    QCOMPARE(late.state, atOnce.state);
+    QCOMPARE(late.geometries, atOnce.geometries);
+    QVERIFY(!late.geometries.isEmpty());
+    // Resetting the layout puts the docks back where the window first
+    // shows them.
+    if (saved.isEmpty())
+        QCOMPARE(late.resetGeometries, late.geometries);
+    // The saved layout's shown and closed docks are so once the welcome
+    // page goes.
+    const QString unseen = dock + QStringLiteral(" unseen");
+    if (change == QLatin1String("shown"))
+        QVERIFY(!late.geometries.contains(unseen));
+    if (change == QLatin1String("closed"))
+        QVERIFY(late.geometries.contains(unseen));
+}
+
+void TestKIVMainGUIWindow::lateDocksAreMadeBeforeTheyAreNeeded_data()
+{
+    // What comes before the window's first show was handled.
+    QTest::addColumn<QString>("need");
+    QTest::newRow("start-up action") << "action";
+    QTest::newRow("welcome page left") << "session";
+    QTest::newRow("window closed") << "close";
+    QTest::newRow("no start-up action") << "nothing";
+}
+
+void TestKIVMainGUIWindow::lateDocksAreMadeBeforeTheyAreNeeded()
+{
+    QFETCH(QString, need);
+    MainGUI::setDocksAfterFirstShow(true);
+    WindowFixture window(true, true);
+    MainGUI::setDocksAfterFirstShow(false);
+    WindowLogic &logic = *window.logic;
+    QVERIFY(!dockNamed(QStringLiteral("LocalVariableDockWidget")));
+    QVERIFY(dockNamed(QStringLiteral("GroupDockWindow")));
+    if (need == QLatin1String("action")) {
+        // The action runs queued, after the start-up emitted; it finds
+        // every dock.
+        bool found = false;
+        QObject receiver;
+        QObject::connect(&logic, &MainGUI::toolStartupOnce, &receiver,
+                         [&found] { found = dockNamed(QStringLiteral("mEvaluateDock")); },
+                         Qt::QueuedConnection);
+        logic.emitToolStartupOnce();
+        QVERIFY(dockNamed(QStringLiteral("mEvaluateDock")));
+        QTRY_VERIFY(found);
+    } else if (need == QLatin1String("session")) {
+        logic.hideWelcomePage();
+        QDockWidget *locals = dockNamed(QStringLiteral("LocalVariableDockWidget"));
+        QVERIFY(locals);
+        QVERIFY(!locals->isHidden());
+    } else if (need == QLatin1String("nothing")) {
+        // The start-up emits whether or not an action waits: without one
+        // the docks still wait for the first show.
+        logic.emitToolStartupOnce();
+        QCoreApplication::processEvents();
+        QVERIFY(!dockNamed(QStringLiteral("mEvaluateDock")));
+        return;
+    } else {
+        QVERIFY(logic.onMainWindowAboutToClose());
+        QVERIFY(dockNamed(QStringLiteral("Raw Command")));
+    }
+    // Made once: the first show later makes no second set.
+    const int docks = MainWindow::getWindow()
+                              ->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)
+                              .size();
+    logic.windowFirstShown();
+    QCOMPARE(MainWindow::getWindow()
+                     ->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)
+                     .size(),
+             docks);
+}
+
+void TestKIVMainGUIWindow::closedOnTheWelcomePageKeepsTheLayout_data()
+{
+    QTest::addColumn<bool>("late");
+    QTest::newRow("docks made at once") << false;
+    QTest::newRow("docks made once shown") << true;
+}
+
+void TestKIVMainGUIWindow::closedOnTheWelcomePageKeepsTheLayout()
+{
+    QFETCH(bool, late);
+    const QByteArray saved = savedLayout(QStringLiteral("Registers"), QStringLiteral("shown"));
+    QVERIFY(!saved.isEmpty());
+    // Started on the saved layout and closed from the welcome page, the
+    // window saves that layout again, not the default one.
+    QByteArray closedWith;
+    {
+        MainGUI::setDocksAfterFirstShow(late);
+        WindowFixture window(true, false);
+        MainGUI::setDocksAfterFirstShow(false);
+        WindowLogic &logic = *window.logic;
+        MainWindow *main = MainWindow::getWindow();
+        window.config->setDockWindows(layoutSetting(saved));
+        logic.initWindowLayout();
+        main->hideDockWidgets();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        logic.windowFirstShown();
+        QVERIFY(logic.onMainWindowAboutToClose());
+        closedWith = QByteArray::fromPercentEncoding(window.config->getDockWindows().toLatin1(),
+                                                     '%');
+    }
+    QVERIFY(!closedWith.isEmpty());
+    QCOMPARE(closedPastTheWelcomePage(closedWith).contains(QStringLiteral("Registers")), false);
 }
 
 QTEST_MAIN(TestKIVMainGUIWindow)
