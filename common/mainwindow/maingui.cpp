@@ -180,7 +180,8 @@ void MainGUI::init()
     connect(&mWindow, &MainWindow::aboutToClose, this, &MainGUI::onMainWindowAboutToClose,
             Qt::DirectConnection);
     changeWindowColour();
-    initProjectFiles();
+    if (!mDocksLate)
+        initProjectFiles();
 }
 
 void MainGUI::initProjectFilesIndex()

@@ -453,6 +453,9 @@ protected:
     virtual QString menuFindSearchStringForWidget(const QWidget *widget) const;
     // Whether this logic is the one to make its docks after the first show.
     static bool takeDocksAfterFirstShow();
+    // Set by a tool's logic, before init(), that makes its docks after the
+    // first show (the project files among them).
+    bool mDocksLate = false;
     virtual void initProjectFilesIndex();
     virtual void initFileMenu(KIVConfig *config);
     virtual void initEditMenu();

@@ -85,6 +85,9 @@ void KIVMainGUI::init()
 {
     // A session file of the command line is read before any window exists.
     loadInitialSession();
+    // A window first shown on its welcome page, which hides the docks,
+    // makes them once it is up (buildLateDocks).
+    mDocksLate = takeDocksAfterFirstShow();
     MainGUI::init();
     SignalDispositionDialog::init();
     connectLineBuffers();
@@ -97,11 +100,8 @@ void KIVMainGUI::init()
     // for: the window shows sooner without them.
     connect(this, &MainGUI::sessionInitiating, this, [this] { mSessionDialogsRunning = true; });
     connect(this, &MainGUI::sessionTerminated, this, [this] { mSessionDialogsRunning = false; });
-    initProjectFiles();
-    // A window first shown on its welcome page, which hides the docks,
-    // makes them once it is up (buildLateDocks). The process controls are
-    // made at once: the menu bar shows their Control menu.
-    mDocksLate = takeDocksAfterFirstShow();
+    // The process controls are made at once: the menu bar shows their
+    // Control menu.
     if (mDocksLate)
         initGroupDockWindow();
     else
@@ -137,6 +137,7 @@ void KIVMainGUI::init()
 
 void KIVMainGUI::initDocks()
 {
+    initProjectFiles();
     initFortranModulesSelector();
     initFindInFilesDialog();
     initBreakpointWatchers();

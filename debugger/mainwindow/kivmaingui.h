@@ -589,7 +589,7 @@ private:
     // The builders of the window, called once by init() in this order;
     // those of windows and dialogs seldom used are called by their getters.
     void initProcessDetails();
-    // Every dock after the project files, made by init() or, late, by
+    // Every dock but the process controls, made by init() or, late, by
     // buildLateDocks().
     void initDocks();
     void initFortranModulesSelector();
@@ -922,9 +922,7 @@ private:
 
     QAction *mControlMenuAction = nullptr;
     QAction *mToolsMenuAction = nullptr;
-    // Whether the docks (but the process controls) wait for the window's
-    // first show, and where their Window menu entries then go.
-    bool mDocksLate = false;
+    // Where the Window menu entries of docks made after the first show go.
     int mWindowTogglesAt = -1;
     // Late docks take the user's layout as they first show.
     bool mSavedLayoutWaits = false;
