@@ -183,18 +183,36 @@ QByteArray savedLayout(const QString &dockName, const QString &change)
     return main->saveState(310);
 }
 
-// The docks closed once the welcome page goes, after starting as the
-// start-up starts it: on its welcome page, with its docks hidden.
+// A window started as the start-up starts it: on its welcome page with its
+// docks hidden, on the saved layout (none: the default one), its docks made
+// with it or once it is up.
+struct StartedFixture
+{
+    StartedFixture(bool late, const QByteArray &saved)
+    {
+        MainGUI::setDocksAfterFirstShow(late);
+        window = std::make_unique<WindowFixture>(true, false);
+        MainGUI::setDocksAfterFirstShow(false);
+        if (!saved.isEmpty())
+            window->config->setDockWindows(layoutSetting(saved));
+        window->logic->initWindowLayout();
+        MainWindow *main = MainWindow::getWindow();
+        main->hideDockWidgets();
+        main->show();
+        exposed = QTest::qWaitForWindowExposed(main);
+    }
+
+    std::unique_ptr<WindowFixture> window;
+    bool exposed = false;
+};
+
+// The docks closed once the welcome page goes.
 QStringList closedPastTheWelcomePage(const QByteArray &saved)
 {
-    WindowFixture window(true, false);
-    WindowLogic &logic = *window.logic;
+    StartedFixture started(false, saved);
+    WindowLogic &logic = *started.window->logic;
     MainWindow *main = MainWindow::getWindow();
-    window.config->setDockWindows(layoutSetting(saved));
-    logic.initWindowLayout();
-    main->hideDockWidgets();
-    main->show();
-    if (!QTest::qWaitForWindowExposed(main))
+    if (!started.exposed)
         return QStringList();
     logic.windowFirstShown();
     logic.hideWelcomePage();
@@ -259,20 +277,13 @@ struct StartedWindow
 StartedWindow startedWindow(bool late, const QByteArray &saved = QByteArray())
 {
     StartedWindow result;
-    MainGUI::setDocksAfterFirstShow(late);
-    WindowFixture window(true, false);
-    MainGUI::setDocksAfterFirstShow(false);
-    WindowLogic &logic = *window.logic;
+    StartedFixture started(late, saved);
+    WindowLogic &logic = *started.window->logic;
     MainWindow *main = MainWindow::getWindow();
-    if (!saved.isEmpty())
-        window.config->setDockWindows(layoutSetting(saved));
-    logic.initWindowLayout();
     const auto docks = [main] {
         return main->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
     };
-    main->hideDockWidgets();
-    main->show();
-    if (!QTest::qWaitForWindowExposed(main))
+    if (!started.exposed)
         return result;
     QCoreApplication::processEvents();
     result.welcomeBefore = main->grab().toImage();
@@ -1001,20 +1012,13 @@ void TestKIVMainGUIWindow::closedOnTheWelcomePageKeepsTheLayout()
     // window saves that layout again, not the default one.
     QByteArray closedWith;
     {
-        MainGUI::setDocksAfterFirstShow(late);
-        WindowFixture window(true, false);
-        MainGUI::setDocksAfterFirstShow(false);
-        WindowLogic &logic = *window.logic;
-        MainWindow *main = MainWindow::getWindow();
-        window.config->setDockWindows(layoutSetting(saved));
-        logic.initWindowLayout();
-        main->hideDockWidgets();
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        StartedFixture started(late, saved);
+        QVERIFY(started.exposed);
+        WindowLogic &logic = *started.window->logic;
         logic.windowFirstShown();
         QVERIFY(logic.onMainWindowAboutToClose());
-        closedWith = QByteArray::fromPercentEncoding(window.config->getDockWindows().toLatin1(),
-                                                     '%');
+        closedWith = QByteArray::fromPercentEncoding(
+                started.window->config->getDockWindows().toLatin1(), '%');
     }
     QVERIFY(!closedWith.isEmpty());
     QCOMPARE(closedPastTheWelcomePage(closedWith).contains(QStringLiteral("Registers")), false);
