@@ -870,8 +870,7 @@ void KIVMainGUI::buildDockContents()
 
 void KIVMainGUI::windowFirstShown()
 {
-    // The docks take the input/output view's place holder, as when made
-    // before the window.
+    // Late docks come with their contents, the input/output view's too.
     buildLateDocks();
     MainGUI::windowFirstShown();
     buildDockContents();
