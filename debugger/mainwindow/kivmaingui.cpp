@@ -102,10 +102,17 @@ void KIVMainGUI::init()
     connect(this, &MainGUI::sessionTerminated, this, [this] { mSessionDialogsRunning = false; });
     // The process controls are made at once: the menu bar shows their
     // Control menu.
-    if (mDocksLate)
+    if (mDocksLate) {
         initGroupDockWindow();
-    else
+    } else {
         initDocks();
+        // The bottom docks take their sizes from the input/output view:
+        // until it is built (on the dock's first showing, once the window is
+        // up or as a session starts), widgets of its shape hold its place.
+        // Late docks come with the view itself.
+        if (mIODock && !mIODock->widget())
+            holdPlace(mIODock, KIVOutputView::makePlaceHolder(mIODock));
+    }
     // The panes waiting for their docks' first showing are all there
     // before a session starts; the start-up builds them once the window is
     // up (windowFirstShown), a window already shown right after this.
@@ -152,11 +159,6 @@ void KIVMainGUI::initDocks()
     initCUDAWindows();
     initTracepointView();
     initLogbookView();
-    // The bottom docks take their sizes from the input/output view: until
-    // it is built (on the dock's first showing, once the window is up or as
-    // a session starts), widgets of its shape hold its place.
-    if (mIODock && !mIODock->widget())
-        holdPlace(mIODock, KIVOutputView::makePlaceHolder(mIODock));
     initMessageQueues();
     initRawCommand();
 }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -912,6 +913,9 @@ private:
     };
     ProcessDocksState holdProcessDocks();
     void restoreProcessDocks(const ProcessDocksState &state);
+    // Runs the change of layout with those two docks held, then takes each
+    // feature dock's visibility as the user's.
+    void keepingProcessDocks(const std::function<void()> &change);
     // Puts back the user's saved layout and name column widths.
     void restoreSavedLayout();
     // The late docks: made, given their Window menu entries and laid out as

@@ -416,13 +416,20 @@ void KIVMainGUI::initWindowLayout()
     // Late docks are laid out as they are made.
     if (mDocksLate)
         return;
+    keepingProcessDocks([this] {
+        // The docks take their sizes from the events of the window just
+        // built; a script run drives the window itself.
+        if (!mArgParser || mArgParser->getScriptFile().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        mDefaultLayout = mainWindow().saveState(kLayoutVersion);
+        restoreSavedLayout();
+    });
+}
+
+void KIVMainGUI::keepingProcessDocks(const std::function<void()> &change)
+{
     const ProcessDocksState docks = holdProcessDocks();
-    // The docks take their sizes from the events of the window just built;
-    // a script run drives the window itself.
-    if (!mArgParser || mArgParser->getScriptFile().isEmpty())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    mDefaultLayout = mainWindow().saveState(kLayoutVersion);
-    restoreSavedLayout();
+    change();
     restoreProcessDocks(docks);
     FeatureDockWidget::loadedAllDockWidgets();
 }
@@ -446,12 +453,11 @@ void KIVMainGUI::buildLateDocks()
     addWindowToggles(mWindowMenu->actions().value(mWindowTogglesAt));
     window.hideDockWidgets();
     window.showWantedDockWidgets();
-    const ProcessDocksState docks = holdProcessDocks();
-    layout->setEnabled(true);
-    layout->activate();
-    mDefaultLayout = window.saveState(kLayoutVersion);
-    restoreProcessDocks(docks);
-    FeatureDockWidget::loadedAllDockWidgets();
+    keepingProcessDocks([this, &window, layout] {
+        layout->setEnabled(true);
+        layout->activate();
+        mDefaultLayout = window.saveState(kLayoutVersion);
+    });
     window.hideDockWidgets();
     window.setUpdatesEnabled(true);
     // The user's layout is laid out as the docks first show, as in a
@@ -466,10 +472,7 @@ void KIVMainGUI::ensureWindowContents()
         return;
     mSavedLayoutWaits = false;
     MainWindow &window = mainWindow();
-    const ProcessDocksState docks = holdProcessDocks();
-    restoreSavedLayout();
-    restoreProcessDocks(docks);
-    FeatureDockWidget::loadedAllDockWidgets();
+    keepingProcessDocks([this] { restoreSavedLayout(); });
     // Restoring shows the docks the layout has; they wait for the welcome
     // page to go.
     if (window.areDocksHidden())
@@ -501,10 +504,7 @@ void KIVMainGUI::restoreSavedLayout()
 
 void KIVMainGUI::resetWindowLayout()
 {
-    const ProcessDocksState docks = holdProcessDocks();
-    mainWindow().restoreState(mDefaultLayout, kLayoutVersion);
-    restoreProcessDocks(docks);
-    FeatureDockWidget::loadedAllDockWidgets();
+    keepingProcessDocks([this] { mainWindow().restoreState(mDefaultLayout, kLayoutVersion); });
     if (mGpuThreadDock)
         mainWindow().setDockWidgetVisible(mGpuThreadDock, Morphable::isCudaEnabledInSession());
     if (mGpuDeviceDock)
