@@ -169,7 +169,8 @@ void TestProcInfo::exeAndCwd()
     QTRY_COMPARE_WITH_TIMEOUT(ProcInfo::getExe(child.pid()), QFileInfo(sleepPath).canonicalFilePath(),
                               10000);
     QCOMPARE(ProcInfo::getCwd(child.pid()), QFileInfo(dir.path()).canonicalFilePath());
-    QCOMPARE(ProcInfo::getName(child.pid()), sleepPath + " 30");
+    // The new program's file is in place a moment before its arguments.
+    QTRY_COMPARE_WITH_TIMEOUT(ProcInfo::getName(child.pid()), sleepPath + " 30", 10000);
 }
 
 void TestProcInfo::missingProcess()

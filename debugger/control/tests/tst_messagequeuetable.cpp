@@ -256,6 +256,9 @@ void TestMessageQueueTable::init()
     mTable->update({entry(Message::Send, "world", 0, 1, 10), entry(Message::Receive, "world", 2, 3, 2),
                     entry(Message::Unexpected, "split", 4, 5, 30),
                     entry(Message::Send, "split", -1, -1, 40)});
+    // Each turn fills for a bounded time: on a busy machine even four rows
+    // may take more than one.
+    QVERIFY(settled(*mTable));
 }
 
 void TestMessageQueueTable::cleanup()
@@ -314,10 +317,12 @@ void TestMessageQueueTable::hiddenTypesComeBackWithoutAGather()
     for (Message::MessageType type : {Message::Send, Message::Receive, Message::Unexpected})
         mFlags[type] = false;
     mTable->repopulateMessages();
+    QVERIFY(settled(*mTable));
     QCOMPARE(mTable->rowCount(), 0);
     QCOMPARE(mTable->storedMessages().size(), 4);
     mFlags[Message::Send] = true;
     mTable->repopulateMessages();
+    QVERIFY(settled(*mTable));
     QCOMPARE(shownTags(), (QStringList {"10", "40"}));
 }
 
@@ -325,9 +330,11 @@ void TestMessageQueueTable::numberColumnsSortNumerically()
 {
     mTable->setSortingEnabled(true);
     mTable->sortByColumn(MessageQueueTable::TagColumn, Qt::AscendingOrder);
+    QVERIFY(settled(*mTable));
     QCOMPARE(shownTags(), (QStringList {"2", "10", "30", "40"}));
     // A new filling keeps the order chosen.
     mTable->repopulateMessages();
+    QVERIFY(settled(*mTable));
     QCOMPARE(shownTags(), (QStringList {"2", "10", "30", "40"}));
 }
 
@@ -392,8 +399,10 @@ void TestMessageQueueTable::filters()
 void TestMessageQueueTable::communicatorDropsTheProcessSelection()
 {
     mTable->filterByProcs({0}, false);
+    QVERIFY(settled(*mTable));
     QCOMPARE(shownTags(), QStringList {"10"});
     mTable->filterByCommunicator(QStringLiteral("world"));
+    QVERIFY(settled(*mTable));
     QCOMPARE(shownTags(), (QStringList {"10", "2"}));
 }
 
