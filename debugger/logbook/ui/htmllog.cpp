@@ -603,6 +603,13 @@ QString HtmlLog::toString() const
     return out;
 }
 
+QString HtmlLog::serialised(const QDomNode &node)
+{
+    QString out;
+    DomWriter(out, nullptr).write(node);
+    return out;
+}
+
 void HtmlLog::addDataSection(QString &data)
 {
     data.replace(QStringLiteral("--"), escapedHyphens);

@@ -8,7 +8,6 @@
 #include "debugger/responses/tracepointsresponse.h"
 
 #include <QDir>
-#include <QTextStream>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,15 +16,6 @@
 const QString SectionHtmlLog::MARKER = QStringLiteral("INC");
 
 namespace {
-
-QByteArray serialised(const QDomNode &node)
-{
-    QString text;
-    QTextStream stream(&text);
-    node.save(stream, 1);
-    stream.flush();
-    return text.toUtf8();
-}
 
 // The whole report in one file, written under a hidden name beside the
 // target and renamed over it at the end, so the target never holds half a
@@ -261,7 +251,7 @@ void SectionHtmlLog::writeIncr(const QDomNode &node)
     if (!file.isOpen())
         return;
     file.seek(file.size() - tail.size());
-    file.write(serialised(node) + tail);
+    file.write(serialised(node).toUtf8() + tail);
     file.flush();
 }
 

@@ -12,8 +12,11 @@
 #include "markuptext.h"
 
 #include <QDomDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTranslator>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -83,6 +86,8 @@ private slots:
     void fileNames();
     void sectionFileGrowsInPlace();
     void outputSectionFile();
+    void sectionRowsAnyTextStaysWellFormed_data();
+    void sectionRowsAnyTextStaysWellFormed();
     void wideTailStaysWhole();
     void completeReportReplacesTarget();
     void emptyCompleteReport();
@@ -193,6 +198,60 @@ void TestHtmlReportFiles::outputSectionFile()
     QVERIFY(wellFormed(content));
     QVERIFY(content.contains("color:red; "));
     QVERIFY(content.contains(": oops"));
+}
+
+// Program output holds colour codes and characters past the basic plane;
+// the section file must still be read by an XML reader after every row.
+void TestHtmlReportFiles::sectionRowsAnyTextStaysWellFormed_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("locale");
+    QTest::newRow("colour code") << QStringLiteral("\x1b[31mred\x1b[0m")
+                                 << QStringLiteral("\ufffd[31mred\ufffd[0m") << QByteArray();
+    QTest::newRow("emoji") << QStringLiteral("smile \U0001F600 done")
+                           << QStringLiteral("smile \U0001F600 done") << QByteArray();
+    // The file is UTF-8 whatever the user's locale can encode.
+    QTest::newRow("emoji, Latin-1 locale") << QStringLiteral("smile \U0001F600 done")
+                                           << QStringLiteral("smile \U0001F600 done")
+                                           << QByteArray("ISO-8859-1");
+}
+
+void TestHtmlReportFiles::sectionRowsAnyTextStaysWellFormed()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, locale);
+    QTextCodec *const userCodec = QTextCodec::codecForLocale();
+    const auto restore = qScopeGuard([userCodec] { QTextCodec::setCodecForLocale(userCodec); });
+    if (!locale.isEmpty())
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(locale));
+    QTemporaryDir dir;
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    Logs logs = openAll(main, false);
+    HtmlLog *messages = logs.at(2).get();
+    HtmlLog *output = logs.back().get();
+    CompactSet<int> ranks;
+    ranks.parseRanges(QStringLiteral("0"));
+    LogOutput line(QStringLiteral("p"), OutputLine{ranks, OutputResponse::Output, text});
+    output->log(&line);
+    LogMessage message(text, ranks);
+    messages->log(&message);
+    for (HtmlLog *log : {output, messages}) {
+        // Read as strictly as XML readers do: QDomDocument lets control
+        // characters pass.
+        QXmlStreamReader reader(readFile(log->getFileName()));
+        QString texts;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::Characters)
+                texts += reader.text();
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(QStringLiteral("%1 at line %2 of %3")
+                                                    .arg(reader.errorString())
+                                                    .arg(reader.lineNumber())
+                                                    .arg(log->getFileName())));
+        QVERIFY2(texts.contains(shown), qPrintable(texts));
+    }
 }
 
 void TestHtmlReportFiles::wideTailStaysWhole()
