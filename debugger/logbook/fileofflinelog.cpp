@@ -1,6 +1,9 @@
 #include "debugger/logbook/fileofflinelog.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,11 @@ QString FileOfflineLog::getFileName() const
     return file.fileName();
 }
 
+void FileOfflineLog::setTemporaryPattern(const QString &pattern)
+{
+    temporaryPattern = pattern;
+}
+
 void FileOfflineLog::ready()
 {
 }
@@ -30,9 +38,35 @@ void FileOfflineLog::close()
     file.close();
 }
 
+bool FileOfflineLog::openNew()
+{
+    static const QString random = QStringLiteral("XXXXXX");
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const int at = temporaryPattern.lastIndexOf(random);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = temporaryPattern;
+        if (at >= 0) {
+            for (int i = 0; i < random.size(); ++i)
+                name[at + i] = QLatin1Char(
+                    letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        }
+        file.setFileName(name);
+        // Created here or not opened: O_CREAT | O_EXCL, which follows no link.
+        if (file.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+            return true;
+        struct stat status;
+        if (at < 0 || ::lstat(QFile::encodeName(name).constData(), &status) != 0)
+            return false;
+    }
+    return false;
+}
+
 int FileOfflineLog::open()
 {
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    const bool opened = temporaryPattern.isEmpty() || file.isOpen()
+                            ? file.open(QIODevice::ReadWrite | QIODevice::Truncate)
+                            : openNew();
+    if (!opened)
         return int(file.error());
     stream.setDevice(&file);
     ready();

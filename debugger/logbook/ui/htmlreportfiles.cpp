@@ -17,10 +17,10 @@ const QString SectionHtmlLog::MARKER = QStringLiteral("INC");
 
 namespace {
 
-// The whole report in one file, written under a hidden name beside the
-// target and renamed over it at the end, so the target never holds half a
-// report: first an interim page linking to the section files, then, when
-// the log ends, everything.
+// The whole report in one file, written under a hidden name of its own
+// beside the target and renamed over it at the end, so the target never
+// holds half a report: first an interim page linking to the section files,
+// then, when the log ends, everything.
 class CompleteHtmlLog : public HtmlLog
 {
 public:
@@ -67,8 +67,8 @@ public:
     {
         target.setFileName(name);
         const QFileInfo info(name);
-        FileOfflineLog::setFileName(
-            QStringLiteral("%1/.%2.tmp").arg(info.absolutePath(), info.fileName()));
+        setTemporaryPattern(
+            QStringLiteral("%1/.%2.XXXXXX.tmp").arg(info.absolutePath(), info.fileName()));
     }
 
     QString getFileName() const override { return target.fileName(); }

@@ -21,11 +21,6 @@ const QString messageCaption = QStringLiteral("message");
 const QString lineSeparator = QStringLiteral("\n");
 const QString captionWithRanks = QStringLiteral("%1 (%2)");
 
-QString temporaryName(const QString &target)
-{
-    return target + QStringLiteral(".part");
-}
-
 } // namespace
 
 TextLog::TextLog(QObject *parent)
@@ -50,7 +45,7 @@ TextLog *TextLog::createTextLog(const QFileInfo &file, QObject *parent)
 void TextLog::setFileName(const QString &name)
 {
     mTarget = name;
-    FileOfflineLog::setFileName(name.isEmpty() ? QString() : temporaryName(name));
+    setTemporaryPattern(name.isEmpty() ? QString() : name + QStringLiteral(".XXXXXX.part"));
 }
 
 void TextLog::close()

@@ -44,6 +44,13 @@ bool wellFormed(const QByteArray &bytes)
     return true;
 }
 
+// The complete report's temporary files beside "report.html".
+QStringList hiddenTemporaries(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList({QStringLiteral(".report.html*.tmp")},
+                                      QDir::Files | QDir::Hidden);
+}
+
 using Logs = std::vector<std::unique_ptr<HtmlLog>>;
 
 // Navigation labels in other scripts, so the tail of a section file holds
@@ -90,6 +97,7 @@ private slots:
     void sectionRowsAnyTextStaysWellFormed();
     void wideTailStaysWhole();
     void completeReportReplacesTarget();
+    void aLinkPlantedBesideTheTargetIsNotFollowed();
     void emptyCompleteReport();
     void completeReportRowsAsInTheTree_data();
     void completeReportRowsAsInTheTree();
@@ -121,7 +129,8 @@ void TestHtmlReportFiles::fileNames()
             got << QFileInfo(log->getFileName()).fileName();
         QCOMPARE(got, names);
         // The complete report is written under a hidden name until the end.
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral(".report.html.tmp"))));
+        const QStringList hidden = hiddenTemporaries(dir);
+        QCOMPARE(hidden.size(), 1);
         QVERIFY(!QFile::exists(main.filePath()));
         for (int i = 1; i < int(logs.size()); ++i) {
             const QByteArray content = readFile(logs.at(i)->getFileName());
@@ -129,7 +138,7 @@ void TestHtmlReportFiles::fileNames()
             QCOMPARE(content.contains("report-leaks.html#end"), false);
             QVERIFY(content.contains("report-messages.html#end"));
         }
-        const QByteArray interim = readFile(dir.filePath(QStringLiteral(".report.html.tmp")));
+        const QByteArray interim = readFile(dir.filePath(hidden.first()));
         QVERIFY(interim.contains("This file will be updated when debugging has finished."));
         QCOMPARE(interim.contains("report-leaks.html#end"), leaks);
         QVERIFY(wellFormed(interim));
@@ -300,7 +309,36 @@ void TestHtmlReportFiles::completeReportReplacesTarget()
     const QByteArray report = readFile(main.filePath());
     QVERIFY(report.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
     QVERIFY(wellFormed(report));
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral(".report.html.tmp"))));
+    QVERIFY(hiddenTemporaries(dir).isEmpty());
+}
+
+// A report made where others write (/tmp) must not write through a link
+// planted under the name of its temporary file.
+void TestHtmlReportFiles::aLinkPlantedBesideTheTargetIsNotFollowed()
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not yours");
+    }
+    const QString planted = dir.filePath(QStringLiteral(".report.html.tmp"));
+    QVERIFY(QFile::link(victim, planted));
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    {
+        std::unique_ptr<HtmlLog> log(HtmlLog::createCompleteHtmlLog(
+            main, nullptr, QStringLiteral("Title"), QStringLiteral("Sub"), false));
+        QCOMPARE(log->open(), 0);
+        LogMessage message(QStringLiteral("hello"), CompactSet<int>());
+        log->log(&message);
+    }
+    QCOMPARE(readFile(victim), QByteArray("not yours"));
+    QVERIFY(QFileInfo(planted).isSymLink());
+    QVERIFY(wellFormed(readFile(main.filePath())));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{".report.html.tmp", "report.html"}));
 }
 
 void TestHtmlReportFiles::emptyCompleteReport()

@@ -67,6 +67,7 @@ private slots:
     void leaks();
     void progressEndsSnapshot();
     void reportReplacedWhenClosed();
+    void aLinkPlantedBesideTheTargetIsNotFollowed();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -289,6 +290,30 @@ void TestTextLog::reportReplacedWhenClosed()
     // Closed twice, or destroyed after closing: the report stays.
     mLog->close();
     mLog.reset();
+    QCOMPARE(readFile(mTarget), QStringLiteral("message (n/a): Hello\n"));
+}
+
+// A report made where others write (/tmp) must not write through a link
+// planted under the name of its temporary file.
+void TestTextLog::aLinkPlantedBesideTheTargetIsNotFollowed()
+{
+    mLog.reset();
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not yours");
+    }
+    const QString planted = mTarget + QStringLiteral(".part");
+    QVERIFY(QFile::link(victim, planted));
+    mLog.reset(TextLog::createTextLog(QFileInfo(mTarget)));
+    QCOMPARE(mLog->open(), 0);
+    const LogMessage hello = message(QStringLiteral("Hello"));
+    mLog->log(&hello);
+    mLog->close();
+    QCOMPARE(readFile(victim), QStringLiteral("not yours"));
+    QVERIFY(QFileInfo(planted).isSymLink());
     QCOMPARE(readFile(mTarget), QStringLiteral("message (n/a): Hello\n"));
 }
 
