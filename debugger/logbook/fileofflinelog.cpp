@@ -4,9 +4,12 @@
 #include <QRandomGenerator>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 FileOfflineLog::FileOfflineLog(QObject *parent)
     : OfflineLog(parent)
@@ -98,6 +101,31 @@ void FileOfflineLog::flush()
 {
     stream.flush();
     file.flush();
+}
+
+bool FileOfflineLog::closeChecked(QString *error)
+{
+    QString reason;
+    const auto failed = [&](const QString &why) {
+        if (reason.isEmpty())
+            reason = why.isEmpty() ? QCoreApplication::translate("FileOfflineLog", "Write failed")
+                                   : why;
+    };
+    stream.flush();
+    const bool streamFailed = stream.status() != QTextStream::Ok;
+    // Tried again, what a failed write left gives the system's reason.
+    if (!file.flush())
+        failed(file.errorString());
+    if (streamFailed)
+        failed(file.error() != QFileDevice::NoError ? file.errorString() : QString());
+    if (reason.isEmpty() && ::fsync(file.handle()) != 0)
+        failed(QString::fromLocal8Bit(std::strerror(errno)));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        failed(file.errorString());
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
 }
 
 void FileOfflineLog::remove()

@@ -42,6 +42,12 @@ public:
     void remove();
 
 protected:
+    // Flushes the stream and the file, has the system store the data and
+    // closes the file: false, with the reason, when this or any write of
+    // the stream since the open failed (a full disk), so that a caller
+    // keeps the earlier report rather than put a cut one in its place.
+    bool closeChecked(QString *error);
+
     QFile file;
     QTextStream stream;
 

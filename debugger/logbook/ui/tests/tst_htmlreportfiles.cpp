@@ -9,6 +9,7 @@
 #include "debugger/logbook/logstop.h"
 #include "debugger/responses/outputresponse.h"
 
+#include "failingwrites.h"
 #include "markuptext.h"
 
 #include <QDomDocument>
@@ -97,6 +98,7 @@ private slots:
     void sectionRowsAnyTextStaysWellFormed();
     void wideTailStaysWhole();
     void completeReportReplacesTarget();
+    void aReportCutShortKeepsTheOldOne();
     void aLinkPlantedBesideTheTargetIsNotFollowed();
     void emptyCompleteReport();
     void completeReportRowsAsInTheTree_data();
@@ -310,6 +312,43 @@ void TestHtmlReportFiles::completeReportReplacesTarget()
     QVERIFY(report.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
     QVERIFY(wellFormed(report));
     QVERIFY(hiddenTemporaries(dir).isEmpty());
+}
+
+// The last good report stays when the next cannot be written whole, and the
+// reason is printed.
+void TestHtmlReportFiles::aReportCutShortKeepsTheOldOne()
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    {
+        QFile old(main.filePath());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+    }
+    std::unique_ptr<HtmlLog> log(HtmlLog::createCompleteHtmlLog(
+        main, nullptr, QStringLiteral("Title"), QStringLiteral("Sub"), false));
+    QCOMPARE(log->open(), 0);
+    for (int i = 0; i < 200; ++i) {
+        LogMessage message(QStringLiteral("row %1 ").arg(i) + QString(200, QLatin1Char('x')),
+                           CompactSet<int>());
+        log->log(&message);
+    }
+    const QStringList hidden = hiddenTemporaries(dir);
+    QCOMPARE(hidden.size(), 1);
+    // Room for the interim page, not for the report.
+    const qint64 room = QFileInfo(dir.filePath(hidden.first())).size() + 1024;
+    StandardErrorCapture printed(elsewhere.filePath(QStringLiteral("stderr")));
+    {
+        FileSizeLimit limit(room);
+        QVERIFY(limit.isSet());
+        log.reset();
+    }
+    const QByteArray text = printed.text();
+    QCOMPARE(readFile(main.filePath()), QByteArray("old report"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.html"});
+    QVERIFY2(text.contains(main.filePath().toLocal8Bit()), text.constData());
+    QVERIFY2(text.contains("File too large"), text.constData());
 }
 
 // A report made where others write (/tmp) must not write through a link
