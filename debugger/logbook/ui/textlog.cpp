@@ -68,7 +68,8 @@ void TextLog::close()
     }
     // rename() replaces the target in one step: a reader sees the old
     // report or the new one, never half of one.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(mTarget).constData())
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(mTarget).constData())
         != 0)
         fprintf(stderr, "%s\n",
                 qPrintable(tr("Could not replace the report '%1' with '%2'.")

@@ -10,12 +10,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 // While it lives, no file of this process grows past the given size: a
-// write beyond it fails (EFBIG) as one on a full disk does (ENOSPC), with
-// the signal the system would send for it ignored.
+// write beyond it fails (EFBIG, std::strerror(EFBIG) its reason) as one on
+// a full disk does (ENOSPC), with the signal the system would send for it
+// ignored.
 class FileSizeLimit
 {
 public:

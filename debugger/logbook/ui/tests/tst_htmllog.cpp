@@ -341,7 +341,8 @@ void TestHtmlLog::earlierDataSectionsReadAsBefore_data()
                           << QStringLiteral("----");
     QTest::newRow("one entity") << QStringLiteral("<a>&hyphen; &hyphen;;</a>")
                                 << QStringLiteral("<a>&hyphen; &hyphen;;</a>");
-    QTest::newRow("nothing escaped") << QStringLiteral("<a>- b</a>") << QStringLiteral("<a>- b</a>");
+    QTest::newRow("nothing escaped") << QStringLiteral("<a>- b</a>")
+                                     << QStringLiteral("<a>- b</a>");
 }
 
 void TestHtmlLog::earlierDataSectionsReadAsBefore()

@@ -348,7 +348,7 @@ void TestHtmlReportFiles::aReportCutShortKeepsTheOldOne()
     QCOMPARE(readFile(main.filePath()), QByteArray("old report"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.html"});
     QVERIFY2(text.contains(main.filePath().toLocal8Bit()), text.constData());
-    QVERIFY2(text.contains("File too large"), text.constData());
+    QVERIFY2(text.contains(std::strerror(EFBIG)), text.constData());
 }
 
 // A report made where others write (/tmp) must not write through a link

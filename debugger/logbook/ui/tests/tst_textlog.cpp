@@ -324,7 +324,7 @@ void TestTextLog::aReportCutShortKeepsTheOldOne()
     QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList {QStringLiteral("report.txt")});
     QVERIFY2(text.contains(mTarget.toLocal8Bit()), text.constData());
-    QVERIFY2(text.contains("File too large"), text.constData());
+    QVERIFY2(text.contains(std::strerror(EFBIG)), text.constData());
 }
 
 // A report made where others write (/tmp) must not write through a link
