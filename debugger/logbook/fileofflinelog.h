@@ -19,6 +19,11 @@ public:
 
     virtual void setFileName(const QString &name);
     virtual QString getFileName() const;
+    // For a temporary beside a target: open() then makes the file anew
+    // under the pattern with its "XXXXXX" (if any) made up at random, and
+    // never opens what is already there, such as a file left behind or a
+    // link planted under a name that could be guessed.
+    void setTemporaryPattern(const QString &pattern);
     // Called once the file is open and the stream attached.
     virtual void ready();
     void close() override;
@@ -37,6 +42,17 @@ public:
     void remove();
 
 protected:
+    // Flushes the stream and the file, has the system store the data and
+    // closes the file: false, with the reason, when this or any write of
+    // the stream since the open failed (a full disk), so that a caller
+    // keeps the earlier report rather than put a cut one in its place.
+    bool closeChecked(QString *error);
+
     QFile file;
     QTextStream stream;
+
+private:
+    bool openNew();
+
+    QString temporaryPattern;
 };

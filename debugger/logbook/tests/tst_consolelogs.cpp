@@ -119,6 +119,7 @@ private slots:
     void output();
     void openOrExitEndsTheProgram();
     void openTruncatesAndReportsErrors();
+    void aTemporaryIsMadeNew();
 };
 
 void TestConsoleLogs::format_data()
@@ -258,6 +259,54 @@ void TestConsoleLogs::openTruncatesAndReportsErrors()
     QCOMPARE(missing.readied, 0);
     QVERIFY(!missing.errorString().isEmpty());
     QCOMPARE(missing.open(), int(QFileDevice::OpenError));
+}
+
+// Where others may write, a temporary is made by the open itself: a link or
+// a file already under its name is never opened, its target never touched.
+void TestConsoleLogs::aTemporaryIsMadeNew()
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not yours");
+    }
+    const QString linked = dir.filePath(QStringLiteral("linked.tmp"));
+    QVERIFY(QFile::link(victim, linked));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.tmp"));
+    QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("new")), dangling));
+    const QString left = dir.filePath(QStringLiteral("left.tmp"));
+    {
+        QFile file(left);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left behind");
+    }
+    for (const QString &taken : {linked, dangling, left}) {
+        PlainFileLog log;
+        log.setTemporaryPattern(taken);
+        QVERIFY(log.open() != 0);
+        QVERIFY(!log.isOpen());
+        QCOMPARE(log.readied, 0);
+    }
+    QCOMPARE(QFile(victim).size(), qint64(9));
+    QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("new"))));
+    QCOMPARE(QFileInfo(left).size(), qint64(11));
+
+    // A pattern with a random part finds a free name.
+    PlainFileLog first;
+    first.setTemporaryPattern(dir.filePath(QStringLiteral("report.XXXXXX.tmp")));
+    QCOMPARE(first.open(), 0);
+    PlainFileLog second;
+    second.setTemporaryPattern(dir.filePath(QStringLiteral("report.XXXXXX.tmp")));
+    QCOMPARE(second.open(), 0);
+    QCOMPARE(first.readied, 1);
+    const QRegularExpression name(QStringLiteral("^report\\.[A-Za-z0-9]{6}\\.tmp$"));
+    QVERIFY2(name.match(QFileInfo(first.getFileName()).fileName()).hasMatch(),
+             qPrintable(first.getFileName()));
+    QVERIFY(first.getFileName() != second.getFileName());
+    QVERIFY(!QFileInfo(first.getFileName()).isSymLink());
 }
 
 int main(int argc, char **argv)

@@ -8,6 +8,7 @@
 #include "debugger/responses/outputresponse.h"
 #include "debugger/responses/registerresponses.h"
 #include "debugger/responses/tracepointsresponse.h"
+#include "testing/guiapplicationtestmain.h"
 
 #include <QtTest>
 
@@ -634,5 +635,5 @@ void TestLogbookEvents::tracepointsMergeAsTheirAnswer()
     QVERIFY(late.tracepoints()->lines().at(0)->timeLastUpdated() <= came);
 }
 
-QTEST_MAIN(TestLogbookEvents)
+GUI_APPLICATION_TEST_MAIN(TestLogbookEvents)
 #include "tst_logbookevents.moc"

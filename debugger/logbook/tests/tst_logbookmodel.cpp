@@ -6,6 +6,7 @@
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/tracepointtext.h"
 #include "debugger/responses/registerresponses.h"
+#include "testing/guiapplicationtestmain.h"
 #include "testing/recordingofflinelog.h"
 
 #include <QtTest>
@@ -428,5 +429,5 @@ void TestLogbookModel::longTextsReadWhole()
     }
 }
 
-QTEST_MAIN(TestLogbookModel)
+GUI_APPLICATION_TEST_MAIN(TestLogbookModel)
 #include "tst_logbookmodel.moc"

@@ -4,6 +4,7 @@
 #include "debugger/logbook/logbookmodel.h"
 
 #include "debugger/logbook/logmessage.h"
+#include "testing/guiapplicationtestmain.h"
 
 #include <QImage>
 #include <QXmlStreamWriter>
@@ -345,5 +346,5 @@ void TestLogbookReading::piecesReadAsOneReader()
     }
 }
 
-QTEST_MAIN(TestLogbookReading)
+GUI_APPLICATION_TEST_MAIN(TestLogbookReading)
 #include "tst_logbookreading.moc"

@@ -9,6 +9,7 @@
 #include "debugger/responses/tracepointsresponse.h"
 #include "debugger/values/registervalues.h"
 #include "debugger/values/variablesresponse.h"
+#include "testing/guiapplicationtestmain.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QtTest>
@@ -738,5 +739,5 @@ void TestLogbookXml::deeplyNestedValuesEndInError()
     QCOMPARE(describeValue(payloadRoundTrip(nested, LogData::Stacks)), describeValue(nested));
 }
 
-QTEST_MAIN(TestLogbookXml)
+GUI_APPLICATION_TEST_MAIN(TestLogbookXml)
 #include "tst_logbookxml.moc"

@@ -130,5 +130,5 @@ void TestLogStop::nodeNotes()
     QCOMPARE(stop.updateTargetText(), text);
 }
 
-QTEST_MAIN(TestLogStop)
+QTEST_GUILESS_MAIN(TestLogStop)
 #include "tst_logstop.moc"

@@ -366,5 +366,5 @@ void TestOfflineLog::variablesColumnOfShortLists()
     QCOMPARE(result.at(1).toList(), (QVariantList{"0", QString()}));
 }
 
-QTEST_MAIN(TestOfflineLog)
+QTEST_GUILESS_MAIN(TestOfflineLog)
 #include "tst_offlinelog.moc"

@@ -553,5 +553,5 @@ void TestOfflineSupport::snapshotOfFinishedSession()
     support()->stopPeriodicSnapshotTimer();
 }
 
-QTEST_MAIN(TestOfflineSupport)
+QTEST_GUILESS_MAIN(TestOfflineSupport)
 #include "tst_offlinesupport.moc"

@@ -102,5 +102,5 @@ void TestVariableOfflineMap::firstEntryWins()
     QCOMPARE(VariableOfflineMap().toString(), QString());
 }
 
-QTEST_MAIN(TestVariableOfflineMap)
+QTEST_GUILESS_MAIN(TestVariableOfflineMap)
 #include "tst_variableofflinemap.moc"

@@ -53,7 +53,14 @@ const QString doctype = QStringLiteral(
     "html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\"");
 const QString xhtmlNamespace = QStringLiteral("http://www.w3.org/1999/xhtml");
+// In a comment "--" may not appear: each pair of hyphens is written as two
+// of these. A text that holds the entity itself (program output may) is
+// marked at its start and has each entity of its own written with a ";"
+// after it, so it reads back as it was; an unmarked text is read as
+// reports have always been read.
+const QString hyphenEntity = QStringLiteral("&hyphen;");
 const QString escapedHyphens = QStringLiteral("&hyphen;&hyphen;");
+const QString entityEscaped = QStringLiteral("escaped\n");
 const QString cdataStart = QStringLiteral("/* <![CDATA[ */");
 const QString cdataEnd = QStringLiteral("/* ]]> */");
 
@@ -603,9 +610,45 @@ QString HtmlLog::toString() const
     return out;
 }
 
+QString HtmlLog::serialised(const QDomNode &node)
+{
+    QString out;
+    DomWriter(out, nullptr).write(node);
+    return out;
+}
+
 void HtmlLog::addDataSection(QString &data)
 {
-    data.replace(QStringLiteral("--"), escapedHyphens);
+    if (!data.contains(hyphenEntity) && !data.startsWith(entityEscaped)) {
+        data.replace(QStringLiteral("--"), escapedHyphens);
+    } else {
+        QString out = entityEscaped;
+        out.reserve(data.size() + data.size() / 8 + entityEscaped.size());
+        const QChar *const text = data.constData();
+        const int size = data.size();
+        int from = 0;
+        for (int i = 0; i < size; ++i) {
+            const QChar c = text[i];
+            int length = 0;
+            if (c == QLatin1Char('-') && i + 1 < size && text[i + 1] == QLatin1Char('-'))
+                length = 2;
+            else if (c == QLatin1Char('&') && data.midRef(i, hyphenEntity.size()) == hyphenEntity)
+                length = hyphenEntity.size();
+            if (length == 0)
+                continue;
+            out.append(text + from, i - from);
+            if (length == 2) {
+                out += escapedHyphens;
+            } else {
+                out += hyphenEntity;
+                out += QLatin1Char(';');
+            }
+            i += length - 1;
+            from = i + 1;
+        }
+        out.append(text + from, size - from);
+        data = out;
+    }
     if (root.isNull())
         return;
     root.appendChild(document.createComment(data));
@@ -613,7 +656,31 @@ void HtmlLog::addDataSection(QString &data)
 
 void HtmlLog::getData(QString &data)
 {
-    data.replace(escapedHyphens, QStringLiteral("--"));
+    if (!data.startsWith(entityEscaped)) {
+        data.replace(escapedHyphens, QStringLiteral("--"));
+        return;
+    }
+    QString out;
+    out.reserve(data.size());
+    const int size = data.size();
+    const int entity = hyphenEntity.size();
+    int from = entityEscaped.size();
+    for (int i = data.indexOf(hyphenEntity, from); i >= 0; i = data.indexOf(hyphenEntity, from)) {
+        out.append(data.constData() + from, i - from);
+        if (data.midRef(i + entity, entity) == hyphenEntity) {
+            out += QLatin1String("--");
+            from = i + 2 * entity;
+        } else {
+            // The text's own entity has a ";" after it; one without is
+            // kept as it stands.
+            out += hyphenEntity;
+            from = i + entity;
+            if (from < size && data.at(from) == QLatin1Char(';'))
+                ++from;
+        }
+    }
+    out.append(data.constData() + from, size - from);
+    data = out;
 }
 
 bool HtmlLog::isExtensionSupported(const QString &suffix)

@@ -72,9 +72,13 @@ public:
 
     void close() override;
     QString toString() const override;
+    // One node as toString() writes it, so well-formed whatever its text
+    // holds (control characters, characters beyond the basic plane).
+    static QString serialised(const QDomNode &node);
 
     // Embeds the text as a comment after the body; escapes "--" in the
-    // caller's string. getData undoes the escaping in place.
+    // caller's string, and "&hyphen;" too where the text holds it, so that
+    // any text reads back as it was. getData undoes the escaping in place.
     void addDataSection(QString &data);
     static void getData(QString &data);
 

@@ -8,7 +8,6 @@
 #include "debugger/responses/tracepointsresponse.h"
 
 #include <QDir>
-#include <QTextStream>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,19 +17,23 @@ const QString SectionHtmlLog::MARKER = QStringLiteral("INC");
 
 namespace {
 
-QByteArray serialised(const QDomNode &node)
+// Writes on after a short write, so that a failure gives its reason.
+bool writeAll(QFile &file, const QByteArray &bytes)
 {
-    QString text;
-    QTextStream stream(&text);
-    node.save(stream, 1);
-    stream.flush();
-    return text.toUtf8();
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 count = file.write(bytes.constData() + done, bytes.size() - done);
+        if (count <= 0)
+            return false;
+        done += count;
+    }
+    return true;
 }
 
-// The whole report in one file, written under a hidden name beside the
-// target and renamed over it at the end, so the target never holds half a
-// report: first an interim page linking to the section files, then, when
-// the log ends, everything.
+// The whole report in one file, written under a hidden name of its own
+// beside the target and renamed over it at the end, so the target never
+// holds half a report: first an interim page linking to the section files,
+// then, when the log ends, everything.
 class CompleteHtmlLog : public HtmlLog
 {
 public:
@@ -51,15 +54,26 @@ public:
             body.replaceChild(text(QStringLiteral("No messages.")), messageRows.parentNode());
         if (!file.isOpen())
             return;
+        const QString temporary = file.fileName();
+        const QByteArray report = toString().toUtf8();
         stream.flush();
-        file.seek(0);
-        file.resize(0);
-        file.write(toString().toUtf8());
-        file.flush();
-        file.close();
+        const bool written = file.seek(0) && file.resize(0) && writeAll(file, report);
+        QString error = written ? QString() : file.errorString();
+        const bool closed = closeChecked(written ? &error : nullptr);
+        // A report cut short (a full disk) must not take the place of the
+        // last good one.
+        if (!written || !closed) {
+            QFile::remove(temporary);
+            const QString message
+                = i18n("Could not write the log file \"%1\".\nThe error was: %2.\n\nThe file "
+                       "there before, if any, is left as it was.\n")
+                      .arg(target.fileName(), error);
+            fputs(message.toLocal8Bit().constData(), stderr);
+            fflush(stderr);
+            return;
+        }
         // One rename replaces the target: a reader finds the old report or
         // the new one, never neither.
-        const QString temporary = file.fileName();
         if (std::rename(QFile::encodeName(temporary).constData(),
                         QFile::encodeName(target.fileName()).constData())
             != 0) {
@@ -77,8 +91,8 @@ public:
     {
         target.setFileName(name);
         const QFileInfo info(name);
-        FileOfflineLog::setFileName(
-            QStringLiteral("%1/.%2.tmp").arg(info.absolutePath(), info.fileName()));
+        setTemporaryPattern(
+            QStringLiteral("%1/.%2.XXXXXX.tmp").arg(info.absolutePath(), info.fileName()));
     }
 
     QString getFileName() const override { return target.fileName(); }
@@ -261,7 +275,7 @@ void SectionHtmlLog::writeIncr(const QDomNode &node)
     if (!file.isOpen())
         return;
     file.seek(file.size() - tail.size());
-    file.write(serialised(node) + tail);
+    file.write(serialised(node).toUtf8() + tail);
     file.flush();
 }
 

@@ -21,11 +21,6 @@ const QString messageCaption = QStringLiteral("message");
 const QString lineSeparator = QStringLiteral("\n");
 const QString captionWithRanks = QStringLiteral("%1 (%2)");
 
-QString temporaryName(const QString &target)
-{
-    return target + QStringLiteral(".part");
-}
-
 } // namespace
 
 TextLog::TextLog(QObject *parent)
@@ -50,23 +45,35 @@ TextLog *TextLog::createTextLog(const QFileInfo &file, QObject *parent)
 void TextLog::setFileName(const QString &name)
 {
     mTarget = name;
-    FileOfflineLog::setFileName(name.isEmpty() ? QString() : temporaryName(name));
+    setTemporaryPattern(name.isEmpty() ? QString() : name + QStringLiteral(".XXXXXX.part"));
 }
 
 void TextLog::close()
 {
-    const bool wasOpen = file.isOpen();
-    FileOfflineLog::close();
-    if (!wasOpen || mTarget.isEmpty())
+    if (!file.isOpen() || mTarget.isEmpty()) {
+        FileOfflineLog::close();
         return;
+    }
+    const QString temporary = file.fileName();
+    QString error;
+    // A report cut short (a full disk) must not take the place of the
+    // last good one.
+    if (!closeChecked(&error)) {
+        QFile::remove(temporary);
+        fprintf(stderr, "%s\n",
+                qPrintable(tr("Could not write the report '%1': %2. The file there before, if "
+                              "any, is left as it was.")
+                               .arg(mTarget, error)));
+        return;
+    }
     // rename() replaces the target in one step: a reader sees the old
     // report or the new one, never half of one.
-    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+    if (std::rename(QFile::encodeName(temporary).constData(),
                     QFile::encodeName(mTarget).constData())
         != 0)
         fprintf(stderr, "%s\n",
                 qPrintable(tr("Could not replace the report '%1' with '%2'.")
-                               .arg(mTarget, file.fileName())));
+                               .arg(mTarget, temporary)));
 }
 
 void TextLog::printLine(const QString &prefix, const QString &text)

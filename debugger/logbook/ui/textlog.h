@@ -12,8 +12,8 @@
 //   output (2): hello
 // Stops are merged by key and written with the snapshots of their stop just
 // before the next message. The report is written beside the target and
-// renamed over it when closed, so a run killed meanwhile keeps the last
-// complete report.
+// renamed over it when closed, so a run killed meanwhile, or a report that
+// could not be written whole, keeps the last complete report.
 class TextLog : public FileOfflineLog
 {
     Q_OBJECT

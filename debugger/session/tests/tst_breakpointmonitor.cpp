@@ -222,5 +222,5 @@ void TestBreakpointMonitor::lateAnswersAfterTheMonitorWent()
     QCOMPARE(mFixture->backend.sentNamed(QStringLiteral("add breakpoint")).size(), 1);
 }
 
-QTEST_MAIN(TestBreakpointMonitor)
+QTEST_GUILESS_MAIN(TestBreakpointMonitor)
 #include "tst_breakpointmonitor.moc"

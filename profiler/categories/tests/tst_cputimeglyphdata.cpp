@@ -3,6 +3,7 @@
 #include "profiler/categories/cputimeglyphdata.h"
 #include "profiler/categories/hitcounts.h"
 #include "profiler/profile/words/lumnomenclature.h"
+#include "testing/guiapplicationtestmain.h"
 #include "testing/hitcountstext.h"
 
 #include <QtTest>
@@ -296,5 +297,5 @@ void tst_CpuTimeGlyphData::variant()
     QCOMPARE(&copy->categories(), static_cast<const CategoryPhylum *>(&p()));
 }
 
-QTEST_MAIN(tst_CpuTimeGlyphData)
+GUI_APPLICATION_TEST_MAIN(tst_CpuTimeGlyphData)
 #include "tst_cputimeglyphdata.moc"

@@ -164,5 +164,5 @@ void tst_CpuTimeGlyphDataCategoryInfo::schemeColours()
     QCOMPARE(info().rescaledColourForCategoryId(p().NONE), QColor(Qt::magenta));
 }
 
-QTEST_MAIN(tst_CpuTimeGlyphDataCategoryInfo)
+QTEST_GUILESS_MAIN(tst_CpuTimeGlyphDataCategoryInfo)
 #include "tst_cputimeglyphdatacategoryinfo.moc"

@@ -338,5 +338,5 @@ void tst_MultiSamplePSVModelItemExternal::footprintsCountOnce()
              regions ? qint64(2) : qint64(0));
 }
 
-QTEST_MAIN(tst_MultiSamplePSVModelItemExternal)
+QTEST_GUILESS_MAIN(tst_MultiSamplePSVModelItemExternal)
 #include "tst_multisamplepsvmodelitemexternal.moc"

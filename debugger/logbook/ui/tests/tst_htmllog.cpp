@@ -61,7 +61,10 @@ private slots:
     void bodyOnlyForm();
     void resourcesHoldNoEndOfCdataOrScript_data();
     void resourcesHoldNoEndOfCdataOrScript();
+    void dataSectionRoundTrip_data();
     void dataSectionRoundTrip();
+    void earlierDataSectionsReadAsBefore_data();
+    void earlierDataSectionsReadAsBefore();
     void extensions_data();
     void extensions();
     void sectionFilenames_data();
@@ -299,10 +302,24 @@ void TestHtmlLog::resourcesHoldNoEndOfCdataOrScript()
     QVERIFY(!content.toLower().contains("</script"));
 }
 
+void TestHtmlLog::dataSectionRoundTrip_data()
+{
+    QTest::addColumn<QString>("original");
+    QTest::newRow("hyphens") << QStringLiteral("<a>--x---y----</a>");
+    QTest::newRow("the escape") << QStringLiteral("<a>&hyphen;&hyphen;</a>");
+    QTest::newRow("both") << QStringLiteral("<a>-- &hyphen;&hyphen; --</a>");
+    QTest::newRow("one entity") << QStringLiteral("<a>&hyphen;</a>");
+    QTest::newRow("entity and semicolon") << QStringLiteral("<a>&hyphen;; &hyphen;;;</a>");
+    QTest::newRow("entity beside hyphens") << QStringLiteral("<a>-&hyphen;--&hyphen;---</a>");
+    QTest::newRow("half an entity") << QStringLiteral("<a>&hyphen&hyphen;-&hyphen</a>");
+    QTest::newRow("the mark") << QStringLiteral("escaped\n<a>--</a>");
+    QTest::newRow("the mark and the entity") << QStringLiteral("escaped\n&hyphen;");
+}
+
 void TestHtmlLog::dataSectionRoundTrip()
 {
+    QFETCH(QString, original);
     HtmlLog log(nullptr, QStringLiteral("t"), QString(), false);
-    const QString original = QStringLiteral("<a>--x---y----</a>");
     QString data = original;
     log.addDataSection(data);
     QVERIFY(!data.contains(QStringLiteral("--")));
@@ -311,6 +328,29 @@ void TestHtmlLog::dataSectionRoundTrip()
     QString stored = html.lastChild().toComment().data();
     HtmlLog::getData(stored);
     QCOMPARE(stored, original);
+}
+
+// What reports have always held reads as it always did.
+void TestHtmlLog::earlierDataSectionsReadAsBefore_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("hyphens") << QStringLiteral("<a>&hyphen;&hyphen;x&hyphen;&hyphen;-</a>")
+                             << QStringLiteral("<a>--x---</a>");
+    QTest::newRow("four") << QStringLiteral("&hyphen;&hyphen;&hyphen;&hyphen;")
+                          << QStringLiteral("----");
+    QTest::newRow("one entity") << QStringLiteral("<a>&hyphen; &hyphen;;</a>")
+                                << QStringLiteral("<a>&hyphen; &hyphen;;</a>");
+    QTest::newRow("nothing escaped") << QStringLiteral("<a>- b</a>")
+                                     << QStringLiteral("<a>- b</a>");
+}
+
+void TestHtmlLog::earlierDataSectionsReadAsBefore()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    HtmlLog::getData(stored);
+    QCOMPARE(stored, read);
 }
 
 void TestHtmlLog::extensions_data()

@@ -9,11 +9,15 @@
 #include "debugger/logbook/logstop.h"
 #include "debugger/responses/outputresponse.h"
 
+#include "failingwrites.h"
 #include "markuptext.h"
 
 #include <QDomDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTranslator>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -39,6 +43,13 @@ bool wellFormed(const QByteArray &bytes)
         return false;
     }
     return true;
+}
+
+// The complete report's temporary files beside "report.html".
+QStringList hiddenTemporaries(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList({QStringLiteral(".report.html*.tmp")},
+                                      QDir::Files | QDir::Hidden);
 }
 
 using Logs = std::vector<std::unique_ptr<HtmlLog>>;
@@ -83,8 +94,12 @@ private slots:
     void fileNames();
     void sectionFileGrowsInPlace();
     void outputSectionFile();
+    void sectionRowsAnyTextStaysWellFormed_data();
+    void sectionRowsAnyTextStaysWellFormed();
     void wideTailStaysWhole();
     void completeReportReplacesTarget();
+    void aReportCutShortKeepsTheOldOne();
+    void aLinkPlantedBesideTheTargetIsNotFollowed();
     void emptyCompleteReport();
     void completeReportRowsAsInTheTree_data();
     void completeReportRowsAsInTheTree();
@@ -116,7 +131,8 @@ void TestHtmlReportFiles::fileNames()
             got << QFileInfo(log->getFileName()).fileName();
         QCOMPARE(got, names);
         // The complete report is written under a hidden name until the end.
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral(".report.html.tmp"))));
+        const QStringList hidden = hiddenTemporaries(dir);
+        QCOMPARE(hidden.size(), 1);
         QVERIFY(!QFile::exists(main.filePath()));
         for (int i = 1; i < int(logs.size()); ++i) {
             const QByteArray content = readFile(logs.at(i)->getFileName());
@@ -124,7 +140,7 @@ void TestHtmlReportFiles::fileNames()
             QCOMPARE(content.contains("report-leaks.html#end"), false);
             QVERIFY(content.contains("report-messages.html#end"));
         }
-        const QByteArray interim = readFile(dir.filePath(QStringLiteral(".report.html.tmp")));
+        const QByteArray interim = readFile(dir.filePath(hidden.first()));
         QVERIFY(interim.contains("This file will be updated when debugging has finished."));
         QCOMPARE(interim.contains("report-leaks.html#end"), leaks);
         QVERIFY(wellFormed(interim));
@@ -195,6 +211,60 @@ void TestHtmlReportFiles::outputSectionFile()
     QVERIFY(content.contains(": oops"));
 }
 
+// Program output holds colour codes and characters past the basic plane;
+// the section file must still be read by an XML reader after every row.
+void TestHtmlReportFiles::sectionRowsAnyTextStaysWellFormed_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("locale");
+    QTest::newRow("colour code") << QStringLiteral("\x1b[31mred\x1b[0m")
+                                 << QStringLiteral("\ufffd[31mred\ufffd[0m") << QByteArray();
+    QTest::newRow("emoji") << QStringLiteral("smile \U0001F600 done")
+                           << QStringLiteral("smile \U0001F600 done") << QByteArray();
+    // The file is UTF-8 whatever the user's locale can encode.
+    QTest::newRow("emoji, Latin-1 locale") << QStringLiteral("smile \U0001F600 done")
+                                           << QStringLiteral("smile \U0001F600 done")
+                                           << QByteArray("ISO-8859-1");
+}
+
+void TestHtmlReportFiles::sectionRowsAnyTextStaysWellFormed()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, locale);
+    QTextCodec *const userCodec = QTextCodec::codecForLocale();
+    const auto restore = qScopeGuard([userCodec] { QTextCodec::setCodecForLocale(userCodec); });
+    if (!locale.isEmpty())
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(locale));
+    QTemporaryDir dir;
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    Logs logs = openAll(main, false);
+    HtmlLog *messages = logs.at(2).get();
+    HtmlLog *output = logs.back().get();
+    CompactSet<int> ranks;
+    ranks.parseRanges(QStringLiteral("0"));
+    LogOutput line(QStringLiteral("p"), OutputLine{ranks, OutputResponse::Output, text});
+    output->log(&line);
+    LogMessage message(text, ranks);
+    messages->log(&message);
+    for (HtmlLog *log : {output, messages}) {
+        // Read as strictly as XML readers do: QDomDocument lets control
+        // characters pass.
+        QXmlStreamReader reader(readFile(log->getFileName()));
+        QString texts;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::Characters)
+                texts += reader.text();
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(QStringLiteral("%1 at line %2 of %3")
+                                                    .arg(reader.errorString())
+                                                    .arg(reader.lineNumber())
+                                                    .arg(log->getFileName())));
+        QVERIFY2(texts.contains(shown), qPrintable(texts));
+    }
+}
+
 void TestHtmlReportFiles::wideTailStaysWhole()
 {
     WideLabels labels;
@@ -241,7 +311,73 @@ void TestHtmlReportFiles::completeReportReplacesTarget()
     const QByteArray report = readFile(main.filePath());
     QVERIFY(report.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
     QVERIFY(wellFormed(report));
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral(".report.html.tmp"))));
+    QVERIFY(hiddenTemporaries(dir).isEmpty());
+}
+
+// The last good report stays when the next cannot be written whole, and the
+// reason is printed.
+void TestHtmlReportFiles::aReportCutShortKeepsTheOldOne()
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    {
+        QFile old(main.filePath());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+    }
+    std::unique_ptr<HtmlLog> log(HtmlLog::createCompleteHtmlLog(
+        main, nullptr, QStringLiteral("Title"), QStringLiteral("Sub"), false));
+    QCOMPARE(log->open(), 0);
+    for (int i = 0; i < 200; ++i) {
+        LogMessage message(QStringLiteral("row %1 ").arg(i) + QString(200, QLatin1Char('x')),
+                           CompactSet<int>());
+        log->log(&message);
+    }
+    const QStringList hidden = hiddenTemporaries(dir);
+    QCOMPARE(hidden.size(), 1);
+    // Room for the interim page, not for the report.
+    const qint64 room = QFileInfo(dir.filePath(hidden.first())).size() + 1024;
+    StandardErrorCapture printed(elsewhere.filePath(QStringLiteral("stderr")));
+    {
+        FileSizeLimit limit(room);
+        QVERIFY(limit.isSet());
+        log.reset();
+    }
+    const QByteArray text = printed.text();
+    QCOMPARE(readFile(main.filePath()), QByteArray("old report"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.html"});
+    QVERIFY2(text.contains(main.filePath().toLocal8Bit()), text.constData());
+    QVERIFY2(text.contains(std::strerror(EFBIG)), text.constData());
+}
+
+// A report made where others write (/tmp) must not write through a link
+// planted under the name of its temporary file.
+void TestHtmlReportFiles::aLinkPlantedBesideTheTargetIsNotFollowed()
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not yours");
+    }
+    const QString planted = dir.filePath(QStringLiteral(".report.html.tmp"));
+    QVERIFY(QFile::link(victim, planted));
+    const QFileInfo main(dir.filePath(QStringLiteral("report.html")));
+    {
+        std::unique_ptr<HtmlLog> log(HtmlLog::createCompleteHtmlLog(
+            main, nullptr, QStringLiteral("Title"), QStringLiteral("Sub"), false));
+        QCOMPARE(log->open(), 0);
+        LogMessage message(QStringLiteral("hello"), CompactSet<int>());
+        log->log(&message);
+    }
+    QCOMPARE(readFile(victim), QByteArray("not yours"));
+    QVERIFY(QFileInfo(planted).isSymLink());
+    QVERIFY(wellFormed(readFile(main.filePath())));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{".report.html.tmp", "report.html"}));
 }
 
 void TestHtmlReportFiles::emptyCompleteReport()

@@ -9,6 +9,7 @@
 #include "common/widgets/tests/modalanswer.h"
 #include "debugger/logbook/logbookmodel.h"
 #include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/logoutput.h"
 #include "debugger/logbook/logstop.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/logbook/ui/htmllog.h"
@@ -77,6 +78,7 @@ private slots:
     void htmlExportNames();
     void htmlExportReadsBack();
     void theFirstReadableCommentIsTheLogbook();
+    void outputReadsBackAsItWas();
     void aFileThatIsNoLogbookKeepsTheLogbookShown_data();
     void aFileThatIsNoLogbookKeepsTheLogbookShown();
     void onlyALogbookCommentOfTheRootCounts_data();
@@ -195,6 +197,29 @@ void TestLogbookViewFiles::theFirstReadableCommentIsTheLogbook()
     LogbookView pane(CompareLeft, nullptr, nullptr);
     QVERIFY(pane.openHtml(path("edited.html")));
     QCOMPARE(entries(pane), entries(*mView));
+}
+
+// Program output is kept as it came, and may hold the report's escape of
+// "--" as well as "--" itself.
+void TestLogbookViewFiles::outputReadsBackAsItWas()
+{
+    const QStringList texts{QStringLiteral("a -- b\n"), QStringLiteral("a &hyphen;&hyphen; b\n")};
+    CompactSet<int> ranks;
+    ranks.parseRanges(QStringLiteral("0"));
+    for (const QString &text : texts) {
+        LogRawOutput output(ranks, QStringLiteral("program"), QStringLiteral("output"),
+                            text.toUtf8(), text);
+        mView->log(&output);
+    }
+    QVERIFY(mView->exportHtml(path("saved.html"), false));
+    LogbookView pane(CompareRight, nullptr, nullptr);
+    QVERIFY(pane.openHtml(path("saved.html")));
+    QStringList read;
+    for (const LogbookEvent *event : pane.getLogbookModel()->events())
+        if (const auto *output = dynamic_cast<const LogRawOutput *>(event))
+            read << output->decodedData();
+    QCOMPARE(read, texts);
+    QCOMPARE(pane.getLogbookModel()->generateXML(), mView->getLogbookModel()->generateXML());
 }
 
 void TestLogbookViewFiles::aFileThatIsNoLogbookKeepsTheLogbookShown_data()

@@ -8,6 +8,7 @@
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "testing/envsetting.h"
+#include "failingwrites.h"
 #include "tracepointtext.h"
 
 #include <QPixmap>
@@ -67,6 +68,8 @@ private slots:
     void leaks();
     void progressEndsSnapshot();
     void reportReplacedWhenClosed();
+    void aReportCutShortKeepsTheOldOne();
+    void aLinkPlantedBesideTheTargetIsNotFollowed();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -289,6 +292,62 @@ void TestTextLog::reportReplacedWhenClosed()
     // Closed twice, or destroyed after closing: the report stays.
     mLog->close();
     mLog.reset();
+    QCOMPARE(readFile(mTarget), QStringLiteral("message (n/a): Hello\n"));
+}
+
+// The last complete report stays when the next cannot be written whole, and
+// the reason is printed.
+void TestTextLog::aReportCutShortKeepsTheOldOne()
+{
+    mLog.reset();
+    {
+        QFile old(mTarget);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("last complete report\n");
+    }
+    QTemporaryDir elsewhere;
+    StandardErrorCapture printed(elsewhere.filePath(QStringLiteral("stderr")));
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isSet());
+        mLog.reset(TextLog::createTextLog(QFileInfo(mTarget)));
+        QCOMPARE(mLog->open(), 0);
+        for (int i = 0; i < 100; ++i) {
+            const LogMessage line = message(QStringLiteral("line %1 ").arg(i)
+                                            + QString(100, QLatin1Char('x')));
+            mLog->log(&line);
+        }
+        mLog->close();
+    }
+    const QByteArray text = printed.text();
+    QCOMPARE(readFile(mTarget), QStringLiteral("last complete report\n"));
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList {QStringLiteral("report.txt")});
+    QVERIFY2(text.contains(mTarget.toLocal8Bit()), text.constData());
+    QVERIFY2(text.contains(std::strerror(EFBIG)), text.constData());
+}
+
+// A report made where others write (/tmp) must not write through a link
+// planted under the name of its temporary file.
+void TestTextLog::aLinkPlantedBesideTheTargetIsNotFollowed()
+{
+    mLog.reset();
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not yours");
+    }
+    const QString planted = mTarget + QStringLiteral(".part");
+    QVERIFY(QFile::link(victim, planted));
+    mLog.reset(TextLog::createTextLog(QFileInfo(mTarget)));
+    QCOMPARE(mLog->open(), 0);
+    const LogMessage hello = message(QStringLiteral("Hello"));
+    mLog->log(&hello);
+    mLog->close();
+    QCOMPARE(readFile(victim), QStringLiteral("not yours"));
+    QVERIFY(QFileInfo(planted).isSymLink());
     QCOMPARE(readFile(mTarget), QStringLiteral("message (n/a): Hello\n"));
 }
 
