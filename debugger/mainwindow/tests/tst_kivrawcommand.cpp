@@ -55,8 +55,10 @@ QString label(KIVRawCommand &dock)
     return commandLabel(dock)->text();
 }
 
-// "E:" for the echo colour, "R:" for the error colour, "-:" for the
-// default, then the line; one entry per line of the output.
+// "E:" for the echo colour (RGB 90, 120, 145), "R:" for the error colour
+// (RGB 176, 64, 64), "-:" for the default, then the line; one entry per line
+// of the output. The colours are written out, so that a change of the
+// dock's own constants shows here.
 QStringList colouredLines(KIVRawCommand &dock)
 {
     auto *edit = part<QPlainTextEdit>(&dock);
@@ -67,9 +69,9 @@ QStringList colouredLines(KIVRawCommand &dock)
             break;
         const QColor colour = block.begin().fragment().charFormat().foreground().color();
         QString key = colour.name() + QLatin1Char(':');
-        if (colour == KIVRawCommand::echoColour())
+        if (colour == QColor(90, 120, 145))
             key = QStringLiteral("E:");
-        else if (colour == KIVRawCommand::errorColour())
+        else if (colour == QColor(176, 64, 64))
             key = QStringLiteral("R:");
         else if (colour == normal)
             key = QStringLiteral("-:");
