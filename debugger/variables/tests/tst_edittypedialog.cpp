@@ -342,9 +342,9 @@ void tst_EditTypeDialog::labelsFollowTheRow()
     auto *name = dialog.findChild<ElidedLabel *>("variableTextLabel");
     QCOMPARE(name->text(), QString("a <b> & c"));
     // The tip shows the name as written, never read as markup.
-    QTextDocument tip;
-    tip.setHtml(name->toolTip());
-    QCOMPARE(tip.toPlainText(), QString("Variable: a <b> & c"));
+    QTextDocument nameTip;
+    nameTip.setHtml(name->toolTip());
+    QCOMPARE(nameTip.toPlainText(), QString("Variable: a <b> & c"));
     QLabel *rowLabel = dialog.findChild<QLabel *>("textLabel1");
     dialog.setExpression(true);
     QCOMPARE(rowLabel->text(), QString("Expression:"));
