@@ -150,7 +150,7 @@ inline QString write(const QList<const Sample *> &samples)
     return text;
 }
 
-// ---- h81b ----
+// ---- End-of-run answers ----
 // The end of a run as the sampler answers it: each function gives one rank's
 // answer text (namespace "lum"), written here from the protocol's grammar,
 // not by the system's own writers, so that reading them tests the readers.
@@ -303,9 +303,8 @@ inline QString speTablesSent()
 }
 
 } // namespace EndOfRun
-// ---- end of h81b ----
 
-// ---- h81c ----
+// ---- End-of-run metrics, MPI calls and communication matrices ----
 namespace EndOfRun {
 
 // One value of one rank given as its text ("0.25" for a double).
@@ -516,6 +515,5 @@ inline QString commMatrices(const QList<MatrixText> &matrices, int unsupportedCo
 }
 
 } // namespace EndOfRun
-// ---- end of h81c ----
 
 } // namespace SamplerDouble

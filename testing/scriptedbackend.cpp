@@ -21,7 +21,7 @@
 #include "debugger/responses/rawoutputresponse.h"
 #include "debugger/responses/signalsresponse.h"
 #include "debugger/responses/stackresponse.h"
-#include "debugger/responses/pointerdetailsresponse.h" // h69ctl
+#include "debugger/responses/pointerdetailsresponse.h"
 #include "debugger/responses/statusresponse.h"
 #include "debugger/responses/stopresponse.h"
 #include "debugger/responses/threadresponse.h"
@@ -29,12 +29,9 @@
 #include "debugger/responses/watchaddedresponse.h"
 #include "debugger/responses/whatisresponse.h"
 #include "debugger/values/variablesresponse.h"
-// ---- h65loc ----
 #include "common/protocol/responsefactory.h"
 #include "debugger/responses/registerresponses.h"
 #include "variablesfixture.h"
-// ---- end of h65loc ----
-// ---- h66cmp ----
 #include "debugger/values/statisticsresponse.h"
 #include "debugger/values/value.h"
 #include "debugger/values/variable.h"
@@ -43,7 +40,6 @@
 
 #include <cmath>
 #include <map>
-// ---- end of h66cmp ----
 
 #include <QDomDocument>
 #include <QExplicitlySharedDataPointer>
@@ -273,10 +269,8 @@ QStringList ScriptedBackend::builtInAnswer(const Sent &command)
         texts.append(valueText(command.uid, ranks, QStringLiteral("42")));
         return texts;
     }
-    // ---- h65loc ----
     if (command.name == QLatin1String("get variables"))
         return variablesAnswer(mLocals, mLocalsLanguage)(command);
-    // ---- end of h65loc ----
     return {};
 }
 
@@ -803,7 +797,7 @@ void ScriptedBackend::setMemoryUsage(const QHash<int, MemoryUsageResponse::Usage
     });
 }
 
-// ---- h65mod ----
+// ---- Fortran modules ----
 
 QString ScriptedBackend::modulesText(int uid, const CompactSet<int> &ranks,
                                      const QStringList &modules, int supportLevel)
@@ -846,9 +840,9 @@ void ScriptedBackend::setFortranModuleInfo(const QString &module, const QStringL
     });
 }
 
-// ---- end of h65mod ----
+// ---- end of Fortran modules ----
 
-// ---- h65sub ----
+// ---- Types and function addresses ----
 
 QString ScriptedBackend::typeText(int uid, const CompactSet<int> &ranks, const QString &type)
 {
@@ -873,9 +867,9 @@ void ScriptedBackend::setTypes(const QHash<QString, QString> &typesByExpression)
                 typeText(command.uid, answeringRanks(command), typesByExpression.value(var))};
     });
 }
-// ---- end of h65sub ----
+// ---- end of types and function addresses ----
 
-// ---- h66dis ----
+// ---- Disassembly ----
 
 void ScriptedBackend::setDisassembly(const QString &file, const QStringList &interleavedLines,
                                      const QStringList &rawLines)
@@ -927,9 +921,9 @@ QString ScriptedBackend::disassemblyText(int uid, const CompactSet<int> &ranks,
     return envelope(answer, uid, ranks);
 }
 
-// ---- end of h66dis ----
+// ---- end of disassembly ----
 
-// ---- h65loc ----
+// ---- Locals ----
 ScriptedBackend::Answer ScriptedBackend::variablesAnswer(const QString &compact,
                                                          const QString &language)
 {
@@ -949,9 +943,9 @@ void ScriptedBackend::setLocals(const QString &compact, const QString &language)
     mLocals = compact;
     mLocalsLanguage = language;
 }
-// ---- end of h65loc ----
+// ---- end of locals ----
 
-// ---- h66cmp ----
+// ---- Cross-process comparison ----
 
 namespace {
 
@@ -1132,8 +1126,8 @@ QList<QMap<int, int>> ScriptedBackend::remappedNodeIds() const
     return tables;
 }
 
-// ---- end of h66cmp ----
-// ---- h69ctl ----
+// ---- end of cross-process comparison ----
+// ---- Pointer details ----
 QString ScriptedBackend::pointerDetailsText(int uid, const CompactSet<int> &ranks,
                                             const QString &pointer, int location, quint64 size,
                                             const QString &allocatedStack,
@@ -1149,14 +1143,14 @@ QString ScriptedBackend::pointerDetailsText(int uid, const CompactSet<int> &rank
     details.setCommandName(QStringLiteral("get pointer details"));
     return envelope(details, uid, ranks);
 }
-// ---- end of h69ctl ----
-// ---- h68mda ----
+// ---- end of pointer details ----
+// ---- Arrays ----
 QString ScriptedBackend::arrayText(int uid, const CompactSet<int> &ranks, ArrayResponse &array)
 {
     return envelope(array, uid, ranks);
 }
-// ---- end of h68mda ----
-// ---- h68b ----
+// ---- end of arrays ----
+// ---- Array definitions ----
 #include "common/protocol/arraydefinitionresponse.h"
 
 QString ScriptedBackend::arrayDefinitionText(int uid, const CompactSet<int> &ranks,
@@ -1177,8 +1171,8 @@ ScriptedBackend::arrayDefinitionAnswer(const QHash<QString, QString> &typesByExp
                                                typesByExpression.value(expression))};
     };
 }
-// ---- end of h68b ----
-// ---- h86sb ----
+// ---- end of array definitions ----
+// ---- Thread affinity ----
 #include "profiler/affinity/threadaffinityresponse.h"
 
 void ScriptedBackend::setThreadAffinityData(const QHash<int, ThreadAffinityData> &dataByRank,
@@ -1205,8 +1199,8 @@ QString ScriptedBackend::threadAffinityText(int uid, int rank, const ThreadAffin
     ThreadAffinityResponse answer(data);
     return envelope(answer, uid, CompactSet<int>(rank));
 }
-// ---- end of h86sb ----
-// ---- h70 ----
+// ---- end of thread affinity ----
+// ---- Memory usage, pointers, statistics and types ----
 #include "debugger/values/memorytypesresponse.h"
 #include "debugger/values/pointerlistresponse.h"
 
@@ -1289,8 +1283,8 @@ void ScriptedBackend::setExceptionAnswer(const QString &commandName, int code,
         return QStringList{exceptionText(command.uid, command.nodes, code, message)};
     });
 }
-// ---- end of h70 ----
-// ---- h71 ----
+// ---- end of memory usage, pointers, statistics and types ----
+// ---- Message queues and GPU threads ----
 #include "common/protocol/gputhreadidx.h"
 #include "debugger/responses/gputhreadrange.h"
 #include "debugger/responses/kernelprogressresponse.h"
@@ -1389,8 +1383,8 @@ QString ScriptedBackend::kernelProgressText(int uid, const CompactSet<int> &rank
     answer.addKernel(kernel, threads, dimensions);
     return envelope(answer, uid, ranks);
 }
-// ---- end of h71 ----
-// ---- h68c ----
+// ---- end of message queues and GPU threads ----
+// ---- Array statistics ----
 #include "debugger/values/statisticsresponse.h"
 
 QString ScriptedBackend::statisticsText(int uid, const CompactSet<int> &ranks,
@@ -1415,4 +1409,4 @@ ScriptedBackend::statisticsAnswer(const QHash<int, QStringList> &valuesByRank)
         return texts;
     };
 }
-// ---- end of h68c ----
+// ---- end of array statistics ----

@@ -1,16 +1,12 @@
 #pragma once
 
-// ---- h68mda ----
 #include "common/protocol/arrayresponse.h"
-// ---- end of h68mda ----
 
 #include "fakeportal.h"
 
 #include "common/utils/compactset.h"
 #include "debugger/values/memoryusageresponse.h"
-// ---- h70 ----
 #include "debugger/values/memorystatisticsresponse.h"
-// ---- end of h70 ----
 
 #include <QHash>
 #include <QList>
@@ -313,7 +309,7 @@ public:
     // table, and by a rank without one with no table at all.
     void setMemoryUsage(const QHash<int, MemoryUsageResponse::UsageTable> &tables);
 
-    // ---- h65sub ----
+    // ---- Types and function addresses ----
     // A "whatis" answer, as "get type" gives it (an empty type: none).
     static QString typeText(int uid, const CompactSet<int> &ranks, const QString &type);
     // A "findfunction" answer that also gives the function's address.
@@ -322,9 +318,9 @@ public:
     // "get type" is answered from the table by the command's "var"; an
     // expression the table lacks gets an answer without a type.
     void setTypes(const QHash<QString, QString> &typesByExpression);
-    // ---- end of h65sub ----
+    // ---- end of types and function addresses ----
 
-    // ---- h66dis ----
+    // ---- Disassembly ----
     // Disassembly from a real debugger's listings of one function: "disassemble
     // /m" is answered with an "interleaved disassembly" of the file holding
     // the interleaved listing's lines unchanged (header, "=>" marker and end
@@ -338,10 +334,10 @@ public:
     // Lines that are not instructions (header, end) are left out.
     static QString disassemblyText(int uid, const CompactSet<int> &ranks,
                                    const QStringList &rawLines);
-    // ---- end of h66dis ----
+    // ---- end of disassembly ----
 
 private:
-    // ---- h65mod ----
+    // ---- Fortran modules ----
 public:
     // "get modules" is answered with these module names at this support
     // level (0: the debugger gives no module information).
@@ -358,8 +354,8 @@ public:
 
 private:
     QHash<QString, QPair<QStringList, QStringList>> mModuleInfo;
-    // ---- end of h65mod ----
-    // ---- h65loc ----
+    // ---- end of Fortran modules ----
+    // ---- Locals ----
 public:
     // A "variables" answer from every asked rank, in the compact form of
     // variablesfixture.h ("a=1,s{m=2}"), with the answer's language as the
@@ -373,8 +369,8 @@ public:
 private:
     QString mLocals;
     QString mLocalsLanguage = QStringLiteral("c");
-    // ---- end of h65loc ----
-    // ---- h66cmp ----
+    // ---- end of locals ----
+    // ---- Cross-process comparison ----
 public:
     // One rank's value in a comparison: its text and, for a pointer, the
     // kind of memory it points to as the wire names it ("heap", "freed
@@ -411,8 +407,8 @@ private:
     ComparedValues mComparedValues;
     QStringList mComparedThreadValues;
     int mComparedThreadAnswers = 0;
-    // ---- end of h66cmp ----
-    // ---- h69ctl ----
+    // ---- end of cross-process comparison ----
+    // ---- Pointer details ----
 public:
     // A "pointer details" answer; each stack in the compact text of
     // stacktext.h, an empty text for none.
@@ -421,15 +417,15 @@ public:
                                       const QString &allocatedStack,
                                       const QString &deallocatedStack, quint64 address,
                                       const QString &memkind);
-    // ---- end of h69ctl ----
+    // ---- end of pointer details ----
 
-    // ---- h68mda ----
+    // ---- Arrays ----
 public:
     // An "array" answer of these ranks, as "evaluate array expression" gives it.
     static QString arrayText(int uid, const CompactSet<int> &ranks, ArrayResponse &array);
-    // ---- end of h68mda ----
+    // ---- end of arrays ----
 
-    // ---- h68b ----
+    // ---- Array definitions ----
 public:
     // An "array definition" answer, as "get array definition" gives it, of a
     // type description ("int [10][20]", "integer [*]"); one that does not
@@ -440,8 +436,8 @@ public:
     // command's "var"; an expression the table lacks gets a definition that
     // is not valid.
     static Answer arrayDefinitionAnswer(const QHash<QString, QString> &typesByExpression);
-    // ---- end of h68b ----
-    // ---- h86sb ----
+    // ---- end of array definitions ----
+    // ---- Thread affinity ----
 public:
     // The profiler back end's thread-affinity report: from now on
     // "lum_send_thread_affinity_data" is answered by each asked rank on its
@@ -452,8 +448,8 @@ public:
     void setThreadAffinityData(const QHash<int, class ThreadAffinityData> &dataByRank,
                                bool highestFirst = false);
     static QString threadAffinityText(int uid, int rank, const class ThreadAffinityData &data);
-    // ---- end of h86sb ----
-    // ---- h70 ----
+    // ---- end of thread affinity ----
+    // ---- Memory usage, pointers, statistics and types ----
 public:
     // "get memory usage" from each asked rank with its table (a rank without
     // one answers without any); the answers of the ranks in `full` say that
@@ -475,8 +471,8 @@ public:
     void setMemoryTypes(const QList<class MemoryType> &types);
     // Every asked rank answers the command with an "exception".
     void setExceptionAnswer(const QString &commandName, int code, const QString &message);
-    // ---- end of h70 ----
-    // ---- h71 ----
+    // ---- end of memory usage, pointers, statistics and types ----
+    // ---- Message queues and GPU threads ----
 public:
     // One communicator of a "messages" answer.
     struct ScriptedCommunicator
@@ -513,8 +509,8 @@ public:
     static QString kernelProgressText(int uid, const CompactSet<int> &ranks, const QString &kernel,
                                       const class GpuThreadIdx &dimensions,
                                       const QList<QPair<qint64, qint64>> &threadRanges);
-    // ---- end of h71 ----
-    // ---- h68c ----
+    // ---- end of message queues and GPU threads ----
+    // ---- Array statistics ----
 public:
     // A "statistics" answer of these ranks, as "evaluate array expression
     // statistics" gives it.
@@ -524,5 +520,5 @@ public:
     // its own with the statistics of the values set for it (a rank without
     // values answers with none counted); the filter is not applied.
     static Answer statisticsAnswer(const QHash<int, QStringList> &valuesByRank);
-    // ---- end of h68c ----
+    // ---- end of array statistics ----
 };

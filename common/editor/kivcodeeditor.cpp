@@ -163,12 +163,10 @@ void KIVCodeEditor::contextMenuRequested(int line, int pos, QMenu *contextMenu)
         const QString identifier = selectionOrIdentifierAt(pos);
         if (!identifier.isEmpty()) {
             auto *submenu = new IdentifierSubmenu(contextMenu, identifier, getFileName());
-            // ---- h65sub ----
             // The submenu asks the debugger where a function is, and the
             // index when the debugger's place is not usable here.
             if (EditorHost *gui = mainGUI())
                 submenu->setFileIndex(gui->getFileIndex());
-            // ---- end of h65sub ----
             connect(submenu, &IdentifierSubmenu::sendToCPC, this, &KIVCodeEditor::sendToCPC);
             connect(submenu, &IdentifierSubmenu::sendToCTC, this, &KIVCodeEditor::sendToCTC);
             connect(submenu, &IdentifierSubmenu::addToEvaluate, this,

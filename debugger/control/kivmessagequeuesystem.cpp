@@ -3,6 +3,7 @@
 #include "common/launch/mpiversioninfo.h"
 #include "common/startup/zorvanetool.h"
 #include "common/streams/kivtimer.h"
+#include "common/utils/htmlutil.h"
 #include "common/utils/linuxsearchpath.h"
 #include "common/utils/suiteenv.h"
 #include "debugger/control/controlwindowlink.h"
@@ -223,7 +224,7 @@ void KIVMessageQueueSystem::showDLLFailedToLoadDialog()
                "machine. Please check message queue debugging is supported by your MPI "
                "implementation and the library is installed. See details for full list of "
                "libraries checked.")
-                    .arg(mLibraryList.first()),
+                    .arg(HtmlUtil::h(mLibraryList.first())),
             mLibraryList.join(QLatin1Char('\n')));
 }
 

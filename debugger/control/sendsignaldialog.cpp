@@ -69,6 +69,8 @@ void SendSignalDialog::setupUi()
     horizontalLayout_2->addWidget(label_2);
     groupLabel = new QLabel(this);
     groupLabel->setObjectName(QStringLiteral("groupLabel"));
+    // It names the current group as the user or a session file wrote it.
+    groupLabel->setTextFormat(Qt::PlainText);
     horizontalLayout_2->addWidget(groupLabel);
     horizontalLayout_2->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayout->addLayout(horizontalLayout_2);

@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
@@ -381,13 +380,15 @@ void SignalMessageBox::updateType()
     else
         setIcon(QMessageBox::Information);
     const QString word = showAgainWord(mStop.stopReason());
-    if (word.isEmpty() || mShowAgain)
+    // A box holds one check box: the memory error's own stays.
+    if (word.isEmpty() || mShowAgain || checkBox())
         return;
     mShowAgain = new QCheckBox(tr("&Always show this window for %1").arg(word), this);
     mShowAgain->setObjectName(QStringLiteral("mShowAgainCheckBox"));
     mShowAgain->setChecked(true);
-    if (auto *grid = qobject_cast<QGridLayout *>(layout()))
-        grid->addWidget(mShowAgain, 1, 1, 1, 2);
+    // The box's own place for a check box, below the text and above the
+    // buttons: one laid into the grid by hand lands on the button row.
+    setCheckBox(mShowAgain);
     connect(mShowAgain, &QCheckBox::toggled, this, &SignalMessageBox::showCheckBoxToggled);
 }
 
@@ -469,8 +470,7 @@ MemoryErrorMessageBox::MemoryErrorMessageBox(QWidget *parent)
             new QCheckBox(tr("&Suppress memory errors from this line in future"), this);
     mSuppressCheckBox->setObjectName(QStringLiteral("mSuppressCheckBox"));
     mSuppressCheckBox->setChecked(false);
-    if (auto *grid = qobject_cast<QGridLayout *>(layout()))
-        grid->addWidget(mSuppressCheckBox, 1, 1, 1, 2);
+    setCheckBox(mSuppressCheckBox);
     // A message box closes on a click without asking done(): its button
     // row's clicks come here instead, so that a cancelled suppression keeps
     // the box open and leaves the processes as they are.

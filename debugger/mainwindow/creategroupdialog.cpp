@@ -53,6 +53,8 @@ public:
         verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
         createLabel = new QLabel(dialog);
         createLabel->setObjectName(QStringLiteral("createLabel"));
+        // It may name a group as the user or a session file wrote it.
+        createLabel->setTextFormat(Qt::PlainText);
         verticalLayout->addWidget(createLabel);
         mRanksWidget = new RanksWidget(dialog);
         mRanksWidget->setObjectName(QStringLiteral("mRanksWidget"));

@@ -7,9 +7,7 @@
 #include "common/editor/codeeditor.h"
 #include "common/editor/findinfilesdialog.h"
 #include "common/editor/gotoline.h"
-// ---- h65loc ----
 #include "common/editor/kivcodeeditor.h"
-// ---- end of h65loc ----
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
@@ -353,7 +351,6 @@ void KIVMainGUI::buildCurrentLineView()
     connect(this, &MainGUI::variableChanged, mCurrentLineView, &KIVCurrentLineView::refresh);
     connect(mCurrentLineView->controller()->peer(), &VariableController::variableChanged, this,
             &MainGUI::variableChanged);
-    // ---- h65loc ----
     // The pane evaluates the names that the active debugger editor's
     // scanners found on its current lines.
     mCurrentLineView->setEditorLookup([this](bool withControlFlow) {
@@ -366,7 +363,6 @@ void KIVMainGUI::buildCurrentLineView()
         lines.names = editor->getVariablesOnCurrentLines(withControlFlow);
         return lines;
     });
-    // ---- end of h65loc ----
     connectPaneToWatches(mCurrentLineView->controller()->ui());
     if (mSessionStarted)
         mCurrentLineView->refresh();

@@ -8,6 +8,7 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
 #include "common/startup/branding.h"
+#include "common/utils/htmlutil.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/guiutil.h"
 #include "debugger/breakpoints/breakpointmodel.h"
@@ -46,7 +47,7 @@ void KIVMainGUI::loadSession()
                           tr("<p>%1 could not load the session file <tt>\"%2\"</tt>.</p>"
                              "<p>Please ensure that the file is readable and is a valid "
                              "session file.</p>")
-                              .arg(QLatin1String(Branding::SuiteName), path),
+                              .arg(QLatin1String(Branding::SuiteName), HtmlUtil::h(path)),
                           QMessageBox::Ok);
 }
 

@@ -24,6 +24,21 @@
 #include "debugger/variables/disassemblyactor.h"
 #include "debugger/variables/disassemblywindow.h"
 
+#include <memory>
+
+namespace {
+
+// The names on the disassembly page's lines. The page lives on from one
+// session to the next, so its table lives with it: the per-file table of
+// the editors goes with the session.
+class PageVariableTable : public QObject
+{
+public:
+    QVector<QStringList> table;
+};
+
+} // namespace
+
 void KIVMainGUI::toggleMessageQueueDialog()
 {
     if (!mMessageQueueDialog) {
@@ -195,11 +210,12 @@ void KIVMainGUI::initializeAssemblyViewer()
     ProjectFilesIndex *index = getFileIndex();
     const QString paired = index ? index->findPairedFile(path) : QString();
     auto *versionControl = qobject_cast<KIVVersionControlManager *>(getVersionControlManager());
-    QVector<QStringList> &variables = mFileVariablesCache[path];
+    auto variables = std::make_unique<PageVariableTable>();
     auto *viewer = new AssemblyViewer(this, mBreakpointModel, path, path, false, paired,
                                       editors->codeViewer1(),
                                       editors->savedSinceSessionStart(path), versionControl,
-                                      variables, mSourceFileChecker, true);
+                                      variables->table, mSourceFileChecker, true);
+    variables.release()->setParent(viewer);
     mAssemblyViewer = viewer;
     if (mGroupDockWindow) {
         for (auto signal : {&MainGUI::processChanged, &MainGUI::threadChanged,

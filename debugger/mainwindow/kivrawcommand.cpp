@@ -1,6 +1,7 @@
 #include "kivrawcommand.h"
 
 #include "common/config/nomenclature.h"
+#include "common/utils/htmlutil.h"
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/processspinbox.h"
 #include "debugger/control/pausequery.h"
@@ -159,7 +160,8 @@ void KIVRawCommand::setCommandText(const QString &processOrGroupName, const QStr
         return;
     }
     mCommandLabel->setText(tr("Command sent to %1: %2").arg(processOrGroupName, command));
-    mCommandLabel->setToolTip(command);
+    // The command as typed: shown as written, never read as markup.
+    mCommandLabel->setToolTip(HtmlUtil::para(command));
 }
 
 void KIVRawCommand::setCommand(const QString &cmd)

@@ -132,6 +132,10 @@ void MemoryDebugger::sendSettings(const CompactSet<int> &ranks)
 
 void MemoryDebugger::settingsChanged()
 {
+    // Memory debugging switched on: a missing defaults file, said nothing
+    // of while it was off, is now worth a word.
+    if (mDefaultsUnread && memoryDebuggingActive())
+        loadDefaultSuppressions();
     sendSettings(VProcess::getAllRanks());
 }
 
@@ -170,32 +174,49 @@ PointerDetailsDialog *MemoryDebugger::showAllocationStack(const QString &express
     return dialog;
 }
 
+bool MemoryDebugger::memoryDebuggingActive()
+{
+    const KIVConfig *config = KIVConfig::getInstance();
+    return config && config->isMemoryDebuggingActive();
+}
+
 void MemoryDebugger::loadDefaultSuppressions()
 {
     Portal *portal = Portal::getInstance();
     if (!portal)
         return;
-    loadSuppressions(QStringLiteral("%1/share/suppressions").arg(portal->kivPath()));
+    // Every session makes this object, memory debugging on or not: an
+    // install without the file is only worth a word while it is on.
+    mDefaultsUnread = !readSuppressions(
+            QStringLiteral("%1/share/suppressions").arg(portal->kivPath()),
+            memoryDebuggingActive());
 }
 
 void MemoryDebugger::loadSuppressions(const QString &path)
 {
+    readSuppressions(path, true);
+}
+
+bool MemoryDebugger::readSuppressions(const QString &path, bool reportUnreadable)
+{
     Portal *portal = Portal::getInstance();
     QString text;
     if (!portal || portal->readTextFile(path, text) != 0) {
-        qCritical("%s", qPrintable(tr("Can't open suppressions file: %0")
-                                           .replace(QLatin1String("%0"), path)));
-        return;
+        if (reportUnreadable)
+            qCritical("%s", qPrintable(tr("Can't open suppressions file: %0")
+                                               .replace(QLatin1String("%0"), path)));
+        return reportUnreadable;
     }
     QDomDocument document(QStringLiteral("suppressions"));
     if (!document.setContent(text)) {
         qCritical("%s", qPrintable(tr("Error parsing suppressions file: %0")
                                            .replace(QLatin1String("%0"), path)));
-        return;
+        return true;
     }
     if (!loadFromXml(document.documentElement(), false))
         qCritical("%s", qPrintable(tr("Error validating suppressions file: %0")
                                            .replace(QLatin1String("%0"), path)));
+    return true;
 }
 
 bool MemoryDebugger::loadFromXml(const QDomElement &element, bool)

@@ -50,7 +50,9 @@ public:
     CompactSet<int> sentRanks() const { return mSentRanks; }
     const SuppressionList &suppressions() const { return mSuppressions; }
 
-    // The installed default suppressions of the portal's host.
+    // The installed default suppressions of the portal's host. A missing
+    // file is reported only while memory debugging is in effect; otherwise
+    // it is read again, and reported, once a settings change turns it on.
     void loadDefaultSuppressions();
     // Reads a suppressions file through the portal; failures are logged.
     void loadSuppressions(const QString &path);
@@ -85,7 +87,14 @@ public slots:
     void numProcsChanged();
 
 private:
+    static bool memoryDebuggingActive();
+    // Reads the file into the list; false when it could not be opened and
+    // that was not to be reported (the caller may try again later).
+    bool readSuppressions(const QString &path, bool reportUnreadable);
+
     CompactSet<int> mSentRanks;
     SuppressionList mSuppressions;
     QPointer<QWidget> mParentWidget;
+    // The defaults file could not be opened while memory debugging was off.
+    bool mDefaultsUnread = false;
 };

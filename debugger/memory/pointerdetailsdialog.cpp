@@ -41,6 +41,8 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setWordWrap(false);
+    // Pointer expressions and the back end's words: "a<b>" is no markup.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

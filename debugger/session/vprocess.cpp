@@ -277,7 +277,7 @@ void VProcess::getThreads(bool allowFrameAdjust)
 #include "debugger/logbook/sessionprocesses.h"
 #include "debugger/responses/gputhreadsresponse.h"
 #include "vprocessgroup.h"
-#include "debugger/responses/cudautil.h" // h71
+#include "debugger/responses/cudautil.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "edittypedialog.h"
 
+#include "common/utils/htmlutil.h"
 #include "common/widgets/elidedlabel.h"
 
 #include <QComboBox>
@@ -134,7 +135,7 @@ QString EditTypeDialog::variableName() const
 void EditTypeDialog::setVariableName(const QString &name)
 {
     variableTextLabel->setText(name);
-    variableTextLabel->setToolTip(tr("Variable: %1").arg(name));
+    variableTextLabel->setToolTip(HtmlUtil::para(tr("Variable: %1").arg(name)));
 }
 
 void EditTypeDialog::setExpression(bool expression)

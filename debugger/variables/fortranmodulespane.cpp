@@ -229,6 +229,8 @@ FortranModulesPane::FortranModulesPane(QWidget *parent, KIVMainGUI *controller)
     , mHost(controller)
 {
     mTypeLabel->setWordWrap(true);
+    // A type is code: "type(cell<2>)" is no markup.
+    mTypeLabel->setTextFormat(Qt::PlainText);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(mTree);

@@ -86,6 +86,8 @@ KIVCPCWidget::KIVCPCWidget(QWidget *parent)
     mExpressionLabel->setObjectName(QStringLiteral("textLabel1"));
     mExpressionLabel->setBuddy(mExpression);
     mSubjectLabel->setObjectName(QStringLiteral("compareSubjectLabel"));
+    // It names the current group as the user or a session file wrote it.
+    mSubjectLabel->setTextFormat(Qt::PlainText);
     mRounded->setObjectName(QStringLiteral("rounded"));
     mSignificantFigures->setObjectName(QStringLiteral("numsf"));
     mSignificantFigures->setMinimum(1);

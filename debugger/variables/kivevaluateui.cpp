@@ -16,6 +16,14 @@ QString evaluationFileFilter()
     return KIVEvaluateUi::tr("Evaluation File (*.def)");
 }
 
+// The error starts with the file's path: plain text, so that the path
+// shows as written instead of as markup.
+void showFileError(QWidget *parent, const QString &error)
+{
+    OfflineBoxes::showMsg(QMessageBox::Critical, parent, KIVEvaluateUi::tr("Error"), error,
+                          QString(), Qt::PlainText);
+}
+
 } // namespace
 
 KIVEvaluateUi::KIVEvaluateUi(KIVEvaluateController *controller, QWidget *parent)
@@ -78,7 +86,7 @@ void KIVEvaluateUi::loadEvaluations()
         return;
     QString error;
     if (!evaluate->loadEvaluations(file, &error))
-        OfflineBoxes::criticalMsg(parentWidget(), tr("Error"), error, QString());
+        showFileError(parentWidget(), error);
 }
 
 void KIVEvaluateUi::saveEvaluations()
@@ -90,5 +98,5 @@ void KIVEvaluateUi::saveEvaluations()
         return;
     QString error;
     if (!evaluate->saveEvaluations(file, &error))
-        OfflineBoxes::criticalMsg(parentWidget(), tr("Error"), error, QString());
+        showFileError(parentWidget(), error);
 }

@@ -50,6 +50,15 @@ private:
     QPointer<EditTypeDialog> mDialog;
 };
 
+// The warnings quote names and types of the program: plain text, so that
+// a type such as "Vec<b>" shows as written instead of as markup.
+void plainWarning(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 } // namespace
 
 KIVVariableUi::KIVVariableUi(KIVVariableController *controller, QWidget *parent)
@@ -99,11 +108,11 @@ void KIVVariableUi::editValue(const QModelIndex &index)
                                    Language::languageToDisplayText(defaultLanguage));
         if (!topLevel)
             message = message.arg(topLevelNameAbove(variableModel, index));
-        QMessageBox::warning(parentWidget(), tr("Edit Value"), message);
+        plainWarning(parentWidget(), tr("Edit Value"), message);
         return;
     }
     if (item.isOverriddenByUser()) {
-        QMessageBox::warning(
+        plainWarning(
             parentWidget(), tr("Edit Value"),
             tr("You cannot edit this value because the variable type (\"%0\")\nhas been "
                "changed from its original setting.\n\nTo set the variable type please right "
@@ -222,7 +231,7 @@ void KIVVariableUi::viewArray(const QModelIndex &index, const QString &expressio
                           Language::languageToDisplayText(LanguageAuto));
     if (!topLevel)
         message = message.arg(topLevelNameAbove(variableModel, index));
-    QMessageBox::warning(parentWidget(), QStringLiteral("View Array"), message);
+    plainWarning(parentWidget(), QStringLiteral("View Array"), message);
 }
 
 void KIVVariableUi::compareAcrossProcesses(const QString &expression)

@@ -14,6 +14,8 @@ VariableViewContainer::VariableViewContainer(QWidget *parent)
 {
     mLayout->setContentsMargins(0, 0, 0, 0);
     mTypeLabel->setObjectName(QStringLiteral("typeLabel"));
+    // A type is code: "vector<int>" is no markup.
+    mTypeLabel->setTextFormat(Qt::PlainText);
     mTypeLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     mLayout->addWidget(mTypeLabel);
 }

@@ -1,5 +1,6 @@
 #include "variableviewtooltip.h"
 
+#include "common/utils/htmlutil.h"
 #include "debugger/variables/variableitem.h"
 #include "debugger/variables/variablemodel.h"
 
@@ -50,7 +51,10 @@ bool VariableViewToolTip::eventFilter(QObject *watched, QEvent *event)
         tipIndex = index;
     const QString text
         = tipIndex.isValid() ? model->data(tipIndex, Qt::ToolTipRole).toString() : QString();
-    QToolTip::showText(help->globalPos(), text, view, view->visualRect(tipIndex));
+    // Types and values of the program, shown as written, never read as
+    // markup.
+    QToolTip::showText(help->globalPos(), text.isEmpty() ? QString() : HtmlUtil::para(text), view,
+                       view->visualRect(tipIndex));
     return true;
 }
 

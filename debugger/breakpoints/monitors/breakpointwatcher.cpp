@@ -31,9 +31,12 @@ QString tr(const char *text)
     return BreakpointWatcher::tr(text);
 }
 
+// Null also when no model is up: a failure report can come in after the
+// window's model is gone, or in a tool that never made one.
 Breakpoint *modelBreakpoint(int id)
 {
-    return BreakpointModel::getInstance()->getBreakpoint(id);
+    const BreakpointModel *model = BreakpointModel::getInstance();
+    return model ? model->getBreakpoint(id) : nullptr;
 }
 
 const QString wrongScope()

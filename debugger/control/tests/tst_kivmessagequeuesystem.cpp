@@ -252,6 +252,16 @@ void TestKIVMessageQueueSystem::libraryThatFailsWarnsForEveryAnswer_data()
     QTest::newRow("named") << QStringList {"a.so", "b.so"}
                            << "The message queue debugging library <tt>a.so</tt> failed to load"
                            << "a.so\nb.so\n/p/a.so\n/p/b.so";
+    // The back end's name is shown as written, never read as markup; the
+    // details are plain text.
+    QTest::newRow("markup") << QStringList {"<i>q&r.so"}
+                            << "The message queue debugging library <tt>&lt;i&gt;q&amp;r.so</tt> "
+                               "failed to load"
+                            << "<i>q&r.so\n/p/<i>q&r.so";
+    QTest::newRow("line break") << QStringList {"q\nr.so"}
+                                << "The message queue debugging library <tt>q<br />r.so</tt> "
+                                   "failed to load"
+                                << "q\nr.so\n/p/q\nr.so";
     QTest::newRow("none named") << QStringList()
                                 << "Strix Debugger could not find a message queue debugging "
                                    "library to load on the remote machine."

@@ -24,6 +24,7 @@ private slots:
     void cleanup();
     void labelsFollowTheFocus_data();
     void labelsFollowTheFocus();
+    void groupNameIsShownAsWritten();
     void otherTakesTheSpinBox();
     void listedItemsAreNumberedByPlace();
     void buttonsChooseTheTarget_data();
@@ -143,6 +144,19 @@ void TestSendSignalDialog::labelsFollowTheFocus()
     QCOMPARE(dialog.findChild<QLabel *>("groupLabel")->text(), label);
     QCOMPARE(dialog.findChild<QPushButton *>("sendToProcessesButton")->text(), button);
     QCOMPARE(dialog.getTarget(), QStringLiteral("process"));
+}
+
+// A group's name is shown as written, never read as markup.
+void TestSendSignalDialog::groupNameIsShownAsWritten()
+{
+    VProcessGroup group(QStringLiteral("<b>a&amp;\nb"), Qt::red);
+    group.addProcesses(ranks("0-1"));
+    group.setCurrentProcessByIndex(ProcessIndex(0));
+    Morphable::setFocusMode(FocusGroup);
+    SendSignalDialog dialog(nullptr, &group);
+    auto *label = dialog.findChild<QLabel *>("groupLabel");
+    QCOMPARE(label->text(), QStringLiteral("<b>a&amp;\nb (2 processes)"));
+    QCOMPARE(int(label->textFormat()), int(Qt::PlainText));
 }
 
 void TestSendSignalDialog::otherTakesTheSpinBox()

@@ -48,6 +48,8 @@ private slots:
     void pauseAllDropsTheOthers();
     void sessionEndDeletesTheBoxes();
     void memoryErrorBoxSuppresses();
+    void checkBoxStaysClearOfTheButtons_data();
+    void checkBoxStaysClearOfTheButtons();
     void nodeThresholdNotes_data();
     void nodeThresholdNotes();
 
@@ -528,6 +530,83 @@ void TestSignalMessageBox::memoryErrorBoxSuppresses()
     button(box, "&Pause")->click();
     QTRY_VERIFY(SignalMessageBox::openBoxes().isEmpty());
     VProcessGroup::setCurrent(nullptr);
+}
+
+void TestSignalMessageBox::checkBoxStaysClearOfTheButtons_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("memoryErrorForm");
+    // A second box queued: Pause All joins the row.
+    QTest::addColumn<bool>("queued");
+    // A later stop of the same kind merged in: the box's picture and text
+    // are made again, and the box lays itself out anew.
+    QTest::addColumn<bool>("merged");
+    QTest::addColumn<QString>("checkBox");
+    QTest::newRow("show again")
+            << int(LogStop::Signal) << false << false << false << "mShowAgainCheckBox";
+    QTest::newRow("show again, queued") << int(LogStop::UserDefinedBreakpoint) << false << true
+                                        << false << "mShowAgainCheckBox";
+    QTest::newRow("show again, merged")
+            << int(LogStop::Signal) << false << false << true << "mShowAgainCheckBox";
+    QTest::newRow("suppress")
+            << int(LogStop::MemoryError) << true << false << false << "mSuppressCheckBox";
+    QTest::newRow("suppress, merged")
+            << int(LogStop::MemoryError) << true << false << true << "mSuppressCheckBox";
+}
+
+void TestSignalMessageBox::checkBoxStaysClearOfTheButtons()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, memoryErrorForm);
+    QFETCH(bool, queued);
+    QFETCH(bool, merged);
+    QFETCH(QString, checkBox);
+    LogStop stopped(QStringLiteral("<what> stopped"), ranks("1"));
+    stopped.setStopReason(LogStop::StopReason(reason));
+    SignalMessageBox::signal(mWindow.get(), stopped, TypesafeIndex<ThreadUniqueIdTag>::INVALID,
+                             memoryErrorForm);
+    if (queued)
+        stop("2", "<what> forked", LogStop::Fork);
+    SignalMessageBox *box = SignalMessageBox::openBoxes().first();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    auto *check = box->findChild<QCheckBox *>(checkBox);
+    QVERIFY(check);
+    QTRY_VERIFY(check->isVisible() && !check->geometry().isEmpty());
+    if (merged) {
+        LogStop later(stopped.messageTemplate(), ranks("2"));
+        later.setStopReason(stopped.stopReason());
+        SignalMessageBox::signal(mWindow.get(), later, TypesafeIndex<ThreadUniqueIdTag>::INVALID,
+                                 memoryErrorForm);
+        QCOMPARE(SignalMessageBox::openBoxes().size(), 1);
+        QTRY_VERIFY(box->text().contains(QStringLiteral("1-2")));
+    }
+    // Laid out now, whatever the box asked for since.
+    box->layout()->activate();
+    const QImage shown = box->grab().toImage();
+    QVERIFY(!shown.isNull());
+    const QString dir = qEnvironmentVariable("STRIX_GRAB_DIR");
+    if (!dir.isEmpty())
+        shown.save(dir + QStringLiteral("/signalmessagebox-%1.png").arg(QTest::currentDataTag()));
+    const auto inBox = [box](const QWidget *widget) {
+        return QRect(widget->mapTo(box, QPoint(0, 0)), widget->size());
+    };
+    const QRect checkArea = inBox(check);
+    QVERIFY(box->rect().contains(checkArea));
+    // The whole text shows: the box is wide enough for it.
+    QVERIFY(check->width() >= check->sizeHint().width());
+    int visibleButtons = 0;
+    for (QAbstractButton *button : box->buttons()) {
+        if (!button->isVisible())
+            continue;
+        ++visibleButtons;
+        QVERIFY2(!checkArea.intersects(inBox(button)), qPrintable(button->text()));
+        // Below the check box, so that a click on a button reaches it.
+        QVERIFY(inBox(button).top() >= checkArea.bottom());
+        const QPoint top = inBox(button).center() - QPoint(0, button->height() / 2 - 1);
+        QCOMPARE(box->childAt(top), button);
+    }
+    QCOMPARE(visibleButtons, queued ? 3 : 2);
+    qDeleteAll(SignalMessageBox::openBoxes());
 }
 
 void TestSignalMessageBox::nodeThresholdNotes_data()

@@ -426,10 +426,12 @@ void TracepointLogModel::exportToFile(const QString &filename)
 {
     ExportHtmlLog report(mSessionStartTime ? mSessionStartTime() : QDateTime());
     if (report.open(filename)) {
-        OfflineBoxes::warningMsg(QApplication::activeWindow(),
-                                 tr("Save Tracepoint Log"),
-                                 tr("The tracepoint log could not be saved to \"%1\": %2.")
-                                     .arg(filename, report.errorString()));
+        // Plain text: the path is shown as written, never read as markup.
+        OfflineBoxes::showMsg(QMessageBox::Warning, QApplication::activeWindow(),
+                              tr("Save Tracepoint Log"),
+                              tr("The tracepoint log could not be saved to \"%1\": %2.")
+                                      .arg(filename, report.errorString()),
+                              QString(), Qt::PlainText);
         return;
     }
     report.printTracepointsTable();

@@ -1,5 +1,6 @@
 #include "debugger/logbook/ui/tracepointlogview.h"
 
+#include "common/utils/htmlutil.h"
 #include "common/widgets/filedialog.h"
 #include "debugger/logbook/ui/tracepointlogmodel.h"
 #include "debugger/session/vprocessgroup.h"
@@ -236,7 +237,8 @@ bool TracepointLogView::eventFilter(QObject *watched, QEvent *event)
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), text, viewport());
+        // The program's values, shown as written, never read as markup.
+        QToolTip::showText(help->globalPos(), HtmlUtil::para(text), viewport());
     }
     return true;
 }

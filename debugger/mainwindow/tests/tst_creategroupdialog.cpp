@@ -264,6 +264,11 @@ void TestCreateGroupDialog::subgroupHeadingNamesTheGroup()
     QCOMPARE(Nomenclature::process(false, true, false, true), QStringLiteral("processes"));
     QCOMPARE(field<QLabel>(&dialog, "createLabel")->text(),
              QStringLiteral("Create a subgroup of Workers using these processes:"));
+    // A group's name is shown as written, never read as markup.
+    dialog.setFromText(QStringLiteral("<b>a&amp;\nb"));
+    QCOMPARE(field<QLabel>(&dialog, "createLabel")->text(),
+             QStringLiteral("Create a subgroup of <b>a&amp;\nb using these processes:"));
+    QCOMPARE(int(field<QLabel>(&dialog, "createLabel")->textFormat()), int(Qt::PlainText));
 }
 
 void TestCreateGroupDialog::heightFollowsTheContent()

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QXmlStreamWriter>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -81,6 +82,7 @@ private slots:
     void badFilesChangeNothing();
     void oldFormatIsAccepted_data();
     void oldFormatIsAccepted();
+    void failedLoadIsReported_data();
     void failedLoadIsReported();
     void failedSaveIsReported();
     void breakpointsAsText();
@@ -292,9 +294,22 @@ void TestKIVMainGUIFiles::oldFormatIsAccepted()
     QCOMPARE(text.isEmpty(), !running);
 }
 
+void TestKIVMainGUIFiles::failedLoadIsReported_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("plain") << "x.session" << "x.session";
+    // The path is shown as written, never read as markup.
+    QTest::newRow("markup") << "<b>a&amp;b.session" << "&lt;b&gt;a&amp;amp;b.session";
+    QTest::newRow("line break") << "first\nsecond.session" << "first<br />second.session";
+}
+
 void TestKIVMainGUIFiles::failedLoadIsReported()
 {
-    mLogic->fileToLoad = writeFile(QStringLiteral("x.session"), "<notes/>");
+    QFETCH(QString, name);
+    QFETCH(QString, escaped);
+    mLogic->fileToLoad = writeFile(name, "<notes/>");
+    QVERIFY(!mLogic->fileToLoad.isEmpty());
     QString text;
     QMessageBox::StandardButton button = QMessageBox::NoButton;
     clickNextMessageBox(this, QMessageBox::Ok, &text, &button);
@@ -302,7 +317,13 @@ void TestKIVMainGUIFiles::failedLoadIsReported()
     QCOMPARE(text, QStringLiteral("<p>Tavrel Strix could not load the session file <tt>\"%1\"</tt>."
                                   "</p><p>Please ensure that the file is readable and is a valid "
                                   "session file.</p>")
-                       .arg(mLogic->fileToLoad));
+                       .arg(mWindow->dir.filePath(escaped)));
+    // What the box shows holds the path as it is.
+    QTextDocument shown;
+    shown.setHtml(text);
+    QVERIFY2(shown.toPlainText().replace(QChar(0x2028), QLatin1Char('\n'))
+                     .contains(QLatin1Char('"') + mLogic->fileToLoad + QLatin1Char('"')),
+             qPrintable(shown.toPlainText()));
 }
 
 void TestKIVMainGUIFiles::failedSaveIsReported()

@@ -2,6 +2,7 @@
 #include "groupsession.h"
 
 #include "common/config/kivconfig.h"
+#include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/codeviewcontainerproxy.h"
 #include "common/editor/editormanager.h"
 #include "common/mainwindow/mainwindow.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -69,6 +71,7 @@ private slots:
     void disassemblyWindowsGoWithTheSession();
     void assemblyPageFollowsAssemblyMode();
     void closingAnUnshownPageLeavesAssemblyMode();
+    void assemblyPageServesTwoSessions();
     void signalDispositionsAreStoredWhenAccepted_data();
     void signalDispositionsAreStoredWhenAccepted();
 };
@@ -329,6 +332,50 @@ void TestKIVMainGUITools::assemblyPageFollowsAssemblyMode()
     QVERIFY(!view->find(QStringLiteral("Disassembly")));
     logic.openAssemblyViewer();
     QCOMPARE(session.fixture->backend.sentNamed(QStringLiteral("disassemble /m")).size(), 2);
+}
+
+// The page is made once and kept from one session to the next, while the
+// editors' tables of names go with each session.
+void TestKIVMainGUITools::assemblyPageServesTwoSessions()
+{
+    GroupSession session;
+    StartedLogic logic(*MainWindow::getWindow(), nullptr);
+    logic.init();
+    logic.setStarted(true);
+    VProcess::getCurrent()->getThreads(false);
+    QTRY_COMPARE(VProcess::getCurrent()->getPosition().function, QStringLiteral("main"));
+    const auto listing = [](int instructions) {
+        QStringList lines {QStringLiteral("Dump of assembler code for function main:"),
+                           QStringLiteral("5\t{")};
+        for (int i = 0; i < instructions; ++i)
+            lines << QStringLiteral("   0x%1 <+%2>:\tnop").arg(0x401000 + i, 16, 16,
+                                                                 QLatin1Char('0')).arg(i);
+        lines << QStringLiteral("End of assembler dump.");
+        return lines;
+    };
+    const auto shownLines = [&logic] {
+        return logic.getAssemblyViewer()->getBaseEditor()->document()->blockCount();
+    };
+    session.fixture->backend.setDisassembly(QStringLiteral("/src/main.c"), listing(3), {});
+    AssemblyViewer *viewer = logic.openAssemblyViewer();
+    QVERIFY(viewer);
+    QTRY_VERIFY(shownLines() >= 5);
+    const int firstLines = shownLines();
+
+    emit logic.sessionTerminating();
+    logic.sessionEnding();
+    QCOMPARE(logic.getAssemblyViewer(), viewer);
+    QVERIFY(!viewer->hasCachedListing());
+
+    // The next session's listing is longer: the page's table of names
+    // grows with its lines.
+    session.fixture->backend.setDisassembly(QStringLiteral("/src/main.c"), listing(40), {});
+    QCOMPARE(logic.openAssemblyViewer(), viewer);
+    QTRY_VERIFY(shownLines() > firstLines + 30);
+    // The margin of names is read as the page paints.
+    QVERIFY(!viewer->grab().isNull());
+    viewer->getBaseEditor()->lineAnnotationIndex(2, 1);
+    logic.closeAssemblyViewer();
 }
 
 void TestKIVMainGUITools::closingAnUnshownPageLeavesAssemblyMode()

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -50,13 +51,23 @@ ElidedLabel *commandLabel(KIVRawCommand &dock)
     return nullptr;
 }
 
+// What a tool tip shows: rich text as the tip renders it.
+QString shownTip(const QString &tip)
+{
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText().replace(QChar(0x2028), QLatin1Char('\n'));
+}
+
 QString label(KIVRawCommand &dock)
 {
     return commandLabel(dock)->text();
 }
 
-// "E:" for the echo colour, "R:" for the error colour, "-:" for the
-// default, then the line; one entry per line of the output.
+// "E:" for the echo colour (RGB 90, 120, 145), "R:" for the error colour
+// (RGB 176, 64, 64), "-:" for the default, then the line; one entry per line
+// of the output. The colours are written out, so that a change of the
+// dock's own constants shows here.
 QStringList colouredLines(KIVRawCommand &dock)
 {
     auto *edit = part<QPlainTextEdit>(&dock);
@@ -67,9 +78,9 @@ QStringList colouredLines(KIVRawCommand &dock)
             break;
         const QColor colour = block.begin().fragment().charFormat().foreground().color();
         QString key = colour.name() + QLatin1Char(':');
-        if (colour == KIVRawCommand::echoColour())
+        if (colour == QColor(90, 120, 145))
             key = QStringLiteral("E:");
-        else if (colour == KIVRawCommand::errorColour())
+        else if (colour == QColor(176, 64, 64))
             key = QStringLiteral("R:");
         else if (colour == normal)
             key = QStringLiteral("-:");
@@ -107,6 +118,7 @@ private slots:
     void startsWithNothingSent();
     void sendsToTheReadyRanksOfTheFocus_data();
     void sendsToTheReadyRanksOfTheFocus();
+    void commandIsShownAsWritten();
     void answersShowPerRankWithTheirColours();
     void burstRefreshesOnceAfterTheLastAnswer();
     void sendButtonAddsToTheHistoryOnce();
@@ -243,7 +255,7 @@ void TestKIVRawCommand::sendsToTheReadyRanksOfTheFocus()
     QCOMPARE(sent.first().parameters.value(QStringLiteral("debugger cmd")).toString(),
              QStringLiteral("info locals"));
     QCOMPARE(label(*dock), shown);
-    QCOMPARE(commandLabel(*dock)->toolTip(), QStringLiteral("info locals"));
+    QCOMPARE(shownTip(commandLabel(*dock)->toolTip()), QStringLiteral("info locals"));
     QCOMPARE(!part<ProcessSpinBox>(dock.get())->parentWidget()->isHidden(), choice);
     // The asked ranks run until they answer.
     QCOMPARE(VProcess::getRunningSet(), ranks(sentTo));
@@ -254,6 +266,22 @@ void TestKIVRawCommand::sendsToTheReadyRanksOfTheFocus()
     QCOMPARE(part<ProcessSpinBox>(dock.get())->processes(), ranks(sentTo));
     QCOMPARE(colouredLines(*dock), answerOf(QStringLiteral("info locals"), 3));
     VProcessGroup::setCurrent(all.get());
+}
+
+// A command is code: "a<b>&c" is no markup, in the label or its tip.
+void TestKIVRawCommand::commandIsShownAsWritten()
+{
+    VProcessGroup workers(QStringLiteral("Workers"), QColor());
+    workers.addProcesses(ranks("0-3"));
+    VProcessGroup::setCurrent(&workers);
+    workers.setCurrentProcessByIndex(3);
+    Morphable::setFocusMode(FocusGroup);
+    const QString command = QStringLiteral("print a<b>&c");
+    send(command);
+    QCOMPARE(label(*dock), QStringLiteral("Command sent to Workers: ") + command);
+    QCOMPARE(shownTip(commandLabel(*dock)->toolTip()), command);
+    settle();
+    VProcessGroup::setCurrent(nullptr);
 }
 
 void TestKIVRawCommand::answersShowPerRankWithTheirColours()

@@ -30,6 +30,8 @@ private slots:
     void eachRankIsToldOnceWhenItAppears();
     void suppressionsFile_data();
     void suppressionsFile();
+    void missingDefaultsAreReportedWhileMemoryDebuggingIsOn_data();
+    void missingDefaultsAreReportedWhileMemoryDebuggingIsOn();
     void duplicateSuppressionIsSentButNotSavedAgain();
     void sessionFileRoundTrip();
     void filterText();
@@ -263,9 +265,93 @@ void TestMemoryDebugger::suppressionsFile()
     if (!message.isEmpty())
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression(QRegularExpression::escape(message) + ": .*"));
+    // Memory debugging on: every failure is told.
+    mConfig->setMemoryDebuggingEnabled(true);
     QWidget parent;
     MemoryDebugger memory(&parent);
     QCOMPARE(memory.suppressions().toStringList(), suppressions);
+}
+
+namespace {
+
+// The critical messages logged while one is alive; the others go on to
+// the handler before it.
+class CriticalMessages
+{
+public:
+    CriticalMessages()
+    {
+        sCollector = this;
+        mPrevious = qInstallMessageHandler(&CriticalMessages::handle);
+    }
+    ~CriticalMessages()
+    {
+        qInstallMessageHandler(mPrevious);
+        sCollector = nullptr;
+    }
+    int count(const QString &start) const
+    {
+        int found = 0;
+        for (const QString &message : mMessages)
+            found += message.startsWith(start) ? 1 : 0;
+        return found;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtCriticalMsg)
+            sCollector->mMessages << text;
+        else if (sCollector->mPrevious)
+            sCollector->mPrevious(type, context, text);
+    }
+
+    static CriticalMessages *sCollector;
+    QtMessageHandler mPrevious = nullptr;
+    QStringList mMessages;
+};
+
+CriticalMessages *CriticalMessages::sCollector = nullptr;
+
+} // namespace
+
+void TestMemoryDebugger::missingDefaultsAreReportedWhileMemoryDebuggingIsOn_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("thisRunOn");
+    QTest::addColumn<bool>("thisRunOff");
+    QTest::addColumn<int>("reported");
+    QTest::newRow("off") << false << false << false << 0;
+    QTest::newRow("on") << true << false << false << 1;
+    QTest::newRow("on for this run") << false << true << false << 1;
+    QTest::newRow("off for this run") << true << false << true << 0;
+}
+
+void TestMemoryDebugger::missingDefaultsAreReportedWhileMemoryDebuggingIsOn()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, thisRunOn);
+    QFETCH(bool, thisRunOff);
+    QFETCH(int, reported);
+    const QString unreadable = QStringLiteral("Can't open suppressions file: ");
+    QFile::remove(mDir.filePath(QStringLiteral("install/share/suppressions")));
+    mConfig->setMemoryDebuggingEnabled(enabled);
+    mConfig->setMemoryDebuggingTemporarilyEnabled(thisRunOn);
+    mConfig->setMemoryDebuggingTemporarilyDisabled(thisRunOff);
+    CriticalMessages messages;
+    QWidget parent;
+    MemoryDebugger memory(&parent);
+    QCOMPARE(messages.count(unreadable), reported);
+    QVERIFY(memory.suppressions().isEmpty());
+    // Switched on later, the missing file is told then, once.
+    mConfig->setMemoryDebuggingTemporarilyDisabled(false);
+    mConfig->setMemoryDebuggingEnabled(true);
+    memory.settingsChanged();
+    memory.settingsChanged();
+    QCOMPARE(messages.count(unreadable), 1);
+    // Another file asked for by name is always told of.
+    memory.loadSuppressions(mDir.filePath(QStringLiteral("elsewhere")));
+    QCOMPARE(messages.count(unreadable), 2);
 }
 
 void TestMemoryDebugger::duplicateSuppressionIsSentButNotSavedAgain()

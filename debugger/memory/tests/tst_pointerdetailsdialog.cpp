@@ -98,6 +98,11 @@ void TestPointerDetailsDialog::message_data()
                               "freed.";
     QTest::newRow("memkind") << 17 << "HBW"
                              << "The expression points to a valid location in HBW.";
+    // The back end's name of the memory is shown as written, never read as
+    // markup.
+    QTest::newRow("memkind with markup") << 17 << "<b>H&amp;W"
+                                         << "The expression points to a valid location in "
+                                            "<b>H&amp;W.";
     QTest::newRow("not in scope") << 16 << ""
                                   << "The expression points to invalid memory or memory that was "
                                      "not allocated on the heap.";
@@ -115,6 +120,8 @@ void TestPointerDetailsDialog::message()
     QCOMPARE(labelText(dialog, "mTypeLabel"), QStringLiteral("waiting for data..."));
     QVERIFY(ask(dialog, location, 0, QString(), QString(), memkind));
     QTEST(labelText(dialog, "mTypeLabel"), "message");
+    QCOMPARE(int(dialog.findChild<QLabel *>(QStringLiteral("mTypeLabel"))->textFormat()),
+             int(Qt::PlainText));
     QCOMPARE(int(dialog.location()), location);
     QCOMPARE(dialog.getMemkindName(), memkind);
     QCOMPARE(labelText(dialog, "mPointerLabel"), QStringLiteral("p (0xbeef)"));

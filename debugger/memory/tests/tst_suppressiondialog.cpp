@@ -46,7 +46,6 @@ void TestSuppressionDialog::init()
                                           mDir.filePath(QStringLiteral("user")));
     mFixture = std::make_unique<SessionFixture>(4);
     mWindow = std::make_unique<QWidget>();
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Can't open suppressions file: .*"));
     mMemory = new MemoryDebugger(mWindow.get());
     MemoryWindowLink::instance()->setMainWindow(mWindow.get());
     MemoryWindowLink::instance()->memoryDebugger = [this] { return mMemory; };

@@ -350,7 +350,10 @@ void tst_CPCActor::subjectNamesTheGroup()
     QWidget parent;
     CPCActor actor(&parent, "cpc");
     actor.show();
-    QTEST(actor.viewer()->findChild<QLabel *>("compareSubjectLabel")->text(), "subject");
+    auto *label = actor.viewer()->findChild<QLabel *>("compareSubjectLabel");
+    QTEST(label->text(), "subject");
+    // The group's name is shown as written, never read as markup.
+    QCOMPARE(int(label->textFormat()), int(Qt::PlainText));
 }
 
 void tst_CPCActor::largeGroupsAreSampled_data()

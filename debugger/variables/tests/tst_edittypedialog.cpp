@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -340,7 +341,10 @@ void tst_EditTypeDialog::labelsFollowTheRow()
     dialog.setVariableName(QStringLiteral("a <b> & c"));
     auto *name = dialog.findChild<ElidedLabel *>("variableTextLabel");
     QCOMPARE(name->text(), QString("a <b> & c"));
-    QCOMPARE(name->toolTip(), QString("Variable: a <b> & c"));
+    // The tip shows the name as written, never read as markup.
+    QTextDocument nameTip;
+    nameTip.setHtml(name->toolTip());
+    QCOMPARE(nameTip.toPlainText(), QString("Variable: a <b> & c"));
     QLabel *rowLabel = dialog.findChild<QLabel *>("textLabel1");
     dialog.setExpression(true);
     QCOMPARE(rowLabel->text(), QString("Expression:"));

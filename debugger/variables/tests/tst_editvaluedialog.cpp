@@ -550,28 +550,36 @@ void tst_EditValueDialog::paneKeepsPythonValuesWhole()
 void tst_EditValueDialog::paneExplainsWhyAValueStays_data()
 {
     QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("message");
     QTest::newRow("language of a top-level row")
-        << "f"
+        << "f" << "long"
         << "You cannot edit this value because the variable language (\"Fortran\")\nhas been "
            "changed from its original setting (\"C\").\n\nTo set the variable language "
            "please right click on the variable\nand select \"Edit Type/Language\".";
     QTest::newRow("language of a member")
-        << "s/m"
+        << "s/m" << "long"
         << "You cannot edit this value because the variable language (\"Fortran\")\nhas been "
            "changed from its original setting (\"C\").\n\nTo set the variable language "
            "please right click on the top-level\nitem above this variable (\"s\"), and "
            "select \"Edit Type/Language\".";
-    QTest::newRow("type") << "y"
+    QTest::newRow("type") << "y" << "long"
                           << "You cannot edit this value because the variable type (\"long\")\nhas "
                              "been changed from its original setting.\n\nTo set the variable type "
                              "please right click on the variable\nand select \"Edit "
                              "Type/Language\".";
+    // The type is shown as written, never read as markup.
+    QTest::newRow("type with markup")
+        << "y" << "Vec<b>&amp;\nx"
+        << "You cannot edit this value because the variable type (\"Vec<b>&amp;\nx\")\nhas "
+           "been changed from its original setting.\n\nTo set the variable type "
+           "please right click on the variable\nand select \"Edit Type/Language\".";
 }
 
 void tst_EditValueDialog::paneExplainsWhyAValueStays()
 {
     QFETCH(QString, row);
+    QFETCH(QString, type);
     QFETCH(QString, message);
     KIVLocalsView view;
     VariableModel *model = view.model();
@@ -587,7 +595,7 @@ void tst_EditValueDialog::paneExplainsWhyAValueStays()
                             "<variable><name>y</name><value ranks=\"0\"><type>int</type>"
                             "<scalar>3</scalar></value></variable></response>"),
              LanguageC);
-    model->setOverrideTypeAndLanguage(model->index(2, 0), QStringLiteral("long"), LanguageAuto);
+    model->setOverrideTypeAndLanguage(model->index(2, 0), type, LanguageAuto);
     QModelIndex index;
     for (const QString &name : row.split(QLatin1Char('/'))) {
         const QModelIndexList found
@@ -597,14 +605,17 @@ void tst_EditValueDialog::paneExplainsWhyAValueStays()
     }
     QString text;
     QString title;
-    answerNextModal<QMessageBox>(mContext.get(), [&text, &title](QMessageBox *box) {
+    Qt::TextFormat format = Qt::AutoText;
+    answerNextModal<QMessageBox>(mContext.get(), [&text, &title, &format](QMessageBox *box) {
         text = box->text();
         title = box->windowTitle();
+        format = box->textFormat();
         box->accept();
     });
     view.controller()->ui()->editValue(index);
     QCOMPARE(title, QString("Edit Value"));
     QCOMPARE(text, message);
+    QCOMPARE(int(format), int(Qt::PlainText));
     QVERIFY(mFixture->backend.sentNamed(CMD_SET_VARIABLE).isEmpty());
 }
 

@@ -9,6 +9,7 @@
 
 #include "debugger/session/morphable.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -380,6 +381,11 @@ void tst_FortranModulesPane::clickedProcedureOpensItsFile()
     QCOMPARE(files.count(), 1);
     pane.itemClicked(m, 0);
     QCOMPARE(pane.typeText(), QString("Type: none selected"));
+    // A type is code, shown as written and never read as markup.
+    for (QLabel *label : pane.findChildren<QLabel *>()) {
+        if (label->text() == pane.typeText())
+            QCOMPARE(int(label->textFormat()), int(Qt::PlainText));
+    }
 }
 
 void tst_FortranModulesPane::contextMenuHandsAVariableOn()

@@ -197,6 +197,7 @@ private slots:
     void badFilesAreRefused();
     void savingReplacesTheWholeFile();
     void failedSaveIsReported();
+    void failedLoadShowsThePathAsWritten();
     void failedSaveKeepsTheOldFile();
     void loadFromTheMenuReportsErrors();
     void sessionFilesKeepTheList();
@@ -564,6 +565,25 @@ void tst_KIVEvaluatePane::failedSaveIsReported()
     const int colon = text.indexOf(QStringLiteral("out.def: "));
     QVERIFY2(colon > 0, qPrintable(text));
     QVERIFY(text.size() > colon + 9);
+}
+
+// The path leads the box's text: shown as written, never read as markup.
+void tst_KIVEvaluatePane::failedLoadShowsThePathAsWritten()
+{
+    KIVEvaluateView view;
+    const QString path = mDir.filePath(QStringLiteral("<b>a&amp;b.def"));
+    QVERIFY(writeFile(path, "not evaluations"));
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    answerFileDialog(this, path);
+    answerNextModal<QMessageBox>(this, [&text, &format](QMessageBox *box) {
+        text = box->text();
+        format = box->textFormat();
+        box->accept();
+    });
+    view.evaluateUi()->loadEvaluations();
+    QVERIFY2(text.contains(QStringLiteral("<b>a&amp;b.def: ")), qPrintable(text));
+    QCOMPARE(int(format), int(Qt::PlainText));
 }
 
 void tst_KIVEvaluatePane::failedSaveKeepsTheOldFile()

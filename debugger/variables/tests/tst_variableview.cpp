@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
 
@@ -281,9 +282,18 @@ void tst_VariableView::headerClickFlipsTheSortSetting()
     QVERIFY(!config.getSortMembersAlphabetically());
 }
 
+// What the tip shows: rich text as the tip renders it.
+static QString shownTip()
+{
+    QTextDocument document;
+    document.setHtml(QToolTip::text());
+    return document.toPlainText().replace(QChar(0x2028), QLatin1Char('\n'));
+}
+
 void tst_VariableView::toolTipShowsTheValueColumnsTip()
 {
-    fill(QStringLiteral("i=5"));
+    // The program's value is shown as written, never read as markup.
+    fill(QStringLiteral("i=<b>&amp;x"));
     showView();
     const QString tip = m_model->index(0, 1).data(Qt::ToolTipRole).toString();
     QVERIFY(!tip.isEmpty());
@@ -293,7 +303,8 @@ void tst_VariableView::toolTipShowsTheValueColumnsTip()
                          m_view->viewport()->mapToGlobal(cellCentre(0, column)));
         QVERIFY(QApplication::sendEvent(m_view->viewport(), &event));
         QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), tip);
+        QCOMPARE(shownTip(), tip);
+        QVERIFY2(shownTip().contains(QStringLiteral("<b>&amp;x")), qPrintable(shownTip()));
     }
     QVERIFY(m_actor->requests().filter(QStringLiteral("type")).isEmpty());
 }
@@ -321,8 +332,8 @@ void tst_VariableView::toolTipWaitsForTheType()
     QVERIFY(QApplication::sendEvent(m_view->viewport(), &event));
     m_actor->releaseAnswers();
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), m_model->index(0, 1).data(Qt::ToolTipRole).toString());
-    QVERIFY(QToolTip::text().contains(QStringLiteral("long")));
+    QCOMPARE(shownTip(), m_model->index(0, 1).data(Qt::ToolTipRole).toString());
+    QVERIFY(shownTip().contains(QStringLiteral("long")));
 }
 
 void tst_VariableView::pythonToolTipDoesNotWait()

@@ -131,6 +131,10 @@ void tst_VariableViewContainer::labelShowsTheCurrentType()
     m_view->setCurrentIndex(m_model->index(1, 0));
     m_view->setCurrentIndex(m_model->index(0, 1));
     QCOMPARE(m_container->typeLabelText(), label);
+    // A type is code ("vector<int>"), shown as written and never read as
+    // markup.
+    QCOMPARE(int(m_container->findChild<QLabel *>(QStringLiteral("typeLabel"))->textFormat()),
+             int(Qt::PlainText));
     m_view->setCurrentIndex(QModelIndex());
     QVERIFY(m_container->typeLabelText().isEmpty());
 }

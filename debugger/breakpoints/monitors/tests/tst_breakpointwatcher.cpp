@@ -49,6 +49,7 @@ private slots:
     void tracepointMessage_data();
     void tracepointMessage();
     void unknownPointsGiveAnEmptyMessage();
+    void withoutAModelNothingIsLookedUp();
 
 private:
     Breakpoint *addToModel(SimpleBreakpoint::Type type, const QString &file, int line,
@@ -58,12 +59,14 @@ private:
 
     ParadigmSession mParadigm;
     FakeBreakpointSession mSession;
-    BreakpointModel mModel;
+    std::unique_ptr<BreakpointModel> mModel = std::make_unique<BreakpointModel>();
     QList<Reported> mReported;
 };
 
 void TestBreakpointWatcher::cleanup()
 {
+    if (!mModel)
+        mModel = std::make_unique<BreakpointModel>();
     BreakpointModel *model = BreakpointModel::getInstance();
     for (Breakpoint *breakpoint : model->getBreakpoints())
         model->removeBreakpoint(breakpoint, false, true);
@@ -351,6 +354,48 @@ void TestBreakpointWatcher::unknownPointsGiveAnEmptyMessage()
     QCOMPARE(mReported.at(2).code, 5061);
     for (const Reported &each : qAsConst(mReported))
         QCOMPARE(each.message, QString());
+}
+
+// A failure that comes in while no model is up finds no breakpoint: the
+// answers are reported as of an unknown one.
+void TestBreakpointWatcher::withoutAModelNothingIsLookedUp()
+{
+    mModel.reset();
+    QVERIFY(!BreakpointModel::getInstance());
+    BreakpointWatcher watcher(nullptr, BreakpointWatcher::CONDITIONS);
+    listen(watcher);
+    ConditionAddedResponse condition;
+    condition.setContent(1, 0, QStringLiteral("No symbol x"));
+    condition.setNodeIds(ranks("1"));
+    watcher.conditionFailed(&condition);
+    QCOMPARE(mReported.size(), 1);
+    QCOMPARE(mReported.at(0).code, 5031);
+    QCOMPARE(mReported.at(0).message, QString());
+    QCOMPARE(mReported.at(0).ranks, QStringLiteral("1"));
+
+    BreakpointAddedResponse added(QStringLiteral("breakpoint added"));
+    added.setContent(1, false, false, QStringLiteral("x"));
+    watcher.breakpointFailed(&added);
+    QCOMPARE(mReported.size(), 1);
+    // A description of its own needs no model.
+    SimpleBreakpoint description(QStringLiteral("/src/a.c"), 7, QString(), QString(),
+                                 SimpleBreakpoint::BREAKPOINT);
+    watcher.breakpointFailed(&description, nullptr);
+    QCOMPARE(mReported.size(), 2);
+    QCOMPARE(mReported.at(1).message,
+             QStringLiteral("Could not set a breakpoint at a.c:7.\n\n"
+                            "The line number may be out of range."));
+    WatchAddedResponse watch;
+    watch.setContent(1, false, false, QStringLiteral("x"));
+    watcher.watchpointFailed(&watch);
+    TracepointAddedResponse trace;
+    trace.setContent(1, false, false, QStringLiteral("x"));
+    watcher.tracepointFailed(&trace);
+    QCOMPARE(mReported.size(), 4);
+    QCOMPARE(mReported.at(2).code, 5032);
+    QCOMPARE(mReported.at(3).code, 5061);
+    QCOMPARE(mReported.at(2).message, QString());
+    QCOMPARE(mReported.at(3).message, QString());
 }
 
 QTEST_MAIN(TestBreakpointWatcher)

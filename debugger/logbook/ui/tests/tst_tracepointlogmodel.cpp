@@ -51,6 +51,7 @@ private slots:
     void exportWritesMatchingHits();
     void exportTakesHitsTheProcessFilterHides();
     void exportCountsFromTheSessionStart();
+    void exportToAFileThatCannotBeOpenedWarns_data();
     void exportToAFileThatCannotBeOpenedWarns();
     void listTexts();
     void textFromLists_data();
@@ -479,16 +480,32 @@ void TestTracepointLogModel::exportCountsFromTheSessionStart()
              qPrintable(rows.first()));
 }
 
+void TestTracepointLogModel::exportToAFileThatCannotBeOpenedWarns_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "dir";
+    // The path is shown as written, never read as markup.
+    QTest::newRow("markup") << "<b>a&amp;b";
+    QTest::newRow("line break") << "first\nsecond";
+}
+
 void TestTracepointLogModel::exportToAFileThatCannotBeOpenedWarns()
 {
+    QFETCH(QString, folder);
     QTemporaryDir dir;
     mModel->addTracepoints(answer({"1/1/0"}));
-    const QString path = dir.filePath("missing/dir/out.html");
+    const QString path = dir.filePath("missing/" + folder + "/out.html");
     QString warning;
-    clickNextMessageBox(this, QMessageBox::Ok, &warning);
+    Qt::TextFormat format = Qt::AutoText;
+    answerNextModal<QMessageBox>(this, [&warning, &format](QMessageBox *box) {
+        warning = box->text();
+        format = box->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    });
     mModel->exportToFile(path);
     QVERIFY(warning.contains(path));
     QVERIFY(warning.contains("could not be saved"));
+    QCOMPARE(int(format), int(Qt::PlainText));
     QVERIFY(!QFile::exists(path));
 }
 

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
 
@@ -201,7 +202,8 @@ void TestTracepointLogView::saveAsHtmlAsksForAFile()
 void TestTracepointLogView::toolTipsShowTheLoggedVariables()
 {
     TracepointLogModel model(nullptr);
-    model.addTracepoints(answer({"1/1/0 x=1..1 y=2..2", "2/1/0"}));
+    // A name of the program's is shown as written, never read as markup.
+    model.addTracepoints(answer({"1/1/0 x=1..1 y&lt;b&gt;&amp;=2..2", "2/1/0"}));
     TracepointLogView view(nullptr);
     view.setModel(&model);
     view.resize(500, 200);
@@ -211,9 +213,12 @@ void TestTracepointLogView::toolTipsShowTheLoggedVariables()
     const QPoint first = view.visualRect(model.index(0, 0)).center();
     QHelpEvent tip(QEvent::ToolTip, first, view.viewport()->mapToGlobal(first));
     QVERIFY(QApplication::sendEvent(view.viewport(), &tip));
-    QStringList lines = QToolTip::text().split(QLatin1Char('\n'));
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    QStringList lines
+            = shown.toPlainText().replace(QChar(0x2028), QLatin1Char('\n')).split(QLatin1Char('\n'));
     lines.sort();
-    QCOMPARE(lines, (QStringList{"x: 1", "y: 2"}));
+    QCOMPARE(lines, (QStringList{"x: 1", "y<b>&: 2"}));
 
     // A hit without variables: no tip, and the event is not taken.
     const QPoint second = view.visualRect(model.index(1, 0)).center();
