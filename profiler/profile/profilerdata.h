@@ -365,8 +365,8 @@ public:
     qint64 averageSampleDurationMs() const;
     // Milliseconds from the start of sampling to the start of the sample.
     qint64 timeAt(int index) const;
-    // The sample that covers the time.
-    int sampleIndexAt(long long ms) const;
+    // The sample that covers the time; none in a profile without samples.
+    std::optional<int> sampleIndexAt(long long ms) const;
 
     // Cores one process typically keeps busy; cached until addSample.
     int guessNumCoresPerProcess() const;
