@@ -3,9 +3,10 @@
 // parsing a long selection, suggesting names for an unknown one, and
 // the configuration dialog's filter and the template over many events.
 // Goals: a target CPU in under 100 ms; 10,000 events parsed in under 50 ms;
-// suggestions over 5,000 names in under 10 ms; a filter keystroke over
-// 3,000 events in under 30 ms; the template of 3,000 events in under 50 ms;
-// the GUI thread never blocked for more than 100 ms.
+// suggestions over 5,000 names in under 10 ms, and for a 1 MiB name in
+// under 1 s; a filter keystroke over 3,000 events in under 30 ms; the
+// template of 3,000 events in under 50 ms; the GUI thread never blocked
+// for more than 100 ms.
 //
 // The tables are the kernel's (tools/perf/pmu-events/arch of Debian's
 // linux-source-6.1, unpacked from /usr/src when no directory is given).
@@ -141,6 +142,12 @@ int main(int argc, char **argv)
     }
     report("suggest names", 5000, fastestMs(repeats, [&] { names.suggestEventNames("UNC_CHA_TOR_INSERT.IA_MISS"); }),
            fastestMs(repeats, [&] { (void)plainNames.filter(QStringLiteral("IA_MIS"), Qt::CaseInsensitive); }), 10);
+    // A megabyte pasted as one name, against looking it up in the list.
+    const std::string pasted = "UNC_CHA_TOR_INSERTS.IA_MISS_" + std::string(1 << 20, 'x');
+    const QString pastedText = QString::fromStdString(pasted);
+    report("suggest names for a 1 MiB name", 5000,
+           fastestMs(repeats, [&] { names.suggestEventNames(pasted); }),
+           fastestMs(repeats, [&] { (void)plainNames.contains(pastedText, Qt::CaseInsensitive); }), 1000);
 
     // The dialog over a host of 3,000 events, against a plain list view
     // filtered by a proxy; a heartbeat measures the GUI thread's longest

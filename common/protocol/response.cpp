@@ -433,7 +433,8 @@ QStringList Response::getSourcePaths() const
 }
 
 // Envelope, in this order and only when set: command, uid, tag, nodes or
-// else path, more, mergeAllRequired, targetpath, target, count.
+// else path, more, mergeAllRequired, targetpath, target, count. A cleared
+// mergeAllRequired is written too where the class sets it by default.
 QXmlStreamAttributes Response::envelopeAttributes() const
 {
     QXmlStreamAttributes a;
@@ -451,6 +452,8 @@ QXmlStreamAttributes Response::envelopeAttributes() const
         a.append(QStringLiteral("more"), YES);
     if (m_mergeAllRequired)
         a.append(QStringLiteral("mergeAllRequired"), YES);
+    else if (m_mergeAllRequiredByDefault)
+        a.append(QStringLiteral("mergeAllRequired"), QStringLiteral("no"));
     if (!getTargetPath().isNull())
         a.append(QStringLiteral("targetpath"), getTargetPath());
     if (!getTarget().isNull())
@@ -711,7 +714,7 @@ void Response::init()
     m_tag = 0;
     m_count = 0;
     m_more = false;
-    m_mergeAllRequired = false;
+    m_mergeAllRequired = m_mergeAllRequiredByDefault;
     m_longlifeInterchange = false;
 }
 

@@ -25,7 +25,8 @@ struct VNodeVariables;
 //
 // Envelope attributes (all optional but "name"):
 //   name, rns (namespace), command, uid, tag, nodes (rank set) or path,
-//   more="yes", mergeAllRequired="yes", targetpath, target, count
+//   more="yes", mergeAllRequired="yes" (or "no" for an answer whose class
+//   requires it by default), targetpath, target, count
 //
 // An answer is written and read either in the DOM style (toDoc/readData) or
 // in the stream style (writeXml/readXml, chosen by useXmlStreamReader).
@@ -117,6 +118,14 @@ public:
     void setMore(bool more) { m_more = more; }
     bool isMergeAllRequired() const { return m_mergeAllRequired; }
     void setMergeAllRequired(bool required) { m_mergeAllRequired = required; }
+    // For the constructors of answers that are merged over all ranks unless
+    // they say otherwise: sets the flag, and a cleared flag is then written
+    // as "no", so that it reads back cleared.
+    void setMergeAllRequiredByDefault()
+    {
+        m_mergeAllRequiredByDefault = true;
+        m_mergeAllRequired = true;
+    }
     bool isNull() const { return m_null; }
     void setValid(bool valid) { m_null = !valid; }
     void enableLonglifeInterchange() { m_longlifeInterchange = true; }
@@ -201,6 +210,8 @@ private:
     // The null text a field never set reads as.
     static const QString &noText();
 
+    // First, where it takes the room after the reference count.
+    bool m_mergeAllRequiredByDefault = false;
     QString m_responseName;
     QString m_responseNamespace;
     QString m_commandName;

@@ -10,13 +10,13 @@ const QString RSP_LUM_SEND_THREAD_AFFINITY_DATA =
 ThreadAffinityResponse::ThreadAffinityResponse()
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_THREAD_AFFINITY_DATA)
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 ThreadAffinityResponse::ThreadAffinityResponse(const ThreadAffinityData &data)
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_THREAD_AFFINITY_DATA), m_data(data)
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 bool ThreadAffinityResponse::readXml(QXmlStreamReader &reader, QString *errorText)

@@ -105,6 +105,8 @@ int distanceFromUpper(const std::string &aUpper, const std::string &b, int limit
     return previous[b.size()];
 }
 
+constexpr size_t kMaxComparedNameLength = 256;
+
 std::string uppered(const std::string &text)
 {
     std::string result = text;
@@ -258,7 +260,10 @@ std::vector<std::string> CpuMetricParserDriver::suggestEventNames(const std::str
 {
     std::vector<std::pair<int, const std::string *>> scored;
     scored.reserve(m_acceptable.size());
-    const std::string key = uppered(name);
+    // Each distance costs the two lengths multiplied: a name longer than
+    // any event name is compared by its head alone, so that pasted text
+    // cannot keep the caller busy for minutes. Such a name is near none.
+    const std::string key = uppered(name.substr(0, kMaxComparedNameLength));
     std::vector<int> rows;
     std::string bUpper;
     // A chain of six names starting at the nearest reaches at most five

@@ -2,7 +2,8 @@
 // standard events.
 //
 //   mapfile.csv := line*   line := family-model-regex "," version "," model-dir ["," ...]
-//   (no quoting; "#" lines and a "Family-model" header are comments)
+//   (no quoting; "#" lines and a "Family-model" header are comments; a
+//   line of more than 4096 bytes is passed over)
 //   event file  := JSON array of objects, possibly without commas between
 //                  entries or members and with "//" comment lines
 #include "profiler/metrics/pmuevent.h"
@@ -23,11 +24,44 @@ namespace {
 // an event table and is not read into memory.
 constexpr qint64 kMaxEventFileSize = 32 * 1024 * 1024;
 
+// Rows of real mapping files stay below a hundred bytes. Each row is
+// compiled as a regular expression: a longer line is no row, and is passed
+// over rather than read whole and compiled.
+constexpr int kMaxCsvLineLength = 4096;
+
 // A mapping-file line as 8-bit text, up to its end or a zero byte.
 QString csvLine(const QByteArray &raw)
 {
     const int zero = raw.indexOf('\0');
     return QString::fromLatin1(zero < 0 ? raw : raw.left(zero));
+}
+
+int withoutLineEnd(const QByteArray &raw)
+{
+    int size = raw.size();
+    while (size > 0 && (raw.at(size - 1) == '\n' || raw.at(size - 1) == '\r'))
+        --size;
+    return size;
+}
+
+// The next line of the mapping file of up to kMaxCsvLineLength bytes
+// besides its line end; a longer one is skipped to its end with a line in
+// the log. False at the end of the file.
+bool nextCsvLine(QFile &file, int *lineNumber, QByteArray *line)
+{
+    while (!file.atEnd()) {
+        ++*lineNumber;
+        // Room for the longest line taken and its line end, and a byte more.
+        *line = file.readLine(kMaxCsvLineLength + 4);
+        const bool whole = line->endsWith('\n') || file.atEnd();
+        if (whole && withoutLineEnd(*line) <= kMaxCsvLineLength)
+            return true;
+        while (!line->endsWith('\n') && !file.atEnd())
+            *line = file.readLine(1 << 16);
+        qWarning("Skipping line %d of %s: longer than %d bytes", *lineNumber,
+                 qUtf8Printable(QFileInfo(file.fileName()).absoluteFilePath()), kMaxCsvLineLength);
+    }
+    return false;
 }
 
 // Compiled row expressions, anchored; one per distinct text, so that a
@@ -101,8 +135,10 @@ QStringList listFamilyModelsInCsv(const QString &csvPath)
         qWarning("Unable to open %s", qUtf8Printable(QFileInfo(csvPath).absoluteFilePath()));
         return expressions;
     }
-    while (!file.atEnd()) {
-        const QString line = monkeyPatchCsv(csvLine(file.readLine())).trimmed();
+    int lineNumber = 0;
+    QByteArray raw;
+    while (nextCsvLine(file, &lineNumber, &raw)) {
+        const QString line = monkeyPatchCsv(csvLine(raw)).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const QString first = line.section(QLatin1Char(','), 0, 0);
@@ -137,8 +173,10 @@ QString mapFamilyModelToDirInCsv(const QString &cpuId, const QString &csvPath)
     const QString prefixed = QLatin1String("0x") + cpuId;
     const QString ids[] = {cpuId, prefixed, cpuId.left(qMax(0, cpuId.size() - 2)),
                            prefixed.left(prefixed.size() - 2)};
-    while (!file.atEnd()) {
-        const QStringList columns = monkeyPatchCsv(csvLine(file.readLine())).split(QLatin1Char(','));
+    int lineNumber = 0;
+    QByteArray raw;
+    while (nextCsvLine(file, &lineNumber, &raw)) {
+        const QStringList columns = monkeyPatchCsv(csvLine(raw)).split(QLatin1Char(','));
         const QRegularExpression &expression = rowExpression(columns.first());
         bool matched = false;
         for (const QString &id : ids)

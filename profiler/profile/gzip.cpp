@@ -216,7 +216,7 @@ QByteArray gzipBlocks(const QByteArray &data, qint64 limit, int workers)
 }
 
 // The size the member's trailer states, when it is a size the input can
-// hold; only a hint for reserving, never trusted beyond that.
+// hold; only a cap on growing, never reserved before it is inflated.
 qint64 statedSize(const QByteArray &data, qint64 limit)
 {
     if (data.size() < 18)
@@ -256,10 +256,11 @@ QByteArray ungzip(const QByteArray &data, qint64 limit)
         stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
         stream.avail_in = uInt(data.size());
         QByteArray result;
-        // Reserving what the trailer states keeps the growing array from
-        // doubling past the content (peak memory near the content's size).
-        if (const qint64 hint = statedSize(data, limit))
-            result.reserve(int(hint));
+        // The room grows with what is inflated, doubling, but never past
+        // what the trailer states: an honest trailer keeps the array from
+        // doubling past the content, and a false one costs no more than
+        // the bytes that really came out.
+        const qint64 stated = statedSize(data, limit);
         char buffer[outputBufferSize];
         int ret = Z_OK;
         do {
@@ -269,9 +270,16 @@ QByteArray ungzip(const QByteArray &data, qint64 limit)
             if (ret != Z_OK && ret != Z_STREAM_END)
                 break;
             const int produced = outputBufferSize - int(stream.avail_out);
-            if (qint64(result.size()) + produced > limit) {
+            const qint64 needed = qint64(result.size()) + produced;
+            if (needed > limit || needed > gzip::maxArraySize) {
                 ret = Z_MEM_ERROR;
                 break;
+            }
+            if (needed > result.capacity()) {
+                qint64 room = std::max<qint64>(needed, 2 * qint64(result.capacity()));
+                if (stated >= needed)
+                    room = std::min(room, stated);
+                result.reserve(int(std::min({room, limit, gzip::maxArraySize})));
             }
             result.append(buffer, produced);
         } while (ret == Z_OK);

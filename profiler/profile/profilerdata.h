@@ -50,6 +50,7 @@ class MultiSampleGpuPSVModelRootItem;
 class MultiSamplePSVModelProgress;
 class MultiSamplePSVModelRootItem;
 class ProjectFilesIndex;
+class ProfileLoadProgress;
 class ProgressObject;
 class PSVModelItem;
 class QIODevice;
@@ -128,8 +129,9 @@ public:
     // remarks written.
     Q_INVOKABLE bool writeToFile(const QString &path, WriteMode mode) const;
     // createFromFile on a thread of its own, so that the calling thread's
-    // events keep flowing: the progress object (which must outlive the load)
-    // gets its reports queued on its own thread, the cancel function is
+    // events keep flowing: the progress object gets its reports queued on
+    // its own thread (it may be deleted before the load ends: what follows
+    // goes nowhere then), the cancel function is
     // asked from the worker, and done runs on the context's thread with the
     // new profile (moved to that thread, done's to own) or null. A profile
     // whose context went first is deleted; without a context done gets null
@@ -365,8 +367,8 @@ public:
     qint64 averageSampleDurationMs() const;
     // Milliseconds from the start of sampling to the start of the sample.
     qint64 timeAt(int index) const;
-    // The sample that covers the time.
-    int sampleIndexAt(long long ms) const;
+    // The sample that covers the time; none in a profile without samples.
+    std::optional<int> sampleIndexAt(long long ms) const;
 
     // Cores one process typically keeps busy; cached until addSample.
     int guessNumCoresPerProcess() const;
@@ -394,6 +396,10 @@ signals:
     void optimisationRemarkModelPopulated();
 
 private:
+    // createFromFile reporting through a guard made where the progress
+    // object was known to live.
+    static ProfilerData *loadFromFile(const QString &path, const ProfileLoadProgress &progress,
+                                      bool (*cancelled)());
     // Fields that share their name with an accessor carry the prefix m_;
     // the others are named as the profile's readers and writers name them.
     void addFilesToSet(const PositionMetricTable &table);

@@ -401,9 +401,11 @@ qint64 ProfilerData::timeAt(int index) const
     return start.to_int64_t();
 }
 
-int ProfilerData::sampleIndexAt(long long ms) const
+std::optional<int> ProfilerData::sampleIndexAt(long long ms) const
 {
     const int n = samples.size();
+    if (n == 0)
+        return std::nullopt;
     const SampleValue runtime = maxRuntimeMs();
     const qint64 r = runtime.empty() ? 0 : runtime.to_int64_t();
     const double quotient = std::trunc(double(ms) * double(n) / double(r));

@@ -21,6 +21,7 @@
 #include "profiler/samples/sample.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QXmlStreamReader>
@@ -38,18 +39,6 @@ const int MAX_RESERVED_SAMPLES = 1 << 20;
 // The fewest bytes one sample element takes ("<sample/>"): a document cannot
 // hold more samples than its size allows, whatever it announces.
 const int MIN_SAMPLE_BYTES = 9;
-
-// Calls the progress object on its own thread: at once from that thread,
-// queued from a worker that loads in the background.
-template<typename Call> void report(ProgressObject *progress, Call call)
-{
-    if (!progress)
-        return;
-    if (progress->thread() == QThread::currentThread())
-        call();
-    else
-        QMetaObject::invokeMethod(progress, std::move(call), Qt::QueuedConnection);
-}
 
 bool isCancelled(bool (*cancelled)())
 {
@@ -117,20 +106,85 @@ bool skipToEnd(QXmlStreamReader &reader, const QString &name, QString *error)
 
 } // namespace
 
+// Where a load's reports go. The progress object is touched only on its own
+// thread, and only while it lives: a load on a worker queues its reports to
+// a stand-in on that thread, which drops them once the progress object is
+// gone, so that it may be deleted while the load still runs.
+class ProfileLoadProgress
+{
+public:
+    ProfileLoadProgress() = default;
+    // Made where the progress object is known to live.
+    explicit ProfileLoadProgress(ProgressObject *progress)
+    {
+        if (!progress)
+            return;
+        mProgress = progress;
+        mStandIn.reset(new QObject, [](QObject *standIn) {
+            if (standIn->thread() == QThread::currentThread())
+                delete standIn;
+            else
+                standIn->deleteLater();
+        });
+        mStandIn->moveToThread(progress->thread());
+    }
+
+    explicit operator bool() const { return bool(mStandIn); }
+
+    // Calls call with the progress object on its thread: at once from that
+    // thread, queued from any other.
+    template<typename Call> void operator()(Call call) const
+    {
+        if (!mStandIn)
+            return;
+        auto run = [progress = mProgress, call = std::move(call)] {
+            if (progress)
+                call(progress.data());
+        };
+        if (mStandIn->thread() == QThread::currentThread())
+            run();
+        else
+            QMetaObject::invokeMethod(mStandIn.get(), std::move(run), Qt::QueuedConnection);
+    }
+
+    // The run summary a profile announces, now and later, as console text.
+    void forwardMetadata(ProfilerData *profile) const
+    {
+        if (!mStandIn)
+            return;
+        QObject::connect(profile, &ProfilerData::metadataLoaded, profile,
+                         [post = *this](const QString &text) {
+                             post([text](ProgressObject *progress) {
+                                 progress->receiveConsoleText(text);
+                             });
+                         });
+    }
+
+private:
+    QPointer<ProgressObject> mProgress;
+    std::shared_ptr<QObject> mStandIn;
+};
+
 ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *progress,
                                            bool (*cancelled)())
 {
-    const auto cancel = [progress]() -> ProfilerData * {
-        report(progress, [progress] { progress->receiveCancelled(); });
+    return loadFromFile(path, ProfileLoadProgress(progress), cancelled);
+}
+
+ProfilerData *ProfilerData::loadFromFile(const QString &path, const ProfileLoadProgress &post,
+                                         bool (*cancelled)())
+{
+    const auto cancel = [&post]() -> ProfilerData * {
+        post([](ProgressObject *progress) { progress->receiveCancelled(); });
         return nullptr;
     };
-    const auto abort = [progress](const QString &message) -> ProfilerData * {
-        report(progress, [progress, message] { progress->receiveAborted(message, QString()); });
+    const auto abort = [&post](const QString &message) -> ProfilerData * {
+        post([message](ProgressObject *progress) { progress->receiveAborted(message, QString()); });
         return nullptr;
     };
     if (isCancelled(cancelled))
         return cancel();
-    report(progress, [progress, path] {
+    post([path](ProgressObject *progress) {
         progress->receiveRunning();
         progress->receiveProgressUpdated(-1, tr("Reading Data"), QString());
         progress->receiveConsoleText(tr("Loading file %1\n").arg(path));
@@ -160,12 +214,12 @@ ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *
 
     const bool plain = document.startsWith("<?xml");
     if (!plain) {
-        report(progress, [progress] {
+        post([](ProgressObject *progress) {
             progress->receiveProgressUpdated(-1, tr("Decompressing"), QString());
         });
     }
-    const auto percentReport = [progress](int percent, const QString &text) {
-        report(progress, [progress, percent, text] {
+    const auto percentReport = [&post](int percent, const QString &text) {
+        post([percent, text](ProgressObject *progress) {
             progress->receiveProgressUpdated(percent, text, QString());
         });
     };
@@ -179,9 +233,7 @@ ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *
         percentReport(0, QString());
         auto profile = std::make_unique<ProfilerData>();
         profile->m_sourceLumFile = path;
-        if (progress)
-            connect(profile.get(), &ProfilerData::metadataLoaded, progress,
-                    &ProgressObject::receiveConsoleText);
+        post.forwardMetadata(profile.get());
         connect(profile.get(), &ProfilerData::metadataLoaded, [&announced] { announced = true; });
         const int workers = QThreadPool::globalInstance()->maxThreadCount();
         const auto outcome = ProfileDocumentReader::read(document, profile.get(), cancelled,
@@ -190,10 +242,8 @@ ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *
             return cancel();
         if (outcome == ProfileDocumentReader::Outcome::Read) {
             QObject::disconnect(profile.get(), &ProfilerData::metadataLoaded, nullptr, nullptr);
-            if (progress)
-                connect(profile.get(), &ProfilerData::metadataLoaded, progress,
-                        &ProgressObject::receiveConsoleText);
-            report(progress, [progress] { progress->receiveFinished(); });
+            post.forwardMetadata(profile.get());
+            post([](ProgressObject *progress) { progress->receiveFinished(); });
             return profile.release();
         }
     }
@@ -208,8 +258,8 @@ ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *
         return cancel();
 
     ProgressBuffer buffer(&document);
-    if (progress) {
-        connect(&buffer, &ProgressBuffer::progressChanged, progress, percentReport);
+    if (post) {
+        connect(&buffer, &ProgressBuffer::progressChanged, percentReport);
         percentReport(0, QString());
     }
     buffer.open(QIODevice::ReadOnly);
@@ -218,9 +268,8 @@ ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *
     auto profile = std::make_unique<ProfilerData>();
     profile->m_sourceLumFile = path;
     // The run summary was shown already when the first read got as far.
-    if (progress && !announced)
-        connect(profile.get(), &ProfilerData::metadataLoaded, progress,
-                &ProgressObject::receiveConsoleText);
+    if (!announced)
+        post.forwardMetadata(profile.get());
     QString readError;
     const bool ok = profile->readXml(reader, &readError, cancelled);
     buffer.close();
@@ -228,10 +277,9 @@ ProfilerData *ProfilerData::createFromFile(const QString &path, ProgressObject *
         return cancel();
     if (!ok)
         return abort(QStringLiteral("%1: %2").arg(path, readError));
-    if (progress && announced)
-        connect(profile.get(), &ProfilerData::metadataLoaded, progress,
-                &ProgressObject::receiveConsoleText);
-    report(progress, [progress] { progress->receiveFinished(); });
+    if (announced)
+        post.forwardMetadata(profile.get());
+    post([](ProgressObject *progress) { progress->receiveFinished(); });
     return profile.release();
 }
 
@@ -257,8 +305,12 @@ void ProfilerData::createFromFileInBackground(const QString &path, ProgressObjec
     }
     auto result = std::make_shared<Result>();
     QThread *const target = context->thread();
-    QThread *thread = QThread::create([result, path, progress, cancelled, target] {
-        ProfilerData *profile = createFromFile(path, progress, cancelled);
+    // The worker reaches the progress object only through this guard, made
+    // here while the object surely lives. The handler of the end holds it
+    // too, so that its stand-in goes on its own thread, not on the worker.
+    const ProfileLoadProgress post(progress);
+    QThread *thread = QThread::create([result, path, post, cancelled, target] {
+        ProfilerData *profile = loadFromFile(path, post, cancelled);
         if (profile) {
             // The cache has no parent: it follows the profile by hand.
             profile->optimisationRemarksFileCache.moveToThread(target);
@@ -266,7 +318,7 @@ void ProfilerData::createFromFileInBackground(const QString &path, ProgressObjec
         }
         result->profile = profile;
     });
-    connect(thread, &QThread::finished, context, [result, done = std::move(done)] {
+    connect(thread, &QThread::finished, context, [result, post, done = std::move(done)] {
         done(std::exchange(result->profile, nullptr));
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);

@@ -35,14 +35,14 @@ SendSamplesResponse::SendSamplesResponse()
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_SAMPLES)
     , mNumSamples(unvaluedNumSamples())
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 SendSamplesResponse::SendSamplesResponse(int rank, int numSamples)
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_SAMPLES)
     , mNumSamples(rank, NUM_SAMPLES, SampleValue(qlonglong(numSamples)))
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 // children := { <metric name="num_samples" .../> | other }; the last
@@ -88,7 +88,7 @@ bool SendSamplesResponse::mergeResponse(const Command *, const SendSamplesRespon
 SendHistogramsResponse::SendHistogramsResponse()
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_HISTOGRAMS)
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 bool SendHistogramsResponse::readXml(QXmlStreamReader &, QString *)
@@ -104,7 +104,7 @@ bool SendHistogramsResponse::mergeResponse(const Command *, const SendHistograms
 SendSpeTablesResponse::SendSpeTablesResponse()
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_SPE_TABLES)
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 bool SendSpeTablesResponse::readXml(QXmlStreamReader &, QString *)

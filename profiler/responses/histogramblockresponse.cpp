@@ -37,7 +37,7 @@ HistogramBlockResponse::HistogramBlockResponse()
 HistogramBlockResponse::HistogramBlockResponse(int blockSize, int blockNumber, int numBins)
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_HISTOGRAM_BLOCK)
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
     init(blockSize, blockNumber, numBins);
 }
 

@@ -202,11 +202,19 @@ void UnbucketedMpiCommMatrixData::addComm(int source, int destination, unsigned 
     mSources[source].setRange(Range<int>(destination, destination + 1), value);
 }
 
+// A source without a value is no source, in either direction: it is
+// neither written nor kept when read, so that a store reads back as it was
+// written (its "s" with no "d" would be no source when read again).
 void UnbucketedMpiCommMatrixData::writeXml(QXmlStreamWriter &writer) const
 {
     writer.writeStartElement(COMM_MAT_UNBUCKETED);
-    writer.writeAttribute(NUM_RANKS, QString::number(mSources.size()));
+    int sources = 0;
+    for (const ValueTable &table : mSources)
+        sources += table.isEmpty() ? 0 : 1;
+    writer.writeAttribute(NUM_RANKS, QString::number(sources));
     for (auto source = mSources.cbegin(); source != mSources.cend(); ++source) {
+        if (source->isEmpty())
+            continue;
         writer.writeStartElement(SOURCE);
         writer.writeAttribute(RANK, QString::number(source.key()));
         writer.writeAttribute(NUM_RANKS, QString::number(source->rangeCount()));
@@ -247,9 +255,10 @@ bool UnbucketedMpiCommMatrixData::readXml(QXmlStreamReader &reader, QString *err
             }
             const QXmlStreamAttributes run = reader.attributes();
             // One step for a run of any width; an empty or reversed one
-            // sets nothing, but the source's table is made.
-            mSources[rank].setRange(Range<int>(run.value(FIRST).toInt(), run.value(END).toInt()),
-                                    run.value(VALUE).toULongLong());
+            // sets nothing.
+            const Range<int> range(run.value(FIRST).toInt(), run.value(END).toInt());
+            if (range.first < range.end)
+                mSources[rank].setRange(range, run.value(VALUE).toULongLong());
             if (!Response::readNextEndElement(reader, RUN, error))
                 return false;
         }

@@ -15,7 +15,7 @@ const QString BLOCK_NUMBER = QStringLiteral("block_number");
 PositionMetricTableBlockResponse::PositionMetricTableBlockResponse()
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_POSITION_METRIC_BLOCK)
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 PositionMetricTableBlockResponse::PositionMetricTableBlockResponse(const QString &bundleName,
@@ -27,7 +27,7 @@ PositionMetricTableBlockResponse::PositionMetricTableBlockResponse(const QString
     , mTable(table.lowestRank(), table.name(), table.displayName(), table.briefDescription(),
              table.fullDescription())
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 bool PositionMetricTableBlockResponse::append(const Position &position, const QString &library,

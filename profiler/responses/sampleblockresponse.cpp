@@ -50,7 +50,7 @@ void SampleBlockResponse::init(int blockSize, int blockNumber)
     mBlockNumber = blockNumber;
     mSamples.reserve(qBound(0, blockSize, maxReservedFromAnswer));
     mCollectingHistograms = false;
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 void SampleBlockResponse::addSample(Sample *sample)

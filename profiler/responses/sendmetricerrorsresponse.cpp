@@ -8,7 +8,7 @@
 SendMetricErrorsResponse::SendMetricErrorsResponse()
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_METRIC_ERRORS)
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 SendMetricErrorsResponse::SendMetricErrorsResponse(const Errors &errors)

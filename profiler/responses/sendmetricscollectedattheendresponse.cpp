@@ -19,7 +19,7 @@ const QString SELF_PROFILE_POINTS = QStringLiteral("self_profile_points");
 SendMetricsCollectedAtTheEndResponse::SendMetricsCollectedAtTheEndResponse()
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_EXTERNAL_METRICS)
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 bool SendMetricsCollectedAtTheEndResponse::readXml(QXmlStreamReader &reader, QString *errorText)

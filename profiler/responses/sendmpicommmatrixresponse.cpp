@@ -17,7 +17,7 @@ const QString YES = QStringLiteral("yes");
 SendMpiCommMatrixResponse::SendMpiCommMatrixResponse()
     : ResponseAdaptor(LUM_NAMESPACE, RSP_LUM_SEND_MPI_COMM_MATRIX_DATA)
 {
-    setMergeAllRequired(true);
+    setMergeAllRequiredByDefault();
 }
 
 SendMpiCommMatrixResponse::SendMpiCommMatrixResponse(QList<MpiCommMatrixData> &&matrices,

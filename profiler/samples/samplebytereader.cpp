@@ -499,17 +499,29 @@ struct SampleByteReader::Impl
     // bytes instead of a string made to be interned.
     struct Interned
     {
-        bool used = false;
         uint hash = 0;
-        QByteArray bytes;
-        QString text;
         // Most names are short: up to 16 bytes are told by their size and
         // head alone (see headOf), without a visit to the array's block.
         int size = 0;
         quint64 head[2] = {0, 0};
+        QByteArray bytes;
+        QString text;
     };
-    std::vector<Interned> interned = std::vector<Interned>(1 << 10);
-    size_t internedCount = 0;
+    // In the order first met; found through the probe table, each slot the
+    // hash and the entry's index + 1 (0 when free) in one word. It is read
+    // for every name of every node: a table of the entries themselves was
+    // too large to stay in cache, and its probes waited on memory a third
+    // of the read.
+    std::vector<Interned> interned;
+    std::vector<quint64> probes = std::vector<quint64>(1 << 10);
+    void addProbe(size_t index)
+    {
+        const size_t mask = probes.size() - 1;
+        size_t at = interned[index].hash & mask;
+        while (probes[at] != 0)
+            at = (at + 1) & mask;
+        probes[at] = quint64(interned[index].hash) << 32 | quint64(index + 1);
+    }
 
     // For the elements read by their own readers.
     QXmlStreamReader sub;
@@ -586,9 +598,23 @@ struct SampleByteReader::Impl
         return value;
     }
     QStringRef value(int i) { return i < 0 ? QStringRef() : QStringRef(&text(i)); }
+    // The index of the attribute of that name in the last start tag, or -1
+    // (the tag holds no name twice).
+    template<int N> int indexOf(const char (&name)[N]) const
+    {
+        for (int i = 0; i < raw.size(); ++i) {
+            if (equals(raw[i].name, raw[i].nameSize, name))
+                return i;
+        }
+        return -1;
+    }
     bool isPlain(int i) const { return states[size_t(i)] != Decoded; }
     int intValue(int i);
     qulonglong uLongLongValue(int i);
+    // QStringRef::toInt and QStringRef::toULongLong of the value, from its
+    // bytes where they are plain decimal digits.
+    int qtIntValue(int i);
+    qulonglong qtULongLongValue(int i);
     // The interned text of the bytes; text() makes it, only when the bytes
     // are met for the first time.
     template<typename Text> const QString &intern(const char *bytes, int size, Text text);
@@ -644,6 +670,9 @@ struct SampleByteReader::Impl
     void readNodeAttributes(LUMPSVModelItem *node);
     SampleValue sampleValue(int i);
     bool readMetric(const Tag &tag, ScalarMetric *metric);
+    // The "name" of the last tag with its blanks made underscores, as the
+    // metric readers take it.
+    QString metricName();
     const QString &nameString(const char *name, int size);
     bool skipContent();
 };
@@ -801,6 +830,41 @@ qulonglong SampleByteReader::Impl::uLongLongValue(int i)
     return plainULongLong(raw[i].value, raw[i].valueSize);
 }
 
+int SampleByteReader::Impl::qtIntValue(int i)
+{
+    if (i >= 0 && isPlain(i)) {
+        const char *c = raw[i].value;
+        const int size = raw[i].valueSize;
+        const int first = size > 0 && c[0] == '-' ? 1 : 0;
+        if (size > first && size - first <= 9) {
+            int result = 0;
+            int k = first;
+            for (; k < size && uint(uchar(c[k])) - '0' <= 9; ++k)
+                result = result * 10 + (c[k] - '0');
+            if (k == size)
+                return first ? -result : result;
+        }
+    }
+    return value(i).toInt();
+}
+
+qulonglong SampleByteReader::Impl::qtULongLongValue(int i)
+{
+    if (i >= 0 && isPlain(i)) {
+        const char *c = raw[i].value;
+        const int size = raw[i].valueSize;
+        if (size > 0 && size <= 19) {
+            qulonglong result = 0;
+            int k = 0;
+            for (; k < size && uint(uchar(c[k])) - '0' <= 9; ++k)
+                result = result * 10 + uint(c[k] - '0');
+            if (k == size)
+                return result;
+        }
+    }
+    return value(i).toULongLong();
+}
+
 const QXmlStreamAttributes &SampleByteReader::Impl::streamAttributes()
 {
     if (!attributesBuilt) {
@@ -819,43 +883,32 @@ const QString &SampleByteReader::Impl::intern(const char *bytes, int size, Text 
     quint64 head[2];
     headOf(bytes, size, head);
     const uint hash = bytesHash(bytes, size, head);
-    for (;;) {
-        const size_t mask = interned.size() - 1;
-        for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            Interned &entry = interned[at];
-            if (!entry.used)
-                break;
-            if (entry.hash != hash || entry.size != size || entry.head[0] != head[0]
-                || entry.head[1] != head[1])
-                continue;
-            if (size <= 16 || std::memcmp(entry.bytes.constData(), bytes, size_t(size)) == 0)
-                return entry.text;
-        }
-        if ((internedCount + 1) * 2 <= interned.size())
+    const size_t mask = probes.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const quint64 slot = probes[at];
+        if (slot == 0)
             break;
+        if (uint(slot >> 32) != hash)
+            continue;
+        const Interned &entry = interned[size_t(uint(slot)) - 1];
+        if (entry.size != size || entry.head[0] != head[0] || entry.head[1] != head[1])
+            continue;
+        if (size <= 16 || std::memcmp(entry.bytes.constData(), bytes, size_t(size)) == 0)
+            return entry.text;
+    }
+    if ((interned.size() + 1) * 2 > probes.size()) {
         // Twice the room, up to a bound; past it the table starts afresh.
-        std::vector<Interned> old(interned.size() < (1 << 16) ? interned.size() * 2 : 1 << 10);
-        old.swap(interned);
-        internedCount = 0;
-        if (old.size() < interned.size()) {
-            for (Interned &entry : old) {
-                if (!entry.used)
-                    continue;
-                const size_t mask = interned.size() - 1;
-                size_t at = entry.hash & mask;
-                while (interned[at].used)
-                    at = (at + 1) & mask;
-                interned[at] = std::move(entry);
-                ++internedCount;
-            }
+        if (probes.size() < (1 << 16)) {
+            probes.assign(probes.size() * 2, 0);
+            for (size_t i = 0; i < interned.size(); ++i)
+                addProbe(i);
+        } else {
+            interned.clear();
+            probes.assign(1 << 10, 0);
         }
     }
-    const size_t mask = interned.size() - 1;
-    size_t at = hash & mask;
-    while (interned[at].used)
-        at = (at + 1) & mask;
-    Interned &entry = interned[at];
-    entry.used = true;
+    interned.emplace_back();
+    Interned &entry = interned.back();
     entry.hash = hash;
     entry.bytes = QByteArray(bytes, size);
     entry.size = size;
@@ -864,7 +917,7 @@ const QString &SampleByteReader::Impl::intern(const char *bytes, int size, Text 
     // A copy of its own, so that the reader's value strings stay unshared.
     const QString &made = text();
     entry.text = InternStringCache::intern(QString(made.constData(), made.size()));
-    ++internedCount;
+    addProbe(interned.size() - 1);
     return entry.text;
 }
 
@@ -1344,37 +1397,48 @@ bool SampleByteReader::Impl::readWhole(const Tag &tag, const QString &name, Read
 
 // ScalarMetric::readXml. The usual element, empty and without a histogram,
 // is read here from its attributes; any other goes to ScalarMetric::readXml.
+// The attributes are read from the tag's own list, by the conversions the
+// stream reader's attributes would get: a sample holds dozens of metrics,
+// and building those attributes cost as much as reading its nodes.
 bool SampleByteReader::Impl::readMetric(const Tag &tag, ScalarMetric *metric)
 {
-    const QXmlStreamAttributes &attributes = streamAttributes();
-    if (!tag.empty || attributes.hasAttribute(xmlHistogram)) {
+    if (!tag.empty || indexOf("histogram") >= 0) {
         return readWhole(tag, LUM_SCALAR_METRIC,
                          [&](QXmlStreamReader &r) { return metric->readXml(r, &scratch); });
     }
-    const QString readName
-        = attributes.value(xmlName).toString().replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString readName = metricName();
     if (metric->mName.isNull())
         metric->mName = InternStringCache::intern(readName);
     else if (metric->mName != readName)
         return false;
-    metric->mNum = attributes.value(xmlNum).toULongLong();
+    metric->mNum = qtULongLongValue(indexOf("num"));
     if (metric->mNum == 0) {
         metric->mMin = metric->mMax = metric->mSum = metric->mMean = metric->mVar = metric->mM2
             = SampleValue(qlonglong(0));
         metric->mMinRank = metric->mMaxRank = -1;
         metric->mExact = true;
     } else {
-        metric->mMin = SampleValue::fromString(attributes.value(xmlMin));
-        metric->mMax = SampleValue::fromString(attributes.value(xmlMax));
-        metric->mSum = SampleValue::fromString(attributes.value(xmlSum));
-        metric->mMean = SampleValue::fromString(attributes.value(xmlMean));
-        metric->mVar = SampleValue::fromString(attributes.value(xmlVar));
-        metric->mM2 = SampleValue::fromString(attributes.value(xmlM2));
-        metric->mMinRank = attributes.value(xmlMinRank).toInt();
-        metric->mMaxRank = attributes.value(xmlMaxRank).toInt();
-        metric->mExact = attributes.value(xmlExact) == QLatin1String("yes");
+        const auto number = [this](int i) {
+            return i < 0 ? SampleValue::fromString(QStringRef()) : sampleValue(i);
+        };
+        metric->mMin = number(indexOf("min"));
+        metric->mMax = number(indexOf("max"));
+        metric->mSum = number(indexOf("sum"));
+        metric->mMean = number(indexOf("mean"));
+        metric->mVar = number(indexOf("var"));
+        metric->mM2 = number(indexOf("M2"));
+        metric->mMinRank = qtIntValue(indexOf("minRank"));
+        metric->mMaxRank = qtIntValue(indexOf("maxRank"));
+        metric->mExact = value(indexOf("exact")) == QLatin1String("yes");
     }
     return true;
+}
+
+QString SampleByteReader::Impl::metricName()
+{
+    QString name = value(indexOf("name")).toString();
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name;
 }
 
 std::unique_ptr<Sample> SampleByteReader::Impl::readSample()
@@ -1424,8 +1488,7 @@ std::unique_ptr<Sample> SampleByteReader::Impl::readSample()
             for (const QStringRef &part : text.splitRef(QLatin1Char(',')))
                 defaults.liveThreads.insert(part.toInt());
         } else if (tag.is("metric")) {
-            QString key = streamAttributes().value(xmlName).toString();
-            key.replace(QLatin1Char(' '), QLatin1Char('_'));
+            const QString key = metricName();
             auto it = defaults.metrics.find(key);
             if (it == defaults.metrics.end()) {
                 it = defaults.metrics.insert(key, ScalarMetric());
@@ -1488,7 +1551,7 @@ bool SampleByteReader::Impl::readThread(Sample::ThreadSample *thread, const Tag 
                 return false;
             thread->m_psvModel->addChild(node.release());
         } else if (tag.is("metric")) {
-            const QString key = streamAttributes().value(xmlName).toString();
+            const QString key = value(indexOf("name")).toString();
             ScalarMetric &metric = thread->m_metrics[key];
             if (!readMetric(tag, &metric))
                 return false;

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace zorvane;
 
 Q_DECLARE_METATYPE(std::string)
@@ -28,6 +30,35 @@ QString firstLine(const CpuMetricParserDriver &driver)
     return q(driver.errorMessage()).section('\n', 0, 0);
 }
 
+// Event names as CPU tables spell them, many sharing long heads.
+std::vector<std::string> tableLikeNames(int count)
+{
+    static const char *const heads[] = {"UNC_CHA_TOR_INSERTS.IA_MISS_", "MEM_LOAD_RETIRED.L", "cycles",
+                                        "OFFCORE_REQUESTS.DEMAND_", "br_mis_pred_", "L2D_CACHE_REFILL_"};
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(heads[i % 6] + std::to_string(i));
+    return names;
+}
+
+// The suggestions by their definition: every distance in full, sorted by
+// distance only, then the chain of at most six.
+std::vector<std::string> plainSuggestions(const std::set<std::string> &acceptable, const std::string &name)
+{
+    std::vector<std::pair<int, std::string>> scored;
+    for (const std::string &candidate : acceptable)
+        scored.emplace_back(levenshteinDistance(name, candidate), candidate);
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (size_t i = 0; i < scored.size() && names.size() < 6; ++i) {
+        if (i > 0 && scored[i].first > scored[i - 1].first + 1)
+            break;
+        names.push_back(scored[i].second);
+    }
+    return names;
+}
+
 } // namespace
 
 class TestCpuMetricParser : public QObject
@@ -46,6 +77,9 @@ private slots:
     void caseCorrectionAndSuggestions();
     void suggestionChains_data();
     void suggestionChains();
+    void suggestionsAsDefined_data();
+    void suggestionsAsDefined();
+    void suggestionsForAHugeName();
     void levenshtein_data();
     void levenshtein();
     void descriptorTexts_data();
@@ -279,6 +313,45 @@ void TestCpuMetricParser::suggestionChains()
         driver.addAcceptableEventName(name.toStdString());
     QCOMPARE(driver.parse("abcdefgh", ""), 1);
     QTEST(firstLine(driver).section(": ", 1), "message");
+}
+
+void TestCpuMetricParser::suggestionsAsDefined_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("one letter off") << "UNC_CHA_TOR_INSERTS.IA_MISS_14";
+    QTest::newRow("case and a typo") << "mem_load_retierd.l21";
+    QTest::newRow("head only") << "OFFCORE_REQUESTS";
+    QTest::newRow("short") << "cyc";
+    QTest::newRow("empty") << "";
+    QTest::newRow("far from all") << "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz";
+    QTest::newRow("longer than any name") << QString(200, QLatin1Char('L')) + "2D_CACHE_REFILL_7";
+    QTest::newRow("exact") << "br_mis_pred_22";
+}
+
+void TestCpuMetricParser::suggestionsAsDefined()
+{
+    QFETCH(QString, name);
+    CpuMetricParserDriver driver(CpuMetricParserDriver::ScannerTracingOff, CpuMetricParserDriver::ParserTracingOff);
+    for (const std::string &event : tableLikeNames(600))
+        driver.addAcceptableEventName(event);
+    const std::vector<std::string> suggested = driver.suggestEventNames(name.toStdString());
+    QCOMPARE(suggested, plainSuggestions(driver.acceptableEventNames(), name.toStdString()));
+    QVERIFY(!suggested.empty());
+}
+
+void TestCpuMetricParser::suggestionsForAHugeName()
+{
+    // Two megabytes pasted as one name, against a large CPU's tables: the
+    // answer comes at once instead of after minutes of distances.
+    CpuMetricParserDriver driver(CpuMetricParserDriver::ScannerTracingOff, CpuMetricParserDriver::ParserTracingOff);
+    for (const std::string &event : tableLikeNames(5000))
+        driver.addAcceptableEventName(event);
+    const std::string huge = "UNC_CHA_TOR_INSERTS.IA_MISS_" + std::string(2 * 1024 * 1024, 'x');
+    const std::vector<std::string> suggested = driver.suggestEventNames(huge);
+    QVERIFY(!suggested.empty());
+    QVERIFY(suggested.size() <= 6);
+    QCOMPARE(driver.parse(huge, ""), 1);
+    QVERIFY(firstLine(driver).contains(", did you mean "));
 }
 
 void TestCpuMetricParser::levenshtein_data()

@@ -89,6 +89,8 @@ private slots:
     void gplBeforeExtra();
     void threeColumnMappingFindsItsDirectory();
     void badMappingRowsArePassedOver();
+    void overlongMappingLinesArePassedOver_data();
+    void overlongMappingLinesArePassedOver();
     void expressionsListed();
     void eventFiles_data();
     void eventFiles();
@@ -325,6 +327,51 @@ void TestPmuEvent::badMappingRowsArePassedOver()
     QTest::ignoreMessage(QtWarningMsg,
                          qPrintable("Unable to open " + QDir(m_root).absoluteFilePath("missing.csv")));
     QVERIFY(mapFamilyModelToDirInCsv("0x004e", m_root + "/missing.csv").isNull());
+}
+
+// A row of exactly size bytes before its line end whose expression takes
+// the id, naming the directory dir.
+QByteArray rowOfSize(const QByteArray &id, const QByteArray &dir, int size)
+{
+    const QByteArray head = id + '|';
+    const QByteArray tail = ",v1," + dir;
+    return head + QByteArray(size - head.size() - tail.size(), 'a') + tail;
+}
+
+void TestPmuEvent::overlongMappingLinesArePassedOver_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QStringList>("expressions");
+    QTest::addColumn<int>("skippedLine");
+    const QByteArray edge = rowOfSize("0x004e", "edge", 4096);
+    const QByteArray padded = edge.left(edge.indexOf(','));
+    QTest::newRow("one byte over")
+        << rowOfSize("0x004e", "long", 4097) + "\n0x004e,v1,short\n" << "short"
+        << QStringList {"0x004e"} << 1;
+    QTest::newRow("megabytes, last line")
+        << "0x0050,v1,other\r\n" + rowOfSize("0x004e", "long", 3 << 20) << QString()
+        << QStringList {"0x0050"} << 2;
+    QTest::newRow("at the bound, with a line end")
+        << rowOfSize("0x004e", "edge", 4096) + "\r\n0x004e,v1,short\n" << "edge"
+        << QStringList {QString::fromLatin1(padded), "0x004e"} << 0;
+}
+
+void TestPmuEvent::overlongMappingLinesArePassedOver()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(int, skippedLine);
+    const QString path = m_root + "/gpl/linux/powerpc/mapfile.csv";
+    write(m_root, "gpl/linux/powerpc/mapfile.csv", rows);
+    const QString warning = QStringLiteral("Skipping line %1 of %2: longer than 4096 bytes")
+                                .arg(skippedLine)
+                                .arg(QFileInfo(path).absoluteFilePath());
+    if (skippedLine > 0)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    QTEST(mapFamilyModelToDirInCsv("0x004e", path), "directory");
+    if (skippedLine > 0)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    QTEST(listFamilyModelsInCsv(path), "expressions");
 }
 
 void TestPmuEvent::expressionsListed()

@@ -9,6 +9,84 @@
 
 #include <zlib.h>
 
+#include <atomic>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own allocator hooks (its header comes with clang only).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void *, size_t),
+                                                         void (*freeHook)(const volatile void *));
+#endif
+
+namespace {
+
+// The largest block this thread asked of the allocator while counting.
+thread_local bool tCounting = false;
+std::atomic<size_t> largestRequest {0};
+
+void noteRequest(size_t size)
+{
+    if (!tCounting)
+        return;
+    size_t seen = largestRequest.load();
+    while (size > seen && !largestRequest.compare_exchange_weak(seen, size)) {
+    }
+}
+
+class CountedRequests
+{
+public:
+    CountedRequests()
+    {
+        largestRequest = 0;
+        tCounting = true;
+    }
+    ~CountedRequests() { tCounting = false; }
+    CountedRequests(const CountedRequests &) = delete;
+    CountedRequests &operator=(const CountedRequests &) = delete;
+    size_t largest() const { return largestRequest; }
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer owns the allocator: its hooks see every block it hands out.
+void mallocHook(const volatile void *, size_t size)
+{
+    noteRequest(size);
+}
+void freeHook(const volatile void *) {}
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook);
+#endif
+
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The C library's allocator, counted on the way: Qt's arrays allocate
+// with these.
+extern "C" {
+void *__libc_malloc(size_t size) noexcept;
+void *__libc_realloc(void *block, size_t size) noexcept;
+void *__libc_calloc(size_t count, size_t size) noexcept;
+
+void *malloc(size_t size) noexcept
+{
+    noteRequest(size);
+    return __libc_malloc(size);
+}
+
+void *realloc(void *block, size_t size) noexcept
+{
+    noteRequest(size);
+    return __libc_realloc(block, size);
+}
+
+void *calloc(size_t count, size_t size) noexcept
+{
+    noteRequest(count * size);
+    return __libc_calloc(count, size);
+}
+}
+#endif
+
 namespace {
 
 // Text that packs like a profile: repeated element names with varying numbers.
@@ -97,6 +175,8 @@ private slots:
     void badInputGivesNothing();
     void bombStopsAtTheLimit();
     void compressionStopsAtTheLimit();
+    void roomGrowsWithTheContent_data();
+    void roomGrowsWithTheContent();
     void hostGzipAcceptsOurOutput_data();
     void hostGzipAcceptsOurOutput();
     void hostGzipOutputUnpacks();
@@ -221,6 +301,50 @@ void TestGzip::compressionStopsAtTheLimit()
         QVERIFY(gzip::gzip(data, data.size() / 2).isEmpty());
         QVERIFY(!gzip::gzip(data, 2 * data.size()).isEmpty());
     }
+}
+
+// The trailer's size field set to a claim of its own.
+QByteArray withStatedSize(QByteArray packed, quint32 size)
+{
+    for (int i = 0; i < 4; ++i)
+        packed[packed.size() - 4 + i] = char((size >> (8 * i)) & 0xff);
+    return packed;
+}
+
+void TestGzip::roomGrowsWithTheContent_data()
+{
+    QTest::addColumn<QByteArray>("packed");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint64>("largestRequest");
+    // Stored blocks: a changed byte shows only in the check at the end,
+    // after all of it has been inflated.
+    const QByteArray noise = randomBytes(2 * 1048576, 5);
+    QByteArray corrupt = zlibGzip(noise);
+    corrupt[corrupt.size() / 2] = char(corrupt.at(corrupt.size() / 2) ^ 0x55);
+    const quint32 twoGiB = 0x7fff0000u;
+    QTest::newRow("corrupt, claiming 2 GiB")
+        << withStatedSize(corrupt, twoGiB) << QByteArray() << qint64(16 * 1048576);
+    QTest::newRow("sound data, claiming 2 GiB")
+        << withStatedSize(zlibGzip(noise), twoGiB) << QByteArray() << qint64(16 * 1048576);
+    // An honest claim: the room is the content, not the next power of two.
+    const QByteArray text = profileLikeText(5 * 1048576 + 7);
+    QTest::newRow("honest") << zlibGzip(text) << text << qint64(text.size() + 4096);
+}
+
+void TestGzip::roomGrowsWithTheContent()
+{
+    QFETCH(QByteArray, packed);
+    QFETCH(QByteArray, content);
+    QFETCH(qint64, largestRequest);
+    QByteArray unpacked;
+    size_t largest = 0;
+    {
+        const CountedRequests counted;
+        unpacked = gzip::ungzip(packed);
+        largest = counted.largest();
+    }
+    QCOMPARE(unpacked, content);
+    QVERIFY2(qint64(largest) <= largestRequest, qPrintable(QString::number(largest)));
 }
 
 void TestGzip::hostGzipAcceptsOurOutput_data()

@@ -32,6 +32,16 @@ bool countedCancel()
     return cancelAfter >= 0 && ++cancelAsked > cancelAfter;
 }
 
+// Holds the load on its worker, before its first report, until the
+// progress object is gone; never cancels.
+std::atomic<bool> progressGone {false};
+bool neverOnceProgressGone()
+{
+    while (!progressGone)
+        QThread::msleep(1);
+    return false;
+}
+
 ProfileGenerator::Options options(int samples)
 {
     ProfileGenerator::Options result = ProfileGenerator::realisticRun(samples, 20, 12);
@@ -169,6 +179,7 @@ private slots:
     void cancelWhileSamplesArrive();
     void loadOnAWorker();
     void loadOnAWorkerCancelled();
+    void progressDeletedWhileLoading();
     void groupedWritingKeepsTheBytes_data();
     void groupedWritingKeepsTheBytes();
     void refusedBytesFailTheGroupedWriting();
@@ -504,6 +515,29 @@ void TestProfileDocumentReader::loadOnAWorkerCancelled()
     QVERIFY(!profile);
     QVERIFY(progress.isCancelled());
     QVERIFY(!progress.isAborted());
+}
+
+void TestProfileDocumentReader::progressDeletedWhileLoading()
+{
+    QTemporaryDir dir;
+    const QByteArray file = largeFile();
+    const QString path = writeFile(dir, file);
+    auto progress = std::make_unique<ProgressObject>(QStringLiteral("load"), QString());
+    progressGone = false;
+    std::unique_ptr<ProfilerData> profile;
+    bool done = false;
+    ProfilerData::createFromFileInBackground(path, progress.get(), &neverOnceProgressGone, this,
+                                             [&](ProfilerData *loaded) {
+                                                 profile.reset(loaded);
+                                                 done = true;
+                                             });
+    // The window that showed the progress closes at once; the load goes on
+    // and its reports go nowhere.
+    progress.reset();
+    progressGone = true;
+    QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+    QVERIFY(profile);
+    QCOMPARE(profile->toXml(ProfilerData::WriteAllRemarks), wholeRead(file));
 }
 
 void TestProfileDocumentReader::groupedWritingKeepsTheBytes_data()

@@ -102,24 +102,37 @@ void TestProfilerDataQueries::timeAt()
 
 void TestProfilerDataQueries::sampleIndexAt_data()
 {
+    QTest::addColumn<int>("samples");
     QTest::addColumn<qint64>("runtime");
     QTest::addColumn<qint64>("ms");
+    // -1: no sample at all.
     QTest::addColumn<int>("index");
 
-    QTest::newRow("at a start") << qint64(1000) << qint64(250) << 1;
-    QTest::newRow("just before") << qint64(1000) << qint64(249) << 0;
-    QTest::newRow("zero") << qint64(1000) << qint64(0) << 0;
-    QTest::newRow("beyond the run") << qint64(1000) << qint64(5000) << 3;
-    QTest::newRow("negative") << qint64(1000) << qint64(-10) << 0;
-    QTest::newRow("no runtime") << qint64(-1) << qint64(250) << 0;
-    QTest::newRow("runtime zero") << qint64(0) << qint64(250) << 0;
+    QTest::newRow("at a start") << 4 << qint64(1000) << qint64(250) << 1;
+    QTest::newRow("just before") << 4 << qint64(1000) << qint64(249) << 0;
+    QTest::newRow("zero") << 4 << qint64(1000) << qint64(0) << 0;
+    QTest::newRow("beyond the run") << 4 << qint64(1000) << qint64(5000) << 3;
+    QTest::newRow("negative") << 4 << qint64(1000) << qint64(-10) << 0;
+    QTest::newRow("no runtime") << 4 << qint64(-1) << qint64(250) << 0;
+    QTest::newRow("runtime zero") << 4 << qint64(0) << qint64(250) << 0;
+    QTest::newRow("one sample") << 1 << qint64(1000) << qint64(999) << 0;
+    QTest::newRow("no samples") << 0 << qint64(1000) << qint64(250) << -1;
+    QTest::newRow("no samples, at zero") << 0 << qint64(1000) << qint64(0) << -1;
+    QTest::newRow("no samples, no runtime") << 0 << qint64(-1) << qint64(250) << -1;
 }
 
 void TestProfilerDataQueries::sampleIndexAt()
 {
+    QFETCH(int, samples);
     QFETCH(qint64, runtime);
     QFETCH(qint64, ms);
-    QTEST(profileOf(4, runtime)->sampleIndexAt(ms), "index");
+    QFETCH(int, index);
+    const std::optional<int> found = profileOf(samples, runtime)->sampleIndexAt(ms);
+    QCOMPARE(found.has_value(), index >= 0);
+    if (found) {
+        QCOMPARE(*found, index);
+        QVERIFY(*found < samples);
+    }
 }
 
 void TestProfilerDataQueries::runtimes()

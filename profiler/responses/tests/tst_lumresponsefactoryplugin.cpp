@@ -54,6 +54,8 @@ private slots:
     void namespaceExactly();
     void answerClassByName_data();
     void answerClassByName();
+    void mergeAllFlagReadsBackAsWritten_data();
+    void mergeAllFlagReadsBackAsWritten();
     void unknownNamesGiveNoAnswer_data();
     void unknownNamesGiveNoAnswer();
     void firstRegisteredPluginAnswers();
@@ -122,6 +124,41 @@ void TestLUMResponseFactoryPlugin::answerClassByName()
         const Response &remade = *again;
         QCOMPARE(QByteArray(typeid(remade).name()), type);
     }
+}
+
+void TestLUMResponseFactoryPlugin::mergeAllFlagReadsBackAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("required");
+    // Answers merged over all ranks unless they say otherwise, and two that
+    // are not.
+    for (const char *name :
+         {"lum_send_samples_response", "lum_send_histograms_response", "lum_send_spe_tables_response",
+          "lum_metric_errors_response", "lum_send_external_metrics_response", "lum_sample_block_response",
+          "lum_histogram_block_response", "lum_send_position_metric_block_response",
+          "lum_send_mpi_comm_matrix_data_response", "lum_send_thread_affinity_data_response",
+          "lum_play_response", "lum_progress_response"}) {
+        for (const bool required : {false, true}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, required ? "set" : "cleared")))
+                << QString::fromLatin1(name) << required;
+        }
+    }
+}
+
+void TestLUMResponseFactoryPlugin::mergeAllFlagReadsBackAsWritten()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, required);
+    const LUMResponseFactoryPlugin plugin;
+    std::unique_ptr<Response> written(plugin.createResponse(name));
+    QVERIFY(written);
+    written->setMergeAllRequired(required);
+    const QString text = written->toString();
+    // A recorded answer is read into a fresh answer of its class.
+    std::unique_ptr<Response> read(plugin.createResponse(name));
+    QVERIFY(read);
+    read->fromString(text);
+    QVERIFY2(read->isMergeAllRequired() == required, qPrintable(text));
 }
 
 void TestLUMResponseFactoryPlugin::unknownNamesGiveNoAnswer_data()

@@ -29,6 +29,8 @@ private slots:
     void mergeIntoDefault();
     void roundTrip();
     void readEdgeCases();
+    void sourcesWithoutValuesReadBackAsWritten_data();
+    void sourcesWithoutValuesReadBackAsWritten();
     void brokenText_data();
     void brokenText();
     void wideRangesTakeOneStep();
@@ -438,13 +440,55 @@ void TestMpiCommMatrixData::readEdgeCases()
     QCOMPARE(data.lines().keys(), QList<int>({2, 4}));
     QVERIFY(data.lines().value(4).isEmpty());
     QCOMPARE(lineText(data, 2), QStringLiteral("0:1,3 44:5"));
-    QVERIFY(data.unbucketed()->sources().contains(7));
-    QVERIFY(data.unbucketed()->sources().value(7).isEmpty());
+    // A source whose only run is empty is no source.
+    QVERIFY(data.unbucketed()->sources().isEmpty());
 
     // "has_data" 0 leaves the store as it was.
     MpiCommMatrixData withStore = matrix(99, MergeStrategy::Maximum, {{1, 1, 1}});
     QVERIFY(read(withStore, matrixText("<comm_mat_absolute has_data=\"0\"/>"), nullptr));
     QCOMPARE(storeText(withStore, 1), QStringLiteral("1-2=1"));
+}
+
+void TestMpiCommMatrixData::sourcesWithoutValuesReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QList<int>>("sources");
+    QTest::newRow("one empty run") << "<comm_mat_unbucketed nr=\"1\">"
+                                      "<s r=\"7\" nr=\"1\"><d s=\"3\" e=\"3\" v=\"9\"/></s>"
+                                      "</comm_mat_unbucketed>"
+                                   << QList<int>();
+    QTest::newRow("reversed and empty runs")
+        << "<comm_mat_unbucketed nr=\"1\">"
+           "<s r=\"7\" nr=\"2\"><d s=\"5\" e=\"3\" v=\"9\"/><d s=\"8\" e=\"8\" v=\"1\"/></s>"
+           "</comm_mat_unbucketed>"
+        << QList<int>();
+    QTest::newRow("beside a source with values")
+        << "<comm_mat_unbucketed nr=\"2\">"
+           "<s r=\"7\" nr=\"1\"><d s=\"3\" e=\"3\" v=\"9\"/></s>"
+           "<s r=\"8\" nr=\"1\"><d s=\"0\" e=\"4\" v=\"2\"/></s>"
+           "</comm_mat_unbucketed>"
+        << QList<int>({8});
+    QTest::newRow("an empty run, then values")
+        << "<comm_mat_unbucketed nr=\"1\">"
+           "<s r=\"7\" nr=\"2\"><d s=\"3\" e=\"3\" v=\"9\"/><d s=\"4\" e=\"6\" v=\"2\"/></s>"
+           "</comm_mat_unbucketed>"
+        << QList<int>({7});
+    QTest::newRow("no runs") << "<comm_mat_unbucketed nr=\"1\"><s r=\"7\" nr=\"0\"/></comm_mat_unbucketed>"
+                             << QList<int>();
+}
+
+void TestMpiCommMatrixData::sourcesWithoutValuesReadBackAsWritten()
+{
+    QFETCH(QString, store);
+    QFETCH(QList<int>, sources);
+    MpiCommMatrixData first;
+    QVERIFY(read(first, matrixText("<comm_mat_absolute has_data=\"1\">" + store + "</comm_mat_absolute>"),
+                 nullptr));
+    QCOMPARE(first.unbucketed()->sources().keys(), sources);
+    MpiCommMatrixData second;
+    QVERIFY(read(second, written(first), nullptr));
+    QCOMPARE(second.unbucketed()->sources().keys(), sources);
+    QCOMPARE(written(second), written(first));
 }
 
 void TestMpiCommMatrixData::brokenText_data()

@@ -293,6 +293,16 @@ void TestSampleByteReader::sameSample_data()
     QTest::newRow("live threads as text and CDATA")
         << QByteArray("<sample><live_threads>1,2,<![CDATA[3,4]]>, 5</live_threads>"
                       "<live_threads/><live_threads>&#57;</live_threads></sample>");
+    QTest::newRow("metric attributes written otherwise")
+        << QByteArray("<sample><metric name=\"a b&amp;c\" num=\"+3\" min=\"1.5\" max=\"&#50;\" "
+                      "minRank=\"+2\" maxRank=\"-0\" sum=\"-7\" exact=\"yes\" mean=\"x\" "
+                      "var=\"1e3\" M2=\"\"/><metric name=\"n\" num=\" 4\" minRank=\"0012\" "
+                      "maxRank=\"99999999999\" exact=\"Yes\"/><metric name=\"z\" num=\"0\" "
+                      "min=\"5\"/><metric name=\"e\" num=\"00000000000000000000001\" "
+                      "maxRank=\"-2147483648\" max=\"123456789012345678901\"/><metric "
+                      "num=\"1\"/><metric name=\"\" num=\"18446744073709551616\"/><thread "
+                      "tid=\"1\"><metric name=\"t m\" num=\"2\" min=\"1\" max=\"3\"/></thread>"
+                      "</sample>");
     QTest::newRow("metric with a child it skips")
         << QByteArray("<sample><metric name=\"m\" num=\"1\" min=\"1\" max=\"1\" sum=\"1\" "
                       "mean=\"1\"><extra><deeper/></extra></metric></sample>");
