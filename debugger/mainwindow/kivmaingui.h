@@ -293,6 +293,9 @@ public slots:
     // Fills the group selector and the groups menu from the session's
     // groups, the current one chosen and checked.
     void updateListOfGroups();
+    // A group the panel made: its plays reach the shell, and it joins the
+    // group selector and the groups menu.
+    void groupAdded(VProcessGroup *group);
     void showRegisters();
 
     // ---- Expression, comparison and run-to-line requests ----
