@@ -205,7 +205,7 @@ void VSystem2::init(const QString &logFile, bool debugMode, bool temporaryDirect
 // A launch system that answered refused the step and has reported why
 // itself (through the launch context); one that did not answer could not be
 // reached, and nothing has been said yet. Either way no back end can come:
-// the start ends, and the window goes back to where a start begins.
+// the start is cancelled, which takes the session down.
 void VSystem2::startFailed(bool answered, StartStep step)
 {
     if (!answered) {
