@@ -423,9 +423,13 @@ bool MainGUI::startupSequence(int numProcesses)
                            CompactSet<int>())
             .log();
     } else if (!manualLaunch && !(attach && config->application.isEmpty())) {
+        // A session that gave up before it set up its target still names
+        // the program it was asked to start.
+        const QString target
+            = session->getTarget().isEmpty() ? config->application : session->getTarget();
         QDateTime modified;
         if (Portal *sources = Portal::getSourceCodeReaderInstance())
-            modified = sources->getFileInfo(session->getTarget()).lastModified;
+            modified = sources->getFileInfo(target).lastModified;
         const QString modifiedText
             = modified.isValid() ? modified.toString(Qt::TextDate) : tr("Unknown");
         const QString text = session->isAttach()
@@ -433,8 +437,7 @@ bool MainGUI::startupSequence(int numProcesses)
             : tr("Launching %1 %2\nat %3\nExecutable modified on %4");
         const CompactSet<int> ranks = firstRanks(count);
         LogMessage::create(LogMessage::Info,
-                           text.arg(session->getTarget(), config->arguments, startText,
-                                    modifiedText),
+                           text.arg(target, config->arguments, startText, modifiedText),
                            ranks)
             .log();
         if (!params.workingDirectory.isEmpty())

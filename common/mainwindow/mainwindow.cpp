@@ -14,10 +14,15 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// The version of the layout kept while the docks are hidden; never stored.
+constexpr int kLayoutWhileHiddenVersion = 0;
 
 // The one instance; guarded, so that a window closed and deleted by Qt is
 // not deleted again and reads as null afterwards.
@@ -181,6 +186,13 @@ void MainWindow::hideDockWidgets()
 {
     mDocksHidden = true;
     const QList<QDockWidget *> docks = findChildren<QDockWidget *>();
+    // Taken only from a window laid out for the screen with docks showing:
+    // hiding them again takes nothing new, and a window not shown yet has
+    // no places of its own to keep.
+    if (isVisible()
+        && std::any_of(docks.cbegin(), docks.cend(),
+                       [this](const QDockWidget *dock) { return dock->isVisibleTo(this); }))
+        mLayoutWhileHidden = saveState(kLayoutWhileHiddenVersion);
     for (QDockWidget *dock : docks) {
         trackDock(dock);
         if (!mDockVisibility.contains(dock))
@@ -198,6 +210,10 @@ void MainWindow::hideDockWidgets()
 
 void MainWindow::showDockWidgets()
 {
+    // The places first, then the docks wanted now: one may have been closed
+    // or asked for while all were hidden.
+    if (!mLayoutWhileHidden.isEmpty())
+        restoreState(std::exchange(mLayoutWhileHidden, QByteArray()), kLayoutWhileHiddenVersion);
     showWantedDockWidgets();
     mDocksHidden = false;
 }
@@ -288,6 +304,7 @@ void MainWindow::clear()
     }
     mDockVisibility.clear();
     mToolBarVisibility.clear();
+    mLayoutWhileHidden.clear();
     for (const QPointer<QWidget> &widget : barWidgets) {
         if (widget) {
             bar->removeWidget(widget);

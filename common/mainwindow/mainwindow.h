@@ -94,4 +94,8 @@ private:
     QMap<QObject *, bool> mToolBarVisibility;
     bool mDocksHidden = false;
     bool mCancelClose = false;
+    // The docks' places as they were hidden as a whole: hiding a dock gives
+    // its room to its neighbours, and showing it again would not give it
+    // back as it was.
+    QByteArray mLayoutWhileHidden;
 };

@@ -54,6 +54,11 @@ Portal *PortalObject::portal() const
     return mPortal.data();
 }
 
+bool PortalObject::isBound() const
+{
+    return mObjectId >= 0 && mPortal;
+}
+
 void PortalObject::bindToImpl(const QString &implClassName)
 {
     mImplClassName = implClassName;

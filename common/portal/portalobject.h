@@ -26,6 +26,11 @@ public:
     ~PortalObject() override;
 
     int objectId() const { return mObjectId; }
+    // Whether an Impl stands behind the proxy: the portal gave it an id and
+    // still lives. A proxy whose class the portal does not provide (its
+    // program is not installed there) stays usable, but no call it makes
+    // can reach anything.
+    bool isBound() const;
     QString implClassName() const { return mImplClassName; }
     // Null once the portal object has been destroyed.
     Portal *portal() const;

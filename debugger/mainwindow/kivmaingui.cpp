@@ -283,6 +283,14 @@ void KIVMainGUI::updateListOfGroups()
         actions.at(current)->setChecked(true);
 }
 
+void KIVMainGUI::groupAdded(VProcessGroup *group)
+{
+    if (group)
+        connect(group, &VProcessGroup::played, this, &MainGUI::processGroupPlayed,
+                Qt::UniqueConnection);
+    updateListOfGroups();
+}
+
 void KIVMainGUI::rememberRanksHaveBeenChanged(const QString &expression)
 {
     if (mGroupDockWindow && mGroupDockWindow->getViewer())

@@ -293,6 +293,9 @@ public slots:
     // Fills the group selector and the groups menu from the session's
     // groups, the current one chosen and checked.
     void updateListOfGroups();
+    // A group the panel made: its plays reach the shell, and it joins the
+    // group selector and the groups menu.
+    void groupAdded(VProcessGroup *group);
     void showRegisters();
 
     // ---- Expression, comparison and run-to-line requests ----
@@ -916,8 +919,9 @@ private:
     // Runs the change of layout with those two docks held, then takes each
     // feature dock's visibility as the user's.
     void keepingProcessDocks(const std::function<void()> &change);
-    // Puts back the user's saved layout and name column widths.
-    void restoreSavedLayout();
+    // Puts back the user's saved layout and name column widths; whether
+    // there was a layout that restored.
+    bool restoreSavedLayout();
     // The late docks: made, given their Window menu entries and laid out as
     // in a window not shown yet, with nothing of them shown; once.
     void buildLateDocks();
@@ -928,7 +932,8 @@ private:
     QAction *mToolsMenuAction = nullptr;
     // Where the Window menu entries of docks made after the first show go.
     int mWindowTogglesAt = -1;
-    // Late docks take the user's layout as they first show.
+    // The user's layout is put back as the docks first show: late docks
+    // take it then, docks made at once take it again in the shown window.
     bool mSavedLayoutWaits = false;
     // The welcome page as the Window menu was made.
     bool mWindowTogglesWelcome = false;

@@ -18,6 +18,7 @@
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/responses/psvresponse.h"
 #include "debugger/responses/rawoutputresponse.h"
+#include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
 #include "debugger/breakpoints/monitors/breakpointwatcher.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
@@ -524,6 +525,9 @@ void KIVMainGUI::initGroupDockWindow()
     connect(dock, &KIVGroupDockWindow::groupSelected, this,
             qOverload<int>(&KIVMainGUI::groupSelected));
     connect(dock, &KIVGroupDockWindow::groupListChanged, this, &KIVMainGUI::updateListOfGroups);
+    if (KIVProcessGroupWidget *groups = dock->getViewer())
+        connect(groups, qOverload<VProcessGroup *>(&KIVProcessGroupWidget::groupAdded), this,
+                &KIVMainGUI::groupAdded);
     connect(dock, &KIVGroupDockWindow::runToLine, this, qOverload<>(&KIVMainGUI::runToLine));
     connect(dock, &KIVGroupDockWindow::upFrame, this, &KIVMainGUI::upFrame);
     connect(dock, &KIVGroupDockWindow::downFrame, this, &KIVMainGUI::downFrame);

@@ -422,7 +422,10 @@ void KIVMainGUI::initWindowLayout()
         if (!mArgParser || mArgParser->getScriptFile().isEmpty())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         mDefaultLayout = mainWindow().saveState(kLayoutVersion);
-        restoreSavedLayout();
+        // Restored into a window not shown yet, the layout is put back
+        // again once the window is up, as for late docks: the docks hidden
+        // behind the welcome page keep the places it gives them.
+        mSavedLayoutWaits = restoreSavedLayout();
     });
 }
 
@@ -479,19 +482,21 @@ void KIVMainGUI::ensureWindowContents()
         window.hideDockWidgets();
 }
 
-void KIVMainGUI::restoreSavedLayout()
+bool KIVMainGUI::restoreSavedLayout()
 {
     const KIVConfig *config = KIVConfig::getInstance();
     if (!config)
-        return;
+        return false;
     const QByteArray saved
         = QByteArray::fromPercentEncoding(config->getDockWindows().toLocal8Bit(), '%');
     // A layout that does not restore (another version, damaged text)
     // leaves the default one.
+    bool restored = false;
     if (!saved.isEmpty()) {
         // The docks the saved layout shows, and those it closes, are so
         // once the welcome page, which hides them all, goes.
-        if (mainWindow().restoreState(saved, kLayoutVersion))
+        restored = mainWindow().restoreState(saved, kLayoutVersion);
+        if (restored)
             mainWindow().wantDocksAsLaidOut();
         else
             qWarning("The saved window layout could not be restored; the default layout "
@@ -500,6 +505,7 @@ void KIVMainGUI::restoreSavedLayout()
     resizeNameColumns(config->getCurrentLineVariablesNameWidth(),
                       config->getLocalVariablesNameWidth(),
                       config->getEvaluateVariablesNameWidth());
+    return restored;
 }
 
 void KIVMainGUI::resetWindowLayout()

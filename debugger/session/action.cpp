@@ -67,7 +67,11 @@ void Action::cancelRanks(const CompactSet<int> &ranks)
         m_pending.clear();
         return;
     }
-    for (const Range<int> &range : ranks)
+    // Held: the caller may hand in the pending set itself, whose ranges
+    // would go while they are walked. The copy shares the record, and the
+    // first removal makes the pending set its own.
+    const CompactSet<int> cancelled = ranks;
+    for (const Range<int> &range : cancelled)
         m_pending.removeRange(range);
     m_expected = int(m_pending.totalSize());
 }

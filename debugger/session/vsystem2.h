@@ -378,6 +378,13 @@ private slots:
     void hideJobSubmittedDialog();
 
 private:
+    // The steps of init a launch system must take for a start to go on.
+    enum class StartStep { TreeServer, SessionFiles };
+    // Ends a start that no back end can come to: the launch system refused
+    // the step (answered) or could not be asked.
+    void startFailed(bool answered, StartStep step);
+    // The error that says what could not be started, and where.
+    QExplicitlySharedDataPointer<Exception> startFailure(StartStep step) const;
     void copyTreeServerLogToClient();
     // Attach items without a rank learn it from the process table.
     void updateAttachListRanks();

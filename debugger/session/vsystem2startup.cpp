@@ -151,18 +151,24 @@ void VSystem2::init(const QString &logFile, bool debugMode, bool temporaryDirect
     logInformation.addSectionToFront(QStringLiteral("support_info"),
                                      support.join(QLatin1Char('\n')));
     // The tree server takes no ports from the front end: it chooses its own.
-    if (!mLaunchSystem
-        || !mLaunchSystem->startTreeServer({}, mLocalLogFile, logInformation.toString(1), tmp)
-                    .isTrue())
+    const Maybe<bool> treeServer = mLaunchSystem
+            ? mLaunchSystem->startTreeServer({}, mLocalLogFile, logInformation.toString(1), tmp)
+            : Maybe<bool>();
+    if (!treeServer.isTrue()) {
+        startFailed(treeServer.isValid(), StartStep::TreeServer);
         return;
+    }
 
     if (config && !config->briskLaunchMode
         && !(config->attachModeEnabled && config->application.isEmpty())
         && !config->manualLaunchModeEnabled)
         targetSetup(config->application);
     mSessionId = mLaunchSystem->getSession().valueOr(-1);
-    if (!mLaunchSystem->initFileNames().isTrue())
+    const Maybe<bool> fileNames = mLaunchSystem->initFileNames();
+    if (!fileNames.isTrue()) {
+        startFailed(fileNames.isValid(), StartStep::SessionFiles);
         return;
+    }
 
     QStringList environment;
     const QString prefix = QStringLiteral("STRIX_");
@@ -194,6 +200,52 @@ void VSystem2::init(const QString &logFile, bool debugMode, bool temporaryDirect
         requestTarball();
     else
         maybeLaunch();
+}
+
+// A launch system that answered refused the step and has reported why
+// itself (through the launch context); one that did not answer could not be
+// reached, and nothing has been said yet. Either way no back end can come:
+// the start is cancelled, which takes the session down.
+void VSystem2::startFailed(bool answered, StartStep step)
+{
+    if (!answered) {
+        const QExplicitlySharedDataPointer<Exception> error = startFailure(step);
+        internalException(error.data(), nullptr, true);
+    }
+    cancelStartup();
+}
+
+QExplicitlySharedDataPointer<Exception> VSystem2::startFailure(StartStep step) const
+{
+    using Failure = QExplicitlySharedDataPointer<Exception>;
+    const KIVConfig *config = KIVConfig::getInstance();
+    const QString program = config && !config->application.isEmpty()
+            ? config->application
+            : tr("the program");
+    QStringList missing;
+    const PortalObject *const proxies[] = {mLaunchSystem.get(), mLaunchContext.get()};
+    for (const PortalObject *proxy : proxies) {
+        if (proxy && !proxy->isBound())
+            missing << proxy->implClassName();
+    }
+    const QString host = mPortal ? mPortal->hostInfo() : QStringLiteral("localhost");
+    if (!mLaunchSystem || !missing.isEmpty()) {
+        return Failure(new Exception(
+                5045,
+                tr("The launch system could not be started on %1, so %2 was not started: the "
+                   "back-end programs that launch and debug programs are not installed there "
+                   "(%3 not available).")
+                        .arg(host, program,
+                             missing.isEmpty() ? QStringLiteral("launch::internal::LSystem2Impl")
+                                               : missing.join(QStringLiteral(", ")))));
+    }
+    if (step == StartStep::TreeServer)
+        return Failure(new Exception(16001, tr("The tree server for %1 could not be started on "
+                                               "%2: the launch system did not answer.")
+                                                    .arg(program, host)));
+    return Failure(new Exception(5045, tr("The launch system on %1 did not set up the files of "
+                                          "the session, so %2 was not started.")
+                                               .arg(host, program)));
 }
 
 void VSystem2::broadcastInitialData()

@@ -16,12 +16,14 @@
 #include "common/startup/kivargparser.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/singleton.h"
+#include "common/widgets/rankswidget.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/control/relabelranksdialog.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/offlinelog.h"
 #include "debugger/logbook/offlinesupport.h"
+#include "debugger/mainwindow/creategroupdialog.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivprocessgroupwidget.h"
 #include "debugger/memory/memorydebugger.h"
@@ -33,8 +35,13 @@
 #include "testing/inprocessportal.h"
 #include "testing/zorvaneglobalsfixture.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
@@ -141,6 +148,7 @@ private slots:
     void automaticGroups();
     void readableGroupsFileWins();
     void singleProcessMakesNoGroups();
+    void groupMadeInThePanelIsListed();
     void autoSaveFileIsReadOnceForAutoSaveObjects();
     void changedRanksWaitForTheRelabelDialog();
     void pendingSessionLoadsBothPhases();
@@ -306,6 +314,40 @@ void TestKIVMainGUILife::singleProcessMakesNoGroups()
     QCOMPARE(VProcessGroup::getTotal(), 1);
     QVERIFY(!Morphable::isGroupMode());
     QVERIFY(mLog.texts.contains(QStringLiteral("Startup complete.")));
+}
+
+// A group made with the panel's Create Group button joins the Current Group
+// box and the Control menu's Current Group entries.
+void TestKIVMainGUILife::groupMadeInThePanelIsListed()
+{
+    build(4);
+    mLogic->finishStartup();
+    KIVGroupDockWindow *dock = mLogic->getGroupDockWindow();
+    // As the session's list of files enables it.
+    dock->setEnabled(true);
+    auto *create = dock->findChild<QAbstractButton *>(QStringLiteral("create_group_button"));
+    QVERIFY(create);
+    QVERIFY(create->isEnabled());
+    answerNextModal<CreateGroupDialog>(this, [](CreateGroupDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("mGroupNameEdit"))
+                ->setText(QStringLiteral("Mine"));
+        dialog->findChild<RanksWidget *>(QStringLiteral("mRanksWidget"))
+                ->findChild<QLineEdit *>()
+                ->setText(QStringLiteral("1-2"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("mAcceptButton")),
+                          Qt::LeftButton);
+    });
+    create->click();
+    QVERIFY(VProcessGroup::getGroup(QStringLiteral("Mine")));
+
+    QStringList boxed;
+    for (int i = 0; i < dock->groupSelector()->count(); ++i)
+        boxed << dock->groupSelector()->itemText(i);
+    QStringList menued;
+    for (QAction *action : dock->groupMenu()->actions())
+        menued << action->text();
+    QVERIFY2(boxed.contains(QStringLiteral("Mine")), qPrintable(boxed.join(',')));
+    QCOMPARE(menued, boxed);
 }
 
 void TestKIVMainGUILife::autoSaveFileIsReadOnceForAutoSaveObjects()

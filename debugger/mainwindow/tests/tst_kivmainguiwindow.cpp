@@ -33,6 +33,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QTableWidget>
 #include <QToolBar>
@@ -155,11 +156,28 @@ ShownLayout shownDefaultLayout(bool filledAtOnce, const QByteArray &saved = QByt
     return result;
 }
 
+QStringList dockGeometries();
+
+// Waits until the docks' places hold still over a turn of the event loop:
+// the window has laid out what was just shown or moved.
+bool docksSteady()
+{
+    QStringList last;
+    return QTest::qWaitFor([&last] {
+        const QStringList now = dockGeometries();
+        const bool steady = !last.isEmpty() && now == last;
+        last = now;
+        return steady;
+    });
+}
+
 // The layout a window with every pane built saved after the user changed
 // the dock: "shown", "closed", or moved to the "left", "right" or "top"
 // area. This is the user's layout the configuration keeps between runs;
-// empty when the window could not show.
-QByteArray savedLayout(const QString &dockName, const QString &change)
+// empty when the window could not show. The docks' places it shows go to
+// *places.
+QByteArray savedLayout(const QString &dockName, const QString &change,
+                       QStringList *places = nullptr)
 {
     WindowFixture window(true, true);
     WindowLogic &logic = *window.logic;
@@ -179,7 +197,10 @@ QByteArray savedLayout(const QString &dockName, const QString &change)
                                                    : Qt::TopDockWidgetArea;
         main->addDockWidget(area, moved);
     }
-    QCoreApplication::processEvents();
+    if (!docksSteady())
+        return QByteArray();
+    if (places)
+        *places = dockGeometries();
     return main->saveState(310);
 }
 
@@ -299,12 +320,14 @@ StartedWindow startedWindow(bool late, const QByteArray &saved = QByteArray())
             result.windowMenu << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
     logic.hideWelcomePage();
-    QCoreApplication::processEvents();
+    if (!docksSteady())
+        return result;
     result.state = main->saveState(310);
     result.geometries = dockGeometries();
     logic.resetWindowLayout();
     logic.raiseDockWidgets();
-    QCoreApplication::processEvents();
+    if (!docksSteady())
+        return result;
     result.resetGeometries = dockGeometries();
     result.shown = true;
     return result;
@@ -901,7 +924,9 @@ void TestKIVMainGUIWindow::docksMadeOnceShownKeepTheWindow()
 {
     QFETCH(QString, dock);
     QFETCH(QString, change);
-    const QByteArray saved = dock.isEmpty() ? QByteArray() : savedLayout(dock, change);
+    QStringList savedPlaces;
+    const QByteArray saved
+            = dock.isEmpty() ? QByteArray() : savedLayout(dock, change, &savedPlaces);
     QVERIFY(dock.isEmpty() || !saved.isEmpty());
     const StartedWindow atOnce = startedWindow(false, saved);
     const StartedWindow late = startedWindow(true, saved);
@@ -937,6 +962,18 @@ void TestKIVMainGUIWindow::docksMadeOnceShownKeepTheWindow()
         QVERIFY(!late.geometries.contains(unseen));
     if (change == QLatin1String("closed"))
         QVERIFY(late.geometries.contains(unseen));
+    // The changed dock stands where the user left it, whenever the window
+    // lays it out: hidden behind the welcome page and shown again, it is
+    // given back its room.
+    if (!dock.isEmpty()) {
+        const QStringList place = savedPlaces.filter(QRegularExpression(
+                QStringLiteral("^%1 ").arg(QRegularExpression::escape(dock))));
+        QCOMPARE(place.size(), 1);
+        QVERIFY2(atOnce.geometries.contains(place.first()),
+                 qPrintable(atOnce.geometries.join(QLatin1Char('|'))));
+        QVERIFY2(late.geometries.contains(place.first()),
+                 qPrintable(late.geometries.join(QLatin1Char('|'))));
+    }
 }
 
 void TestKIVMainGUIWindow::lateDocksAreMadeBeforeTheyAreNeeded_data()

@@ -32,6 +32,8 @@ private slots:
     void progressIsNotCounted();
     void cancelRanksOfSingleRank();
     void cancelRanksOfSeveral();
+    void cancelOwnPendingRanks_data();
+    void cancelOwnPendingRanks();
     void completeWithoutTargets();
     void sameTemplateTwice();
     void cancelResets();
@@ -130,6 +132,36 @@ void TestAction::cancelRanksOfSeveral()
     QVERIFY(!action.completed());
     action.responseReceived(nullptr, answer("1").data());
     QVERIFY(action.completed());
+}
+
+// The set to cancel may be the pending set itself, or a copy sharing its
+// record: all of it goes, and nothing reads the ranges as they go.
+void TestAction::cancelOwnPendingRanks_data()
+{
+    QTest::addColumn<QString>("pending");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("one range, itself") << "0-1" << false;
+    QTest::newRow("three ranges, itself") << "0-1,4-5,8" << false;
+    QTest::newRow("three ranges, shared copy") << "0-1,4-5,8" << true;
+}
+
+void TestAction::cancelOwnPendingRanks()
+{
+    QFETCH(QString, pending);
+    QFETCH(bool, shared);
+    Action action;
+    action.addRanks(ranks(pending));
+    if (shared) {
+        const CompactSet<int> copy = action.pendingRanks();
+        action.cancelRanks(copy);
+        QCOMPARE(copy, ranks(pending));
+    } else {
+        action.cancelRanks(action.pendingRanks());
+    }
+    QVERIFY(action.pendingRanks().isEmpty());
+    QCOMPARE(action.expected(), 0);
+    QVERIFY(action.completed());
+    QVERIFY(action.wasCancelled());
 }
 
 void TestAction::completeWithoutTargets()

@@ -12,8 +12,10 @@
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
 #include "testing/envsetting.h"
+#include "testing/inprocessportal.h"
 
 #include <QDomDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +46,9 @@ private slots:
     void archiveBeforeTheLaunch();
     void shutdownCancelsTheArchive();
     void initParameters();
+    void noLaunchSystemEndsTheStart();
+    void launchSystemThatGivesUpEndsTheStart_data();
+    void launchSystemThatGivesUpEndsTheStart();
     void attachEntries();
     void setAttachListCounts();
     void debuggerStarterSkipsDebuggedProcesses();
@@ -197,6 +202,77 @@ void TestSessionStartup::initParameters()
     QCOMPARE(init.parameters.value("hidden").toInt(), 2);
     run.session->broadcastInit(false, true);
     QVERIFY(!run.launch.sentNamed("init").last().parameters.contains("core"));
+}
+
+// On a host without the back-end programs the portal has no launch objects:
+// the start ends at once, with an error that names what could not start.
+void TestSessionStartup::noLaunchSystemEndsTheStart()
+{
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath("system"), dir.filePath("user"));
+    config.application = QStringLiteral("./prog");
+    InProcessPortal portal;
+    QTest::ignoreMessage(QtWarningMsg, "launch::internal::LaunchContextImpl given object ID -2");
+    QTest::ignoreMessage(QtWarningMsg, "launch::internal::LSystem2Impl given object ID -2");
+    LaunchParams params;
+    params.numProcesses = 1;
+    VSystem2 session(nullptr, params, QStringLiteral("gdb"), false, false, false, false, false, 0,
+                     0, nullptr, &portal);
+    QStringList reported;
+    connect(&session, &VSystem2::reportException, this, [&reported](Exception *error) {
+        reported << error->getTrace() + QLatin1Char('|') + error->getMessages().join(';');
+    });
+    QSignalSpy cancelled(&session, &VSystem2::startupCancelled);
+    session.init(QString(), false, false);
+    QCOMPARE(reported,
+             QStringList {QStringLiteral(
+                     "5045|The launch system could not be started on localhost, so ./prog was "
+                     "not started: the back-end programs that launch and debug programs are not "
+                     "installed there (launch::internal::LSystem2Impl, "
+                     "launch::internal::LaunchContextImpl not available).")});
+    QCOMPARE(cancelled.count(), 1);
+    QVERIFY(session.isStartupCancelled());
+    QVERIFY(!session.isLaunched());
+}
+
+// A launch system that refuses a step has said why itself; one that cannot
+// be asked gets the session's own error. Either way the start ends there.
+void TestSessionStartup::launchSystemThatGivesUpEndsTheStart_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("tree server refused") << "startTreeServer" << true << QString();
+    QTest::newRow("tree server not asked")
+            << "startTreeServer" << false
+            << "16001|The tree server for ./prog could not be started on fake: the launch "
+               "system did not answer.";
+    QTest::newRow("session files refused") << "initFileNames" << true << QString();
+    QTest::newRow("session files not asked")
+            << "initFileNames" << false
+            << "5045|The launch system on fake did not set up the files of the session, "
+               "so ./prog was not started.";
+}
+
+void TestSessionStartup::launchSystemThatGivesUpEndsTheStart()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, answered);
+    QFETCH(QString, reported);
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath("system"), dir.filePath("user"));
+    config.application = QStringLiteral("./prog");
+    LaunchedSession run;
+    if (answered)
+        run.launch.setLaunchAnswer(step, false);
+    else
+        run.launch.removeLaunchAnswer(step);
+    QSignalSpy cancelled(run.session.get(), &VSystem2::startupCancelled);
+    run.session->init(QString(), false, false);
+    QCOMPARE(run.reported, reported.isEmpty() ? QStringList() : QStringList {reported});
+    QCOMPARE(cancelled.count(), 1);
+    QCOMPARE(run.launch.callCount("launch"), 0);
+    QVERIFY(!run.session->isLaunched());
 }
 
 void TestSessionStartup::attachEntries()
