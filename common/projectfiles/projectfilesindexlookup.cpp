@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -145,11 +147,41 @@ struct ProjectFilesIndex::SearchTable
     std::vector<QString> debuggerPaths;
 };
 
-// A table made on a pool thread; ready once done is set.
+// The next table, made once by whichever comes first: the pool thread it
+// was handed to, or a search that finds the job not started yet. A search
+// that finds it under way takes it when it is done rather than making a
+// second one beside it.
 struct ProjectFilesIndex::PreparedSearchTable
 {
-    std::atomic<bool> done {false};
-    std::shared_ptr<SearchTable> table;
+    PreparedSearchTable(const TagsIndex &tags, const QMap<QString, QString> &byName,
+                        const QMap<QString, QString> &toLocal)
+        : tags(tags)
+        , byName(byName)
+        , toLocal(toLocal)
+    {
+    }
+
+    // Whether the caller is the one to make it.
+    bool claim() { return !claimed.exchange(true, std::memory_order_acq_rel); }
+
+    void make()
+    {
+        try {
+            auto table = std::make_shared<SearchTable>(tags);
+            // The path of every file as the tables stood when it was asked for.
+            table->usePathTables(byName, toLocal);
+            made.set_value(std::move(table));
+        } catch (...) {
+            made.set_exception(std::current_exception());
+        }
+    }
+
+    TagsIndex tags;
+    QMap<QString, QString> byName;
+    QMap<QString, QString> toLocal;
+    std::atomic<bool> claimed {false};
+    std::promise<std::shared_ptr<SearchTable>> made;
+    std::shared_future<std::shared_ptr<SearchTable>> table = made.get_future().share();
 };
 
 ProjectFilesIndex::SearchTable::SearchTable(const TagsIndex &tags)
@@ -252,11 +284,15 @@ ProjectFilesIndex::SearchTable &ProjectFilesIndex::searchTable() const
     if (mSearchTable && mSearchTable->source.isSharedWith(mTagsIndex))
         return *mSearchTable;
     mSearchTable.reset();
-    if (mPreparedSearchTable && mPreparedSearchTable->done.load(std::memory_order_acquire)
-        && mPreparedSearchTable->table->source.isSharedWith(mTagsIndex))
-        mSearchTable = mPreparedSearchTable->table;
-    else
+    if (mPreparedSearchTable && mPreparedSearchTable->tags.isSharedWith(mTagsIndex)) {
+        if (mPreparedSearchTable->claim())
+            mPreparedSearchTable->make();
+        // Only a build already under way is waited for, and it is this
+        // search's own work.
+        mSearchTable = mPreparedSearchTable->table.get();
+    } else {
         mSearchTable = std::make_shared<SearchTable>(mTagsIndex);
+    }
     return *mSearchTable;
 }
 
@@ -271,18 +307,14 @@ void ProjectFilesIndex::prepareSearchTable()
     dropSearchTable();
     if (mTagsIndex.isEmpty())
         return;
-    auto prepared = std::make_shared<PreparedSearchTable>();
+    // The pool thread reads its own shallow copies.
+    auto prepared = std::make_shared<PreparedSearchTable>(mTagsIndex, mFileNameToDebuggerPath,
+                                                          mDebuggerToLocal);
     mPreparedSearchTable = prepared;
-    // The pool thread reads its own shallow copies; the path of every file
-    // is looked up there too, as the tables stand now.
-    QThreadPool::globalInstance()->start(
-        [prepared, tags = mTagsIndex, byName = mFileNameToDebuggerPath,
-         toLocal = mDebuggerToLocal]() {
-            auto table = std::make_shared<SearchTable>(tags);
-            table->usePathTables(byName, toLocal);
-            prepared->table = std::move(table);
-            prepared->done.store(true, std::memory_order_release);
-        });
+    QThreadPool::globalInstance()->start([prepared]() {
+        if (prepared->claim())
+            prepared->make();
+    });
 }
 
 namespace {

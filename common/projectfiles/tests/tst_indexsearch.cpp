@@ -1,6 +1,7 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "indexfixture.h"
 
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -76,6 +77,8 @@ private slots:
     void neverStale_data();
     void neverStale();
     void preparedTableAnswersAlike();
+    void searchWhileThePoolIsBusy();
+    void searchRightAfterASwap();
 };
 
 void tst_IndexSearch::matchesAsContains_data()
@@ -218,6 +221,57 @@ void tst_IndexSearch::preparedTableAnswersAlike()
     QVERIFY(std::any_of(found.cbegin(), found.cend(), [](const IndexEntry &e) {
         return e.name == QLatin1String("/s/d3/./f3.c");
     }));
+}
+
+void tst_IndexSearch::searchWhileThePoolIsBusy()
+{
+    // Every pool thread is held, so the table handed to the pool has not
+    // started when the search comes: the search makes it itself.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore held;
+    QSemaphore started;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&held, &started] {
+            started.release();
+            held.acquire();
+        });
+    }
+    QVERIFY(started.tryAcquire(threads, 30000));
+
+    ProjectFilesIndex index;
+    const QStringList local {"/s/a.c", "/s/b.c"};
+    index.addLocalFiles({"/build/a.c", "/build/b.c"}, local);
+    index.setTagsIndex(tagsOf(local, {"helper()|x", "helperTwo()"}));
+    const QList<IndexEntry> found = foundSymbols(index, "HELPER");
+    held.release(threads);
+    compareEntries(found, expectedSymbols(index, "HELPER"));
+    QCOMPARE(found.size(), 2);
+    // The job that finds the table made leaves it as it is.
+    pool->waitForDone();
+    compareEntries(foundSymbols(index, "HELPER"), found);
+}
+
+void tst_IndexSearch::searchRightAfterASwap()
+{
+    // Searches meet the pool's table at any stage of its making.
+    QStringList local;
+    QStringList debug;
+    QStringList shown;
+    for (int f = 0; f < 400; ++f) {
+        local << QStringLiteral("/s/d%1/f%2.c").arg(f % 4).arg(f);
+        debug << QStringLiteral("/build/d%1/f%2.c").arg(f % 4).arg(f);
+        shown << QStringLiteral("Sym%1()|sym%1_other|x|y|z").arg(f % 7);
+    }
+    ProjectFilesIndex index;
+    index.addLocalFiles(debug, local);
+    for (int round = 0; round < 20; ++round) {
+        index.setTagsIndex(tagsOf(local, shown));
+        const QList<IndexEntry> found = foundSymbols(index, "SYM3");
+        QCOMPARE(found.size(), 2 * 57);
+        compareEntries(found, expectedSymbols(index, "SYM3"));
+    }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QTEST_MAIN(tst_IndexSearch)
