@@ -15,6 +15,7 @@
 #include <exception>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 Position ProjectFilesIndex::findFirstExactFunction(const QString &name,
@@ -132,6 +133,8 @@ struct ProjectFilesIndex::SearchTable
     // Looks up the files' paths again unless they came from these tables.
     void usePathTables(const QMap<QString, QString> &fileNameToDebuggerPath,
                        const QMap<QString, QString> &debuggerToLocal);
+    // getCanonicalDebuggerPath from these tables.
+    QString canonicalPath(const QString &path) const;
 
     TagsIndex source;
     std::vector<File> files;
@@ -236,6 +239,44 @@ ProjectFilesIndex::SearchTable::SearchTable(const TagsIndex &tags)
     starts.push_back(text.size());
 }
 
+namespace {
+
+// The keys of two sorted tables that one holds and the other does not, or
+// that map to different values. Copies of one table share their strings,
+// so the keys left alike compare by their data at once.
+QStringList changedKeys(const QMap<QString, QString> &before, const QMap<QString, QString> &after,
+                        int limit)
+{
+    QStringList changed;
+    auto b = before.cbegin();
+    auto a = after.cbegin();
+    while ((b != before.cend() || a != after.cend()) && changed.size() <= limit) {
+        if (a == after.cend() || (b != before.cend() && b.key() < a.key())) {
+            changed.append((b++).key());
+        } else if (b == before.cend() || a.key() < b.key()) {
+            changed.append((a++).key());
+        } else {
+            if (b.value() != a.value())
+                changed.append(a.key());
+            ++a;
+            ++b;
+        }
+    }
+    return changed;
+}
+
+// Whether the path's canonical debugger path can depend on the key of a
+// path table: the key is the path or its file name.
+bool namesPath(const QString &key, const QString &path)
+{
+    if (!path.endsWith(key))
+        return false;
+    const int rest = path.size() - key.size();
+    return rest == 0 || (path.at(rest - 1) == QLatin1Char('/') && !key.contains(QLatin1Char('/')));
+}
+
+} // namespace
+
 void ProjectFilesIndex::SearchTable::usePathTables(
     const QMap<QString, QString> &fileNameToDebuggerPath,
     const QMap<QString, QString> &debuggerToLocal)
@@ -244,8 +285,29 @@ void ProjectFilesIndex::SearchTable::usePathTables(
         && this->debuggerToLocal.isSharedWith(debuggerToLocal)
         && debuggerPaths.size() == files.size())
         return;
-    this->fileNameToDebuggerPath = fileNameToDebuggerPath;
-    this->debuggerToLocal = debuggerToLocal;
+    // A few files indexed or dropped change the paths of a few files only.
+    if (debuggerPaths.size() == files.size()) {
+        const int limit = 16;
+        QStringList changed = changedKeys(this->fileNameToDebuggerPath, fileNameToDebuggerPath,
+                                          limit);
+        if (changed.size() <= limit)
+            changed += changedKeys(this->debuggerToLocal, debuggerToLocal, limit);
+        if (changed.size() <= limit) {
+            // The replaced tables may be the last copies: their nodes are
+            // freed on a pool thread.
+            releaseOnPool(std::exchange(this->fileNameToDebuggerPath, fileNameToDebuggerPath),
+                          std::exchange(this->debuggerToLocal, debuggerToLocal));
+            for (size_t f = 0; f < files.size(); ++f) {
+                const QString &path = files[f].path;
+                if (std::any_of(changed.cbegin(), changed.cend(),
+                                [&](const QString &key) { return namesPath(key, path); }))
+                    debuggerPaths[f] = canonicalPath(path);
+            }
+            return;
+        }
+    }
+    releaseOnPool(std::exchange(this->fileNameToDebuggerPath, fileNameToDebuggerPath),
+                  std::exchange(this->debuggerToLocal, debuggerToLocal));
     // getCanonicalDebuggerPath for every file at once: the files and both
     // tables are sorted alike, so its first two look-ups walk along them;
     // the file names are looked up in a hash.
@@ -277,6 +339,20 @@ void ProjectFilesIndex::SearchTable::usePathTables(
                                         ? byFileName.value()
                                         : path);
     }
+}
+
+QString ProjectFilesIndex::SearchTable::canonicalPath(const QString &path) const
+{
+    const auto named = fileNameToDebuggerPath.constFind(path);
+    if (named != fileNameToDebuggerPath.cend())
+        return named.value();
+    if (debuggerToLocal.contains(path))
+        return path;
+    const auto byFileName = fileNameToDebuggerPath.constFind(PathString(path).fileName());
+    return byFileName != fileNameToDebuggerPath.cend()
+                    && PathString::fileNamesEqual(byFileName.value(), path)
+            ? byFileName.value()
+            : path;
 }
 
 ProjectFilesIndex::SearchTable &ProjectFilesIndex::searchTable() const
