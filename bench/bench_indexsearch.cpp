@@ -3,7 +3,9 @@
 // round: the first search after the tags are swapped in, the first after
 // the path tables change, after a second swap while the old index is freed
 // on a pool thread, and warm searches (goal: 1,000,000 entries under 200 ms,
-// the first search included).
+// the first search included). The peer is a plain QString::contains, in any
+// case, over the same 1,000,000 shown texts held in one vector; each ratio
+// is the search's processor time over the peer's.
 //
 // Usage: indexsearch [files] [rounds]
 
@@ -14,7 +16,9 @@
 #include <QApplication>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -36,12 +40,41 @@ TagsIndex makeTags(const QStringList &localPaths)
     return tags;
 }
 
+const QString needle = QStringLiteral("SYMBOL7");
+double peerCpu = 1e300;
+
 void timeSearch(ProjectFilesIndex &index, const char *what)
 {
     PhaseClock clock;
-    const int matches = index.findFilesOrFunctions(QStringLiteral("SYMBOL7")).size();
-    std::printf("%-40s wall %8.1f ms  cpu %8.1f ms  (%d matches)\n", what, clock.wallMs(),
-                clock.cpuMs(), matches);
+    const int matches = index.findFilesOrFunctions(needle).size();
+    const double cpu = clock.cpuMs();
+    std::printf("%-40s wall %8.1f ms  cpu %8.1f ms  (%d matches), cpu ratio %5.1f\n", what,
+                clock.wallMs(), cpu, matches, cpu / std::max(peerCpu, 0.001));
+}
+
+// The plain way: every shown text asked in turn, the matches listed.
+void timePeer(const TagsIndex &tags, int rounds)
+{
+    std::vector<QString> texts;
+    for (const auto &ofFile : tags) {
+        for (const IndexEntry &entry : ofFile)
+            texts.push_back(entry.displayText);
+    }
+    double wall = 1e300;
+    size_t matches = 0;
+    for (int round = 0; round < rounds; ++round) {
+        PhaseClock clock;
+        std::vector<int> matched;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i].contains(needle, Qt::CaseInsensitive))
+                matched.push_back(int(i));
+        }
+        matches = matched.size();
+        wall = std::min(wall, clock.wallMs());
+        peerCpu = std::min(peerCpu, clock.cpuMs());
+    }
+    std::printf("%-40s wall %8.1f ms  cpu %8.1f ms  (%zu matches over %zu texts)\n",
+                "peer: QString::contains", wall, peerCpu, matches, texts.size());
 }
 
 } // namespace
@@ -65,6 +98,7 @@ int main(int argc, char **argv)
         localPaths << QStringLiteral("/home/user") + tail;
     }
     index.addLocalFiles(debugPaths, localPaths);
+    timePeer(makeTags(localPaths), std::max(rounds, 3));
     index.setTagsIndex(makeTags(localPaths));
     timeSearch(index, "first search after the swap");
     for (int round = 1; round < rounds; ++round)

@@ -380,7 +380,9 @@ private:
     // mTagsIndex is stale, and its paths are stale once the path tables
     // change. Writers that change mTagsIndex in place drop it first, which
     // spares the copy-on-write of the whole map; a swap prepares the next
-    // table on a pool thread, and a search before it is ready builds one.
+    // table on a pool thread, and a search takes that one (making it itself
+    // if the pool has not begun it). A few files indexed or dropped redo the
+    // paths of the files they name only.
     struct SearchTable;
     struct PreparedSearchTable;
     SearchTable &searchTable() const;

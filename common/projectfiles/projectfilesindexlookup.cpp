@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 Position ProjectFilesIndex::findFirstExactFunction(const QString &name,
@@ -130,6 +133,8 @@ struct ProjectFilesIndex::SearchTable
     // Looks up the files' paths again unless they came from these tables.
     void usePathTables(const QMap<QString, QString> &fileNameToDebuggerPath,
                        const QMap<QString, QString> &debuggerToLocal);
+    // getCanonicalDebuggerPath from these tables.
+    QString canonicalPath(const QString &path) const;
 
     TagsIndex source;
     std::vector<File> files;
@@ -145,11 +150,41 @@ struct ProjectFilesIndex::SearchTable
     std::vector<QString> debuggerPaths;
 };
 
-// A table made on a pool thread; ready once done is set.
+// The next table, made once by whichever comes first: the pool thread it
+// was handed to, or a search that finds the job not started yet. A search
+// that finds it under way takes it when it is done rather than making a
+// second one beside it.
 struct ProjectFilesIndex::PreparedSearchTable
 {
-    std::atomic<bool> done {false};
-    std::shared_ptr<SearchTable> table;
+    PreparedSearchTable(const TagsIndex &tags, const QMap<QString, QString> &byName,
+                        const QMap<QString, QString> &toLocal)
+        : tags(tags)
+        , byName(byName)
+        , toLocal(toLocal)
+    {
+    }
+
+    // Whether the caller is the one to make it.
+    bool claim() { return !claimed.exchange(true, std::memory_order_acq_rel); }
+
+    void make()
+    {
+        try {
+            auto table = std::make_shared<SearchTable>(tags);
+            // The path of every file as the tables stood when it was asked for.
+            table->usePathTables(byName, toLocal);
+            made.set_value(std::move(table));
+        } catch (...) {
+            made.set_exception(std::current_exception());
+        }
+    }
+
+    TagsIndex tags;
+    QMap<QString, QString> byName;
+    QMap<QString, QString> toLocal;
+    std::atomic<bool> claimed {false};
+    std::promise<std::shared_ptr<SearchTable>> made;
+    std::shared_future<std::shared_ptr<SearchTable>> table = made.get_future().share();
 };
 
 ProjectFilesIndex::SearchTable::SearchTable(const TagsIndex &tags)
@@ -204,6 +239,44 @@ ProjectFilesIndex::SearchTable::SearchTable(const TagsIndex &tags)
     starts.push_back(text.size());
 }
 
+namespace {
+
+// The keys of two sorted tables that one holds and the other does not, or
+// that map to different values. Copies of one table share their strings,
+// so the keys left alike compare by their data at once.
+QStringList changedKeys(const QMap<QString, QString> &before, const QMap<QString, QString> &after,
+                        int limit)
+{
+    QStringList changed;
+    auto b = before.cbegin();
+    auto a = after.cbegin();
+    while ((b != before.cend() || a != after.cend()) && changed.size() <= limit) {
+        if (a == after.cend() || (b != before.cend() && b.key() < a.key())) {
+            changed.append((b++).key());
+        } else if (b == before.cend() || a.key() < b.key()) {
+            changed.append((a++).key());
+        } else {
+            if (b.value() != a.value())
+                changed.append(a.key());
+            ++a;
+            ++b;
+        }
+    }
+    return changed;
+}
+
+// Whether the path's canonical debugger path can depend on the key of a
+// path table: the key is the path or its file name.
+bool namesPath(const QString &key, const QString &path)
+{
+    if (!path.endsWith(key))
+        return false;
+    const int rest = path.size() - key.size();
+    return rest == 0 || (path.at(rest - 1) == QLatin1Char('/') && !key.contains(QLatin1Char('/')));
+}
+
+} // namespace
+
 void ProjectFilesIndex::SearchTable::usePathTables(
     const QMap<QString, QString> &fileNameToDebuggerPath,
     const QMap<QString, QString> &debuggerToLocal)
@@ -212,8 +285,29 @@ void ProjectFilesIndex::SearchTable::usePathTables(
         && this->debuggerToLocal.isSharedWith(debuggerToLocal)
         && debuggerPaths.size() == files.size())
         return;
-    this->fileNameToDebuggerPath = fileNameToDebuggerPath;
-    this->debuggerToLocal = debuggerToLocal;
+    // A few files indexed or dropped change the paths of a few files only.
+    if (debuggerPaths.size() == files.size()) {
+        const int limit = 16;
+        QStringList changed = changedKeys(this->fileNameToDebuggerPath, fileNameToDebuggerPath,
+                                          limit);
+        if (changed.size() <= limit)
+            changed += changedKeys(this->debuggerToLocal, debuggerToLocal, limit);
+        if (changed.size() <= limit) {
+            // The replaced tables may be the last copies: their nodes are
+            // freed on a pool thread.
+            releaseOnPool(std::exchange(this->fileNameToDebuggerPath, fileNameToDebuggerPath),
+                          std::exchange(this->debuggerToLocal, debuggerToLocal));
+            for (size_t f = 0; f < files.size(); ++f) {
+                const QString &path = files[f].path;
+                if (std::any_of(changed.cbegin(), changed.cend(),
+                                [&](const QString &key) { return namesPath(key, path); }))
+                    debuggerPaths[f] = canonicalPath(path);
+            }
+            return;
+        }
+    }
+    releaseOnPool(std::exchange(this->fileNameToDebuggerPath, fileNameToDebuggerPath),
+                  std::exchange(this->debuggerToLocal, debuggerToLocal));
     // getCanonicalDebuggerPath for every file at once: the files and both
     // tables are sorted alike, so its first two look-ups walk along them;
     // the file names are looked up in a hash.
@@ -247,16 +341,34 @@ void ProjectFilesIndex::SearchTable::usePathTables(
     }
 }
 
+QString ProjectFilesIndex::SearchTable::canonicalPath(const QString &path) const
+{
+    const auto named = fileNameToDebuggerPath.constFind(path);
+    if (named != fileNameToDebuggerPath.cend())
+        return named.value();
+    if (debuggerToLocal.contains(path))
+        return path;
+    const auto byFileName = fileNameToDebuggerPath.constFind(PathString(path).fileName());
+    return byFileName != fileNameToDebuggerPath.cend()
+                    && PathString::fileNamesEqual(byFileName.value(), path)
+            ? byFileName.value()
+            : path;
+}
+
 ProjectFilesIndex::SearchTable &ProjectFilesIndex::searchTable() const
 {
     if (mSearchTable && mSearchTable->source.isSharedWith(mTagsIndex))
         return *mSearchTable;
     mSearchTable.reset();
-    if (mPreparedSearchTable && mPreparedSearchTable->done.load(std::memory_order_acquire)
-        && mPreparedSearchTable->table->source.isSharedWith(mTagsIndex))
-        mSearchTable = mPreparedSearchTable->table;
-    else
+    if (mPreparedSearchTable && mPreparedSearchTable->tags.isSharedWith(mTagsIndex)) {
+        if (mPreparedSearchTable->claim())
+            mPreparedSearchTable->make();
+        // Only a build already under way is waited for, and it is this
+        // search's own work.
+        mSearchTable = mPreparedSearchTable->table.get();
+    } else {
         mSearchTable = std::make_shared<SearchTable>(mTagsIndex);
+    }
     return *mSearchTable;
 }
 
@@ -271,18 +383,14 @@ void ProjectFilesIndex::prepareSearchTable()
     dropSearchTable();
     if (mTagsIndex.isEmpty())
         return;
-    auto prepared = std::make_shared<PreparedSearchTable>();
+    // The pool thread reads its own shallow copies.
+    auto prepared = std::make_shared<PreparedSearchTable>(mTagsIndex, mFileNameToDebuggerPath,
+                                                          mDebuggerToLocal);
     mPreparedSearchTable = prepared;
-    // The pool thread reads its own shallow copies; the path of every file
-    // is looked up there too, as the tables stand now.
-    QThreadPool::globalInstance()->start(
-        [prepared, tags = mTagsIndex, byName = mFileNameToDebuggerPath,
-         toLocal = mDebuggerToLocal]() {
-            auto table = std::make_shared<SearchTable>(tags);
-            table->usePathTables(byName, toLocal);
-            prepared->table = std::move(table);
-            prepared->done.store(true, std::memory_order_release);
-        });
+    QThreadPool::globalInstance()->start([prepared]() {
+        if (prepared->claim())
+            prepared->make();
+    });
 }
 
 namespace {

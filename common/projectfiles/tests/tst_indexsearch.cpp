@@ -1,6 +1,7 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "indexfixture.h"
 
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -76,6 +77,10 @@ private slots:
     void neverStale_data();
     void neverStale();
     void preparedTableAnswersAlike();
+    void searchWhileThePoolIsBusy();
+    void pathChanges_data();
+    void pathChanges();
+    void searchRightAfterASwap();
 };
 
 void tst_IndexSearch::matchesAsContains_data()
@@ -218,6 +223,106 @@ void tst_IndexSearch::preparedTableAnswersAlike()
     QVERIFY(std::any_of(found.cbegin(), found.cend(), [](const IndexEntry &e) {
         return e.name == QLatin1String("/s/d3/./f3.c");
     }));
+}
+
+void tst_IndexSearch::searchWhileThePoolIsBusy()
+{
+    // Every pool thread is held, so the table handed to the pool has not
+    // started when the search comes: the search makes it itself.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore held;
+    QSemaphore started;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&held, &started] {
+            started.release();
+            held.acquire();
+        });
+    }
+    QVERIFY(started.tryAcquire(threads, 30000));
+
+    ProjectFilesIndex index;
+    const QStringList local {"/s/a.c", "/s/b.c"};
+    index.addLocalFiles({"/build/a.c", "/build/b.c"}, local);
+    index.setTagsIndex(tagsOf(local, {"helper()|x", "helperTwo()"}));
+    const QList<IndexEntry> found = foundSymbols(index, "HELPER");
+    held.release(threads);
+    compareEntries(found, expectedSymbols(index, "HELPER"));
+    QCOMPARE(found.size(), 2);
+    // The job that finds the table made leaves it as it is.
+    pool->waitForDone();
+    compareEntries(foundSymbols(index, "HELPER"), found);
+}
+
+void tst_IndexSearch::pathChanges_data()
+{
+    QTest::addColumn<QStringList>("debug");
+    QTest::addColumn<QStringList>("local");
+    QTest::addColumn<QString>("named"); // a debugger path the search now gives
+
+    QTest::newRow("file indexed") << QStringList {"/build/d1/f5.c"} << QStringList {"/s/d1/f5.c"}
+                                  << "/s/d1/f5.c";
+    // f9.c's file name now leads to a debugger path that tidies to it.
+    QTest::newRow("same file name elsewhere")
+        << QStringList {"/s/d1/./f9.c"} << QStringList {"/q/f9.c"} << "/s/d1/./f9.c";
+    QTest::newRow("bare debugger name") << QStringList {"f7.c"} << QStringList {"/s/d3/f7.c"}
+                                        << "/s/d3/f7.c";
+    QStringList debug;
+    QStringList local;
+    for (int f = 1; f < 40; f += 2) {
+        debug << QStringLiteral("/build/d%1/f%2.c").arg(f % 4).arg(f);
+        local << QStringLiteral("/s/d%1/f%2.c").arg(f % 4).arg(f);
+    }
+    QTest::newRow("many files indexed") << debug << local << "/s/d3/f39.c";
+}
+
+void tst_IndexSearch::pathChanges()
+{
+    QFETCH(QStringList, debug);
+    QFETCH(QStringList, local);
+    QFETCH(QString, named);
+
+    ProjectFilesIndex index;
+    QStringList paths;
+    QStringList shown;
+    for (int f = 0; f < 40; ++f) {
+        paths << QStringLiteral("/s/d%1/f%2.c").arg(f % 4).arg(f);
+        shown << QStringLiteral("Sym%1()|x").arg(f % 2);
+        if (f % 2 == 0)
+            index.addLocalFiles({QStringLiteral("/build/d%1/f%2.c").arg(f % 4).arg(f)},
+                                {paths.last()});
+    }
+    index.addLocalFiles({"f9.c"}, {"/s/d1/f9.c"});
+    index.addLocalFiles({"/build/d3/f7.c"}, {"/t/f7.c"});
+    index.setTagsIndex(tagsOf(paths, shown));
+    compareEntries(foundSymbols(index, "sym"), expectedSymbols(index, "sym"));
+    index.addLocalFiles(debug, local);
+    const QList<IndexEntry> found = foundSymbols(index, "sym");
+    compareEntries(found, expectedSymbols(index, "sym"));
+    QVERIFY(std::any_of(found.cbegin(), found.cend(),
+                        [&](const IndexEntry &e) { return e.name == named; }));
+}
+
+void tst_IndexSearch::searchRightAfterASwap()
+{
+    // Searches meet the pool's table at any stage of its making.
+    QStringList local;
+    QStringList debug;
+    QStringList shown;
+    for (int f = 0; f < 400; ++f) {
+        local << QStringLiteral("/s/d%1/f%2.c").arg(f % 4).arg(f);
+        debug << QStringLiteral("/build/d%1/f%2.c").arg(f % 4).arg(f);
+        shown << QStringLiteral("Sym%1()|sym%1_other|x|y|z").arg(f % 7);
+    }
+    ProjectFilesIndex index;
+    index.addLocalFiles(debug, local);
+    for (int round = 0; round < 20; ++round) {
+        index.setTagsIndex(tagsOf(local, shown));
+        const QList<IndexEntry> found = foundSymbols(index, "SYM3");
+        QCOMPARE(found.size(), 2 * 57);
+        compareEntries(found, expectedSymbols(index, "SYM3"));
+    }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QTEST_MAIN(tst_IndexSearch)
