@@ -1,10 +1,10 @@
 #include "internstringcache.h"
 
 #include <QHash>
-#include <QMutex>
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -172,7 +172,7 @@ constexpr size_t sweepAfterAtLeast = 4096;
 
 struct Shard
 {
-    QMutex mutex;
+    std::mutex mutex;
     StringSet strings;
     size_t kept = 0; // texts left by the last sweep
     size_t added = 0; // texts added since
@@ -194,7 +194,7 @@ Shard &shardOf(uint hash)
 QString internShared(QStringView s, uint hash)
 {
     Shard &shard = shardOf(hash);
-    QMutexLocker lock(&shard.mutex);
+    const std::lock_guard<std::mutex> lock(shard.mutex);
     if (const QString *found = shard.strings.find(s, hash))
         return *found;
     // A copy of its own, as long as the text: the caller's string may be
@@ -234,7 +234,7 @@ InternStringCache::~InternStringCache()
     // shard, each shard locked once.
     for (int k = 0; k < shardCount; ++k) {
         Shard &shard = shards()[size_t(k)];
-        QMutexLocker lock(&shard.mutex);
+        const std::lock_guard<std::mutex> lock(shard.mutex);
         mTable->strings.forEachOfRemainder(shardCount, uint(k), [&](QString &s, uint hash) {
             shard.strings.releaseShared(s, hash);
             s = QString();
