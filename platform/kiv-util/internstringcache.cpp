@@ -103,6 +103,16 @@ public:
         resize(sizeFor(kept));
     }
 
+    // A table that has room to spare (fewer than six slots in ten taken)
+    // is laid out anew with eight in ten: a shard keeps what it holds for
+    // long, and its slots should cost little beside the texts. A lookup
+    // passes over more slots, but their hashes lie side by side.
+    void compact()
+    {
+        if (mSlots.size() >= 64 && mCount * 10 < mSlots.size() * 6)
+            resize(std::max<size_t>(16, mCount * 10 / 8 + 1));
+    }
+
     // Calls f(string, hash) for every stored string whose hash leaves the
     // remainder given; f may let go of the string.
     template<typename F> void forEachOfRemainder(uint divisor, uint remainder, F f)
@@ -239,6 +249,7 @@ InternStringCache::~InternStringCache()
             shard.strings.releaseShared(s, hash);
             s = QString();
         });
+        shard.strings.compact();
     }
     delete mTable;
 }
