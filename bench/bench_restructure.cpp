@@ -10,6 +10,7 @@
 // Links: strix-profiler-categories strix-profiler-glyphs
 
 #include "benchutil.h"
+#include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/librarytabmodel.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
@@ -156,7 +157,7 @@ int main(int argc, char **argv)
     LibraryTabModel *libraries = nullptr;
     MultiSamplePSVModelProgress progress(nullptr);
     PhaseClock clock;
-    root->restructure(0.005, nullptr, DataScope::Threads, &omp, &functions, &libraries, nullptr,
+    root->restructure(0.005, ExternalCodeContext(), DataScope::Threads, &omp, &functions, &libraries, nullptr,
                       &progress);
     const double restructureMs = clock.wallMs();
     const double restructureCpuMs = clock.cpuMs();

@@ -9,6 +9,7 @@
 // Links: strix-profiler-categories strix-profiler-glyphs
 
 #include "benchutil.h"
+#include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/samples/sample.h"
 
@@ -85,8 +86,8 @@ int main(int argc, char **argv)
             totals.push_back(static_cast<const MultiSamplePSVModelItem *>(main->childAt(i))
                                  ->getTotalCombinedHits(DataScope::Threads));
         PhaseClock clock;
-        main->restructureAfterCalculatingHits(0, QStringLiteral("1"), nullptr, DataScope::Threads,
-                                              nullptr, false, false);
+        main->restructureAfterCalculatingHits(0, QStringLiteral("1"), ExternalCodeContext(),
+                                              DataScope::Threads, nullptr, false, false);
         passMs = std::min(passMs, clock.wallMs());
         passCpuMs = std::min(passCpuMs, clock.cpuMs());
         if (round == 0) {

@@ -91,16 +91,8 @@ ProjectFilesNode *ProjectFilesIndex::getInternalDirsRoot() const
 
 QString ProjectFilesIndex::getCanonicalDebuggerPath(const QString &path) const
 {
-    const auto byName = mFileNameToDebuggerPath.constFind(path);
-    if (byName != mFileNameToDebuggerPath.constEnd())
-        return byName.value();
-    if (mDebuggerToLocal.contains(path))
-        return path;
-    const auto named = mFileNameToDebuggerPath.constFind(PathString(path).fileName());
-    if (named != mFileNameToDebuggerPath.constEnd()
-        && PathString::fileNamesEqual(named.value(), path))
-        return named.value();
-    return path;
+    return ProjectFilesLookups::canonicalDebuggerPath(mFileNameToDebuggerPath, mDebuggerToLocal,
+                                                      path);
 }
 
 QString ProjectFilesIndex::getCanonicalDebuggerPathFromLocalPath(const QString &localPath) const
@@ -148,6 +140,18 @@ QString ProjectFilesIndex::getLocalPath(const QString &debugPath, AddToIndex add
         }
     }
     return QString();
+}
+
+ProjectFilesLookups ProjectFilesIndex::lookups() const
+{
+    // The tables are shared, not copied, until the index next writes them.
+    ProjectFilesLookups taken;
+    taken.mFileNameToDebuggerPath = mFileNameToDebuggerPath;
+    taken.mDebuggerToLocal = mDebuggerToLocal;
+    taken.mCachedLocalPaths = mCachedLocalPaths;
+    taken.mInternalDirs = mInternalDirs;
+    taken.mAllInternal = allDirsInternal();
+    return taken;
 }
 
 QString ProjectFilesIndex::getDisplayPath(const QString &debugPath, UseFilesystem use)

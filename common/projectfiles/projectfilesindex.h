@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/config/saveable.h"
+#include "common/projectfiles/projectfileslookups.h"
 #include "common/utils/indexentry.h"
 #include "common/utils/position.h"
 
@@ -80,6 +81,9 @@ public:
     QString getLocalPath(const QString &debugPath, AddToIndex add = DoNotAdd,
                          UseFilesystem use = CachesOnly);
     QString getDisplayPath(const QString &debugPath, UseFilesystem use);
+    // What getLocalPath (caches only) and isInternalFile answer now, to be
+    // asked on any thread while the index goes on changing.
+    ProjectFilesLookups lookups() const;
     QString getCanonicalDebuggerPath(const QString &path) const;
     QString getCanonicalDebuggerPathFromLocalPath(const QString &localPath) const;
     // Throws Exception* (code 5079) for a relative or missing local path.
@@ -250,6 +254,9 @@ private slots:
 private:
     // Cancels and releases a task's progress object.
     static void dropTask(BackgroundTaskProgress *&progress);
+    // Every file is the application's: the automatic choice takes all
+    // directories.
+    bool allDirsInternal() const;
     void updateBusy();
     // Makes the tags worker on mTagsThread and wires it to the index.
     void connectTagsWorker();

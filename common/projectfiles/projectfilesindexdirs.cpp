@@ -6,7 +6,6 @@
 #include "common/launch/portalutils.h"
 #include "common/portal/portal.h"
 #include "common/projectfiles/projectfilesnode.h"
-#include "common/utils/fileutil.h"
 #include "common/utils/singleton.h"
 #include "common/utils/version.h"
 #include "common/utils/zorvaneglobals.h"
@@ -118,25 +117,19 @@ void ProjectFilesIndex::updateInternalCodeDirs(bool rebuildTree)
     emit autoSaveSession();
 }
 
+bool ProjectFilesIndex::allDirsInternal() const
+{
+    return mUseAutomaticInternalDirs && internalDirsMode() == KIVConfig::InternalDirsAll;
+}
+
 bool ProjectFilesIndex::isInternal(const QString &fileName, const QString &dir) const
 {
-    if (FileUtil::isPythonSourceCode(fileName))
-        return true;
-    if (mUseAutomaticInternalDirs && internalDirsMode() == KIVConfig::InternalDirsAll)
-        return true;
-    if (dir.isEmpty())
-        return false;
-    return mInternalDirs.contains(PathString::cleanPath(dir));
+    return ProjectFilesLookups::isInternal(mInternalDirs, allDirsInternal(), fileName, dir);
 }
 
 bool ProjectFilesIndex::isInternalFile(const QString &path) const
 {
-    if (path.isEmpty())
-        return isInternal(QString(), QString());
-    if (PathString::isRelative(path))
-        return isInternal(path, QString());
-    const PathString file(path);
-    return isInternal(file.fileName(), file.path());
+    return ProjectFilesLookups::isInternalFile(mInternalDirs, allDirsInternal(), path);
 }
 
 bool ProjectFilesIndex::isInternalDir(const QString &dir) const

@@ -9,6 +9,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,23 @@ PSVModelItem::~PSVModelItem()
         clear();
 }
 
+namespace {
+
+// Keeps nodes to be freed later. Freeing must not fail for want of memory
+// (a destructor that throws ends the program): without room in the list,
+// each node goes at once, its subtree with it.
+template<typename Nodes> void freeLater(std::vector<PSVModelItem *> &doomed, const Nodes &nodes)
+{
+    try {
+        doomed.insert(doomed.end(), nodes.begin() + 1, nodes.end());
+    } catch (const std::bad_alloc &) {
+        for (auto it = nodes.begin() + 1; it != nodes.end(); ++it)
+            delete *it;
+    }
+}
+
+} // namespace
+
 void PSVModelItem::clear()
 {
     // Children are taken out of their parents before they are destroyed, so
@@ -114,7 +132,7 @@ void PSVModelItem::clear()
     const ChildList top = std::move(m_children);
     PSVModelItem *node = top.at(0);
     if (top.size() > 1)
-        doomed.assign(top.begin() + 1, top.end());
+        freeLater(doomed, top);
     while (true) {
         PSVModelItem *next = nullptr;
         if (!node->m_children.isEmpty()) {
@@ -122,7 +140,7 @@ void PSVModelItem::clear()
             const ChildList below = std::move(node->m_children);
             next = below.at(0);
             if (below.size() > 1)
-                doomed.insert(doomed.end(), below.begin() + 1, below.end());
+                freeLater(doomed, below);
             // Read while this node is freed: the nodes of a tree are
             // separate allocations, mostly not in the cache.
             __builtin_prefetch(next);

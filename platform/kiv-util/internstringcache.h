@@ -7,15 +7,17 @@
 // string, so that the many repeated names and paths of large data (stack
 // frames, samples) cost one copy. Safe to call from any thread.
 //
-// Texts are always shared through a process-wide table, which keeps them for
-// the life of the process, without a reference count: copies of an interned
-// string and their destruction write nothing to the text (a change to a
-// copy makes it a string of its own, as for any shared string). A reader that
-// interns a great many strings in a row (one answer full of samples) makes
-// an InternStringCache for the time of the read: while it lives, the calling
-// thread looks texts up in a private table first, without taking a lock,
-// and the private table is freed when the object goes away. Objects made
-// while one is already active on the thread leave that one in charge.
+// Texts are shared through a process-wide table, which holds each text as
+// one more string of it: a text no other string holds is let go of, so a
+// program that reads profile after profile keeps only the texts of what it
+// still holds. A reader that interns a great many strings in a row (one
+// answer full of samples) makes an InternStringCache for the time of the
+// read: while it lives, the calling thread looks texts up in a private
+// table first, without taking a lock, and when it goes away the texts of
+// the read that nothing else holds any more are freed at once. The table
+// looks for other such texts as it grows, so those whose last string went
+// after their read ended go with the next reads. Objects made while one is
+// already active on the thread leave that one in charge.
 class InternStringCache
 {
 public:

@@ -22,3 +22,8 @@ ExternalCodeSettings ExternalCodeSettings::current()
     const Source &installed = source();
     return installed ? installed() : ExternalCodeSettings();
 }
+
+ExternalCodeContext ExternalCodeContext::take(ProjectFilesIndex *index)
+{
+    return {ExternalCodeSettings::current(), ProjectFilesQueries::of(index)};
+}

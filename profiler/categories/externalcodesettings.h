@@ -1,6 +1,10 @@
 #pragma once
 
+#include "profiler/categories/projectfilesqueries.h"
+
 #include <functional>
+
+class ProjectFilesIndex;
 
 // The two profiler settings that decide how external code shows in the
 // merged call trees. The settings store lives above this library: start-up
@@ -16,6 +20,21 @@ struct ExternalCodeSettings
 
     using Source = std::function<ExternalCodeSettings()>;
     static void setSource(Source source);
-    // The settings now: asked of the source on every call.
+    // The settings now: asked of the source on every call, on the thread
+    // that owns the store (the GUI thread).
     static ExternalCodeSettings current();
+};
+
+// All that the external-code grouping asks of the layers above: the
+// settings and the project files index's answers, taken together on the
+// GUI thread before a tree is built, so that a build on a worker reads
+// neither the settings store nor the index. Made empty it holds the
+// settings' defaults and no index.
+struct ExternalCodeContext
+{
+    ExternalCodeSettings settings;
+    ProjectFilesQueries files;
+
+    // The settings and the answers of the index (may be null) now.
+    static ExternalCodeContext take(ProjectFilesIndex *index);
 };

@@ -25,7 +25,7 @@ class CpuTimeGlyphData;
 class FootprintCategoryPhylum;
 class MultiSamplePSVModelProgress;
 class MultiSamplePSVModelRootItem;
-class ProjectFilesIndex;
+struct ExternalCodeContext;
 class RegionsCategorisationPolicy;
 class RegionsTimeGlyphData;
 class SourceLinesCache;
@@ -363,10 +363,10 @@ public:
 public:
     // Marks each child as external code or not and, unless the settings
     // keep external code, replaces the external children of one function
-    // and file by one childless node after the others. The index may be
-    // null (and counts as none until its queries are installed); it lives
-    // far above this library, which knows its name only.
-    void restructureExternalCodeChildren(ProjectFilesIndex *index);
+    // and file by one childless node after the others. The settings and the
+    // project files index's answers come taken beforehand (on the GUI
+    // thread), so that a build on a worker asks neither.
+    void restructureExternalCodeChildren(const ExternalCodeContext &context);
     // Before the hits are categorised: names Python frames and splits the
     // frames that call several functions from no known line, over the whole
     // subtree; counts the resulting nodes into the progress (may be null).
@@ -383,7 +383,8 @@ public:
     // The text is only handed on to the nodes below. A cancel stops it
     // before the next node, each node keeping the children it has left.
     void restructureAfterCalculatingHits(qint64 threshold, const QString &text,
-                                         ProjectFilesIndex *index, DataScope::Enum scope,
+                                         const ExternalCodeContext &external,
+                                         DataScope::Enum scope,
                                          MultiSamplePSVModelProgress *progress,
                                          bool omitInsignificant, bool omitPartialTraces);
     // True for a leaf too.
@@ -404,7 +405,8 @@ private:
     // One node's share of restructureAfterCalculatingHits, kept on a work
     // list instead of the stack.
     struct AfterHitsStep;
-    void startAfterHits(AfterHitsStep &step, ProjectFilesIndex *index, bool omitPartial);
+    void startAfterHits(AfterHitsStep &step, const ExternalCodeContext &external,
+                        bool omitPartial);
     void finishAfterHits(AfterHitsStep &step, MultiSamplePSVModelProgress *progress);
 
 public:

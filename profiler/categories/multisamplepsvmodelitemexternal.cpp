@@ -23,7 +23,7 @@ MultiSamplePSVModelItem *mergedChild(const PSVModelItem *node, int i)
 // Whether a child stands for external code. A frame with a file and a line
 // is the project's unless the index says otherwise (no index: it is); one
 // without is external only when the settings say so.
-bool isExternalFrame(const Position &position, ProjectFilesIndex *index, bool askIndex,
+bool isExternalFrame(const Position &position, const ProjectFilesQueries &files, bool askIndex,
                      bool noDebugIsExternal)
 {
     if (position.file.isEmpty() || position.line < 1)
@@ -31,19 +31,19 @@ bool isExternalFrame(const Position &position, ProjectFilesIndex *index, bool as
     if (!askIndex)
         return false;
     const QString &file = position.file.toString();
-    const QString local = ProjectFilesQueries::localPath(index, file);
-    return !ProjectFilesQueries::isInternalFile(index, local.isEmpty() ? file : local);
+    const QString local = files.localPath(file);
+    return !files.isInternalFile(local.isEmpty() ? file : local);
 }
 
 } // namespace
 
-void MultiSamplePSVModelItem::restructureExternalCodeChildren(ProjectFilesIndex *index)
+void MultiSamplePSVModelItem::restructureExternalCodeChildren(const ExternalCodeContext &context)
 {
     const int count = childCount();
     if (count == 0)
         return;
-    const ExternalCodeSettings settings = ExternalCodeSettings::current();
-    const bool askIndex = ProjectFilesQueries::canAsk(index);
+    const ExternalCodeSettings &settings = context.settings;
+    const bool askIndex = context.files.canAsk();
 
     // Children that stay are only marked; the first one to go starts the
     // rebuild of the child list below.
@@ -52,7 +52,8 @@ void MultiSamplePSVModelItem::restructureExternalCodeChildren(ProjectFilesIndex 
     for (int i = 0; i < count; ++i) {
         MultiSamplePSVModelItem *child = mergedChild(this, i);
         const bool external
-            = isExternalFrame(child->position(), index, askIndex, settings.treatNoDebugAsExternal);
+            = isExternalFrame(child->position(), context.files, askIndex,
+                              settings.treatNoDebugAsExternal);
         if (!external || settings.includeExternalInPsv) {
             child->mExternal = external;
             continue;

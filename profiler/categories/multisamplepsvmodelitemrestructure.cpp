@@ -362,10 +362,10 @@ struct MultiSamplePSVModelItem::AfterHitsStep
     MultiSamplePSVModelItem *pending = nullptr;
 };
 
-void MultiSamplePSVModelItem::startAfterHits(AfterHitsStep &step, ProjectFilesIndex *index,
-                                             bool omitPartial)
+void MultiSamplePSVModelItem::startAfterHits(AfterHitsStep &step,
+                                             const ExternalCodeContext &external, bool omitPartial)
 {
-    restructureExternalCodeChildren(index);
+    restructureExternalCodeChildren(external);
     if (omitPartial && specialType() == Partial)
         clear();
     mSignificantUserCodeDescendant = false;
@@ -486,7 +486,8 @@ void MultiSamplePSVModelItem::finishAfterHits(AfterHitsStep &step,
 }
 
 void MultiSamplePSVModelItem::restructureAfterCalculatingHits(
-    qint64 threshold, const QString &text, ProjectFilesIndex *index, DataScope::Enum scope,
+    qint64 threshold, const QString &text, const ExternalCodeContext &external,
+    DataScope::Enum scope,
     MultiSamplePSVModelProgress *progress, bool omitInsignificant, bool omitPartialTraces)
 {
     // One step per node on the way down, as deep as the tree: each takes
@@ -501,7 +502,7 @@ void MultiSamplePSVModelItem::restructureAfterCalculatingHits(
               step.threshold = t;
               step.text = handedOn;
               step.omitInsignificant = omit;
-              node->startAfterHits(step, index, omitPartialTraces);
+              node->startAfterHits(step, external, omitPartialTraces);
           };
     begin(this, threshold, text, omitInsignificant);
     while (!work.empty()) {

@@ -14,7 +14,7 @@
 class CategoryPhylum;
 class FootprintCategoryPhylum;
 class LibraryTabModel;
-class ProjectFilesIndex;
+struct ExternalCodeContext;
 class RegionsCategorisationPolicy;
 class RegionsCategoryPhylum;
 class Sample;
@@ -99,7 +99,10 @@ public:
                                   MultiSamplePSVModelProgress *progress);
     using MultiSamplePSVModelItem::calculateCategorisedHits;
 
-    void restructure(double insignificantFraction, ProjectFilesIndex *index, DataScope::Enum scope,
+    // The settings and the project files index's answers of the external
+    // code grouping come taken on the GUI thread (ExternalCodeContext::take).
+    void restructure(double insignificantFraction, const ExternalCodeContext &external,
+                     DataScope::Enum scope,
                      MultiSamplePSVModelRootItem **ompRegionTree,
                      MultiSamplePSVModelRootItem **functionsModel,
                      LibraryTabModel **libraryTabModel, const RegionsCategorisationPolicy *policy,

@@ -3,6 +3,7 @@
 #include "common/utils/suiteenv.h"
 #include "platform/kiv-util/internstringcache.h"
 #include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/librarytabmodel.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 
@@ -53,7 +54,8 @@ MultiSamplePSVModelRootItem *MultiSamplePSVModelRootItem::newDerivedRoot() const
 }
 
 void MultiSamplePSVModelRootItem::restructure(double insignificantFraction,
-                                              ProjectFilesIndex *index, DataScope::Enum scope,
+                                              const ExternalCodeContext &external,
+                                              DataScope::Enum scope,
                                               MultiSamplePSVModelRootItem **ompRegionTree,
                                               MultiSamplePSVModelRootItem **functionsModel,
                                               LibraryTabModel **libraryTabModel,
@@ -115,7 +117,7 @@ void MultiSamplePSVModelRootItem::restructure(double insignificantFraction,
             progress->setConstructOmpRegionTreeRestructuring();
         if (regions->childCount() > 0) {
             regions->mRestructured = false;
-            regions->restructure(insignificantFraction, index, scope, nullptr, nullptr, nullptr,
+            regions->restructure(insignificantFraction, external, scope, nullptr, nullptr, nullptr,
                                  policy, nullptr);
         }
         const CategoryRef overhead
@@ -137,7 +139,7 @@ void MultiSamplePSVModelRootItem::restructure(double insignificantFraction,
     const bool many = progress && progress->numNodesAfterFirstRestructure() > manyNodes;
     const qint64 minimumHits
         = insignificanceThreshold(getTotalChildHits(scope), insignificantFraction);
-    restructureAfterCalculatingHits(minimumHits, thresholdText, index, scope, progress,
+    restructureAfterCalculatingHits(minimumHits, thresholdText, external, scope, progress,
                                     omitInsignificant == 1 || (many && omitInsignificant != 0),
                                     omitPartial > 0);
     if (progress)

@@ -4,41 +4,42 @@
 
 namespace {
 
-ProjectFilesQueries::LocalPathQuery &localPathQuery()
+ProjectFilesQueries::Source &source()
 {
-    static ProjectFilesQueries::LocalPathQuery query;
-    return query;
-}
-
-ProjectFilesQueries::InternalFileQuery &internalFileQuery()
-{
-    static ProjectFilesQueries::InternalFileQuery query;
-    return query;
+    static ProjectFilesQueries::Source installed;
+    return installed;
 }
 
 } // namespace
 
-void ProjectFilesQueries::setLocalPathQuery(LocalPathQuery query)
+ProjectFilesQueries::ProjectFilesQueries(LocalPathQuery localPath, InternalFileQuery internalFile)
+    : mLocalPath(std::move(localPath))
+    , mInternalFile(std::move(internalFile))
 {
-    localPathQuery() = std::move(query);
 }
 
-void ProjectFilesQueries::setInternalFileQuery(InternalFileQuery query)
+void ProjectFilesQueries::setSource(Source installed)
 {
-    internalFileQuery() = std::move(query);
+    source() = std::move(installed);
 }
 
-bool ProjectFilesQueries::canAsk(const ProjectFilesIndex *index)
+ProjectFilesQueries ProjectFilesQueries::of(ProjectFilesIndex *index)
 {
-    return index && localPathQuery() && internalFileQuery();
+    const Source &installed = source();
+    return index && installed ? installed(index) : ProjectFilesQueries();
 }
 
-QString ProjectFilesQueries::localPath(ProjectFilesIndex *index, const QString &path)
+bool ProjectFilesQueries::canAsk() const
 {
-    return canAsk(index) ? localPathQuery()(index, path) : QString();
+    return mLocalPath && mInternalFile;
 }
 
-bool ProjectFilesQueries::isInternalFile(ProjectFilesIndex *index, const QString &path)
+QString ProjectFilesQueries::localPath(const QString &path) const
 {
-    return canAsk(index) && internalFileQuery()(index, path);
+    return canAsk() ? mLocalPath(path) : QString();
+}
+
+bool ProjectFilesQueries::isInternalFile(const QString &path) const
+{
+    return canAsk() && mInternalFile(path);
 }

@@ -7,23 +7,40 @@
 class ProjectFilesIndex;
 
 // The two questions the call-tree passes ask of the session's project files
-// index. The index lives in a feature library far above this one, so the
-// trees hold it only as an opaque pointer and start-up installs, once, the
-// functions that ask it. Until both are installed every index is treated as
-// no index at all: no frame is then judged by its file.
-struct ProjectFilesQueries
+// index, answered as the index stood when they were taken. The index lives
+// on the GUI thread in a feature library far above this one, while the
+// trees are built on workers: start-up installs, once, the source that
+// takes the answers out of an index, and a build is handed what was taken
+// on the GUI thread before it started. Taken answers are asked on any
+// thread and stay the same for the whole build, whatever the index does
+// meanwhile. Answers of no index, or taken while no source is installed,
+// are those of no index at all: no frame is then judged by its file.
+class ProjectFilesQueries
 {
+public:
     // The local path of a recorded source path, without adding the file to
     // the index and without looking at the file system; empty when unknown.
-    using LocalPathQuery = std::function<QString(ProjectFilesIndex *index, const QString &path)>;
+    using LocalPathQuery = std::function<QString(const QString &path)>;
     // Whether a file belongs to the user's project.
-    using InternalFileQuery = std::function<bool(ProjectFilesIndex *index, const QString &path)>;
+    using InternalFileQuery = std::function<bool(const QString &path)>;
+    // The answers of an index now; called on the index's thread.
+    using Source = std::function<ProjectFilesQueries(ProjectFilesIndex *index)>;
 
-    static void setLocalPathQuery(LocalPathQuery query);
-    static void setInternalFileQuery(InternalFileQuery query);
+    // No index.
+    ProjectFilesQueries() = default;
+    // Answers that can be asked only when both are given.
+    ProjectFilesQueries(LocalPathQuery localPath, InternalFileQuery internalFile);
 
-    // The index when it can be asked: not null and both queries installed.
-    static bool canAsk(const ProjectFilesIndex *index);
-    static QString localPath(ProjectFilesIndex *index, const QString &path);
-    static bool isInternalFile(ProjectFilesIndex *index, const QString &path);
+    static void setSource(Source source);
+    // The answers of the index as it stands now, on its thread; none for a
+    // null index or without a source.
+    static ProjectFilesQueries of(ProjectFilesIndex *index);
+
+    bool canAsk() const;
+    QString localPath(const QString &path) const;
+    bool isInternalFile(const QString &path) const;
+
+private:
+    LocalPathQuery mLocalPath;
+    InternalFileQuery mInternalFile;
 };

@@ -42,6 +42,7 @@
 class BackgroundTaskProgress;
 class BaseLUMPSVModelItem;
 class Exception;
+struct ExternalCodeContext;
 class FootprintCategoryPhylum;
 class LibraryTabModel;
 class MetricModel;
@@ -285,8 +286,11 @@ public:
     // Each is the caller's, or null: cancelled through the progress object,
     // or an exception reported through reportException.
     // The out-parameters may be null; only the results asked for are built.
-    MultiSamplePSVModelRootItem *mergedPSVModel(ProjectFilesIndex *index, DataScope::Enum scope,
-                                                int coresPerProcess, int first, int last,
+    // Built on a worker, a tree is given the settings and the project files
+    // index's answers taken on the GUI thread (ExternalCodeContext::take).
+    MultiSamplePSVModelRootItem *mergedPSVModel(const ExternalCodeContext &external,
+                                                DataScope::Enum scope, int coresPerProcess,
+                                                int first, int last,
                                                 MultiSamplePSVModelRootItem **ompRegionTree,
                                                 MultiSamplePSVModelRootItem **functionsTree,
                                                 LibraryTabModel **libraryModel,

@@ -6,6 +6,7 @@
 #include "common/protocol/exception.h"
 #include "common/startup/zorvanetool.h"
 #include "platform/kiv-util/pathstring.h"
+#include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/multisamplegpumemorytransferpsvmodelrootitem.h"
 #include "profiler/categories/multisamplegpupsvmodelrootitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
@@ -83,7 +84,8 @@ Root *ProfilerData::builtTree(MultiSamplePSVModelProgress *progress, Build build
 }
 
 MultiSamplePSVModelRootItem *ProfilerData::mergedPSVModel(
-    ProjectFilesIndex *index, DataScope::Enum scope, int coresPerProcess, int first, int last,
+    const ExternalCodeContext &external, DataScope::Enum scope, int coresPerProcess, int first,
+    int last,
     MultiSamplePSVModelRootItem **ompRegionTree, MultiSamplePSVModelRootItem **functionsTree,
     LibraryTabModel **libraryModel, const RegionsCategorisationPolicy *policy,
     MultiSamplePSVModelProgress *progress) const
@@ -110,7 +112,7 @@ MultiSamplePSVModelRootItem *ProfilerData::mergedPSVModel(
             root = std::move(outer);
         }
         root->setCoresPerProcess(coresPerProcess);
-        root->restructure(insignificantNodeThreshold(), index, scope, ompRegionTree, functionsTree,
+        root->restructure(insignificantNodeThreshold(), external, scope, ompRegionTree, functionsTree,
                           libraryModel, policy, progress);
     });
 }
@@ -153,7 +155,8 @@ ProfilerData::mergedPSVModelWithoutSourceInfo(DataScope::Enum scope, int first, 
     auto root = std::make_unique<MultiSamplePSVModelRootItem>(
         numberOfProfiledRanks, samples, first, last, QSharedPointer<RegionsCategoryPhylum>(),
         footprintCategories, nullptr);
-    root->restructure(insignificantNodeThreshold(), nullptr, scope, nullptr, nullptr, nullptr,
+    root->restructure(insignificantNodeThreshold(), ExternalCodeContext::take(nullptr), scope,
+                      nullptr, nullptr, nullptr,
                       nullptr, nullptr);
     return root.release();
 }

@@ -6,7 +6,7 @@
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/fileandlineencoding.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
-#include "profiler/categories/projectfilesqueries.h"
+#include "profiler/categories/externalcodesettings.h"
 #include "profiler/glyphs/sourcelinescache.h"
 #include "profiler/profile/profilerdata.h"
 
@@ -27,8 +27,8 @@ Position ProfilerData::entryPointInSamples(ProjectFilesIndex *index, const Posit
                                          QSharedPointer<RegionsCategoryPhylum>(),
                                          footprintCategories, nullptr);
         root.legacySetAsEntryPoint(entry);
-        root.restructure(insignificantNodeThreshold(), index, DataScope::Enum(0), nullptr, nullptr,
-                         nullptr, nullptr, nullptr);
+        root.restructure(insignificantNodeThreshold(), ExternalCodeContext::take(index),
+                         DataScope::Enum(0), nullptr, nullptr, nullptr, nullptr, nullptr);
         return root.position();
     } catch (Exception *exception) {
         // A sample without a tree: no line to add, the rest is still read.
@@ -43,12 +43,13 @@ QVariantMap ProfilerData::sourceLinesTaskParameters(ProjectFilesIndex *index) co
     QStringList localFiles;
     debugFiles.reserve(m_profileFileSet.size());
     localFiles.reserve(m_profileFileSet.size());
-    // The index lives above the profile: start-up installs the queries
-    // that ask it; until then the recorded path is taken as it is.
-    const bool ask = ProjectFilesQueries::canAsk(index);
+    // The index lives above the profile: start-up installs the source of
+    // its answers; until then the recorded path is taken as it is.
+    const ProjectFilesQueries files = ProjectFilesQueries::of(index);
+    const bool ask = files.canAsk();
     for (const QString &path : m_profileFileSet) {
         debugFiles.append(path);
-        localFiles.append(ask ? ProjectFilesQueries::localPath(index, path) : path);
+        localFiles.append(ask ? files.localPath(path) : path);
     }
     FileAndLineEncoding encoding;
     encoding.setFileList(debugFiles);

@@ -261,8 +261,8 @@ struct NodeCellKeeper
     }
 };
 
-// Made with the thread's first slab or first freed cell; shares its
-// cells at its exit.
+// Made with the thread's first slab, first batch taken or first freed
+// cell; shares its cells at its exit.
 void keepNodeCells(const NodeCells &cells)
 {
     if (!cells.closed)
@@ -284,6 +284,7 @@ void *newNodeCell(NodeCells &cells)
         STRIX_USE_CELL(cell);
         return cell;
     }
+    FreeCell *taken = nullptr;
     {
         // A share of the cells others gave up before a new slab.
         std::lock_guard<std::mutex> lock(sharedCellsMutex);
@@ -303,10 +304,14 @@ void *newNodeCell(NodeCells &cells)
                 cells.freeCount = int(batch->count - 1);
             }
             STRIX_USE_CELL(first);
-            return first;
+            taken = first;
         }
     }
+    // Taken cells go back at the thread's exit like its own: a worker whose
+    // first cells are a batch would lose them otherwise.
     keepNodeCells(cells);
+    if (taken)
+        return taken;
     auto *slab = static_cast<char *>(::operator new(nodeCellBytes * cellsPerSlab));
     STRIX_FREE_CELL(slab);
     for (size_t i = 1; i < cellsPerSlab; ++i)

@@ -170,22 +170,40 @@ void releaseLater(std::vector<QMap<int, Sample::ThreadSample>> spent)
 // pool threads that are idle now. Only the items a helper has taken are
 // waited for: on a loaded machine a helper may get no core until this
 // thread is done, and it then takes none and touches nothing but the
-// shared counters, which it keeps alive.
+// shared counters, which it keeps alive. An exception must not leave a pool
+// thread (it would end the program), nor this one while helpers still run
+// the work: an item that throws (no memory, say) ends the sharing, the
+// items not taken yet are skipped, and once the taken ones are done the
+// exception of the first item that threw is thrown on here.
 void shareItems(int count, int helpers, const std::function<void(int)> &work)
 {
     struct Shared
     {
         std::atomic<int> next{0};
         std::atomic<int> done{0};
+        std::atomic<bool> failed{false};
         int count = 0;
         const std::function<void(int)> *work = nullptr;
         QMutex lock;
         QWaitCondition finished;
+        std::exception_ptr failure; // under lock
+        int failedAt = 0;
 
         void drain()
         {
             for (int i = next++; i < count; i = next++) {
-                (*work)(i);
+                if (!failed.load()) {
+                    try {
+                        (*work)(i);
+                    } catch (...) {
+                        const QMutexLocker locker(&lock);
+                        if (!failure || i < failedAt) {
+                            failure = std::current_exception();
+                            failedAt = i;
+                        }
+                        failed.store(true);
+                    }
+                }
                 if (done.fetch_add(1) + 1 == count) {
                     const QMutexLocker locker(&lock);
                     finished.wakeAll();
@@ -196,14 +214,21 @@ void shareItems(int count, int helpers, const std::function<void(int)> &work)
     const auto shared = std::make_shared<Shared>();
     shared->count = count;
     shared->work = &work;
-    for (int h = 0; h < qMin(helpers, count - 1); ++h) {
-        if (!QThreadPool::globalInstance()->tryStart([shared] { shared->drain(); }))
-            break;
+    try {
+        for (int h = 0; h < qMin(helpers, count - 1); ++h) {
+            if (!QThreadPool::globalInstance()->tryStart([shared] { shared->drain(); }))
+                break;
+        }
+    } catch (const std::bad_alloc &) {
+        // No memory for another helper: the helpers started and this thread
+        // share the items.
     }
     shared->drain();
     const QMutexLocker locker(&shared->lock);
     while (shared->done.load() < count)
         shared->finished.wait(&shared->lock);
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
 }
 
 bool passesFilter(const CompactSet<int> &ranks, const ThreadContext &context)
@@ -527,23 +552,31 @@ Sample::mergeThreadSamplesTogether(const QList<Sample *> &samples, const QString
     std::mutex errorLock;
     std::unique_ptr<Exception> convertError;
     int convertErrorAt = count;
-    shareItems(together, helpers, [&](int i) {
-        Sample *sample = samples.at(i);
-        if (sample->m_threadSamples.isEmpty())
-            return;
-        try {
-            out[i] = sample->convertDrawn(draws[size_t(i)], ranks, energy, &spent[size_t(i)]);
-        } catch (Exception *error) {
-            const std::lock_guard<std::mutex> guard(errorLock);
-            if (i < convertErrorAt) {
-                convertError.reset(error);
-                convertErrorAt = i;
-            } else {
-                delete error;
+    std::exception_ptr convertFailure;
+    try {
+        shareItems(together, helpers, [&](int i) {
+            Sample *sample = samples.at(i);
+            if (sample->m_threadSamples.isEmpty())
+                return;
+            try {
+                out[i] = sample->convertDrawn(draws[size_t(i)], ranks, energy, &spent[size_t(i)]);
+            } catch (Exception *error) {
+                const std::lock_guard<std::mutex> guard(errorLock);
+                if (i < convertErrorAt) {
+                    convertError.reset(error);
+                    convertErrorAt = i;
+                } else {
+                    delete error;
+                }
             }
-        }
-    });
+        });
+    } catch (...) {
+        convertFailure = std::current_exception();
+    }
+    // The thread samples of the samples converted go as on success.
     releaseLater(std::move(spent));
+    if (convertFailure)
+        std::rethrow_exception(convertFailure);
     if (convertError)
         throw convertError.release();
     if (drawError)

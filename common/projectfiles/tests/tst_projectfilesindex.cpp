@@ -1,4 +1,5 @@
 #include "common/config/kivconfig.h"
+#include "common/projectfiles/projectfileslookups.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/projectfiles/projectfilesnode.h"
 #include "common/protocol/exception.h"
@@ -102,6 +103,7 @@ private slots:
     void debugFilesThatAddNothing();
     void internalFiles_data();
     void internalFiles();
+    void lookupsKeepTheirMoment();
     void includePaths();
     void tagsFileName();
 
@@ -433,6 +435,49 @@ void tst_ProjectFilesIndex::internalFiles()
     index.setManualSourceDirs({"/app"}, false);
     mConfig->setInternalDirsMode(KIVConfig::InternalDirsAutofillMode(mode));
     QCOMPARE(index.isInternalFile(path), internal);
+}
+
+void tst_ProjectFilesIndex::lookupsKeepTheirMoment()
+{
+    // Answers taken from the index are those it gave then, and stay so
+    // while it changes: a call tree built on a worker asks them.
+    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAutoNone);
+    ProjectFilesIndex index;
+    index.setManualSourceDirs({"/app"}, false);
+    index.addLocalFiles({"/build/a.c"}, {"/app/a.c"});
+    const QStringList paths {"/build/a.c", "a.c", "/build//a.c", "/late/b.c", "b.c",
+                             "/app/a.c", "/lib/c.c", "lib/c.c", "x.py", ""};
+    const auto answers = [&paths](const auto &localPath, const auto &internal) {
+        QStringList all;
+        for (const QString &path : paths) {
+            const QString local = localPath(path);
+            all.append(path + QLatin1String(" -> ") + (local.isNull() ? "null" : local)
+                       + (internal(path) ? " in" : " out"));
+        }
+        return all;
+    };
+    const auto ofIndex = [&] {
+        return answers(
+            [&](const QString &path) {
+                return index.getLocalPath(path, ProjectFilesIndex::DoNotAdd,
+                                          ProjectFilesIndex::CachesOnly);
+            },
+            [&](const QString &path) { return index.isInternalFile(path); });
+    };
+    const auto ofLookups = [&](const ProjectFilesLookups &lookups) {
+        return answers([&](const QString &path) { return lookups.localPath(path); },
+                       [&](const QString &path) { return lookups.isInternalFile(path); });
+    };
+
+    const ProjectFilesLookups taken = index.lookups();
+    const QStringList then = ofIndex();
+    QCOMPARE(ofLookups(taken), then);
+    index.addLocalFiles({"/late/b.c"}, {"/lib/b.c"});
+    index.setInternalDirs({"/lib"});
+    const QStringList now = ofIndex();
+    QVERIFY(now != then);
+    QCOMPARE(ofLookups(taken), then);
+    QCOMPARE(ofLookups(index.lookups()), now);
 }
 
 void tst_ProjectFilesIndex::includePaths()

@@ -5,6 +5,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/projectfiles/projectfileslookups.h"
 #include "common/projectfiles/proxystyle.h"
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/autodisplayfactor.h"
@@ -23,6 +24,8 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <memory>
 
 namespace {
 
@@ -82,13 +85,15 @@ void installConfigHooks()
         return editor ? *editor->getColorScheme() : TextEditor::ColorScheme();
     });
     // The profiler's call trees and source lines ask the session's project
-    // files index, which lives above them, through these.
-    ProjectFilesQueries::setLocalPathQuery([](ProjectFilesIndex *index, const QString &path) {
-        return index->getLocalPath(path, ProjectFilesIndex::DoNotAdd,
-                                   ProjectFilesIndex::CachesOnly);
+    // files index, which lives above them, through these: its answers are
+    // taken on the GUI thread and then asked on the workers that build the
+    // trees, while the index goes on changing.
+    ProjectFilesQueries::setSource([](ProjectFilesIndex *index) {
+        const auto lookups = std::make_shared<const ProjectFilesLookups>(index->lookups());
+        return ProjectFilesQueries(
+            [lookups](const QString &path) { return lookups->localPath(path); },
+            [lookups](const QString &path) { return lookups->isInternalFile(path); });
     });
-    ProjectFilesQueries::setInternalFileQuery(
-        [](ProjectFilesIndex *index, const QString &path) { return index->isInternalFile(path); });
     ExternalCodeSettings::setSource([] {
         ExternalCodeSettings settings;
         const KIVConfig *config = KIVConfig::getInstance();

@@ -2,9 +2,34 @@
 #include "platform/kiv-util/pathstring.h"
 
 #include <QtTest>
+
+#if !defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#endif
+
 #include <memory>
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator keeps its own count of what the program holds.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// The bytes the program has allocated and not freed.
+size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+} // namespace
 
 class TestStrings : public QObject
 {
@@ -24,6 +49,8 @@ private slots:
     void manyTextsKeepTheirOwnCopy();
     void keptTextsOfEverySize_data();
     void keptTextsOfEverySize();
+    void unusedTextsAreFreed_data();
+    void unusedTextsAreFreed();
     void pathFileName_data();
     void pathFileName();
     void pathCopiesAndConverts();
@@ -101,18 +128,22 @@ void TestStrings::internViewSharesWithStrings()
 
 void TestStrings::internFromManyThreads()
 {
-    std::vector<QVector<const QChar *>> results(8);
+    // The threads keep what they interned: a text that no string holds
+    // may go and come back as another copy.
+    std::vector<QVector<QString>> kept(8);
     std::vector<std::thread> threads;
-    for (auto &data : results) {
-        threads.emplace_back([&data] {
+    for (auto &strings : kept) {
+        threads.emplace_back([&strings] {
             for (int i = 0; i < 500; ++i)
-                data.append(InternStringCache::intern(QStringLiteral("name%1").arg(i)).constData());
+                strings.append(InternStringCache::intern(QStringLiteral("name%1").arg(i)));
         });
     }
     for (auto &thread : threads)
         thread.join();
-    for (const auto &data : results)
-        QCOMPARE(data, results.front());
+    for (const auto &strings : kept) {
+        for (int i = 0; i < 500; ++i)
+            QVERIFY(strings.at(i).constData() == kept.front().at(i).constData());
+    }
 }
 
 void TestStrings::scopedCacheLivesWithItsObject()
@@ -162,9 +193,9 @@ void TestStrings::internedTextsOutliveTheirCopies_data()
 
 void TestStrings::internedTextsOutliveTheirCopies()
 {
-    // Interned texts carry no count: copies made, changed and dropped on
-    // several threads, and the caller's own text going away, leave the
-    // interned text whole and the same string.
+    // Copies made, changed and dropped on several threads, and the caller's
+    // own text going away, leave the interned text whole and the same
+    // string.
     QFETCH(bool, scoped);
     const QString text = (scoped ? QStringLiteral("kept_s") : QStringLiteral("kept_p"))
         + QString::number(42);
@@ -267,6 +298,55 @@ void TestStrings::keptTextsOfEverySize()
         QCOMPARE(kept[k], source[k]);
         QVERIFY(InternStringCache::intern(source[k]).constData() == kept[k].constData());
     }
+}
+
+void TestStrings::unusedTextsAreFreed_data()
+{
+    QTest::addColumn<bool>("copiesOutliveTheRead");
+    QTest::newRow("copies dropped in the read") << false;
+    QTest::newRow("copies dropped after the read") << true;
+}
+
+void TestStrings::unusedTextsAreFreed()
+{
+    // A read interns a million new texts of a hundred characters (some
+    // 230 MB) and the strings it made go, while it lasts or after it: the
+    // heap comes back to within 10 MB of where it was, at the end of the
+    // read or, for texts whose strings outlived it, in the course of the
+    // next read as large, whose own strings go with it.
+    QFETCH(bool, copiesOutliveTheRead);
+    constexpr int count = 1000000;
+    constexpr size_t slack = 10 * 1024 * 1024;
+    const auto read = [](char tag, bool dropInRead) {
+        std::vector<QString> copies;
+        copies.reserve(count);
+        {
+            InternStringCache scope;
+            QString text(100, QLatin1Char(tag));
+            for (int i = 0; i < count; ++i) {
+                for (int k = 0, n = i; k < 7; ++k, n /= 10)
+                    text[k] = QLatin1Char(char('0' + n % 10));
+                copies.push_back(InternStringCache::intern(QStringView(text)));
+            }
+            if (dropInRead)
+                std::vector<QString>().swap(copies);
+        }
+        return copies;
+    };
+    const size_t before = heapInUse();
+    {
+        const std::vector<QString> outlived = read('a', !copiesOutliveTheRead);
+        QCOMPARE(outlived.size(), size_t(copiesOutliveTheRead ? count : 0));
+        if (copiesOutliveTheRead) {
+            QCOMPARE(outlived.back(), QStringLiteral("9999990") + QString(93, QLatin1Char('a')));
+            QVERIFY(heapInUse() > before + size_t(count) * 200);
+        }
+    }
+    if (copiesOutliveTheRead)
+        read('b', true);
+    const size_t after = heapInUse();
+    QVERIFY2(after < before + slack,
+             qPrintable(QStringLiteral("%1 MB left").arg(double(after - before) / 1048576.0)));
 }
 
 void TestStrings::pathFileName_data()

@@ -1,6 +1,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/projectfiles/projectfileslookups.h"
 #include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/categories/projectfilesqueries.h"
@@ -12,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,6 +58,16 @@ QStringList childList(const MultiSamplePSVModelItem &node)
     return list;
 }
 
+// The source start-up installs: the index's answers taken when asked.
+ProjectFilesQueries answersOf(ProjectFilesIndex *index)
+{
+    const auto lookups = std::make_shared<const ProjectFilesLookups>(index->lookups());
+    return ProjectFilesQueries([lookups](const QString &path) { return lookups->localPath(path); },
+                               [lookups](const QString &path) {
+                                   return lookups->isInternalFile(path);
+                               });
+}
+
 qint64 activeHits(const MultiSamplePSVModelItem &node, DataScope::Enum scope)
 {
     return node.unscaledHitCounts(scope).mActiveSelfAndChildHits.sum();
@@ -90,9 +103,15 @@ private slots:
     void withoutIndexOnlyFramesWithoutLinesGo();
     void footprintsCountOnce_data();
     void footprintsCountOnce();
+    void buildOnAWorkerWhileTheIndexGrows();
 
 private:
     LUMConfig *lum() const { return mConfig->getLUMConfig(); }
+    // The settings and the index's answers as a build takes them.
+    static ExternalCodeContext context(ProjectFilesIndex *index)
+    {
+        return ExternalCodeContext::take(index);
+    }
     void setSettings(bool includeExternal, bool noDebugIsExternal)
     {
         lum()->setIncludeExternalInPSV(includeExternal);
@@ -131,18 +150,13 @@ void tst_MultiSamplePSVModelItemExternal::initTestCase()
         }
         return settings;
     });
-    ProjectFilesQueries::setLocalPathQuery([](ProjectFilesIndex *index, const QString &path) {
-        return index->getLocalPath(path, ProjectFilesIndex::DoNotAdd, ProjectFilesIndex::CachesOnly);
-    });
-    ProjectFilesQueries::setInternalFileQuery(
-        [](ProjectFilesIndex *index, const QString &path) { return index->isInternalFile(path); });
+    ProjectFilesQueries::setSource(&answersOf);
 }
 
 void tst_MultiSamplePSVModelItemExternal::cleanupTestCase()
 {
     ExternalCodeSettings::setSource({});
-    ProjectFilesQueries::setLocalPathQuery({});
-    ProjectFilesQueries::setInternalFileQuery({});
+    ProjectFilesQueries::setSource({});
     mIndex.reset();
     mConfig.reset();
 }
@@ -180,7 +194,7 @@ void tst_MultiSamplePSVModelItemExternal::decision()
     setSettings(true, noDebugIsExternal);
     Built built({"main#main>work@/build/solver.c:1>" + frame + " ac=1"});
     MultiSamplePSVModelItem &work = built.node("main>work");
-    work.restructureExternalCodeChildren(withIndex ? mIndex.get() : nullptr);
+    work.restructureExternalCodeChildren(context(withIndex ? mIndex.get() : nullptr));
     QCOMPARE(work.childCount(), 1);
     QCOMPARE(childAt(work, 0)->isExternal(), external);
     QCOMPARE(work.hasOnlyExternalCodeChildren(), external);
@@ -193,20 +207,19 @@ void tst_MultiSamplePSVModelItemExternal::includedExternalCodeStays()
                  "main#main>work@/build/solver.c:1>solve@/build/solver.c:9 ac=2\n"
                  "main#main>work@/build/solver.c:1>stripped ac=1"});
     MultiSamplePSVModelItem &work = built.node("main>work");
-    work.restructureExternalCodeChildren(mIndex.get());
+    work.restructureExternalCodeChildren(context(mIndex.get()));
     QCOMPARE(childList(work), (QStringList {"memcpy (memcpy.c:3) [ext]", "solve (solver.c:9)",
                                             "stripped [ext]"}));
     QVERIFY(!work.hasOnlyExternalCodeChildren());
     QVERIFY(childAt(work, 0)->displayName().isEmpty());
 
-    // Without an index installed behind the hooks, an index is none.
-    ProjectFilesQueries::setInternalFileQuery({});
-    QVERIFY(!ProjectFilesQueries::canAsk(mIndex.get()));
-    work.restructureExternalCodeChildren(mIndex.get());
+    // Without a source installed behind the hooks, an index is none.
+    ProjectFilesQueries::setSource({});
+    QVERIFY(!ProjectFilesQueries::of(mIndex.get()).canAsk());
+    work.restructureExternalCodeChildren(context(mIndex.get()));
     QCOMPARE(childList(work),
              (QStringList {"memcpy (memcpy.c:3)", "solve (solver.c:9)", "stripped [ext]"}));
-    ProjectFilesQueries::setInternalFileQuery(
-        [](ProjectFilesIndex *index, const QString &path) { return index->isInternalFile(path); });
+    ProjectFilesQueries::setSource(&answersOf);
 }
 
 // Three frames of one external function, with subtrees of their own, become
@@ -223,7 +236,7 @@ void tst_MultiSamplePSVModelItemExternal::framesOfOneFunctionBecomeOneGroup()
     static_cast<MultiSamplePSVModelItem *>(work.childAt(0))->setLibrary(QStringLiteral("libf.so"));
     const qint64 before = activeHits(work, DataScope::Threads);
 
-    work.restructureExternalCodeChildren(mIndex.get());
+    work.restructureExternalCodeChildren(context(mIndex.get()));
     QCOMPARE(childList(work), (QStringList {"solve (solver.c:9)", "f (external code) [ext]"}));
     const MultiSamplePSVModelItem &group = *childAt(work, 1);
     QVERIFY(group.isHideExternalCodeItem());
@@ -257,7 +270,7 @@ void tst_MultiSamplePSVModelItemExternal::functionsGroupInFirstMetOrder()
                  "main#main>work@/build/solver.c:1>g@/build/libfoo.c:3 ac=3\n"
                  "main#main>work@/build/solver.c:1>g@/usr/lib/g.c:3 ac=4"});
     MultiSamplePSVModelItem &work = built.node("main>work");
-    work.restructureExternalCodeChildren(mIndex.get());
+    work.restructureExternalCodeChildren(context(mIndex.get()));
     QCOMPARE(childList(work), (QStringList {"g (external code) [ext]", "f (external code) [ext]",
                                             "g (external code) [ext]"}));
     QCOMPARE(activeHits(*childAt(work, 0), DataScope::Threads), qint64(4));
@@ -286,7 +299,7 @@ void tst_MultiSamplePSVModelItemExternal::noDebugInfo()
     Built built({"main#main>work@/build/solver.c:1>h ac=1\n"
                  "main#main>work@/build/solver.c:1>solve@/build/solver.c:9 ac=1"});
     MultiSamplePSVModelItem &work = built.node("main>work");
-    work.restructureExternalCodeChildren(mIndex.get());
+    work.restructureExternalCodeChildren(context(mIndex.get()));
     QCOMPARE(childList(work), children);
 }
 
@@ -298,7 +311,7 @@ void tst_MultiSamplePSVModelItemExternal::withoutIndexOnlyFramesWithoutLinesGo()
                  "main#main>work@/build/solver.c:1>h@/usr/src/h.c:0 ac=1\n"
                  "main#main>work@/build/solver.c:1>solve@/build/solver.c:9 ac=1"});
     MultiSamplePSVModelItem &work = built.node("main>work");
-    work.restructureExternalCodeChildren(nullptr);
+    work.restructureExternalCodeChildren(context(nullptr));
     QCOMPARE(childList(work), (QStringList {"memcpy (memcpy.c:3)", "solve (solver.c:9)",
                                             "h (no debug info) [ext]", "h (external code) [ext]"}));
 }
@@ -323,7 +336,7 @@ void tst_MultiSamplePSVModelItemExternal::footprintsCountOnce()
                 policy.footprintCategories(), regions ? policy.categories() : nullptr);
     QCOMPARE(built.root->isRegionsDataEnabled(), regions);
     MultiSamplePSVModelItem &work = built.node("main>work");
-    work.restructureExternalCodeChildren(mIndex.get());
+    work.restructureExternalCodeChildren(context(mIndex.get()));
     QCOMPARE(work.childCount(), 1);
     const MultiSamplePSVModelItem &group = *childAt(work, 0);
     QCOMPARE(group.displayName(), QStringLiteral("f (external code)"));
@@ -336,6 +349,56 @@ void tst_MultiSamplePSVModelItemExternal::footprintsCountOnce()
              regions ? qint64(3) : qint64(0));
     QCOMPARE(perSample.mActiveSelfAndChildHits.value(footprints->fromHash(2)),
              regions ? qint64(2) : qint64(0));
+}
+
+// The profiler's windows build their trees on a worker while the GUI thread
+// goes on changing the index (a search or a tags load finishing): here it
+// adds 10,000 local files, which map the frames' files into the project,
+// while the worker groups the same frames over and over.
+void tst_MultiSamplePSVModelItemExternal::buildOnAWorkerWhileTheIndexGrows()
+{
+    constexpr int files = 10000;
+    constexpr int frames = 200;
+    QStringList lines;
+    for (int i = 0; i < frames; ++i)
+        lines.append(QStringLiteral("main#main>work@/build/solver.c:1>f%1@/late/f%1.c:5 ac=1").arg(i));
+    const QString sample = lines.join(QLatin1Char('\n'));
+
+    // Taken here, before the build starts: the build judges every frame by
+    // the index as it stood then.
+    const ExternalCodeContext taken = context(mIndex.get());
+    std::atomic<bool> adding {true};
+    int rounds = 0;
+    int groupedRounds = 0;
+    std::thread worker([&] {
+        do {
+            Built built({sample});
+            MultiSamplePSVModelItem &work = built.node("main>work");
+            work.restructureExternalCodeChildren(taken);
+            bool grouped = work.childCount() == frames;
+            for (int i = 0; grouped && i < frames; ++i)
+                grouped = childAt(work, i)->isHideExternalCodeItem();
+            ++rounds;
+            groupedRounds += grouped ? 1 : 0;
+        } while (adding.load());
+    });
+    // One at a time into the path tables, as a finished search fills them.
+    for (int i = 0; i < files; ++i) {
+        QVERIFY(mIndex->addLocalFileImpl(QStringLiteral("/late/f%1.c").arg(i),
+                                         QStringLiteral("/app/f%1.c").arg(i)));
+    }
+    adding.store(false);
+    worker.join();
+    QVERIFY(rounds > 0);
+    QCOMPARE(groupedRounds, rounds);
+
+    // Taken now, the answers know the files: every frame is the project's.
+    Built built({sample});
+    MultiSamplePSVModelItem &work = built.node("main>work");
+    work.restructureExternalCodeChildren(context(mIndex.get()));
+    QCOMPARE(work.childCount(), frames);
+    for (int i = 0; i < frames; ++i)
+        QVERIFY(!childAt(work, i)->isExternal());
 }
 
 QTEST_GUILESS_MAIN(tst_MultiSamplePSVModelItemExternal)

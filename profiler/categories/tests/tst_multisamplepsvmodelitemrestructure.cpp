@@ -45,8 +45,9 @@ struct Built
                           DataScope::Enum scope = DataScope::Threads)
     {
         root->calculateCategorisedHits(nullptr, nullptr);
-        root->restructureAfterCalculatingHits(threshold, QStringLiteral("1"), nullptr, scope,
-                                              nullptr, omitInsignificant, omitPartial);
+        root->restructureAfterCalculatingHits(threshold, QStringLiteral("1"),
+                                              ExternalCodeContext::take(nullptr), scope, nullptr,
+                                              omitInsignificant, omitPartial);
     }
 
     std::vector<std::unique_ptr<Sample>> owner;

@@ -1,4 +1,5 @@
 #include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/librarytabmodel.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
@@ -114,7 +115,7 @@ void tst_MultiSamplePSVModelRootItemRestructure::omitInsignificant()
     const EnvSetting strixSetting("STRIX_OMIT_INSIGNIFICANT_ITEMS", strix);
     Built built({"main@m.c:1>big@a.c:1 ac=100\nmain@m.c:1>small@a.c:2 ac=1\n"
                  "main@m.c:1>tiny@a.c:3 ac=1"});
-    built.root->restructure(0.1, nullptr, DataScope::Threads, nullptr, nullptr, nullptr, nullptr,
+    built.root->restructure(0.1, ExternalCodeContext::take(nullptr), DataScope::Threads, nullptr, nullptr, nullptr, nullptr,
                             nullptr);
     const QString tree = names(*built.root);
     QVERIFY2(tree.contains(QLatin1String("2 others")), qPrintable(tree));
@@ -141,7 +142,7 @@ void tst_MultiSamplePSVModelRootItemRestructure::allThreeOutputs()
     MultiSamplePSVModelRootItem *functions = nullptr;
     LibraryTabModel *libraries = nullptr;
     MultiSamplePSVModelProgress progress;
-    built.root->restructure(0.05, nullptr, DataScope::Threads, &omp, &functions, &libraries,
+    built.root->restructure(0.05, ExternalCodeContext::take(nullptr), DataScope::Threads, &omp, &functions, &libraries,
                             nullptr, &progress);
     const std::unique_ptr<MultiSamplePSVModelRootItem> regions(omp);
     const std::unique_ptr<MultiSamplePSVModelRootItem> flat(functions);
@@ -197,7 +198,7 @@ void tst_MultiSamplePSVModelRootItemRestructure::emptyRegionTreeGetsOverhead()
 {
     Built built({"main@m.c:1>__kmp_wait_template@k.c:5 ac=3\nmain@m.c:1>work@w.c:2 ac=5"});
     MultiSamplePSVModelRootItem *omp = nullptr;
-    built.root->restructure(0.0, nullptr, DataScope::Threads, &omp, nullptr, nullptr, nullptr,
+    built.root->restructure(0.0, ExternalCodeContext::take(nullptr), DataScope::Threads, &omp, nullptr, nullptr, nullptr,
                             nullptr);
     std::unique_ptr<MultiSamplePSVModelRootItem> regions(omp);
     QVERIFY(regions);
@@ -216,7 +217,7 @@ void tst_MultiSamplePSVModelRootItemRestructure::cancelledHandsOutNothing()
     MultiSamplePSVModelRootItem *omp = nullptr;
     MultiSamplePSVModelRootItem *functions = nullptr;
     LibraryTabModel *libraries = nullptr;
-    built.root->restructure(0.01, nullptr, DataScope::Threads, &omp, &functions, &libraries,
+    built.root->restructure(0.01, ExternalCodeContext::take(nullptr), DataScope::Threads, &omp, &functions, &libraries,
                             nullptr, &progress);
     QVERIFY(!omp);
     QVERIFY(!functions);
@@ -262,7 +263,7 @@ void tst_MultiSamplePSVModelRootItemRestructure::cancelAtAnyNode()
         MultiSamplePSVModelRootItem *omp = nullptr;
         MultiSamplePSVModelRootItem *functions = nullptr;
         LibraryTabModel *libraries = nullptr;
-        built.root->restructure(0.05, nullptr, DataScope::Threads, &omp, &functions, &libraries,
+        built.root->restructure(0.05, ExternalCodeContext::take(nullptr), DataScope::Threads, &omp, &functions, &libraries,
                                 nullptr, &progress);
         std::unique_ptr<MultiSamplePSVModelRootItem> ompOwner(omp);
         std::unique_ptr<MultiSamplePSVModelRootItem> functionsOwner(functions);

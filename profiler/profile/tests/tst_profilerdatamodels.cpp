@@ -1,5 +1,6 @@
 #include "common/protocol/exception.h"
 #include "common/utils/fileandlineencoding.h"
+#include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/multisamplegpumemorytransferpsvmodelrootitem.h"
 #include "profiler/categories/multisamplegpupsvmodelrootitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
@@ -188,7 +189,7 @@ void TestProfilerDataModels::mergedTreeCoversTheRange()
     FootprintsHashTable table;
     profile->setFootprintTable(table);
     std::unique_ptr<MultiSamplePSVModelRootItem> root(profile->mergedPSVModel(
-        nullptr, DataScope::Threads, 2, first, last, nullptr, nullptr, nullptr, nullptr, nullptr));
+        ExternalCodeContext(), DataScope::Threads, 2, first, last, nullptr, nullptr, nullptr, nullptr, nullptr));
     QVERIFY(root);
     QTEST(root->numSamples(), "samples");
     QCOMPARE(root->numProcesses(), 3);
@@ -208,8 +209,8 @@ void TestProfilerDataModels::cancelledTreeIsNull()
     progress.cancel();
     int reports = 0;
     connect(profile.get(), &ProfilerData::reportException, this, [&reports] { ++reports; });
-    QVERIFY(!profile->mergedPSVModel(nullptr, DataScope::Threads, 1, 0, 2, nullptr, nullptr,
-                                     nullptr, nullptr, &progress));
+    QVERIFY(!profile->mergedPSVModel(ExternalCodeContext(), DataScope::Threads, 1, 0, 2, nullptr,
+                                     nullptr, nullptr, nullptr, &progress));
     QCOMPARE(reports, 0);
 }
 
@@ -233,13 +234,13 @@ void TestProfilerDataModels::treeCountsIntoThePolicysRegions()
     profile->setFootprintTable(table);
     RegionsFromFootprintCategorisationPolicy policy(profile->getFootprintCategories());
     std::unique_ptr<MultiSamplePSVModelRootItem> root(profile->mergedPSVModel(
-        nullptr, DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, &policy, nullptr));
+        ExternalCodeContext(), DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, &policy, nullptr));
     QVERIFY(root);
     QVERIFY(!root->regionsCategories().isNull());
     QCOMPARE(root->regionsCategories(), policy.categories());
 
     std::unique_ptr<MultiSamplePSVModelRootItem> plain(profile->mergedPSVModel(
-        nullptr, DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
+        ExternalCodeContext(), DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
     QVERIFY(plain);
     QVERIFY(plain->regionsCategories().isNull());
 }
@@ -267,7 +268,7 @@ void TestProfilerDataModels::legacyTreeHangsBelowTheEntryPoint()
     QVERIFY(profile);
     QCOMPARE(profile->entryFunctionPositions().size(), 1);
     std::unique_ptr<MultiSamplePSVModelRootItem> root(profile->mergedPSVModel(
-        nullptr, DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
+        ExternalCodeContext(), DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
     QVERIFY(root);
     QCOMPARE(root->childCount(), 1);
     const auto *entry = MultiSamplePSVModelItem::fromItem(root->childAt(0));

@@ -65,8 +65,7 @@ private slots:
 
 void TestProfilerDataSourceLines::cleanup()
 {
-    ProjectFilesQueries::setLocalPathQuery(ProjectFilesQueries::LocalPathQuery());
-    ProjectFilesQueries::setInternalFileQuery(ProjectFilesQueries::InternalFileQuery());
+    ProjectFilesQueries::setSource({});
 }
 
 void TestProfilerDataSourceLines::parametersSendEachSampledLine()
@@ -77,11 +76,12 @@ void TestProfilerDataSourceLines::parametersSendEachSampledLine()
     options.stacks = QStringList {QStringLiteral("main@/src/a.c:3;solve@/src/a.c:20;MPI_Recv"),
                       QStringLiteral("main@/src/a.c:3;io@/src/b.c:0")};
     auto profile = ProfileGenerator::profile(options);
-    ProjectFilesQueries::setLocalPathQuery([](ProjectFilesIndex *, const QString &path) {
-        return path.isEmpty() ? path : QStringLiteral("/local") + path;
-    });
-    ProjectFilesQueries::setInternalFileQuery([](ProjectFilesIndex *, const QString &) {
-        return true;
+    ProjectFilesQueries::setSource([](ProjectFilesIndex *) {
+        return ProjectFilesQueries(
+            [](const QString &path) {
+                return path.isEmpty() ? path : QStringLiteral("/local") + path;
+            },
+            [](const QString &) { return true; });
     });
     const QVariantMap parameters = profile->sourceLinesTaskParameters(someIndex());
     const QStringList debugFiles = parameters.value(QStringLiteral("debugFileList")).toStringList();

@@ -299,6 +299,7 @@ private slots:
     void nodesPassBetweenManyThreads();
     void nodesFreedAsTheirThreadEnds();
     void sharedCellsAreTakenWhole();
+    void takenCellsGoBackAtThreadExit();
     void movedSubtreesOutliveTheirSource_data();
     void movedSubtreesOutliveTheirSource();
     void backtracesFreeWhatTheirNodesOwn_data();
@@ -1286,6 +1287,30 @@ void TestLumPsvModelItem::sharedCellsAreTakenWhole()
     QCOMPARE(cells.size(), size_t(count));
     QVERIFY(before >= count * sizeof(LUMPSVModelItem));
     QCOMPARE(before - after, count * sizeof(LUMPSVModelItem));
+}
+
+void TestLumPsvModelItem::takenCellsGoBackAtThreadExit()
+{
+    // Threads one after the other each make and free one node, as the
+    // workers of one profile read after another do: the first may cut a
+    // slab, each later one starts on the cells the one before gave back,
+    // and gives them back at its own exit. A fresh thread holds no cells
+    // of its own, so what it sees spare at its start is what all share: no
+    // cell is lost on the way, and the fourth thread's node needs no new
+    // slab.
+    std::vector<size_t> shared;
+    size_t afterMake = 0;
+    for (int t = 0; t < 4; ++t) {
+        std::thread([&] {
+            shared.push_back(LUMPSVModelItem::spareNodeBytes());
+            auto node = std::make_unique<LUMPSVModelItem>();
+            afterMake = LUMPSVModelItem::spareNodeBytes();
+        }).join();
+    }
+    QVERIFY(shared[1] >= sizeof(LUMPSVModelItem));
+    QCOMPARE(shared[2], shared[1]);
+    QCOMPARE(shared[3], shared[1]);
+    QCOMPARE(afterMake + sizeof(LUMPSVModelItem), shared[3]);
 }
 
 void TestLumPsvModelItem::movedSubtreesOutliveTheirSource_data()
