@@ -232,6 +232,11 @@ public:
     // The same text as a window that took the answer would export, made
     // without the window.
     static QString exportCSVText(const MemoryUsageResponse *usage);
+    // Writes that text into the file aside: the rows are taken as they
+    // stand now, the text is made and written on a worker, and
+    // exportFinished follows in a later turn; a file that could not be
+    // written is reported with "Export Error".
+    void exportCSVTo(const QString &fileName);
 
     AllocationTableModel *allocationTable() const { return mModel; }
     bool isMemoryTypeColumnShown() const { return isMemkindColumnVisible(); }
@@ -279,6 +284,8 @@ signals:
     void launchAssistant(QString page);
     void sendExpressionToCPC(const QString &expression);
     void sendExpressionToCTC(const QString &expression);
+    // An export of exportCSVTo has ended, written or not.
+    void exportFinished(const QString &fileName, bool written);
 
 public slots:
     void refreshButtonClicked();
@@ -334,6 +341,8 @@ private slots:
     void on_mAddressInfoView_customContextMenuRequested(const QPoint &pos);
 
 private:
+    bool isMemoryTypeExportHidden() const;
+    void csvExportWritten(const QString &fileName, bool written);
     void buildForm();
     void retranslate();
     void init();
