@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <map>
+#include <vector>
 
 class QDomElement;
 class QXmlStreamWriter;
@@ -238,6 +239,7 @@ private:
     const SortOrder &sortOrder(const Variable *variable) const;
     void startRefresh();
     void buildTagIndex(TagIndex &tags, Variable *parent) const;
+    static void appendDescendants(std::vector<Variable *> &into, const Variable *variable);
     void forgetVariable(Variable *variable);
     void forgetDescendants(Variable *variable);
     VariablePersistentItemData &persistentDataFor(const QModelIndex &index, QString *key);
