@@ -18,6 +18,7 @@
 #include <QTreeWidgetItem>
 #include <QVector>
 
+#include <memory>
 #include <vector>
 
 class Command;
@@ -91,12 +92,16 @@ public:
     int append(AllocationTableItem item) { return append(std::vector<AllocationTableItem>{std::move(item)}); }
 
     // The row shown at a position of the current order.
-    const AllocationTableItem &itemAt(int row) const { return mItems[size_t(mOrder.at(row))]; }
+    const AllocationTableItem &itemAt(int row) const { return (*mItems)[size_t(mOrder.at(row))]; }
     // The position of a row by its number; -1 when there is none.
     int positionOf(int number) const;
-    int itemCount() const { return int(mItems.size()); }
+    int itemCount() const { return int(mItems->size()); }
     // A row by its number, wherever the order puts it.
-    const AllocationTableItem &item(int number) const { return mItems[size_t(number)]; }
+    const AllocationTableItem &item(int number) const { return (*mItems)[size_t(number)]; }
+    // The rows by number and the order they are shown in, as they stand:
+    // shared with the table, which changes neither (new rows go to a copy).
+    std::shared_ptr<const std::vector<AllocationTableItem>> rows() const { return mItems; }
+    const QVector<int> &order() const { return mOrder; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -126,7 +131,7 @@ private:
     // Takes a new order of the row numbers, moving the persistent indexes.
     void applyOrder(QVector<int> order);
 
-    std::vector<AllocationTableItem> mItems;
+    std::shared_ptr<std::vector<AllocationTableItem>> mItems;
     QVector<int> mOrder;
     int mColumns;
     // Below this many rows a text sort is quick enough to run at once.

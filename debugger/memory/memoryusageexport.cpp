@@ -200,9 +200,9 @@ CsvLine lineOf(const AllocationTableItem &row)
                     row.cumulativeNumPointers, row.cumulativeSize, row.memkindName};
 }
 
-// An export to a file: the table's rows as they stood when it was asked
-// for (sharing the rows' texts), the text made and written aside, and the
-// outcome for the window while it exists.
+// An export to a file: the table's rows and order as they stood when it was
+// asked for (shared with the table, which changes neither), the text made
+// and written aside, and the outcome for the window while it exists.
 struct CsvExportJob
 {
     QPointer<MemoryUsageDialog> dialog;
@@ -210,18 +210,21 @@ struct CsvExportJob
     QString header;
     QString other;
     bool memoryTypeHidden = false;
-    std::vector<AllocationTableItem> rows;
+    std::shared_ptr<const std::vector<AllocationTableItem>> rows;
+    QVector<int> order;
     bool written = false;
 
     void run()
     {
         try {
+            const std::vector<AllocationTableItem> &items = *rows;
             const QByteArray bytes =
-                    csvText(header, other, memoryTypeHidden, int(rows.size()),
-                            [this](int i) { return lineOf(rows[size_t(i)]); })
+                    csvText(header, other, memoryTypeHidden, order.size(),
+                            [&](int i) { return lineOf(items[size_t(order.at(i))]); })
                             .toUtf8();
-            // Freed here rather than by the GUI thread.
-            std::vector<AllocationTableItem>().swap(rows);
+            // Let go here: rows the table no longer holds are freed aside.
+            rows.reset();
+            order = QVector<int>();
             // Written beside the file and put in its place once whole: a
             // failed export leaves an earlier file as it was.
             QSaveFile out(file);
@@ -331,10 +334,8 @@ void MemoryUsageDialog::exportCSVTo(const QString &fileName)
     job->memoryTypeHidden = isMemoryTypeExportHidden();
     job->header = csvHeader(*mModel, job->memoryTypeHidden);
     job->other = AllocationTableModel::otherAllocationsText();
-    const int rows = mModel->rowCount();
-    job->rows.reserve(size_t(rows));
-    for (int i = 0; i < rows; ++i)
-        job->rows.push_back(mModel->itemAt(i));
+    job->rows = mModel->rows();
+    job->order = mModel->order();
     QThreadPool::globalInstance()->start(QRunnable::create([job] {
         job->run();
         QObject *application = QCoreApplication::instance();

@@ -979,6 +979,10 @@ void tst_MemoryUsageDialog::exportTakesTheRowsAsTheyStood()
     dialog.exportCSVTo(target);
     QCOMPARE(finished.count(), 0);
     // What the table shows next is not what was exported.
+    AllocationTableItem added;
+    added.prettyAddress = QStringLiteral("late (a.c:1)");
+    dialog.allocationTable()->append(added);
+    dialog.allocationTable()->sort(AllocationTableModel::ProcessColumn, Qt::DescendingOrder);
     dialog.clear();
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.at(0).at(1).toBool(), true);
