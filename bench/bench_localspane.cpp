@@ -10,7 +10,9 @@
 //    and the view has painted again;
 //  - of it, the session's receive (until the pane's model starts to take
 //    the answer), the model's fill and the parse of the answer's text alone;
-//  - the longest turn of the event loop in that time (goal: under 100 ms).
+//  - the longest turn of the event loop in that time (goal: under 100 ms),
+//    and the longest of the turns after the one that took the answer in:
+//    the pane's own steps (its layout, its logbook entry, its paint).
 // The peer fills a bare QStandardItemModel with the same names and values in
 // the same kind of view and paints it; the ratio is the pane's shown time
 // over the peer's.
@@ -37,6 +39,7 @@
 #include <QEvent>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -100,6 +103,9 @@ struct PaneFigures
     double receive = 1e300;
     double fill = 1e300;
     TurnTimes turns;
+    // The turns after the one that took the answer in (which also holds the
+    // session's receive): the pane's own steps.
+    TurnTimes paneTurns;
     bool complete = true;
 };
 
@@ -142,6 +148,18 @@ PaneFigures paneShow(const QString &compact, int n, int rounds)
                              [&] { refreshed = true; });
             QObject::connect(Logbook::instance(), &Logbook::dataLogged, &view,
                              [&](const LogData &data) { logged = data.type() == LogData::Locals; });
+            TurnTimes paneTurns;
+            PhaseClock tick;
+            double lastTickAt = 0;
+            QTimer ticker;
+            ticker.setInterval(0);
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                if (takeStart >= 0 && lastTickAt > takeStart)
+                    paneTurns.add(tick.wallMs(), tick.cpuMs());
+                tick.restart();
+                lastTickAt = clock.wallMs();
+            });
+            ticker.start();
             fixture.backend.release();
             double filled = -1;
             while ((!refreshed || !logged || watch.at() < 0) && clock.wallMs() < 60000) {
@@ -152,6 +170,9 @@ PaneFigures paneShow(const QString &compact, int n, int rounds)
             paint(view);
             meter.turn();
             meter.stop();
+            paneTurns.add(tick.wallMs(), tick.cpuMs());
+            ticker.stop();
+            best.paneTurns.add(paneTurns);
             best.complete = best.complete && view.model()->rowCount() == n && watch.at() >= 0;
             best.shown = std::min(best.shown, watch.at());
             best.idle = std::min(best.idle, clock.wallMs());
@@ -223,5 +244,8 @@ int main(int argc, char **argv)
                 "%s (goal: under 100 ms)\n",
                 n, pane.shown, pane.complete ? "" : " INCOMPLETE", pane.idle, pane.receive, parsed,
                 pane.fill, peer, pane.shown / peer, pane.turns.text().c_str());
+    std::printf("    after the turn that took the answer in (the session's receive, its parse "
+                "and the model's fill): %s (goal: under 100 ms)\n",
+                pane.paneTurns.text("pane turn").c_str());
     return 0;
 }

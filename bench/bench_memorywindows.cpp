@@ -1,6 +1,7 @@
 // Links: strix-debugger-memory
 // The memory windows on large jobs: rank answers merged under the window's
-// rank limit, the allocation table filled and sorted, its CSV export, a
+// rank limit, the allocation table filled and sorted, its CSV export (as
+// text, and to a file on a worker with the GUI thread's longest turn), a
 // chart redraw, and statistics answers merged under a limit, each beside a
 // plain peer on the same data (vectors, a sort, a hash), with the longest
 // event-loop turn the window's work took.
@@ -14,6 +15,9 @@
 #include "debugger/values/memoryusageresponse.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QPushButton>
@@ -207,6 +211,37 @@ int main(int argc, char **argv)
         }
         line("CSV export", ms, clock.wallMs(), 1000);
         std::printf("    %d characters (peer %d)\n", text.size(), peer.size());
+    }
+    {
+        // The export to a file, from the call until its end is signalled,
+        // with the longest turn of the GUI thread's event loop meanwhile.
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("usage.csv"));
+        bool finished = false;
+        QObject::connect(&dialog, &MemoryUsageDialog::exportFinished, &dialog,
+                         [&finished](const QString &, bool) { finished = true; });
+        TurnMeter turns(5);
+        PhaseClock clock;
+        turns.start();
+        dialog.exportCSVTo(target);
+        turns.turn();
+        while (!finished)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        turns.turn();
+        turns.stop();
+        const double ms = clock.wallMs();
+        const qint64 bytes = QFileInfo(target).size();
+        // Peer: the same text made and written on the GUI thread at once.
+        clock.restart();
+        QFile peer(dir.filePath(QStringLiteral("peer.csv")));
+        if (peer.open(QIODevice::WriteOnly))
+            peer.write(dialog.getExportCSVText().toUtf8());
+        peer.close();
+        const double peerMs = clock.wallMs();
+        line("CSV export to a file (until its end signal)", ms, peerMs, 1000);
+        std::printf("    %lld bytes (peer %lld); GUI thread meanwhile: %s (goal 100 ms); the "
+                    "peer holds it %.1f ms\n",
+                    bytes, qint64(peer.size()), turns.text().c_str(), peerMs);
     }
     {
         auto *spin = dialog.findChild<QSpinBox *>(QStringLiteral("mAllocationsSpinBox"));

@@ -4,7 +4,8 @@
 //    with a structure member with one scalar (three levels), put into the
 //    model and shown in a tree view (laid out and painted);
 //  - populateFromTags: an evaluations answer of many tagged rows matched
-//    to the pane's expressions by tag;
+//    to the pane's expressions by tag, and one of ten times as many rows,
+//    whose time must grow no more than linearly (at most 12 times);
 //  - sortChildren: the alphabetical order of the members of one large
 //    aggregate, computed once.
 // Beside each figure, a plain peer on the same data: a QStandardItemModel
@@ -256,6 +257,15 @@ int main(int argc, char **argv)
     std::printf("populateFromTags: %d tagged rows wall %.2f ms (cpu %.2f ms; goal: under 20 ms); "
                 "QHash and QStandardItemModel peer %.2f ms (ratio %.2f)\n",
                 tagged, tags.wall, tags.cpu, tagsPeer, tags.wall / tagsPeer);
+    // Ten times the rows must cost about ten times the time.
+    const TagFigures tenfold = fromTags(10 * tagged, rounds);
+    const double tenfoldPeer = peerTags(10 * tagged, rounds);
+    const double growth = tenfold.cpu / std::max(tags.cpu, 1e-3);
+    std::printf("populateFromTags: %d tagged rows wall %.2f ms (cpu %.2f ms); QHash and "
+                "QStandardItemModel peer %.2f ms (ratio %.2f); cpu %.1f times that of %d rows "
+                "(goal: at most 12) %s\n",
+                10 * tagged, tenfold.wall, tenfold.cpu, tenfoldPeer, tenfold.wall / tenfoldPeer,
+                growth, tagged, growth <= 12 ? "met" : "MISSED");
 
     const QStringList names = shuffledNames(children);
     const TagFigures sorted = sortFigures(names, rounds);

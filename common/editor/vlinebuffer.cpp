@@ -23,15 +23,6 @@ bool isRecordableLine(int line)
     return line > 0 && line <= VLineBuffer::MaxLine;
 }
 
-// Vectors grow 49 lines past the line that needs them, so that building and
-// reading a file rarely reallocates. Lines are at most MaxLine: no overflow.
-template<typename Vector>
-void growForLine(Vector &vector, int line)
-{
-    if (int(vector.size()) < line)
-        vector.resize(line + 49);
-}
-
 // CompactSet holds half-open ranges: the largest int cannot be a member.
 void insertId(CompactSet<int> &set, int id)
 {
@@ -45,6 +36,34 @@ bool hasRank(const CompactSet<int> &set, int rank)
 }
 
 } // namespace
+
+// ---- LineFrames ----
+
+int LineFrames::at(int line) const
+{
+    const auto it = m_frames.find(line);
+    return it == m_frames.end() ? 0 : it->second;
+}
+
+void LineFrames::setMin(int line, int frame)
+{
+    if (!isRecordableLine(line))
+        return;
+    const auto inserted = m_frames.emplace(line, frame);
+    int &stored = inserted.first->second;
+    if (!inserted.second)
+        stored = stored == 0 ? frame : std::min(stored, frame);
+}
+
+void LineFrames::fill(QVector<int> &table, int lines) const
+{
+    table.fill(0, std::max(lines, 0));
+    int *entries = table.data();
+    for (const auto &entry : m_frames) {
+        if (entry.first <= lines)
+            entries[entry.first - 1] = entry.second;
+    }
+}
 
 // ---- VProcessLineBuffer ----
 
@@ -60,7 +79,7 @@ bool VProcessLineBuffer::isFor(const VProcess *process) const
     return m_process && m_process.data() == process;
 }
 
-const QVector<int> *VProcessLineBuffer::threadMinFrames(ThreadIndex thread) const
+const LineFrames *VProcessLineBuffer::threadMinFrames(ThreadIndex thread) const
 {
     const auto it = m_threadMinFrames.constFind(thread);
     return it == m_threadMinFrames.cend() ? nullptr : &*it;
@@ -90,15 +109,6 @@ VProcessLineBuffer *VLineBuffer::getVProcessLineBuffer(const VProcess *process)
     if (!buffer || !buffer->isFor(process))
         buffer = std::make_unique<VProcessLineBuffer>(process);
     return buffer.get();
-}
-
-void VLineBuffer::setMinFrame(QVector<int> &frames, int index, int frame)
-{
-    if (index < 0 || index >= MaxLine)
-        return;
-    growForLine(frames, index + 1);
-    int &stored = frames[index];
-    stored = stored == 0 ? frame : std::min(stored, frame);
 }
 
 // ---- The group half ----
@@ -165,17 +175,16 @@ void VLineBuffer::recordNode(const KIVPSVModelItem *node, int frame)
     const int line = position.line;
     if (!isRecordableLine(line) || !namesThisFile(position.file))
         return;
-    QVector<CompactSet<int>> &sets = frame == 1 ? topFrameProcesses : stackFrameProcesses;
-    growForLine(sets, line);
+    auto &sets = frame == 1 ? topFrameProcesses : stackFrameProcesses;
     // Most lines hold one node: share its set instead of copying it in
     // range by range.
-    CompactSet<int> &ranks = sets[line - 1];
+    CompactSet<int> &ranks = sets[line];
     if (ranks.isEmpty())
         ranks = node->processes();
     else
         ranks.unite(node->processes());
     if (node->isCurrentGroup())
-        setMinFrame(groupMinFrames, line - 1, frame);
+        groupMinFrames.setMin(line, frame);
 }
 
 void VLineBuffer::clearProcessGroups()
@@ -207,7 +216,7 @@ void VLineBuffer::addProcess(VProcess *process)
         const StackResponse *stack = thread->getStack();
         if (!stack)
             continue;
-        QVector<int> *threadFrames = nullptr;
+        LineFrames *threadFrames = nullptr;
         int displayId = -1;
         const int frames = stack->frameCount();
         for (int f = 0; f < frames; ++f) {
@@ -222,14 +231,12 @@ void VLineBuffer::addProcess(VProcess *process)
                 threadFrames = &buffer->m_threadMinFrames[index];
                 displayId = process->getThreadDisplayId(index).value();
             }
-            setMinFrame(buffer->m_processMinFrames, line - 1, frame);
-            setMinFrame(*threadFrames, line - 1, frame);
-            QVector<CompactSet<int>> &sets =
-                    frame == 1 ? buffer->topFrameThreads : buffer->stackFrameThreads;
-            growForLine(sets, line);
+            buffer->m_processMinFrames.setMin(line, frame);
+            threadFrames->setMin(line, frame);
+            auto &sets = frame == 1 ? buffer->topFrameThreads : buffer->stackFrameThreads;
             // A thread without a displayed id (-1) can be named in no list.
             if (displayId >= 0)
-                insertId(sets[line - 1], displayId);
+                insertId(sets[line], displayId);
         }
     }
 }
@@ -254,15 +261,10 @@ void VLineBuffer::addGpuThreadsForThread(ThreadIndex thread, const GpuThreadsRes
                 buffer = getVProcessLineBuffer(process);
             if (!buffer)
                 return;
-            std::vector<std::unique_ptr<GpuThreadMap>> &maps =
-                    frame == 1 ? buffer->topFrameGpuThreads : buffer->stackFrameGpuThreads;
-            growForLine(maps, line);
-            std::unique_ptr<GpuThreadMap> &map = maps[size_t(line - 1)];
-            if (!map)
-                map = std::make_unique<GpuThreadMap>();
-            (*map)[thread].append(range);
-            setMinFrame(buffer->m_processMinFrames, line - 1, frame);
-            setMinFrame(buffer->m_threadMinFrames[thread], line - 1, frame);
+            auto &maps = frame == 1 ? buffer->topFrameGpuThreads : buffer->stackFrameGpuThreads;
+            maps[line][thread].append(range);
+            buffer->m_processMinFrames.setMin(line, frame);
+            buffer->m_threadMinFrames[thread].setMin(line, frame);
         }
     }
 }
@@ -288,11 +290,9 @@ void VLineBuffer::removeProcesses(const CompactSet<int> &ranks)
 
 CompactSet<int> VLineBuffer::renderFrameProcesses(int line, bool onThisLine) const
 {
-    const QVector<CompactSet<int>> &sets =
-            onThisLine ? topFrameProcesses : stackFrameProcesses;
-    if (line <= 0 || line > sets.size())
-        return CompactSet<int>();
-    return sets.at(line - 1);
+    const auto &sets = onThisLine ? topFrameProcesses : stackFrameProcesses;
+    const auto it = sets.find(line);
+    return it == sets.end() ? CompactSet<int>() : it->second;
 }
 
 CompactSet<int> VLineBuffer::renderFrameThreadsByProcess(VProcess *process, int line,
@@ -301,11 +301,9 @@ CompactSet<int> VLineBuffer::renderFrameThreadsByProcess(VProcess *process, int 
     const VProcessLineBuffer *buffer = getVProcessLineBuffer(process);
     if (!buffer)
         return CompactSet<int>();
-    const QVector<CompactSet<int>> &sets =
-            onThisLine ? buffer->topFrameThreads : buffer->stackFrameThreads;
-    if (line <= 0 || line > sets.size())
-        return CompactSet<int>();
-    return sets.at(line - 1);
+    const auto &sets = onThisLine ? buffer->topFrameThreads : buffer->stackFrameThreads;
+    const auto it = sets.find(line);
+    return it == sets.end() ? CompactSet<int>() : it->second;
 }
 
 const VLineBuffer::GpuThreadMap &VLineBuffer::getGpuThreadsByProcess(const VProcess *process,
@@ -317,20 +315,18 @@ const VLineBuffer::GpuThreadMap &VLineBuffer::getGpuThreadsByProcess(const VProc
     if (!process || it == processBuffers.end() || !it->second->isFor(process))
         return none;
     const VProcessLineBuffer &buffer = *it->second;
-    const std::vector<std::unique_ptr<GpuThreadMap>> &maps =
-            onThisLine ? buffer.topFrameGpuThreads : buffer.stackFrameGpuThreads;
-    if (line <= 0 || size_t(line) > maps.size() || !maps[size_t(line - 1)])
-        return none;
-    return *maps[size_t(line - 1)];
+    const auto &maps = onThisLine ? buffer.topFrameGpuThreads : buffer.stackFrameGpuThreads;
+    const auto found = maps.find(line);
+    return found == maps.end() ? none : found->second;
 }
 
-int *VLineBuffer::grownTo(QVector<int> &frames, int lines)
+int *VLineBuffer::laidOut(const LineFrames &frames, int lines, QVector<int> &table)
 {
     // The caller reads `lines` entries: a table that long cannot be had.
     if (lines > MaxLine)
         return nullptr;
-    growForLine(frames, lines);
-    return frames.data();
+    frames.fill(table, lines);
+    return table.data();
 }
 
 int *VLineBuffer::getCurrentProcessFrames(int lines)
@@ -339,22 +335,18 @@ int *VLineBuffer::getCurrentProcessFrames(int lines)
     VProcess *process = group ? group->getCurrentVProcess() : nullptr;
     if (!process)
         return nullptr;
-    return grownTo(getVProcessLineBuffer(process)->m_processMinFrames, lines);
+    return laidOut(getVProcessLineBuffer(process)->m_processMinFrames, lines, m_processTable);
 }
 
 int *VLineBuffer::getCurrentThreadFrames(int lines)
 {
     const VProcessGroup *group = VProcessGroup::getCurrent();
     VProcess *process = group ? group->getCurrentVProcess() : nullptr;
-    if (!process)
+    if (!process || lines > MaxLine)
         return nullptr;
-    VProcessLineBuffer *buffer = getVProcessLineBuffer(process);
-    if (!grownTo(buffer->m_processMinFrames, lines))
-        return nullptr;
-    const auto it = buffer->m_threadMinFrames.find(process->getCurrentThread());
-    if (it == buffer->m_threadMinFrames.end())
-        return nullptr;
-    return grownTo(*it, lines);
+    const LineFrames *frames =
+            getVProcessLineBuffer(process)->threadMinFrames(process->getCurrentThread());
+    return frames ? laidOut(*frames, lines, m_threadTable) : nullptr;
 }
 
 int *VLineBuffer::getFocusFrames(int lines)
@@ -363,13 +355,18 @@ int *VLineBuffer::getFocusFrames(int lines)
     VProcess *process = group ? group->getCurrentVProcess() : nullptr;
     if (!process)
         return nullptr;
+    const VProcessLineBuffer *buffer = getVProcessLineBuffer(process);
     switch (Morphable::getFocusMode()) {
     case FocusGroup:
-        return grownTo(groupMinFrames, lines);
+        return laidOut(groupMinFrames, lines, m_focusTable);
     case FocusProcess:
-        return grownTo(getVProcessLineBuffer(process)->m_processMinFrames, lines);
-    case FocusThread:
-        return getCurrentThreadFrames(lines);
+        return laidOut(buffer->m_processMinFrames, lines, m_focusTable);
+    case FocusThread: {
+        if (lines > MaxLine)
+            return nullptr;
+        const LineFrames *frames = buffer->threadMinFrames(process->getCurrentThread());
+        return frames ? laidOut(*frames, lines, m_focusTable) : nullptr;
+    }
     }
     return nullptr;
 }

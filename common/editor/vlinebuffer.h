@@ -11,16 +11,39 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class GpuThreadsResponse;
 class KIVPSVModelItem;
 class VProcess;
 
+// The smallest frame number (1 the innermost) by line, for the lines that
+// have a frame; 0 for every other line. Only those lines are stored: a back
+// end may name any line up to VLineBuffer::MaxLine, and a table indexed by
+// line would grow to it once per thread.
+class LineFrames
+{
+public:
+    int at(int line) const;
+    // Keeps the smaller of the stored and the given frame number; lines
+    // outside 1..MaxLine are no lines.
+    void setMin(int line, int frame);
+    // The number of lines that have a frame.
+    int size() const { return int(m_frames.size()); }
+    bool isEmpty() const { return m_frames.empty(); }
+    void clear() { m_frames.clear(); }
+    // Lines 1..lines laid out in the table (index line - 1), 0 where none.
+    void fill(QVector<int> &table, int lines) const;
+
+private:
+    std::unordered_map<int, int> m_frames;
+};
+
 // One process's share of a line buffer: where its threads and GPU threads
-// stand on the lines of the file, and the smallest frame number (1 the
-// innermost) at which each thread and the whole process reach each line.
-// Every vector is indexed by line - 1; a frame number 0 means no frame.
+// stand on the lines of the file, and the smallest frame number at which
+// each thread and the whole process reach each line. Every table is keyed
+// by line and holds only the lines that something stands on.
 class VProcessLineBuffer
 {
 public:
@@ -31,9 +54,9 @@ public:
     VProcessLineBuffer &operator=(const VProcessLineBuffer &) = delete;
     ~VProcessLineBuffer();
 
-    const QVector<int> &processMinFrames() const { return m_processMinFrames; }
+    const LineFrames &processMinFrames() const { return m_processMinFrames; }
     // Null when none of the thread's frames lay in the file.
-    const QVector<int> *threadMinFrames(TypesafeIndex<ThreadIndexTag> thread) const;
+    const LineFrames *threadMinFrames(TypesafeIndex<ThreadIndexTag> thread) const;
 
 private:
     friend class VLineBuffer;
@@ -42,12 +65,12 @@ private:
     // deleted during the session leaves its address to be reused.
     bool isFor(const VProcess *process) const;
 
-    QVector<CompactSet<int>> topFrameThreads;
-    QVector<CompactSet<int>> stackFrameThreads;
-    std::vector<std::unique_ptr<GpuThreadMap>> topFrameGpuThreads;
-    std::vector<std::unique_ptr<GpuThreadMap>> stackFrameGpuThreads;
-    QMap<TypesafeIndex<ThreadIndexTag>, QVector<int>> m_threadMinFrames;
-    QVector<int> m_processMinFrames;
+    std::unordered_map<int, CompactSet<int>> topFrameThreads;
+    std::unordered_map<int, CompactSet<int>> stackFrameThreads;
+    std::unordered_map<int, GpuThreadMap> topFrameGpuThreads;
+    std::unordered_map<int, GpuThreadMap> stackFrameGpuThreads;
+    QMap<TypesafeIndex<ThreadIndexTag>, LineFrames> m_threadMinFrames;
+    LineFrames m_processMinFrames;
     QPointer<const VProcess> m_process;
 };
 
@@ -94,10 +117,6 @@ public:
     // The group half keeps these ranks until it is rebuilt.
     void removeProcesses(const CompactSet<int> &ranks);
 
-    // Keeps the smaller of the stored and the given frame number at the
-    // index (0 is none), growing the vector as lines grow.
-    static void setMinFrame(QVector<int> &frames, int index, int frame);
-
     // The ranks whose innermost frame (onThisLine) or an outer frame stands
     // on the line; empty for a line past the recorded ones.
     CompactSet<int> renderFrameProcesses(int line, bool onThisLine) const;
@@ -108,9 +127,11 @@ public:
     const GpuThreadMap &getGpuThreadsByProcess(const VProcess *process, int line,
                                                bool onThisLine) const;
 
-    // Per-line frame numbers of at least `lines` entries, pointing into the
-    // buffer until it next changes; null without a current group and
-    // process (see the functions for the rest).
+    // Per-line frame numbers of `lines` entries (index line - 1), laid out
+    // for the caller: each function has a table of its own, valid until it
+    // is called again or the buffer goes. Null without a current group and
+    // process, and for more than MaxLine lines (see the functions for the
+    // rest).
     int *getCurrentProcessFrames(int lines);
     // Also null when the current thread has no frame in the file.
     int *getCurrentThreadFrames(int lines);
@@ -122,11 +143,15 @@ private:
     void recordNode(const KIVPSVModelItem *node, int frame);
     void recordFrame(VProcessLineBuffer *buffer, TypesafeIndex<ThreadIndexTag> thread, int line,
                      int frame);
-    static int *grownTo(QVector<int> &frames, int lines);
+    static int *laidOut(const LineFrames &frames, int lines, QVector<int> &table);
 
     QString m_fileName;
-    QVector<int> groupMinFrames;
-    QVector<CompactSet<int>> topFrameProcesses;
-    QVector<CompactSet<int>> stackFrameProcesses;
+    LineFrames groupMinFrames;
+    std::unordered_map<int, CompactSet<int>> topFrameProcesses;
+    std::unordered_map<int, CompactSet<int>> stackFrameProcesses;
     std::map<const VProcess *, std::unique_ptr<VProcessLineBuffer>> processBuffers;
+    // What the frame functions hand out, as long as the file's text.
+    QVector<int> m_processTable;
+    QVector<int> m_threadTable;
+    QVector<int> m_focusTable;
 };

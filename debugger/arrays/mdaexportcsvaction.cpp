@@ -43,6 +43,14 @@ bool advance(QVector<unsigned long long> &cursor, const QVector<unsigned long lo
     return false;
 }
 
+// A file of the spool, removed when it goes unless told otherwise.
+std::unique_ptr<QTemporaryFile> spoolFile()
+{
+    return std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1Char('/')
+                                            + QLatin1String(FileName::genericToolStub)
+                                            + QLatin1String("XXXXXX.csv"));
+}
+
 void writeValue(QTextStream &out, const QString &value, bool escaped)
 {
     if (escaped)
@@ -187,9 +195,7 @@ bool MDAExportCSVAction::writeBlock(const ArrayBlock &block)
     if (to.size() != subscripts)
         return true;
 
-    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1Char('/')
-                                                 + QLatin1String(FileName::genericToolStub)
-                                                 + QLatin1String("XXXXXX.csv"));
+    std::unique_ptr<QTemporaryFile> file = spoolFile();
     file->setAutoRemove(false);
     if (!file->open())
         return false;
@@ -256,38 +262,80 @@ void MDAExportCSVAction::finish()
         return;
     mFinished = true;
     QTextStream out(&mFile);
-    for (auto band = mBlockFiles.begin(); band != mBlockFiles.end(); ++band) {
-        std::vector<std::unique_ptr<QFile>> files;
-        std::vector<std::unique_ptr<QTextStream>> streams;
-        for (const QString &name : band.value()) {
-            auto file = std::make_unique<QFile>(name);
-            if (!file->open(QIODevice::ReadOnly))
-                continue;
-            streams.push_back(std::make_unique<QTextStream>(file.get()));
-            files.push_back(std::move(file));
-        }
-        while (!streams.empty() && !streams.front()->atEnd()) {
-            for (std::size_t i = 0; i < streams.size(); ++i) {
-                if (i > 0)
-                    out << QLatin1String(", ");
-                out << streams[i]->readLine();
-            }
-            out << QLatin1Char('\n');
-        }
-        streams.clear();
-        for (auto &file : files) {
-            file->close();
-            file->remove();
-        }
-        for (const QString &name : band.value())
-            QFile::remove(name);
-    }
-    mBlockFiles.clear();
+    bool read = true;
+    for (auto band = mBlockFiles.cbegin(); read && band != mBlockFiles.cend(); ++band)
+        read = joinBand(band.value().values(), out);
+    removeBlockFiles();
     out.flush();
     const bool written = out.status() == QTextStream::Ok && mFile.error() == QFileDevice::NoError;
     KIVTimer::masterTimer.eventEnd(csvExportEvent, true);
-    if (!written)
+    if (!read)
+        fail(tr("A part of the table could not be read back; the table has been removed."));
+    else if (!written)
         fail();
+}
+
+bool MDAExportCSVAction::joinBand(const QStringList &blockFiles, QTextStream &out)
+{
+    // The band has as many lines as its first block: -1 until it is known.
+    int lines = -1;
+    QStringList parts = blockFiles;
+    // The parts of the round before, removed once joined again.
+    std::vector<std::unique_ptr<QTemporaryFile>> joined;
+    while (parts.size() > filesAtOnce) {
+        std::vector<std::unique_ptr<QTemporaryFile>> next;
+        QStringList names;
+        for (int first = 0; first < parts.size(); first += filesAtOnce) {
+            next.push_back(spoolFile());
+            QTemporaryFile &file = *next.back();
+            if (!file.open())
+                return false;
+            names << file.fileName();
+            QTextStream part(&file);
+            if (!joinLines(parts.mid(first, filesAtOnce), part, lines))
+                return false;
+            part.flush();
+            const bool written = part.status() == QTextStream::Ok;
+            file.close();
+            if (!written)
+                return false;
+        }
+        joined = std::move(next);
+        parts = names;
+    }
+    return joinLines(parts, out, lines);
+}
+
+bool MDAExportCSVAction::joinLines(const QStringList &names, QTextStream &out, int &lines)
+{
+    std::vector<std::unique_ptr<QFile>> files;
+    std::vector<std::unique_ptr<QTextStream>> streams;
+    for (const QString &name : names) {
+        auto file = std::make_unique<QFile>(name);
+        if (!file->open(QIODevice::ReadOnly))
+            return false;
+        streams.push_back(std::make_unique<QTextStream>(file.get()));
+        files.push_back(std::move(file));
+    }
+    if (streams.empty())
+        return true;
+    int written = 0;
+    while (lines < 0 ? !streams.front()->atEnd() : written < lines) {
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            if (i > 0)
+                out << QLatin1String(", ");
+            out << streams[i]->readLine();
+        }
+        out << QLatin1Char('\n');
+        ++written;
+    }
+    if (lines < 0)
+        lines = written;
+    for (const auto &file : files) {
+        if (file->error() != QFileDevice::NoError)
+            return false;
+    }
+    return true;
 }
 
 void MDAExportCSVAction::removeBlockFiles()
@@ -298,12 +346,14 @@ void MDAExportCSVAction::removeBlockFiles()
     mBlockFiles.clear();
 }
 
-void MDAExportCSVAction::fail()
+void MDAExportCSVAction::fail(const QString &text)
 {
     mFailed = true;
     removeBlockFiles();
     // An empty or partial table must not pass for the export.
     mFile.close();
     mFile.remove();
-    showExportError(mActor, tr("The table could not be written; it has been removed."));
+    showExportError(mActor, text.isEmpty()
+                            ? tr("The table could not be written; it has been removed.")
+                            : text);
 }

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class ArrayBlock;
+class QTextStream;
 class MDArrayActor;
 
 // Writes the slice as a CSV list: a header line of the replacement
@@ -39,8 +41,10 @@ private:
 // Writes the slice as a CSV table laid out as the data table shows it.
 // Answers arrive in any order and from any rank, so each block is spooled
 // to a temporary file of its own; once every rank has answered the files
-// are joined band by band into the table. The block files go however the
-// export ends.
+// are joined band by band into the table, a few files at a time: a band of
+// a dimension spread over a thousand ranks has a thousand blocks, more than
+// a process may have open. A block that cannot be read back fails the
+// export. The block files go however the export ends.
 class MDAExportCSVAction : public MDAExportFileAction
 {
     Q_OBJECT
@@ -58,10 +62,20 @@ public:
     // The block files not yet joined, by first row and first column.
     QStringList blockFileNames() const;
 
+    // The most files the join has open at once, besides the table.
+    static constexpr int filesAtOnce = 16;
+
 private:
     bool writeBlock(const ArrayBlock &block);
+    // Joins the band's block files, in column order, line by line into the
+    // table; wider bands through rounds of joined parts in spool files.
+    bool joinBand(const QStringList &blockFiles, QTextStream &out);
+    // One line from each file, joined by ", ", for `lines` lines; with
+    // lines -1 until the first file ends, and lines becomes their count.
+    static bool joinLines(const QStringList &names, QTextStream &out, int &lines);
     void removeBlockFiles();
-    void fail();
+    // Without a text: the table could not be written.
+    void fail(const QString &text = QString());
 
     MDArrayActor *mActor;
     QFile mFile;

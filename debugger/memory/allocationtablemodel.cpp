@@ -25,6 +25,7 @@ QString AllocationTableModel::memoryTypeText(const QString &memkind)
 
 AllocationTableModel::AllocationTableModel(bool cumulativeColumns, QObject *parent)
     : QAbstractTableModel(parent)
+    , mItems(std::make_shared<std::vector<AllocationTableItem>>())
     , mColumns(cumulativeColumns ? ColumnCount : SizeColumn + 1)
 {
 }
@@ -42,26 +43,31 @@ void AllocationTableModel::setCumulativeColumns(bool cumulativeColumns)
 void AllocationTableModel::clear()
 {
     outdateSort();
-    if (mItems.empty())
+    if (mItems->empty())
         return;
     beginResetModel();
-    mItems.clear();
+    // An export may still be writing the old rows.
+    mItems = std::make_shared<std::vector<AllocationTableItem>>();
     mOrder.clear();
     endResetModel();
 }
 
 int AllocationTableModel::append(std::vector<AllocationTableItem> items)
 {
-    const int first = int(mItems.size());
+    const int first = int(mItems->size());
     if (items.empty())
         return first;
     // A text sort still on a worker orders rows without these.
     outdateSort();
     beginInsertRows(QModelIndex(), mOrder.size(), mOrder.size() + int(items.size()) - 1);
-    mItems.reserve(mItems.size() + items.size());
+    // Rows an export still writes are left to it: the table goes on with a
+    // copy of its own.
+    if (mItems.use_count() > 1)
+        mItems = std::make_shared<std::vector<AllocationTableItem>>(*mItems);
+    mItems->reserve(mItems->size() + items.size());
     for (AllocationTableItem &item : items) {
-        mOrder.append(int(mItems.size()));
-        mItems.push_back(std::move(item));
+        mOrder.append(int(mItems->size()));
+        mItems->push_back(std::move(item));
     }
     endInsertRows();
     return first;
@@ -228,8 +234,8 @@ void AllocationTableModel::sort(int column, Qt::SortOrder order)
         const QString other = otherAllocationsText();
         const QString defaultText = QStringLiteral("Default");
         std::vector<QString> texts;
-        texts.reserve(mItems.size());
-        for (const AllocationTableItem &item : mItems) {
+        texts.reserve(mItems->size());
+        for (const AllocationTableItem &item : *mItems) {
             texts.push_back(column == MemoryTypeColumn
                                 ? (item.memkindName.isEmpty() ? defaultText : item.memkindName)
                                 : (item.prettyAddress.isEmpty() ? other : item.prettyAddress));
@@ -274,8 +280,8 @@ void AllocationTableModel::sort(int column, Qt::SortOrder order)
     QVector<int> sorted = mOrder;
     if (column == ProcessColumn) {
         std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-            const int pa = mItems[size_t(a)].process;
-            const int pb = mItems[size_t(b)].process;
+            const int pa = (*mItems)[size_t(a)].process;
+            const int pb = (*mItems)[size_t(b)].process;
             return descending ? pb < pa : pa < pb;
         });
     } else {
@@ -283,7 +289,7 @@ void AllocationTableModel::sort(int column, Qt::SortOrder order)
         std::vector<std::pair<quint64, int>> byKey;
         byKey.reserve(size_t(mOrder.size()));
         for (int n : qAsConst(mOrder)) {
-            const AllocationTableItem &item = mItems[size_t(n)];
+            const AllocationTableItem &item = (*mItems)[size_t(n)];
             const quint64 key = column == CountColumn ? item.numPointers
                     : column == SizeColumn            ? item.size
                     : column == CumulativeCountColumn ? item.cumulativeNumPointers
@@ -314,7 +320,7 @@ void AllocationTableModel::applyOrder(QVector<int> order)
     mOrder = std::move(order);
     if (!before.isEmpty()) {
         // Each row's new position, found once rather than by a search per index.
-        std::vector<int> position(mItems.size(), -1);
+        std::vector<int> position(mItems->size(), -1);
         for (int i = 0; i < mOrder.size(); ++i)
             position[size_t(mOrder.at(i))] = i;
         QModelIndexList after;

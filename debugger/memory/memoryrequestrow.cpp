@@ -107,11 +107,26 @@ void MemoryButtonRow::retranslate()
     mCloseButton->setShortcut(QKeySequence(tr("Alt+C")));
 }
 
+QString askCsvExportFile(QWidget *parent)
+{
+    return FileDialog::getLocalSaveFileName(parent, MemoryRequestRow::tr("Export Data"), QString(),
+                                            MemoryRequestRow::tr("Comma Separated Values (*.csv)"));
+}
+
+QString csvExportErrorTitle()
+{
+    return MemoryRequestRow::tr("Export Error");
+}
+
+QString csvExportErrorText()
+{
+    return MemoryRequestRow::tr("Could not open file for writing.\nMake sure you have write "
+                                "access.");
+}
+
 void exportCsvToFile(QWidget *parent, const std::function<QString()> &text)
 {
-    const QString name
-        = FileDialog::getLocalSaveFileName(parent, MemoryRequestRow::tr("Export Data"), QString(),
-                                           MemoryRequestRow::tr("Comma Separated Values (*.csv)"));
+    const QString name = askCsvExportFile(parent);
     if (name.isEmpty())
         return;
     QSaveFile file(name);
@@ -122,10 +137,6 @@ void exportCsvToFile(QWidget *parent, const std::function<QString()> &text)
         stream.flush();
         written = stream.status() == QTextStream::Ok && file.commit();
     }
-    if (!written) {
-        QMessageBox::critical(parent, MemoryRequestRow::tr("Export Error"),
-                              MemoryRequestRow::tr("Could not open file for writing.\nMake sure "
-                                                   "you have write access."),
-                              QMessageBox::Ok);
-    }
+    if (!written)
+        QMessageBox::critical(parent, csvExportErrorTitle(), csvExportErrorText(), QMessageBox::Ok);
 }

@@ -64,3 +64,8 @@ public:
 // where a whole one was; a failure shows "Export Error". The text is made
 // only once a file was chosen.
 void exportCsvToFile(QWidget *parent, const std::function<QString()> &text);
+// The file dialog of those exports; empty when it was cancelled.
+QString askCsvExportFile(QWidget *parent);
+// The "Export Error" box's title and text.
+QString csvExportErrorTitle();
+QString csvExportErrorText();

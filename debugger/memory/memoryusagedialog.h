@@ -18,6 +18,7 @@
 #include <QTreeWidgetItem>
 #include <QVector>
 
+#include <memory>
 #include <vector>
 
 class Command;
@@ -91,12 +92,16 @@ public:
     int append(AllocationTableItem item) { return append(std::vector<AllocationTableItem>{std::move(item)}); }
 
     // The row shown at a position of the current order.
-    const AllocationTableItem &itemAt(int row) const { return mItems[size_t(mOrder.at(row))]; }
+    const AllocationTableItem &itemAt(int row) const { return (*mItems)[size_t(mOrder.at(row))]; }
     // The position of a row by its number; -1 when there is none.
     int positionOf(int number) const;
-    int itemCount() const { return int(mItems.size()); }
+    int itemCount() const { return int(mItems->size()); }
     // A row by its number, wherever the order puts it.
-    const AllocationTableItem &item(int number) const { return mItems[size_t(number)]; }
+    const AllocationTableItem &item(int number) const { return (*mItems)[size_t(number)]; }
+    // The rows by number and the order they are shown in, as they stand:
+    // shared with the table, which changes neither (new rows go to a copy).
+    std::shared_ptr<const std::vector<AllocationTableItem>> rows() const { return mItems; }
+    const QVector<int> &order() const { return mOrder; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -126,7 +131,7 @@ private:
     // Takes a new order of the row numbers, moving the persistent indexes.
     void applyOrder(QVector<int> order);
 
-    std::vector<AllocationTableItem> mItems;
+    std::shared_ptr<std::vector<AllocationTableItem>> mItems;
     QVector<int> mOrder;
     int mColumns;
     // Below this many rows a text sort is quick enough to run at once.
@@ -232,6 +237,11 @@ public:
     // The same text as a window that took the answer would export, made
     // without the window.
     static QString exportCSVText(const MemoryUsageResponse *usage);
+    // Writes that text into the file aside: the rows are taken as they
+    // stand now, the text is made and written on a worker, and
+    // exportFinished follows in a later turn; a file that could not be
+    // written is reported with "Export Error".
+    void exportCSVTo(const QString &fileName);
 
     AllocationTableModel *allocationTable() const { return mModel; }
     bool isMemoryTypeColumnShown() const { return isMemkindColumnVisible(); }
@@ -279,6 +289,8 @@ signals:
     void launchAssistant(QString page);
     void sendExpressionToCPC(const QString &expression);
     void sendExpressionToCTC(const QString &expression);
+    // An export of exportCSVTo has ended, written or not.
+    void exportFinished(const QString &fileName, bool written);
 
 public slots:
     void refreshButtonClicked();
@@ -334,6 +346,8 @@ private slots:
     void on_mAddressInfoView_customContextMenuRequested(const QPoint &pos);
 
 private:
+    bool isMemoryTypeExportHidden() const;
+    void csvExportWritten(const QString &fileName, bool written);
     void buildForm();
     void retranslate();
     void init();

@@ -3,19 +3,26 @@
 #include "debugger/memory/memoryusagedialog.h"
 
 #include "common/config/kivconfig.h"
-#include "common/widgets/filedialog.h"
+#include "common/widgets/qqueuedmessagebox.h"
 #include "common/widgets/stringlisteditdialog.h"
 #include "platform/charts/chart.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QRunnable>
+#include <QSaveFile>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -121,13 +128,10 @@ struct CsvLine
     const QString &memkind;
 };
 
-// The export of a table: a header line of its columns (the memory type
-// left out while hidden), then one line per row, lineAt(i) giving row i. A
-// column that the table does not have is not hidden: without the
-// cumulative columns the memory type is still written.
-template <typename LineAt>
-QString csvText(const AllocationTableModel &model, bool memoryTypeHidden, int count,
-                LineAt lineAt)
+// The header line of a table's export: its columns, the memory type left
+// out while hidden. A column that the table does not have is not hidden:
+// without the cumulative columns the memory type is still written.
+QString csvHeader(const AllocationTableModel &model, bool memoryTypeHidden)
 {
     const int columns = model.columnCount();
     QString out;
@@ -141,8 +145,17 @@ QString csvText(const AllocationTableModel &model, bool memoryTypeHidden, int co
         appendField(out, model.headerData(column, Qt::Horizontal).toString());
     }
     out += QLatin1Char('\n');
+    return out;
+}
 
-    const QString other = AllocationTableModel::otherAllocationsText();
+// The export of a table: the header line, then one line per row, lineAt(i)
+// giving row i; `other` names the rows without a location. Reads nothing
+// but what it is given, so that it may run on a worker.
+template <typename LineAt>
+QString csvText(const QString &header, const QString &other, bool memoryTypeHidden, int count,
+                LineAt lineAt)
+{
+    QString out = header;
     CsvWriter writer(out);
     // Lines of a few dozen characters: room for most of them at once.
     writer.reserveLine(0, qint64(count) * 20);
@@ -173,6 +186,56 @@ QString csvText(const AllocationTableModel &model, bool memoryTypeHidden, int co
     return out;
 }
 
+template <typename LineAt>
+QString csvText(const AllocationTableModel &model, bool memoryTypeHidden, int count,
+                LineAt lineAt)
+{
+    return csvText(csvHeader(model, memoryTypeHidden), AllocationTableModel::otherAllocationsText(),
+                   memoryTypeHidden, count, lineAt);
+}
+
+CsvLine lineOf(const AllocationTableItem &row)
+{
+    return CsvLine {row.process,    row.prettyAddress,         row.numPointers, row.size,
+                    row.cumulativeNumPointers, row.cumulativeSize, row.memkindName};
+}
+
+// An export to a file: the table's rows and order as they stood when it was
+// asked for (shared with the table, which changes neither), the text made
+// and written aside, and the outcome for the window while it exists.
+struct CsvExportJob
+{
+    QPointer<MemoryUsageDialog> dialog;
+    QString file;
+    QString header;
+    QString other;
+    bool memoryTypeHidden = false;
+    std::shared_ptr<const std::vector<AllocationTableItem>> rows;
+    QVector<int> order;
+    bool written = false;
+
+    void run()
+    {
+        try {
+            const std::vector<AllocationTableItem> &items = *rows;
+            const QByteArray bytes =
+                    csvText(header, other, memoryTypeHidden, order.size(),
+                            [&](int i) { return lineOf(items[size_t(order.at(i))]); })
+                            .toUtf8();
+            // Let go here: rows the table no longer holds are freed aside.
+            rows.reset();
+            order = QVector<int>();
+            // Written beside the file and put in its place once whole: a
+            // failed export leaves an earlier file as it was.
+            QSaveFile out(file);
+            written = out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                    && out.write(bytes) == bytes.size() && out.commit();
+        } catch (const std::bad_alloc &) {
+            written = false;
+        }
+    }
+};
+
 bool backtracesStored()
 {
     const KIVConfig *config = KIVConfig::getInstance();
@@ -196,17 +259,19 @@ bool customAllocatorsAllowed(QWidget *parent)
 
 } // namespace
 
+bool MemoryUsageDialog::isMemoryTypeExportHidden() const
+{
+    return mModel->columnCount() > AllocationTableModel::MemoryTypeColumn
+            && mAllocationsList->isColumnHidden(AllocationTableModel::MemoryTypeColumn);
+}
+
 QString MemoryUsageDialog::getExportCSVText() const
 {
-    const bool memoryTypeHidden = mModel->columnCount() > AllocationTableModel::MemoryTypeColumn
-            && mAllocationsList->isColumnHidden(AllocationTableModel::MemoryTypeColumn);
     const AllocationTableModel &model = *mModel;
-    return csvText(model, memoryTypeHidden, model.rowCount(), [&model](int i) {
-        const AllocationTableItem &row = model.itemAt(i);
-        return CsvLine {row.process,    row.prettyAddress,         row.numPointers, row.size,
-                        row.cumulativeNumPointers, row.cumulativeSize, row.memkindName};
-    });
+    return csvText(model, isMemoryTypeExportHidden(), model.rowCount(),
+                   [&model](int i) { return lineOf(model.itemAt(i)); });
 }
+
 QString MemoryUsageDialog::exportCSVText(const MemoryUsageResponse *usage)
 {
     // The tables by rank, a later one of a rank in place of the earlier; the
@@ -256,7 +321,41 @@ QString MemoryUsageDialog::exportCSVText(const MemoryUsageResponse *usage)
 
 void MemoryUsageDialog::exportCSV()
 {
-    exportCsvToFile(this, [this] { return getExportCSVText(); });
+    const QString name = askCsvExportFile(this);
+    if (!name.isEmpty())
+        exportCSVTo(name);
+}
+
+void MemoryUsageDialog::exportCSVTo(const QString &fileName)
+{
+    auto job = std::make_shared<CsvExportJob>();
+    job->dialog = this;
+    job->file = fileName;
+    job->memoryTypeHidden = isMemoryTypeExportHidden();
+    job->header = csvHeader(*mModel, job->memoryTypeHidden);
+    job->other = AllocationTableModel::otherAllocationsText();
+    job->rows = mModel->rows();
+    job->order = mModel->order();
+    QThreadPool::globalInstance()->start(QRunnable::create([job] {
+        job->run();
+        QObject *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(
+                application,
+                [job] {
+                    if (job->dialog)
+                        job->dialog->csvExportWritten(job->file, job->written);
+                },
+                Qt::QueuedConnection);
+    }));
+}
+
+void MemoryUsageDialog::csvExportWritten(const QString &fileName, bool written)
+{
+    if (!written)
+        QQueuedMessageBox::critical(this, csvExportErrorTitle(), csvExportErrorText());
+    emit exportFinished(fileName, written);
 }
 
 void MemoryUsageDialog::addCustomAllocator()

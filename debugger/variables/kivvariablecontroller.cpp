@@ -6,6 +6,9 @@
 #include "debugger/variables/variablecontroller.h"
 #include "debugger/variables/variablemodel.h"
 
+#include <algorithm>
+#include <utility>
+
 KIVVariableController::KIVVariableController(VariableModel *model, QObject *parent)
     : QObject(parent)
     , mPeer(new VariableController(model, this))
@@ -39,6 +42,10 @@ void KIVVariableController::setPeer(VariableController *peer, VariableModel *mod
 
 void KIVVariableController::setUp()
 {
+    mLogStepTimer.setSingleShot(true);
+    mLogStepTimer.setInterval(0);
+    connect(&mLogStepTimer, &QTimer::timeout, this, &KIVVariableController::logStep,
+            Qt::UniqueConnection);
     if (KIVConfig *config = KIVConfig::getInstance())
         // The store takes its listeners in Qt's string form only.
         config->addConfigListener(QStringLiteral("sort members alphabetically"), this,
@@ -81,6 +88,12 @@ void KIVVariableController::setUi(KIVVariableUi *ui)
 
 void KIVVariableController::modelChanged()
 {
+    // An entry being read no longer holds what the pane shows.
+    if (mLogNextRow >= 0) {
+        mLogStepTimer.stop();
+        mLogNextRow = -1;
+        mLogValues.clear();
+    }
     if (mLogMode == LogData::Unknown || mLogBookUpdatePending)
         return;
     mLogBookUpdatePending = true;
@@ -90,18 +103,49 @@ void KIVVariableController::modelChanged()
 
 void KIVVariableController::logModel()
 {
+    if (mModel && mModel->rowCount() > logStepRows) {
+        if (!logsNow())
+            return;
+        mLogStepTimer.stop();
+        mLogValues.clear();
+        mLogNextRow = 0;
+        logStep();
+        return;
+    }
     const QMap<QString, QVariant> values = valuesToLog();
     if (!values.isEmpty())
         LogData::create(mLogMode, QVariant(values), CompactSet<int>()).log();
 }
 
-QMap<QString, QVariant> KIVVariableController::valuesToLog()
+void KIVVariableController::logStep()
+{
+    if (mLogNextRow < 0 || !mModel)
+        return;
+    const int end = std::min(mModel->rowCount(), mLogNextRow + logStepRows);
+    mModel->addTopLevelValuesAsVariants(mLogNextRow, end, mLogValues);
+    mLogNextRow = end;
+    if (end < mModel->rowCount()) {
+        mLogStepTimer.start();
+        return;
+    }
+    mLogNextRow = -1;
+    const QMap<QString, QVariant> values = std::exchange(mLogValues, {});
+    if (!values.isEmpty())
+        LogData::create(mLogMode, QVariant(values), CompactSet<int>()).log();
+}
+
+bool KIVVariableController::logsNow()
 {
     mLogBookUpdatePending = false;
     if (mLogMode == LogData::Unknown || !mModel)
-        return {};
+        return false;
     // An offline run logs the panes only once its start-up is over.
-    if (OfflineSupport::isOffline() && !OfflineSupport::isStartupFinished())
+    return !OfflineSupport::isOffline() || OfflineSupport::isStartupFinished();
+}
+
+QMap<QString, QVariant> KIVVariableController::valuesToLog()
+{
+    if (!logsNow())
         return {};
     return mModel->topLevelValuesAsVariants();
 }

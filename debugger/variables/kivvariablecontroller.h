@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QMap>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 class EvaluateController;
@@ -41,13 +42,17 @@ public:
     // The kind of logbook entry the pane writes; Unknown writes none.
     void setLogMode(LogData::Type mode) { mLogMode = mode; }
     LogData::Type logMode() const { return mLogMode; }
+    static constexpr int logStepRows = 10000;
+
     // Marks an entry as queued (or not), as a model change does.
     void setLogBookUpdate(bool pending) { mLogBookUpdatePending = pending; }
 
 public slots:
     // Queues one logbook entry for a burst of changes.
     void modelChanged();
-    // The pane's top-level values as one logbook entry.
+    // The pane's top-level values as one logbook entry; a pane of more than
+    // logStepRows rows is read in steps of that many, one per turn of the
+    // event loop, and logged after the last unless the model changed.
     virtual void logModel();
     void sortMembersAlphabeticallyChanged();
 
@@ -62,10 +67,17 @@ protected:
 
 private:
     void setUp();
+    // Whether the pane logs now; ends the pending update.
+    bool logsNow();
+    void logStep();
 
     QPointer<VariableController> mPeer;
     QPointer<VariableModel> mModel;
     QPointer<KIVVariableUi> mUi;
     LogData::Type mLogMode = LogData::Unknown;
     bool mLogBookUpdatePending = false;
+    // The entry of a large pane being read: the next row, -1 while none is.
+    QMap<QString, QVariant> mLogValues;
+    int mLogNextRow = -1;
+    QTimer mLogStepTimer;
 };

@@ -395,7 +395,9 @@ ViewMode VariableItem::viewMode() const
 
 QPixmap VariableItem::sparklinePixmap() const
 {
-    return m_itemData ? m_itemData->sparklinePixmap() : VariableSparkline();
+    if (m_itemData && !m_itemData->drawnSparkline().isNull())
+        return m_itemData->drawnSparkline();
+    return m_model ? m_model->blankSparkline() : VariableSparkline();
 }
 
 VariableRanges VariableItem::sparklineRanges() const

@@ -39,6 +39,8 @@ public:
     VariableRanges sparklineRanges() const { return m_ranges; }
     // An empty (transparent) sparkline until one was drawn.
     QPixmap sparklinePixmap() const;
+    // Null until one was drawn.
+    const QPixmap &drawnSparkline() const { return m_sparkline; }
     // "from <lowest> to <highest>" when the ranges hold numbers and the two
     // labels differ; null otherwise.
     QString rangeLabel() const;

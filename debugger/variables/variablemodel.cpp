@@ -439,6 +439,25 @@ void VariableModel::getAllVariableChildren(QSet<Variable *> *children, Variable 
     }
 }
 
+void VariableModel::appendDescendants(std::vector<Variable *> &into, const Variable *variable)
+{
+    // The walk of getAllVariableChildren, into a list the caller reuses;
+    // each variable is listed once, as it has one parent.
+    std::vector<const Variable *> pending {variable};
+    while (!pending.empty()) {
+        const Variable *v = pending.back();
+        pending.pop_back();
+        for (const auto &value : v->aggregateValues()) {
+            if (!value->nested())
+                continue;
+            for (const auto &c : value->nested()->getVariables()) {
+                into.push_back(c.get());
+                pending.push_back(c.get());
+            }
+        }
+    }
+}
+
 void VariableModel::removeChildrenFromChildToParentAndItemData(Variable *variable)
 {
     forgetDescendants(variable);
@@ -566,6 +585,11 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
     TagIndex tags;
     buildTagIndex(tags, p);
     std::vector<Variable *> matched;
+    // The members that went with a match, each with the number of matches
+    // made before it went: an earlier match inside a later one goes with
+    // it. Sorted out once at the end, not at every match.
+    QHash<const Variable *, int> gone;
+    std::vector<Variable *> members;
     for (const auto &v : response->getVariables()) {
         // Tag 0 is no tag: it would match the root and wipe the pane.
         if (v->tag() == 0)
@@ -573,32 +597,39 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
         Variable *target = tags.find(v->tag());
         if (!target || target == v.get())
             continue;
-        QSet<Variable *> old;
-        getAllVariableChildren(&old, target);
-        if (old.contains(v.get()))
+        members.clear();
+        appendDescendants(members, target);
+        if (std::find(members.cbegin(), members.cend(), v.get()) != members.cend())
             continue;
-        for (Variable *c : qAsConst(old)) {
+        for (Variable *c : members) {
             tags.remove(c);
             forgetVariable(c);
+            gone.insert(c, int(matched.size()));
         }
-        // An earlier match inside this one goes with it.
-        matched.erase(std::remove_if(matched.begin(), matched.end(),
-                                     [&](Variable *m) { return old.contains(m); }),
-                      matched.end());
         target->clearValuesAndStatistics();
         target->takeValues(*v);
-        QSet<Variable *> added;
-        getAllVariableChildren(&added, target);
-        for (Variable *c : qAsConst(added))
+        members.clear();
+        appendDescendants(members, target);
+        for (Variable *c : members)
             tags.add(c);
         matched.push_back(target);
     }
     endResetModel();
+    // Without settings of the user's there is nothing below any target to
+    // fetch again or to expire.
+    if (persistentItemData.empty())
+        return;
     // The links of the new members come as the views ask; the targets'
     // own were kept. A pass may fetch and so change the tree: persistent
     // indexes follow that.
     QList<QPersistentModelIndex> targets;
-    for (Variable *target : matched) {
+    for (size_t i = 0; i < matched.size(); ++i) {
+        Variable *target = matched[i];
+        // Gone with a later match (an address freed then may have come back
+        // for a later match, which stays).
+        const auto went = gone.constFind(target);
+        if (went != gone.cend() && size_t(*went) > i)
+            continue;
         if (target == p)
             targets.append(QPersistentModelIndex(parent));
         else

@@ -11,12 +11,14 @@
 #include <QList>
 #include <QMap>
 #include <QMetaType>
+#include <QPixmap>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
 
 #include <map>
+#include <vector>
 
 class QDomElement;
 class QXmlStreamWriter;
@@ -159,6 +161,8 @@ public:
     // text, the sparkline, the shown value and, when the values differ and
     // have a range, "(range)".
     QMap<QString, QVariant> topLevelValuesAsVariants() const;
+    // The same for the top-level rows first..end - 1, added to the values.
+    void addTopLevelValuesAsVariants(int first, int end, QMap<QString, QVariant> &values) const;
     // The value tag text, the sparkline and the members as text; empty when
     // the key names no row.
     QVariantList offlineVariableAsVariant(const QString &key) const;
@@ -166,6 +170,10 @@ public:
     // Statistics across processes or threads for the sparklines, matched
     // to the top-level rows by tag.
     void addStatistics(VariablesResponse *response);
+
+    // The empty (transparent) sparkline of the rows without one, drawn once
+    // and shared by them all.
+    QPixmap blankSparkline() const;
 
     // A diagnostic listing of the tree with languages to the debug log.
     void dump(const QModelIndex &index, int depth) const;
@@ -238,6 +246,7 @@ private:
     const SortOrder &sortOrder(const Variable *variable) const;
     void startRefresh();
     void buildTagIndex(TagIndex &tags, Variable *parent) const;
+    static void appendDescendants(std::vector<Variable *> &into, const Variable *variable);
     void forgetVariable(Variable *variable);
     void forgetDescendants(Variable *variable);
     VariablePersistentItemData &persistentDataFor(const QModelIndex &index, QString *key);
@@ -257,6 +266,7 @@ private:
     mutable QHash<const Variable *, SortOrder> m_sortedChildren;
     LanguageTag m_defaultLanguage = LanguageAuto;
     QString m_topLevelVariablePrefix;
+    mutable QPixmap m_blankSparkline;
     QTimer sparklineTimer;
     // The end of the running refresh, a moment after its last end call; one
     // due end however many calls came, and none left for the next refresh.

@@ -10,10 +10,13 @@
 #include "debugger/values/variablesresponse.h"
 #include "variableactor.h"
 #include "variableitem.h"
+#include "debugger/variables/variablesparkline.h"
 
 #include <QDebug>
 #include <QDomElement>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 const QString VariableModel::ValueTagHasRange = QStringLiteral("EQUAL");
 const QString VariableModel::ValueTagChanged = QStringLiteral("CHANGED");
@@ -85,15 +88,21 @@ QString VariableModel::valueTagText(const VariableItem &item) const
 QMap<QString, QVariant> VariableModel::topLevelValuesAsVariants() const
 {
     QMap<QString, QVariant> values;
-    const int rows = rowCount();
-    for (int row = 0; row < rows; ++row) {
+    addTopLevelValuesAsVariants(0, rowCount(), values);
+    return values;
+}
+
+void VariableModel::addTopLevelValuesAsVariants(int first, int end,
+                                                QMap<QString, QVariant> &values) const
+{
+    end = std::min(end, rowCount());
+    for (int row = std::max(first, 0); row < end; ++row) {
         const VariableItem item = variableItem(index(row, 0));
         QVariantList entry {valueTagText(item), item.sparklinePixmap(), item.displayTextValue()};
         if (!item.allProcsEqual() && item.hasValueRange())
             entry << tr("(%1)").arg(item.rangeLabel());
         values.insert(item.name(), entry);
     }
-    return values;
 }
 
 QVariantList VariableModel::offlineVariableAsVariant(const QString &key) const
@@ -108,6 +117,13 @@ QVariantList VariableModel::offlineVariableAsVariant(const QString &key) const
     const VariableOfflineMap members
         = captured.toList().isEmpty() ? VariableOfflineMap() : captured.toList().first().second;
     return {valueTagText(item), item.sparklinePixmap(), members.toString()};
+}
+
+QPixmap VariableModel::blankSparkline() const
+{
+    if (m_blankSparkline.isNull())
+        m_blankSparkline = VariableSparkline();
+    return m_blankSparkline;
 }
 
 void VariableModel::requestSparklines()

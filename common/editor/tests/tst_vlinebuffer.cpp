@@ -16,6 +16,11 @@
 #include <QColor>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <limits>
 #include <memory>
 
@@ -26,6 +31,27 @@ const QString File = QStringLiteral("/src/a.c");
 constexpr int Lines = 12;
 
 using ThreadIndex = TypesafeIndex<ThreadIndexTag>;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define STRIX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STRIX_TEST_ASAN 1
+#endif
+#endif
+
+// A "get threads" answer of a thousand threads whose innermost frames stand
+// four million lines down the file, on seven neighbouring lines.
+constexpr int FarThreads = 1000;
+constexpr int FarLine = 4000000;
+
+QStringList farStacks()
+{
+    QStringList stacks;
+    for (int i = 0; i < FarThreads; ++i)
+        stacks << QStringLiteral("main@/src/a.c:1;f@/src/a.c:%1").arg(FarLine + i % 7);
+    return stacks;
+}
 
 // "L=f1/f2/..." items separated by blanks, by line.
 QMap<int, QStringList> expectations(const QString &text)
@@ -72,6 +98,8 @@ private slots:
     void clearingGroupsKeepsProcesses();
     void deletedProcessIsNotAsked();
     void deepStacksNeedNoRecursion();
+    void farLinesTakeNoRoom();
+    void farLinesFitInTwoGigabytes();
 
 private:
     VProcess *process(int rank) const { return VProcess::getVProcessByRank(rank); }
@@ -237,11 +265,12 @@ void tst_VLineBuffer::gpuRangesByThread()
     QVERIFY(buffer.getGpuThreadsByProcess(process(0), 5, true).isEmpty());
     QVERIFY(buffer.getGpuThreadsByProcess(process(0), 5, false).isEmpty());
     // The kernel's thread has its own frames.
-    const QVector<int> *kernel = buffer.getVProcessLineBuffer(process(0))->threadMinFrames(ThreadIndex(1));
+    const LineFrames *kernel = buffer.getVProcessLineBuffer(process(0))->threadMinFrames(ThreadIndex(1));
     QVERIFY(kernel);
-    QCOMPARE(kernel->at(9), 1);
     QCOMPARE(kernel->at(10), 1);
-    QCOMPARE(kernel->at(4), 0);
+    QCOMPARE(kernel->at(11), 1);
+    QCOMPARE(kernel->at(5), 0);
+    QCOMPARE(kernel->size(), 2);
     // A process never added has only the shared empty map.
     QCOMPARE(&buffer.getGpuThreadsByProcess(process(1), 10, true),
              &buffer.getGpuThreadsByProcess(process(0), 5, true));
@@ -345,9 +374,7 @@ void tst_VLineBuffer::linesPastTheEndAreEmpty()
             QVERIFY(buffer.getGpuThreadsByProcess(process(0), line, onThisLine).isEmpty());
         }
     }
-    // Vectors grow 49 lines past the last one written, and the tables grow
-    // to what the editor reads.
-    QVERIFY(buffer.renderFrameProcesses(51, true).isEmpty());
+    // The tables handed out are as long as the editor reads.
     const int *frames = buffer.getCurrentProcessFrames(500);
     QVERIFY(frames);
     QCOMPARE(frames[499], 0);
@@ -401,21 +428,23 @@ void tst_VLineBuffer::hugeFrameTablesAreRefused()
     // Asking for none is fine.
     QVERIFY(buffer.getCurrentProcessFrames(-4));
 
-    QVector<int> frames;
-    VLineBuffer::setMinFrame(frames, -1, 3);
-    VLineBuffer::setMinFrame(frames, std::numeric_limits<int>::max(), 3);
-    VLineBuffer::setMinFrame(frames, std::numeric_limits<int>::max() - 10, 3);
+    LineFrames frames;
+    for (const int line : {-1, 0, VLineBuffer::MaxLine + 1, std::numeric_limits<int>::max()})
+        frames.setMin(line, 3);
     QVERIFY(frames.isEmpty());
-    VLineBuffer::setMinFrame(frames, 2, 3);
-    QCOMPARE(frames.size(), 52);
-    VLineBuffer::setMinFrame(frames, 2, 5);
-    QCOMPARE(frames.at(2), 3);
-    VLineBuffer::setMinFrame(frames, 2, 1);
-    QCOMPARE(frames.at(2), 1);
-    VLineBuffer::setMinFrame(frames, 51, 2);
-    QCOMPARE(frames.size(), 52);
-    VLineBuffer::setMinFrame(frames, 52, 2);
-    QCOMPARE(frames.size(), 102);
+    frames.setMin(3, 3);
+    QCOMPARE(frames.size(), 1);
+    frames.setMin(3, 5);
+    QCOMPARE(frames.at(3), 3);
+    frames.setMin(3, 1);
+    QCOMPARE(frames.at(3), 1);
+    frames.setMin(VLineBuffer::MaxLine, 2);
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(frames.at(VLineBuffer::MaxLine), 2);
+    QCOMPARE(frames.at(4), 0);
+    QVector<int> table;
+    frames.fill(table, 4);
+    QCOMPARE(table, (QVector<int>{0, 0, 1, 0}));
 
     // Null trees, nodes and processes add nothing.
     buffer.addPSVModel(nullptr);
@@ -530,6 +559,78 @@ void tst_VLineBuffer::deepStacksNeedNoRecursion()
     QCOMPARE(group[8], 2);
     QCOMPARE(buffer.renderFrameProcesses(10, true).toString(false), QStringLiteral("0-3"));
     QCOMPARE(buffer.renderFrameProcesses(1, false).toString(false), QStringLiteral("0-3"));
+}
+
+void tst_VLineBuffer::farLinesTakeNoRoom()
+{
+    process(0)->updateThreadData(StackText::threads(farStacks()).data());
+    VLineBuffer buffer(File);
+    buildTree(buffer, {QStringLiteral("0-3|main@/src/a.c:1;f@/src/a.c:%1").arg(FarLine)});
+    buffer.addProcess(process(0));
+    const VProcessLineBuffer *own = buffer.getVProcessLineBuffer(process(0));
+    // Only the lines something stands on are kept.
+    QCOMPARE(own->processMinFrames().size(), 8);
+    for (int i = 0; i < FarThreads; ++i) {
+        const LineFrames *frames = own->threadMinFrames(ThreadIndex(i));
+        QVERIFY(frames);
+        QCOMPARE(frames->size(), 2);
+        QCOMPARE(frames->at(FarLine + i % 7), 1);
+        QCOMPARE(frames->at(1), 2);
+    }
+    QCOMPARE(buffer.renderFrameThreadsByProcess(process(0), FarLine + 3, true).storedSize(),
+             qint64((FarThreads - 3 + 6) / 7));
+    QCOMPARE(buffer.renderFrameProcesses(FarLine, true).toString(false), QStringLiteral("0-3"));
+    QCOMPARE(buffer.renderFrameProcesses(1, false).toString(false), QStringLiteral("0-3"));
+    // The editor of a short file reads as many lines as the file has.
+    const int *frames = buffer.getCurrentThreadFrames(Lines);
+    QVERIFY(frames);
+    QCOMPARE(frames[0], 2);
+    QCOMPARE(buffer.getCurrentProcessFrames(FarLine + 1)[FarLine - 1], 1);
+}
+
+void tst_VLineBuffer::farLinesFitInTwoGigabytes()
+{
+#ifdef STRIX_TEST_ASAN
+    QSKIP("the address sanitizer reserves terabytes of address space: no limit of 2 GB can "
+          "hold it (farLinesTakeNoRoom checks the tables' sizes in this build)");
+#else
+    process(0)->updateThreadData(StackText::threads(farStacks()).data());
+    // The whole answer is taken by a child whose address space is held to
+    // 2 GB: a table per thread as long as the file's last line would need
+    // about 16 GB.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // A failed allocation ends the child at once, without the test
+        // library's crash report or a core file of 2 GB.
+        for (const int signal : {SIGABRT, SIGSEGV, SIGBUS})
+            std::signal(signal, SIG_DFL);
+        rlimit none{};
+        ::setrlimit(RLIMIT_CORE, &none);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(2) << 30;
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        // Whatever happens, the child ends here: the test library must not
+        // carry on in it.
+        int status = 3;
+        try {
+            VLineBuffer buffer(File);
+            buildTree(buffer, {QStringLiteral("0-3|main@/src/a.c:1;f@/src/a.c:%1").arg(FarLine)});
+            buffer.addProcess(process(0));
+            const bool whole = buffer.getCurrentThreadFrames(Lines) && buffer.getFocusFrames(Lines)
+                    && !buffer.renderFrameThreadsByProcess(process(0), FarLine, true).isEmpty();
+            status = whole ? 0 : 1;
+        } catch (...) {
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the child was killed: the buffer did not fit in 2 GB");
+    // 3: an allocation failed.
+    QCOMPARE(WEXITSTATUS(status), 0);
+#endif
 }
 
 QTEST_MAIN(tst_VLineBuffer)

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 // The two CSV exports: the list names every element by its indices, the
 // table lays the slice out as the data table does, and the table's spooled
 // block files never outlive the export.
@@ -28,6 +30,8 @@ private slots:
     void blockFilesGoHoweverItEnds_data();
     void blockFilesGoHoweverItEnds();
     void blockFileThatCannotBeMadeIsAnError();
+    void wideBandUnderFewDescriptors();
+    void blockFileThatCannotBeReadIsAnError();
     void readBackWithPython();
     void unwritablePathCannotBeOpened();
 
@@ -298,6 +302,81 @@ void TestMDAExportCSVAction::blockFileThatCannotBeMadeIsAnError()
     QTRY_COMPARE(title, QStringLiteral("Export Error"));
     // No empty table passes for the export.
     QVERIFY(!QFile::exists(name));
+}
+
+void TestMDAExportCSVAction::wideBandUnderFewDescriptors()
+{
+    // A band of 100 blocks side by side, as from a dimension spread over
+    // 100 ranks, joined by a process that may have 64 files open.
+    constexpr int blocks = 100;
+    constexpr int rows = 3;
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("table.csv"));
+    MDArrayActor actor(nullptr, QString());
+    auto *action = new MDAExportCSVAction(&actor);
+    QVERIFY(action->open(name));
+    ArrayResponse response;
+    QStringList expected;
+    for (int row = 0; row < rows; ++row)
+        expected << QString();
+    for (int block = 0; block < blocks; ++block) {
+        QStringList values;
+        for (int row = 0; row < rows; ++row) {
+            const QString first = QStringLiteral("r%1c%2").arg(row).arg(2 * block);
+            const QString second = QStringLiteral("r%1c%2").arg(row).arg(2 * block + 1);
+            values << first << second;
+            expected[row] += (block ? QStringLiteral(", ") : QString()) + first
+                    + QLatin1Char(',') + second;
+        }
+        response.addBlock(blockOf({0, quint64(2 * block)}, {rows - 1, quint64(2 * block + 1)},
+                                  values));
+    }
+    rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 64;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limited), 0);
+    action->execute(nullptr, &response);
+    const bool failed = action->hasFailed();
+    delete action;
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    QVERIFY(!failed);
+    QCOMPARE(readAll(name), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    QVERIFY(spooledFiles().isEmpty());
+}
+
+void TestMDAExportCSVAction::blockFileThatCannotBeReadIsAnError()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("table.csv"));
+    MDArrayActor actor(nullptr, QString());
+    auto *action = new MDAExportCSVAction(&actor);
+    QVERIFY(action->open(name));
+    action->addRanks(twoRanks());
+    ArrayResponse first;
+    first.setNodeIds(CompactSet<int>(0));
+    first.addBlock(blockOf({0, 0}, {0, 1}, {"a", "b"}));
+    first.addBlock(blockOf({0, 2}, {0, 3}, {"c", "d"}));
+    action->responseReceived(nullptr, &first);
+    // A block's file goes before the table is joined: its columns would be
+    // missing.
+    const QStringList blocks = action->blockFileNames();
+    QCOMPARE(blocks.size(), 2);
+    QVERIFY(QFile::remove(blocks.last()));
+    QString title;
+    answerNextModal<QMessageBox>(this, [&title](QMessageBox *box) {
+        title = box->windowTitle();
+        box->accept();
+    });
+    ArrayResponse second;
+    second.setNodeIds(CompactSet<int>(1));
+    second.addBlock(blockOf({1, 0}, {1, 3}, {"e", "f", "g", "h"}));
+    action->responseReceived(nullptr, &second);
+    QVERIFY(action->hasFailed());
+    delete action;
+    QTRY_COMPARE(title, QStringLiteral("Export Error"));
+    QVERIFY(!QFile::exists(name));
+    QVERIFY(spooledFiles().isEmpty());
 }
 
 void TestMDAExportCSVAction::readBackWithPython()

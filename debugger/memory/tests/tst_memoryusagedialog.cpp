@@ -179,6 +179,8 @@ private slots:
     void activatingLines();
 
     void exportWritesTheFile();
+    void exportTakesTheRowsAsTheyStood();
+    void exportOutlivesTheWindow();
     void exportFailureIsReported();
     void customAllocatorFromTheTable();
     void customAllocatorsNeedBacktraces();
@@ -920,10 +922,88 @@ void tst_MemoryUsageDialog::exportWritesTheFile()
     });
     field<QTabWidget>(&dialog, "mTabWidget")->setCurrentIndex(1);
     QVERIFY(field<QPushButton>(&dialog, "exportPushButton")->isVisibleTo(&dialog));
+    QSignalSpy finished(&dialog, &MemoryUsageDialog::exportFinished);
     QMetaObject::invokeMethod(&dialog, "exportCSV");
+    // The text is made and written aside: the end comes in a later turn.
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), target);
+    QCOMPARE(finished.at(0).at(1).toBool(), true);
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), dialog.getExportCSVText());
+}
+
+namespace {
+
+// A table of ranks x locations rows, with quotes and commas in the texts.
+void fillAnswer(MemoryUsageResponse &answer, int ranks, int locations)
+{
+    answer.setRankLimit(ranks);
+    for (int rank = 0; rank < ranks; ++rank) {
+        QList<Item> items;
+        for (int i = 0; i < locations; ++i) {
+            Item row = item(QStringLiteral("f_%1 (\"a,b\".c:%2)").arg(i).arg(rank),
+                            quint64((rank * 131 + i * 17) % 1000 + 1),
+                            i % 3 ? QString() : QStringLiteral("HBW"));
+            // Some rows without a location ("Other allocations").
+            if (i % 97 == 0)
+                row.prettyAddress.clear();
+            items << row;
+        }
+        answer.addUsageTable(table(rank, items));
+    }
+}
+
+QString readText(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+void tst_MemoryUsageDialog::exportTakesTheRowsAsTheyStood()
+{
+    MemoryUsageDialog dialog;
+    MemoryUsageResponse answer;
+    fillAnswer(answer, 4, 5000);
+    dialog.memoryUsageResult(&answer);
+    QTRY_COMPARE(dialog.allocationTable()->rowCount(), 20000);
+    dialog.allocationTable()->sort(AllocationTableModel::SizeColumn, Qt::AscendingOrder);
+    const QString expected = dialog.getExportCSVText();
+    QCOMPARE(expected.count(QLatin1Char('\n')), 20001);
+    const QString target = mDir->filePath(QStringLiteral("large.csv"));
+    QSignalSpy finished(&dialog, &MemoryUsageDialog::exportFinished);
+    dialog.exportCSVTo(target);
+    QCOMPARE(finished.count(), 0);
+    // What the table shows next is not what was exported.
+    AllocationTableItem added;
+    added.prettyAddress = QStringLiteral("late (a.c:1)");
+    dialog.allocationTable()->append(added);
+    dialog.allocationTable()->sort(AllocationTableModel::ProcessColumn, Qt::DescendingOrder);
+    dialog.clear();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.at(0).at(1).toBool(), true);
+    QCOMPARE(readText(target), expected);
+}
+
+void tst_MemoryUsageDialog::exportOutlivesTheWindow()
+{
+    auto dialog = std::make_unique<MemoryUsageDialog>();
+    MemoryUsageResponse answer;
+    fillAnswer(answer, 2, 3000);
+    dialog->memoryUsageResult(&answer);
+    QTRY_COMPARE(dialog->allocationTable()->rowCount(), 6000);
+    const QString expected = dialog->getExportCSVText();
+    const QString target = mDir->filePath(QStringLiteral("closed.csv"));
+    dialog->exportCSVTo(target);
+    // The window goes while its export is being made; the file is still
+    // written whole, and the end reaches nobody.
+    dialog.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target), 30000);
+    QCOMPARE(readText(target), expected);
 }
 
 void tst_MemoryUsageDialog::exportFailureIsReported()
@@ -946,10 +1026,13 @@ void tst_MemoryUsageDialog::exportFailureIsReported()
         text = box->text();
         box->accept();
     });
+    QSignalSpy finished(&dialog, &MemoryUsageDialog::exportFinished);
     QMetaObject::invokeMethod(&dialog, "exportCSV");
     QTRY_COMPARE(title, QStringLiteral("Export Error"));
     QCOMPARE(text, QStringLiteral("Could not open file for writing.\nMake sure you have write "
                                   "access."));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(1).toBool(), false);
     QVERIFY(!QFile::exists(target));
 }
 

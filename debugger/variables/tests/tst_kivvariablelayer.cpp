@@ -76,6 +76,7 @@ private slots:
     void init();
     void cleanup();
     void burstOfChangesLogsOnce();
+    void largePaneLogsInSteps();
     void noLogWithoutModeOrValues_data();
     void noLogWithoutModeOrValues();
     void controllerWithoutPeerSetsUpLater();
@@ -137,6 +138,37 @@ void tst_KIVVariableLayer::burstOfChangesLogsOnce()
     // The next burst is an entry of its own.
     populate(*pane.model, QStringLiteral("x=7"), LanguageC);
     QTRY_COMPARE(logged.count(), 2);
+}
+
+void tst_KIVVariableLayer::largePaneLogsInSteps()
+{
+    // Three steps' worth of rows and a few more.
+    const int rows = 3 * KIVVariableController::logStepRows + 5;
+    QStringList locals;
+    for (int i = 0; i < rows; ++i)
+        locals << QStringLiteral("v%1=%1").arg(i);
+    Pane pane;
+    pane.controller->setLogMode(LogData::Locals);
+    QSignalSpy logged(Logbook::instance(), &Logbook::dataLogged);
+    populate(*pane.model, locals.join(QLatin1Char(',')), LanguageC);
+    QCOMPARE(pane.model->rowCount(), rows);
+    // The first step is read at once, the rest in later turns.
+    pane.controller->logModel();
+    QCOMPARE(logged.count(), 0);
+    // A change while the rows are read starts the entry again: it holds the
+    // values as they are after it, once.
+    populate(*pane.model, locals.join(QLatin1Char(',')).replace(QStringLiteral("v7=7"),
+                                                                QStringLiteral("v7=70")),
+             LanguageC);
+    QTRY_COMPARE(logged.count(), 1);
+    const QVariantMap values = logged.first().first().value<LogData>().data().toMap();
+    QCOMPARE(values.size(), rows);
+    QVERIFY(values.value(QStringLiteral("v7")).toList().contains(QVariant("70")));
+    QVERIFY(values.value(QStringLiteral("v%1").arg(rows - 1))
+                    .toList()
+                    .contains(QVariant(QString::number(rows - 1))));
+    QTest::qWait(50);
+    QCOMPARE(logged.count(), 1);
 }
 
 void tst_KIVVariableLayer::noLogWithoutModeOrValues_data()
