@@ -387,6 +387,10 @@ bool Metric::readXMLMetricDisplayElements(QXmlStreamReader &reader, QString *err
         for (const Text &text : texts) {
             if (name == latin(text.element)) {
                 this->*text.field = reader.readElementText().trimmed();
+                // An empty element is display units all the same: only a
+                // metric without one takes its units.
+                if (text.field == &Metric::m_displayUnits && m_displayUnits.isNull())
+                    m_displayUnits = QLatin1String("");
                 handled = true;
                 break;
             }

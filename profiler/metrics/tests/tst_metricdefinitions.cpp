@@ -380,6 +380,12 @@ void TestMetricDefinitions::unitsAndColoursByOrder_data()
         << "kB" << "" << "" << false;
     QTest::newRow("no display units take the units") << QByteArray("<units>s</units>") << "s"
                                                      << "" << "" << false;
+    QTest::newRow("empty display units stay empty")
+        << QByteArray("<units>s</units><display><displayUnits></displayUnits></display>") << ""
+        << "" << "" << false;
+    QTest::newRow("blank display units stay empty")
+        << QByteArray("<units>s</units><display><displayUnits> </displayUnits></display>") << ""
+        << "" << "" << false;
     QTest::newRow("colour before widget colour")
         << QByteArray("<display><colour>red</colour><widgetColour>blue</widgetColour></display>")
         << "" << "red" << "blue" << false;
