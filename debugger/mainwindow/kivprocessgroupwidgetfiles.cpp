@@ -26,6 +26,28 @@ const QString groupFileFilter()
 {
     return KIVProcessGroupWidget::tr("Group File (*.kgf)");
 }
+
+// Whether the names and the relabelling expression of the document could be
+// saved as they are read: a character XML cannot carry would be left out of
+// the saved file, which would then name other groups.
+bool savesAsRead(const QDomElement &root)
+{
+    for (QDomElement child = root.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        const QString tag = child.tagName().toLower();
+        if (tag == QLatin1String("manual") && !Saveable::isXmlText(child.text()))
+            return false;
+        if (tag != QLatin1String("group"))
+            continue;
+        for (QDomElement field = child.firstChildElement(); !field.isNull();
+             field = field.nextSiblingElement()) {
+            if (field.tagName().toLower() == QLatin1String("name")
+                && !Saveable::isXmlText(field.text()))
+                return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 // groups := colorcount viewmode [manual] { group }
@@ -67,8 +89,14 @@ void KIVProcessGroupWidget::saveToXml(QXmlStreamWriter &writer, bool)
 // are skipped; numbers that do not read count as 0. Groups are read only
 // in a session of two or more processes, and replace every group but the
 // first; the breakpoints are set again against the groups as they are then.
+// A document whose group names or relabelling expression hold a character
+// XML cannot carry is refused and changes nothing.
 bool KIVProcessGroupWidget::loadFromXml(const QDomElement &element, bool)
 {
+    if (!savesAsRead(element)) {
+        qWarning("Unable to read the groups: a name holds a character that XML cannot carry");
+        return false;
+    }
     // A load of the file menu still running ends first.
     if (mLoad) {
         runLoad(-1);
@@ -339,6 +367,12 @@ void KIVProcessGroupWidget::loadGroupFile(const QString &path)
     if (root.tagName() != getKey()) {
         qWarning("Unable to read the group file \"%s\": the root element is \"%s\"",
                  qPrintable(path), qPrintable(root.tagName()));
+        return;
+    }
+    if (!savesAsRead(root)) {
+        qWarning("Unable to read the group file \"%s\": a name holds a character that XML"
+                 " cannot carry",
+                 qPrintable(path));
         return;
     }
     if (mLoad) {

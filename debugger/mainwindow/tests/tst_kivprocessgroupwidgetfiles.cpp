@@ -202,6 +202,12 @@ void TestKIVProcessGroupWidgetFiles::refusedDocumentsChangeNothing_data()
                                      "</colorcount></breakpoints>";
     QTest::newRow("root in capitals") << "<?xml version=\"1.0\"?><Groups><colorcount>3"
                                          "</colorcount></Groups>";
+    QTest::newRow("control characters in a group's name")
+            << document(QStringLiteral("<group><name>Work\x02\x11s</name><processes>4-7"
+                                       "</processes></group>"));
+    QTest::newRow("a zero in the relabelling expression")
+            << document(QStringLiteral("<manual>rank") + QChar(0)
+                        + QStringLiteral("</manual>"));
     QTest::newRow("entity declaration")
             << "<?xml version=\"1.0\"?><!DOCTYPE groups [<!ENTITY a \"aaaaaaaaaa\">]>"
                "<groups><colorcount>3</colorcount><group><name>&a;</name></group></groups>";
@@ -216,6 +222,17 @@ void TestKIVProcessGroupWidgetFiles::refusedDocumentsChangeNothing()
     QVERIFY(!s.panel->Saveable::load(text));
     QCOMPARE(s.panel->Saveable::save(), before);
     QCOMPARE(GroupPanelSession::groups(), s.rows());
+    // Nor from the file menu.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("refused.kgf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    s.panel->loadGroupFile(path);
+    QVERIFY(!s.panel->isLoading());
+    QCOMPARE(s.panel->Saveable::save(), before);
 }
 
 void TestKIVProcessGroupWidgetFiles::oneProcessChangesNoGroup()
