@@ -48,6 +48,22 @@ bool savesAsRead(const QDomElement &root)
     }
     return true;
 }
+
+// A reader turns a carriage return in text into a line feed; written as a
+// character reference it comes back as it was.
+void writeTextElement(QXmlStreamWriter &writer, const QString &name, const QString &text)
+{
+    writer.writeStartElement(name);
+    int start = 0;
+    for (int cr = text.indexOf(QLatin1Char('\r')); cr >= 0;
+         cr = text.indexOf(QLatin1Char('\r'), start)) {
+        writer.writeCharacters(text.mid(start, cr - start));
+        writer.writeEntityReference(QStringLiteral("#13"));
+        start = cr + 1;
+    }
+    writer.writeCharacters(text.mid(start));
+    writer.writeEndElement();
+}
 } // namespace
 
 // groups := colorcount viewmode [manual] { group }
@@ -69,13 +85,13 @@ void KIVProcessGroupWidget::saveToXml(QXmlStreamWriter &writer, bool)
     writer.writeTextElement(QStringLiteral("colorcount"), QString::number(groupColorCount));
     writer.writeTextElement(QStringLiteral("viewmode"), getCurrentViewAsString());
     if (mRanksChanged)
-        writer.writeTextElement(QStringLiteral("manual"), mManualRanksExpression);
+        writeTextElement(writer, QStringLiteral("manual"), mManualRanksExpression);
     for (int i = 1; i < getNumRows(); ++i) {
         const PListRow *row = getRow(i);
         if (row->isAutoAdded())
             continue;
         writer.writeStartElement(QStringLiteral("group"));
-        writer.writeTextElement(QStringLiteral("name"), row->getName());
+        writeTextElement(writer, QStringLiteral("name"), row->getName());
         writer.writeTextElement(QStringLiteral("color"), QString::number(row->getRowColor().rgb()));
         writer.writeTextElement(QStringLiteral("processes"), row->getItems().toPaddedString(0));
         writer.writeEndElement();

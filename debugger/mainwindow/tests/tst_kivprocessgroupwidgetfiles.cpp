@@ -30,6 +30,7 @@ private slots:
     void oneProcessChangesNoGroup();
     void manualRanks_data();
     void manualRanks();
+    void carriageReturnsComeBack();
     void automaticRowsAreNotWritten();
     void breakpointsAreSetAgain();
     void saveAndLoadThroughTheMenu();
@@ -277,6 +278,23 @@ void TestKIVProcessGroupWidgetFiles::manualRanks()
     if (changed)
         QVERIFY(saved.contains(QStringLiteral("<manual>%1</manual>").arg(expression))
                 || (expression.isEmpty() && saved.contains(QStringLiteral("<manual/>"))));
+}
+
+// A reader would turn them into line feeds, so that a saved file named
+// another group.
+void TestKIVProcessGroupWidgetFiles::carriageReturnsComeBack()
+{
+    GroupPanelSession s;
+    const QString name = QStringLiteral("a\rb\r\nc");
+    QVERIFY(s.panel->Saveable::load(document(QStringLiteral(
+            "<manual>x&#13;y</manual><group><name>a&#13;b&#13;&#10;c</name>"
+            "<processes>1</processes></group>"))));
+    QVERIFY(s.row(name));
+    const QString saved = s.panel->Saveable::save();
+    QVERIFY(s.panel->Saveable::load(saved));
+    QCOMPARE(s.rows(), (QStringList{"All:0-7", name + ":1"}));
+    QCOMPARE(s.panel->Saveable::save(), saved);
+    QVERIFY(saved.contains(QStringLiteral("<manual>x&#13;y</manual>")));
 }
 
 void TestKIVProcessGroupWidgetFiles::automaticRowsAreNotWritten()
