@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Session &s = session();
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    const QString text = QString::fromUtf8(bytes);
+    const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
 
     // From a session file.
     std::unique_ptr<KIVProcessGroupWidget> panel = freshPanel();

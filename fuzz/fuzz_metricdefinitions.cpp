@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         checkForms(received, written(received));
 
     // As a definition file.
-    const QString text = QString::fromUtf8(bytes);
+    const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
     MetricDefinitions definitions;
     if (!readFile(text, definitions))
         return 0;
