@@ -56,7 +56,8 @@ QString describe(const Breakpoint *point)
     if (point->getType() == SimpleBreakpoint::TRACEPOINT)
         text += QStringLiteral(" v=%1 n=%2").arg(point->getVariables().join(QLatin1Char('|')),
                                                   point->getBreakpointName());
-    if (point->isHitCountLimited())
+    // A watchpoint takes the limits an element gives but is saved without.
+    if (point->isHitCountLimited() && point->getType() != SimpleBreakpoint::WATCHPOINT)
         text += QStringLiteral(" h=%1:%2:%3")
                     .arg(point->startAfter())
                     .arg(point->triggerEvery())
