@@ -114,12 +114,16 @@ void loadAs(const QString &text, BreakpointModel::SaveMode mode, SimpleBreakpoin
     model.loadWithoutCheckingKey(text, mode, kind);
     // A file keeps its own kind only (an element of it may name another).
     const SimpleBreakpoint::Type kept = mode == BreakpointModel::FILE ? kind : SimpleBreakpoint::ALL;
-    const QStringList loaded = described(model, kept);
+    // Two that differ only in what the file form does not save (a
+    // watchpoint's limits) are one after a reading of the saved text.
+    QStringList loaded = described(model, kept);
+    loaded.removeDuplicates();
     const QString saved = model.save(mode, kind);
     model.clear(false, true, SimpleBreakpoint::ALL);
     fuzz::check(model.loadWithoutCheckingKey(saved, mode, kind), "a saved document loads",
                 saved);
-    const QStringList again = described(model, kept);
+    QStringList again = described(model, kept);
+    again.removeDuplicates();
     fuzz::check(again == loaded, "a saved document loads back to the same breakpoints",
                 loaded.join(QLatin1Char('\n')) + QLatin1Char('\n') + saved,
                 again.join(QLatin1Char('\n')));
