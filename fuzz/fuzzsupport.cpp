@@ -7,6 +7,11 @@
 
 namespace {
 
+// Set while the program starts, before the first input: a plain pointer,
+// constant-initialised, so that the order of the objects that set it does
+// not matter.
+fuzz::ApplicationMaker applicationMaker = nullptr;
+
 // The readers log what they refuse; at some ten thousand inputs a second
 // that would be most of the work. A fatal message still aborts (Qt does so
 // after the handler), which the fuzzer reports.
@@ -23,13 +28,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static int argc = 1;
     static char name[] = "strix-fuzz";
     static char *argv[] = {name, nullptr};
-    static QCoreApplication *const app = new QCoreApplication(argc, argv);
+    if (applicationMaker && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QCoreApplication *const app
+        = applicationMaker ? applicationMaker(argc, argv) : new QCoreApplication(argc, argv);
     Q_UNUSED(app)
     qInstallMessageHandler(quiet);
     return 0;
 }
 
 namespace fuzz {
+
+Application::Application(ApplicationMaker maker)
+{
+    applicationMaker = maker;
+}
 
 void fail(const QString &property, const QString &expected, const QString &got)
 {

@@ -192,6 +192,23 @@ QString Saveable::save()
     return text;
 }
 
+bool Saveable::isXmlText(const QString &text)
+{
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const ushort u = text.at(i).unicode();
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xfffe || u == 0xffff)
+            return false;
+        if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(u))
+            return false;
+    }
+    return true;
+}
+
 bool Saveable::strToBool(const QString &value)
 {
     return value == QLatin1String("yes") || value == QLatin1String("true");

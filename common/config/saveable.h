@@ -60,6 +60,13 @@ public:
     bool load(const QString &xml);
     QString save();
 
+    // Whether a document written by save() keeps every character of the
+    // text. XML has no form for most control characters, U+FFFE, U+FFFF
+    // nor a lone surrogate: the writer leaves them out or a file cannot
+    // hold them, though the reader takes them. An object refuses a document
+    // whose values it could not save as they were read.
+    static bool isXmlText(const QString &text);
+
     // The debugger's flag reader: true exactly for "yes" or "true".
     static bool strToBool(const QString &value);
     static QString boolToStr(bool value);

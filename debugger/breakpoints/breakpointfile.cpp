@@ -13,7 +13,9 @@
 // tracepoints have "filename", "line", "function", "fullpath", "pending",
 // "startafter" "triggerevery" "stopafter" when the hit count is limited, and
 // tracepoints "variables" and "displayname". "group" is read as the older
-// name of "appliesto"; "filename" and "pending" are never read.
+// name of "appliesto"; "filename" and "pending" are never read. A document
+// that is no XML, or whose values read hold a character XML cannot carry
+// (which a save would leave out), is refused and changes nothing.
 
 #include "breakpointmodel.h"
 
@@ -49,6 +51,21 @@ QString kindWord(SimpleBreakpoint::Type type)
 int toNumber(const QString &text)
 {
     return text.toInt();
+}
+
+// Whether every text the reader takes from the element could be saved as
+// it is: a character XML has no form for would be left out of the saved
+// condition, path or name.
+bool savesAsRead(const QDomElement &element)
+{
+    static const char *const texts[] = {"group", "appliesto", "condition", "fullpath",
+                                        "function", "language", "scope", "type",
+                                        "variables", "displayname", "watchpoint_type"};
+    for (const char *name : texts) {
+        if (!Saveable::isXmlText(element.attribute(QLatin1String(name))))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -190,9 +207,20 @@ bool BreakpointModel::loadFromXml(const QDomElement &parent, bool fromLastSessio
     if (parent.isNull())
         return false;
 
+    const QString name = saveMode == SESSION ? kBreakpoint : kindWord(saveType);
+    // A value that could not be saved as it was read refuses the document,
+    // before the breakpoints it would replace are gone.
+    for (QDomElement element = parent.firstChildElement(); !name.isEmpty() && !element.isNull();
+         element = element.nextSiblingElement()) {
+        if (element.tagName().toLower() == name && !savesAsRead(element)) {
+            qWarning("Unable to read the breakpoints: a value holds a character that XML cannot"
+                     " carry");
+            return false;
+        }
+    }
+
     clear(true, true, saveType);
 
-    const QString name = saveMode == SESSION ? kBreakpoint : kindWord(saveType);
     if (name.isEmpty())
         return true;
     for (QDomElement element = parent.firstChildElement(); !element.isNull();

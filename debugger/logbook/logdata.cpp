@@ -181,7 +181,10 @@ void LogData::readXmlAttributes(QXmlStreamAttributes &attributes)
 }
 
 // Any payload element of a real type is taken, whatever the "type"
-// attribute says; "Unknown" is not.
+// attribute says; "Unknown" is not. A "type" that names no payload (0, a
+// number outside the table, none at all) takes the payload's: the writer
+// names the payload element after the type, and would otherwise write one
+// that no reader takes.
 bool LogData::readXmlElement(const QString &name, QXmlStreamReader &reader)
 {
     if (LogbookEvent::readXmlElement(name, reader))
@@ -189,6 +192,8 @@ bool LogData::readXmlElement(const QString &name, QXmlStreamReader &reader)
     const Type payloadType = typeFromTag(name);
     if (payloadType == Unknown)
         return false;
+    if (tableIndex(mType) == Unknown)
+        mType = payloadType;
     firstLevelReadXml(name, mData, reader);
     return true;
 }

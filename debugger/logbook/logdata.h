@@ -59,7 +59,8 @@ public:
     const QVariant &data() const { return mData; }
 
     //   <data-event ... type="3"><Locals>one value</Locals></data-event>
-    // The payload element of any real type is taken, whatever "type" says.
+    // The payload element of any real type is taken, whatever "type" says;
+    // a "type" that names no payload becomes the payload's.
     void writeXmlAttributes(QXmlStreamWriter &writer) const override;
     void writeXmlElements(QXmlStreamWriter &writer) const override;
     void readXmlAttributes(QXmlStreamAttributes &attributes) override;

@@ -26,6 +26,44 @@ const QString groupFileFilter()
 {
     return KIVProcessGroupWidget::tr("Group File (*.kgf)");
 }
+
+// Whether the names and the relabelling expression of the document could be
+// saved as they are read: a character XML cannot carry would be left out of
+// the saved file, which would then name other groups.
+bool savesAsRead(const QDomElement &root)
+{
+    for (QDomElement child = root.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        const QString tag = child.tagName().toLower();
+        if (tag == QLatin1String("manual") && !Saveable::isXmlText(child.text()))
+            return false;
+        if (tag != QLatin1String("group"))
+            continue;
+        for (QDomElement field = child.firstChildElement(); !field.isNull();
+             field = field.nextSiblingElement()) {
+            if (field.tagName().toLower() == QLatin1String("name")
+                && !Saveable::isXmlText(field.text()))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A reader turns a carriage return in text into a line feed; written as a
+// character reference it comes back as it was.
+void writeTextElement(QXmlStreamWriter &writer, const QString &name, const QString &text)
+{
+    writer.writeStartElement(name);
+    int start = 0;
+    for (int cr = text.indexOf(QLatin1Char('\r')); cr >= 0;
+         cr = text.indexOf(QLatin1Char('\r'), start)) {
+        writer.writeCharacters(text.mid(start, cr - start));
+        writer.writeEntityReference(QStringLiteral("#13"));
+        start = cr + 1;
+    }
+    writer.writeCharacters(text.mid(start));
+    writer.writeEndElement();
+}
 } // namespace
 
 // groups := colorcount viewmode [manual] { group }
@@ -47,13 +85,13 @@ void KIVProcessGroupWidget::saveToXml(QXmlStreamWriter &writer, bool)
     writer.writeTextElement(QStringLiteral("colorcount"), QString::number(groupColorCount));
     writer.writeTextElement(QStringLiteral("viewmode"), getCurrentViewAsString());
     if (mRanksChanged)
-        writer.writeTextElement(QStringLiteral("manual"), mManualRanksExpression);
+        writeTextElement(writer, QStringLiteral("manual"), mManualRanksExpression);
     for (int i = 1; i < getNumRows(); ++i) {
         const PListRow *row = getRow(i);
         if (row->isAutoAdded())
             continue;
         writer.writeStartElement(QStringLiteral("group"));
-        writer.writeTextElement(QStringLiteral("name"), row->getName());
+        writeTextElement(writer, QStringLiteral("name"), row->getName());
         writer.writeTextElement(QStringLiteral("color"), QString::number(row->getRowColor().rgb()));
         writer.writeTextElement(QStringLiteral("processes"), row->getItems().toPaddedString(0));
         writer.writeEndElement();
@@ -67,8 +105,14 @@ void KIVProcessGroupWidget::saveToXml(QXmlStreamWriter &writer, bool)
 // are skipped; numbers that do not read count as 0. Groups are read only
 // in a session of two or more processes, and replace every group but the
 // first; the breakpoints are set again against the groups as they are then.
+// A document whose group names or relabelling expression hold a character
+// XML cannot carry is refused and changes nothing.
 bool KIVProcessGroupWidget::loadFromXml(const QDomElement &element, bool)
 {
+    if (!savesAsRead(element)) {
+        qWarning("Unable to read the groups: a name holds a character that XML cannot carry");
+        return false;
+    }
     // A load of the file menu still running ends first.
     if (mLoad) {
         runLoad(-1);
@@ -339,6 +383,12 @@ void KIVProcessGroupWidget::loadGroupFile(const QString &path)
     if (root.tagName() != getKey()) {
         qWarning("Unable to read the group file \"%s\": the root element is \"%s\"",
                  qPrintable(path), qPrintable(root.tagName()));
+        return;
+    }
+    if (!savesAsRead(root)) {
+        qWarning("Unable to read the group file \"%s\": a name holds a character that XML"
+                 " cannot carry",
+                 qPrintable(path));
         return;
     }
     if (mLoad) {

@@ -387,6 +387,10 @@ bool Metric::readXMLMetricDisplayElements(QXmlStreamReader &reader, QString *err
         for (const Text &text : texts) {
             if (name == latin(text.element)) {
                 this->*text.field = reader.readElementText().trimmed();
+                // An empty element is display units all the same: only a
+                // metric without one takes its units.
+                if (text.field == &Metric::m_displayUnits && m_displayUnits.isNull())
+                    m_displayUnits = QLatin1String("");
                 handled = true;
                 break;
             }
@@ -444,10 +448,10 @@ void Metric::writeMetricXML(QXmlStreamWriter &writer) const
 {
     writer.writeStartElement(latin(METRIC));
     writer.writeAttribute(latin(ID), m_id);
-    writer.writeTextElement(latin(ENABLED), m_enabledSetting);
-    writer.writeTextElement(latin(UNITS), m_units);
-    writer.writeTextElement(latin(DATA_TYPE), m_dataType);
-    writer.writeTextElement(latin(METRIC_DOMAIN), m_domain);
+    metricxml::writeTextElement(writer, latin(ENABLED), m_enabledSetting);
+    metricxml::writeTextElement(writer, latin(UNITS), m_units);
+    metricxml::writeTextElement(writer, latin(DATA_TYPE), m_dataType);
+    metricxml::writeTextElement(writer, latin(METRIC_DOMAIN), m_domain);
     writer.writeTextElement(latin(SPARSE), boolText(m_sparse));
     writer.writeTextElement(latin(ONE_PER_NODE), boolText(m_onePerNode));
     writer.writeTextElement(latin(BACKFILL), boolText(getBackfill()));
@@ -463,21 +467,21 @@ void Metric::writeMetricXML(QXmlStreamWriter &writer) const
     writer.writeEndElement();
 
     writer.writeStartElement(latin(DISPLAY));
-    writer.writeTextElement(latin(TYPE), m_displayType);
-    writer.writeTextElement(latin(DISPLAY_NAME), m_displayName);
-    writer.writeTextElement(latin(DESCRIPTION), m_description);
-    writer.writeTextElement(latin(COLOUR), m_graphColour);
+    metricxml::writeTextElement(writer, latin(TYPE), m_displayType);
+    metricxml::writeTextElement(writer, latin(DISPLAY_NAME), m_displayName);
+    metricxml::writeTextElement(writer, latin(DESCRIPTION), m_description);
+    metricxml::writeTextElement(writer, latin(COLOUR), m_graphColour);
     writer.writeTextElement(latin(SIGNIFICANT_FIGURES), QString::number(m_significantFigures));
     writer.writeTextElement(latin(DECIMAL_PLACES), QString::number(m_decimalPlaces));
     writer.writeTextElement(latin(DISPLAY_FACTOR), QString::number(m_displayFactor, 'g', 6));
-    writer.writeTextElement(latin(DISPLAY_UNITS), m_displayUnits);
+    metricxml::writeTextElement(writer, latin(DISPLAY_UNITS), m_displayUnits);
     writer.writeTextElement(latin(AUTO_DISPLAY_FACTOR), boolText(m_autoDisplayFactor));
     writer.writeTextElement(latin(BYTES_IN_SI), boolText(m_bytesInSI));
     writer.writeTextElement(latin(NORMALIZE_PERCENTAGES_TO_CORES_PER_PROCESS),
                             boolText(m_normalizePercentages));
     writer.writeTextElement(latin(CLAMP_PERCENTAGES), boolText(m_clampPercentages));
     writer.writeTextElement(latin(ACCUMULATE), boolText(m_accumulate));
-    writer.writeTextElement(latin(WIDGET_COLOUR), m_instructionsWidgetColour);
+    metricxml::writeTextElement(writer, latin(WIDGET_COLOUR), m_instructionsWidgetColour);
     if (!m_integralMetric.isEmpty()) {
         writer.writeEmptyElement(latin(REL));
         writer.writeAttribute(latin(TYPE), latin(INTEGRAL));

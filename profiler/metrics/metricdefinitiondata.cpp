@@ -111,7 +111,7 @@ void MetricDefinitionData::writeXml(QXmlStreamWriter &writer) const
         return;
     writer.writeStartElement(latin(DATA));
     writer.writeAttribute(latin(TYPE), typeToString(m_type));
-    writer.writeCharacters(m_value);
+    metricxml::writeText(writer, m_value);
     writer.writeEndElement();
 }
 

@@ -139,8 +139,8 @@ void MetricGroup::writeMetricGroupXML(QXmlStreamWriter &writer) const
 {
     writer.writeStartElement(latin(METRIC_GROUP));
     writer.writeAttribute(latin(ID), m_id);
-    writer.writeTextElement(latin(DISPLAY_NAME), m_displayName);
-    writer.writeTextElement(latin(DESCRIPTION), m_description);
+    metricxml::writeTextElement(writer, latin(DISPLAY_NAME), m_displayName);
+    metricxml::writeTextElement(writer, latin(DESCRIPTION), m_description);
     for (const QString &id : m_metricIds) {
         writer.writeEmptyElement(latin(METRIC));
         writer.writeAttribute(latin(REF), id);
@@ -205,12 +205,12 @@ void MetricSource::writeMetricSourceXML(QXmlStreamWriter &writer) const
 {
     writer.writeStartElement(latin(SOURCE));
     writer.writeAttribute(latin(ID), m_id);
-    writer.writeTextElement(latin(SHARED_LIBRARY), m_sharedLibrary);
+    metricxml::writeTextElement(writer, latin(SHARED_LIBRARY), m_sharedLibrary);
     for (const QString &preload : m_preloads)
-        writer.writeTextElement(latin(PRELOAD), preload);
+        metricxml::writeTextElement(writer, latin(PRELOAD), preload);
     writer.writeStartElement(latin(FUNCTION_LIST));
-    writer.writeTextElement(latin(PROFILING_START_FUNCTION_NAME), m_startFunction);
-    writer.writeTextElement(latin(PROFILING_STOP_FUNCTION_NAME), m_stopFunction);
+    metricxml::writeTextElement(writer, latin(PROFILING_START_FUNCTION_NAME), m_startFunction);
+    metricxml::writeTextElement(writer, latin(PROFILING_STOP_FUNCTION_NAME), m_stopFunction);
     writer.writeEndElement();
     m_data.writeXml(writer);
     writer.writeEndElement();

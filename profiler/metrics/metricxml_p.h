@@ -3,10 +3,11 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QString>
+#include <QXmlStreamWriter>
 
 class QXmlStreamReader;
 
-// Helpers the readers of the metric definition file share.
+// Helpers the readers and writers of the metric definition file share.
 namespace metricxml {
 
 inline QString tr(const char *text)
@@ -23,6 +24,27 @@ inline void setError(QString *error, const QString &message)
 inline QLatin1String latin(const char *text)
 {
     return QLatin1String(text);
+}
+
+// Text of the file. A reader turns a carriage return in text into a line
+// feed; written as a character reference it comes back as it was.
+inline void writeText(QXmlStreamWriter &writer, const QString &text)
+{
+    int start = 0;
+    for (int cr = text.indexOf(QLatin1Char('\r')); cr >= 0;
+         cr = text.indexOf(QLatin1Char('\r'), start)) {
+        writer.writeCharacters(text.mid(start, cr - start));
+        writer.writeEntityReference(QStringLiteral("#13"));
+        start = cr + 1;
+    }
+    writer.writeCharacters(text.mid(start));
+}
+
+inline void writeTextElement(QXmlStreamWriter &writer, QLatin1String name, const QString &text)
+{
+    writer.writeStartElement(name);
+    writeText(writer, text);
+    writer.writeEndElement();
 }
 
 // While a file is read on a worker thread its warnings are held back: true

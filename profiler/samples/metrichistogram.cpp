@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -333,7 +334,10 @@ namespace {
 inline void mergeInto(MetricHistogram::BinValue &into, int count, const SampleValue &min,
                       int minRank, const SampleValue &max, int maxRank)
 {
-    into.count += count;
+    // A block from a broken or hostile back end may hold counts near the
+    // field's range: their sum stays at its end instead of wrapping.
+    into.count = int(qBound<qint64>(std::numeric_limits<int>::min(), qint64(into.count) + count,
+                                    std::numeric_limits<int>::max()));
 
     if (min == into.min) {
         if (into.minRank < 0)

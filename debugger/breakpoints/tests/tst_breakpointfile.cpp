@@ -86,6 +86,9 @@ private slots:
     void countsElementsRead();
     void notXmlIsRefusedBeforeClearing_data();
     void notXmlIsRefusedBeforeClearing();
+    void unsavableTextIsRefusedBeforeClearing_data();
+    void unsavableTextIsRefusedBeforeClearing();
+    void whitespaceInTextIsSavedAsRead();
     void lastSessionGivesWay_data();
     void lastSessionGivesWay();
     void sessionDocument();
@@ -463,6 +466,68 @@ void tst_BreakpointFile::notXmlIsRefusedBeforeClearing()
     QVERIFY(m->model->loadWithoutCheckingKey(QStringLiteral("<other/>"), BreakpointModel::FILE,
                                            SimpleBreakpoint::TRACEPOINT));
     QCOMPARE(loaded(), before.mid(0, 2));
+}
+
+void tst_BreakpointFile::unsavableTextIsRefusedBeforeClearing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("elements");
+    const int file = BreakpointModel::FILE;
+    const int session = BreakpointModel::SESSION;
+    QTest::newRow("control character in a condition")
+        << file << int(SimpleBreakpoint::TRACEPOINT)
+        << QStringLiteral("<tracepoint appliesto=\"All\" fullpath=\"/s/t.c\" line=\"2\""
+                          " condition=\"a\x01" "b\"/>");
+    QTest::newRow("character reference in a condition")
+        << session << int(SimpleBreakpoint::BREAKPOINT)
+        << QStringLiteral("<breakpoint appliesto=\"All\" fullpath=\"/s/a.c\" line=\"3\""
+                          " condition=\"i&#7;\"/>");
+    QTest::newRow("zero in a path")
+        << file << int(SimpleBreakpoint::BREAKPOINT)
+        << QStringLiteral("<breakpoint appliesto=\"All\" fullpath=\"/s/") + QChar(0)
+            + QStringLiteral("a.c\" line=\"3\"/>");
+    QTest::newRow("non-character in a watched expression")
+        << file << int(SimpleBreakpoint::WATCHPOINT)
+        << QStringLiteral("<watchpoint appliesto=\"All\" condition=\"p") + QChar(0xfffe)
+            + QStringLiteral("\"/>");
+    QTest::newRow("escape in a tracepoint's name, second element")
+        << session << int(SimpleBreakpoint::BREAKPOINT)
+        << QStringLiteral("<breakpoint appliesto=\"All\" fullpath=\"/s/a.c\" line=\"3\"/>"
+                          "<Breakpoint type=\"tracepoint\" appliesto=\"All\" fullpath=\"/s/b.c\""
+                          " line=\"4\" displayname=\"t\x1b[0m\"/>");
+}
+
+// A save would leave the character out: the file is refused, as one that
+// is no XML, and the model keeps what it had.
+void tst_BreakpointFile::unsavableTextIsRefusedBeforeClearing()
+{
+    QFETCH(int, mode);
+    QFETCH(int, type);
+    QFETCH(QString, elements);
+    addExisting();
+    const QStringList before = loaded();
+    QSignalSpy removed(m->model.get(), &BreakpointModel::breakpointRemoved);
+    QVERIFY(!m->model->loadWithoutCheckingKey(document(elements), BreakpointModel::SaveMode(mode),
+                                            SimpleBreakpoint::Type(type)));
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(loaded(), before);
+}
+
+// Tabs, line ends and characters beyond the basic plane come back as they
+// were loaded.
+void tst_BreakpointFile::whitespaceInTextIsSavedAsRead()
+{
+    const QString text = document(QString::fromUtf8(
+        "<breakpoint appliesto=\"All\" fullpath=\"/s/\xF0\x9F\x98\x80.c\" line=\"3\""
+        " condition=\"a&#9;&lt;&#10;b&#13;\"/>"));
+    QVERIFY(m->model->loadWithoutCheckingKey(text, BreakpointModel::FILE, SimpleBreakpoint::BREAKPOINT));
+    const QStringList first = loaded();
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(m->model->getBreakpoints().at(0)->getCondition(), QStringLiteral("a\t<\nb\r"));
+    const QString saved = m->model->save(BreakpointModel::FILE, SimpleBreakpoint::BREAKPOINT);
+    QVERIFY(m->model->loadWithoutCheckingKey(saved, BreakpointModel::FILE, SimpleBreakpoint::BREAKPOINT));
+    QCOMPARE(loaded(), first);
 }
 
 void tst_BreakpointFile::lastSessionGivesWay_data()

@@ -367,7 +367,8 @@ void TestLogbookModel::badValuesRead()
     QCOMPARE(model.events().size(), 3);
     QCOMPARE(static_cast<const LogRawOutput *>(model.events().at(0))->data(), QByteArray("abc"));
     const auto *stacks = static_cast<const LogData *>(model.events().at(1));
-    QCOMPARE(stacks->type(), LogData::Unknown);
+    // A type that names no payload takes the payload's.
+    QCOMPARE(stacks->type(), LogData::Stacks);
     const auto *badStop = static_cast<const LogStop *>(model.events().at(2));
     QCOMPARE(badStop->stopReason(), LogStop::UnknownReason);
     QCOMPARE(badStop->threadUniqueId(), 0);

@@ -335,6 +335,8 @@ private slots:
     void pictureComesBackAsPicture();
     void payloadElementAndTypeAttribute();
     void typeZeroPayloadIsNotRead();
+    void typeNamingNoPayloadTakesThePayloads_data();
+    void typeNamingNoPayloadTakesThePayloads();
     void lastPayloadChildWins();
     void rawOutputWithoutBytesOrTextWritesNeither();
     void textXmlCannotCarryStillReadsBack();
@@ -603,6 +605,33 @@ void TestLogbookXml::typeZeroPayloadIsNotRead()
     const auto *data = static_cast<const LogData *>(read.get());
     QCOMPARE(data->type(), LogData::Unknown);
     QVERIFY(!data->data().isValid());
+}
+
+void TestLogbookXml::typeNamingNoPayloadTakesThePayloads_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::newRow("type 0") << " type=\"0\"";
+    QTest::newRow("no type") << "";
+    QTest::newRow("beyond the table") << " type=\"9\"";
+    QTest::newRow("not a number") << " type=\"locals\"";
+}
+
+// A file's event keeps its payload through a save and a reading.
+void TestLogbookXml::typeNamingNoPayloadTakesThePayloads()
+{
+    QFETCH(QString, attributes);
+    LogData event;
+    readInto(event, QStringLiteral("<data-event time=\"1\" ranks=\"0\"%1><Locals><string>x"
+                                   "</string></Locals></data-event>")
+                            .arg(attributes));
+    QCOMPARE(event.type(), LogData::Locals);
+    QCOMPARE(describeValue(event.data()), QStringLiteral("\"x\""));
+    const QString written = toXml(event);
+    auto read = readBack(written, QStringLiteral("data-event"));
+    const auto *data = static_cast<const LogData *>(read.get());
+    QCOMPARE(data->type(), LogData::Locals);
+    QCOMPARE(describeValue(data->data()), QStringLiteral("\"x\""));
+    QCOMPARE(toXml(*data), written);
 }
 
 void TestLogbookXml::lastPayloadChildWins()

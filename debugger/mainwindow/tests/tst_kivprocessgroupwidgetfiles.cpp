@@ -30,6 +30,7 @@ private slots:
     void oneProcessChangesNoGroup();
     void manualRanks_data();
     void manualRanks();
+    void carriageReturnsComeBack();
     void automaticRowsAreNotWritten();
     void breakpointsAreSetAgain();
     void saveAndLoadThroughTheMenu();
@@ -202,6 +203,12 @@ void TestKIVProcessGroupWidgetFiles::refusedDocumentsChangeNothing_data()
                                      "</colorcount></breakpoints>";
     QTest::newRow("root in capitals") << "<?xml version=\"1.0\"?><Groups><colorcount>3"
                                          "</colorcount></Groups>";
+    QTest::newRow("control characters in a group's name")
+            << document(QStringLiteral("<group><name>Work\x02\x11s</name><processes>4-7"
+                                       "</processes></group>"));
+    QTest::newRow("a zero in the relabelling expression")
+            << document(QStringLiteral("<manual>rank") + QChar(0)
+                        + QStringLiteral("</manual>"));
     QTest::newRow("entity declaration")
             << "<?xml version=\"1.0\"?><!DOCTYPE groups [<!ENTITY a \"aaaaaaaaaa\">]>"
                "<groups><colorcount>3</colorcount><group><name>&a;</name></group></groups>";
@@ -216,6 +223,17 @@ void TestKIVProcessGroupWidgetFiles::refusedDocumentsChangeNothing()
     QVERIFY(!s.panel->Saveable::load(text));
     QCOMPARE(s.panel->Saveable::save(), before);
     QCOMPARE(GroupPanelSession::groups(), s.rows());
+    // Nor from the file menu.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("refused.kgf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    s.panel->loadGroupFile(path);
+    QVERIFY(!s.panel->isLoading());
+    QCOMPARE(s.panel->Saveable::save(), before);
 }
 
 void TestKIVProcessGroupWidgetFiles::oneProcessChangesNoGroup()
@@ -260,6 +278,23 @@ void TestKIVProcessGroupWidgetFiles::manualRanks()
     if (changed)
         QVERIFY(saved.contains(QStringLiteral("<manual>%1</manual>").arg(expression))
                 || (expression.isEmpty() && saved.contains(QStringLiteral("<manual/>"))));
+}
+
+// A reader would turn them into line feeds, so that a saved file named
+// another group.
+void TestKIVProcessGroupWidgetFiles::carriageReturnsComeBack()
+{
+    GroupPanelSession s;
+    const QString name = QStringLiteral("a\rb\r\nc");
+    QVERIFY(s.panel->Saveable::load(document(QStringLiteral(
+            "<manual>x&#13;y</manual><group><name>a&#13;b&#13;&#10;c</name>"
+            "<processes>1</processes></group>"))));
+    QVERIFY(s.row(name));
+    const QString saved = s.panel->Saveable::save();
+    QVERIFY(s.panel->Saveable::load(saved));
+    QCOMPARE(s.rows(), (QStringList{"All:0-7", name + ":1"}));
+    QCOMPARE(s.panel->Saveable::save(), saved);
+    QVERIFY(saved.contains(QStringLiteral("<manual>x&#13;y</manual>")));
 }
 
 void TestKIVProcessGroupWidgetFiles::automaticRowsAreNotWritten()

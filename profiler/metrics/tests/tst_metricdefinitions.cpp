@@ -67,6 +67,7 @@ private slots:
     void repeatedGroupMerges();
     void sourcesAndGroups();
     void writeThenRead();
+    void carriageReturnsComeBack();
     void directoryOrderAndFirstNameWins();
     void failingFileKeepsOthers();
     void missingDirectoryIsEmpty();
@@ -380,6 +381,12 @@ void TestMetricDefinitions::unitsAndColoursByOrder_data()
         << "kB" << "" << "" << false;
     QTest::newRow("no display units take the units") << QByteArray("<units>s</units>") << "s"
                                                      << "" << "" << false;
+    QTest::newRow("empty display units stay empty")
+        << QByteArray("<units>s</units><display><displayUnits></displayUnits></display>") << ""
+        << "" << "" << false;
+    QTest::newRow("blank display units stay empty")
+        << QByteArray("<units>s</units><display><displayUnits> </displayUnits></display>") << ""
+        << "" << "" << false;
     QTest::newRow("colour before widget colour")
         << QByteArray("<display><colour>red</colour><widgetColour>blue</widgetColour></display>")
         << "" << "red" << "blue" << false;
@@ -541,6 +548,29 @@ void TestMetricDefinitions::writeThenRead()
         QCOMPARE(actual, expected);
     }
     QCOMPARE(copy.getMetricById("b")->getDisplayFactor(), 1048580.0);
+}
+
+// A reader would turn them into line feeds.
+void TestMetricDefinitions::carriageReturnsComeBack()
+{
+    MetricDefinitions original;
+    QVERIFY(readText(original, R"(<metricdefinitions>
+<metric id="m"><units>a&#13;b</units><source ref="s"><data type="text">x&#13;y</data></source>
+  <display><displayName>N&#13;&#10;M</displayName><description>d&#13;e</description></display></metric>
+<metricGroup id="g"><displayName>G&#13;H</displayName><metric ref="m"/></metricGroup>
+<source id="s"><sharedLibrary>l&#13;.so</sharedLibrary></source>
+</metricdefinitions>)"));
+    const Metric *metric = original.getMetricById(QStringLiteral("m"));
+    QVERIFY(metric);
+    QCOMPARE(metric->getDisplayName(), QStringLiteral("N\r\nM"));
+    const QByteArray text = written(original);
+    MetricDefinitions copy;
+    QVERIFY(readText(copy, text));
+    QCOMPARE(copy.getMetricById(QStringLiteral("m"))->getDisplayName(), QStringLiteral("N\r\nM"));
+    QCOMPARE(copy.getAllMetrics(), original.getAllMetrics());
+    QCOMPARE(copy.getGroups(), original.getGroups());
+    QCOMPARE(copy.getSources(), original.getSources());
+    QCOMPARE(written(copy), text);
 }
 
 void TestMetricDefinitions::directoryOrderAndFirstNameWins()

@@ -374,6 +374,12 @@ void tst_MetricHistogram::binMerge_data()
     QTest::newRow("empty other changes only the count")
         << bin(1, 2, 2, u(4), u(4)) << bin(0, -1, -1, SampleValue(), SampleValue())
         << bin(1, 2, 2, u(4), u(4));
+    QTest::newRow("counts past the largest stay at it")
+        << bin(1295307597, 2, 2, u(4), u(4)) << bin(1295307597, 2, 2, u(4), u(4))
+        << bin(2147483647, 2, 2, u(4), u(4));
+    QTest::newRow("counts past the smallest stay at it")
+        << bin(-2147483647, 2, 2, u(4), u(4)) << bin(-5, 2, 2, u(4), u(4))
+        << bin(-2147483647 - 1, 2, 2, u(4), u(4));
 }
 
 void tst_MetricHistogram::binMerge()
