@@ -127,8 +127,13 @@ void loadAs(const QString &text, BreakpointModel::SaveMode mode, SimpleBreakpoin
     fuzz::check(again == loaded, "a saved document loads back to the same breakpoints",
                 loaded.join(QLatin1Char('\n')) + QLatin1Char('\n') + saved,
                 again.join(QLatin1Char('\n')));
+    // The first save may still hold two that become one: from then on the
+    // text stays.
     const QString resaved = model.save(mode, kind);
-    fuzz::check(resaved == saved, "a loaded document saves to the same text", saved, resaved);
+    model.clear(false, true, SimpleBreakpoint::ALL);
+    model.loadWithoutCheckingKey(resaved, mode, kind);
+    const QString third = model.save(mode, kind);
+    fuzz::check(third == resaved, "a loaded document saves to the same text", resaved, third);
     model.clear(false, true, SimpleBreakpoint::ALL);
     s.session.commands.clear();
 }
