@@ -53,9 +53,15 @@ QString describe(const Breakpoint *point)
                             QString::number(int(point->getLanguage())));
     if (point->getType() == SimpleBreakpoint::WATCHPOINT)
         text += QStringLiteral(" w=%1 s=%2").arg(point->getWatchpointType()).arg(point->getScope());
-    if (point->getType() == SimpleBreakpoint::TRACEPOINT)
-        text += QStringLiteral(" v=%1 n=%2").arg(point->getVariables().join(QLatin1Char('|')),
+    // The file's list of variables is trimmed as a whole when read: blanks
+    // that begin the first or end the last expression do not come back.
+    if (point->getType() == SimpleBreakpoint::TRACEPOINT) {
+        QStringList variables;
+        for (const QString &variable : point->getVariables())
+            variables << variable.trimmed();
+        text += QStringLiteral(" v=%1 n=%2").arg(variables.join(QLatin1Char('|')),
                                                   point->getBreakpointName());
+    }
     // A watchpoint takes the limits an element gives but is saved without.
     if (point->isHitCountLimited() && point->getType() != SimpleBreakpoint::WATCHPOINT)
         text += QStringLiteral(" h=%1:%2:%3")
