@@ -113,10 +113,15 @@ public:
     bool loadFromXml(const QDomElement &, bool onlyAutoSave) override
     {
         loads << onlyAutoSave;
+        if (!watched.isEmpty())
+            watchedThere << QFile::exists(watched);
         return true;
     }
     void saveToXml(QXmlStreamWriter &writer, bool) override { writer.writeCharacters("x"); }
     QList<bool> loads;
+    // A file whose presence each load records.
+    QString watched;
+    QList<bool> watchedThere;
 };
 
 QString rowRanks(KIVProcessGroupWidget *groups, const QString &name)
@@ -320,15 +325,19 @@ void TestKIVMainGUILife::autoSaveFileIsReadOnceForAutoSaveObjects()
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(Saveable::saveSettings(false).toUtf8());
     out.close();
+    early.watched = name;
+    late.watched = name;
 
     mLogic->finishStartup();
     QCOMPARE(early.loads, QList<bool> {true});
     QCOMPARE(late.loads, QList<bool> {true});
     QVERIFY(manual.loads.isEmpty());
-    QVERIFY(!QFile::exists(name) || QFile(name).size() > 0);
-    // The session's own auto-save at the end of start-up wrote it anew;
-    // what was read was the old one, once.
-    QCOMPARE(early.loads.size(), 1);
+    // Gone before anything of it was loaded: a session that fails while it
+    // loads does not meet the file again.
+    QCOMPARE(early.watchedThere, QList<bool> {false});
+    QCOMPARE(late.watchedThere, QList<bool> {false});
+    // The session's own auto-save at the end of start-up writes it anew.
+    QTRY_VERIFY(QFile::exists(name) && QFile(name).size() > 0);
 }
 
 void TestKIVMainGUILife::changedRanksWaitForTheRelabelDialog()
