@@ -36,6 +36,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include "debugger/memory/pointerdetailsdialog.h"
@@ -115,6 +116,7 @@ public:
         loads << onlyAutoSave;
         if (!watched.isEmpty())
             watchedThere << QFile::exists(watched);
+        groupsAtLoad << VProcessGroup::getTotal();
         return true;
     }
     void saveToXml(QXmlStreamWriter &writer, bool) override { writer.writeCharacters("x"); }
@@ -122,7 +124,18 @@ public:
     // A file whose presence each load records.
     QString watched;
     QList<bool> watchedThere;
+    // The session's groups when each load came.
+    QList<int> groupsAtLoad;
 };
+
+// Programs of their own for each of the ranks.
+QStringList programsEach(int ranks)
+{
+    QStringList targets;
+    for (int i = 0; i < ranks; ++i)
+        targets << QStringLiteral("/bin/prog%1").arg(i);
+    return targets;
+}
 
 QString rowRanks(KIVProcessGroupWidget *groups, const QString &name)
 {
@@ -158,6 +171,8 @@ private slots:
     void coreModeChangesTheDocksOnce();
     void laterExecutableSplitsTheJob();
     void singleExecutableIsRemembered();
+    void manyExecutablesStartOverSeveralTurns();
+    void joiningProcessesFindTheStartDone();
     void restartAsks_data();
     void restartAsks();
     void changeAttachedUnchangedRestartsInAttachMode();
@@ -523,6 +538,47 @@ void TestKIVMainGUILife::laterExecutableSplitsTheJob()
     QCOMPARE(VProcessGroup::getGroup(QStringLiteral("a"))->key(), QStringLiteral("/bin/a"));
     QCOMPARE(VProcessGroup::getGroup(QStringLiteral("b"))->key(), QStringLiteral("/bin/b"));
     QCOMPARE(mLogic->targets().size(), 2);
+}
+
+void TestKIVMainGUILife::manyExecutablesStartOverSeveralTurns()
+{
+    Probe late(QStringLiteral("ProbeLate"), Saveable::LoadLate, true);
+    const int ranks = 80;
+    build(ranks, programsEach(ranks));
+    const QString name = mLogic->autoSaveSessionFileName(programsEach(ranks));
+    QVERIFY(!name.isEmpty());
+    {
+        QFile out(name);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(Saveable::saveSettings(false).toUtf8());
+    }
+    QSignalSpy complete(mLogic.get(), &MainGUI::sessionStartupComplete);
+    mLogic->finishStartup();
+    // The window is handed back before the groups are made.
+    QVERIFY(mLogic->isStartStepPending());
+    QVERIFY(VProcessGroup::getTotal() < ranks + 1);
+    QVERIFY(late.loads.isEmpty());
+    QCOMPARE(complete.count(), 0);
+
+    QTRY_VERIFY(!mLogic->isStartStepPending());
+    QCOMPARE(VProcessGroup::getTotal(), ranks + 1);
+    QCOMPARE(groups()->getNumRows(), ranks + 1);
+    QCOMPARE(rowRanks(groups(), QStringLiteral("prog17")), QStringLiteral("17"));
+    // What refers to the groups came once they were all there.
+    QCOMPARE(late.groupsAtLoad, QList<int> {ranks + 1});
+    QCOMPARE(complete.count(), 1);
+    QTRY_VERIFY(QFile::exists(name));
+}
+
+void TestKIVMainGUILife::joiningProcessesFindTheStartDone()
+{
+    const int ranks = 80;
+    build(ranks, programsEach(ranks));
+    mLogic->finishStartup();
+    QVERIFY(mLogic->isStartStepPending());
+    mLogic->finishStartup(CompactSet<int>());
+    QVERIFY(!mLogic->isStartStepPending());
+    QCOMPARE(VProcessGroup::getTotal(), ranks + 1);
 }
 
 void TestKIVMainGUILife::singleExecutableIsRemembered()
