@@ -7,6 +7,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/saveable.h"
 #include "common/dialogs/changeattachedprocesses.h"
+#include "common/mainwindow/autosavewriter.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/tests/sessionteardown.h"
@@ -336,6 +337,8 @@ void TestKIVMainGUILife::autoSaveFileIsReadOnceForAutoSaveObjects()
     build(4);
     const QString name = autoSaveFile();
     QVERIFY(!name.isEmpty());
+    // What an earlier session saved is on the disk first.
+    QTRY_VERIFY(!AutoSaveWriter::isPending(name));
     QFile out(name);
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(Saveable::saveSettings(false).toUtf8());
@@ -547,6 +550,7 @@ void TestKIVMainGUILife::manyExecutablesStartOverSeveralTurns()
     build(ranks, programsEach(ranks));
     const QString name = mLogic->autoSaveSessionFileName(programsEach(ranks));
     QVERIFY(!name.isEmpty());
+    QTRY_VERIFY(!AutoSaveWriter::isPending(name));
     {
         QFile out(name);
         QVERIFY(out.open(QIODevice::WriteOnly));
