@@ -102,10 +102,12 @@ int main(int argc, char **argv)
     dock->setEnabled(true);
 
     std::vector<double> times;
+    TurnTimes updates;
     for (int round = 0; round < rounds; ++round) {
         PhaseClock clock;
         dock->realUpdate();
         times.push_back(clock.wallMs());
+        updates.add(clock.wallMs(), clock.cpuMs());
     }
     std::sort(times.begin(), times.end());
     const double best = times.front();
@@ -119,12 +121,13 @@ int main(int argc, char **argv)
     }
 
     // Each notification arrives in a turn of its own; the longest counts.
-    double burst = 0;
+    TurnTimes notifications;
     for (int i = 0; i < 1000; ++i) {
         PhaseClock clock;
         dock->processesPlayed(CompactSet<int>(1 + 2 * (i % (count / 2))));
-        burst = std::max(burst, clock.wallMs());
+        notifications.add(clock.wallMs(), clock.cpuMs());
     }
+    const double burst = notifications.longestWallMs();
 
     // The peer: one pass over the state bytes, then the same actions.
     QAction peerPlay, peerPause, peerStep, peerBreakpoint;
@@ -148,7 +151,9 @@ int main(int argc, char **argv)
     std::printf("one realUpdate over %d ranks: best %.3f ms, median %.3f ms, worst %.3f ms "
                 "(plain state vector %.3f ms, ratio %.2f)\n",
                 count, best, median, worst, peer, peer > 0 ? median / peer : 0.0);
-    std::printf("longest of 1,000 notifications of a played rank: %.3f ms\n", burst);
+    std::printf("realUpdate rounds: %s\n", updates.text("round").c_str());
+    std::printf("1,000 notifications of a played rank: %s\n",
+                notifications.text("notification").c_str());
     // The worst round is usually the first, with cold caches.
     std::printf("realUpdate bound 10 ms (median): %s\n", median <= 10.0 ? "met" : "MISSED");
     std::printf("GUI thread bound 100 ms: %s\n",

@@ -21,7 +21,6 @@
 #include "cputime.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QVector>
 
@@ -92,18 +91,17 @@ int main(int argc, char **argv)
 
     BenchGui gui(*MainWindow::getWindow(), nullptr);
     gui.setRunning(true);
-    double longest = 0;
+    TurnTimes longest;
     PhaseClock clock;
     for (int p = 0; p < processes; ++p) {
-        QElapsedTimer turn;
-        turn.start();
+        PhaseClock turn;
         gui.receiveThreads(VProcess::at(p), lists[p].data(), false);
-        longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+        longest.add(turn.wallMs(), turn.cpuMs());
     }
     const double ours = clock.wallMs();
     std::printf("thread lists of %d processes over %d files (%d frames): %.2f ms wall, %.2f ms "
-                "CPU; longest list %.2f ms (goal 100 ms), %d buffers\n",
-                processes, files, frames, ours, clock.cpuMs(), longest,
+                "CPU; %s (goal 100 ms), %d buffers\n",
+                processes, files, frames, ours, clock.cpuMs(), longest.text("list").c_str(),
                 int(gui.lineBufferPaths().size()));
 
     PlainTable table;

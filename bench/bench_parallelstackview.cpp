@@ -100,13 +100,13 @@ int main(int argc, char **argv)
     CompactSet<int> all;
     all.insertRange(Range<int>(0, ranks));
     action->addRanks(all);
-    double longest = 0;
+    TurnTimes longest;
     PhaseClock fullClock;
     for (const auto &part : parts) {
         PhaseClock turn;
         action->responseReceived(nullptr, part.data());
         QCoreApplication::processEvents();
-        longest = std::max(longest, turn.wallMs());
+        longest.add(turn.wallMs(), turn.cpuMs());
     }
     // The last copy shown waits for no timer: the complete tree is shown
     // with the last answer.
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     const double fullMs = fullClock.wallMs();
     std::printf("full request: %d ranks, %d answers        wall %8.1f ms (goal 2000)\n", ranks,
                 answers, fullMs);
-    std::printf("longest answer (event-loop turn)          wall %8.1f ms (goal 100)\n", longest);
+    std::printf("answers as event-loop turns: %s (goal 100)\n", longest.text("answer").c_str());
     std::printf("peer: bare merge of the answers           wall %8.1f ms  ratio %.1f\n", peerMs,
                 fullMs / std::max(0.001, peerMs));
 
@@ -125,15 +125,20 @@ int main(int argc, char **argv)
     PhaseClock incrementalClock;
     view.psvResponseReceived(&incremental, nullptr, extra.data());
     const double incrementalMs = incrementalClock.wallMs();
+    const double incrementalCpuMs = incrementalClock.cpuMs();
     PhaseClock logClock;
     QCoreApplication::processEvents();
     const double logMs = logClock.wallMs();
+    const double logCpuMs = logClock.cpuMs();
     PhaseClock peerMergeClock;
     shown->merge(*extra, nullptr);
     const double peerMergeMs = peerMergeClock.wallMs();
-    std::printf("incremental merge and show                wall %8.1f ms (goal 50)\n",
-                incrementalMs);
-    std::printf("the next turn: the tree logged            wall %8.1f ms (goal 100)\n", logMs);
+    std::printf("incremental merge and show                wall %8.1f ms  cpu %8.1f ms "
+                "(goal 50)\n",
+                incrementalMs, incrementalCpuMs);
+    std::printf("the next turn: the tree logged            wall %8.1f ms  cpu %8.1f ms "
+                "(goal 100)\n",
+                logMs, logCpuMs);
     std::printf("peer: bare merge of one answer            wall %8.1f ms  ratio %.1f\n",
                 peerMergeMs, incrementalMs / std::max(0.001, peerMergeMs));
 

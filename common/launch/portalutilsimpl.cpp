@@ -225,6 +225,12 @@ FileSystemError PortalUtilsImpl::writeTextFile(QString filePath, QString data)
 
 FileSystemError PortalUtilsImpl::writeBinaryFile(QString filePath, QByteArray data)
 {
+    return writeFileOnThisHost(filePath, data);
+}
+
+FileSystemError PortalUtilsImpl::writeFileOnThisHost(const QString &filePath,
+                                                     const QByteArray &data)
+{
     // Through a link, the linked file is replaced and the link kept.
     const QFileInfo given(filePath);
     const QString target = given.isSymLink() ? given.symLinkTarget() : filePath;

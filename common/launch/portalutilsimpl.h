@@ -37,6 +37,8 @@ public:
     // readFile's work, callable on any thread of the host (a background
     // task reads a large input file this way, away from the GUI thread).
     static FileOperation readFileOnThisHost(const QString &filePath, bool text);
+    // writeBinaryFile's work, callable on any thread of the host.
+    static FileSystemError writeFileOnThisHost(const QString &filePath, const QByteArray &data);
 
 public slots:
     ASYNC void printToStdErr(QString str);

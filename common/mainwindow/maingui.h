@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -631,6 +632,20 @@ public:
     virtual void sessionStarting();
     virtual void createAllGroup();
     virtual ExitMonitor *createExitMonitor();
+    // The start of a large session goes on over turns of the event loop,
+    // so that the window is painted and takes input meanwhile. A queued step
+    // runs once the steps before it are done; one that answers false has
+    // more to do and runs again in a later turn, the later steps waiting.
+    // A step runs in the same turn as the one before, so a small session
+    // starts within one turn; one of its own turn starts a turn of its own
+    // once the start is spread over turns anyway.
+    enum StartStepTurn { StartStepSameTurn, StartStepOwnTurn };
+    void queueStartStep(std::function<bool()> step, StartStepTurn turn = StartStepSameTurn);
+    void runStartSteps();
+    bool isStartStepPending() const { return !mStartSteps.empty(); }
+    // Runs the steps still queued to their end now: what saves or ends the
+    // session sees it whole.
+    void finishStartSteps();
 
 signals:
     void refreshDocs();
@@ -689,6 +704,26 @@ protected:
     bool mBusyCursorShown = false;
     bool mOpenHelpAtFirstIdle = false;
     bool mFrameAdjust = true;
+
+private:
+    struct StartStep
+    {
+        std::function<bool()> run;
+        bool ownTurn = false;
+    };
+    // Drops the steps still queued: the session they start has gone.
+    void dropStartSteps();
+    void resumeStartStepsLater();
+
+    std::deque<StartStep> mStartSteps;
+    // Counts the drops, so that a step that ended the session is not run again.
+    quint64 mStartStepsDropped = 0;
+    bool mStartStepsRunning = false;
+    // A step of this start had more to do than one turn's share.
+    bool mStartStepsDeferred = false;
+    // A timer, not a posted call: the steps' turns are turns of their own,
+    // after what the step before posted (layouts, paints).
+    QTimer *mStartStepsResume = nullptr;
 
     // Session start-up sequence
 public:

@@ -104,8 +104,12 @@ void MainGUI::killSession(bool returnToWelcomePage)
     if (mWelcomePage)
         mWelcomePage->disableButtons();
     mInitialSessionText.clear();
-    if (mSessionStarted)
+    if (mSessionStarted) {
+        // A start still going on over turns ends first: what is saved is
+        // the whole session.
+        finishStartSteps();
         autoSaveSession();
+    }
     mSessionStarted = false;
     Singleton<OfflineSupport>::instance()->sessionToBeKilled();
 
@@ -183,6 +187,7 @@ void MainGUI::finishShutdown()
 
 void MainGUI::sessionEnding()
 {
+    dropStartSteps();
     if (mIdleWatcher) {
         delete mIdleWatcher;
         mIdleWatcher = nullptr;

@@ -10,6 +10,7 @@
 #include "common/editor/editormanager.h"
 #include "common/launch/portalutils.h"
 #include "common/errors/boxes/guiexceptionhandler.h"
+#include "common/mainwindow/autosavewriter.h"
 #include "common/mainwindow/exitmonitor.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/idlelabel.h"
@@ -29,6 +30,7 @@
 #include "common/utils/platformsupport.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/offlinesupport.h"
+#include "common/portal/localportal.h"
 #include "common/portal/portal.h"
 #include "common/portal/remotefileinfo.h"
 #include "common/run/kivrun.h"
@@ -58,6 +60,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -313,8 +316,14 @@ void MainGUI::autoSaveSession()
     const QString name = autoSaveSessionFileName();
     if (name.isNull())
         return;
-    // A session that cannot be written is only not restored next time.
-    portal->writeTextFile(name, Saveable::saveSettings(true));
+    // A session that cannot be written is only not restored next time. The
+    // synced write of this host's file goes to a worker; another host's is
+    // that host's work.
+    const QString text = Saveable::saveSettings(true);
+    if (qobject_cast<LocalPortal *>(portal))
+        AutoSaveWriter::write(name, text);
+    else
+        portal->writeTextFile(name, text);
 }
 
 void MainGUI::loadInitialSession(const QString &path)
@@ -467,22 +476,117 @@ void MainGUI::finishStartup()
             bar->update();
         mSessionStarted = true;
         sessionStarting();
-        emit sessionInitiated();
-        emit numProcsChanged(0, VProcess::getTotal());
-        emit sessionStartupComplete(mVSystem2);
-        mSessionStartTime = QDateTime::currentDateTime();
-        autoSaveSession();
-        // A scripted run goes on by itself once the session is at rest.
-        if (OfflineSupport::isAutoSessionControlEnabled(QStringLiteral("START")))
-            OfflineSupport::executeNotBusy(this, SLOT(continueInOfflineMode()));
     } catch (Exception *error) {
+        dropStartSteps();
         emit reportException(error);
         delete error;
+        return;
     }
+    // Announced once what sessionStarting left for later turns is done.
+    queueStartStep(
+            [this] {
+                emit sessionInitiated();
+                emit numProcsChanged(0, VProcess::getTotal());
+                emit sessionStartupComplete(mVSystem2);
+                mSessionStartTime = QDateTime::currentDateTime();
+                autoSaveSession();
+                // A scripted run goes on by itself once the session is at rest.
+                if (OfflineSupport::isAutoSessionControlEnabled(QStringLiteral("START")))
+                    OfflineSupport::executeNotBusy(this, SLOT(continueInOfflineMode()));
+                return true;
+            },
+            StartStepOwnTurn);
+    runStartSteps();
+}
+
+void MainGUI::queueStartStep(std::function<bool()> step, StartStepTurn turn)
+{
+    mStartSteps.push_back({std::move(step), turn == StartStepOwnTurn});
+}
+
+void MainGUI::runStartSteps()
+{
+    // Called again from a step, or before the turn the steps wait for:
+    // the run under way, or that turn's, goes on with them.
+    if (mStartStepsRunning || (mStartStepsResume && mStartStepsResume->isActive()))
+        return;
+    mStartStepsRunning = true;
+    const quint64 drops = mStartStepsDropped;
+    bool ranOne = false;
+    while (!mStartSteps.empty()) {
+        if (mStartSteps.front().ownTurn && ranOne && mStartStepsDeferred) {
+            resumeStartStepsLater();
+            break;
+        }
+        // Taken out while it runs: it may queue steps, or end the session
+        // and drop the queue.
+        StartStep step = std::move(mStartSteps.front());
+        mStartSteps.pop_front();
+        ranOne = true;
+        bool done = true;
+        try {
+            done = step.run();
+        } catch (Exception *error) {
+            // As before the steps: what failed ends the start there.
+            dropStartSteps();
+            emit reportException(error);
+            delete error;
+        }
+        if (drops != mStartStepsDropped)
+            break;
+        if (!done) {
+            mStartSteps.push_front(std::move(step));
+            mStartStepsDeferred = true;
+            resumeStartStepsLater();
+            break;
+        }
+    }
+    if (mStartSteps.empty())
+        mStartStepsDeferred = false;
+    mStartStepsRunning = false;
+}
+
+void MainGUI::resumeStartStepsLater()
+{
+    if (!mStartStepsResume) {
+        mStartStepsResume = new QTimer(this);
+        mStartStepsResume->setSingleShot(true);
+        mStartStepsResume->setInterval(0);
+        connect(mStartStepsResume, &QTimer::timeout, this, &MainGUI::runStartSteps);
+    }
+    mStartStepsResume->start();
+}
+
+void MainGUI::finishStartSteps()
+{
+    const quint64 drops = mStartStepsDropped;
+    while (!mStartSteps.empty() && drops == mStartStepsDropped) {
+        StartStep step = std::move(mStartSteps.front());
+        mStartSteps.pop_front();
+        try {
+            while (!step.run() && drops == mStartStepsDropped) {
+            }
+        } catch (Exception *error) {
+            dropStartSteps();
+            emit reportException(error);
+            delete error;
+        }
+    }
+    if (mStartSteps.empty())
+        mStartStepsDeferred = false;
+}
+
+void MainGUI::dropStartSteps()
+{
+    mStartSteps.clear();
+    mStartStepsDeferred = false;
+    ++mStartStepsDropped;
 }
 
 void MainGUI::finishStartup(const CompactSet<int> &added)
 {
+    // The processes that join find the start's groups whole.
+    finishStartSteps();
     Morphable::setGroupMode(true);
     const int total = VProcess::getTotal();
     emit numProcsChanged(total - int(added.totalSize()), total);

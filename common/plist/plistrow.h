@@ -4,6 +4,7 @@
 #include "common/utils/compactset.h"
 
 #include <QColor>
+#include <QFont>
 #include <QLineEdit>
 #include <QList>
 #include <QMap>
@@ -197,6 +198,11 @@ private:
     // Set while the row is one of its view's rows; its renames then reach
     // the view's name index.
     bool mListed = false;
+    // The summary text last measured, in the font it was measured in: a
+    // view of many rows measures all of them for every paint.
+    mutable QString mMeasuredSummary;
+    mutable QFont mMeasuredFont;
+    mutable int mMeasuredSummaryWidth = 0;
 
     friend class PListView;
 };

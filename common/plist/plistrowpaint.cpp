@@ -52,7 +52,14 @@ QString PListRow::getSummaryText(QString *uncut) const
 
 int PListRow::getSummaryTextWidth() const
 {
-    return QFontMetrics(font()).horizontalAdvance(getSummaryText());
+    const QString text = getSummaryText();
+    const QFont current = font();
+    if (text != mMeasuredSummary || current != mMeasuredFont || mMeasuredSummary.isNull()) {
+        mMeasuredSummaryWidth = QFontMetrics(current).horizontalAdvance(text);
+        mMeasuredSummary = text;
+        mMeasuredFont = current;
+    }
+    return mMeasuredSummaryWidth;
 }
 
 void PListRow::paintEvent(QPaintEvent *event)

@@ -772,8 +772,13 @@ private:
     void clearFilesAndLineBuffers();
     // A readable groups file, the root and workers groups, then one group
     // per executable of a job that runs several.
-    void createAutomaticGroups();
-    void createExecutableGroups();
+    // The groups of many executables are made over several turns: the
+    // step that makes them (a start step), or none when they are made.
+    std::function<bool()> createAutomaticGroups();
+    std::function<bool()> createExecutableGroups();
+    // The second phase of the start, once the groups are made: what refers
+    // to the groups and ranks, the configured breakpoints and expressions.
+    void sessionStartingWithGroups(const QString &autoSaved, bool autoSaveRead);
     // The ranks to the panel's row of the name when there is one, else to a
     // new group; the session group of that name is keyed by the target.
     void addToExecutableGroup(const QString &target, const ProcessRankSet &ranks);

@@ -8,9 +8,11 @@
 
 #include "common/config/kivconfig.h"
 #include "common/editor/editormanager.h"
+#include "common/mainwindow/autosavewriter.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/plist/kivprocessdetails.h"
+#include "common/portal/localportal.h"
 #include "common/portal/portal.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "debugger/control/gpudeviceview.h"
@@ -48,10 +50,83 @@
 #include "debugger/responses/watchaddedresponse.h"
 #include "debugger/session/vprocess.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The time a step of a large start takes of its turn: well below the
+// 100 ms a window may be held, with room for the turn's other work (the
+// logbook's and the window's layouts and paints).
+constexpr qint64 startSliceMs = 20;
+
+// The groups per executable still to be made, with the panel's layout and
+// painting held back until the last one is there, or the start is dropped.
+struct PendingGroups
+{
+    explicit PendingGroups(KIVProcessGroupWidget *groups)
+        : panel(groups)
+    {
+    }
+    ~PendingGroups() { release(); }
+    PendingGroups(const PendingGroups &) = delete;
+    PendingGroups &operator=(const PendingGroups &) = delete;
+
+    // Ordered by target; the ranks of each in process order. Neighbouring
+    // processes mostly run the same program: the last entry is tried first.
+    void sortByTarget()
+    {
+        ProcessRankSet *last = nullptr;
+        QString lastTarget;
+        const int total = VProcess::getTotal();
+        for (int i = 0; i < total; ++i) {
+            const VProcess *process = VProcess::at(i);
+            if (!process)
+                continue;
+            const QString target = process->getTarget();
+            if (!last || target != lastTarget) {
+                last = &byTarget[target];
+                lastTarget = target;
+            }
+            const int rank = process->getRank();
+            last->insertRange(Range<int>(rank, rank + 1));
+        }
+        next = byTarget.cbegin();
+        sorted = true;
+    }
+    void hold(KIVProcessGroupWidget *groups)
+    {
+        if (layoutHold)
+            return;
+        layoutHold = std::make_unique<KIVProcessGroupWidget::LayoutHold>(groups);
+        updatesWere = groups->updatesEnabled();
+        groups->setUpdatesEnabled(false);
+    }
+    // Laid out once, then painted.
+    void release()
+    {
+        if (!layoutHold)
+            return;
+        layoutHold.reset();
+        if (panel && updatesWere)
+            panel->setUpdatesEnabled(true);
+    }
+
+    QPointer<KIVProcessGroupWidget> panel;
+    std::map<QString, ProcessRankSet> byTarget;
+    std::map<QString, ProcessRankSet>::const_iterator next;
+    bool sorted = false;
+    std::unique_ptr<KIVProcessGroupWidget::LayoutHold> layoutHold;
+    bool updatesWere = true;
+};
+
+} // namespace
 
 void KIVMainGUI::initBreakpointWatchers()
 {
@@ -138,6 +213,10 @@ void KIVMainGUI::sessionStarting()
     mPluginManager->start();
 
     // First phase of the restore: what the session needs before its groups.
+    // A saved panel of many groups is loaded over several turns.
+    KIVProcessGroupWidget *groups = mGroupDockWindow ? mGroupDockWindow->getViewer() : nullptr;
+    if (groups)
+        groups->setLoadsInSteps(true);
     QString autoSaved;
     bool autoSaveRead = false;
     if (isInteractive()) {
@@ -146,7 +225,12 @@ void KIVMainGUI::sessionStarting()
         } else if (autoSessionsEnabled()) {
             Portal *portal = Portal::getSourceCodeReaderInstance();
             const QString name = autoSaveSessionFileName();
-            if (portal && !name.isEmpty() && portal->readTextFile(name, autoSaved) == 0) {
+            // This host's file may still be on its way to the disk: what was
+            // last given for it is what the file holds.
+            const bool pending = qobject_cast<LocalPortal *>(portal)
+                    && AutoSaveWriter::takePending(name, &autoSaved);
+            if (portal && !name.isEmpty()
+                && (pending || portal->readTextFile(name, autoSaved) == 0)) {
                 // Read once: a session that fails on it must not meet it again.
                 portal->removeFile(name);
                 autoSaveRead = true;
@@ -156,10 +240,38 @@ void KIVMainGUI::sessionStarting()
             }
         }
     }
+    if (groups) {
+        groups->setLoadsInSteps(false);
+        if (groups->isLoading()) {
+            QPointer<KIVProcessGroupWidget> panel(groups);
+            queueStartStep([panel, started = false]() mutable {
+                // From the next turn on, a slice per turn.
+                if (!std::exchange(started, true))
+                    return false;
+                return !panel || panel->continueLoadFor(startSliceMs);
+            });
+        }
+    }
 
-    if (VProcess::getTotal() >= 2)
-        createAutomaticGroups();
+    // Then the automatic groups, and what refers to the groups.
+    if (VProcess::getTotal() >= 2) {
+        queueStartStep([this, executables = std::function<bool()>(), begun = false]() mutable {
+            if (!std::exchange(begun, true))
+                executables = createAutomaticGroups();
+            return !executables || executables();
+        });
+    }
+    queueStartStep(
+            [this, autoSaved, autoSaveRead] {
+                sessionStartingWithGroups(autoSaved, autoSaveRead);
+                return true;
+            },
+            StartStepOwnTurn);
+    runStartSteps();
+}
 
+void KIVMainGUI::sessionStartingWithGroups(const QString &autoSaved, bool autoSaveRead)
+{
     // Second phase: what refers to the groups and ranks.
     KIVProcessGroupWidget *groups = mGroupDockWindow ? mGroupDockWindow->getViewer() : nullptr;
     if (groups && groups->isRanksChanged()) {
@@ -216,12 +328,12 @@ void KIVMainGUI::setSessionDocksEnabled(bool enabled)
     }
 }
 
-void KIVMainGUI::createAutomaticGroups()
+std::function<bool()> KIVMainGUI::createAutomaticGroups()
 {
     const KIVConfig *config = KIVConfig::getInstance();
     KIVProcessGroupWidget *groups = mGroupDockWindow ? mGroupDockWindow->getViewer() : nullptr;
     if (!config || !groups)
-        return;
+        return {};
     if (!config->isRootWorkersGroupsEnabled()) {
         // The configured groups file, as written: it wins over the groups
         // per executable.
@@ -230,7 +342,7 @@ void KIVMainGUI::createAutomaticGroups()
         QString text;
         if (!file.isEmpty() && portal && portal->readTextFile(file, text) == 0) {
             groups->load(text);
-            return;
+            return {};
         }
     } else if (mSessionTargets.size() == 1 && VProcess::getVProcessByRank(0)) {
         const ProcessRankSet workers = VProcess::getAllRanks().subtracted(ProcessRankSet(0));
@@ -238,38 +350,46 @@ void KIVMainGUI::createAutomaticGroups()
         groups->addOrReplaceGroup(tr("Workers"), workers, true);
     }
     if (mSessionTargets.size() >= 2)
-        createExecutableGroups();
+        return createExecutableGroups();
+    return {};
 }
 
-void KIVMainGUI::createExecutableGroups()
+std::function<bool()> KIVMainGUI::createExecutableGroups()
 {
     KIVProcessGroupWidget *groups = mGroupDockWindow ? mGroupDockWindow->getViewer() : nullptr;
     if (!groups)
-        return;
-    // Ordered by target; the ranks of each in process order. Neighbouring
-    // processes mostly run the same program: the last entry is tried first.
-    std::map<QString, ProcessRankSet> byTarget;
-    ProcessRankSet *last = nullptr;
-    QString lastTarget;
-    const int total = VProcess::getTotal();
-    for (int i = 0; i < total; ++i) {
-        const VProcess *process = VProcess::at(i);
-        if (!process)
-            continue;
-        const QString target = process->getTarget();
-        if (!last || target != lastTarget) {
-            last = &byTarget[target];
-            lastTarget = target;
+        return {};
+    // A job of a thousand programs would hold the window for long: past a
+    // few, made within the turn that found them, the ranks are sorted by
+    // program from the next turn on and the groups made a slice per turn,
+    // the panel neither laid out nor painted until the last one is there.
+    constexpr size_t slice = 32;
+    auto pending = std::make_shared<PendingGroups>(groups);
+    const bool atOnce = mSessionTargets.size() <= slice;
+    return [this, pending, started = atOnce]() mutable {
+        if (!std::exchange(started, true))
+            return false;
+        KIVProcessGroupWidget *groups =
+                mGroupDockWindow ? mGroupDockWindow->getViewer() : nullptr;
+        if (!groups || groups != pending->panel)
+            return true;
+        QElapsedTimer clock;
+        clock.start();
+        if (!pending->sorted)
+            pending->sortByTarget();
+        pending->hold(groups);
+        for (size_t made = 0; pending->next != pending->byTarget.cend(); ++made) {
+            if (made >= slice && clock.elapsed() >= startSliceMs)
+                return false;
+            const auto &entry = *pending->next++;
+            const QString name = VProcessGroup::getGroupNameForExecutable(entry.first);
+            groups->addOrReplaceGroup(name, entry.second, false);
+            if (VProcessGroup *group = VProcessGroup::getGroup(name))
+                group->setKey(entry.first);
         }
-        const int rank = process->getRank();
-        last->insertRange(Range<int>(rank, rank + 1));
-    }
-    for (const auto &entry : byTarget) {
-        const QString name = VProcessGroup::getGroupNameForExecutable(entry.first);
-        groups->addOrReplaceGroup(name, entry.second, false);
-        if (VProcessGroup *group = VProcessGroup::getGroup(name))
-            group->setKey(entry.first);
-    }
+        pending->release();
+        return true;
+    };
 }
 
 void KIVMainGUI::sessionEnding()

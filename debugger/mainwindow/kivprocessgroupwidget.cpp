@@ -376,7 +376,8 @@ KIVProcessGroupWidget::LayoutHold::LayoutHold(KIVProcessGroupWidget *panel)
 
 KIVProcessGroupWidget::LayoutHold::~LayoutHold()
 {
-    mPanel->releaseLayoutHold();
+    if (mPanel)
+        mPanel->releaseLayoutHold();
 }
 
 void KIVProcessGroupWidget::releaseLayoutHold()

@@ -59,6 +59,27 @@ public:
     // over several turns of the event loop; isLoading() holds until then.
     void loadGroupFile(const QString &path);
     bool isLoading() const;
+    // While set, loadFromXml loads a few groups at once as ever, but of
+    // more only begins the load, as a file's load: the session's start then
+    // runs it on over several turns with continueLoadFor.
+    void setLoadsInSteps(bool on) { mLoadsInSteps = on; }
+    // Runs the load under way for about the given time; true once none is.
+    bool continueLoadFor(qint64 budgetMs);
+
+    // Holds the view's layout back while a change of many rows runs, and
+    // lays it out once at the end (nested holds end with the outermost).
+    // A hold may outlive the panel.
+    class LayoutHold
+    {
+    public:
+        explicit LayoutHold(KIVProcessGroupWidget *panel);
+        ~LayoutHold();
+        LayoutHold(const LayoutHold &) = delete;
+        LayoutHold &operator=(const LayoutHold &) = delete;
+
+    private:
+        QPointer<KIVProcessGroupWidget> mPanel;
+    };
 
 signals:
     void groupAdded();
@@ -157,20 +178,6 @@ private:
         QString view;
     };
 
-    // Holds the view's layout back while a change of many rows runs, and
-    // lays it out once at the end (nested holds end with the outermost).
-    class LayoutHold
-    {
-    public:
-        explicit LayoutHold(KIVProcessGroupWidget *panel);
-        ~LayoutHold();
-        LayoutHold(const LayoutHold &) = delete;
-        LayoutHold &operator=(const LayoutHold &) = delete;
-
-    private:
-        KIVProcessGroupWidget *mPanel;
-    };
-
     // A new row of the name and ranks, selected, with one processAdded.
     void makeGroup(const QString &name, const ProcessRankSet &ranks);
     void setProcessState(int index, int state);
@@ -205,6 +212,7 @@ private:
     bool mRepaintDue = false;
     int mResets = 0;
     std::unique_ptr<GroupLoad> mLoad;
+    bool mLoadsInSteps = false;
     QPointer<VProcessGroup> mLastGroup;
 
     // Shared by every panel; GUI thread only.

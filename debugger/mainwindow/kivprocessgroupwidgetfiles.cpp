@@ -119,7 +119,31 @@ bool KIVProcessGroupWidget::loadFromXml(const QDomElement &element, bool)
         finishLoad();
     }
     beginLoad(element);
+    if (mLoadsInSteps) {
+        constexpr int fewGroups = 32;
+        int groups = 0;
+        for (QDomElement child = element.firstChildElement(QStringLiteral("group"));
+             !child.isNull() && groups <= fewGroups;
+             child = child.nextSiblingElement(QStringLiteral("group")))
+            ++groups;
+        if (groups > fewGroups) {
+            mLoad->document = element.ownerDocument();
+            setEnabled(false);
+            setUpdatesEnabled(false);
+            return true;
+        }
+    }
     runLoad(-1);
+    finishLoad();
+    return true;
+}
+
+bool KIVProcessGroupWidget::continueLoadFor(qint64 budgetMs)
+{
+    if (!mLoad)
+        return true;
+    if (!runLoad(budgetMs))
+        return false;
     finishLoad();
     return true;
 }

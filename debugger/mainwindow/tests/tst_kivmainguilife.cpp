@@ -7,6 +7,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/saveable.h"
 #include "common/dialogs/changeattachedprocesses.h"
+#include "common/mainwindow/autosavewriter.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/tests/sessionteardown.h"
@@ -43,6 +44,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include "debugger/memory/pointerdetailsdialog.h"
@@ -120,11 +122,28 @@ public:
     bool loadFromXml(const QDomElement &, bool onlyAutoSave) override
     {
         loads << onlyAutoSave;
+        if (!watched.isEmpty())
+            watchedThere << QFile::exists(watched);
+        groupsAtLoad << VProcessGroup::getTotal();
         return true;
     }
     void saveToXml(QXmlStreamWriter &writer, bool) override { writer.writeCharacters("x"); }
     QList<bool> loads;
+    // A file whose presence each load records.
+    QString watched;
+    QList<bool> watchedThere;
+    // The session's groups when each load came.
+    QList<int> groupsAtLoad;
 };
+
+// Programs of their own for each of the ranks.
+QStringList programsEach(int ranks)
+{
+    QStringList targets;
+    for (int i = 0; i < ranks; ++i)
+        targets << QStringLiteral("/bin/prog%1").arg(i);
+    return targets;
+}
 
 QString rowRanks(KIVProcessGroupWidget *groups, const QString &name)
 {
@@ -161,6 +180,8 @@ private slots:
     void coreModeChangesTheDocksOnce();
     void laterExecutableSplitsTheJob();
     void singleExecutableIsRemembered();
+    void manyExecutablesStartOverSeveralTurns();
+    void joiningProcessesFindTheStartDone();
     void restartAsks_data();
     void restartAsks();
     void changeAttachedUnchangedRestartsInAttachMode();
@@ -358,19 +379,25 @@ void TestKIVMainGUILife::autoSaveFileIsReadOnceForAutoSaveObjects()
     build(4);
     const QString name = autoSaveFile();
     QVERIFY(!name.isEmpty());
+    // What an earlier session saved is on the disk first.
+    QTRY_VERIFY(!AutoSaveWriter::isPending(name));
     QFile out(name);
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(Saveable::saveSettings(false).toUtf8());
     out.close();
+    early.watched = name;
+    late.watched = name;
 
     mLogic->finishStartup();
     QCOMPARE(early.loads, QList<bool> {true});
     QCOMPARE(late.loads, QList<bool> {true});
     QVERIFY(manual.loads.isEmpty());
-    QVERIFY(!QFile::exists(name) || QFile(name).size() > 0);
-    // The session's own auto-save at the end of start-up wrote it anew;
-    // what was read was the old one, once.
-    QCOMPARE(early.loads.size(), 1);
+    // Gone before anything of it was loaded: a session that fails while it
+    // loads does not meet the file again.
+    QCOMPARE(early.watchedThere, QList<bool> {false});
+    QCOMPARE(late.watchedThere, QList<bool> {false});
+    // The session's own auto-save at the end of start-up writes it anew.
+    QTRY_VERIFY(QFile::exists(name) && QFile(name).size() > 0);
 }
 
 void TestKIVMainGUILife::changedRanksWaitForTheRelabelDialog()
@@ -556,6 +583,48 @@ void TestKIVMainGUILife::laterExecutableSplitsTheJob()
     QCOMPARE(VProcessGroup::getGroup(QStringLiteral("a"))->key(), QStringLiteral("/bin/a"));
     QCOMPARE(VProcessGroup::getGroup(QStringLiteral("b"))->key(), QStringLiteral("/bin/b"));
     QCOMPARE(mLogic->targets().size(), 2);
+}
+
+void TestKIVMainGUILife::manyExecutablesStartOverSeveralTurns()
+{
+    Probe late(QStringLiteral("ProbeLate"), Saveable::LoadLate, true);
+    const int ranks = 80;
+    build(ranks, programsEach(ranks));
+    const QString name = mLogic->autoSaveSessionFileName(programsEach(ranks));
+    QVERIFY(!name.isEmpty());
+    QTRY_VERIFY(!AutoSaveWriter::isPending(name));
+    {
+        QFile out(name);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(Saveable::saveSettings(false).toUtf8());
+    }
+    QSignalSpy complete(mLogic.get(), &MainGUI::sessionStartupComplete);
+    mLogic->finishStartup();
+    // The window is handed back before the groups are made.
+    QVERIFY(mLogic->isStartStepPending());
+    QVERIFY(VProcessGroup::getTotal() < ranks + 1);
+    QVERIFY(late.loads.isEmpty());
+    QCOMPARE(complete.count(), 0);
+
+    QTRY_VERIFY(!mLogic->isStartStepPending());
+    QCOMPARE(VProcessGroup::getTotal(), ranks + 1);
+    QCOMPARE(groups()->getNumRows(), ranks + 1);
+    QCOMPARE(rowRanks(groups(), QStringLiteral("prog17")), QStringLiteral("17"));
+    // What refers to the groups came once they were all there.
+    QCOMPARE(late.groupsAtLoad, QList<int> {ranks + 1});
+    QCOMPARE(complete.count(), 1);
+    QTRY_VERIFY(QFile::exists(name));
+}
+
+void TestKIVMainGUILife::joiningProcessesFindTheStartDone()
+{
+    const int ranks = 80;
+    build(ranks, programsEach(ranks));
+    mLogic->finishStartup();
+    QVERIFY(mLogic->isStartStepPending());
+    mLogic->finishStartup(CompactSet<int>());
+    QVERIFY(!mLogic->isStartStepPending());
+    QCOMPARE(VProcessGroup::getTotal(), ranks + 1);
 }
 
 void TestKIVMainGUILife::singleExecutableIsRemembered()
