@@ -1,6 +1,7 @@
 // Function and file look-ups over the tags and file tables, and the
 // completers of the file and function fields.
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/projectfiles/projectfileslookups.h"
 
 #include "platform/kiv-util/pathstring.h"
 
@@ -343,16 +344,8 @@ void ProjectFilesIndex::SearchTable::usePathTables(
 
 QString ProjectFilesIndex::SearchTable::canonicalPath(const QString &path) const
 {
-    const auto named = fileNameToDebuggerPath.constFind(path);
-    if (named != fileNameToDebuggerPath.cend())
-        return named.value();
-    if (debuggerToLocal.contains(path))
-        return path;
-    const auto byFileName = fileNameToDebuggerPath.constFind(PathString(path).fileName());
-    return byFileName != fileNameToDebuggerPath.cend()
-                    && PathString::fileNamesEqual(byFileName.value(), path)
-            ? byFileName.value()
-            : path;
+    return ProjectFilesLookups::canonicalDebuggerPath(fileNameToDebuggerPath, debuggerToLocal,
+                                                      path);
 }
 
 ProjectFilesIndex::SearchTable &ProjectFilesIndex::searchTable() const
