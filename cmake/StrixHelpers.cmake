@@ -162,6 +162,11 @@ function(strix_add_library)
         # caller is built position independent (Qt demands it), so the
         # address of a function stays one.
         target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1)
+    elseif(STRIX_SHARED_LIBS)
+        add_library(${target} SHARED ${srcs} ${ARG_SOURCES})
+        # No <target>_EXPORTS define: the objects compile as the static
+        # build's do and come from the same compiler cache.
+        set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
     else()
         add_library(${target} STATIC ${srcs} ${ARG_SOURCES})
     endif()

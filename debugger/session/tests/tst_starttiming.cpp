@@ -8,16 +8,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include <cstdlib>
-
 namespace {
-
-// The process-wide timer reads its setting once, before main(): this runs
-// ahead of every static constructor, so the timer starts switched on.
-__attribute__((constructor(101))) void switchSelfTimingOn()
-{
-    setenv("STRIX_TIME_SELF", "1", 1);
-}
 
 // The names of the timing events that end while it lives, in order, and any
 // complaint of the timer.
@@ -85,7 +76,8 @@ private slots:
 
 void TestStartTiming::initTestCase()
 {
-    // Without the setting nothing would be measured and every check passes.
+    // Without the setting (STRIX_TIME_SELF=1, which CTest sets) nothing
+    // would be measured and every check would pass.
     KIVTimer::masterTimer.eventStart("probe");
     QVERIFY(KIVTimer::masterTimer.hasEvent("probe"));
     KIVTimer::masterTimer.eventEnd("probe");
