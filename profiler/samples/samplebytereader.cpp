@@ -663,6 +663,42 @@ struct SampleByteReader::Impl
         return recent ? internRecent(bytes, size, recent, latin1, true)
                       : intern(bytes, size, latin1);
     }
+    // A line metric's name (plain ASCII bytes), as a string of this
+    // reader's own rather than the shared interned one: every node holds
+    // one, and a string that the other reading threads hold too has its
+    // count raised by all of them at once, which doubled the processor time
+    // of a profile's load on eight threads. Metric names are compared by
+    // their text, so nothing needs them shared. Past a few dozen distinct
+    // names they are interned as other texts are.
+    std::vector<std::pair<QByteArray, QString>> metricNames;
+    const QString &metricName(const char *bytes, int size, Recent *recent = nullptr)
+    {
+        if (recent && !recent->text.isNull() && recent->bytes.size() == size
+            && std::memcmp(recent->bytes.constData(), bytes, size_t(size)) == 0)
+            return recent->text;
+        const QString *found = nullptr;
+        for (const auto &known : metricNames) {
+            if (known.first.size() == size
+                && std::memcmp(known.first.constData(), bytes, size_t(size)) == 0) {
+                found = &known.second;
+                break;
+            }
+        }
+        if (!found) {
+            constexpr size_t ownNames = 64;
+            if (metricNames.size() >= ownNames)
+                return internPlain(bytes, size, recent);
+            metricNames.emplace_back(QByteArray(bytes, size), QString::fromLatin1(bytes, size));
+            found = &metricNames.back().second;
+        }
+        if (recent) {
+            recent->bytes.resize(size);
+            std::memcpy(recent->bytes.data(), bytes, size_t(size));
+            recent->text = *found;
+            recent->quoteFree = !std::memchr(bytes, '"', size_t(size));
+        }
+        return *found;
+    }
     // A node's start tag as the writer spells it, read straight into the
     // node; false, with nothing read or changed, for any other spelling.
     bool writerNodeTag(LUMPSVModelItem *node, bool *empty);
@@ -1043,9 +1079,7 @@ void SampleByteReader::Impl::readNodeAttributes(LUMPSVModelItem *node)
         else
             continue;
         // A name is ASCII, so its text is its bytes.
-        metrics->setMetric(
-            intern(name + 3, size - 3, [&] { return QString::fromLatin1(name + 3, size - 3); }),
-            sampleValue(i));
+        metrics->setMetric(metricName(name + 3, size - 3), sampleValue(i));
     }
 }
 
@@ -1308,7 +1342,7 @@ bool SampleByteReader::Impl::writerNodeTag(LUMPSVModelItem *node, bool *empty)
         recentKept = recentKept && metric.recentName;
         (metric.activeCore ? lineMetrics.activeCore : lineMetrics.mainThread)
             .setMetric(recentKept ? recentMetric.text
-                                  : internPlain(metric.name, metric.nameSize, &recentMetric),
+                                  : metricName(metric.name, metric.nameSize, &recentMetric),
                        metric.value.digits && metric.value.size <= 18
                            ? SampleValue(qulonglong(metric.value.number))
                            : plainSampleValue(metric.value.at, metric.value.size));
