@@ -12,6 +12,7 @@
 // Usage: kivmainguilife [processes] [executables] [runs]
 
 #include "bench/benchutil.h"
+#include "bench/kivmainguibench.h"
 #include "bench/mainguibench.h"
 #include "bench/sessionbench.h"
 #include "common/config/kivconfig.h"
@@ -35,24 +36,6 @@
 #include <vector>
 
 namespace {
-
-class Logic : public KIVMainGUI
-{
-public:
-    Logic(VSystem2 *session)
-        : KIVMainGUI(*MainWindow::getWindow(), nullptr)
-    {
-        init();
-        mVSystem2 = session;
-    }
-    // The session is the benchmark's.
-    ~Logic() override { mVSystem2 = nullptr; }
-    void end()
-    {
-        mSessionStarted = false;
-        sessionEnding();
-    }
-};
 
 QString targetOf(int rank, int processes, int executables)
 {
@@ -85,7 +68,7 @@ int main(int argc, char **argv)
                                     master->setTarget(targetOf(i, processes, executables));
                                 }),
                 false);
-        auto logic = std::make_unique<Logic>(session.get());
+        auto logic = std::make_unique<KIVBenchLogic>(session.get());
         // Every run starts as the first: no session auto-saved by an earlier
         // one (or an earlier benchmark) is restored.
         QStringList targets;

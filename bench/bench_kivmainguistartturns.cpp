@@ -23,6 +23,7 @@
 
 #include "bench/benchutil.h"
 #include "bench/cputime.h"
+#include "bench/kivmainguibench.h"
 #include "bench/mainguibench.h"
 #include "bench/sessionbench.h"
 #include "common/config/kivconfig.h"
@@ -56,26 +57,6 @@
 #include <unistd.h>
 
 namespace {
-
-class Logic : public KIVMainGUI
-{
-public:
-    explicit Logic(VSystem2 *session)
-        : KIVMainGUI(*MainWindow::getWindow(), nullptr)
-    {
-        init();
-        initMenuBar();
-        initWindowLayout();
-        mVSystem2 = session;
-    }
-    // The session is the benchmark's.
-    ~Logic() override { mVSystem2 = nullptr; }
-    void end()
-    {
-        mSessionStarted = false;
-        sessionEnding();
-    }
-};
 
 int perExecutable(int processes, int executables)
 {
@@ -189,7 +170,8 @@ int main(int argc, char **argv)
                                         master->setTarget(targetOf(i, processes, executables));
                                     }),
                     false);
-            auto logic = std::make_unique<Logic>(session.get());
+            auto logic = std::make_unique<KIVBenchLogic>(
+                    session.get(), KIVBenchLogic::Window::WithMenusAndLayout);
             MainWindow *window = MainWindow::getWindow();
             window->resize(1200, 800);
             window->show();

@@ -48,15 +48,6 @@ QString answerText(const QString &input)
         .arg(name, attributes, body);
 }
 
-// The envelope's "mergeAllRequired" is left out of the comparison: an
-// answer whose class asks for it by default writes nothing when a text
-// said otherwise, and reads back asking for it. That is the envelope's
-// reader's and writer's, not the answers'.
-QString withoutMergeAll(QString text)
-{
-    return text.remove(QStringLiteral(" mergeAllRequired=\"yes\""));
-}
-
 // The written text reads back to an answer that writes the same.
 void writeBack(const Response &answer, const char *property)
 {
@@ -66,8 +57,7 @@ void writeBack(const Response &answer, const char *property)
     std::unique_ptr<Response> again = read(text);
     fuzz::check(again && !again->isNull(), "a written answer reads back", text);
     const QString rewritten = again->toString();
-    fuzz::check(canonicalXml(withoutMergeAll(rewritten)) == canonicalXml(withoutMergeAll(text)),
-                property, text, rewritten);
+    fuzz::check(canonicalXml(rewritten) == canonicalXml(text), property, text, rewritten);
 }
 
 } // namespace

@@ -197,8 +197,6 @@ KIVGroupDockWindow::KIVGroupDockWindow(KIVMainGUI *controller, QMainWindow *wind
                 &MainGUI::processSelected);
         connect(mGroups, &KIVProcessGroupWidget::jumpToCode, controller, &MainGUI::jumpToCode);
     }
-    connect(mGroups, &KIVProcessGroupWidget::groupDeleted, this,
-            &KIVGroupDockWindow::groupListChanged);
     if (breakpointView) {
         connect(mGroups, &KIVProcessGroupWidget::groupDeleted, breakpointView,
                 QOverload<>::of(&KIVBreakpointView::filter));

@@ -291,6 +291,12 @@ void KIVMainGUI::groupAdded(VProcessGroup *group)
     updateListOfGroups();
 }
 
+void KIVMainGUI::groupDeleted()
+{
+    updateListOfGroups();
+    rebuildProcessGroupLineBuffers();
+}
+
 void KIVMainGUI::rememberRanksHaveBeenChanged(const QString &expression)
 {
     if (mGroupDockWindow && mGroupDockWindow->getViewer())

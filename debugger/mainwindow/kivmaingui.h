@@ -296,6 +296,9 @@ public slots:
     // A group the panel made: its plays reach the shell, and it joins the
     // group selector and the groups menu.
     void groupAdded(VProcessGroup *group);
+    // A group the panel deleted leaves the selector and the groups menu,
+    // and the marks of the groups are drawn again.
+    void groupDeleted();
     void showRegisters();
 
     // ---- Expression, comparison and run-to-line requests ----

@@ -525,9 +525,14 @@ void KIVMainGUI::initGroupDockWindow()
     connect(dock, &KIVGroupDockWindow::groupSelected, this,
             qOverload<int>(&KIVMainGUI::groupSelected));
     connect(dock, &KIVGroupDockWindow::groupListChanged, this, &KIVMainGUI::updateListOfGroups);
-    if (KIVProcessGroupWidget *groups = dock->getViewer())
+    if (KIVProcessGroupWidget *groups = dock->getViewer()) {
         connect(groups, qOverload<VProcessGroup *>(&KIVProcessGroupWidget::groupAdded), this,
                 &KIVMainGUI::groupAdded);
+        connect(groups, &KIVProcessGroupWidget::processAdded, this, &KIVMainGUI::processAdded);
+        connect(groups, &KIVProcessGroupWidget::processRemoved, this,
+                &KIVMainGUI::processRemoved);
+        connect(groups, &KIVProcessGroupWidget::groupDeleted, this, &KIVMainGUI::groupDeleted);
+    }
     connect(dock, &KIVGroupDockWindow::runToLine, this, qOverload<>(&KIVMainGUI::runToLine));
     connect(dock, &KIVGroupDockWindow::upFrame, this, &KIVMainGUI::upFrame);
     connect(dock, &KIVGroupDockWindow::downFrame, this, &KIVMainGUI::downFrame);

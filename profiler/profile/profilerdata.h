@@ -5,6 +5,7 @@
 #include "debugger/logbook/iosummary.h"
 #include "profiler/affinity/threadaffinitydata.h"
 #include "profiler/categories/datascope.h"
+#include "profiler/categories/externalcodesettings.h"
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/metrics/metricerror.h"
 #include "profiler/metrics/targetprocessor.h"
@@ -42,7 +43,6 @@
 class BackgroundTaskProgress;
 class BaseLUMPSVModelItem;
 class Exception;
-struct ExternalCodeContext;
 class FootprintCategoryPhylum;
 class LibraryTabModel;
 class MetricModel;
@@ -59,6 +59,21 @@ class QXmlStreamReader;
 class RegionsCategorisationPolicy;
 class Sample;
 class SourceLinesCacheReceiver;
+
+// What building a merged tree reads of the settings and of the project
+// files index, taken together on the GUI thread before the build, so that a
+// build on a worker reads neither. Made empty it holds the settings'
+// defaults and no index.
+struct MergedTreeContext
+{
+    ExternalCodeContext external;
+    // The share of the hits below which a node's children are grouped.
+    double insignificantNodeThreshold = defaultInsignificantNodeThreshold();
+
+    // The settings and the answers of the index (may be null) now.
+    static MergedTreeContext take(ProjectFilesIndex *index);
+    static double defaultInsignificantNodeThreshold();
+};
 
 // One profile: the samples of one profiled run with its whole-run metrics,
 // metric definitions and errors, the run's metadata and the side tables
@@ -287,8 +302,8 @@ public:
     // or an exception reported through reportException.
     // The out-parameters may be null; only the results asked for are built.
     // Built on a worker, a tree is given the settings and the project files
-    // index's answers taken on the GUI thread (ExternalCodeContext::take).
-    MultiSamplePSVModelRootItem *mergedPSVModel(const ExternalCodeContext &external,
+    // index's answers taken on the GUI thread (MergedTreeContext::take).
+    MultiSamplePSVModelRootItem *mergedPSVModel(const MergedTreeContext &context,
                                                 DataScope::Enum scope, int coresPerProcess,
                                                 int first, int last,
                                                 MultiSamplePSVModelRootItem **ompRegionTree,
@@ -296,16 +311,21 @@ public:
                                                 LibraryTabModel **libraryModel,
                                                 const RegionsCategorisationPolicy *policy,
                                                 MultiSamplePSVModelProgress *progress) const;
-    // For the summary report: no files index, regions, scaling or progress.
-    // A profile whose file named its entry function gives a warning and null.
-    MultiSamplePSVModelRootItem *mergedPSVModelWithoutSourceInfo(DataScope::Enum scope, int first,
+    // For the summary report: no files index (the context's answers are not
+    // asked), regions, scaling or progress. A profile whose file named its
+    // entry function gives a warning and null.
+    MultiSamplePSVModelRootItem *mergedPSVModelWithoutSourceInfo(const MergedTreeContext &context,
+                                                                 DataScope::Enum scope, int first,
                                                                  int last) const;
-    // The GPU kernel and memory-transfer trees of the range, restructured.
+    // The GPU kernel and memory-transfer trees of the range, restructured
+    // with the context's threshold.
     // A sample without a GPU tree is reported through reportException.
-    MultiSampleGpuPSVModelRootItem *mergedGpuPSVModel(int first, int last,
+    MultiSampleGpuPSVModelRootItem *mergedGpuPSVModel(const MergedTreeContext &context, int first,
+                                                      int last,
                                                       MultiSamplePSVModelProgress *progress) const;
     MultiSampleGpuMemoryTransferPSVModelRootItem *
-    mergedGpuMemPSVModel(int first, int last, MultiSamplePSVModelProgress *progress) const;
+    mergedGpuMemPSVModel(const MergedTreeContext &context, int first, int last,
+                         MultiSamplePSVModelProgress *progress) const;
 
     // ---- Run summary ----
     // The run summary as labelled lines, texts never shortened.
@@ -408,8 +428,6 @@ private:
     // the others are named as the profile's readers and writers name them.
     void addFilesToSet(const PositionMetricTable &table);
     void clampRange(int &first, int &last) const;
-    // The profiler configuration's threshold, or its default without one.
-    static double insignificantNodeThreshold();
     // Appends to positions the main-function nodes at or below node that are
     // reached without passing a thread entry point or a partial trace, each
     // position once, in the order of the tree.

@@ -41,14 +41,21 @@ bool cancelled(const MultiSamplePSVModelProgress *progress)
 
 } // namespace
 
-double ProfilerData::insignificantNodeThreshold()
+MergedTreeContext MergedTreeContext::take(ProjectFilesIndex *index)
 {
+    MergedTreeContext context;
+    context.external = ExternalCodeContext::take(index);
     const KIVConfig *config = KIVConfig::getInstance();
     if (config && config->getLUMConfig())
-        return config->getLUMConfig()->getInsignificantNodeThreshold();
+        context.insignificantNodeThreshold = config->getLUMConfig()->getInsignificantNodeThreshold();
+    return context;
+}
+
+double MergedTreeContext::defaultInsignificantNodeThreshold()
+{
     // Without a configuration (tools, tests) the configuration's default.
-    static const double defaultThreshold = LUMConfig().getInsignificantNodeThreshold();
-    return defaultThreshold;
+    static const double threshold = LUMConfig().getInsignificantNodeThreshold();
+    return threshold;
 }
 
 void ProfilerData::setWarningHook(WarningHook hook)
@@ -84,7 +91,7 @@ Root *ProfilerData::builtTree(MultiSamplePSVModelProgress *progress, Build build
 }
 
 MultiSamplePSVModelRootItem *ProfilerData::mergedPSVModel(
-    const ExternalCodeContext &external, DataScope::Enum scope, int coresPerProcess, int first,
+    const MergedTreeContext &context, DataScope::Enum scope, int coresPerProcess, int first,
     int last,
     MultiSamplePSVModelRootItem **ompRegionTree, MultiSamplePSVModelRootItem **functionsTree,
     LibraryTabModel **libraryModel, const RegionsCategorisationPolicy *policy,
@@ -112,37 +119,40 @@ MultiSamplePSVModelRootItem *ProfilerData::mergedPSVModel(
             root = std::move(outer);
         }
         root->setCoresPerProcess(coresPerProcess);
-        root->restructure(insignificantNodeThreshold(), external, scope, ompRegionTree, functionsTree,
-                          libraryModel, policy, progress);
+        root->restructure(context.insignificantNodeThreshold, context.external, scope,
+                          ompRegionTree, functionsTree, libraryModel, policy, progress);
     });
 }
 
 MultiSampleGpuPSVModelRootItem *
-ProfilerData::mergedGpuPSVModel(int first, int last, MultiSamplePSVModelProgress *progress) const
+ProfilerData::mergedGpuPSVModel(const MergedTreeContext &context, int first, int last,
+                                MultiSamplePSVModelProgress *progress) const
 {
     clampRange(first, last);
     return builtTree<MultiSampleGpuPSVModelRootItem>(progress, [&](auto &root) {
         root = std::make_unique<MultiSampleGpuPSVModelRootItem>(m_numTargetProcs, m_cudaUsed,
                                                                 samples, first, last, progress);
         if (!cancelled(progress))
-            root->restructure(insignificantNodeThreshold(), progress);
+            root->restructure(context.insignificantNodeThreshold, progress);
     });
 }
 
 MultiSampleGpuMemoryTransferPSVModelRootItem *
-ProfilerData::mergedGpuMemPSVModel(int first, int last, MultiSamplePSVModelProgress *progress) const
+ProfilerData::mergedGpuMemPSVModel(const MergedTreeContext &context, int first, int last,
+                                   MultiSamplePSVModelProgress *progress) const
 {
     clampRange(first, last);
     return builtTree<MultiSampleGpuMemoryTransferPSVModelRootItem>(progress, [&](auto &root) {
         root = std::make_unique<MultiSampleGpuMemoryTransferPSVModelRootItem>(
             m_numTargetProcs, samples, first, last, progress);
         if (!cancelled(progress))
-            root->restructure(insignificantNodeThreshold(), progress);
+            root->restructure(context.insignificantNodeThreshold, progress);
     });
 }
 
 MultiSamplePSVModelRootItem *
-ProfilerData::mergedPSVModelWithoutSourceInfo(DataScope::Enum scope, int first, int last) const
+ProfilerData::mergedPSVModelWithoutSourceInfo(const MergedTreeContext &context,
+                                               DataScope::Enum scope, int first, int last) const
 {
     if (legacyEntryFunction) {
         const ZorvaneTool *tool = ZorvaneTool::currentTool();
@@ -155,9 +165,10 @@ ProfilerData::mergedPSVModelWithoutSourceInfo(DataScope::Enum scope, int first, 
     auto root = std::make_unique<MultiSamplePSVModelRootItem>(
         numberOfProfiledRanks, samples, first, last, QSharedPointer<RegionsCategoryPhylum>(),
         footprintCategories, nullptr);
-    root->restructure(insignificantNodeThreshold(), ExternalCodeContext::take(nullptr), scope,
-                      nullptr, nullptr, nullptr,
-                      nullptr, nullptr);
+    // The settings without the index's answers.
+    const ExternalCodeContext external {context.external.settings, ProjectFilesQueries()};
+    root->restructure(context.insignificantNodeThreshold, external, scope, nullptr, nullptr,
+                      nullptr, nullptr, nullptr);
     return root.release();
 }
 

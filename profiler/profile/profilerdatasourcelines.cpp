@@ -27,7 +27,8 @@ Position ProfilerData::entryPointInSamples(ProjectFilesIndex *index, const Posit
                                          QSharedPointer<RegionsCategoryPhylum>(),
                                          footprintCategories, nullptr);
         root.legacySetAsEntryPoint(entry);
-        root.restructure(insignificantNodeThreshold(), ExternalCodeContext::take(index),
+        const MergedTreeContext context = MergedTreeContext::take(index);
+        root.restructure(context.insignificantNodeThreshold, context.external,
                          DataScope::Enum(0), nullptr, nullptr, nullptr, nullptr, nullptr);
         return root.position();
     } catch (Exception *exception) {

@@ -115,14 +115,16 @@ void GuiExceptionHandler::showMessage(const Exception &e, const ExceptionUiInfo 
 {
     ExceptionUiInfo copy = info;
     copy.htmlMessage = copy.message;
-    show(e, copy);
+    // A plain message can quote the program ("x<b>1"), which must not be
+    // taken for markup.
+    show(e, copy, Qt::PlainText);
 }
 
 void GuiExceptionHandler::showHtmlMessage(const Exception &e, const ExceptionUiInfo &info)
 {
     ExceptionUiInfo copy = info;
     copy.message = HtmlUtil::stripHtml(info.htmlMessage);
-    show(e, copy);
+    show(e, copy, Qt::AutoText);
 }
 
 QWidget *GuiExceptionHandler::boxParent(bool startupFinished) const
@@ -135,9 +137,10 @@ QWidget *GuiExceptionHandler::boxParent(bool startupFinished) const
     return window ? window : m_parentWidget.data();
 }
 
-void GuiExceptionHandler::fillBox(ParallelMessageBox *box, const ExceptionUiInfo &info)
+void GuiExceptionHandler::fillBox(ParallelMessageBox *box, const ExceptionUiInfo &info,
+                                  Qt::TextFormat format)
 {
-    box->setMessage(info.htmlMessage, iconFromSeverity(info.severity));
+    box->setMessage(info.htmlMessage, iconFromSeverity(info.severity), format);
     if (!info.details.isEmpty())
         box->setDetailedText(info.details);
     if (!info.extraButtonText.isNull()) {
@@ -148,7 +151,8 @@ void GuiExceptionHandler::fillBox(ParallelMessageBox *box, const ExceptionUiInfo
     box->setHelp(info.helpPage);
 }
 
-void GuiExceptionHandler::show(const Exception &e, const ExceptionUiInfo &info)
+void GuiExceptionHandler::show(const Exception &e, const ExceptionUiInfo &info,
+                               Qt::TextFormat format)
 {
     const bool consoleOnly = info.severity == SeverityConsideration && !OfflineSupport::isOffline();
     if (suiteEnvFlag("SHOW_CONSOLE_EXCEPTIONS") || consoleOnly)
@@ -178,13 +182,13 @@ void GuiExceptionHandler::show(const Exception &e, const ExceptionUiInfo &info)
     if (box) {
         if (!box->isVisible()) {
             box->clear();
-            fillBox(box, info);
+            fillBox(box, info, format);
         }
     } else {
         box = new ParallelMessageBox(boxParent(startupFinished));
         box->setKey(key);
         connect(box, &ParallelMessageBox::deleting, this, &GuiExceptionHandler::removeDialog);
-        fillBox(box, info);
+        fillBox(box, info, format);
         connect(box, &ParallelMessageBox::launchAssistant, this,
                 &ExceptionHandler::launchAssistant);
         m_dialogs.insert(key, box);

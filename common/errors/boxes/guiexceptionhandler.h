@@ -54,9 +54,10 @@ protected:
     void showHtmlMessage(const Exception &e, const ExceptionUiInfo &info) override;
 
 private:
-    void show(const Exception &e, const ExceptionUiInfo &info);
+    // The format is the box's for the record's htmlMessage.
+    void show(const Exception &e, const ExceptionUiInfo &info, Qt::TextFormat format);
     QWidget *boxParent(bool startupFinished) const;
-    void fillBox(ParallelMessageBox *box, const ExceptionUiInfo &info);
+    void fillBox(ParallelMessageBox *box, const ExceptionUiInfo &info, Qt::TextFormat format);
 
     static int activeCount;
     static bool sExceptionReceived;

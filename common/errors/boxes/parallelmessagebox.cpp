@@ -43,12 +43,13 @@ ParallelMessageBox::~ParallelMessageBox()
         emit deleting(m_key);
 }
 
-void ParallelMessageBox::setMessage(const QString &message, QMessageBox::Icon icon)
+void ParallelMessageBox::setMessage(const QString &message, QMessageBox::Icon icon,
+                                    Qt::TextFormat format)
 {
     m_processes.clear();
     m_repeatCount = 0;
     m_message = message;
-    m_richText = Qt::mightBeRichText(message);
+    m_richText = format == Qt::AutoText ? Qt::mightBeRichText(message) : format == Qt::RichText;
     setStandardButtons(QMessageBox::Ok);
     setText(message);
     setIcon(icon);

@@ -45,7 +45,9 @@ signals:
     void launchAssistant(const QString &helpLink);
 
 public slots:
-    void setMessage(const QString &message, QMessageBox::Icon icon);
+    // Automatic text: shown as rich text when it looks like it.
+    void setMessage(const QString &message, QMessageBox::Icon icon,
+                    Qt::TextFormat format = Qt::AutoText);
     void addProcessSet(const CompactSet<int> &ranks);
     void clear();
     void setVisible(bool visible) override;

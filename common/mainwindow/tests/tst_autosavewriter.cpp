@@ -47,6 +47,18 @@ public:
     static inline HeldWrite *sHeld = nullptr;
 };
 
+// Gives the path a file of an earlier session and writes the text over it,
+// the worker held inside that write; false when either step failed.
+bool writeOverAnOldFile(const QString &path, const QString &text, HeldWrite &held)
+{
+    QFile old(path);
+    if (!old.open(QIODevice::WriteOnly) || old.write("old") != 3)
+        return false;
+    old.close();
+    AutoSaveWriter::write(path, text);
+    return held.waitEntered();
+}
+
 } // namespace
 
 class TestAutoSaveWriter : public QObject
@@ -120,14 +132,8 @@ void TestAutoSaveWriter::readerTakesTheNewestText()
 {
     QFETCH(bool, queuedToo);
     const QString path = file(QStringLiteral("session"));
-    {
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
     HeldWrite held;
-    AutoSaveWriter::write(path, QStringLiteral("first"));
-    QVERIFY(held.waitEntered());
+    QVERIFY(writeOverAnOldFile(path, QStringLiteral("first"), held));
     if (queuedToo)
         AutoSaveWriter::write(path, QStringLiteral("second"));
     QVERIFY(AutoSaveWriter::isPending(path));
@@ -153,14 +159,8 @@ void TestAutoSaveWriter::readerOfAnotherFileTakesNothing()
 {
     const QString path = file(QStringLiteral("session"));
     const QString other = file(QStringLiteral("other"));
-    {
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
     HeldWrite held;
-    AutoSaveWriter::write(path, QStringLiteral("mine"));
-    QVERIFY(held.waitEntered());
+    QVERIFY(writeOverAnOldFile(path, QStringLiteral("mine"), held));
     QString text;
     QVERIFY(!AutoSaveWriter::takePending(other, &text));
     QVERIFY(text.isNull());

@@ -11,7 +11,9 @@ LogMessage MessageBoxLog::convert(const QMessageBox *box)
     if (!box)
         return LogMessage();
     QString text = box->text();
-    if (Qt::mightBeRichText(text))
+    // A box told its format says whether its text is markup.
+    const Qt::TextFormat format = box->textFormat();
+    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text)))
         text = HtmlUtil::stripHtml(text);
     LogMessage message;
     switch (box->icon()) {

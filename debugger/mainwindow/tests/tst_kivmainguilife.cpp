@@ -152,6 +152,17 @@ QString rowRanks(KIVProcessGroupWidget *groups, const QString &name)
     return group ? group->getMemberRanks().toString(false) : QStringLiteral("(none)");
 }
 
+// The session's groups with their ranks ("All 0-3").
+QStringList sessionGroups()
+{
+    QStringList names;
+    for (int i = 0; i < VProcessGroup::getTotal(); ++i) {
+        if (const VProcessGroup *group = VProcessGroup::getVProcessGroup(i))
+            names << group->getName() + QLatin1Char(' ') + group->getMemberRanks().toString(false);
+    }
+    return names;
+}
+
 } // namespace
 
 class TestKIVMainGUILife : public QObject
@@ -168,6 +179,8 @@ private slots:
     void readableGroupsFileWins();
     void singleProcessMakesNoGroups();
     void groupMadeInThePanelIsListed();
+    void panelChangesRedrawTheMarks_data();
+    void panelChangesRedrawTheMarks();
     void autoSaveFileIsReadOnceForAutoSaveObjects();
     void changedRanksWaitForTheRelabelDialog();
     void pendingSessionLoadsBothPhases();
@@ -369,6 +382,83 @@ void TestKIVMainGUILife::groupMadeInThePanelIsListed()
         menued << action->text();
     QVERIFY2(boxed.contains(QStringLiteral("Mine")), qPrintable(boxed.join(',')));
     QCOMPARE(menued, boxed);
+}
+
+void TestKIVMainGUILife::panelChangesRedrawTheMarks_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("groupsAtLastRedraw");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("delete the current group")
+            << QStringLiteral("Delete group") << QStringList {QStringLiteral("All 0-3")}
+            << QStringList {QStringLiteral("All")};
+    QTest::newRow("remove a process")
+            << QStringLiteral("Remove process")
+            << QStringList {QStringLiteral("All 0-3"), QStringLiteral("Mine 1")}
+            << QStringList {QStringLiteral("All"), QStringLiteral("Mine")};
+    QTest::newRow("edit the group to one more process")
+            << QStringLiteral("Edit group")
+            << QStringList {QStringLiteral("All 0-3"), QStringLiteral("Mine 1-3")}
+            << QStringList {QStringLiteral("All"), QStringLiteral("Mine")};
+}
+
+// A change made with the panel's menu draws the code view's marks again
+// once the session's groups have it, and a deleted group leaves the Current
+// Group box and the Control menu's Current Group entries.
+void TestKIVMainGUILife::panelChangesRedrawTheMarks()
+{
+    QFETCH(QString, entry);
+    QFETCH(QStringList, groupsAtLastRedraw);
+    QFETCH(QStringList, listed);
+    build(4);
+    mLogic->finishStartup();
+    Morphable::setFocusMode(FocusGroup);
+    KIVGroupDockWindow *dock = mLogic->getGroupDockWindow();
+    dock->setEnabled(true);
+    groups()->addGroup(QStringLiteral("Mine"), ranks("1-2"));
+    // Chosen in the Current Group box.
+    const int mine = dock->groupSelector()->findText(QStringLiteral("Mine"));
+    QVERIFY(mine > 0);
+    mLogic->groupSelected(mine);
+    QCOMPARE(VProcessGroup::getCurrent(), VProcessGroup::getGroup(QStringLiteral("Mine")));
+
+    PListRow *row = groups()->getRow(QStringLiteral("Mine"));
+    QVERIFY(row);
+    groups()->updateSelectionNew(row, 2);
+    // The session's groups each time the code view is told to draw again.
+    QStringList seen;
+    QObject context;
+    connect(mLogic.get(), &MainGUI::refreshDocs, &context, [&seen] { seen = sessionGroups(); });
+    if (entry == QLatin1String("Edit group")) {
+        answerNextModal<CreateGroupDialog>(this, [](CreateGroupDialog *dialog) {
+            dialog->findChild<RanksWidget *>(QStringLiteral("mRanksWidget"))
+                    ->findChild<QLineEdit *>()
+                    ->setText(QStringLiteral("1-3"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("mAcceptButton")),
+                              Qt::LeftButton);
+        });
+    }
+    groups()->displayMenu(row, 2, QPoint(20, 20));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *chosen = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == entry)
+            chosen = action;
+    }
+    QVERIFY(chosen && chosen->isEnabled());
+    menu->hide();
+    chosen->trigger();
+
+    QTRY_COMPARE(seen, groupsAtLastRedraw);
+    QStringList boxed;
+    for (int i = 0; i < dock->groupSelector()->count(); ++i)
+        boxed << dock->groupSelector()->itemText(i);
+    QStringList menued;
+    for (QAction *action : dock->groupMenu()->actions())
+        menued << action->text();
+    QCOMPARE(boxed, listed);
+    QCOMPARE(menued, listed);
 }
 
 void TestKIVMainGUILife::autoSaveFileIsReadOnceForAutoSaveObjects()

@@ -214,7 +214,7 @@ void TestProfilerDataFile::legacyEntryFunctionRoundTrip()
     QCOMPARE(profile->entryFunctionPositions().first().line, 12);
     QVERIFY(profile->profileFileSet().contains(QStringLiteral("/src/m.c")));
     QCOMPARE(profile->pythonRootScriptname(), QStringLiteral("/work/run.py"));
-    QVERIFY(!profile->mergedPSVModelWithoutSourceInfo(DataScope::Threads, -1, -1));
+    QVERIFY(!profile->mergedPSVModelWithoutSourceInfo(MergedTreeContext(), DataScope::Threads, -1, -1));
 
     const QByteArray written = profile->toXml(ProfilerData::WriteSavedProfile);
     QCOMPARE(written.count("entryFunctionLinenum=\"12\""), 1);

@@ -1,3 +1,5 @@
+#include "common/config/kivconfig.h"
+#include "common/config/lumconfig.h"
 #include "common/protocol/exception.h"
 #include "common/utils/fileandlineencoding.h"
 #include "profiler/categories/externalcodesettings.h"
@@ -16,9 +18,14 @@
 #include "testing/samplestext.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -71,6 +78,27 @@ std::unique_ptr<ProfilerData> withSamples(std::vector<std::unique_ptr<Sample>> &
     return profile;
 }
 
+// The nodes of the tree below the root, depth first, each as its function
+// and its display name, indented by its depth.
+QStringList treeNames(const PSVModelItem &root)
+{
+    QStringList names;
+    std::vector<std::pair<const PSVModelItem *, int>> work;
+    for (int i = root.childCount() - 1; i >= 0; --i)
+        work.emplace_back(root.childAt(i), 0);
+    while (!work.empty()) {
+        const auto [node, depth] = work.back();
+        work.pop_back();
+        const auto *item = dynamic_cast<const MultiSamplePSVModelItem *>(node);
+        names << QString(depth * 2, QLatin1Char(' '))
+                + (item ? item->position().function + QLatin1String(": ") + item->displayName()
+                        : QString());
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            work.emplace_back(node->childAt(i), depth + 1);
+    }
+    return names;
+}
+
 QStringList summaryLabels(const ProfilerData &profile)
 {
     QStringList labels;
@@ -93,6 +121,7 @@ private slots:
     void mergedTreeCoversTheRange();
     void cancelledTreeIsNull();
     void treeWithoutSourceInfo();
+    void buildOnAWorkerReadsNoSettings();
     void treeCountsIntoThePolicysRegions();
     void legacyTreeHangsBelowTheEntryPoint_data();
     void legacyTreeHangsBelowTheEntryPoint();
@@ -189,7 +218,7 @@ void TestProfilerDataModels::mergedTreeCoversTheRange()
     FootprintsHashTable table;
     profile->setFootprintTable(table);
     std::unique_ptr<MultiSamplePSVModelRootItem> root(profile->mergedPSVModel(
-        ExternalCodeContext(), DataScope::Threads, 2, first, last, nullptr, nullptr, nullptr, nullptr, nullptr));
+        MergedTreeContext(), DataScope::Threads, 2, first, last, nullptr, nullptr, nullptr, nullptr, nullptr));
     QVERIFY(root);
     QTEST(root->numSamples(), "samples");
     QCOMPARE(root->numProcesses(), 3);
@@ -209,7 +238,7 @@ void TestProfilerDataModels::cancelledTreeIsNull()
     progress.cancel();
     int reports = 0;
     connect(profile.get(), &ProfilerData::reportException, this, [&reports] { ++reports; });
-    QVERIFY(!profile->mergedPSVModel(ExternalCodeContext(), DataScope::Threads, 1, 0, 2, nullptr,
+    QVERIFY(!profile->mergedPSVModel(MergedTreeContext(), DataScope::Threads, 1, 0, 2, nullptr,
                                      nullptr, nullptr, nullptr, &progress));
     QCOMPARE(reports, 0);
 }
@@ -220,9 +249,82 @@ void TestProfilerDataModels::treeWithoutSourceInfo()
     options.samples = 4;
     auto profile = ProfileGenerator::profile(options);
     std::unique_ptr<MultiSamplePSVModelRootItem> root(
-        profile->mergedPSVModelWithoutSourceInfo(DataScope::Threads, 1, 2));
+        profile->mergedPSVModelWithoutSourceInfo(MergedTreeContext(), DataScope::Threads, 1, 2));
     QVERIFY(root);
     QCOMPARE(root->numSamples(), 2);
+}
+
+// A tree built on a worker reads the settings as they were taken on the GUI
+// thread before the build, however the user changes them meanwhile: here
+// the threshold that groups small children, changed on and on while the
+// worker builds, and the external-code settings, whose every read is
+// checked for its thread.
+void TestProfilerDataModels::buildOnAWorkerReadsNoSettings()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
+    LUMConfig *lum = config.getLUMConfig();
+    QVERIFY(lum);
+    QThread *gui = QThread::currentThread();
+    std::atomic<int> readsOffTheGuiThread {0};
+    ExternalCodeSettings::setSource([gui, &readsOffTheGuiThread] {
+        if (QThread::currentThread() != gui)
+            ++readsOffTheGuiThread;
+        return ExternalCodeSettings();
+    });
+
+    // Under main, solve has three samples in four and tiny one: a
+    // threshold of a half groups tiny, none or one above three quarters
+    // keeps both.
+    Options options;
+    options.samples = 8;
+    options.ranks = 1;
+    options.stacks = QStringList {QStringLiteral("main;solve"), QStringLiteral("main;solve"),
+                                  QStringLiteral("main;solve"), QStringLiteral("main;tiny")};
+    auto profile = ProfileGenerator::profile(options);
+    lum->setInsignificantNodeThreshold(0.5);
+    const MergedTreeContext taken = MergedTreeContext::take(nullptr);
+    lum->setInsignificantNodeThreshold(0.0);
+
+    std::atomic<bool> changing {true};
+    QList<QStringList> built;
+    QList<QStringList> builtWithout;
+    std::thread worker([&] {
+        do {
+            std::unique_ptr<MultiSamplePSVModelRootItem> root(profile->mergedPSVModel(
+                taken, DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
+            built << (root ? treeNames(*root) : QStringList());
+            std::unique_ptr<MultiSamplePSVModelRootItem> without(
+                profile->mergedPSVModelWithoutSourceInfo(taken, DataScope::Threads, -1, -1));
+            builtWithout << (without ? treeNames(*without) : QStringList());
+        } while (changing.load());
+    });
+    for (int i = 0; i < 2000; ++i)
+        lum->setInsignificantNodeThreshold(i % 2 ? 0.0 : 0.9);
+    changing.store(false);
+    worker.join();
+    ExternalCodeSettings::setSource({});
+
+    std::unique_ptr<MultiSamplePSVModelRootItem> expected(profile->mergedPSVModel(
+        taken, DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
+    QVERIFY(expected);
+    const QStringList names = treeNames(*expected);
+    // Grouped below the threshold taken, a half.
+    QCOMPARE(names, QStringList({QStringLiteral("main: solve"), QStringLiteral("  solve: "),
+                                 QStringLiteral("  : 1 other"), QStringLiteral("    tiny: ")}));
+    // The threshold taken is the one that decided.
+    std::unique_ptr<MultiSamplePSVModelRootItem> now(
+        profile->mergedPSVModel(MergedTreeContext::take(nullptr), DataScope::Threads, 1, -1, -1,
+                                nullptr, nullptr, nullptr, nullptr, nullptr));
+    QVERIFY(now);
+    QVERIFY2(treeNames(*now) != names, qPrintable(names.join(QLatin1Char('|'))));
+    QVERIFY(!built.isEmpty());
+    for (const QStringList &tree : qAsConst(built))
+        QCOMPARE(tree, names);
+    for (const QStringList &tree : qAsConst(builtWithout))
+        QCOMPARE(tree, names);
+    QCOMPARE(readsOffTheGuiThread.load(), 0);
 }
 
 void TestProfilerDataModels::treeCountsIntoThePolicysRegions()
@@ -234,13 +336,13 @@ void TestProfilerDataModels::treeCountsIntoThePolicysRegions()
     profile->setFootprintTable(table);
     RegionsFromFootprintCategorisationPolicy policy(profile->getFootprintCategories());
     std::unique_ptr<MultiSamplePSVModelRootItem> root(profile->mergedPSVModel(
-        ExternalCodeContext(), DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, &policy, nullptr));
+        MergedTreeContext(), DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, &policy, nullptr));
     QVERIFY(root);
     QVERIFY(!root->regionsCategories().isNull());
     QCOMPARE(root->regionsCategories(), policy.categories());
 
     std::unique_ptr<MultiSamplePSVModelRootItem> plain(profile->mergedPSVModel(
-        ExternalCodeContext(), DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
+        MergedTreeContext(), DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
     QVERIFY(plain);
     QVERIFY(plain->regionsCategories().isNull());
 }
@@ -268,7 +370,7 @@ void TestProfilerDataModels::legacyTreeHangsBelowTheEntryPoint()
     QVERIFY(profile);
     QCOMPARE(profile->entryFunctionPositions().size(), 1);
     std::unique_ptr<MultiSamplePSVModelRootItem> root(profile->mergedPSVModel(
-        ExternalCodeContext(), DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
+        MergedTreeContext(), DataScope::Threads, 1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
     QVERIFY(root);
     QCOMPARE(root->childCount(), 1);
     const auto *entry = MultiSamplePSVModelItem::fromItem(root->childAt(0));
@@ -322,7 +424,7 @@ void TestProfilerDataModels::gpuKernelTreeCoversTheRange()
                             owner);
     auto profile = withSamples(owner);
     std::unique_ptr<MultiSampleGpuPSVModelRootItem> root(
-        profile->mergedGpuPSVModel(first, last, nullptr));
+        profile->mergedGpuPSVModel(MergedTreeContext(), first, last, nullptr));
     QVERIFY(root);
     QCOMPARE(root->numProcesses(), profile->numTargetProcs());
     QCOMPARE(root->isCuda(), profile->cudaUsed());
@@ -342,10 +444,11 @@ void TestProfilerDataModels::gpuSampleWithoutTreeIsReported()
     connect(profile.get(), &ProfilerData::reportException, this, [&reports](Exception *exception) {
         reports.append(exception->getMessages().value(0));
     });
-    QVERIFY(!profile->mergedGpuPSVModel(0, 1, nullptr));
+    QVERIFY(!profile->mergedGpuPSVModel(MergedTreeContext(), 0, 1, nullptr));
     QCOMPARE(reports, QStringList {QStringLiteral("Sample has a null GpuProfilePSVModel")});
     // The first sample alone still builds.
-    std::unique_ptr<MultiSampleGpuPSVModelRootItem> root(profile->mergedGpuPSVModel(0, 0, nullptr));
+    std::unique_ptr<MultiSampleGpuPSVModelRootItem> root(
+        profile->mergedGpuPSVModel(MergedTreeContext(), 0, 0, nullptr));
     QVERIFY(root);
     QCOMPARE(root->numSamples(), 1);
 }
@@ -356,7 +459,7 @@ void TestProfilerDataModels::gpuMemoryTransferTree()
     GpuMemoryTransferText::samples({"copy hits=1", "copy hits=10", "copy hits=100"}, owner);
     auto profile = withSamples(owner);
     std::unique_ptr<MultiSampleGpuMemoryTransferPSVModelRootItem> root(
-        profile->mergedGpuMemPSVModel(1, -1, nullptr));
+        profile->mergedGpuMemPSVModel(MergedTreeContext(), 1, -1, nullptr));
     QVERIFY(root);
     QCOMPARE(root->numSamples(), 2);
     QCOMPARE(root->numProcesses(), profile->numTargetProcs());
@@ -373,8 +476,8 @@ void TestProfilerDataModels::cancelledGpuTreesAreNull()
     progress.cancel();
     int reports = 0;
     connect(profile.get(), &ProfilerData::reportException, this, [&reports] { ++reports; });
-    QVERIFY(!profile->mergedGpuPSVModel(-1, -1, &progress));
-    QVERIFY(!profile->mergedGpuMemPSVModel(-1, -1, &progress));
+    QVERIFY(!profile->mergedGpuPSVModel(MergedTreeContext(), -1, -1, &progress));
+    QVERIFY(!profile->mergedGpuMemPSVModel(MergedTreeContext(), -1, -1, &progress));
     QCOMPARE(reports, 0);
 }
 

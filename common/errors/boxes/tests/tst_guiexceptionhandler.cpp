@@ -2,9 +2,12 @@
 #include "common/errors/boxes/parallelmessagebox.h"
 #include "common/errors/tests/errortestsupport.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/utils/htmlutil.h"
 #include "common/utils/suiteenv.h"
+#include "debugger/logbook/boxes/messageboxlog.h"
 #include "testing/errorfixture.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -224,6 +227,43 @@ private slots:
                 b->click();
         }
         QCOMPARE(spy.count(), 1);
+        box->hide();
+    }
+
+    void messageShowsInItsFormat_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("format");
+        // A breakpoint report quoting the program's text.
+        QTest::newRow("plain, quoting markup")
+                << QStringLiteral("5030")
+                << QStringLiteral("Could not set a breakpoint in function x<b>1 for 0.\n\n"
+                                  "Check that a < b && c > d.")
+                << int(Qt::PlainText);
+        QTest::newRow("rich, its quotes escaped")
+                << QStringLiteral("5061")
+                << QStringLiteral("<p>Could not set a tracepoint in function <tt>x&lt;b&gt;1</tt>."
+                                  "</p>a &amp; b")
+                << int(Qt::RichText);
+    }
+    // A plain message shows as written, line breaks and all, in the box and
+    // in the logbook; a rich one as rich text.
+    void messageShowsInItsFormat()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(int, format);
+        auto e = report(code, {message});
+        m_handler->handleException(e.get());
+        const QString plain = format == Qt::RichText ? HtmlUtil::stripHtml(message) : message;
+        ParallelMessageBox *box = m_handler->dialog(GuiExceptionHandler::messageKey(plain));
+        QVERIFY(box);
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QCOMPARE(int(label->textFormat()), format);
+        QCOMPARE(box->currentText(), message);
+        QCOMPARE(MessageBoxLog::convert(box).text(), plain);
         box->hide();
     }
 

@@ -75,6 +75,10 @@ void TestMessageBoxLog::markupIsStripped()
     // Text that only looks like markup is kept.
     box.setText(QStringLiteral("x < y"));
     QCOMPARE(MessageBoxLog::convert(&box).text(), QStringLiteral("x < y"));
+    // A box told its text is plain keeps it as written.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QStringLiteral("x<b>1 & y\nnext"));
+    QCOMPARE(MessageBoxLog::convert(&box).text(), QStringLiteral("x<b>1 & y\nnext"));
 }
 
 void TestMessageBoxLog::noBox()
