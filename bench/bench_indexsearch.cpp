@@ -3,7 +3,8 @@
 // round: the first search after the tags are swapped in, the first after
 // the path tables change, after a second swap while the old index is freed
 // on a pool thread, and warm searches (goal: 1,000,000 entries under 200 ms,
-// the first search included). The peer is a plain QString::contains, in any
+// the first search included). The tags are made on a thread of their own,
+// as a load makes them. The peer is a plain QString::contains, in any
 // case, over the same 1,000,000 shown texts held in one vector; each ratio
 // is the search's processor time over the peer's.
 //
@@ -18,11 +19,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <vector>
 
 namespace {
 
-TagsIndex makeTags(const QStringList &localPaths)
+TagsIndex makeTagsHere(const QStringList &localPaths)
 {
     TagsIndex tags;
     for (int f = 0; f < localPaths.size(); ++f) {
@@ -38,6 +40,15 @@ TagsIndex makeTags(const QStringList &localPaths)
         }
     }
     return tags;
+}
+
+// The tags as a load hands them over: made on a thread of their own (the
+// tags thread), so that their blocks come from that thread's heap. Small
+// blocks the GUI thread made and a pool thread frees are merged by the
+// allocator in the GUI thread's next large allocation; a load's never are.
+TagsIndex makeTags(const QStringList &localPaths)
+{
+    return std::async(std::launch::async, makeTagsHere, localPaths).get();
 }
 
 const QString needle = QStringLiteral("SYMBOL7");

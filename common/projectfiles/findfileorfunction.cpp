@@ -146,8 +146,8 @@ void FindFileOrFunction::search()
 void FindFileOrFunction::finishSearch(const Position &position)
 {
     mPending = nullptr;
-    QList<IndexEntry> results = mIndex ? mIndex->findFilesOrFunctions(mSearchText)
-                                       : QList<IndexEntry>();
+    QVector<IndexEntry> results
+        = mIndex ? mIndex->findFilesOrFunctions(mSearchText) : QVector<IndexEntry>();
     const QString file = position.file;
     if (!position.function.isEmpty() || !file.isEmpty()) {
         IndexEntry debugger;
@@ -172,7 +172,7 @@ void FindFileOrFunction::finishSearch(const Position &position)
     }
 }
 
-int FindFileOrFunction::populate(const QList<IndexEntry> &entries)
+int FindFileOrFunction::populate(const QVector<IndexEntry> &entries)
 {
     const FileTypes *types = Singleton<FileTypes>::instance();
     for (const IndexEntry &entry : entries) {

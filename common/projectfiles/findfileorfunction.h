@@ -4,6 +4,7 @@
 #include "debugger/session/action.h"
 
 #include <QDialog>
+#include <QVector>
 
 class Position;
 class ProjectFilesIndex;
@@ -42,7 +43,7 @@ public:
     ~FindFileOrFunction() override;
 
     void finishSearch(const Position &position);
-    int populate(const QList<IndexEntry> &entries);
+    int populate(const QVector<IndexEntry> &entries);
     QString searchText() const { return mSearchText; }
     bool isWaiting() const { return mPending != nullptr; }
     QTreeWidget *treeWidget() const { return mTreeWidget; }

@@ -305,7 +305,7 @@ void ProjectFiles::receiveFilesOrFunctionsCompleterActivated(const QString &text
 {
     if (!mIndex)
         return;
-    const QList<IndexEntry> entries = mIndex->findFilesOrFunctions(text);
+    const QVector<IndexEntry> entries = mIndex->findFilesOrFunctions(text);
     for (const IndexEntry &entry : entries) {
         if (entry.displayText == text || PathString(entry.name).fileName() == text) {
             emit requestJumpTo(entry.name, entry.line);

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QVariant>
+#include <QVector>
 
 #include <memory>
 #include <set>
@@ -154,7 +155,10 @@ public:
     // ---- Look-ups ----
     Position findFirstExactFunction(const QString &name, Qt::CaseSensitivity cs) const;
     int findLineForFunction(const QString &function, const QString &debugPath);
-    QList<IndexEntry> findFilesOrFunctions(const QString &text) const;
+    // The files whose names hold the text, then the indexed files' symbols
+    // whose shown texts hold it (any case), each named by its file's
+    // canonical debugger path.
+    QVector<IndexEntry> findFilesOrFunctions(const QString &text) const;
     // Retries without leading qualifiers while nothing matches; the caller's
     // expression keeps the pattern that was tried last.
     QList<Position> findFunctions(QRegularExpression &expression) const;

@@ -149,6 +149,13 @@ struct ProjectFilesIndex::SearchTable
     QMap<QString, QString> fileNameToDebuggerPath;
     QMap<QString, QString> debuggerToLocal;
     std::vector<QString> debuggerPaths;
+    // A search's matches (entries; files with the end of their matches),
+    // sized for every entry when the table is made so that a search asks
+    // for no large block while it scans: the allocator first merges every
+    // small block freed since, and pool threads may be freeing a replaced
+    // index meanwhile.
+    std::vector<int> matched;
+    std::vector<std::pair<int, int>> fileRuns;
 };
 
 // The next table, made once by whichever comes first: the pool thread it
@@ -238,6 +245,8 @@ ProjectFilesIndex::SearchTable::SearchTable(const TagsIndex &tags)
         files.push_back({file.key(), first, int(entries.size())});
     }
     starts.push_back(text.size());
+    matched.reserve(entries.size());
+    fileRuns.reserve(files.size());
 }
 
 namespace {
@@ -463,9 +472,8 @@ private:
 
 } // namespace
 
-QList<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) const
+QVector<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) const
 {
-    QList<IndexEntry> found;
     QSet<QString> paths;
     const CaseInsensitiveNeedle needle(text);
     for (auto it = mFileNameToDebuggerPath.cbegin(); it != mFileNameToDebuggerPath.cend(); ++it) {
@@ -474,20 +482,14 @@ QList<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) c
         const QString clean = PathString::cleanPath(it.value());
         paths.insert(mDebugFiles.contains(clean) ? clean : it.value());
     }
-    for (const QString &path : qAsConst(paths)) {
-        IndexEntry entry;
-        entry.name = path;
-        entry.displayText = PathString(path).fileName();
-        entry.line = -1;
-        entry.type = IndexEntry::TypeFile;
-        found.append(entry);
-    }
     SearchTable &table = searchTable();
     table.usePathTables(mFileNameToDebuggerPath, mDebuggerToLocal);
     const TableNeedle symbols(text);
     // The matches first, so that the list is sized once.
-    std::vector<int> matched;
-    std::vector<std::pair<int, int>> fileRuns; // file, end of its matches
+    std::vector<int> &matched = table.matched;
+    std::vector<std::pair<int, int>> &fileRuns = table.fileRuns;
+    matched.clear();
+    fileRuns.clear();
     for (int f = 0; f < int(table.files.size()); ++f) {
         const SearchTable::File &file = table.files[size_t(f)];
         if (file.first == file.end || !mLocalPaths.contains(file.path))
@@ -497,7 +499,16 @@ QList<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) c
         if (matched.size() != before)
             fileRuns.emplace_back(f, int(matched.size()));
     }
-    found.reserve(found.size() + int(matched.size()));
+    QVector<IndexEntry> found;
+    found.reserve(paths.size() + int(matched.size()));
+    for (const QString &path : qAsConst(paths)) {
+        IndexEntry entry;
+        entry.name = path;
+        entry.displayText = PathString(path).fileName();
+        entry.line = -1;
+        entry.type = IndexEntry::TypeFile;
+        found.append(std::move(entry));
+    }
     size_t next = 0;
     for (const auto &run : fileRuns) {
         const QString &debugPath = table.debuggerPaths[size_t(run.first)];
@@ -509,7 +520,7 @@ QList<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) c
             entry.displayText = symbol.displayText;
             entry.line = symbol.line;
             entry.type = symbol.type;
-            found.append(entry);
+            found.append(std::move(entry));
         }
     }
     return found;
@@ -577,7 +588,11 @@ void ProjectFilesIndex::updateAllAutoComplete()
 
 void ProjectFilesIndex::setTagsIndex(const TagsIndex &index)
 {
-    mTagsIndex = index;
+    // A copy first: the caller may pass the index's own tags. The replaced
+    // tags and their tables are freed on a pool thread, as a load's are.
+    TagsIndex next = index;
+    releaseOnPool(std::exchange(mTagsIndex, std::move(next)), std::move(mSearchTable),
+                  std::move(mPreparedSearchTable));
     prepareSearchTable();
     updateAllAutoComplete();
     rebuildTreeModel();

@@ -10,11 +10,11 @@ namespace {
 // What findFilesOrFunctions gives for the symbols: the entries of every
 // indexed file in index order whose shown text holds the text in any case,
 // named by the file's canonical debugger path.
-QList<IndexEntry> expectedSymbols(const ProjectFilesIndex &index, const QString &text)
+QVector<IndexEntry> expectedSymbols(const ProjectFilesIndex &index, const QString &text)
 {
     const QStringList local = index.getLocalPaths();
     const QSet<QString> indexed(local.cbegin(), local.cend());
-    QList<IndexEntry> expected;
+    QVector<IndexEntry> expected;
     const TagsIndex &tags = index.getTagsIndex();
     for (auto file = tags.cbegin(); file != tags.cend(); ++file) {
         if (!indexed.contains(file.key()))
@@ -30,9 +30,9 @@ QList<IndexEntry> expectedSymbols(const ProjectFilesIndex &index, const QString 
     return expected;
 }
 
-QList<IndexEntry> foundSymbols(const ProjectFilesIndex &index, const QString &text)
+QVector<IndexEntry> foundSymbols(const ProjectFilesIndex &index, const QString &text)
 {
-    QList<IndexEntry> found = index.findFilesOrFunctions(text);
+    QVector<IndexEntry> found = index.findFilesOrFunctions(text);
     found.erase(std::remove_if(found.begin(), found.end(),
                                [](const IndexEntry &e) { return e.type == IndexEntry::TypeFile; }),
                 found.end());
@@ -54,7 +54,7 @@ TagsIndex tagsOf(const QStringList &localPaths, const QStringList &shownPerFile)
     return tags;
 }
 
-void compareEntries(const QList<IndexEntry> &found, const QList<IndexEntry> &expected)
+void compareEntries(const QVector<IndexEntry> &found, const QVector<IndexEntry> &expected)
 {
     QCOMPARE(found.size(), expected.size());
     for (int i = 0; i < found.size(); ++i) {
@@ -64,6 +64,25 @@ void compareEntries(const QList<IndexEntry> &found, const QList<IndexEntry> &exp
         QCOMPARE(found.at(i).type, expected.at(i).type);
     }
 }
+
+// Files f0.c to f<count - 1>.c spread over four directories, under /s
+// (local) and /build (debugger), each with the shown texts of the pattern
+// (%1 is the file's number modulo 7).
+struct SpreadFiles
+{
+    SpreadFiles(int count, const QString &shownPattern)
+    {
+        for (int f = 0; f < count; ++f) {
+            local << QStringLiteral("/s/d%1/f%2.c").arg(f % 4).arg(f);
+            debug << QStringLiteral("/build/d%1/f%2.c").arg(f % 4).arg(f);
+            shown << shownPattern.arg(f % 7);
+        }
+    }
+
+    QStringList local;
+    QStringList debug;
+    QStringList shown;
+};
 
 } // namespace
 
@@ -81,6 +100,7 @@ private slots:
     void pathChanges_data();
     void pathChanges();
     void searchRightAfterASwap();
+    void replacedTagsFreedOnThePool();
 };
 
 void tst_IndexSearch::matchesAsContains_data()
@@ -129,7 +149,7 @@ void tst_IndexSearch::matchesAsContains()
     const QStringList local {"/s/a.c", "/s/b.c", "/s/c.c"};
     index.addLocalFiles({"/build/a.c", "/build/b.c", "/build/c.c"}, local);
     index.setTagsIndex(tagsOf(local, shown));
-    const QList<IndexEntry> found = foundSymbols(index, text);
+    const QVector<IndexEntry> found = foundSymbols(index, text);
     QCOMPARE(found.size(), count);
     compareEntries(found, expectedSymbols(index, text));
     // The second search answers alike from the same table.
@@ -195,19 +215,14 @@ void tst_IndexSearch::neverStale()
 void tst_IndexSearch::preparedTableAnswersAlike()
 {
     ProjectFilesIndex index;
-    QStringList local;
-    QStringList debug;
-    QStringList shown;
-    for (int f = 0; f < 50; ++f) {
-        local << QStringLiteral("/s/d%1/f%2.c").arg(f % 4).arg(f);
-        debug << QStringLiteral("/build/d%1/f%2.c").arg(f % 4).arg(f);
-        shown << QStringLiteral("Sym%1()|sym%1_other|x").arg(f % 7);
-    }
+    const SpreadFiles files(50, QStringLiteral("Sym%1()|sym%1_other|x"));
+    const QStringList &local = files.local;
+    const QStringList &debug = files.debug;
     // Every other file is indexed, and f3.c under a bare debugger name.
     for (int f = 0; f < 50; f += 2)
         index.addLocalFiles({debug.at(f)}, {local.at(f)});
     index.addLocalFiles({"f3.c"}, {local.at(3)});
-    index.setTagsIndex(tagsOf(local, shown));
+    index.setTagsIndex(tagsOf(local, files.shown));
     // The table prepared on the pool thread is taken by the next search.
     QThreadPool::globalInstance()->waitForDone();
     compareEntries(foundSymbols(index, "SYM3"), expectedSymbols(index, "SYM3"));
@@ -217,7 +232,7 @@ void tst_IndexSearch::preparedTableAnswersAlike()
     // and f17.c becomes indexed.
     index.addLocalFiles({"/s/d3/./f3.c"}, {"/s/q.c"});
     index.addLocalFiles({debug.at(17)}, {local.at(17)});
-    const QList<IndexEntry> found = foundSymbols(index, "SYM3");
+    const QVector<IndexEntry> found = foundSymbols(index, "SYM3");
     compareEntries(found, expectedSymbols(index, "SYM3"));
     QCOMPARE(found.size(), 10);
     QVERIFY(std::any_of(found.cbegin(), found.cend(), [](const IndexEntry &e) {
@@ -245,7 +260,7 @@ void tst_IndexSearch::searchWhileThePoolIsBusy()
     const QStringList local {"/s/a.c", "/s/b.c"};
     index.addLocalFiles({"/build/a.c", "/build/b.c"}, local);
     index.setTagsIndex(tagsOf(local, {"helper()|x", "helperTwo()"}));
-    const QList<IndexEntry> found = foundSymbols(index, "HELPER");
+    const QVector<IndexEntry> found = foundSymbols(index, "HELPER");
     held.release(threads);
     compareEntries(found, expectedSymbols(index, "HELPER"));
     QCOMPARE(found.size(), 2);
@@ -297,7 +312,7 @@ void tst_IndexSearch::pathChanges()
     index.setTagsIndex(tagsOf(paths, shown));
     compareEntries(foundSymbols(index, "sym"), expectedSymbols(index, "sym"));
     index.addLocalFiles(debug, local);
-    const QList<IndexEntry> found = foundSymbols(index, "sym");
+    const QVector<IndexEntry> found = foundSymbols(index, "sym");
     compareEntries(found, expectedSymbols(index, "sym"));
     QVERIFY(std::any_of(found.cbegin(), found.cend(),
                         [&](const IndexEntry &e) { return e.name == named; }));
@@ -306,23 +321,55 @@ void tst_IndexSearch::pathChanges()
 void tst_IndexSearch::searchRightAfterASwap()
 {
     // Searches meet the pool's table at any stage of its making.
-    QStringList local;
-    QStringList debug;
-    QStringList shown;
-    for (int f = 0; f < 400; ++f) {
-        local << QStringLiteral("/s/d%1/f%2.c").arg(f % 4).arg(f);
-        debug << QStringLiteral("/build/d%1/f%2.c").arg(f % 4).arg(f);
-        shown << QStringLiteral("Sym%1()|sym%1_other|x|y|z").arg(f % 7);
-    }
+    const SpreadFiles files(400, QStringLiteral("Sym%1()|sym%1_other|x|y|z"));
     ProjectFilesIndex index;
-    index.addLocalFiles(debug, local);
+    index.addLocalFiles(files.debug, files.local);
     for (int round = 0; round < 20; ++round) {
-        index.setTagsIndex(tagsOf(local, shown));
-        const QList<IndexEntry> found = foundSymbols(index, "SYM3");
+        index.setTagsIndex(tagsOf(files.local, files.shown));
+        const QVector<IndexEntry> found = foundSymbols(index, "SYM3");
         QCOMPARE(found.size(), 2 * 57);
         compareEntries(found, expectedSymbols(index, "SYM3"));
     }
     QThreadPool::globalInstance()->waitForDone();
+}
+
+void tst_IndexSearch::replacedTagsFreedOnThePool()
+{
+    ProjectFilesIndex index;
+    const QStringList local {"/s/a.c"};
+    index.addLocalFiles({"/build/a.c"}, local);
+    index.setTagsIndex(tagsOf(local, {"helper()"}));
+    QCOMPARE(foundSymbols(index, "helper").size(), 1);
+    // A shown text of the tags about to be replaced: shared while anything
+    // still holds those tags.
+    const QString shown = index.getTagsIndex().first().first().displayText;
+    QVERIFY(!shown.isDetached());
+
+    // Every pool thread is held, so nothing handed to the pool has run yet.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore held;
+    QSemaphore started;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&held, &started] {
+            started.release();
+            held.acquire();
+        });
+    }
+    QVERIFY(started.tryAcquire(threads, 30000));
+    index.setTagsIndex(tagsOf(local, {"other()"}));
+    // The replaced tags wait for the pool rather than being freed here.
+    const bool heldForThePool = !shown.isDetached();
+    held.release(threads);
+    pool->waitForDone();
+    QVERIFY(heldForThePool);
+    QVERIFY(shown.isDetached());
+    QCOMPARE(foundSymbols(index, "other").size(), 1);
+    // Replaced by its own tags, the index keeps them.
+    index.setTagsIndex(index.getTagsIndex());
+    QCOMPARE(foundSymbols(index, "other").size(), 1);
+    pool->waitForDone();
+    QCOMPARE(foundSymbols(index, "other").size(), 1);
 }
 
 QTEST_MAIN(tst_IndexSearch)

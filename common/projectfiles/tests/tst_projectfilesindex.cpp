@@ -807,7 +807,7 @@ void tst_ProjectFilesIndex::findFilesOrFunctions()
     TagsIndex tags;
     tags["/s/util.c"].insert("helper", entry("helper", 2, IndexEntry::TypeFunction, "helper()"));
     index.setTagsIndex(tags);
-    const QList<IndexEntry> all = index.findFilesOrFunctions(QString());
+    const QVector<IndexEntry> all = index.findFilesOrFunctions(QString());
     QCOMPARE(all.size(), 3);
     QSet<QString> files {all.at(0).name, all.at(1).name};
     QCOMPARE(files, (QSet<QString> {"/build/main.c", "/build/util.c"}));
@@ -854,7 +854,7 @@ void tst_ProjectFilesIndex::findFunctionsIgnoresCase()
     TagsIndex tags;
     tags["/s/util.c"].insert("f", entry("f", 2, IndexEntry::TypeFunction, shown));
     index.setTagsIndex(tags);
-    QList<IndexEntry> symbols = index.findFilesOrFunctions(text);
+    QVector<IndexEntry> symbols = index.findFilesOrFunctions(text);
     symbols.erase(std::remove_if(symbols.begin(), symbols.end(),
                                  [](const IndexEntry &e) { return e.type == IndexEntry::TypeFile; }),
                   symbols.end());
