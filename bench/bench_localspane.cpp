@@ -9,7 +9,8 @@
 //  - idle: until the refresh has ended, the pane's logbook entry is written
 //    and the view has painted again;
 //  - of it, the session's receive (until the pane's model starts to take
-//    the answer), the model's fill and the parse of the answer's text alone;
+//    the answer; a large answer is read on a worker meanwhile), the model's
+//    fill and the parse of the answer's text alone;
 //  - the longest turn of the event loop in that time (goal: under 100 ms),
 //    and the longest of the turns after the one that took the answer in:
 //    the pane's own steps (its layout, its logbook entry, its paint).
@@ -118,12 +119,20 @@ PaneFigures paneShow(const QString &compact, int n, int rounds)
         auto *all = new VProcessGroup(QStringLiteral("All"), Qt::gray);
         all->addProcesses(ranks("0"));
         all->setCurrentProcessByIndex(0);
-        fixture.backend.setLocals(compact);
         {
             KIVLocalsView view;
             view.resize(800, 600);
             view.show();
             paint(view);
+            // The pane asks for its (empty) frame when shown: that answer is
+            // in before the timed one is asked for.
+            QElapsedTimer settled;
+            settled.start();
+            while ((fixture.session->hasBusy() || fixture.session->messagesWaiting() > 0)
+                   && settled.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            paint(view);
+            fixture.backend.setLocals(compact);
             // The request goes out and the back end builds its answer, which
             // waits on the wire until timed: the back end's work is not the
             // front end's.

@@ -38,7 +38,8 @@ public:
     // answer. An answer whose text its class cannot read is returned with
     // isNull() true, and so is one whose root reads another name or
     // namespace than the start tag it was routed by; on the streaming
-    // parser's route such texts give null.
+    // parser's route such texts give null. Texts may be read on several
+    // threads at once once the answers and plug-ins are registered.
     Response *createResponse(const QString &message);
     // The name of every answer the factory can make, from both tables,
     // sorted (plug-ins' answers are not listed).

@@ -24,6 +24,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -229,6 +230,9 @@ public:
 
     void quiesce();
     bool isQuiesced() const { return mQuiesced; }
+    // Messages received and not routed yet: a large one is read on a
+    // worker, and those that came after it wait for it.
+    int messagesWaiting() const { return int(mIncoming.size()); }
 
     // Errors.
     bool queueCriticalException(Exception *exception);
@@ -395,7 +399,12 @@ private:
                                   bool fromStarter, bool procTableNeeded);
     void requestTarball();
     QStringList timeoutLines(bool *show) const;
-    void route(const QString &message);
+    // A message of the launch system on its way to routing.
+    struct Incoming;
+    // Routes the messages at the front of the queue that are ready.
+    void routeWaiting();
+    void deliver(Incoming &incoming);
+    void route(Incoming &incoming);
     void routeWithRanks(Response *response, Command *copy, const QString &message);
     void routeWithoutRanks(Response *response);
     void stopWithoutRanks(StopResponse *stop);
@@ -427,6 +436,8 @@ private:
     // Lives while a submitted job waits in the batch queue.
     JobSubmittedProgress *mJobSubmittedProgress = nullptr;
     bool mQuiesced = false;
+    // In the order they came; the front one is routed when it is read.
+    std::deque<std::shared_ptr<Incoming>> mIncoming;
     QMap<QString, QPointer<VMaster>> mMasters;
     QPointer<VMaster> mMpiStarter;
     std::unique_ptr<StartupHandler> mStartupHandler;

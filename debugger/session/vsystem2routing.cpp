@@ -7,6 +7,10 @@
 //     the command's Action, else the namespace listener, else the process
 //     model;
 //   answers without ranks: to the session's own handlers by name.
+// A large text is read into its answer on a worker, so that the event loop
+// goes on meanwhile; the texts that come after it wait behind it, and all
+// routing is done here, in order. What is left of a large answer after
+// routing is freed on a worker too.
 #include "vsystem2.h"
 
 #include "action.h"
@@ -31,12 +35,22 @@
 #include "debugger/responses/stopresponse.h"
 #include "debugger/responses/threadsresponse.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QXmlStreamReader>
+
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
 // A back end sent text the front end cannot read.
 constexpr int malformedMessageCode = 5001;
+
+// Texts from this size (in characters) are read on a worker: some 2 ms of
+// reading on the event loop at most, while a large Locals or process-table
+// answer takes hundreds.
+constexpr int readAsideFrom = 64 * 1024;
 
 QString shortened(const QString &message)
 {
@@ -54,13 +68,180 @@ bool isWellFormed(const QString &message)
     return !reader.hasError();
 }
 
+bool endsElementName(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('>') || c == QLatin1Char('/')
+            || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// Whether the root element of the text is a "command": only the start of
+// the text is looked at (blanks, the XML declaration, processing
+// instructions, comments and a document type before the root).
+bool hasCommandRoot(const QString &message)
+{
+    const int size = message.size();
+    int at = 0;
+    for (;;) {
+        while (at < size && message.at(at).isSpace())
+            ++at;
+        if (message.midRef(at, 2) == QLatin1String("<?")) {
+            at = message.indexOf(QLatin1String("?>"), at + 2);
+            if (at < 0)
+                return false;
+            at += 2;
+        } else if (message.midRef(at, 4) == QLatin1String("<!--")) {
+            at = message.indexOf(QLatin1String("-->"), at + 4);
+            if (at < 0)
+                return false;
+            at += 3;
+        } else if (message.midRef(at, 2) == QLatin1String("<!")) {
+            at = message.indexOf(QLatin1Char('>'), at + 2);
+            if (at < 0)
+                return false;
+            at += 1;
+        } else {
+            break;
+        }
+    }
+    static const QLatin1String open("<command");
+    if (message.midRef(at, open.size()) != open)
+        return false;
+    const int after = at + open.size();
+    return after == size || endsElementName(message.at(after));
+}
+
+// Commands between back-end nodes never concern the front end. A node-to-
+// node command is a text whose root is that command.
+bool isNodeToNodeCommand(const QString &message)
+{
+    if (!hasCommandRoot(message))
+        return false;
+    const SimpleCommand command(message);
+    if (!command.isValid() || !command.isNode2Node())
+        return false;
+    qDebug("Internal Error: Unexpected node to node command reached the frontend.");
+    return true;
+}
+
+// One thread reads the large texts, in the order they came, so that they
+// do not wait behind other work of the program's pool.
+QThreadPool &answerReader()
+{
+    struct Reader : QThreadPool
+    {
+        Reader() { setMaxThreadCount(1); }
+    };
+    static Reader reader;
+    return reader;
+}
+
+// Freeing a large answer takes long: when nobody else holds it, it is
+// freed on a worker.
+void releaseAside(QExplicitlySharedDataPointer<Response> response)
+{
+    if (!response || response->ref.loadRelaxed() != 1)
+        return;
+    QThreadPool::globalInstance()->start([response]() mutable { response.reset(); });
+}
+
 } // namespace
+
+struct VSystem2::Incoming
+{
+    explicit Incoming(const QString &text)
+        : message(text)
+    {
+    }
+
+    const QString message;
+    // Read on a worker (set before the worker starts).
+    bool aside = false;
+    // GUI thread only: the worker has not handed back yet, and the session
+    // it hands back to.
+    bool reading = false;
+    QPointer<VSystem2> session;
+    // Written by the worker before it hands back, read on the GUI thread
+    // after.
+    QExplicitlySharedDataPointer<Response> response;
+    // What the worker's reading threw, thrown again where it is routed.
+    std::unique_ptr<ExceptionBase> error;
+    std::optional<std::string> failure;
+    // Asked by the worker of a text no answer class took.
+    std::optional<bool> wellFormed;
+};
 
 void VSystem2::receiveMessage(const QString &message)
 {
+    // Texts that are never routed are dropped before they are read.
+    if (mQuiesced || message.startsWith(QLatin1String("<debug "))
+        || isNodeToNodeCommand(message))
+        return;
+    // The first text registers the answer classes with the factory, before
+    // any worker reads with it; later ones only pass the check.
+    registerDebuggerResponses();
+    auto incoming = std::make_shared<Incoming>(message);
+    if (message.size() < readAsideFrom) {
+        if (mIncoming.empty())
+            deliver(*incoming);
+        else
+            mIncoming.push_back(std::move(incoming));
+        return;
+    }
+    incoming->aside = true;
+    incoming->reading = true;
+    incoming->session = this;
+    mIncoming.push_back(incoming);
+    answerReader().start([incoming]() {
+        Incoming &read = *incoming;
+        // A slot of the launch system's signal may not throw: what the
+        // reading throws is kept for the report.
+        try {
+            read.response = QExplicitlySharedDataPointer<Response>(
+                    ResponseFactory::getFactory()->createResponse(read.message));
+            if (!read.response)
+                read.wellFormed = isWellFormed(read.message);
+        } catch (ExceptionBase *error) {
+            read.error.reset(error);
+        } catch (const std::exception &error) {
+            read.failure = error.what();
+        }
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        // The session may be gone by the time this runs: it is looked for
+        // on the GUI thread.
+        QMetaObject::invokeMethod(
+                application,
+                [incoming]() {
+                    incoming->reading = false;
+                    if (VSystem2 *session = incoming->session)
+                        session->routeWaiting();
+                    else
+                        releaseAside(std::move(incoming->response));
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void VSystem2::routeWaiting()
+{
+    // A receiver may end the session.
+    const QPointer<VSystem2> self(this);
+    while (!mIncoming.empty() && !mIncoming.front()->reading) {
+        const std::shared_ptr<Incoming> next = std::move(mIncoming.front());
+        mIncoming.pop_front();
+        deliver(*next);
+        if (!self)
+            return;
+    }
+}
+
+void VSystem2::deliver(Incoming &incoming)
+{
+    const QString &message = incoming.message;
     // A slot of the launch system's signal: nothing may leave it by throwing.
     try {
-        route(message);
+        route(incoming);
     } catch (ExceptionBase *error) {
         const std::unique_ptr<ExceptionBase> owned(error);
         reportLater(malformedMessageCode,
@@ -71,30 +252,33 @@ void VSystem2::receiveMessage(const QString &message)
                     QStringLiteral("A message from the debugger could not be handled: %1\n%2")
                             .arg(QString::fromLocal8Bit(error.what()), shortened(message)));
     }
+    if (incoming.aside)
+        releaseAside(std::move(incoming.response));
 }
 
-void VSystem2::route(const QString &message)
+void VSystem2::route(Incoming &incoming)
 {
-    if (mQuiesced || message.startsWith(QLatin1String("<debug ")))
+    // Also for texts that came before the session quiesced and were read
+    // after it.
+    if (mQuiesced)
         return;
-    if (message.contains(QLatin1String("<command"))) {
-        const SimpleCommand command(message);
-        if (command.isValid() && command.isNode2Node()) {
-            qDebug("Internal Error: Unexpected node to node command reached the frontend.");
-            return;
-        }
+    const QString &message = incoming.message;
+    if (!incoming.aside) {
+        incoming.response = QExplicitlySharedDataPointer<Response>(
+                ResponseFactory::getFactory()->createResponse(message));
+    } else if (incoming.error) {
+        throw incoming.error.release();
+    } else if (incoming.failure) {
+        throw std::runtime_error(*incoming.failure);
     }
-
-    // The first text registers the answer classes with the factory; later
-    // ones only pass the check.
-    registerDebuggerResponses();
-    QExplicitlySharedDataPointer<Response> response(
-            ResponseFactory::getFactory()->createResponse(message));
+    // The text holds its answer until it is released (a large one aside).
+    Response *const response = incoming.response.data();
     if (!response || response->hasTargetPath()) {
         const SimpleResponse simple(message);
         if (simple.isValid() && simple.isNode2Node())
             qDebug("Internal Error: Node to node response reached the frontend.");
-        else if (!response && !isWellFormed(message))
+        else if (!response
+                 && !(incoming.wellFormed ? *incoming.wellFormed : isWellFormed(message)))
             reportLater(malformedMessageCode,
                         QStringLiteral("A malformed message from the debugger was ignored:\n%1")
                                 .arg(shortened(message)));
@@ -119,7 +303,7 @@ void VSystem2::route(const QString &message)
             if (pending != mPendingCommands.end())
                 cancel(uid, CompactSet<int>(pending->second.ranks), ranks, false);
         }
-        internalException(static_cast<Exception *>(response.data()), nullptr, false);
+        internalException(static_cast<Exception *>(response), nullptr, false);
         return;
     }
 
@@ -152,9 +336,9 @@ void VSystem2::route(const QString &message)
     }
 
     if (!ranks.isEmpty() && name != INITSUCCEEDED)
-        routeWithRanks(response.data(), copy, message);
+        routeWithRanks(response, copy, message);
     else
-        routeWithoutRanks(response.data());
+        routeWithoutRanks(response);
 
     released.reset();
     emit updateIdleStatus();

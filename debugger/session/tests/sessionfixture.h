@@ -99,6 +99,10 @@ struct SessionFixture
             backend.injectNow(hiddenInit.toString());
         if (ranks > 0)
             backend.injectNow(visible.toString());
+        // The answers of a large job are read on a worker; its hand-back
+        // wakes the loop.
+        while (session->messagesWaiting() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         for (int i = 0; i < 20 && (session->hasBusy() || i < 3); ++i)
             QCoreApplication::processEvents();
         // The source-file list of the new table is the session's business,

@@ -10,6 +10,7 @@
 #include "common/protocol/responsefactory.h"
 #include "common/protocol/responsefactoryplugin.h"
 #include "debugger/session/tron.h"
+#include "debugger/responses/outputresponse.h"
 #include "debugger/responses/stopresponse.h"
 #include "debugger/responses/threadsresponse.h"
 
@@ -57,6 +58,36 @@ public:
     void registerWithSaxHandler() const override {}
 };
 
+// Notes in a shared list which of the requests heard an answer.
+class OrderAction : public Action
+{
+public:
+    OrderAction(QStringList *heard, QString label)
+        : mHeard(heard)
+        , mLabel(std::move(label))
+    {
+    }
+    void execute(Command *, Response *) override { mHeard->append(mLabel); }
+
+private:
+    QStringList *mHeard;
+    QString mLabel;
+};
+
+// A value far larger than any text the session reads on the event loop.
+QString largeValue()
+{
+    return QString(200000, QLatin1Char('x'));
+}
+
+// The uid of the last "evaluate expression" sent.
+int lastExpressionUid(const ScriptedBackend &backend)
+{
+    const QList<ScriptedBackend::Sent> sent =
+            backend.sentNamed(QStringLiteral("evaluate expression"));
+    return sent.isEmpty() ? -1 : sent.last().uid;
+}
+
 class ThrowingAction : public Action
 {
 public:
@@ -76,6 +107,12 @@ private slots:
     void debugTextsAreDropped();
     void quiescedSessionDropsEverything();
     void nodeToNodeIsDropped();
+    void quotedNodeToNodeCommandIsRouted();
+    void largeAnswerKeepsItsPlace();
+    void quiesceWhileLargeAnswerIsRead();
+    void endWhileLargeAnswerIsRead();
+    void malformedLargeAnswerIsReported_data();
+    void malformedLargeAnswerIsReported();
     void answersShrinkThenRemoveTheEntry();
     void moreRanksThanAsked();
     void lateAnswerIsDropped();
@@ -133,6 +170,127 @@ void TestRouting::nodeToNodeIsDropped()
     fixture.backend.injectNow(ScriptedBackend::nodeToNodeText());
     QVERIFY(idle.isEmpty());
     QVERIFY(fixture.backend.sent().isEmpty());
+}
+
+// Only a text whose root is a command can be one: a program's output that
+// quotes one is output.
+void TestRouting::quotedNodeToNodeCommandIsRouted()
+{
+    SessionFixture fixture(1);
+    QStringList seen;
+    connect(fixture.session.get(), &VSystem2::outputReceived, this,
+            [&seen](OutputResponse *output) { seen << output->decodedData(); });
+    const QString quoted = ScriptedBackend::nodeToNodeText();
+    OutputResponse output(OUTPUT);
+    output.setContent(SessionFixture::path(0), OutputResponse::Output, QByteArray(), quoted);
+    fixture.backend.injectNow(output.toString());
+    QCOMPARE(seen, QStringList{quoted});
+}
+
+// A large answer is read aside while the event loop goes on; the answers
+// after it wait behind it and are routed in the order they came.
+void TestRouting::largeAnswerKeepsItsPlace()
+{
+    SessionFixture fixture(1);
+    fixture.backend.setHoldAnswers(true);
+    QStringList heard;
+    VMaster *master = VMaster::getVMasterByNodeId(0);
+    master->getExpression("big", false, new OrderAction(&heard, QStringLiteral("big")));
+    const int big = lastExpressionUid(fixture.backend);
+    master->getExpression("small", false, new OrderAction(&heard, QStringLiteral("small")));
+    const int small = lastExpressionUid(fixture.backend);
+    QVERIFY(big != small);
+
+    fixture.backend.injectNow(ScriptedBackend::valueText(big, ranks("0"), largeValue()));
+    fixture.backend.injectNow(ScriptedBackend::valueText(small, ranks("0"), "1"));
+    // Nothing is routed inside the receive: not even the small answer.
+    QCOMPARE(fixture.session->messagesWaiting(), 2);
+    QCOMPARE(fixture.session->pendingRanks(small), ranks("0"));
+    QCOMPARE(fixture.session->pendingRanks(big), ranks("0"));
+    QVERIFY(heard.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.session->messagesWaiting(), 0, 30000);
+    QCOMPARE(heard, (QStringList{"big", "small"}));
+    QVERIFY(!fixture.session->hasBusy());
+    QVERIFY(fixture.reported.isEmpty());
+}
+
+// What was in flight when the session quiesced is dropped, as anything
+// after it.
+void TestRouting::quiesceWhileLargeAnswerIsRead()
+{
+    SessionFixture fixture(1);
+    fixture.backend.setHoldAnswers(true);
+    QStringList heard;
+    auto *action = new OrderAction(&heard, QStringLiteral("big"));
+    VMaster::getVMasterByNodeId(0)->getExpression("big", false, action);
+    const int uid = lastExpressionUid(fixture.backend);
+    QSignalSpy idle(fixture.session.get(), &VSystem2::updateIdleStatus);
+    fixture.backend.injectNow(ScriptedBackend::valueText(uid, ranks("0"), largeValue()));
+    QCOMPARE(fixture.session->messagesWaiting(), 1);
+    fixture.session->quiesce();
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.session->messagesWaiting(), 0, 30000);
+    QVERIFY(heard.isEmpty());
+    QVERIFY(idle.isEmpty());
+    QCOMPARE(fixture.session->pendingRanks(uid), ranks("0"));
+    action->reset();
+    delete action;
+}
+
+// A reading that ends after its session hands its answer to nobody.
+void TestRouting::endWhileLargeAnswerIsRead()
+{
+    {
+        SessionFixture ending(1);
+        ending.backend.injectNow(ScriptedBackend::valueText(77, ranks("0"), largeValue()));
+        QCOMPARE(ending.session->messagesWaiting(), 1);
+    }
+    // The texts are read one after the other: once the next session's is
+    // routed, the first one's reading has handed back.
+    SessionFixture next(1);
+    next.backend.injectNow(ScriptedBackend::valueText(78, ranks("0"), largeValue()));
+    QCOMPARE(next.session->messagesWaiting(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(next.session->messagesWaiting(), 0, 30000);
+    QVERIFY(next.reported.isEmpty());
+}
+
+void TestRouting::malformedLargeAnswerIsReported_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("report");
+    const QString padding = QStringLiteral("<!-- %1 -->").arg(largeValue());
+    QTest::newRow("streamed answer cut short")
+            << QStringLiteral("<response name=\"stop\" nodes=\"0\" uid=\"3\">%1"
+                              "<parameter name=\"status\"")
+                       .arg(padding)
+            << QStringLiteral("A malformed message from the debugger was ignored:\n"
+                              "<response name=\"stop\" nodes=\"0\" uid=\"3\"><!-- xxx");
+    QTest::newRow("read answer cut short")
+            << ScriptedBackend::valueText(3, ranks("0"), largeValue()).chopped(40)
+            << QStringLiteral("A malformed 'variables' message from the debugger was ignored:\n");
+    QTest::newRow("unknown answer") << QStringLiteral("<response name=\"no such answer\" "
+                                                      "nodes=\"0\" uid=\"3\">%1</response>")
+                                               .arg(padding)
+                                    << QString();
+}
+
+// As a small text: a broken one is reported, an unknown one dropped quietly.
+void TestRouting::malformedLargeAnswerIsReported()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, report);
+    SessionFixture fixture(1);
+    fixture.backend.injectNow(text);
+    QCOMPARE(fixture.session->messagesWaiting(), 1);
+    // A broken small text after it is reported after it.
+    const QString marker = QStringLiteral("<response name=\"stop\" nodes=\"0\" uid=\"4\">");
+    fixture.backend.injectNow(marker);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.reportedMessages.join(QString()).contains(marker), 30000);
+    const QStringList expected = report.isEmpty() ? QStringList{marker} : QStringList{report, marker};
+    QCOMPARE(fixture.reportedMessages.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(fixture.reportedMessages.at(i).contains(expected.at(i)),
+                 qPrintable(fixture.reportedMessages.at(i)));
 }
 
 void TestRouting::answersShrinkThenRemoveTheEntry()

@@ -361,6 +361,8 @@ void TestSessionLaunch::largeJobInitialisesEveryMasterOnce()
         }
         backend.injectNow(init.toString());
     }
+    // The large first answer is read on a worker; the others wait for it.
+    QTRY_COMPARE_WITH_TIMEOUT(session.messagesWaiting(), 0, 30000);
     QCOMPARE(allDone.count(), 1);
     QCOMPARE(reported, QStringList());
     QCOMPARE(VProcess::getTotal(), backEnds);
