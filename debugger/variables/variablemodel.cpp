@@ -544,7 +544,7 @@ void VariableModel::populate(VariablesResponse *response, const QModelIndex &par
     evaluateAndExpireChildren(parent, EvaluateAndExpire);
 }
 
-void VariableModel::buildTagIndex(TagIndex &tags, Variable *parent) const
+void VariableModel::buildTagIndex(TagIndex &tags, Variable *parent, bool linkRows) const
 {
     tags.parent = parent;
     tags.byTag.clear();
@@ -566,7 +566,8 @@ void VariableModel::buildTagIndex(TagIndex &tags, Variable *parent) const
         Variable *c = child(step.parent, sourceRow);
         if (!c)
             continue;
-        childToParent.insert(c, ParentLink {step.parent, sourceRow});
+        if (linkRows)
+            childToParent.insert(c, ParentLink {step.parent, sourceRow});
         tags.add(c);
         stack.push_back({c, 0});
     }
@@ -582,8 +583,13 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
     beginResetModel();
     for (auto it = links.constBegin(); it != links.constEnd(); ++it)
         childToParent.insert(it.key(), it.value());
+    // Only settings of the user's need the targets found again after the
+    // reset; without them no row is linked or listed (views link the rows
+    // they show as they ask for them), which keeps a large answer's work to
+    // its own rows.
+    const bool settings = !persistentItemData.empty();
     TagIndex tags;
-    buildTagIndex(tags, p);
+    buildTagIndex(tags, p, settings);
     std::vector<Variable *> matched;
     // The members that went with a match, each with the number of matches
     // made before it went: an earlier match inside a later one goes with
@@ -604,7 +610,8 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
         for (Variable *c : members) {
             tags.remove(c);
             forgetVariable(c);
-            gone.insert(c, int(matched.size()));
+            if (settings)
+                gone.insert(c, int(matched.size()));
         }
         target->clearValuesAndStatistics();
         target->takeValues(*v);
@@ -612,12 +619,13 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
         appendDescendants(members, target);
         for (Variable *c : members)
             tags.add(c);
-        matched.push_back(target);
+        if (settings)
+            matched.push_back(target);
     }
     endResetModel();
     // Without settings of the user's there is nothing below any target to
     // fetch again or to expire.
-    if (persistentItemData.empty())
+    if (!settings)
         return;
     // The links of the new members come as the views ask; the targets'
     // own were kept. A pass may fetch and so change the tree: persistent

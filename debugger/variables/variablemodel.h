@@ -245,7 +245,8 @@ private:
     QString keyForVariable(const Variable *variable) const;
     const SortOrder &sortOrder(const Variable *variable) const;
     void startRefresh();
-    void buildTagIndex(TagIndex &tags, Variable *parent) const;
+    // Each row found is linked to its parent unless linkRows is false.
+    void buildTagIndex(TagIndex &tags, Variable *parent, bool linkRows = true) const;
     static void appendDescendants(std::vector<Variable *> &into, const Variable *variable);
     void forgetVariable(Variable *variable);
     void forgetDescendants(Variable *variable);

@@ -62,6 +62,7 @@ private slots:
     void expireSettingsOfVanishedMembers();
     void populateFromTags();
     void populateFromTagsIgnoresUntagged();
+    void populateFromTagsBelowARow();
     void requestType();
     void badAnswers_data();
     void badAnswers();
@@ -574,6 +575,33 @@ void tst_VariableModel::populateFromTagsIgnoresUntagged()
     model.populateFromTags(values.data());
     QCOMPARE(names(model), QStringLiteral("x"));
     QVERIFY(model.index(0, 1).data().toString().isEmpty());
+}
+
+void tst_VariableModel::populateFromTagsBelowARow()
+{
+    // Answered below a member: the rows there and above it keep their
+    // parents, as views walk them again after the reset.
+    VariableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.populate(read(QStringLiteral("a{b{c=1},d=2},z=3")).data());
+    const QModelIndex a = model.index(0, 0);
+    const int tag = model.variableItem(model.index(0, 0, a)).tag();
+    QVERIFY(tag != 0);
+    auto values = read(QStringLiteral("b^%1{c=5,e{f=6}}").arg(tag));
+    model.populateFromTags(values.data(), a);
+    const QModelIndex a2 = model.index(0, 0);
+    const QModelIndex b = model.index(0, 0, a2);
+    QCOMPARE(names(model), QStringLiteral("a,z"));
+    QCOMPARE(names(model, a2), QStringLiteral("b,d"));
+    QCOMPARE(names(model, b), QStringLiteral("c,e"));
+    const QModelIndex e = model.index(1, 0, b);
+    const QModelIndex f = model.index(0, 1, e);
+    QCOMPARE(f.data().toString(), QStringLiteral("6"));
+    QCOMPARE(model.parent(f), e);
+    QCOMPARE(model.parent(e), b);
+    QCOMPARE(model.parent(b), a2);
+    QVERIFY(!model.parent(a2).isValid());
+    QCOMPARE(model.index(1, 1, a2).data().toString(), QStringLiteral("2"));
 }
 
 void tst_VariableModel::requestType()
