@@ -48,15 +48,15 @@
 
 namespace {
 
-// n locals v<i>=<i>.
-QString localsText(int n)
+// n locals v<i>=<i + offset>.
+QString localsText(int n, int offset = 0)
 {
     QString compact;
     compact.reserve(n * 16);
     for (int i = 0; i < n; ++i) {
         if (i)
             compact += QLatin1Char(',');
-        compact += QStringLiteral("v%1=%1").arg(i);
+        compact += QStringLiteral("v%1=%2").arg(i).arg(i + offset);
     }
     return compact;
 }
@@ -65,11 +65,14 @@ QString localsText(int n)
 class PaintWatch : public QObject
 {
 public:
+    // Paints count once the model has begun to take the answer (*takenAt
+    // set), so that the rows of an earlier answer do not.
     PaintWatch(QWidget *viewport, const QAbstractItemModel *model, int rows,
-               const PhaseClock *clock)
+               const PhaseClock *clock, const double *takenAt)
         : mModel(model)
         , mRows(rows)
         , mClock(clock)
+        , mTakenAt(takenAt)
     {
         viewport->installEventFilter(this);
     }
@@ -79,7 +82,8 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && mAt < 0 && mModel->rowCount() == mRows)
+        if (event->type() == QEvent::Paint && mAt < 0 && *mTakenAt >= 0
+            && mModel->rowCount() == mRows)
             mAt = mClock->wallMs();
         return false;
     }
@@ -88,6 +92,7 @@ private:
     const QAbstractItemModel *mModel;
     const int mRows;
     const PhaseClock *mClock;
+    const double *mTakenAt;
     double mAt = -1;
 };
 
@@ -110,7 +115,20 @@ struct PaneFigures
     bool complete = true;
 };
 
-PaneFigures paneShow(const QString &compact, int n, int rounds)
+// Waits until the session has no command out and no message waiting.
+void settle(SessionFixture &fixture)
+{
+    QElapsedTimer settled;
+    settled.start();
+    while ((fixture.session->hasBusy() || fixture.session->messagesWaiting() > 0)
+           && settled.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The answer compact timed into a shown pane; with shownBefore, into a pane
+// that shows that answer already (the next stop of the same frame).
+PaneFigures paneShow(const QString &compact, int n, int rounds,
+                     const QString *shownBefore = nullptr)
 {
     PaneFigures best;
     for (int round = 0; round < rounds; ++round) {
@@ -126,11 +144,17 @@ PaneFigures paneShow(const QString &compact, int n, int rounds)
             paint(view);
             // The pane asks for its (empty) frame when shown: that answer is
             // in before the timed one is asked for.
-            QElapsedTimer settled;
-            settled.start();
-            while ((fixture.session->hasBusy() || fixture.session->messagesWaiting() > 0)
-                   && settled.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            settle(fixture);
+            if (shownBefore) {
+                fixture.backend.setLocals(*shownBefore);
+                view.model()->refresh();
+                settle(fixture);
+                QElapsedTimer filled;
+                filled.start();
+                while (view.model()->rowCount() != n && filled.elapsed() < 60000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                settle(fixture);
+            }
             paint(view);
             fixture.backend.setLocals(compact);
             // The request goes out and the back end builds its answer, which
@@ -145,8 +169,8 @@ PaneFigures paneShow(const QString &compact, int n, int rounds)
             TurnMeter meter;
             meter.start();
             PhaseClock clock;
-            PaintWatch watch(view.viewport(), view.model(), n, &clock);
             double takeStart = -1;
+            PaintWatch watch(view.viewport(), view.model(), n, &clock, &takeStart);
             bool refreshed = false;
             bool logged = false;
             QObject::connect(view.model(), &QAbstractItemModel::modelAboutToBeReset, &view, [&] {
@@ -245,6 +269,9 @@ int main(int argc, char **argv)
     const QString compact = localsText(n);
 
     const PaneFigures pane = paneShow(compact, n, rounds);
+    // The next stop of the same frame: every value changed.
+    const QString changed = localsText(n, 1);
+    const PaneFigures again = paneShow(changed, n, rounds, &compact);
     const double peer = peerShow(n, rounds);
     const double parsed = parseOnly(compact, rounds);
     std::printf("Locals answer of %d variables shown in %.1f ms (goal: under 100 ms)%s, idle "
@@ -256,5 +283,9 @@ int main(int argc, char **argv)
     std::printf("    after the turn that took the answer in (the session's receive, its parse "
                 "and the model's fill): %s (goal: under 100 ms)\n",
                 pane.paneTurns.text("pane turn").c_str());
+    std::printf("the next answer of the same %d variables, every value changed, over the shown "
+                "pane: shown in %.1f ms%s, idle after %.1f ms; %s (goal: under 100 ms)\n",
+                n, again.shown, again.complete ? "" : " INCOMPLETE", again.idle,
+                again.turns.text().c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -868,4 +869,11 @@ bool Response::hasInternalSubset(const QXmlStreamReader &reader)
         }
     }
     return false;
+}
+
+void releaseOnPool(QExplicitlySharedDataPointer<Response> response)
+{
+    if (!response || response->ref.loadRelaxed() != 1)
+        return;
+    QThreadPool::globalInstance()->start([response]() mutable { response.reset(); });
 }

@@ -174,6 +174,12 @@ void OpenMemory::walkFrom(const QModelIndex &start, const QString &startKey, QSe
             targets += it.value() ? 1 : 0;
     }
 
+    // Where the restore only opens rows, a closed row's entry is never
+    // used: a save skips the rows below a row when none of them is open or
+    // current (with one that is, all are keyed, so that equal siblings keep
+    // their counts). A large flat frame costs a look at each row, not a key.
+    const bool skipClosed = action == Save && !seen && mOnlyRestoreOpensRows;
+
     bool first = true;
     while (!pending.empty() && targets != 0) {
         const Pending item = std::move(pending.back());
@@ -225,6 +231,15 @@ void OpenMemory::walkFrom(const QModelIndex &start, const QString &startKey, QSe
         if (item.index.isValid() && !isExpanded)
             continue;
         const int rows = model->rowCount(item.index);
+        if (skipClosed) {
+            bool anyOpen = false;
+            for (int row = 0; row < rows && !anyOpen; ++row) {
+                const QModelIndex child = model->index(row, 0, item.index);
+                anyOpen = child == current || mView->isExpanded(child);
+            }
+            if (!anyOpen)
+                continue;
+        }
         for (int row = rows - 1; row >= 0; --row)
             pending.push_back({model->index(row, 0, item.index), key});
     }

@@ -135,15 +135,6 @@ QThreadPool &answerReader()
     return reader;
 }
 
-// Freeing a large answer takes long: when nobody else holds it, it is
-// freed on a worker.
-void releaseAside(QExplicitlySharedDataPointer<Response> response)
-{
-    if (!response || response->ref.loadRelaxed() != 1)
-        return;
-    QThreadPool::globalInstance()->start([response]() mutable { response.reset(); });
-}
-
 } // namespace
 
 struct VSystem2::Incoming
@@ -217,7 +208,7 @@ void VSystem2::receiveMessage(const QString &message)
                     if (VSystem2 *session = incoming->session)
                         session->routeWaiting();
                     else
-                        releaseAside(std::move(incoming->response));
+                        releaseOnPool(std::move(incoming->response));
                 },
                 Qt::QueuedConnection);
     });
@@ -253,7 +244,7 @@ void VSystem2::deliver(Incoming &incoming)
                             .arg(QString::fromLocal8Bit(error.what()), shortened(message)));
     }
     if (incoming.aside)
-        releaseAside(std::move(incoming.response));
+        releaseOnPool(std::move(incoming.response));
 }
 
 void VSystem2::route(Incoming &incoming)

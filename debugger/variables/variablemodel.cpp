@@ -118,7 +118,13 @@ VariableModel::VariableModel(QObject *parent)
             &VariableModel::maybeReallyEndModelRefresh);
 }
 
-VariableModel::~VariableModel() = default;
+VariableModel::~VariableModel()
+{
+    // A pane closed over a large frame frees its rows on a worker.
+    QExplicitlySharedDataPointer<Response> shown(nestedOf(&m_root));
+    m_root.clear();
+    releaseOnPool(std::move(shown));
+}
 
 // The tree.
 
@@ -535,10 +541,14 @@ void VariableModel::populate(VariablesResponse *response, const QModelIndex &par
     clearNonPersistentDataExceptRoot();
     beginResetModel();
     Value *holder = makeHolder(p);
+    // The rows shown before: a large frame's take long to free, so they go
+    // on a worker once no row of the model points into them.
+    QExplicitlySharedDataPointer<Response> shownBefore(holder->nested());
     holder->setNested(taken.data());
     holder->setLanguage(taken->getLanguage());
     taken->retag(m_nextTag);
     endResetModel();
+    releaseOnPool(std::move(shownBefore));
     for (auto it = links.constBegin(); it != links.constEnd(); ++it)
         childToParent.insert(it.key(), it.value());
     evaluateAndExpireChildren(parent, EvaluateAndExpire);
@@ -699,17 +709,22 @@ void VariableModel::clear()
 {
     clearNonPersistentDataExceptRoot();
     beginResetModel();
+    QExplicitlySharedDataPointer<Response> shownBefore(nestedOf(&m_root));
     m_root.clear();
     persistentItemData.clear();
     endResetModel();
+    releaseOnPool(std::move(shownBefore));
 }
 
 void VariableModel::clearNonPersistentData()
 {
     clearNonPersistentDataExceptRoot();
     beginResetModel();
+    // As in populate: the rows shown before are freed on a worker.
+    QExplicitlySharedDataPointer<Response> shownBefore(nestedOf(&m_root));
     m_root.clear();
     endResetModel();
+    releaseOnPool(std::move(shownBefore));
 }
 
 void VariableModel::clearTopLevelValues()

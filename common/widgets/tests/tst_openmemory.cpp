@@ -272,6 +272,7 @@ void tst_OpenMemory::longFlatModelRestoresEveryTarget_data()
 
     for (const bool early : {false, true}) {
         const char *walk = early ? "ends early" : "whole walk";
+        QTest::addRow("%s, nothing open", walk) << early << QStringList() << QString();
         QTest::addRow("%s, first row", walk) << early << QStringList{"r0"} << QString();
         QTest::addRow("%s, last row", walk) << early << QStringList{"r999"} << QString();
         QTest::addRow("%s, current only", walk) << early << QStringList() << QStringLiteral("r700");
