@@ -1,11 +1,11 @@
 #include "common/mainwindow/autosavewriter.h"
 
 #include "common/launch/portalutilsimpl.h"
+#include "common/utils/serialthreadpool.h"
 
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <deque>
@@ -22,7 +22,6 @@ struct Write
 // order; it goes on until the queue is empty.
 struct Queue
 {
-    Queue() { pool.setMaxThreadCount(1); }
     // Whatever is still queued at exit is written first.
     ~Queue() { pool.waitForDone(); }
 
@@ -33,7 +32,7 @@ struct Queue
     Write writing;
     bool writingTaken = false;
     bool draining = false;
-    QThreadPool pool;
+    SerialThreadPool pool;
 };
 
 Q_GLOBAL_STATIC(Queue, writeQueue)

@@ -29,6 +29,7 @@
 #include "common/protocol/responsefactory.h"
 #include "common/protocol/simplecommand.h"
 #include "common/protocol/simpleresponse.h"
+#include "common/utils/serialthreadpool.h"
 #include "debugger/responses/outputresponse.h"
 #include "debugger/responses/registerresponses.h"
 #include "debugger/responses/statusresponse.h"
@@ -127,11 +128,7 @@ bool isNodeToNodeCommand(const QString &message)
 // do not wait behind other work of the program's pool.
 QThreadPool &answerReader()
 {
-    struct Reader : QThreadPool
-    {
-        Reader() { setMaxThreadCount(1); }
-    };
-    static Reader reader;
+    static SerialThreadPool reader;
     return reader;
 }
 

@@ -7,6 +7,44 @@
 
 namespace {
 
+// Holds every thread of the global pool until released (at the latest when
+// it goes), so that nothing handed to the pool meanwhile has run.
+class PoolHold
+{
+public:
+    PoolHold()
+        : mThreads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < mThreads; ++i) {
+            QThreadPool::globalInstance()->start([this] {
+                mStarted.release();
+                mHeld.acquire();
+            });
+        }
+    }
+    ~PoolHold()
+    {
+        release();
+        // The held threads still use the semaphores as they wake.
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    // Whether every thread is held.
+    bool holding() { return mStarted.tryAcquire(mThreads, 30000); }
+    void release()
+    {
+        if (mReleased)
+            return;
+        mReleased = true;
+        mHeld.release(mThreads);
+    }
+
+private:
+    const int mThreads;
+    QSemaphore mStarted;
+    QSemaphore mHeld;
+    bool mReleased = false;
+};
+
 // What findFilesOrFunctions gives for the symbols: the entries of every
 // indexed file in index order whose shown text holds the text in any case,
 // named by the file's canonical debugger path.
@@ -245,23 +283,15 @@ void tst_IndexSearch::searchWhileThePoolIsBusy()
     // Every pool thread is held, so the table handed to the pool has not
     // started when the search comes: the search makes it itself.
     QThreadPool *pool = QThreadPool::globalInstance();
-    QSemaphore held;
-    QSemaphore started;
-    const int threads = pool->maxThreadCount();
-    for (int i = 0; i < threads; ++i) {
-        pool->start([&held, &started] {
-            started.release();
-            held.acquire();
-        });
-    }
-    QVERIFY(started.tryAcquire(threads, 30000));
+    PoolHold hold;
+    QVERIFY(hold.holding());
 
     ProjectFilesIndex index;
     const QStringList local {"/s/a.c", "/s/b.c"};
     index.addLocalFiles({"/build/a.c", "/build/b.c"}, local);
     index.setTagsIndex(tagsOf(local, {"helper()|x", "helperTwo()"}));
     const QVector<IndexEntry> found = foundSymbols(index, "HELPER");
-    held.release(threads);
+    hold.release();
     compareEntries(found, expectedSymbols(index, "HELPER"));
     QCOMPARE(found.size(), 2);
     // The job that finds the table made leaves it as it is.
@@ -347,20 +377,12 @@ void tst_IndexSearch::replacedTagsFreedOnThePool()
 
     // Every pool thread is held, so nothing handed to the pool has run yet.
     QThreadPool *pool = QThreadPool::globalInstance();
-    QSemaphore held;
-    QSemaphore started;
-    const int threads = pool->maxThreadCount();
-    for (int i = 0; i < threads; ++i) {
-        pool->start([&held, &started] {
-            started.release();
-            held.acquire();
-        });
-    }
-    QVERIFY(started.tryAcquire(threads, 30000));
+    PoolHold hold;
+    QVERIFY(hold.holding());
     index.setTagsIndex(tagsOf(local, {"other()"}));
     // The replaced tags wait for the pool rather than being freed here.
     const bool heldForThePool = !shown.isDetached();
-    held.release(threads);
+    hold.release();
     pool->waitForDone();
     QVERIFY(heldForThePool);
     QVERIFY(shown.isDetached());

@@ -163,6 +163,23 @@ QStringList sessionGroups()
     return names;
 }
 
+// The groups the Current Group box and the Control > Current Group menu list.
+QStringList groupsInTheBox(KIVGroupDockWindow *dock)
+{
+    QStringList names;
+    for (int i = 0; i < dock->groupSelector()->count(); ++i)
+        names << dock->groupSelector()->itemText(i);
+    return names;
+}
+
+QStringList groupsInTheMenu(KIVGroupDockWindow *dock)
+{
+    QStringList names;
+    for (QAction *action : dock->groupMenu()->actions())
+        names << action->text();
+    return names;
+}
+
 } // namespace
 
 class TestKIVMainGUILife : public QObject
@@ -374,12 +391,8 @@ void TestKIVMainGUILife::groupMadeInThePanelIsListed()
     create->click();
     QVERIFY(VProcessGroup::getGroup(QStringLiteral("Mine")));
 
-    QStringList boxed;
-    for (int i = 0; i < dock->groupSelector()->count(); ++i)
-        boxed << dock->groupSelector()->itemText(i);
-    QStringList menued;
-    for (QAction *action : dock->groupMenu()->actions())
-        menued << action->text();
+    const QStringList boxed = groupsInTheBox(dock);
+    const QStringList menued = groupsInTheMenu(dock);
     QVERIFY2(boxed.contains(QStringLiteral("Mine")), qPrintable(boxed.join(',')));
     QCOMPARE(menued, boxed);
 }
@@ -451,12 +464,8 @@ void TestKIVMainGUILife::panelChangesRedrawTheMarks()
     chosen->trigger();
 
     QTRY_COMPARE(seen, groupsAtLastRedraw);
-    QStringList boxed;
-    for (int i = 0; i < dock->groupSelector()->count(); ++i)
-        boxed << dock->groupSelector()->itemText(i);
-    QStringList menued;
-    for (QAction *action : dock->groupMenu()->actions())
-        menued << action->text();
+    const QStringList boxed = groupsInTheBox(dock);
+    const QStringList menued = groupsInTheMenu(dock);
     QCOMPARE(boxed, listed);
     QCOMPARE(menued, listed);
 }

@@ -1,6 +1,7 @@
 #include "profiler/glyphs/view/regionsview.h"
 
 #include "common/utils/fileutil.h"
+#include "common/utils/serialthreadpool.h"
 #include "common/widgets/filedialog.h"
 #include "profiler/glyphs/regionsmodelitem.h"
 #include "profiler/glyphs/regionssortfilterproxymodel.h"
@@ -116,11 +117,7 @@ private:
 // at exit is written before the program ends.
 QThreadPool &exportWriter()
 {
-    struct Writer : QThreadPool
-    {
-        Writer() { setMaxThreadCount(1); }
-    };
-    static Writer writer;
+    static SerialThreadPool writer;
     return writer;
 }
 
