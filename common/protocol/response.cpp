@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
-#include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -869,11 +868,4 @@ bool Response::hasInternalSubset(const QXmlStreamReader &reader)
         }
     }
     return false;
-}
-
-void releaseOnPool(QExplicitlySharedDataPointer<Response> response)
-{
-    if (!response || response->ref.loadRelaxed() != 1)
-        return;
-    QThreadPool::globalInstance()->start([response]() mutable { response.reset(); });
 }

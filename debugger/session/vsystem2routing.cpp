@@ -28,6 +28,7 @@
 #include "common/protocol/protocolconstants.h"
 #include "common/protocol/responsefactory.h"
 #include "common/protocol/simplecommand.h"
+#include "common/protocol/responserelease.h"
 #include "common/protocol/simpleresponse.h"
 #include "common/utils/serialthreadpool.h"
 #include "debugger/responses/outputresponse.h"

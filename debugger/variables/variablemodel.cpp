@@ -2,6 +2,7 @@
 
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
+#include "common/protocol/responserelease.h"
 #include "debugger/values/value.h"
 #include "debugger/values/variablesresponse.h"
 #include "variableactor.h"
