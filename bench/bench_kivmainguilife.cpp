@@ -35,16 +35,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-QString targetOf(int rank, int processes, int executables)
-{
-    const int per = qMax(1, processes / qMax(1, executables));
-    return QStringLiteral("/apps/prog%1").arg(rank / per);
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -56,25 +46,11 @@ int main(int argc, char **argv)
     Portal::getInstance();
     for (int run = 0; run < runs; ++run) {
         ScriptedLaunch launch(0);
-        LaunchParams params;
-        params.numProcesses = processes;
-        auto session = std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"), false,
-                                                  false, false, false, false, 0, 0, nullptr,
-                                                  &launch);
-        session->makeVProcesses(
-                connectBackEnds(session.get(), processes,
-                                [&](VMaster *master, int i) {
-                                    master->setRank(i, false);
-                                    master->setTarget(targetOf(i, processes, executables));
-                                }),
-                false);
+        auto session = makeJobSession(launch, processes, executables);
         auto logic = std::make_unique<KIVBenchLogic>(session.get());
         // Every run starts as the first: no session auto-saved by an earlier
         // one (or an earlier benchmark) is restored.
-        QStringList targets;
-        for (int i = 0; i < executables; ++i)
-            targets << targetOf(i * qMax(1, processes / qMax(1, executables)), processes,
-                                executables);
+        const QStringList targets = targetsOf(processes, executables);
         const QString autoSaved = logic->autoSaveSessionFileName(targets);
         if (!autoSaved.isEmpty())
             QFile::remove(autoSaved);

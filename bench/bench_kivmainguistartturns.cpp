@@ -58,16 +58,6 @@
 
 namespace {
 
-int perExecutable(int processes, int executables)
-{
-    return std::max(1, processes / std::max(1, executables));
-}
-
-QString targetOf(int rank, int processes, int executables)
-{
-    return QStringLiteral("/apps/prog%1").arg(rank / perExecutable(processes, executables));
-}
-
 // The file's identity: its inode and the time it was last written, or
 // nothing when there is none. A file written anew (into a file beside it,
 // then renamed) differs in either.
@@ -146,9 +136,7 @@ int main(int argc, char **argv)
     }
     KIVConfig config(dir.filePath(QStringLiteral("system")), dir.filePath(QStringLiteral("user")));
     Portal::getInstance();
-    QStringList targets;
-    for (int i = 0; i < executables; ++i)
-        targets << targetOf(i * perExecutable(processes, executables), processes, executables);
+    const QStringList targets = targetsOf(processes, executables);
 
     Start starts[2];
     const char *const kinds[2] = {"first start", "start restoring the saved session"};
@@ -158,18 +146,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         for (int kind = 0; kind < 2; ++kind) {
             ScriptedLaunch launch(0);
-            LaunchParams params;
-            params.numProcesses = processes;
-            auto session = std::make_unique<VSystem2>(nullptr, params, QStringLiteral("gdb"),
-                                                      false, false, false, false, false, 0, 0,
-                                                      nullptr, &launch);
-            session->makeVProcesses(
-                    connectBackEnds(session.get(), processes,
-                                    [&](VMaster *master, int i) {
-                                        master->setRank(i, false);
-                                        master->setTarget(targetOf(i, processes, executables));
-                                    }),
-                    false);
+            auto session = makeJobSession(launch, processes, executables);
             auto logic = std::make_unique<KIVBenchLogic>(
                     session.get(), KIVBenchLogic::Window::WithMenusAndLayout);
             MainWindow *window = MainWindow::getWindow();

@@ -122,6 +122,12 @@ VariableModel::VariableModel(QObject *parent)
 VariableModel::~VariableModel()
 {
     // A pane closed over a large frame frees its rows on a worker.
+    clearRoot();
+}
+
+void VariableModel::clearRoot()
+{
+    // Nothing may look at the old rows after: they are freed on a worker.
     QExplicitlySharedDataPointer<Response> shown(nestedOf(&m_root));
     m_root.clear();
     releaseOnPool(std::move(shown));
@@ -710,22 +716,17 @@ void VariableModel::clear()
 {
     clearNonPersistentDataExceptRoot();
     beginResetModel();
-    QExplicitlySharedDataPointer<Response> shownBefore(nestedOf(&m_root));
-    m_root.clear();
+    clearRoot();
     persistentItemData.clear();
     endResetModel();
-    releaseOnPool(std::move(shownBefore));
 }
 
 void VariableModel::clearNonPersistentData()
 {
     clearNonPersistentDataExceptRoot();
     beginResetModel();
-    // As in populate: the rows shown before are freed on a worker.
-    QExplicitlySharedDataPointer<Response> shownBefore(nestedOf(&m_root));
-    m_root.clear();
+    clearRoot();
     endResetModel();
-    releaseOnPool(std::move(shownBefore));
 }
 
 void VariableModel::clearTopLevelValues()

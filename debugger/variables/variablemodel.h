@@ -245,6 +245,9 @@ private:
     QString keyForVariable(const Variable *variable) const;
     const SortOrder &sortOrder(const Variable *variable) const;
     void startRefresh();
+    // Empties the root, its rows freed on a worker (a large frame's take a
+    // while): called while the model resets, or as it goes.
+    void clearRoot();
     // Each row found is linked to its parent unless linkRows is false.
     void buildTagIndex(TagIndex &tags, Variable *parent, bool linkRows = true) const;
     static void appendDescendants(std::vector<Variable *> &into, const Variable *variable);

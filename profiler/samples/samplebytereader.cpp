@@ -637,19 +637,28 @@ struct SampleByteReader::Impl
     Recent recentLibrary;
     // Line metric names: most nodes carry the same one or two.
     Recent recentMetric;
-    template<typename Text>
-    const QString &internRecent(const char *bytes, int size, Recent *recent, Text text,
-                                bool plain)
+    // The recent text when the bytes are recent's, else find()'s, which
+    // becomes the recent one.
+    template<typename Find>
+    const QString &throughRecent(const char *bytes, int size, Recent *recent, bool plain,
+                                 Find find)
     {
         if (!recent->text.isNull() && recent->bytes.size() == size
             && std::memcmp(recent->bytes.constData(), bytes, size_t(size)) == 0)
             return recent->text;
-        const QString &made = intern(bytes, size, text);
+        const QString &made = find();
         recent->bytes.resize(size);
         std::memcpy(recent->bytes.data(), bytes, size_t(size));
         recent->text = made;
         recent->quoteFree = plain && !std::memchr(bytes, '"', size_t(size));
         return made;
+    }
+    template<typename Text>
+    const QString &internRecent(const char *bytes, int size, Recent *recent, Text text,
+                                bool plain)
+    {
+        return throughRecent(bytes, size, recent, plain,
+                             [&]() -> const QString & { return intern(bytes, size, text); });
     }
     const QString &internValue(int i, Recent *recent)
     {
@@ -673,31 +682,19 @@ struct SampleByteReader::Impl
     std::vector<std::pair<QByteArray, QString>> metricNames;
     const QString &metricName(const char *bytes, int size, Recent *recent = nullptr)
     {
-        if (recent && !recent->text.isNull() && recent->bytes.size() == size
-            && std::memcmp(recent->bytes.constData(), bytes, size_t(size)) == 0)
-            return recent->text;
-        const QString *found = nullptr;
-        for (const auto &known : metricNames) {
-            if (known.first.size() == size
-                && std::memcmp(known.first.constData(), bytes, size_t(size)) == 0) {
-                found = &known.second;
-                break;
+        const auto own = [&]() -> const QString & {
+            for (const auto &known : metricNames) {
+                if (known.first.size() == size
+                    && std::memcmp(known.first.constData(), bytes, size_t(size)) == 0)
+                    return known.second;
             }
-        }
-        if (!found) {
             constexpr size_t ownNames = 64;
             if (metricNames.size() >= ownNames)
-                return internPlain(bytes, size, recent);
+                return internPlain(bytes, size);
             metricNames.emplace_back(QByteArray(bytes, size), QString::fromLatin1(bytes, size));
-            found = &metricNames.back().second;
-        }
-        if (recent) {
-            recent->bytes.resize(size);
-            std::memcpy(recent->bytes.data(), bytes, size_t(size));
-            recent->text = *found;
-            recent->quoteFree = !std::memchr(bytes, '"', size_t(size));
-        }
-        return *found;
+            return metricNames.back().second;
+        };
+        return recent ? throughRecent(bytes, size, recent, true, own) : own();
     }
     // A node's start tag as the writer spells it, read straight into the
     // node; false, with nothing read or changed, for any other spelling.
