@@ -510,8 +510,11 @@ QStringList ScriptedSampler::answerSamples(const ScriptedBackend::Sent &command)
         send(blockText);
         if (mFaults & HistogramBeforeSamples) {
             // A histogram block asked for by nobody, numbered past the samples.
-            HistogramBlockResponse stray(blockSize, blocks + 5, 4);
-            send(text(stray, -1, false));
+            Course::Options options = mCourse;
+            options.blockSize = blockSize;
+            std::unique_ptr<HistogramBlockResponse> stray(
+                    Course::histogramBlock(0, blocks + 5, options));
+            send(text(*stray, -1, false));
         }
     }
     mSamplesSent += sent;
