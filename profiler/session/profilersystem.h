@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class Command;
@@ -96,6 +97,13 @@ public:
     static QString formatSelfProfileInitial(const SampleValue &value, int width);
     static QString formatSelfProfileDelta(const SampleValue &value, int width);
 
+    // The driver's two notices to the user, shown without blocking (the
+    // boxes live above this layer, so the program sets where they go);
+    // without a hook they are logged.
+    enum class Notice { Warning, Information };
+    using NoticeHook = std::function<void(Notice notice, const QString &text)>;
+    static void setNoticeHook(NoticeHook hook);
+
 signals:
     void sendCommand(Command &cmd);
     // The exception is handed over with the signal.
@@ -164,6 +172,10 @@ private:
     void maybeEmitDataReady();
     // Reports a protocol or consistency error (code 22001 unless given).
     void report(const QString &message, int code = 22001);
+    // The session joined, else the current one (null when there is none).
+    VSystem2 *session() const;
+    void writeToLog(const QString &message);
+    static void notify(Notice notice, const QString &text);
 
     std::unique_ptr<ManagedSampleList> mSamples;
     ProfilerData *mData = nullptr;
