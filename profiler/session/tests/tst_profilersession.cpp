@@ -514,6 +514,8 @@ void TestProfilerSession::hangingJobTimesOutOnFinish()
 void TestProfilerSession::trafficLogOfARun()
 {
     const QString path = mDir.filePath(QStringLiteral("run.log"));
+    qputenv("STRIX_SAMPLER_ENABLE_HISTOGRAMS", "1");
+    discardEnvCache();
     {
         ProfiledJob job;
         job.sampler.setSamplesRecorded(4);
@@ -534,7 +536,8 @@ void TestProfilerSession::trafficLogOfARun()
           "lum_sample_block_response", "lum_send_samples_response", "lum_metric_errors_response",
           "lum_send_external_metrics_response", "lum_send_thread_affinity_data_response",
           "lum_send_mpi_comm_matrix_data_response", "lum_send_position_metric_block_response",
-          "lum_send_spe_tables_response"})
+          "lum_send_spe_tables_response", "lum_send_histogram", "lum_histogram_block_response",
+          "lum_send_histograms_response"})
         QVERIFY2(log.contains(QStringLiteral("name=\"%1\"").arg(QLatin1String(name))), name);
 }
 
