@@ -239,6 +239,7 @@ private slots:
     void responsesBeforePlayAreRefused();
     void secondClosingResponsesOnlyWarn();
     void sampleBlockAfterCompletionIsKeptWithAWarning();
+    void strayHistogramsCloseNothing();
 
     // The rest of the run's data.
     void speRequestLayout_data();
@@ -246,6 +247,7 @@ private slots:
     void speTablesWithoutEventLinesAskOneBlockPerTable();
     void speProgressAndCompletion();
     void speBlockBeyondTheLastIsReportedAndCompletes();
+    void speBlockAfterCompletionHandsOverOnce();
     void matrixPeaks_data();
     void matrixPeaks();
     void launchEnvironmentIsSentMasked();
@@ -605,20 +607,39 @@ void TestProfilerSystemGather::secondClosingResponsesOnlyWarn()
 void TestProfilerSystemGather::sampleBlockAfterCompletionIsKeptWithAWarning()
 {
     Fixture fixture;
-    fixture.play(2);
+    fixture.play(1);
     fixture.system.gatherSamples();
-    fixture.sampleBlocks(0, 1, 1);
-    fixture.closeSamples(2);
+    fixture.sampleBlocks(0, 0, 1);
+    fixture.closeSamples(1);
     fixture.metricErrors();
     QCOMPARE(fixture.readyCount, 1);
+    QCOMPARE(fixture.ready->numSamples(), 1);
     QTest::ignoreMessage(QtWarningMsg,
                          "Unexpected SampleBlockResponse received after gathering deemed complete");
-    fixture.sampleBlocks(2, 2, 1);
-    QCOMPARE(fixture.progressValues.last(), 1);
-    // The profile is handed over once.
+    fixture.sampleBlocks(1, 1, 1);
+    // Taken into the list, which now holds as many as were expected: the
+    // profile is still handed over once, with the samples it had.
+    QCOMPARE(fixture.progressValues, (QList<int> {1, 1}));
     QCOMPARE(fixture.readyCount, 1);
     QCOMPARE(fixture.events.count(QStringLiteral("stopped")), 1);
+    QCOMPARE(fixture.ready->numSamples(), 1);
     QVERIFY(fixture.codes.isEmpty());
+}
+
+void TestProfilerSystemGather::strayHistogramsCloseNothing()
+{
+    // Without histograms the sample pass alone hands the profile over.
+    Fixture fixture;
+    fixture.play(0);
+    fixture.system.gatherSamples();
+    fixture.closeSamples(0);
+    fixture.metricErrors();
+    QCOMPARE(fixture.readyCount, 1);
+    SendHistogramsResponse closing;
+    fixture.receive(closing);
+    QCOMPARE(fixture.readyCount, 1);
+    QCOMPARE(fixture.events.count(QStringLiteral("stopped")), 1);
+    QVERIFY(!fixture.command(QStringLiteral("lum_send_histogram")));
 }
 
 void TestProfilerSystemGather::speRequestLayout_data()
@@ -739,6 +760,26 @@ void TestProfilerSystemGather::speBlockBeyondTheLastIsReportedAndCompletes()
     QCOMPARE(fixture.events.last(), QStringLiteral("dataReady"));
 }
 
+void TestProfilerSystemGather::speBlockAfterCompletionHandsOverOnce()
+{
+    Fixture fixture;
+    fixture.play(
+        0, {{QStringLiteral("num_spe_tables"), 1}, {QStringLiteral("num_spe_event_lines"), 10}});
+    fixture.system.gatherSamples();
+    fixture.closeSamples(0);
+    fixture.metricErrors();
+    fixture.speBlock(0);
+    fixture.closeSpe();
+    QCOMPARE(fixture.readyCount, 1);
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Unexpected PositionMetricTableBlockResponse received "
+                         "after gathering deemed complete;");
+    fixture.speBlock(1);
+    QCOMPARE(fixture.readyCount, 1);
+    QCOMPARE(fixture.events.count(QStringLiteral("speStopped")), 1);
+    QVERIFY(fixture.codes.isEmpty());
+}
+
 void TestProfilerSystemGather::matrixPeaks_data()
 {
     QTest::addColumn<QByteArray>("setting"); // KIV_MPI_MATRIX_PEAK_BYTES; null: unset
@@ -834,6 +875,10 @@ void TestProfilerSystemGather::remarksProgressOverTheFileSet()
     QStringList remarks = fixture.events.filter(QStringLiteral("remarks:"));
     QCOMPARE(remarks, (QStringList {"remarks:34", "remarks:67", "remarks:100"}));
     QCOMPARE(fixture.events.last(), QStringLiteral("dataReady"));
+    // A model that finishes again later (new build directories) hands
+    // nothing over a second time.
+    emit fixture.ready->optimisationRemarkModelPopulated();
+    QCOMPARE(fixture.readyCount, 1);
     QVERIFY(fixture.codes.isEmpty());
 }
 
