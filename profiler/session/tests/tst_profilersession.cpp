@@ -11,6 +11,7 @@
 #include "profiler/samples/histogramdatacache.h"
 #include "profiler/samples/sample.h"
 #include "profiler/session/profilersystem.h"
+#include "profiler/session/profilersystemlogloader.h"
 #include "testing/scriptedsampler.h"
 
 #include <QElapsedTimer>
@@ -127,6 +128,8 @@ private slots:
     void rankProgramsRunTheJob();
     void hangingJobTimesOutOnFinish();
     void trafficLogOfARun();
+    void driverGoesDuringTheRun();
+    void driverGoesDuringTheGathering();
 
 private:
     QString rankProgram();
@@ -516,6 +519,8 @@ void TestProfilerSession::trafficLogOfARun()
     const QString path = mDir.filePath(QStringLiteral("run.log"));
     qputenv("STRIX_SAMPLER_ENABLE_HISTOGRAMS", "1");
     discardEnvCache();
+    int liveSamples = 0;
+    qint64 liveRuntime = 0;
     {
         ProfiledJob job;
         job.sampler.setSamplesRecorded(4);
@@ -527,6 +532,8 @@ void TestProfilerSession::trafficLogOfARun()
         job.system->gatherSamples();
         QTRY_COMPARE(job.dataReadyCount, 1);
         job.sampler.closeTrafficLog();
+        liveSamples = job.data->numSamples();
+        liveRuntime = job.data->metric(QLatin1String(METRIC_RUNTIME_MS)).max().to_int64_t();
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -539,6 +546,51 @@ void TestProfilerSession::trafficLogOfARun()
           "lum_send_spe_tables_response", "lum_send_histogram", "lum_histogram_block_response",
           "lum_send_histograms_response"})
         QVERIFY2(log.contains(QStringLiteral("name=\"%1\"").arg(QLatin1String(name))), name);
+
+    // The log replays into the profile of the run (as the replaying program
+    // is run: without the sampler's settings).
+    qunsetenv("STRIX_SAMPLER_ENABLE_HISTOGRAMS");
+    discardEnvCache();
+    int sessions = 0;
+    QString error;
+    const std::unique_ptr<ProfilerData> replayed(
+            ProfilerSystemLogLoader::createFromFile(path, &sessions, &error));
+    QVERIFY2(replayed, qPrintable(error));
+    QCOMPARE(sessions, 1);
+    QCOMPARE(replayed->numSamples(), liveSamples);
+    QCOMPARE(replayed->metric(QLatin1String(METRIC_RUNTIME_MS)).max().to_int64_t(), liveRuntime);
+    QThreadPool::globalInstance()->waitForDone(10000);
+}
+
+void TestProfilerSession::driverGoesDuringTheRun()
+{
+    ProfiledJob job;
+    job.sampler.setFaults(ScriptedSampler::NeverEnds);
+    job.start();
+    QTRY_COMPARE(job.sampler.answered(), (QStringList {"init plugin", "lum_play"}));
+    job.system.reset();
+    // Its play command is withdrawn; the sampler still ends, and its answers
+    // find neither the command nor a listener.
+    QTRY_VERIFY(!job.fixture.session->hasBusy());
+    Command stop(QStringLiteral("lum_stop"), QStringLiteral("profiler"), nullptr);
+    stop.setTargetNodes(VProcess::getAllRanks());
+    job.fixture.session->sendCommand(stop);
+    QTRY_COMPARE(job.sampler.answered().size(), 3);
+    QTRY_VERIFY(!job.fixture.session->hasBusy());
+}
+
+void TestProfilerSession::driverGoesDuringTheGathering()
+{
+    ProfiledJob job;
+    QSignalSpy complete(job.system.get(), &ProfilerSystem::profilingComplete);
+    job.start();
+    QTRY_COMPARE(complete.size(), 1);
+    job.system->gatherSamples();
+    // The answers are on their way when the driver and its profile go.
+    job.system.reset();
+    QTRY_VERIFY(job.sampler.answered().contains(QStringLiteral("lum_metric_errors")));
+    QTRY_VERIFY(!job.fixture.session->hasBusy());
+    QCOMPARE(job.dataReadyCount, 0);
 }
 
 QTEST_GUILESS_MAIN(TestProfilerSession)
