@@ -36,18 +36,28 @@ struct ProfiledJob
     explicit ProfiledJob(int ranks = 4, const QString &matrices = QStringLiteral("bytes"))
         : fixture(ranks)
         , sampler(fixture.backend)
+        , mRanks(ranks)
+        , mMatrices(matrices)
     {
         SamplerDouble::Course::Options course;
         course.ranks = ranks;
         course.hosts = qMin(2, ranks);
         sampler.setCourse(course);
+        remake();
+    }
+
+    // A new driver for the session; the old one goes first.
+    void remake()
+    {
+        system.reset();
         CompactSet<int> selected;
-        selected.insertRange(Range<int>(0, ranks));
+        selected.insertRange(Range<int>(0, mRanks));
         system = std::make_unique<ProfilerSystem>(
-                QStringLiteral("/work/a.out"), QDateTime::fromSecsSinceEpoch(1700000000), ranks,
-                course.hosts, ProfilerSystem::MpiJob, ProfilerData::SharedSampler,
+                QStringLiteral("/work/a.out"), QDateTime::fromSecsSinceEpoch(1700000000), mRanks,
+                qMin(2, mRanks), ProfilerSystem::MpiJob, ProfilerData::SharedSampler,
                 ProfilerData::SharedWrapper, definitions, 0, 0, false, false, false, QString(),
-                selected, false, QStringLiteral("login1"), MpiCommMatrixType::fromString(matrices));
+                selected, false, QStringLiteral("login1"),
+                MpiCommMatrixType::fromString(mMatrices));
         VSystem2 *session = fixture.session.get();
         QObject::connect(system.get(), &ProfilerSystem::sendCommand, session,
                          [session](Command &command) { session->sendCommand(command); });
@@ -90,6 +100,10 @@ struct ProfiledJob
     std::unique_ptr<ProfilerData> data;
     int dataReadyCount = 0;
     QStringList reports;
+
+private:
+    int mRanks;
+    QString mMatrices;
 };
 
 QList<Sample> samplesOf(const ProfilerData &data)
@@ -130,6 +144,7 @@ private slots:
     void trafficLogOfARun();
     void driverGoesDuringTheRun();
     void driverGoesDuringTheGathering();
+    void secondRunOnTheSession();
 
 private:
     QString rankProgram();
@@ -219,6 +234,13 @@ void TestProfilerSession::wholeRun()
     QCOMPARE(data.numSamples(), 5);
     QCOMPARE(data.numTargetProcs(), 4);
     QCOMPARE(data.target(), QStringLiteral("/work/a.out"));
+    // The skeleton from the merged play answer: nodes, libraries, times.
+    QCOMPARE(data.numNodes(), 2);
+    QVERIFY(!data.samplerStoppedEarly());
+    QVERIFY(data.jobStartTime().isValid());
+    QVERIFY(data.jobEndTime() >= data.jobStartTime());
+    QCOMPARE(data.sharedLibraries().value(QStringLiteral("libc.so")), QStringLiteral("/lib/libc.so"));
+    QVERIFY(data.sharedLibraries().contains(QStringLiteral("libm.so")));
     CompactSet<int> all;
     all.insertRange(Range<int>(0, 4));
     QCOMPARE(data.getProfiledRanks(), all.toString(true));
@@ -398,13 +420,16 @@ void TestProfilerSession::brokenCourse()
     discardEnvCache();
     ProfiledJob job;
     job.sampler.setSamplesRecorded(3);
+    job.sampler.setSpeTables(1, 10);
     job.sampler.setFaults(ScriptedSampler::Faults(faults));
+    QSignalSpy speStopped(job.system.get(), &ProfilerSystem::gatherSpeTablesStopped);
     QSignalSpy complete(job.system.get(), &ProfilerSystem::profilingComplete);
     job.start();
     QTRY_COMPARE(complete.size(), 1);
     job.system->gatherSamples();
     if (handedOver) {
         QTRY_COMPARE(job.dataReadyCount, 1);
+        QCOMPARE(speStopped.size(), 1);
     } else {
         // Everything asked for has been answered; the run stays incomplete.
         const QString last = histograms ? QStringLiteral("lum_send_histogram")
@@ -591,6 +616,28 @@ void TestProfilerSession::driverGoesDuringTheGathering()
     QTRY_VERIFY(job.sampler.answered().contains(QStringLiteral("lum_metric_errors")));
     QTRY_VERIFY(!job.fixture.session->hasBusy());
     QCOMPARE(job.dataReadyCount, 0);
+}
+
+void TestProfilerSession::secondRunOnTheSession()
+{
+    ProfiledJob job;
+    job.sampler.setSamplesRecorded(3);
+    for (int run = 0; run < 2; ++run) {
+        if (run > 0) {
+            // The session's state machine makes a new driver for the next run.
+            job.data.reset();
+            job.dataReadyCount = 0;
+            job.remake();
+        }
+        QSignalSpy complete(job.system.get(), &ProfilerSystem::profilingComplete);
+        job.start();
+        QTRY_COMPARE(complete.size(), 1);
+        job.system->gatherSamples();
+        QTRY_COMPARE(job.dataReadyCount, 1);
+        QCOMPARE(job.data->numSamples(), 3);
+        QVERIFY(job.reports.isEmpty());
+    }
+    QCOMPARE(job.fixture.backend.sentNamed(QStringLiteral("lum_play")).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestProfilerSession)
