@@ -5,6 +5,8 @@
 #include "common/protocol/command.h"
 #include "common/protocol/exception.h"
 #include "common/utils/suiteenv.h"
+#include "debugger/logbook/iosummary.h"
+#include "debugger/responses/outputresponse.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/responses/profilerplayresponse.h"
@@ -104,6 +106,16 @@ struct ProfiledJob
 private:
     int mRanks;
     QString mMatrices;
+};
+
+// The program output the main window keeps of a session, as the driver asks
+// for it.
+class OutputKeeper : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE const IOSummary *summary() const { return &kept; }
+    IOSummary kept;
 };
 
 QList<Sample> samplesOf(const ProfilerData &data)
@@ -498,6 +510,12 @@ void TestProfilerSession::rankProgramsRunTheJob()
         return QStringList {QString::number(100 + 200 * rank), QString::number(rank),
                             QString::number(rank)};
     });
+    OutputKeeper output;
+    QObject::connect(job.fixture.session.get(), &VSystem2::outputReceived, &output,
+                     [&output](OutputResponse *line) {
+                         output.kept.append(line->decodedData(), IOChannel::Stdout);
+                     });
+    job.system->setIOSummaryProvider(&output, "summary");
     QSignalSpy complete(job.system.get(), &ProfilerSystem::profilingComplete);
     job.start();
     QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, 20000);
@@ -509,6 +527,13 @@ void TestProfilerSession::rankProgramsRunTheJob()
     const qint64 runtime = job.data->metric(QLatin1String(METRIC_RUNTIME_MS)).max().to_int64_t();
     QVERIFY2(runtime >= 300, qPrintable(QString::number(runtime)));
     QCOMPARE(job.sampler.programOutput(2), QStringLiteral("rank 2 worked 500 ms\n"));
+    // What the ranks printed before their end is in the profile.
+    QStringList printed;
+    for (const IOSummary::IOLine &line : job.data->getIOSummary().prologue().lines)
+        printed << line.text.trimmed();
+    printed.sort();
+    QCOMPARE(printed, (QStringList {"rank 0 worked 100 ms", "rank 1 worked 300 ms",
+                                    "rank 2 worked 500 ms"}));
     job.system->finish();
     QTRY_COMPARE(job.sampler.endedRanks().size(), 3);
     QTRY_VERIFY(!job.fixture.session->hasBusy());
