@@ -295,8 +295,11 @@ void TestProfilerSession::histogramsFollowTheSamples()
     QCOMPARE(gatherStarted.at(0).at(0).toInt(), 10);
     QCOMPARE(gatherProgress.last().at(0).toInt(), 10);
     QVERIFY(job.reports.isEmpty());
-    for (const Sample &sample : samplesOf(*job.data))
-        QVERIFY(sample.histogram().metricExists(QStringLiteral("cpu")));
+    // Each sample took its histogram of "cpu" from the histogram blocks.
+    for (const Sample &sample : samplesOf(*job.data)) {
+        const MetricHistogram cpu = sample.histogram().histogram(QStringLiteral("cpu"));
+        QCOMPARE(cpu.bins().size(), Sample::requestedNumberOfHistogramBins());
+    }
 }
 
 void TestProfilerSession::speTablesBeforeTheHandOver()
