@@ -28,7 +28,7 @@ const QLatin1String selfClosed("/>");
 
 // Bytes read at a time; the text of a line or message is decoded once, into
 // one buffer, whatever its size.
-constexpr qint64 chunkSize = 1 << 20;
+constexpr qint64 chunkSize = 256 * 1024;
 // A line that is not part of a message is looked at only this far before
 // the rest of it is dropped unread, so that a huge line of another kind
 // costs no memory.
