@@ -69,7 +69,9 @@ int sessionLines(QByteArray log)
     if (log.startsWith("\xef\xbb\xbf"))
         log.remove(0, 3);
     int count = 0;
-    for (const QString &line : QString::fromUtf8(log).split(QLatin1Char('\n'))) {
+    // With its size: a zero byte is a character of the text, not its end.
+    const QString text = QString::fromUtf8(log.constData(), log.size());
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
         if (line.trimmed().startsWith(QLatin1String("<all_communications")))
             ++count;
     }

@@ -79,6 +79,9 @@ const Recognised secondPassResponses[] = {
     {"name=\"lum_send_position_metric_block_response\"", Kind::Replayed},
     {"name=\"lum_send_spe_tables_response\"", Kind::Replayed},
     {"name=\"lum_send_thread_affinity_data_response\"", Kind::Replayed},
+    // The driver takes the communication matrices whenever they come; a
+    // replay without them would lose the run's matrices.
+    {"name=\"lum_send_mpi_comm_matrix_data_response\"", Kind::Replayed},
 };
 
 bool isSpace(QChar c)
