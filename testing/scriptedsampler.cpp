@@ -1,8 +1,10 @@
 #include "scriptedsampler.h"
 
+#include "common/protocol/protocolconstants.h"
 #include "common/protocol/response.h"
 #include "common/protocol/responsefactory.h"
 #include "cputopologytext.h"
+#include "debugger/responses/outputresponse.h"
 #include "profiler/affinity/threadaffinitydata.h"
 #include "profiler/affinity/threadaffinityresponse.h"
 #include "profiler/responses/endofrunresponses.h"
@@ -381,7 +383,13 @@ void ScriptedSampler::programLine(int rank, const QByteArray &line)
         endSampling(rank, 1, mClock.elapsed());
         return;
     }
-    mOutput[rank] += QString::fromLocal8Bit(line) + QLatin1Char('\n');
+    const QString text = QString::fromLocal8Bit(line) + QLatin1Char('\n');
+    mOutput[rank] += text;
+    // The program's output reaches the session as the debuggers pass it on.
+    OutputResponse output(OUTPUT);
+    output.setContent(QStringLiteral("0.%1").arg(rank), QStringLiteral("stdout"), line + '\n',
+                      text);
+    send(output.toString());
 }
 
 void ScriptedSampler::programEnded(int rank)

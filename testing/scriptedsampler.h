@@ -24,7 +24,8 @@
 // them to the namespace's listener. Faults bend that course the way a
 // broken back end would. Without a program every rank ends sampling at
 // once; with one, rank r runs it as a process of its own and ends sampling
-// when the program prints its end line or exits.
+// when the program prints its end line or exits; what else it prints reaches
+// the session as the debuggers' "output".
 //
 // The traffic of the profiler commands and every answer sent here can be
 // written to a traffic log by the system's own logger, as the launch system

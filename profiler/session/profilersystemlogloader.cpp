@@ -28,7 +28,7 @@ const QLatin1String selfClosed("/>");
 
 // Bytes read at a time; the text of a line or message is decoded once, into
 // one buffer, whatever its size.
-constexpr qint64 chunkSize = 1 << 20;
+constexpr qint64 chunkSize = 256 * 1024;
 // A line that is not part of a message is looked at only this far before
 // the rest of it is dropped unread, so that a huge line of another kind
 // costs no memory.
@@ -79,6 +79,9 @@ const Recognised secondPassResponses[] = {
     {"name=\"lum_send_position_metric_block_response\"", Kind::Replayed},
     {"name=\"lum_send_spe_tables_response\"", Kind::Replayed},
     {"name=\"lum_send_thread_affinity_data_response\"", Kind::Replayed},
+    // The driver takes the communication matrices whenever they come; a
+    // replay without them would lose the run's matrices.
+    {"name=\"lum_send_mpi_comm_matrix_data_response\"", Kind::Replayed},
 };
 
 bool isSpace(QChar c)

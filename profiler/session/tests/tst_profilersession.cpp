@@ -5,12 +5,15 @@
 #include "common/protocol/command.h"
 #include "common/protocol/exception.h"
 #include "common/utils/suiteenv.h"
+#include "debugger/logbook/iosummary.h"
+#include "debugger/responses/outputresponse.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/responses/profilerplayresponse.h"
 #include "profiler/samples/histogramdatacache.h"
 #include "profiler/samples/sample.h"
 #include "profiler/session/profilersystem.h"
+#include "profiler/session/profilersystemlogloader.h"
 #include "testing/scriptedsampler.h"
 
 #include <QElapsedTimer>
@@ -35,18 +38,28 @@ struct ProfiledJob
     explicit ProfiledJob(int ranks = 4, const QString &matrices = QStringLiteral("bytes"))
         : fixture(ranks)
         , sampler(fixture.backend)
+        , mRanks(ranks)
+        , mMatrices(matrices)
     {
         SamplerDouble::Course::Options course;
         course.ranks = ranks;
         course.hosts = qMin(2, ranks);
         sampler.setCourse(course);
+        remake();
+    }
+
+    // A new driver for the session; the old one goes first.
+    void remake()
+    {
+        system.reset();
         CompactSet<int> selected;
-        selected.insertRange(Range<int>(0, ranks));
+        selected.insertRange(Range<int>(0, mRanks));
         system = std::make_unique<ProfilerSystem>(
-                QStringLiteral("/work/a.out"), QDateTime::fromSecsSinceEpoch(1700000000), ranks,
-                course.hosts, ProfilerSystem::MpiJob, ProfilerData::SharedSampler,
+                QStringLiteral("/work/a.out"), QDateTime::fromSecsSinceEpoch(1700000000), mRanks,
+                qMin(2, mRanks), ProfilerSystem::MpiJob, ProfilerData::SharedSampler,
                 ProfilerData::SharedWrapper, definitions, 0, 0, false, false, false, QString(),
-                selected, false, QStringLiteral("login1"), MpiCommMatrixType::fromString(matrices));
+                selected, false, QStringLiteral("login1"),
+                MpiCommMatrixType::fromString(mMatrices));
         VSystem2 *session = fixture.session.get();
         QObject::connect(system.get(), &ProfilerSystem::sendCommand, session,
                          [session](Command &command) { session->sendCommand(command); });
@@ -89,6 +102,20 @@ struct ProfiledJob
     std::unique_ptr<ProfilerData> data;
     int dataReadyCount = 0;
     QStringList reports;
+
+private:
+    int mRanks;
+    QString mMatrices;
+};
+
+// The program output the main window keeps of a session, as the driver asks
+// for it.
+class OutputKeeper : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE const IOSummary *summary() const { return &kept; }
+    IOSummary kept;
 };
 
 QList<Sample> samplesOf(const ProfilerData &data)
@@ -127,6 +154,9 @@ private slots:
     void rankProgramsRunTheJob();
     void hangingJobTimesOutOnFinish();
     void trafficLogOfARun();
+    void driverGoesDuringTheRun();
+    void driverGoesDuringTheGathering();
+    void secondRunOnTheSession();
 
 private:
     QString rankProgram();
@@ -216,6 +246,13 @@ void TestProfilerSession::wholeRun()
     QCOMPARE(data.numSamples(), 5);
     QCOMPARE(data.numTargetProcs(), 4);
     QCOMPARE(data.target(), QStringLiteral("/work/a.out"));
+    // The skeleton from the merged play answer: nodes, libraries, times.
+    QCOMPARE(data.numNodes(), 2);
+    QVERIFY(!data.samplerStoppedEarly());
+    QVERIFY(data.jobStartTime().isValid());
+    QVERIFY(data.jobEndTime() >= data.jobStartTime());
+    QCOMPARE(data.sharedLibraries().value(QStringLiteral("libc.so")), QStringLiteral("/lib/libc.so"));
+    QVERIFY(data.sharedLibraries().contains(QStringLiteral("libm.so")));
     CompactSet<int> all;
     all.insertRange(Range<int>(0, 4));
     QCOMPARE(data.getProfiledRanks(), all.toString(true));
@@ -258,8 +295,11 @@ void TestProfilerSession::histogramsFollowTheSamples()
     QCOMPARE(gatherStarted.at(0).at(0).toInt(), 10);
     QCOMPARE(gatherProgress.last().at(0).toInt(), 10);
     QVERIFY(job.reports.isEmpty());
-    for (const Sample &sample : samplesOf(*job.data))
-        QVERIFY(sample.histogram().metricExists(QStringLiteral("cpu")));
+    // Each sample took its histogram of "cpu" from the histogram blocks.
+    for (const Sample &sample : samplesOf(*job.data)) {
+        const MetricHistogram cpu = sample.histogram().histogram(QStringLiteral("cpu"));
+        QCOMPARE(cpu.bins().size(), Sample::requestedNumberOfHistogramBins());
+    }
 }
 
 void TestProfilerSession::speTablesBeforeTheHandOver()
@@ -395,13 +435,16 @@ void TestProfilerSession::brokenCourse()
     discardEnvCache();
     ProfiledJob job;
     job.sampler.setSamplesRecorded(3);
+    job.sampler.setSpeTables(1, 10);
     job.sampler.setFaults(ScriptedSampler::Faults(faults));
+    QSignalSpy speStopped(job.system.get(), &ProfilerSystem::gatherSpeTablesStopped);
     QSignalSpy complete(job.system.get(), &ProfilerSystem::profilingComplete);
     job.start();
     QTRY_COMPARE(complete.size(), 1);
     job.system->gatherSamples();
     if (handedOver) {
         QTRY_COMPARE(job.dataReadyCount, 1);
+        QCOMPARE(speStopped.size(), 1);
     } else {
         // Everything asked for has been answered; the run stays incomplete.
         const QString last = histograms ? QStringLiteral("lum_send_histogram")
@@ -470,6 +513,12 @@ void TestProfilerSession::rankProgramsRunTheJob()
         return QStringList {QString::number(100 + 200 * rank), QString::number(rank),
                             QString::number(rank)};
     });
+    OutputKeeper output;
+    QObject::connect(job.fixture.session.get(), &VSystem2::outputReceived, &output,
+                     [&output](OutputResponse *line) {
+                         output.kept.append(line->decodedData(), IOChannel::Stdout);
+                     });
+    job.system->setIOSummaryProvider(&output, "summary");
     QSignalSpy complete(job.system.get(), &ProfilerSystem::profilingComplete);
     job.start();
     QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, 20000);
@@ -481,6 +530,13 @@ void TestProfilerSession::rankProgramsRunTheJob()
     const qint64 runtime = job.data->metric(QLatin1String(METRIC_RUNTIME_MS)).max().to_int64_t();
     QVERIFY2(runtime >= 300, qPrintable(QString::number(runtime)));
     QCOMPARE(job.sampler.programOutput(2), QStringLiteral("rank 2 worked 500 ms\n"));
+    // What the ranks printed before their end is in the profile.
+    QStringList printed;
+    for (const IOSummary::IOLine &line : job.data->getIOSummary().prologue().lines)
+        printed << line.text.trimmed();
+    printed.sort();
+    QCOMPARE(printed, (QStringList {"rank 0 worked 100 ms", "rank 1 worked 300 ms",
+                                    "rank 2 worked 500 ms"}));
     job.system->finish();
     QTRY_COMPARE(job.sampler.endedRanks().size(), 3);
     QTRY_VERIFY(!job.fixture.session->hasBusy());
@@ -514,6 +570,10 @@ void TestProfilerSession::hangingJobTimesOutOnFinish()
 void TestProfilerSession::trafficLogOfARun()
 {
     const QString path = mDir.filePath(QStringLiteral("run.log"));
+    qputenv("STRIX_SAMPLER_ENABLE_HISTOGRAMS", "1");
+    discardEnvCache();
+    int liveSamples = 0;
+    qint64 liveRuntime = 0;
     {
         ProfiledJob job;
         job.sampler.setSamplesRecorded(4);
@@ -525,6 +585,8 @@ void TestProfilerSession::trafficLogOfARun()
         job.system->gatherSamples();
         QTRY_COMPARE(job.dataReadyCount, 1);
         job.sampler.closeTrafficLog();
+        liveSamples = job.data->numSamples();
+        liveRuntime = job.data->metric(QLatin1String(METRIC_RUNTIME_MS)).max().to_int64_t();
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -534,8 +596,76 @@ void TestProfilerSession::trafficLogOfARun()
           "lum_sample_block_response", "lum_send_samples_response", "lum_metric_errors_response",
           "lum_send_external_metrics_response", "lum_send_thread_affinity_data_response",
           "lum_send_mpi_comm_matrix_data_response", "lum_send_position_metric_block_response",
-          "lum_send_spe_tables_response"})
+          "lum_send_spe_tables_response", "lum_send_histogram", "lum_histogram_block_response",
+          "lum_send_histograms_response"})
         QVERIFY2(log.contains(QStringLiteral("name=\"%1\"").arg(QLatin1String(name))), name);
+
+    // The log replays into the profile of the run (as the replaying program
+    // is run: without the sampler's settings).
+    qunsetenv("STRIX_SAMPLER_ENABLE_HISTOGRAMS");
+    discardEnvCache();
+    int sessions = 0;
+    QString error;
+    const std::unique_ptr<ProfilerData> replayed(
+            ProfilerSystemLogLoader::createFromFile(path, &sessions, &error));
+    QVERIFY2(replayed, qPrintable(error));
+    QCOMPARE(sessions, 1);
+    QCOMPARE(replayed->numSamples(), liveSamples);
+    QCOMPARE(replayed->metric(QLatin1String(METRIC_RUNTIME_MS)).max().to_int64_t(), liveRuntime);
+    QThreadPool::globalInstance()->waitForDone(10000);
+}
+
+void TestProfilerSession::driverGoesDuringTheRun()
+{
+    ProfiledJob job;
+    job.sampler.setFaults(ScriptedSampler::NeverEnds);
+    job.start();
+    QTRY_COMPARE(job.sampler.answered(), (QStringList {"init plugin", "lum_play"}));
+    job.system.reset();
+    // Its play command is withdrawn; the sampler still ends, and its answers
+    // find neither the command nor a listener.
+    QTRY_VERIFY(!job.fixture.session->hasBusy());
+    Command stop(QStringLiteral("lum_stop"), QStringLiteral("profiler"), nullptr);
+    stop.setTargetNodes(VProcess::getAllRanks());
+    job.fixture.session->sendCommand(stop);
+    QTRY_COMPARE(job.sampler.answered().size(), 3);
+    QTRY_VERIFY(!job.fixture.session->hasBusy());
+}
+
+void TestProfilerSession::driverGoesDuringTheGathering()
+{
+    ProfiledJob job;
+    QSignalSpy complete(job.system.get(), &ProfilerSystem::profilingComplete);
+    job.start();
+    QTRY_COMPARE(complete.size(), 1);
+    job.system->gatherSamples();
+    // The answers are on their way when the driver and its profile go.
+    job.system.reset();
+    QTRY_VERIFY(job.sampler.answered().contains(QStringLiteral("lum_metric_errors")));
+    QTRY_VERIFY(!job.fixture.session->hasBusy());
+    QCOMPARE(job.dataReadyCount, 0);
+}
+
+void TestProfilerSession::secondRunOnTheSession()
+{
+    ProfiledJob job;
+    job.sampler.setSamplesRecorded(3);
+    for (int run = 0; run < 2; ++run) {
+        if (run > 0) {
+            // The session's state machine makes a new driver for the next run.
+            job.data.reset();
+            job.dataReadyCount = 0;
+            job.remake();
+        }
+        QSignalSpy complete(job.system.get(), &ProfilerSystem::profilingComplete);
+        job.start();
+        QTRY_COMPARE(complete.size(), 1);
+        job.system->gatherSamples();
+        QTRY_COMPARE(job.dataReadyCount, 1);
+        QCOMPARE(job.data->numSamples(), 3);
+        QVERIFY(job.reports.isEmpty());
+    }
+    QCOMPARE(job.fixture.backend.sentNamed(QStringLiteral("lum_play")).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestProfilerSession)

@@ -1,3 +1,4 @@
+#include "debugger/session/tests/sessionfixture.h"
 #include "profiler/session/profilersystemlogloader.h"
 
 #include "common/protocol/command.h"
@@ -14,7 +15,10 @@
 #include "profiler/responses/sampleblockresponse.h"
 #include "profiler/responses/sendmetricerrorsresponse.h"
 #include "testing/samplerdoublecourse.h"
+#include "testing/scriptedsampler.h"
 
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
@@ -297,6 +301,19 @@ QString typesOf(const ProfilerData &data)
                  wrapper);
 }
 
+// The profile's document without what the replay does not take from the
+// log: the times of the run, where it was launched from and the ranks
+// chosen; and the program's path, which comes from the tree server's
+// start-up, not in the sampler double's log.
+QString comparable(const ProfilerData &data)
+{
+    QString text = QString::fromUtf8(data.toXml(ProfilerData::WriteGatheredRun));
+    static const QRegularExpression volatiles(QStringLiteral(
+            " (timestamp|finished_timestamp|launchHost|target|profiledRanks)=\"[^\"]*\""));
+    text.replace(volatiles, QString());
+    return text;
+}
+
 } // namespace
 
 class TestProfilerSystemLogLoader : public QObject
@@ -307,6 +324,7 @@ private slots:
     void initTestCase();
 
     void replaysRecordedRun();
+    void replayEqualsLiveRun();
     void sessions_data();
     void sessions();
     void onlyFirstSessionReplayed();
@@ -359,6 +377,55 @@ void TestProfilerSystemLogLoader::replaysRecordedRun()
     QCOMPARE(result.data->numNodes(), options.ranks);
     QCOMPARE(result.data->getHostname(), QStringLiteral("log2lum"));
     QCOMPARE(typesOf(*result.data), QStringLiteral("shared sampler, shared wrapper"));
+}
+
+// A run of a real session against the sampler double, recorded by the
+// traffic logger as it goes, replays into the profile the run built.
+void TestProfilerSystemLogLoader::replayEqualsLiveRun()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.log"));
+    std::unique_ptr<ProfilerData> live;
+    {
+        const int ranks = 4;
+        SessionFixture fixture(ranks);
+        ScriptedSampler sampler(fixture.backend);
+        Course::Options course;
+        course.ranks = ranks;
+        course.hosts = 2;
+        sampler.setCourse(course);
+        sampler.setSamplesRecorded(5);
+        sampler.setSpeTables(1, 10);
+        sampler.setTrafficLog(path);
+        MetricDefinitions definitions;
+        ProfilerSystem system(QStringLiteral("/work/a.out"), QDateTime(), ranks, 2,
+                              ProfilerSystem::MpiJob, ProfilerData::SharedSampler,
+                              ProfilerData::SharedWrapper, definitions, 0, 0, false, false, false,
+                              QString(), allRanks(ranks), false, QStringLiteral("login1"),
+                              MpiCommMatrixType::fromString(QStringLiteral("bytes")));
+        VSystem2 *session = fixture.session.get();
+        connect(&system, &ProfilerSystem::sendCommand, session,
+                [session](Command &command) { session->sendCommand(command); });
+        connect(&system, &ProfilerSystem::reportException, session,
+                [](Exception *error) { delete error; });
+        connect(&system, &ProfilerSystem::dataReady, session,
+                [&live](ProfilerData *ready) { live.reset(ready); });
+        system.joinSession(session);
+        QSignalSpy complete(&system, &ProfilerSystem::profilingComplete);
+        QMetaObject::invokeMethod(&system, &ProfilerSystem::start, Qt::QueuedConnection);
+        QTRY_COMPARE(complete.size(), 1);
+        system.gatherSamples();
+        QTRY_VERIFY(live);
+        sampler.closeTrafficLog();
+    }
+    QVERIFY(live->numSamples() > 0);
+
+    const Replay result = replay(path);
+    QVERIFY2(result.data, qPrintable(result.error));
+    QCOMPARE(result.sessions, 1);
+    QCOMPARE(result.data->numSamples(), live->numSamples());
+    QCOMPARE(comparable(*result.data), comparable(*live));
+    QThreadPool::globalInstance()->waitForDone(10000);
 }
 
 void TestProfilerSystemLogLoader::sessions_data()
