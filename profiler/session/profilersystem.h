@@ -145,6 +145,8 @@ protected:
     // The samples are complete: they move into the profile, then the
     // data-ready sequence goes on.
     void samplesReady();
+    // A replay gathers histograms as the recorded run did.
+    void setEnableHistograms(bool enable) { mEnableHistograms = enable; }
 
 private slots:
     void processIntermediatePlayResponse(Command *command, Response *r);

@@ -40,6 +40,7 @@ enum class Kind {
     None,
     // first pass
     PlayCommand,
+    SamplesCommand,
     TreeserverInit,
     PlayResponse,
     InitSucceeded,
@@ -51,7 +52,8 @@ enum class Kind {
 
 bool isCommand(Kind kind)
 {
-    return kind == Kind::PlayCommand || kind == Kind::TreeserverInit;
+    return kind == Kind::PlayCommand || kind == Kind::SamplesCommand
+        || kind == Kind::TreeserverInit;
 }
 
 struct Recognised
@@ -63,6 +65,9 @@ struct Recognised
 // What a start line must contain, per pass, in this order.
 const Recognised firstPassCommands[] = {
     {"name=\"lum_play\"", Kind::PlayCommand},
+    // Whether the run gathered histograms is the log's to say, not the
+    // replaying program's settings.
+    {"name=\"lum_send_samples\"", Kind::SamplesCommand},
 };
 const Recognised firstPassResponses[] = {
     {"name=\"lum_play_response\"", Kind::PlayResponse},
@@ -82,6 +87,9 @@ const Recognised secondPassResponses[] = {
     // The driver takes the communication matrices whenever they come; a
     // replay without them would lose the run's matrices.
     {"name=\"lum_send_mpi_comm_matrix_data_response\"", Kind::Replayed},
+    // The histogram pass completes on its closing answer; without it a run
+    // with histograms would never be complete.
+    {"name=\"lum_send_histograms_response\"", Kind::Replayed},
 };
 
 bool isSpace(QChar c)
@@ -161,7 +169,7 @@ public:
     LogPass(ProfilerSystemLogLoader::LogFilePass pass, ProfilerPlayResponse *playResponse,
             InitSucceededResponse *initResponse, QString *treeserverTargets,
             QString *playCommandText, bool *sawHistogramBlock, ProfilerSystem *system,
-            QSet<QString> *debugFiles)
+            QSet<QString> *debugFiles, bool *collectHistograms)
         : mPass(pass)
         , mPlayResponse(playResponse)
         , mInitResponse(initResponse)
@@ -170,6 +178,7 @@ public:
         , mSawHistogramBlock(sawHistogramBlock)
         , mSystem(system)
         , mDebugFiles(debugFiles)
+        , mCollectHistograms(collectHistograms)
     {
     }
 
@@ -203,6 +212,7 @@ private:
     bool *const mSawHistogramBlock;
     ProfilerSystem *const mSystem;
     QSet<QString> *const mDebugFiles;
+    bool *const mCollectHistograms;
 
     int mSessions = 0;
     // After the second session start only the session starts are counted.
@@ -508,6 +518,7 @@ void LogPass::processResponse(const QString &text, Kind kind)
         return;
     case Kind::None:
     case Kind::PlayCommand:
+    case Kind::SamplesCommand:
     case Kind::TreeserverInit:
         return;
     }
@@ -520,12 +531,16 @@ void LogPass::processCommand(const QString &text, Kind kind)
             *mPlayCommandText = text;
         return;
     }
-    if (!mTreeserverTargets)
+    if (kind == Kind::SamplesCommand ? !mCollectHistograms : !mTreeserverTargets)
         return;
     QDomDocument document;
     if (!document.setContent(text))
         return;
     const Command command(document.documentElement());
+    if (kind == Kind::SamplesCommand) {
+        *mCollectHistograms = command.getValue(QStringLiteral("collectHistograms")).toBool();
+        return;
+    }
     const QString target = command.getValue(QStringLiteral("target")).toString();
     if (target.isEmpty())
         return;
@@ -589,7 +604,7 @@ bool ProfilerSystemLogLoader::parseLogFile(const QString &logFileName, LogFilePa
                                            InitSucceededResponse *initResponse,
                                            QString *treeserverTargets, QString *playCommandText,
                                            bool *sawHistogramBlock, ProfilerSystem *system,
-                                           QSet<QString> *debugFiles)
+                                           QSet<QString> *debugFiles, bool *collectHistograms)
 {
     QFile file(logFileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -598,7 +613,7 @@ bool ProfilerSystemLogLoader::parseLogFile(const QString &logFileName, LogFilePa
     }
     registerAnswers();
     LogPass reader(pass, playResponse, initResponse, treeserverTargets, playCommandText,
-                   sawHistogramBlock, system, debugFiles);
+                   sawHistogramBlock, system, debugFiles, collectHistograms);
     reader.read(file);
     file.close();
     if (sessionCount)
@@ -630,8 +645,10 @@ ProfilerData *ProfilerSystemLogLoader::createFromFile(const QString &logFileName
     QString treeserverTargets;
     QString playCommandText;
     int sessions = 0;
+    bool collectHistograms = false;
     parseLogFile(logFileName, FirstPass, &sessions, &playResponse, &initResponse,
-                 &treeserverTargets, &playCommandText, nullptr, nullptr, nullptr);
+                 &treeserverTargets, &playCommandText, nullptr, nullptr, nullptr,
+                 &collectHistograms);
     if (sessionCount)
         *sessionCount = sessions;
 
@@ -706,6 +723,7 @@ ProfilerData *ProfilerSystemLogLoader::createFromFile(const QString &logFileName
                                    samplerType, wrapperType, metricDefinitions, startOffset,
                                    stopOffset, cudaPcSampling, cudaMemcpyAnalysis, spe, speFilter,
                                    false, QStringLiteral("log2lum"), matrixType);
+    loader.setEnableHistograms(collectHistograms);
     connect(&loader, &ProfilerSystem::reportException, &loader,
             &ProfilerSystemLogLoader::handleException);
     try {

@@ -57,13 +57,16 @@ public:
     // merged play and init-succeeded answers, the tree-server targets
     // ("/a ; /b") and the text of the last play command of the session; the
     // second fills the histogram-block flag and the debug file names and
-    // hands every other recognised answer to the system. False only when
-    // the file cannot be opened.
+    // hands every other recognised answer to the system. The first pass
+    // also says whether the run asked for histograms with its samples (left
+    // as it is when the log holds no such request). False only when the
+    // file cannot be opened.
     static bool parseLogFile(const QString &logFileName, LogFilePass pass, int *sessionCount,
                              ProfilerPlayResponse *playResponse,
                              InitSucceededResponse *initResponse, QString *treeserverTargets,
                              QString *playCommandText, bool *sawHistogramBlock,
-                             ProfilerSystem *system, QSet<QString> *debugFiles);
+                             ProfilerSystem *system, QSet<QString> *debugFiles,
+                             bool *collectHistograms = nullptr);
 
     // The file names of the lines of a "get files" answer: <item> elements
     // when its second line says type="QStringList" (and it has three lines

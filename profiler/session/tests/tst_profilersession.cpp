@@ -153,6 +153,7 @@ private slots:
     void neverEndingJobEndsOnStop();
     void rankProgramsRunTheJob();
     void hangingJobTimesOutOnFinish();
+    void trafficLogOfARun_data();
     void trafficLogOfARun();
     void driverGoesDuringTheRun();
     void driverGoesDuringTheGathering();
@@ -567,9 +568,20 @@ void TestProfilerSession::hangingJobTimesOutOnFinish()
     QVERIFY(job.sampler.endedRanks().isEmpty());
 }
 
+void TestProfilerSession::trafficLogOfARun_data()
+{
+    // The replaying program's own histogram setting, which must not matter.
+    QTest::addColumn<QByteArray>("replaySetting");
+    QTest::newRow("unset") << QByteArray();
+    QTest::newRow("histograms on") << QByteArray("1");
+    QTest::newRow("histograms off") << QByteArray("0");
+}
+
 void TestProfilerSession::trafficLogOfARun()
 {
+    QFETCH(QByteArray, replaySetting);
     const QString path = mDir.filePath(QStringLiteral("run.log"));
+    QFile::remove(path);
     qputenv("STRIX_SAMPLER_ENABLE_HISTOGRAMS", "1");
     discardEnvCache();
     int liveSamples = 0;
@@ -600,9 +612,12 @@ void TestProfilerSession::trafficLogOfARun()
           "lum_send_histograms_response"})
         QVERIFY2(log.contains(QStringLiteral("name=\"%1\"").arg(QLatin1String(name))), name);
 
-    // The log replays into the profile of the run (as the replaying program
-    // is run: without the sampler's settings).
-    qunsetenv("STRIX_SAMPLER_ENABLE_HISTOGRAMS");
+    // The log replays into the profile of the run, histograms included,
+    // whatever the replaying program's sampler settings.
+    if (replaySetting.isNull())
+        qunsetenv("STRIX_SAMPLER_ENABLE_HISTOGRAMS");
+    else
+        qputenv("STRIX_SAMPLER_ENABLE_HISTOGRAMS", replaySetting);
     discardEnvCache();
     int sessions = 0;
     QString error;
@@ -612,6 +627,8 @@ void TestProfilerSession::trafficLogOfARun()
     QCOMPARE(sessions, 1);
     QCOMPARE(replayed->numSamples(), liveSamples);
     QCOMPARE(replayed->metric(QLatin1String(METRIC_RUNTIME_MS)).max().to_int64_t(), liveRuntime);
+    for (const Sample &sample : samplesOf(*replayed))
+        QVERIFY(sample.histogram().metricExists(QStringLiteral("cpu")));
     QThreadPool::globalInstance()->waitForDone(10000);
 }
 

@@ -341,6 +341,8 @@ private slots:
     void endsBeforeSamplesComplete_data();
     void endsBeforeSamplesComplete();
     void secondPassRouting();
+    void histogramRequestRead_data();
+    void histogramRequestRead();
     void unreadableAnswersSkipped();
     void getFilesLines_data();
     void getFilesLines();
@@ -792,6 +794,40 @@ void TestProfilerSystemLogLoader::endsBeforeSamplesComplete()
     QCOMPARE(sessions, 1);
 }
 
+void TestProfilerSystemLogLoader::histogramRequestRead_data()
+{
+    QTest::addColumn<QString>("collect");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("asked") << QStringLiteral("true") << true;
+    QTest::newRow("not asked") << QStringLiteral("false") << false;
+    QTest::newRow("no request") << QString() << false;
+}
+
+void TestProfilerSystemLogLoader::histogramRequestRead()
+{
+    QFETCH(QString, collect);
+    QFETCH(bool, expected);
+    TrafficLog log;
+    log.open();
+    log.write(playCommand(2));
+    if (!collect.isNull()) {
+        Command samples(QStringLiteral("lum_send_samples"), QStringLiteral("profiler"), nullptr);
+        samples.setTargetNodes(allRanks(2));
+        samples.addParameter(QStringLiteral("blockSize"), 1);
+        samples.addParameter(QStringLiteral("collectHistograms"), collect == QLatin1String("true"));
+        log.write(samples);
+    }
+    log.close();
+    // Left as it is when the log says nothing.
+    bool collectHistograms = false;
+    FirstPass pass;
+    QVERIFY(ProfilerSystemLogLoader::parseLogFile(
+            log.path(), ProfilerSystemLogLoader::FirstPass, &pass.sessions, &pass.play,
+            &pass.init, &pass.targets, &pass.playCommand, nullptr, nullptr, nullptr,
+            &collectHistograms));
+    QCOMPARE(collectHistograms, expected);
+}
+
 void TestProfilerSystemLogLoader::secondPassRouting()
 {
     const Course::Options options = [] {
@@ -834,6 +870,7 @@ void TestProfilerSystemLogLoader::secondPassRouting()
              << QStringLiteral("lum_metric_errors_response");
     for (int i = 0; i < options.blocks * options.ranks; ++i)
         expected << QStringLiteral("lum_histogram_block_response");
+    expected << QStringLiteral("lum_send_histograms_response");
     QCOMPARE(pass.names, expected);
     QVERIFY(pass.sawHistogramBlock);
 
