@@ -47,6 +47,7 @@
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/logbook/watchdog/offlinewatchdog.h"
 #include "platform/kiv-util/coroutine.h"
+#include "profiler/session/lumargparser.h"
 #include "screenshots/screenshot.h"
 #include "screenshots/screenshots.h"
 #include "screenshots/userscreenshots.h"
@@ -522,8 +523,12 @@ int strixMain(int argc, char **argv)
         tool->printHelp();
         return 0;
     }
-    if (parser->isArgumentSpecificHelp())
-        return 0;
+    if (parser->isArgumentSpecificHelp()) {
+        // A target host or CPU metric specification that could not be used
+        // was printed like help, but the run failed.
+        const auto *profilerParser = qobject_cast<const LUMArgParser *>(parser);
+        return profilerParser && profilerParser->hasPerfMetricsFailure() ? 1 : 0;
+    }
 
     if (!qEnvironmentVariableIsSet("KIV_NO_HANDLER") && !qEnvironmentVariableIsSet("LUM_NO_HANDLER")
         && !qEnvironmentVariableIsSet("ZORVANE_NO_HANDLER")
