@@ -54,6 +54,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -330,6 +331,12 @@ int strixMain(int argc, char **argv)
         }
     }
     Singleton<ZorvaneGlobals>::instance()->setLocalConfigDir(localConfigDir());
+    // The command line is read before the application exists, and the
+    // profiler's target hosts are read with it: their probe files and the
+    // program that makes them are found in the installation.
+    if (const QString self = programToRestart(argc, argv); !self.isEmpty())
+        Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(
+            QDir::cleanPath(QFileInfo(self).absolutePath() + QStringLiteral("/..")));
     version_control::registerImplClasses();
     FrontendLocalPortal::createFrontendLocalPortal();
 

@@ -118,6 +118,7 @@ private slots:
     void profilerMetrics();
     void profilerTargetHosts_data();
     void profilerTargetHosts();
+    void installedTargetHosts();
     void metricsNeedTheirDirectory();
     void malformedStartupBreakpoints_data();
     void malformedStartupBreakpoints();
@@ -406,6 +407,40 @@ void TestStrixProgram::profilerTargetHosts()
     QCOMPARE(child.exitCode(), exitCode);
     const QByteArray where = exitCode == 0 ? child.standardOutput() : child.standardError();
     QVERIFY2(where.contains(output), where.constData());
+}
+
+// The probe files installed with the suite are read with the command line,
+// and the help names the suite's own program directory.
+void TestStrixProgram::installedTargetHosts()
+{
+    QTemporaryDir install;
+    QVERIFY(install.isValid());
+    QVERIFY(installWithMetrics(install, QByteArray()));
+    const QString hosts = install.filePath(QStringLiteral("lum/metrics/pmu-events/known-hosts"));
+    QVERIFY(QDir().mkpath(hosts));
+    QVERIFY(writeFile(hosts + QLatin1String("/node.json"),
+                      R"({"Hostname": "node-alpha.cluster", "Cpu ID": "GenuineIntel-6-55"})"));
+
+    ChildProcess list(install.filePath(QStringLiteral("bin/strix")),
+                      {QStringLiteral("--tool=lum"), QStringLiteral("--target-host=list")},
+                      isolated(m_dir, {{"STRIX_TARGET_HOST", QByteArray()}}));
+    list.waitForEnd();
+    QVERIFY2(list.exited() && list.exitCode() == 0, list.standardError().constData());
+    QVERIFY2(list.standardOutput().startsWith("GenuineIntel-6-55 "),
+             list.standardOutput().constData());
+    QVERIFY2(list.standardOutput().contains("e.g. node-alpha.cluster\n"),
+             list.standardOutput().constData());
+
+    ChildProcess unknown(install.filePath(QStringLiteral("bin/strix")),
+                         {QStringLiteral("--tool=lum"), QStringLiteral("--target-host=gamma")},
+                         isolated(m_dir, {{"STRIX_TARGET_HOST", QByteArray()}}));
+    unknown.waitForEnd();
+    QVERIFY(unknown.exited());
+    QCOMPARE(unknown.exitCode(), 1);
+    const QByteArray probeProgram
+        = QFile::encodeName(QDir(install.path()).canonicalPath()) + "/bin/strix-probe --install=user";
+    QVERIFY2(unknown.standardError().contains("    " + probeProgram),
+             unknown.standardError().constData());
 }
 
 void TestStrixProgram::metricsNeedTheirDirectory()
