@@ -244,7 +244,8 @@ QStringList LUMAndYardstickCommonArgs::formattedCpuIdLines(const PmuProbeResult 
     const bool verbose = mParser->isVerbose();
     for (const PerfProbe &probe : probes.probes()) {
         QString name = pmuEventCatalogue().getCpuNameFromId(probe.cpuId());
-        if (name.isEmpty())
+        // The catalogue names an id it has no tables for "<unknown>".
+        if (name.isEmpty() || name == QLatin1String("<unknown>"))
             name = tr("not supported");
         QString line = QStringLiteral("%1 %2 e.g. %3")
                            .arg(padded(probe.cpuId(), 25),

@@ -194,6 +194,10 @@ void TestLUMArgParser::commandLine_data()
         << QStringList {"--view=Main"}
         << "value 'Main' for --view not recognised; main, pthread or openmp expected"
         << QStringList {"view=0"};
+    QTest::newRow("view quoted")
+        << QStringList {"--view=\"main\""}
+        << "value '\"main\"' for --view not recognised; main, pthread or openmp expected"
+        << QStringList {"view=0"};
     QTest::newRow("two views") << QStringList {"--view=main", "--view=openmp"}
                                << "--view expects 1 argument, received 2" << QStringList();
     QTest::newRow("bare matrix") << QStringList {"--mpi-matrix"} << QString()
@@ -209,6 +213,11 @@ void TestLUMArgParser::commandLine_data()
         << "value 'Calls' for --mpi-matrix not recognised; auto or a comma seperated list of "
            "calls, bytes or time expected"
         << QStringList {"matrix="};
+    QTest::newRow("matrix empty")
+        << QStringList {"--mpi-matrix="}
+        << "--mpi-matrix is missing a required value" << QStringList {"matrix="};
+    QTest::newRow("matrix repeated names") << QStringList {"--mpi-matrix=time,,time"} << QString()
+                                           << QStringList {"matrix=time"};
     QTest::newRow("matrix twice")
         << QStringList {"--mpi-matrix=calls", "--mpi-matrix=time"}
         << "--mpi-matrix specified 2 times, expected once" << QStringList {"matrix="};
@@ -451,6 +460,10 @@ void TestLUMArgParser::targetHosts_data()
                                  << true << false << QString() << "GenuineIntel-6-55" << QString();
     QTest::newRow("variable help") << 2 << QStringList() << QByteArray("help") << true << false
                                    << QString() << "Use --target-host to specify" << QString();
+    QTest::newRow("avail, verbose")
+        << 2 << QStringList {"--target-host=avail", "--verbose"} << QByteArray() << true << false
+        << QString()
+        << "GenuineIntel-6-55         (not supported)      e.g. node-alpha.cluster \t(" << QString();
     QTest::newRow("part of a host name")
         << 2 << QStringList {"--target-host=beta"} << QByteArray() << false << false
         << "AuthenticAMD-23-49" << QString() << QString();
@@ -466,6 +479,10 @@ void TestLUMArgParser::targetHosts_data()
     QTest::newRow("option over variable")
         << 2 << QStringList {"--target-host=alpha"} << QByteArray("gamma") << false << false
         << "GenuineIntel-6-55" << QString() << QString();
+    QTest::newRow("metrics for the one installed host")
+        << 1 << QStringList {"--perf-metrics=CYCLES"} << QByteArray() << true << true
+        << "GenuineIntel-6-55" << QString()
+        << "The CPU id 'GenuineIntel-6-55' of the target host is not recognised.";
     QTest::newRow("metrics need a target")
         << 2 << QStringList {"--perf-metrics=CYCLES"} << QByteArray() << true << true
         << QString() << QString() << "Use --target-host";
@@ -503,7 +520,15 @@ void TestLUMArgParser::targetHosts()
     LUMArgParser parser(QStringList {QStringLiteral("strix")} + args, Platform::Other);
     parser.parseAll();
     const QString errorText = error.text();
-    const QString outputText = output.text();
+    // Qt Test writes the messages of the code under test to standard output too.
+    QStringList printed = output.text().split(QLatin1Char('\n'));
+    printed.erase(std::remove_if(printed.begin(), printed.end(),
+                                 [](const QString &line) {
+                                     return line.startsWith(QLatin1String("QWARN"))
+                                         || line.startsWith(QLatin1String("QDEBUG"));
+                                 }),
+                  printed.end());
+    const QString outputText = printed.join(QLatin1Char('\n'));
     QVERIFY2(!parser.hasError(), qPrintable(parser.errorMessage()));
     QCOMPARE(parser.isArgumentSpecificHelp(), help);
     QCOMPARE(parser.hasPerfMetricsFailure(), failure);
@@ -511,7 +536,7 @@ void TestLUMArgParser::targetHosts()
     QVERIFY2(outputText.contains(out), qPrintable(outputText));
     QVERIFY2(errorText.contains(err), qPrintable(errorText));
     if (out.isEmpty())
-        QCOMPARE(outputText, QString());
+        QCOMPARE(outputText.trimmed(), QString());
     if (err.isEmpty())
         QCOMPARE(errorText, QString());
 }
