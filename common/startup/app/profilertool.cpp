@@ -1,17 +1,39 @@
 #include "common/startup/app/profilertool.h"
 
 #include "common/mainwindow/maingui.h"
+#include "common/utils/singleton.h"
+#include "common/utils/zorvaneglobals.h"
+#include "common/widgets/processsetvalidator.h"
+#include "debugger/logbook/cmdlineofflinelog.h"
+#include "debugger/logbook/offlineoutputlog.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "profiler/mainwindow/lummaingui.h"
-#include "common/startup/lumargparser.h"
+#include "profiler/session/lumargparser.h"
 #include "screenshots/lumscreenshots.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace {
 
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("ProfilerTool", text);
+    return QCoreApplication::translate("QObject", text);
+}
+
+bool viewingLum = false;
+
+// The command line reads ranks as the run dialog's field does.
+LUMAndYardstickCommonArgs::RankListCheck checkRanks(const QString &text,
+                                                    const CompactSet<int> &allowed)
+{
+    const ProcessSetValidator validator(allowed);
+    QString value = text;
+    int position = value.size();
+    if (validator.validate(value, position) == QValidator::Invalid)
+        return {};
+    validator.fixUp(value);
+    return {true, value};
 }
 
 } // namespace
@@ -29,7 +51,7 @@ ProfilerTool *ProfilerTool::instance()
 
 bool ProfilerTool::isNamed(const QString &name) const
 {
-    return name == QLatin1String("profiler") || name == QLatin1String("profile")
+    return name == QLatin1String("profiler") || name == QLatin1String("prof")
         || name == QLatin1String("lum");
 }
 
@@ -68,6 +90,17 @@ QString ProfilerTool::getLauncherFileName() const
     return QStringLiteral("lum");
 }
 
+QPixmap ProfilerTool::getAboutPixmap() const
+{
+    return QPixmap(QDir(Singleton<ZorvaneGlobals>::instance()->iconsPath())
+                       .filePath(QStringLiteral("32x32/tavrel-lum.png")));
+}
+
+QString ProfilerTool::getRunHelpPage() const
+{
+    return QStringLiteral("lum/get_started_lum/profile_a_program.html#profile-a-program");
+}
+
 QString ProfilerTool::getUsageVerb() const
 {
     return tr("profile");
@@ -80,12 +113,27 @@ QString ProfilerTool::getUsageAdjective(bool capitalised) const
 
 QString ProfilerTool::verboseArgumentDocString() const
 {
-    return tr("print extra information before and after a profiling job");
+    return tr("print extra information before and after an offline job");
 }
 
 bool ProfilerTool::requiresSampler() const
 {
     return true;
+}
+
+QColor ProfilerTool::toolAccentColour() const
+{
+    return QColor(19, 165, 56);
+}
+
+bool ProfilerTool::isViewingLum() const
+{
+    return viewingLum;
+}
+
+void ProfilerTool::setViewingLum(bool viewing)
+{
+    viewingLum = viewing;
 }
 
 MainGUI *ProfilerTool::createLogic(MainWindow &window, const ArgParser *parser)
@@ -101,7 +149,18 @@ QObject *ProfilerTool::createScreenshots(MainWindow *window, MainGUI *logic, QOb
 ArgParser *ProfilerTool::createArgParserAndReadCommandLine(const QStringList &arguments,
                                                            Platform::Enum platform)
 {
+    LUMAndYardstickCommonArgs::setRankListChecker(checkRanks);
     auto *parser = new LUMArgParser(arguments, platform);
     parser->parseAll();
     return parser;
+}
+
+bool ProfilerTool::configureOfflineSupport(const ArgParser *parser)
+{
+    if (parser->isInteractive())
+        return false;
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    support->addLog(new CmdlineOfflineLog);
+    support->addLog(new OfflineOutputLog);
+    return true;
 }

@@ -3,8 +3,9 @@
 #include "common/mainwindow/zorvanetoolwithlogic.h"
 #include "common/startup/cachedicon.h"
 
-// The profiler's entry in the tool registry, as far as start-up needs it:
-// its names, version, help and errors, and its command-line parser.
+// The profiler's entry in the tool registry: its names, icons, help and
+// wording, its version, help and errors, and the parser, logic, screenshot
+// scenes and offline logs it creates.
 class ProfilerTool : public ZorvaneToolWithLogic
 {
 public:
@@ -19,17 +20,25 @@ public:
     QIcon getIcon() const override;
     QString getHelpCollectionFile() const override;
     QString getLauncherFileName() const override;
+    QPixmap getAboutPixmap() const override;
+    QString getRunHelpPage() const override;
     QString getUsageVerb() const override;
     QString getUsageAdjective(bool capitalised) const override;
     QString verboseArgumentDocString() const override;
     bool requiresSampler() const override;
+    QColor toolAccentColour() const override;
+    bool isViewingLum() const override;
+    void setViewingLum(bool viewing) override;
 
     MainGUI *createLogic(MainWindow &window, const ArgParser *parser) override;
     // The tool's documentation-screenshot script on the window and logic;
     // its controller is null when the logic is not the tool's own.
     QObject *createScreenshots(MainWindow *window, MainGUI *logic, QObject *parent) override;
+    // Installs the process list's rank check for the parser first.
     ArgParser *createArgParserAndReadCommandLine(const QStringList &arguments,
                                                  Platform::Enum platform) override;
+    // A run without a user prints its messages and the program's output.
+    bool configureOfflineSupport(const ArgParser *parser) override;
 
 private:
     ProfilerTool();

@@ -47,12 +47,14 @@
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/logbook/watchdog/offlinewatchdog.h"
 #include "platform/kiv-util/coroutine.h"
+#include "profiler/session/lumargparser.h"
 #include "screenshots/screenshot.h"
 #include "screenshots/screenshots.h"
 #include "screenshots/userscreenshots.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -329,6 +331,12 @@ int strixMain(int argc, char **argv)
         }
     }
     Singleton<ZorvaneGlobals>::instance()->setLocalConfigDir(localConfigDir());
+    // The command line is read before the application exists, and the
+    // profiler's target hosts are read with it: their probe files and the
+    // program that makes them are found in the installation.
+    if (const QString self = programToRestart(argc, argv); !self.isEmpty())
+        Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(
+            QDir::cleanPath(QFileInfo(self).absolutePath() + QStringLiteral("/..")));
     version_control::registerImplClasses();
     FrontendLocalPortal::createFrontendLocalPortal();
 
@@ -522,8 +530,12 @@ int strixMain(int argc, char **argv)
         tool->printHelp();
         return 0;
     }
-    if (parser->isArgumentSpecificHelp())
-        return 0;
+    if (parser->isArgumentSpecificHelp()) {
+        // A target host or CPU metric specification that could not be used
+        // was printed like help, but the run failed.
+        const auto *profilerParser = qobject_cast<const LUMArgParser *>(parser);
+        return profilerParser && profilerParser->hasPerfMetricsFailure() ? 1 : 0;
+    }
 
     if (!qEnvironmentVariableIsSet("KIV_NO_HANDLER") && !qEnvironmentVariableIsSet("LUM_NO_HANDLER")
         && !qEnvironmentVariableIsSet("ZORVANE_NO_HANDLER")

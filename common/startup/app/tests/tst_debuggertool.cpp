@@ -40,6 +40,10 @@ void TestDebuggerTool::names_data()
     QTest::newRow("capital D") << "Debugger" << false << false;
     QTest::newRow("profiler") << "profiler" << false << true;
     QTest::newRow("lum") << "lum" << false << true;
+    QTest::newRow("prof") << "prof" << false << true;
+    QTest::newRow("profile") << "profile" << false << false;
+    QTest::newRow("capital P") << "Profiler" << false << false;
+    QTest::newRow("lum and a space") << "lum " << false << false;
     QTest::newRow("empty") << "" << false << false;
 }
 

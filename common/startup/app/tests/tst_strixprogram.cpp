@@ -116,6 +116,9 @@ private slots:
     void terminationShutsDownInOrder();
     void profilerMetrics_data();
     void profilerMetrics();
+    void profilerTargetHosts_data();
+    void profilerTargetHosts();
+    void installedTargetHosts();
     void metricsNeedTheirDirectory();
     void malformedStartupBreakpoints_data();
     void malformedStartupBreakpoints();
@@ -220,6 +223,14 @@ void TestStrixProgram::badCommandLine_data()
     QTest::newRow("unknown option of the profiler")
         << QStringList {"--tool=profiler", "--no-such-option"}
         << QByteArray("\n\nType lum --help for more information.\n");
+    QTest::newRow("bad value of the profiler")
+        << QStringList {"--tool=profiler", "--view=Main"}
+        << QByteArray("value 'Main' for --view not recognised; main, pthread or openmp "
+                      "expected\n\nType lum --help for more information.\n");
+    QTest::newRow("contradiction of the profiler")
+        << QStringList {"--tool=prof", "--start-after=10", "--stop-after=10"}
+        << QByteArray("value passed to --stop-after must be less than that passed to "
+                      "--start-after\n\nType lum --help for more information.\n");
 }
 
 void TestStrixProgram::badCommandLine()
@@ -343,6 +354,93 @@ void TestStrixProgram::profilerMetrics()
         QVERIFY2(child.standardError().endsWith(output), child.standardError().constData());
         QVERIFY(child.standardOutput().isEmpty());
     }
+}
+
+void TestStrixProgram::profilerTargetHosts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("variable"); // STRIX_TARGET_HOST; null for unset
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output"); // in standard output, or in error when exitCode != 0
+
+    QTest::newRow("list") << QStringList {"--tool=lum", "--target-host=list"} << QByteArray()
+                          << 0 << QByteArray("No host type probe files have been detected.\n\n");
+    QTest::newRow("list option") << QStringList {"--tool=lum", "--list-target-hosts"}
+                                 << QByteArray() << 0
+                                 << QByteArray("No host type probe files have been detected.");
+    QTest::newRow("help from the variable")
+        << QStringList {"--tool=lum"} << QByteArray("help") << 0
+        << QByteArray("Use --target-host to specify the type of target host CPU");
+    QTest::newRow("unknown host") << QStringList {"--tool=lum", "--target-host=gamma"}
+                                  << QByteArray() << 1
+                                  << QByteArray("Target host 'gamma' is not recognised.\n");
+    QTest::newRow("unknown host from the variable")
+        << QStringList {"--tool=lum"} << QByteArray("gamma") << 1
+        << QByteArray("Target host 'gamma' (from STRIX_TARGET_HOST environment variable) is not "
+                      "recognised.\n");
+    QTest::newRow("empty host") << QStringList {"--tool=lum", "--target-host="} << QByteArray()
+                                << 1 << QByteArray("--target-host is missing a required value");
+    QTest::newRow("metrics without a target")
+        << QStringList {"--tool=lum", "--perf-metrics=CYCLES"} << QByteArray() << 1
+        << QByteArray("Use --target-host to specify the type of target host CPU");
+}
+
+// Target-host lists and help end the run with 0 and print on standard
+// output; a host that cannot be used, or CPU metrics that cannot be read,
+// end it with 1 and print on standard error.
+void TestStrixProgram::profilerTargetHosts()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, variable);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Environment environment {{"KIV_TARGET_HOST", QByteArray()},
+                             {"LUM_TARGET_HOST", QByteArray()},
+                             {"ZORVANE_TARGET_HOST", QByteArray()},
+                             {"STRIX_TARGET_HOST", variable}};
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM), arguments, isolated(dir, environment));
+    child.waitForEnd();
+    QVERIFY2(child.exited(), child.standardError().constData());
+    QCOMPARE(child.exitCode(), exitCode);
+    const QByteArray where = exitCode == 0 ? child.standardOutput() : child.standardError();
+    QVERIFY2(where.contains(output), where.constData());
+}
+
+// The probe files installed with the suite are read with the command line,
+// and the help names the suite's own program directory.
+void TestStrixProgram::installedTargetHosts()
+{
+    QTemporaryDir install;
+    QVERIFY(install.isValid());
+    QVERIFY(installWithMetrics(install, QByteArray()));
+    const QString hosts = install.filePath(QStringLiteral("lum/metrics/pmu-events/known-hosts"));
+    QVERIFY(QDir().mkpath(hosts));
+    QVERIFY(writeFile(hosts + QLatin1String("/node.json"),
+                      R"({"Hostname": "node-alpha.cluster", "Cpu ID": "GenuineIntel-6-55"})"));
+
+    ChildProcess list(install.filePath(QStringLiteral("bin/strix")),
+                      {QStringLiteral("--tool=lum"), QStringLiteral("--target-host=list")},
+                      isolated(m_dir, {{"STRIX_TARGET_HOST", QByteArray()}}));
+    list.waitForEnd();
+    QVERIFY2(list.exited() && list.exitCode() == 0, list.standardError().constData());
+    QVERIFY2(list.standardOutput().startsWith("GenuineIntel-6-55 "),
+             list.standardOutput().constData());
+    QVERIFY2(list.standardOutput().contains("e.g. node-alpha.cluster\n"),
+             list.standardOutput().constData());
+
+    ChildProcess unknown(install.filePath(QStringLiteral("bin/strix")),
+                         {QStringLiteral("--tool=lum"), QStringLiteral("--target-host=gamma")},
+                         isolated(m_dir, {{"STRIX_TARGET_HOST", QByteArray()}}));
+    unknown.waitForEnd();
+    QVERIFY(unknown.exited());
+    QCOMPARE(unknown.exitCode(), 1);
+    const QByteArray probeProgram
+        = QFile::encodeName(QDir(install.path()).canonicalPath()) + "/bin/strix-probe --install=user";
+    QVERIFY2(unknown.standardError().contains("    " + probeProgram),
+             unknown.standardError().constData());
 }
 
 void TestStrixProgram::metricsNeedTheirDirectory()
