@@ -201,7 +201,12 @@ KIVVariableActor::KIVVariableActor(VariableModel *model, VariableView *view)
     setSimultaneousSilentActionsAllowed(true);
     mClearTimer->setSingleShot(true);
     mClearTimer->setInterval(ClearDelayMs);
-    connect(mClearTimer, &QTimer::timeout, this, &KIVVariableActor::clear);
+    // The clear runs a turn after the timeout: emptying a large pane takes a
+    // while, and the answer's arrival may share the turn of the timeout.
+    connect(mClearTimer, &QTimer::timeout, this, [this] {
+        mClearDue = true;
+        QMetaObject::invokeMethod(this, &KIVVariableActor::clearWhenDue, Qt::QueuedConnection);
+    });
     // Queued: the pane is idle also for a moment inside a refresh, between
     // cancelling the old request and sending the new one.
     connect(this, &Actor::idle, this, &KIVVariableActor::endAbandonedFetches,
@@ -246,6 +251,15 @@ void KIVVariableActor::startClearTimer()
 void KIVVariableActor::stopClearTimer()
 {
     mClearTimer->stop();
+    mClearDue = false;
+}
+
+void KIVVariableActor::clearWhenDue()
+{
+    // An answer that came in between holds the values to show.
+    if (!std::exchange(mClearDue, false))
+        return;
+    clear();
 }
 
 void KIVVariableActor::clear()

@@ -29,7 +29,8 @@ public:
 
     // A pane starts the timer just before it sends its refresh and stops it
     // first thing when the answer arrives: an answer slower than 100 ms
-    // clears the stale values while the request still runs.
+    // clears the stale values while the request still runs (in the turn
+    // after the timeout, unless the answer came in that turn).
     void startClearTimer();
     void stopClearTimer();
 
@@ -50,9 +51,11 @@ public slots:
 
 private slots:
     void endAbandonedFetches();
+    void clearWhenDue();
 
 private:
     QPointer<VariableModel> mModel;
     QTimer *mClearTimer;
+    bool mClearDue = false;
     QList<QPersistentModelIndex> mAbandonedFetches;
 };

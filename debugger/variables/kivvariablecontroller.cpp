@@ -106,10 +106,11 @@ void KIVVariableController::logModel()
     if (mModel && mModel->rowCount() > logStepRows) {
         if (!logsNow())
             return;
-        mLogStepTimer.stop();
+        // From the next turn on: this one may hold the model's change and
+        // the view's layout of it.
         mLogValues.clear();
         mLogNextRow = 0;
-        logStep();
+        mLogStepTimer.start();
         return;
     }
     const QMap<QString, QVariant> values = valuesToLog();
@@ -121,10 +122,12 @@ void KIVVariableController::logStep()
 {
     if (mLogNextRow < 0 || !mModel)
         return;
-    const int end = std::min(mModel->rowCount(), mLogNextRow + logStepRows);
-    mModel->addTopLevelValuesAsVariants(mLogNextRow, end, mLogValues);
-    mLogNextRow = end;
-    if (end < mModel->rowCount()) {
+    if (mLogNextRow < mModel->rowCount()) {
+        const int end = std::min(mModel->rowCount(), mLogNextRow + logStepRows);
+        mModel->addTopLevelValuesAsVariants(mLogNextRow, end, mLogValues);
+        mLogNextRow = end;
+        // The entry is a step of its own: a large one takes about as long
+        // to make and let go as a step of rows.
         mLogStepTimer.start();
         return;
     }

@@ -51,8 +51,9 @@ public slots:
     // Queues one logbook entry for a burst of changes.
     void modelChanged();
     // The pane's top-level values as one logbook entry; a pane of more than
-    // logStepRows rows is read in steps of that many, one per turn of the
-    // event loop, and logged after the last unless the model changed.
+    // logStepRows rows is read in steps of that many, one per later turn of
+    // the event loop, and logged in the turn after the last unless the model
+    // changed.
     virtual void logModel();
     void sortMembersAlphabeticallyChanged();
 

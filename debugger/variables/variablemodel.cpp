@@ -452,11 +452,12 @@ void VariableModel::getAllVariableChildren(QSet<Variable *> *children, Variable 
     }
 }
 
-void VariableModel::appendDescendants(std::vector<Variable *> &into, const Variable *variable)
+void VariableModel::appendDescendants(std::vector<Variable *> &into, const Variable *variable,
+                                      std::vector<const Variable *> &pending)
 {
-    // The walk of getAllVariableChildren, into a list the caller reuses;
+    // The walk of getAllVariableChildren, into lists the caller reuses;
     // each variable is listed once, as it has one parent.
-    std::vector<const Variable *> pending {variable};
+    pending.assign(1, variable);
     while (!pending.empty()) {
         const Variable *v = pending.back();
         pending.pop_back();
@@ -613,6 +614,11 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
     // it. Sorted out once at the end, not at every match.
     QHash<const Variable *, int> gone;
     std::vector<Variable *> members;
+    std::vector<const Variable *> pending;
+    // The values the matches replace: a large answer's take long to free,
+    // so they go on a worker once no row points into them.
+    auto *replacedList = new VariablesResponse;
+    QExplicitlySharedDataPointer<Response> replaced(replacedList);
     for (const auto &v : response->getVariables()) {
         // Tag 0 is no tag: it would match the root and wipe the pane.
         if (v->tag() == 0)
@@ -621,7 +627,7 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
         if (!target || target == v.get())
             continue;
         members.clear();
-        appendDescendants(members, target);
+        appendDescendants(members, target, pending);
         if (std::find(members.cbegin(), members.cend(), v.get()) != members.cend())
             continue;
         for (Variable *c : members) {
@@ -630,16 +636,20 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
             if (settings)
                 gone.insert(c, int(matched.size()));
         }
+        auto *old = new Variable;
+        old->takeValues(*target);
+        replacedList->addVariable(old);
         target->clearValuesAndStatistics();
         target->takeValues(*v);
         members.clear();
-        appendDescendants(members, target);
+        appendDescendants(members, target, pending);
         for (Variable *c : members)
             tags.add(c);
         if (settings)
             matched.push_back(target);
     }
     endResetModel();
+    releaseOnPool(std::move(replaced));
     // Without settings of the user's there is nothing below any target to
     // fetch again or to expire.
     if (!settings)

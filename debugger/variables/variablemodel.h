@@ -250,7 +250,9 @@ private:
     void clearRoot();
     // Each row found is linked to its parent unless linkRows is false.
     void buildTagIndex(TagIndex &tags, Variable *parent, bool linkRows = true) const;
-    static void appendDescendants(std::vector<Variable *> &into, const Variable *variable);
+    // pending: the walk's own stack, kept by the caller between walks.
+    static void appendDescendants(std::vector<Variable *> &into, const Variable *variable,
+                                  std::vector<const Variable *> &pending);
     void forgetVariable(Variable *variable);
     void forgetDescendants(Variable *variable);
     VariablePersistentItemData &persistentDataFor(const QModelIndex &index, QString *key);

@@ -14,6 +14,7 @@
 #include "testing/envsetting.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -93,6 +94,7 @@ private slots:
     void setValueSendsTheVariable();
     void slowAnswerClearsTheValues();
     void fastAnswerKeepsTheValues();
+    void answerInTheTurnOfTheTimeoutKeepsTheValues();
 };
 
 void tst_KIVVariableActor::cleanup()
@@ -408,6 +410,25 @@ void tst_KIVVariableActor::fastAnswerKeepsTheValues()
     pane.actor->startClearTimer();
     pane.actor->stopClearTimer();
     QTest::qWait(200);
+    QCOMPARE(pane.model->index(0, 1).data().toString(), QString("5"));
+}
+
+void tst_KIVVariableActor::answerInTheTurnOfTheTimeoutKeepsTheValues()
+{
+    Pane pane;
+    populate(*pane.model, QStringLiteral("x=5"), LanguageC);
+    auto *timer = pane.actor->findChild<QTimer *>();
+    QVERIFY(timer);
+    // The answer arrives right after the timeout, in the same turn; a mark
+    // queued then comes after whatever the timeout queued.
+    bool marked = false;
+    QObject mark;
+    connect(timer, &QTimer::timeout, &mark, [&] {
+        pane.actor->stopClearTimer();
+        QMetaObject::invokeMethod(&mark, [&] { marked = true; }, Qt::QueuedConnection);
+    });
+    pane.actor->startClearTimer();
+    QTRY_VERIFY(marked);
     QCOMPARE(pane.model->index(0, 1).data().toString(), QString("5"));
 }
 

@@ -152,7 +152,7 @@ void tst_KIVVariableLayer::largePaneLogsInSteps()
     QSignalSpy logged(Logbook::instance(), &Logbook::dataLogged);
     populate(*pane.model, locals.join(QLatin1Char(',')), LanguageC);
     QCOMPARE(pane.model->rowCount(), rows);
-    // The first step is read at once, the rest in later turns.
+    // The rows are read in later turns.
     pane.controller->logModel();
     QCOMPARE(logged.count(), 0);
     // A change while the rows are read starts the entry again: it holds the
