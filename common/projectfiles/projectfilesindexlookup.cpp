@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <future>
 #include <string>
 #include <utility>
@@ -131,6 +132,9 @@ struct ProjectFilesIndex::SearchTable
     };
 
     explicit SearchTable(const TagsIndex &tags);
+    // Whether the files' paths came from these tables.
+    bool hasPathTables(const QMap<QString, QString> &fileNameToDebuggerPath,
+                       const QMap<QString, QString> &debuggerToLocal) const;
     // Looks up the files' paths again unless they came from these tables.
     void usePathTables(const QMap<QString, QString> &fileNameToDebuggerPath,
                        const QMap<QString, QString> &debuggerToLocal);
@@ -149,13 +153,21 @@ struct ProjectFilesIndex::SearchTable
     QMap<QString, QString> fileNameToDebuggerPath;
     QMap<QString, QString> debuggerToLocal;
     std::vector<QString> debuggerPaths;
-    // A search's matches (entries; files with the end of their matches),
-    // sized for every entry when the table is made so that a search asks
-    // for no large block while it scans: the allocator first merges every
-    // small block freed since, and pool threads may be freeing a replaced
-    // index meanwhile.
-    std::vector<int> matched;
-    std::vector<std::pair<int, int>> fileRuns;
+    // A run of files that a search scans on a thread of its own, with its
+    // matches (entries; files with the end of their matches) sized for
+    // every entry when the table is made so that a search asks for no large
+    // block while it scans: the allocator first merges every small block
+    // freed since, and pool threads may be freeing a replaced index
+    // meanwhile.
+    struct Part
+    {
+        int firstFile = 0;
+        int endFile = 0;
+        std::vector<int> matched;
+        std::vector<std::pair<int, int>> fileRuns;
+    };
+    // The files in order, in runs of about as many entries each.
+    std::vector<Part> parts;
 };
 
 // The next table, made once by whichever comes first: the pool thread it
@@ -245,8 +257,23 @@ ProjectFilesIndex::SearchTable::SearchTable(const TagsIndex &tags)
         files.push_back({file.key(), first, int(entries.size())});
     }
     starts.push_back(text.size());
-    matched.reserve(entries.size());
-    fileRuns.reserve(files.size());
+    // Below some 64,000 entries a search takes a few milliseconds at most.
+    const size_t partCount = entries.size() >= 64 * 1024 ? 4 : 1;
+    parts.resize(partCount);
+    size_t file = 0;
+    for (size_t p = 0; p < partCount; ++p) {
+        Part &part = parts[p];
+        part.firstFile = int(file);
+        const size_t share = entries.size() * (p + 1) / partCount;
+        while (file < files.size() && (p + 1 == partCount || size_t(files[file].first) < share))
+            ++file;
+        part.endFile = int(file);
+        if (part.firstFile == part.endFile)
+            continue;
+        part.matched.reserve(
+            size_t(files[size_t(part.endFile) - 1].end - files[size_t(part.firstFile)].first));
+        part.fileRuns.reserve(size_t(part.endFile - part.firstFile));
+    }
 }
 
 namespace {
@@ -287,13 +314,20 @@ bool namesPath(const QString &key, const QString &path)
 
 } // namespace
 
+bool ProjectFilesIndex::SearchTable::hasPathTables(
+    const QMap<QString, QString> &fileNameToDebuggerPath,
+    const QMap<QString, QString> &debuggerToLocal) const
+{
+    return this->fileNameToDebuggerPath.isSharedWith(fileNameToDebuggerPath)
+            && this->debuggerToLocal.isSharedWith(debuggerToLocal)
+            && debuggerPaths.size() == files.size();
+}
+
 void ProjectFilesIndex::SearchTable::usePathTables(
     const QMap<QString, QString> &fileNameToDebuggerPath,
     const QMap<QString, QString> &debuggerToLocal)
 {
-    if (this->fileNameToDebuggerPath.isSharedWith(fileNameToDebuggerPath)
-        && this->debuggerToLocal.isSharedWith(debuggerToLocal)
-        && debuggerPaths.size() == files.size())
+    if (hasPathTables(fileNameToDebuggerPath, debuggerToLocal))
         return;
     // A few files indexed or dropped change the paths of a few files only.
     if (debuggerPaths.size() == files.size()) {
@@ -397,6 +431,56 @@ void ProjectFilesIndex::prepareSearchTable()
 
 namespace {
 
+// Work done once, by whichever comes first: the pool thread it was handed
+// to, or its caller once it needs the outcome, so that the caller never
+// waits for work still queued behind other jobs of the pool.
+class SharedWork
+{
+public:
+    explicit SharedWork(std::function<void()> work)
+        : mWork(std::move(work))
+    {
+    }
+
+    void run()
+    {
+        if (mClaimed.exchange(true, std::memory_order_acq_rel))
+            return;
+        try {
+            // What the work holds goes with it, on the thread that did it.
+            std::exchange(mWork, nullptr)();
+            mDone.set_value();
+        } catch (...) {
+            mDone.set_exception(std::current_exception());
+        }
+    }
+
+    // Does the work here unless it has begun elsewhere, then waits for its
+    // end; what it threw is thrown here.
+    void finish()
+    {
+        run();
+        mFinished.get();
+    }
+
+    // Drops the work unless it has begun elsewhere, then waits for its end.
+    void settle()
+    {
+        if (!mClaimed.exchange(true, std::memory_order_acq_rel)) {
+            mWork = nullptr;
+            mDone.set_value();
+        }
+        mFinished.wait();
+    }
+
+private:
+    std::function<void()> mWork;
+    std::atomic<bool> mClaimed {false};
+    std::promise<void> mDone;
+    // Shared: waited for by finish() and then again by settle().
+    std::shared_future<void> mFinished = mDone.get_future().share();
+};
+
 // The entries of one file of the search table whose shown text holds the
 // needle, ignoring case as CaseInsensitiveNeedle does, in index order.
 class TableNeedle
@@ -474,6 +558,51 @@ private:
 
 QVector<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text) const
 {
+    SearchTable &table = searchTable();
+    const TableNeedle symbols(text);
+    // The parts of the table after the first are scanned on pool threads,
+    // and after a path change the files' paths are looked up there, while
+    // this thread scans the first part. Nothing leaves before they end.
+    struct Helpers
+    {
+        ~Helpers()
+        {
+            for (const auto &work : works)
+                work->settle();
+        }
+        void start(std::function<void()> work)
+        {
+            works.push_back(std::make_shared<SharedWork>(std::move(work)));
+            QThreadPool::globalInstance()->start([work = works.back()] { work->run(); });
+        }
+        void finish()
+        {
+            for (const auto &work : works)
+                work->finish();
+        }
+        std::vector<std::shared_ptr<SharedWork>> works;
+    } helpers;
+    if (!table.hasPathTables(mFileNameToDebuggerPath, mDebuggerToLocal)) {
+        helpers.start(
+            [held = mSearchTable, byName = mFileNameToDebuggerPath, toLocal = mDebuggerToLocal] {
+                held->usePathTables(byName, toLocal);
+            });
+    }
+    const auto scan = [&](SearchTable::Part &part) {
+        part.matched.clear();
+        part.fileRuns.clear();
+        for (int f = part.firstFile; f < part.endFile; ++f) {
+            const SearchTable::File &file = table.files[size_t(f)];
+            if (file.first == file.end || !mLocalPaths.contains(file.path))
+                continue;
+            const size_t before = part.matched.size();
+            symbols.collect(table, file, part.matched);
+            if (part.matched.size() != before)
+                part.fileRuns.emplace_back(f, int(part.matched.size()));
+        }
+    };
+    for (size_t p = 1; p < table.parts.size(); ++p)
+        helpers.start([&scan, &part = table.parts[p]] { scan(part); });
     QSet<QString> paths;
     const CaseInsensitiveNeedle needle(text);
     for (auto it = mFileNameToDebuggerPath.cbegin(); it != mFileNameToDebuggerPath.cend(); ++it) {
@@ -482,25 +611,14 @@ QVector<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text)
         const QString clean = PathString::cleanPath(it.value());
         paths.insert(mDebugFiles.contains(clean) ? clean : it.value());
     }
-    SearchTable &table = searchTable();
-    table.usePathTables(mFileNameToDebuggerPath, mDebuggerToLocal);
-    const TableNeedle symbols(text);
     // The matches first, so that the list is sized once.
-    std::vector<int> &matched = table.matched;
-    std::vector<std::pair<int, int>> &fileRuns = table.fileRuns;
-    matched.clear();
-    fileRuns.clear();
-    for (int f = 0; f < int(table.files.size()); ++f) {
-        const SearchTable::File &file = table.files[size_t(f)];
-        if (file.first == file.end || !mLocalPaths.contains(file.path))
-            continue;
-        const size_t before = matched.size();
-        symbols.collect(table, file, matched);
-        if (matched.size() != before)
-            fileRuns.emplace_back(f, int(matched.size()));
-    }
+    scan(table.parts.front());
+    helpers.finish();
+    size_t matchCount = 0;
+    for (const SearchTable::Part &part : table.parts)
+        matchCount += part.matched.size();
     QVector<IndexEntry> found;
-    found.reserve(paths.size() + int(matched.size()));
+    found.reserve(paths.size() + int(matchCount));
     for (const QString &path : qAsConst(paths)) {
         IndexEntry entry;
         entry.name = path;
@@ -509,18 +627,20 @@ QVector<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text)
         entry.type = IndexEntry::TypeFile;
         found.append(std::move(entry));
     }
-    size_t next = 0;
-    for (const auto &run : fileRuns) {
-        const QString &debugPath = table.debuggerPaths[size_t(run.first)];
-        for (; next < size_t(run.second); ++next) {
-            const IndexEntry &symbol = *table.entries[size_t(matched[next])];
-            IndexEntry entry;
-            entry.file = symbol.file;
-            entry.name = debugPath;
-            entry.displayText = symbol.displayText;
-            entry.line = symbol.line;
-            entry.type = symbol.type;
-            found.append(std::move(entry));
+    for (const SearchTable::Part &part : table.parts) {
+        size_t next = 0;
+        for (const auto &run : part.fileRuns) {
+            const QString &debugPath = table.debuggerPaths[size_t(run.first)];
+            for (; next < size_t(run.second); ++next) {
+                const IndexEntry &symbol = *table.entries[size_t(part.matched[next])];
+                IndexEntry entry;
+                entry.file = symbol.file;
+                entry.name = debugPath;
+                entry.displayText = symbol.displayText;
+                entry.line = symbol.line;
+                entry.type = symbol.type;
+                found.append(std::move(entry));
+            }
         }
     }
     return found;

@@ -101,15 +101,7 @@ VSystem2::VSystem2(QWidget *parent, const LaunchParams &params, const QString &d
     connectLaunchContext();
 
     mLaunchSystem = std::make_unique<LSystem2>(mPortal, nullptr);
-    connect(mLaunchSystem.get(), &LSystem2::receiveMessage, this, &VSystem2::receiveMessage);
-    connect(mLaunchSystem.get(), &LSystem2::treeServerLogName, this,
-            &VSystem2::treeServerLogName);
-    connect(mLaunchSystem.get(), &LSystem2::treeServerFinished, this,
-            &VSystem2::treeServerFinished);
-    connect(mLaunchSystem.get(), &LSystem2::treeServerForwardStderr, this,
-            &VSystem2::forwardStderr);
-    connect(mLaunchSystem.get(), &LSystem2::treeServerRawXmlException, this,
-            &VSystem2::receiveRawXmlException);
+    connectLaunchSystem();
     setDebuggerName(debuggerName);
 }
 

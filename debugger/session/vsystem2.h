@@ -25,6 +25,7 @@
 #include <QVector>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -231,7 +232,8 @@ public:
     void quiesce();
     bool isQuiesced() const { return mQuiesced; }
     // Messages received and not routed yet: a large one is read on a
-    // worker, and those that came after it wait for it.
+    // worker, and those that came after it, and the launch system's other
+    // notices, wait for it.
     int messagesWaiting() const { return int(mIncoming.size()); }
 
     // Errors.
@@ -413,6 +415,13 @@ private:
     void reportLater(const QExplicitlySharedDataPointer<Exception> &error);
     void busyChanged();
     void connectLaunchContext();
+    void connectLaunchSystem();
+    // What the launch system says besides its messages is handled where it
+    // came among them: at once, or behind the messages still waiting.
+    template <typename Sender, typename... Args>
+    void connectInOrder(Sender *sender, void (Sender::*signal)(Args...),
+                        void (VSystem2::*slot)(Args...));
+    void waitBehindMessages(std::function<void()> notice);
     void releaseModel();
     // Sends a tree-server or node-agent command written as plain XML.
     void sendAttributeCommand(const QString &target, const QString &name,

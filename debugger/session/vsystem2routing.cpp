@@ -8,9 +8,9 @@
 //     model;
 //   answers without ranks: to the session's own handlers by name.
 // A large text is read into its answer on a worker, so that the event loop
-// goes on meanwhile; the texts that come after it wait behind it, and all
-// routing is done here, in order. What is left of a large answer after
-// routing is freed on a worker too.
+// goes on meanwhile; the texts and the launch system's other notices that
+// come after it wait behind it, and all routing is done here, in order.
+// What is left of a large answer after routing is freed on a worker too.
 #include "vsystem2.h"
 
 #include "action.h"
@@ -141,8 +141,14 @@ struct VSystem2::Incoming
         : message(text)
     {
     }
+    explicit Incoming(std::function<void()> notice)
+        : call(std::move(notice))
+    {
+    }
 
     const QString message;
+    // A notice of the launch system in place of a message: run, not routed.
+    const std::function<void()> call;
     // Read on a worker (set before the worker starts).
     bool aside = false;
     // GUI thread only: the worker has not handed back yet, and the session
@@ -219,10 +225,18 @@ void VSystem2::routeWaiting()
     while (!mIncoming.empty() && !mIncoming.front()->reading) {
         const std::shared_ptr<Incoming> next = std::move(mIncoming.front());
         mIncoming.pop_front();
-        deliver(*next);
+        if (next->call)
+            next->call();
+        else
+            deliver(*next);
         if (!self)
             return;
     }
+}
+
+void VSystem2::waitBehindMessages(std::function<void()> notice)
+{
+    mIncoming.push_back(std::make_shared<Incoming>(std::move(notice)));
 }
 
 void VSystem2::deliver(Incoming &incoming)

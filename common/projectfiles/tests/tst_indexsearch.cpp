@@ -5,6 +5,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 // Holds every thread of the global pool until released (at the latest when
@@ -139,6 +141,8 @@ private slots:
     void pathChanges();
     void searchRightAfterASwap();
     void replacedTagsFreedOnThePool();
+    void largeTableSpreadOverThePool_data();
+    void largeTableSpreadOverThePool();
 };
 
 void tst_IndexSearch::matchesAsContains_data()
@@ -392,6 +396,47 @@ void tst_IndexSearch::replacedTagsFreedOnThePool()
     QCOMPARE(foundSymbols(index, "other").size(), 1);
     pool->waitForDone();
     QCOMPARE(foundSymbols(index, "other").size(), 1);
+}
+
+void tst_IndexSearch::largeTableSpreadOverThePool_data()
+{
+    QTest::addColumn<bool>("poolHeld");
+    QTest::newRow("pool idle") << false;
+    // The search does the parts no pool thread has begun itself.
+    QTest::newRow("pool busy") << true;
+}
+
+// A table large enough to be scanned in parts on the pool answers as a
+// small one does, also in the first search after a path change.
+void tst_IndexSearch::largeTableSpreadOverThePool()
+{
+    QFETCH(bool, poolHeld);
+    std::unique_ptr<PoolHold> hold;
+    if (poolHeld) {
+        hold = std::make_unique<PoolHold>();
+        QVERIFY(hold->holding());
+    }
+    // 70,000 entries: 3,500 files of 20 each.
+    const SpreadFiles files(3500, QStringLiteral("Sym%1()|a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s"));
+    ProjectFilesIndex index;
+    index.addLocalFiles(files.debug.mid(0, 5) + files.debug.mid(6),
+                        files.local.mid(0, 5) + files.local.mid(6));
+    index.setTagsIndex(tagsOf(files.local, files.shown));
+    const QVector<IndexEntry> before = foundSymbols(index, "SYM3");
+    QCOMPARE(before.size(), 500);
+    compareEntries(before, expectedSymbols(index, "SYM3"));
+    compareEntries(foundSymbols(index, "b"), expectedSymbols(index, "b"));
+
+    // f5.c comes in, and f3.c's file name now leads elsewhere.
+    index.addLocalFiles({files.debug.at(5), QStringLiteral("f3.c")},
+                        {files.local.at(5), QStringLiteral("/t/f3.c")});
+    const QVector<IndexEntry> after = foundSymbols(index, "SYM5");
+    QCOMPARE(after.size(), 500);
+    compareEntries(after, expectedSymbols(index, "SYM5"));
+    compareEntries(foundSymbols(index, "sym3"), expectedSymbols(index, "sym3"));
+    if (hold)
+        hold->release();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QTEST_MAIN(tst_IndexSearch)

@@ -4,6 +4,8 @@
 #include "debugger/session/commandnames.h"
 #include "debugger/session/responselistener.h"
 
+#include "common/launch/launchcontext.h"
+#include "common/launch/lsystem2.h"
 #include "common/protocol/command.h"
 #include "common/protocol/exception.h"
 #include "common/protocol/protocolconstants.h"
@@ -109,6 +111,8 @@ private slots:
     void nodeToNodeIsDropped();
     void quotedNodeToNodeCommandIsRouted();
     void largeAnswerKeepsItsPlace();
+    void noticeWaitsBehindLargeAnswer_data();
+    void noticeWaitsBehindLargeAnswer();
     void quiesceWhileLargeAnswerIsRead();
     void endWhileLargeAnswerIsRead();
     void malformedLargeAnswerIsReported_data();
@@ -215,6 +219,60 @@ void TestRouting::largeAnswerKeepsItsPlace()
     QVERIFY(fixture.reported.isEmpty());
 }
 
+void TestRouting::noticeWaitsBehindLargeAnswer_data()
+{
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("tree server finished") << "finished" << "report";
+    QTest::newRow("program output") << "output" << "output";
+    QTest::newRow("launch error") << "launch error" << "report";
+    QTest::newRow("tree server error") << "raw error" << "report";
+}
+
+// The launch system's notices keep their place among the answers: one that
+// comes after a large answer still being read is handled after it.
+void TestRouting::noticeWaitsBehindLargeAnswer()
+{
+    QFETCH(QString, notice);
+    QFETCH(QString, heard);
+    SessionFixture fixture(1);
+    fixture.backend.setHoldAnswers(true);
+    QStringList order;
+    QObject::connect(fixture.session.get(), &VSystem2::reportException, fixture.session.get(),
+                     [&order](Exception *) { order << QStringLiteral("report"); });
+    QObject::connect(fixture.session.get(), &VSystem2::outputReceived, fixture.session.get(),
+                     [&order](OutputResponse *) { order << QStringLiteral("output"); });
+    VMaster::getVMasterByNodeId(0)->getExpression(
+            "big", false, new OrderAction(&order, QStringLiteral("big")));
+    const int big = lastExpressionUid(fixture.backend);
+
+    fixture.backend.injectNow(ScriptedBackend::valueText(big, ranks("0"), largeValue()));
+    QCOMPARE(fixture.session->messagesWaiting(), 1);
+    if (notice == QLatin1String("finished")) {
+        fixture.backend.emitSignal(fixture.backend.launchSystemId(),
+                                   QStringLiteral("treeServerFinished(QString)"),
+                                   {QStringLiteral("tree server ended")});
+    } else if (notice == QLatin1String("output")) {
+        emit fixture.session->launchContext()->receiveOutput(
+                QStringLiteral("node0"), QStringLiteral("stdout"), QByteArray("after\n"),
+                QStringLiteral("after\n"));
+    } else if (notice == QLatin1String("launch error")) {
+        emit fixture.session->launchContext()->reportException(
+                ExceptionBase(5001, QStringLiteral("launch failed")));
+    } else {
+        fixture.backend.emitSignal(
+                fixture.backend.launchSystemId(),
+                QStringLiteral("treeServerRawXmlException(QString)"),
+                {ScriptedBackend::exceptionText(-1, ranks("0"), 5060, QStringLiteral("bad"))});
+    }
+    QCOMPARE(fixture.session->messagesWaiting(), 2);
+    QVERIFY(order.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 30000);
+    QCOMPARE(order, (QStringList{QStringLiteral("big"), heard}));
+    QCOMPARE(fixture.session->messagesWaiting(), 0);
+}
+
 // What was in flight when the session quiesced is dropped, as anything
 // after it.
 void TestRouting::quiesceWhileLargeAnswerIsRead()
@@ -243,7 +301,10 @@ void TestRouting::endWhileLargeAnswerIsRead()
     {
         SessionFixture ending(1);
         ending.backend.injectNow(ScriptedBackend::valueText(77, ranks("0"), largeValue()));
-        QCOMPARE(ending.session->messagesWaiting(), 1);
+        // A notice behind it goes with the session, unheard.
+        emit ending.session->launchSystem()->treeServerFinished(QStringLiteral("ended"));
+        QCOMPARE(ending.session->messagesWaiting(), 2);
+        QVERIFY(ending.reported.isEmpty());
     }
     // The texts are read one after the other: once the next session's is
     // routed, the first one's reading has handed back.
