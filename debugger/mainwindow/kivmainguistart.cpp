@@ -23,31 +23,14 @@
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/session/makeprofilercommand.h"
+#include "profiler/session/samplersettings.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QMenuBar>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 namespace {
-
-const int DefaultSampleCount = 1000;
-
-// Whether the text reads, as a whole, as a base-10 number (leading blanks
-// and a sign allowed); the number, or LONG_MIN/LONG_MAX when out of range.
-bool readWholeNumber(const QByteArray &text, long *number, bool *outOfRange)
-{
-    const char *begin = text.constData();
-    char *end = nullptr;
-    errno = 0;
-    *number = std::strtol(begin, &end, 10);
-    *outOfRange = errno == ERANGE;
-    return end != begin && *end == '\0';
-}
 
 // The profiler's answers are understood by one plug-in for the process,
 // whichever controllers come and go.
@@ -185,27 +168,8 @@ void KIVMainGUI::failProfilerStart(const QString &message)
 
 int KIVMainGUI::samplerSampleCount()
 {
-    static const char *const names[] = {"STRIX_SAMPLER_NUM_SAMPLES",
-                                        "ZORVANE_SAMPLER_NUM_SAMPLES", "LUM_NUM_SAMPLES"};
-    for (const char *name : names) {
-        if (!qEnvironmentVariableIsSet(name))
-            continue;
-        const QByteArray text = qgetenv(name);
-        long number = 0;
-        bool outOfRange = false;
-        if (!readWholeNumber(text, &number, &outOfRange))
-            return DefaultSampleCount;
-        // Twice the count is sent: a count whose double overflows is as
-        // unusable as one below 1.
-        if (outOfRange || number <= 0 || number > INT_MAX / 2) {
-            qWarning("The value of \"%s\" for %s is invalid. It should be a positive integer "
-                     "greater than 0. Using the default setting of %d instead.",
-                     text.constData(), name, DefaultSampleCount);
-            return DefaultSampleCount;
-        }
-        return int(number);
-    }
-    return DefaultSampleCount;
+    // A text that reads as no number takes the default quietly here.
+    return ::samplerSampleCount(UnreadableSampleCount::Quiet);
 }
 
 void KIVMainGUI::startSampler()

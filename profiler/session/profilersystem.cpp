@@ -108,6 +108,10 @@ ProfilerSystem::ProfilerSystem(const QString &target, const QDateTime &targetLas
 
 ProfilerSystem::~ProfilerSystem()
 {
+    // The play action is cancelled when this object's base goes; the session
+    // may complete it on the spot, and nothing of that may come back here.
+    for (Action *action : findChildren<Action *>(QString(), Qt::FindDirectChildrenOnly))
+        action->disconnect(this);
     // The base's destructor leaves only the current session's table; the
     // session joined may no longer be the current one.
     if (mSession)

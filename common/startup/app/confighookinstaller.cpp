@@ -4,6 +4,7 @@
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
+#include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/projectfiles/projectfileslookups.h"
 #include "common/projectfiles/proxystyle.h"
@@ -19,6 +20,7 @@
 #include "profiler/glyphs/timeglyphdata.h"
 #include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
+#include "profiler/session/profilersystem.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -121,5 +123,16 @@ void installConfigHooks()
                                              tool ? tool->getFriendlyName() : QString(), text,
                                              QString());
         });
+    });
+    // The sampler driver's notices (a matrix it will not collect, MPI calls
+    // on other threads) come up over the main window without blocking.
+    ProfilerSystem::setNoticeHook([](ProfilerSystem::Notice notice, const QString &text) {
+        const ZorvaneTool *tool = ZorvaneTool::currentTool();
+        const QString title = tool ? tool->getFriendlyName() : QString();
+        QWidget *window = MainWindow::getWindow();
+        if (notice == ProfilerSystem::Notice::Warning)
+            OfflineBoxes::warningMsgNonBlock(window, title, text, QString());
+        else
+            OfflineBoxes::infoMsgNonBlock(window, title, text, QString());
     });
 }

@@ -1,9 +1,14 @@
-// What start-up gives the profile model in place of the widgets it may not
-// link: its warning boxes and the metric series' unit scaling.
+// What start-up gives the profile model and the sampler driver in place of
+// the widgets they may not link: their boxes and the metric series' unit
+// scaling.
+#include "common/mainwindow/mainwindow.h"
 #include "common/startup/app/confighookinstaller.h"
 #include "common/widgets/autodisplayfactor.h"
 #include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
+#include "profiler/responses/profilerplayresponse.h"
+#include "profiler/session/profilersystem.h"
+#include "testing/envsetting.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,6 +29,20 @@ QList<QMessageBox *> visibleBoxes()
     return boxes;
 }
 
+// A sampler driver whose merged play answer the test hands in.
+class Driver : public ProfilerSystem
+{
+public:
+    explicit Driver(MetricDefinitions &definitions)
+        : ProfilerSystem(QStringLiteral("a.out"), QDateTime(), 1, 1, {},
+                         ProfilerData::SharedSampler, ProfilerData::SharedWrapper, definitions, 0,
+                         0, false, false, false, QString(), CompactSet<int>(), false, QString(),
+                         MpiCommMatrixType(MpiCommMatrixType::Calls))
+    {
+    }
+    using ProfilerSystem::processCompletePlayResponse;
+};
+
 } // namespace
 
 class TestProfilerHooks : public QObject
@@ -36,6 +55,8 @@ private slots:
     void warningShowsABox_data();
     void warningShowsABox();
     void metricUnitsAreScaled();
+    void driverNoticesComeUpOverTheMainWindow_data();
+    void driverNoticesComeUpOverTheMainWindow();
 };
 
 void TestProfilerHooks::initTestCase()
@@ -47,6 +68,7 @@ void TestProfilerHooks::cleanup()
 {
     for (QMessageBox *box : visibleBoxes())
         delete box;
+    MainWindow::destroyWindow();
 }
 
 void TestProfilerHooks::warningShowsABox_data()
@@ -93,6 +115,43 @@ void TestProfilerHooks::metricUnitsAreScaled()
     const QString shown
         = MetricModel::displayValueWithDefaultOptions(value, QStringLiteral("bytes"), 0);
     QCOMPARE(shown, QStringLiteral("5.00"));
+}
+
+void TestProfilerHooks::driverNoticesComeUpOverTheMainWindow_data()
+{
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("matrix left out") << true
+                                     << QStringLiteral("MPI Comm Matrix collection disabled due "
+                                                       "to large rank count.");
+    QTest::newRow("MPI on other threads")
+        << false
+        << QStringLiteral("Your program makes MPI calls on non-main threads.\nThe activity chart "
+                          "will reflect the time spent in MPI calls, however MPI metrics will not "
+                          "include MPI activity on non-main threads.");
+}
+
+void TestProfilerHooks::driverNoticesComeUpOverTheMainWindow()
+{
+    QFETCH(bool, warning);
+    QFETCH(QString, text);
+    // No rank count is too large for a bound of -1.
+    EnvSetting bound("STRIX_MPI_MATRIX_MAX_RANKS", warning ? "-1" : "100");
+    MetricDefinitions definitions;
+    Driver driver(definitions);
+    if (warning) {
+        // Returns at once: the box runs no event loop inside the caller.
+        driver.start();
+    } else {
+        QExplicitlySharedDataPointer<ProfilerPlayResponse> answer(new ProfilerPlayResponse(
+            0, false, 10, 100, {}, true, false, false, {}, QString(), QString(), {}));
+        driver.processCompletePlayResponse(nullptr, answer.data());
+    }
+    QTRY_COMPARE(visibleBoxes().size(), 1);
+    QMessageBox *box = visibleBoxes().first();
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->icon(), warning ? QMessageBox::Warning : QMessageBox::Information);
+    QCOMPARE(box->parentWidget(), MainWindow::getWindow());
 }
 
 QTEST_MAIN(TestProfilerHooks)
