@@ -174,7 +174,10 @@ void LUMWorkflow::stop()
 void LUMWorkflow::setMetricDefinitions(const MetricDefinitions &definitions)
 {
     mMetricDefinitions = definitions;
-    applyConfigurableCpuMetrics();
+    // The failure has been shown and has sent the machine back to
+    // configuration: the run must not go on as if it had started.
+    if (!applyConfigurableCpuMetrics())
+        return;
     bool ok = true;
     emit loadAndCheckReportDefinitions(mMetricDefinitions, &ok);
     if (ok) {
