@@ -29,7 +29,7 @@
 
 namespace {
 
-LUMWorkflow::MessageHook &messageHook()
+LUMWorkflow::MessageHook &installedMessageHook()
 {
     static LUMWorkflow::MessageHook hook;
     return hook;
@@ -44,7 +44,12 @@ const QString LUMWorkflow::kProfileExtension = QStringLiteral("lum");
 
 void LUMWorkflow::setMessageHook(MessageHook hook)
 {
-    messageHook() = std::move(hook);
+    installedMessageHook() = std::move(hook);
+}
+
+const LUMWorkflow::MessageHook &LUMWorkflow::messageHook()
+{
+    return installedMessageHook();
 }
 
 LUMWorkflow::LUMWorkflow(IOSummary &ioSummary, LUMWorkflow::Phase initialPhase)

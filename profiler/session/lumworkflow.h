@@ -77,6 +77,7 @@ public:
     };
     using MessageHook = std::function<void(const Message &message)>;
     static void setMessageHook(MessageHook hook);
+    static const MessageHook &messageHook();
 
     // The extension of profile files, without the dot.
     static const QString kProfileExtension; // "lum"
