@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QState>
 #include <QStateMachine>
@@ -224,6 +225,8 @@ private:
     void dropProfilerSystemLater();
     void loadCurrent();
     void loadFinished();
+    bool isCurrentLoad(quint64 generation) const;
+    void abandonLoad(quint64 generation);
     void loadBaselineAfterSave(const QString &fileName);
     void connectExceptions(ProfilerData *data);
     static bool isInteractive();
@@ -250,6 +253,7 @@ private:
     std::optional<QString> mCommandLineBaselineFile;
     // The profile files being read, while a load runs.
     std::unique_ptr<Load> mLoad;
+    quint64 mLoadGeneration = 0;
     // The run ended without a profile (no samples, or the job went before
     // its samples were in).
     bool mRunFailed = false;
@@ -257,4 +261,6 @@ private:
     static bool mUsedCmdLineOutputFile;
     // Asked by the workers that read profiles.
     static std::atomic<bool> mIsLoadingProfileFileCancelled;
+    // The workflow whose load a cancel ends.
+    static QPointer<LUMWorkflow> sLoadingWorkflow;
 };

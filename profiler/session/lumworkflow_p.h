@@ -11,6 +11,8 @@ struct LUMWorkflow::Load
 {
     std::unique_ptr<ProgressObject> current;
     std::unique_ptr<ProgressObject> baseline;
+    // Tells a reader's late answer from the answers of this load.
+    quint64 generation = 0;
     QString currentName;
     QString baselineName;
     // Read by this load, not left from an earlier one.

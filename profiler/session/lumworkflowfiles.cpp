@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 bool LUMWorkflow::mUsedCmdLineOutputFile = false;
+QPointer<LUMWorkflow> LUMWorkflow::sLoadingWorkflow;
 std::atomic<bool> LUMWorkflow::mIsLoadingProfileFileCancelled {false};
 
 void LUMWorkflow::testOnly_resetProcessFlags()
@@ -31,6 +32,36 @@ bool LUMWorkflow::isLoadingProfileFileCancelled()
 void LUMWorkflow::cancelLoadingProfileFile()
 {
     mIsLoadingProfileFileCancelled = true;
+    // The reader stops at its next look at the flag, which may be a while
+    // into a large file: the workflow ends its load now and drops whatever
+    // the reader still brings. From the event loop, as the cancel may come
+    // from a signal of the load's own progress object.
+    if (LUMWorkflow *workflow = sLoadingWorkflow) {
+        const quint64 generation = workflow->mLoad ? workflow->mLoad->generation : 0;
+        QMetaObject::invokeMethod(
+            workflow, [workflow, generation] { workflow->abandonLoad(generation); },
+            Qt::QueuedConnection);
+    }
+}
+
+bool LUMWorkflow::isCurrentLoad(quint64 generation) const
+{
+    return mLoad && mLoad->generation == generation;
+}
+
+void LUMWorkflow::abandonLoad(quint64 generation)
+{
+    if (!isCurrentLoad(generation))
+        return;
+    if (!mLoad->afterSave) {
+        loadFinished();
+        return;
+    }
+    if (sLoadingWorkflow == this)
+        sLoadingWorkflow = nullptr;
+    replaceBaselineProfile(nullptr);
+    const std::unique_ptr<Load> done = std::move(mLoad);
+    emit gatherComplete();
 }
 
 void LUMWorkflow::connectExceptions(ProfilerData *data)
@@ -78,10 +109,12 @@ bool LUMWorkflow::loadProfileFile(const QString &currentProfileFileName,
         QStringLiteral("Loading baseline LUM file %1").arg(baselineProfileFileName),
         QStringLiteral("Loading baseline file..."));
     Load *load = mLoad.get();
+    const quint64 generation = load->generation = ++mLoadGeneration;
+    sLoadingWorkflow = this;
     emit loadingFile(load->current.get(),
                      baselineProfileFileName.isEmpty() ? nullptr : load->baseline.get());
     // A receiver may have put a run's save in its place.
-    if (mLoad.get() != load)
+    if (!isCurrentLoad(generation))
         return true;
 
     if (baselineProfileFileName.isEmpty()) {
@@ -90,13 +123,13 @@ bool LUMWorkflow::loadProfileFile(const QString &currentProfileFileName,
     }
     ProfilerData::createFromFileInBackground(
         baselineProfileFileName, load->baseline.get(), &LUMWorkflow::isLoadingProfileFileCancelled,
-        this, [this, load](ProfilerData *data) {
-            if (mLoad.get() != load) {
+        this, [this, generation](ProfilerData *data) {
+            if (!isCurrentLoad(generation)) {
                 delete data;
                 return;
             }
             replaceBaselineProfile(data);
-            load->baselineRead = data != nullptr;
+            mLoad->baselineRead = data != nullptr;
             loadCurrent();
         });
     return true;
@@ -108,16 +141,16 @@ void LUMWorkflow::loadCurrent()
         loadFinished();
         return;
     }
-    Load *load = mLoad.get();
+    const quint64 generation = mLoad->generation;
     ProfilerData::createFromFileInBackground(
-        load->currentName, load->current.get(), &LUMWorkflow::isLoadingProfileFileCancelled, this,
-        [this, load](ProfilerData *data) {
-            if (mLoad.get() != load) {
+        mLoad->currentName, mLoad->current.get(), &LUMWorkflow::isLoadingProfileFileCancelled,
+        this, [this, generation](ProfilerData *data) {
+            if (!isCurrentLoad(generation)) {
                 delete data;
                 return;
             }
             replaceCurrentProfile(data);
-            load->currentRead = data != nullptr;
+            mLoad->currentRead = data != nullptr;
             loadFinished();
         });
 }
@@ -125,6 +158,8 @@ void LUMWorkflow::loadCurrent()
 void LUMWorkflow::loadFinished()
 {
     mIsLoadingProfileFileCancelled = false;
+    if (sLoadingWorkflow == this)
+        sLoadingWorkflow = nullptr;
     // The progress objects stay until the outcome has been told.
     const std::unique_ptr<Load> load = std::move(mLoad);
     // A profile left from before does not make a failed or cancelled read
@@ -165,6 +200,7 @@ void LUMWorkflow::saveGatheredData(ProfilerData *data)
 
     // A profile load still under way gives way to the run's own profile.
     mLoad = std::make_unique<Load>();
+    mLoad->generation = ++mLoadGeneration;
     mLoad->afterSave = true;
     mLoad->baselineName = mBaselineProfileFileName;
     mLoad->baseline = std::make_unique<ProgressObject>(
@@ -218,14 +254,17 @@ void LUMWorkflow::saveGatheredData(ProfilerData *data)
 // holding the event loop while it is read.
 void LUMWorkflow::loadBaselineAfterSave(const QString &fileName)
 {
-    Load *load = mLoad.get();
+    const quint64 generation = mLoad->generation;
+    sLoadingWorkflow = this;
     ProfilerData::createFromFileInBackground(
-        fileName, load->baseline.get(), &LUMWorkflow::isLoadingProfileFileCancelled, this,
-        [this, load](ProfilerData *data) {
-            if (mLoad.get() != load) {
+        fileName, mLoad->baseline.get(), &LUMWorkflow::isLoadingProfileFileCancelled, this,
+        [this, generation](ProfilerData *data) {
+            if (!isCurrentLoad(generation)) {
                 delete data;
                 return;
             }
+            if (sLoadingWorkflow == this)
+                sLoadingWorkflow = nullptr;
             replaceBaselineProfile(data);
             if (data)
                 connectExceptions(data);

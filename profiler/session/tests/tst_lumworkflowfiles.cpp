@@ -126,6 +126,7 @@ private slots:
     void failedWrite();
     void missingBaselineFailsTheLoad();
     void reportDefinitionsVeto();
+    void cancelledLoad();
     void baselineAfterARun();
     void analysisStartedPrintsOnce();
     void silentPrintsNothing();
@@ -321,6 +322,28 @@ void TestLUMWorkflowFiles::reportDefinitionsVeto()
     QVERIFY(files.workflow->loadProfileFile(files.path(QStringLiteral("current.lum")), QString()));
     QVERIFY(failed.wait(10000));
     QCOMPARE(loaded.count(), 0);
+}
+
+void TestLUMWorkflowFiles::cancelledLoad()
+{
+    Files files;
+    files.config.lum().setOutputFile(files.path(QStringLiteral("current")));
+    QVERIFY(files.save(profile()));
+    files.workflow->endExplorePhase();
+    QVERIFY(!files.workflow->getCurrentProfilerData());
+    // The user cancels as the load shows its progress.
+    QObject::connect(files.workflow.get(), &LUMWorkflow::loadingFile, files.workflow.get(),
+                     [] { LUMWorkflow::cancelLoadingProfileFile(); });
+    QSignalSpy loaded(files.workflow.get(), &LUMWorkflow::profileLoaded);
+    QSignalSpy failed(files.workflow.get(), &LUMWorkflow::loadFileFailed);
+    QVERIFY(files.workflow->loadProfileFile(files.path(QStringLiteral("current.lum")), QString()));
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY(!LUMWorkflow::isLoadingProfileFileCancelled());
+    // Whatever the reader still brings is dropped.
+    QTest::qWait(200);
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!files.workflow->getCurrentProfilerData());
 }
 
 void TestLUMWorkflowFiles::baselineAfterARun()
