@@ -224,7 +224,8 @@ private:
     // signals reach this object no more.
     void dropProfilerSystemLater();
     void loadCurrent();
-    void loadFinished();
+    void loadFinished(bool clearCancel = true);
+    void dropLateAnswer(ProfilerData *data);
     bool isCurrentLoad(quint64 generation) const;
     void abandonLoad(quint64 generation);
     void loadBaselineAfterSave(const QString &fileName);

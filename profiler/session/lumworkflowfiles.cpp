@@ -53,8 +53,9 @@ void LUMWorkflow::abandonLoad(quint64 generation)
 {
     if (!isCurrentLoad(generation))
         return;
+    // The flag stays until the reader has seen it and answered.
     if (!mLoad->afterSave) {
-        loadFinished();
+        loadFinished(false);
         return;
     }
     if (sLoadingWorkflow == this)
@@ -125,7 +126,7 @@ bool LUMWorkflow::loadProfileFile(const QString &currentProfileFileName,
         baselineProfileFileName, load->baseline.get(), &LUMWorkflow::isLoadingProfileFileCancelled,
         this, [this, generation](ProfilerData *data) {
             if (!isCurrentLoad(generation)) {
-                delete data;
+                dropLateAnswer(data);
                 return;
             }
             replaceBaselineProfile(data);
@@ -146,7 +147,7 @@ void LUMWorkflow::loadCurrent()
         mLoad->currentName, mLoad->current.get(), &LUMWorkflow::isLoadingProfileFileCancelled,
         this, [this, generation](ProfilerData *data) {
             if (!isCurrentLoad(generation)) {
-                delete data;
+                dropLateAnswer(data);
                 return;
             }
             replaceCurrentProfile(data);
@@ -155,9 +156,19 @@ void LUMWorkflow::loadCurrent()
         });
 }
 
-void LUMWorkflow::loadFinished()
+void LUMWorkflow::dropLateAnswer(ProfilerData *data)
 {
-    mIsLoadingProfileFileCancelled = false;
+    delete data;
+    // The reader of an abandoned load has stopped: the flag it was told by
+    // may go, unless a newer load has begun meanwhile.
+    if (!mLoad)
+        mIsLoadingProfileFileCancelled = false;
+}
+
+void LUMWorkflow::loadFinished(bool clearCancel)
+{
+    if (clearCancel)
+        mIsLoadingProfileFileCancelled = false;
     if (sLoadingWorkflow == this)
         sLoadingWorkflow = nullptr;
     // The progress objects stay until the outcome has been told.
@@ -260,7 +271,7 @@ void LUMWorkflow::loadBaselineAfterSave(const QString &fileName)
         fileName, mLoad->baseline.get(), &LUMWorkflow::isLoadingProfileFileCancelled, this,
         [this, generation](ProfilerData *data) {
             if (!isCurrentLoad(generation)) {
-                delete data;
+                dropLateAnswer(data);
                 return;
             }
             if (sLoadingWorkflow == this)
