@@ -1,8 +1,10 @@
 #include "scriptedsampler.h"
 
+#include "common/protocol/protocolconstants.h"
 #include "common/protocol/response.h"
 #include "common/protocol/responsefactory.h"
 #include "cputopologytext.h"
+#include "debugger/responses/outputresponse.h"
 #include "profiler/affinity/threadaffinitydata.h"
 #include "profiler/affinity/threadaffinityresponse.h"
 #include "profiler/responses/endofrunresponses.h"
@@ -381,7 +383,13 @@ void ScriptedSampler::programLine(int rank, const QByteArray &line)
         endSampling(rank, 1, mClock.elapsed());
         return;
     }
-    mOutput[rank] += QString::fromLocal8Bit(line) + QLatin1Char('\n');
+    const QString text = QString::fromLocal8Bit(line) + QLatin1Char('\n');
+    mOutput[rank] += text;
+    // The program's output reaches the session as the debuggers pass it on.
+    OutputResponse output(OUTPUT);
+    output.setContent(QStringLiteral("0.%1").arg(rank), QStringLiteral("stdout"), line + '\n',
+                      text);
+    send(output.toString());
 }
 
 void ScriptedSampler::programEnded(int rank)
@@ -510,8 +518,11 @@ QStringList ScriptedSampler::answerSamples(const ScriptedBackend::Sent &command)
         send(blockText);
         if (mFaults & HistogramBeforeSamples) {
             // A histogram block asked for by nobody, numbered past the samples.
-            HistogramBlockResponse stray(blockSize, blocks + 5, 4);
-            send(text(stray, -1, false));
+            Course::Options options = mCourse;
+            options.blockSize = blockSize;
+            std::unique_ptr<HistogramBlockResponse> stray(
+                    Course::histogramBlock(0, blocks + 5, options));
+            send(text(*stray, -1, false));
         }
     }
     mSamplesSent += sent;

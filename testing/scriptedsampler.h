@@ -24,7 +24,8 @@
 // them to the namespace's listener. Faults bend that course the way a
 // broken back end would. Without a program every rank ends sampling at
 // once; with one, rank r runs it as a process of its own and ends sampling
-// when the program prints its end line or exits.
+// when the program prints its end line or exits; what else it prints reaches
+// the session as the debuggers' "output".
 //
 // The traffic of the profiler commands and every answer sent here can be
 // written to a traffic log by the system's own logger, as the launch system
@@ -65,7 +66,7 @@ public:
         UnknownNames = 0x40, // an unknown answer and a play answer without its command
         PlayException = 0x80, // rank 0 answers "lum_play" with an "exception"
         NeverEnds = 0x100, // no rank ends sampling until "lum_stop"
-        HistogramBeforeSamples = 0x200, // a histogram block comes with the samples
+        HistogramBeforeSamples = 0x200, // a histogram block past the run comes with each sample block
         WaitForRankZero = 0x400, // ranks above 0 end sampling once rank 0 is played
     };
     Q_DECLARE_FLAGS(Faults, Fault)

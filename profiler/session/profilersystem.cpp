@@ -62,8 +62,7 @@ ProfilerSystem::NoticeHook &noticeHook()
 } // namespace
 
 ProfilerSystem::ProfilerSystem(const QString &target, const QDateTime &targetLastModified,
-                               int numTargetProcs, int numNodes,
-                               QFlags<ProfilerSystem::Flag> flags,
+                               int numTargetProcs, int numNodes, QFlags<ProfilerSystem::Flag> flags,
                                ProfilerData::SamplerType samplerType,
                                ProfilerData::WrapperType wrapperType,
                                MetricDefinitions &metricDefinitions, unsigned startOffset,
@@ -238,8 +237,7 @@ void ProfilerSystem::start()
     play.addParameter(QStringLiteral("cudaEnabled"), yesNo(true));
     play.addParameter(QStringLiteral("rocmEnabled"), yesNo(true));
     play.addParameter(QStringLiteral("enableCudaPcSampling"), yesNo(mEnableCudaPcSampling));
-    play.addParameter(QStringLiteral("enableCudaMemcpyAnalysis"),
-                      yesNo(mEnableCudaMemcpyAnalysis));
+    play.addParameter(QStringLiteral("enableCudaMemcpyAnalysis"), yesNo(mEnableCudaMemcpyAnalysis));
     play.addParameter(QStringLiteral("enableSPE"), yesNo(mEnableSpe));
     play.addParameter(QStringLiteral("speFilter"), mSpeFilter);
     play.addParameter(QStringLiteral("printUnwindErrors"), yesNo(mPrintUnwindErrors));
@@ -253,9 +251,8 @@ void ProfilerSystem::start()
         if (suiteEnvInt("MPI_MATRIX_MAX_AUTO_RANKS", MPI_MATRIX_MAX_AUTO_RANKS) < numRanks)
             mMpiCommMatrixType = MpiCommMatrixType();
         else
-            mMpiCommMatrixType = MpiCommMatrixType(MpiCommMatrixType::Calls
-                                                   | MpiCommMatrixType::Bytes
-                                                   | MpiCommMatrixType::Time);
+            mMpiCommMatrixType = MpiCommMatrixType(
+                MpiCommMatrixType::Calls | MpiCommMatrixType::Bytes | MpiCommMatrixType::Time);
     } else if (suiteEnvInt("MPI_MATRIX_MAX_RANKS", MPI_MATRIX_MAX_RANKS) < numRanks) {
         mMpiCommMatrixType = MpiCommMatrixType();
         notify(Notice::Warning,
@@ -322,7 +319,8 @@ void ProfilerSystem::processIntermediatePlayResponse(Command *command, Response 
     else if (reason == 1)
         timeout = std::max(suiteEnvInt("CONTINUE_JOB_EXIT_TIMEOUT_MS", MinExitTimeoutMs),
                            MinExitTimeoutMs);
-    writeToLog(QStringLiteral("%1: Stop Reason %2, timeout = %3").arg(where).arg(reason).arg(timeout));
+    writeToLog(
+        QStringLiteral("%1: Stop Reason %2, timeout = %3").arg(where).arg(reason).arg(timeout));
     if (timeout > 0) {
         writeToLog(where + QStringLiteral(": Starting timeout"));
         mContinueJobTimer.start(timeout);
@@ -488,8 +486,7 @@ void ProfilerSystem::abortFinish()
 namespace {
 
 // The answer as the class its name promises, or null.
-template<typename T>
-T *typed(Response *response)
+template<typename T> T *typed(Response *response)
 {
     return dynamic_cast<T *>(response);
 }

@@ -89,7 +89,7 @@ public:
         ProfilerSystem::setNoticeHook([this](ProfilerSystem::Notice notice, const QString &text) {
             notices << (notice == ProfilerSystem::Notice::Warning ? QStringLiteral("warning: ")
                                                                   : QStringLiteral("information: "))
-                            + text;
+                    + text;
         });
     }
     ~NoticeRecorder() { ProfilerSystem::setNoticeHook(nullptr); }
@@ -99,12 +99,12 @@ public:
     QStringList notices;
 };
 
-const QString MatrixNotice =
-    QStringLiteral("warning: MPI Comm Matrix collection disabled due to large rank count.");
-const QString ThreadMultipleText =
-    QStringLiteral("Your program makes MPI calls on non-main threads.\nThe activity chart will "
-                   "reflect the time spent in MPI calls, however MPI metrics will not include "
-                   "MPI activity on non-main threads.");
+const QString MatrixNotice
+    = QStringLiteral("warning: MPI Comm Matrix collection disabled due to large rank count.");
+const QString ThreadMultipleText
+    = QStringLiteral("Your program makes MPI calls on non-main threads.\nThe activity chart will "
+                     "reflect the time spent in MPI calls, however MPI metrics will not include "
+                     "MPI activity on non-main threads.");
 
 MetricDefinitions &definitions()
 {
@@ -130,8 +130,8 @@ public:
     explicit Driver(const DriverOptions &options = DriverOptions())
         : ProfilerSystem(QStringLiteral("/work/a.out"),
                          QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), options.processes, 2,
-                         options.flags, options.samplerType, options.wrapperType, definitions(),
-                         5, 60, true, false, true, QStringLiteral("filter"), ranks("0-3"),
+                         options.flags, options.samplerType, options.wrapperType, definitions(), 5,
+                         60, true, false, true, QStringLiteral("filter"), ranks("0-3"),
                          options.captureEnvironment, QStringLiteral("login1"), options.matrixType)
     {
         // As the session state machine does: the session sends what the
@@ -146,7 +146,7 @@ public:
         });
         connect(this, &ProfilerSystem::reportException, this, [this](Exception *error) {
             reports << error->getTrace() + QLatin1Char(':')
-                            + error->getMessages().join(QLatin1Char('|'));
+                    + error->getMessages().join(QLatin1Char('|'));
             delete error;
         });
     }
@@ -192,9 +192,8 @@ public:
 };
 
 // One process's answer to the play command.
-QExplicitlySharedDataPointer<ProfilerPlayResponse> playAnswer(int rank, int numSamples = 100,
-                                                              qint64 runtimeMs = 2000,
-                                                              int stopReason = 1)
+QExplicitlySharedDataPointer<ProfilerPlayResponse>
+playAnswer(int rank, int numSamples = 100, qint64 runtimeMs = 2000, int stopReason = 1)
 {
     QExplicitlySharedDataPointer<ProfilerPlayResponse> answer(new ProfilerPlayResponse(
         rank, false, numSamples, runtimeMs, {}, false, false, false, {}, QString(), QString(), {}));
@@ -205,7 +204,8 @@ QExplicitlySharedDataPointer<ProfilerPlayResponse> playAnswer(int rank, int numS
 
 // Hands the answers to the play action as the session does, then completes
 // it: the merged answer reaches the driver.
-void answerPlay(Driver &driver, const QList<QExplicitlySharedDataPointer<ProfilerPlayResponse>> &answers)
+void answerPlay(Driver &driver,
+                const QList<QExplicitlySharedDataPointer<ProfilerPlayResponse>> &answers)
 {
     Action *action = driver.playAction();
     QVERIFY(action);
@@ -214,8 +214,8 @@ void answerPlay(Driver &driver, const QList<QExplicitlySharedDataPointer<Profile
     action->complete(nullptr);
 }
 
-QExplicitlySharedDataPointer<ProfilerProgressResponse>
-progressOf(int stopped, int analysing = 0, int progress = 0)
+QExplicitlySharedDataPointer<ProfilerProgressResponse> progressOf(int stopped, int analysing = 0,
+                                                                  int progress = 0)
 {
     QExplicitlySharedDataPointer<ProfilerProgressResponse> merged(new ProfilerProgressResponse);
     for (int i = 0; i < stopped; ++i) {
@@ -234,8 +234,9 @@ QStringList *recordRunSignals(ProfilerSystem &driver)
 {
     auto *events = new QStringList;
     QObject::connect(&driver, &QObject::destroyed, [events] { delete events; });
-    QObject::connect(&driver, &ProfilerSystem::profilingProgressChanged, &driver,
-                     [events](int running) { *events << QStringLiteral("progress %1").arg(running); });
+    QObject::connect(
+        &driver, &ProfilerSystem::profilingProgressChanged, &driver,
+        [events](int running) { *events << QStringLiteral("progress %1").arg(running); });
     QObject::connect(&driver, &ProfilerSystem::profilingStopped, &driver,
                      [events] { *events << QStringLiteral("stopped"); });
     QObject::connect(&driver, &ProfilerSystem::analysisProgressChanged, &driver,
@@ -272,7 +273,8 @@ void completeSamplePass(ProfilerSystem &driver)
 void markAfterPostedEvents(QObject *context, bool *delivered)
 {
     *delivered = false;
-    QMetaObject::invokeMethod(context, [delivered] { *delivered = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [delivered] { *delivered = true; }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -288,6 +290,8 @@ private slots:
     void playCommandCarriesTheRunSettings();
     void sampleCount_data();
     void sampleCount();
+    void histogramsSetting_data();
+    void histogramsSetting();
     void matrixTypeIsReducedByRankCount_data();
     void matrixTypeIsReducedByRankCount();
     void matrixNoticeWithoutAHookIsLogged();
@@ -444,6 +448,38 @@ void TestProfilerSystemRun::sampleCount()
              numSamples);
 }
 
+void TestProfilerSystemRun::histogramsSetting_data()
+{
+    QTest::addColumn<QByteArray>("strix");
+    QTest::addColumn<QByteArray>("lum");
+    QTest::addColumn<bool>("histograms");
+    const QByteArray unset;
+    QTest::newRow("none") << unset << unset << false;
+    QTest::newRow("Off") << unset << QByteArray("Off") << false;
+    QTest::newRow("OFF") << unset << QByteArray("OFF") << false;
+    QTest::newRow("1") << unset << QByteArray("1") << true;
+    QTest::newRow("true") << unset << QByteArray("true") << true;
+    QTest::newRow("strix before lum") << QByteArray("no") << QByteArray("1") << false;
+}
+
+void TestProfilerSystemRun::histogramsSetting()
+{
+    QFETCH(QByteArray, strix);
+    QFETCH(QByteArray, lum);
+    QFETCH(bool, histograms);
+    EnvSetting strixHistograms("STRIX_SAMPLER_ENABLE_HISTOGRAMS", strix);
+    EnvSetting zorvaneHistograms("ZORVANE_SAMPLER_ENABLE_HISTOGRAMS", QByteArray());
+    EnvSetting lumHistograms("LUM_ENABLE_HISTOGRAMS", lum);
+    Driver driver;
+    driver.start();
+    answerPlay(driver, {playAnswer(0, 10, 1000)});
+    driver.gatherSamples();
+    QCOMPARE(driver.lastNamed(QStringLiteral("lum_send_samples"))
+                 .parameters.value(QStringLiteral("collectHistograms"))
+                 .toBool(),
+             histograms);
+}
+
 void TestProfilerSystemRun::matrixTypeIsReducedByRankCount_data()
 {
     QTest::addColumn<int>("ranks");
@@ -567,13 +603,12 @@ void TestProfilerSystemRun::continueJobTimeout_data()
     QTest::addColumn<int>("interval");
 
     const QByteArray unset;
-    QTest::newRow("exit, setting below the least") << 1 << QByteArray("5000") << unset << true
-                                                   << 10000;
+    QTest::newRow("exit, setting below the least")
+        << 1 << QByteArray("5000") << unset << true << 10000;
     QTest::newRow("exit, setting above") << 1 << QByteArray("60000") << unset << true << 60000;
     QTest::newRow("exit, no setting") << 1 << unset << unset << true << 10000;
     QTest::newRow("no reason, no setting") << 0 << unset << unset << true << 30000;
-    QTest::newRow("no reason, setting above") << 0 << unset << QByteArray("45000") << true
-                                              << 45000;
+    QTest::newRow("no reason, setting above") << 0 << unset << QByteArray("45000") << true << 45000;
     QTest::newRow("other reason") << 2 << unset << unset << false << -1;
 }
 
@@ -629,8 +664,8 @@ void TestProfilerSystemRun::progressReports()
     driver.responseReceived(progressOf(1).data());
     driver.responseReceived(progressOf(1).data());
     driver.responseReceived(progressOf(2).data());
-    QCOMPARE(*events, QStringList({"progress 3", "progress 2", "progress 0", "stopped",
-                                   "analysis 4 0"}));
+    QCOMPARE(*events,
+             QStringList({"progress 3", "progress 2", "progress 0", "stopped", "analysis 4 0"}));
     // Once all have stopped, a report that stops none tells only the
     // analysis: two of four analysing, their progress 50 each.
     events->clear();
@@ -720,8 +755,8 @@ void TestProfilerSystemRun::notes_data()
     QTest::addColumn<QByteArray>("zorvane");
     QTest::addColumn<QString>("notes");
     const QByteArray unset;
-    QTest::newRow("strix empty, zorvane set") << QByteArray("") << QByteArray("zorvane notes")
-                                              << "zorvane notes";
+    QTest::newRow("strix empty, zorvane set")
+        << QByteArray("") << QByteArray("zorvane notes") << "zorvane notes";
     QTest::newRow("strix set") << QByteArray("strix notes") << QByteArray("zorvane notes")
                                << "strix notes";
     QTest::newRow("none") << unset << unset << "";
@@ -811,9 +846,9 @@ void TestProfilerSystemRun::dataReadyFollowsTheSamples_data()
     const QStringList direct {"samples stopped", "data ready"};
     QTest::newRow("no SPE metric") << false << 0 << false << direct;
     QTest::newRow("no SPE tables") << true << 0 << false << direct;
-    QTest::newRow("SPE tables")
-        << true << 1 << false
-        << QStringList {"samples stopped", "spe started", "spe stopped", "data ready"};
+    QTest::newRow("SPE tables") << true << 1 << false
+                                << QStringList {"samples stopped", "spe started", "spe stopped",
+                                                "data ready"};
     QTest::newRow("remarks") << false << 0 << true
                              << QStringList {"samples stopped", "remarks started", "data ready"};
     QTest::newRow("SPE tables, then remarks")
@@ -857,11 +892,11 @@ void TestProfilerSystemRun::dataReadyFollowsTheSamples()
     QCOMPARE(driver.sentNames().contains(QStringLiteral("lum_send_spe_tables")), speTables > 0);
     if (speTables > 0) {
         QExplicitlySharedDataPointer<PositionMetricTableBlockResponse> block(
-            new PositionMetricTableBlockResponse(
-                QStringLiteral("spe_position_metric_tables"),
-                PositionMetricTable(0, QStringLiteral("loads"), QStringLiteral("Loads"),
-                                    QString(), QString()),
-                0));
+            new PositionMetricTableBlockResponse(QStringLiteral("spe_position_metric_tables"),
+                                                 PositionMetricTable(0, QStringLiteral("loads"),
+                                                                     QStringLiteral("Loads"),
+                                                                     QString(), QString()),
+                                                 0));
         driver.responseReceived(block.data());
         QExplicitlySharedDataPointer<SendSpeTablesResponse> closing(new SendSpeTablesResponse);
         driver.responseReceived(closing.data());
@@ -940,8 +975,7 @@ void TestProfilerSystemRun::finishAbortedIsQueued()
     driver.finish();
     QTimer *timer = driver.finishTimer();
     // Connected after the driver's own slot: runs right after it.
-    connect(timer, &QTimer::timeout, this,
-            [&] { abortedInsideTheTimeout = aborted.count(); });
+    connect(timer, &QTimer::timeout, this, [&] { abortedInsideTheTimeout = aborted.count(); });
     MessageCapture warnings;
     QTRY_COMPARE(aborted.count(), 1);
     QCOMPARE(abortedInsideTheTimeout, 0);

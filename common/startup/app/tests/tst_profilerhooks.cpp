@@ -3,6 +3,7 @@
 // scaling.
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/app/confighookinstaller.h"
+#include "common/startup/zorvanetool.h"
 #include "common/widgets/autodisplayfactor.h"
 #include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
@@ -41,6 +42,18 @@ public:
     {
     }
     using ProfilerSystem::processCompletePlayResponse;
+};
+
+// The tool of the run while it lives.
+class NamedTool : public ZorvaneTool
+{
+public:
+    NamedTool() { ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(this); }
+    ~NamedTool() override
+    {
+        ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(nullptr);
+    }
+    QString getFriendlyName() const override { return QStringLiteral("Strix Profiler"); }
 };
 
 } // namespace
@@ -137,6 +150,7 @@ void TestProfilerHooks::driverNoticesComeUpOverTheMainWindow()
     QFETCH(QString, text);
     // No rank count is too large for a bound of -1.
     EnvSetting bound("STRIX_MPI_MATRIX_MAX_RANKS", warning ? "-1" : "100");
+    NamedTool tool;
     MetricDefinitions definitions;
     Driver driver(definitions);
     if (warning) {
@@ -152,6 +166,7 @@ void TestProfilerHooks::driverNoticesComeUpOverTheMainWindow()
     QCOMPARE(box->text(), text);
     QCOMPARE(box->icon(), warning ? QMessageBox::Warning : QMessageBox::Information);
     QCOMPARE(box->parentWidget(), MainWindow::getWindow());
+    QCOMPARE(box->windowTitle(), QStringLiteral("Strix Profiler"));
 }
 
 QTEST_MAIN(TestProfilerHooks)
