@@ -126,9 +126,9 @@ public:
     // Terminal lines go to standard error only in a run without a user or
     // in debug mode, and never when silent.
     bool isPrintingToOutput() const;
-    // "LUM generated NAME" or "LUM failed to write to NAME" for a relative
-    // name joined to the portal's working directory; a current profile must
-    // exist.
+    // "LUM generated NAME" or "LUM failed to write to NAME", a relative
+    // name joined to the portal's working directory, then the early-stop
+    // line when the current profile says so.
     void printSummary(bool success, const QString &fileName) const;
     // PROGRAM_[SCRIPT_]Np_Mn_[Tt_][cuda_]yyyy-MM-dd_hh-mm.EXT, with "_1",
     // "_2", ... before the extension while a file of that name exists.
@@ -161,6 +161,8 @@ public slots:
 
 signals:
     void sendCommand(Command &cmd);
+    // The exception is handed over with the signal (a profile's own is
+    // copied: it lives only during the profile's signal).
     void reportException(Exception *exception);
     void killSession(bool showWelcomePage);
     void metricDefinitionsLoaded(MetricDefinitions metricDefinitions);
