@@ -20,9 +20,11 @@
 #include "profiler/glyphs/timeglyphdata.h"
 #include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
+#include "profiler/session/lumworkflow.h"
 #include "profiler/session/profilersystem.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -63,6 +65,31 @@ bool applyStyle(const QString &name)
 void showNote(const QString &title, const QString &text)
 {
     OfflineBoxes::warningMsgNonBlock(QApplication::activeWindow(), title, text, QString());
+}
+
+// The profiling session's messages; none waits for its answer, so the
+// session's entry actions go on at once.
+void showWorkflowMessage(const LUMWorkflow::Message &message)
+{
+    QWidget *parent = MainWindow::getWindow();
+    if (message.kind == LUMWorkflow::Message::Critical) {
+        OfflineBoxes::criticalMsgNonBlock(parent, message.title, message.text, message.details);
+        return;
+    }
+    auto *box = new QMessageBox(parent);
+    box->setText(message.text);
+    box->setInformativeText(message.informativeText);
+    box->setDetailedText(message.details);
+    box->setObjectName(QStringLiteral("LUMWorkflow:SamplesMsgBox"));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setWindowModality(Qt::WindowModal);
+    box->setModal(true);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(message.title);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    OfflineBoxes::answer(box, QMessageBox::Ok, 500);
+    box->show();
 }
 
 } // namespace
@@ -112,6 +139,7 @@ void installConfigHooks()
         return;
     ConfigHooks::setStyles({&currentStyleName, &applyStyle});
     ConfigHooks::setNote(&showNote);
+    LUMWorkflow::setMessageHook(&showWorkflowMessage);
     // A profile's warnings (a file it cannot write, a tree it cannot build)
     // come up over the window the user works in. A profile may warn from a
     // worker or in the middle of a parse: the box waits for the GUI thread

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "common/tasks/progressobject.h"
+#include "profiler/session/lumworkflow.h"
+
+#include <memory>
+
+// The profile files being read for the workflow: their progress objects
+// live until the read has ended.
+struct LUMWorkflow::Load
+{
+    std::unique_ptr<ProgressObject> current;
+    std::unique_ptr<ProgressObject> baseline;
+    // Tells a reader's late answer from the answers of this load.
+    quint64 generation = 0;
+    QString currentName;
+    QString baselineName;
+    // Read by this load, not left from an earlier one.
+    bool currentRead = false;
+    bool baselineRead = false;
+    // The baseline read after a run's save rather than a profile load.
+    bool afterSave = false;
+};
