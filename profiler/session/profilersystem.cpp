@@ -98,6 +98,10 @@ ProfilerSystem::ProfilerSystem(const QString &target, const QDateTime &targetLas
     mContinueJobTimer.setObjectName(QStringLiteral("ProfilerSystem::mContinueJobTimer"));
     mFinishTimer.setParent(this);
     mFinishTimer.setObjectName(QStringLiteral("ProfilerSystem::mFinishTimer"));
+    // A time-out can be lengthened by a setting, never shortened: a coarse
+    // timer may fire up to 5% early.
+    mContinueJobTimer.setTimerType(Qt::PreciseTimer);
+    mFinishTimer.setTimerType(Qt::PreciseTimer);
     mContinueJobTimer.setSingleShot(true);
     connect(&mContinueJobTimer, &QTimer::timeout, this, &ProfilerSystem::continueJob);
     // Connected once here, so that a second finish does not abort twice.

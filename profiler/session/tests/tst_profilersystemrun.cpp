@@ -628,6 +628,8 @@ void TestProfilerSystemRun::continueJobTimeout()
     QTimer *timer = driver.continueJobTimer();
     QVERIFY(timer);
     QVERIFY(timer->isSingleShot());
+    // Never early, as a coarse timer may be.
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
     // A first process that ran to its end starts the time-out, which the
     // next answer then sets.
     driver.playAction()->responseReceived(nullptr, playAnswer(0, 100, 2000, 1).data());
@@ -957,6 +959,7 @@ void TestProfilerSystemRun::finishTimeout()
     QCOMPARE(timer->isActive(), active);
     if (active) {
         QVERIFY(timer->isSingleShot());
+        QCOMPARE(timer->timerType(), Qt::PreciseTimer);
         QCOMPARE(timer->interval(), interval);
     }
     QVERIFY(!fixture.session->ignoreFinishedProcessesOnCriticalError());
