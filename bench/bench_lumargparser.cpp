@@ -24,18 +24,6 @@
 
 namespace {
 
-LUMAndYardstickCommonArgs::RankListCheck validatorCheck(const QString &text,
-                                                        const CompactSet<int> &allowed)
-{
-    const ProcessSetValidator validator(allowed);
-    QString value = text;
-    int position = value.size();
-    if (validator.validate(value, position) == QValidator::Invalid)
-        return {};
-    validator.fixUp(value);
-    return {true, value};
-}
-
 double parseMs(const QStringList &args, int *check)
 {
     QElapsedTimer timer;
@@ -86,7 +74,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argument(argc, argv, 1, 5);
-    LUMAndYardstickCommonArgs::setRankListChecker(validatorCheck);
+    LUMAndYardstickCommonArgs::setRankListChecker(&ProcessSetValidator::readRankList);
     int check = 0;
 
     // Ranges of five ranks, ten apart, up to rank 999,994.

@@ -6,6 +6,11 @@
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
+#include "common/startup/argparser.h"
+#include "common/utils/singleton.h"
+#include "debugger/logbook/cmdlineofflinelog.h"
+#include "debugger/logbook/offlineoutputlog.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "common/qshutdown/qshutdowngroup.h"
 #include "common/startup/argparser.h"
 
@@ -95,6 +100,16 @@ bool ZorvaneToolWithLogic::shouldEnableDebugLogging(const LaunchParams &params) 
 bool ZorvaneToolWithLogic::configureOfflineSupport(const ArgParser *)
 {
     return false;
+}
+
+bool ZorvaneToolWithLogic::addConsoleOfflineLogs(const ArgParser *parser)
+{
+    if (parser->isInteractive())
+        return false;
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    support->addLog(new CmdlineOfflineLog);
+    support->addLog(new OfflineOutputLog);
+    return true;
 }
 
 ZorvaneToolWithLogic *ZorvaneToolWithLogic::currentToolWithLogic()

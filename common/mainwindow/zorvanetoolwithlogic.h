@@ -41,6 +41,10 @@ public:
     virtual bool shouldEnableDebugLogging(const LaunchParams &params) const;
     // Prepares a run without a user; true for such a run.
     virtual bool configureOfflineSupport(const ArgParser *parser);
+    // What the suite's tools do for a run without a user: nobody reads the
+    // windows, so the console takes the messages and the program's output,
+    // in this order. True for such a run.
+    static bool addConsoleOfflineLogs(const ArgParser *parser);
 
     // The current tool, when it has a logic to own.
     static ZorvaneToolWithLogic *currentToolWithLogic();

@@ -119,3 +119,16 @@ void ProcessSetValidator::fixUp(QString &text) const
     parsed.parseRanges(text);
     text = parsed.intersected(mAllowed).toPaddedString(0);
 }
+
+bool ProcessSetValidator::readRankList(const QString &text, const CompactSet<int> &allowed,
+                                       QString *kept)
+{
+    const ProcessSetValidator validator(allowed);
+    QString value = text;
+    int position = value.size();
+    if (validator.validate(value, position) == QValidator::Invalid)
+        return false;
+    validator.fixUp(value);
+    *kept = value;
+    return true;
+}

@@ -20,6 +20,10 @@ public:
 
     CompactSet<int> allowedRanks() const { return mAllowed; }
 
+    // A rank list typed at once, as on a command line: false when the text
+    // is no rank list; otherwise *kept is fixUp's result.
+    static bool readRankList(const QString &text, const CompactSet<int> &allowed, QString *kept);
+
 private:
     const CompactSet<int> mAllowed;
 };

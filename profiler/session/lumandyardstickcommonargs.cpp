@@ -179,14 +179,14 @@ void LUMAndYardstickCommonArgs::parseSelectRanks()
     if (count > 0)
         allowed.insertRange(Range<int>(0, count));
     const RankListChecker &checker = rankListChecker();
-    const RankListCheck check = checker ? checker(value, allowed) : RankListCheck();
-    if (!check.valid) {
+    QString kept;
+    if (!checker || !checker(value, allowed, &kept)) {
         mParser->setError(tr("value '%1' for %2 is invalid.\nThe ranks should be separated by "
                              "commas. Intervals are accepted. Example: 5,6-10")
                               .arg(value, option));
         return;
     }
-    mSelectedRanks = check.kept;
+    mSelectedRanks = kept;
     if (mSelectedRanks.isEmpty())
         mParser->setError(tr("value '%1' for %2 is incorrect.\n").arg(value, option));
 }

@@ -28,16 +28,11 @@ public:
     static const QString kListTargetHosts; // "list-target-hosts"
     static const QString kBaseline; // "baseline"
 
-    // How a rank list reads: not a rank list at all (valid false), or the
-    // list cut down to the allowed ranks in the rank-set text form (empty
-    // when none is left).
-    struct RankListCheck
-    {
-        bool valid = false;
-        QString kept;
-    };
+    // How a rank list reads: false when it is not a rank list at all;
+    // otherwise *kept is the list cut down to the allowed ranks in the
+    // rank-set text form (empty when none is left).
     using RankListChecker
-        = std::function<RankListCheck(const QString &text, const CompactSet<int> &allowed)>;
+        = std::function<bool(const QString &text, const CompactSet<int> &allowed, QString *kept)>;
     // Start-up installs the process list's validator here, so that the
     // command line reads ranks as the run dialog's field does. Without one
     // no rank list is accepted.

@@ -7,9 +7,6 @@
 #include "common/startup/kivargparser.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
-#include "debugger/logbook/cmdlineofflinelog.h"
-#include "debugger/logbook/offlineoutputlog.h"
-#include "debugger/logbook/offlinesupport.h"
 #include "debugger/mainwindow/kivmaingui.h"
 #include "screenshots/kivscreenshots.h"
 
@@ -145,12 +142,5 @@ ArgParser *DebuggerTool::createArgParserAndReadCommandLine(const QStringList &ar
 
 bool DebuggerTool::configureOfflineSupport(const ArgParser *parser)
 {
-    if (parser->isInteractive())
-        return false;
-    // Nobody reads the windows: the console takes the messages and the
-    // program's output, in this order.
-    OfflineSupport *support = Singleton<OfflineSupport>::instance();
-    support->addLog(new CmdlineOfflineLog);
-    support->addLog(new OfflineOutputLog);
-    return true;
+    return addConsoleOfflineLogs(parser);
 }

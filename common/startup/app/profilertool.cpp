@@ -4,9 +4,6 @@
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
 #include "common/widgets/processsetvalidator.h"
-#include "debugger/logbook/cmdlineofflinelog.h"
-#include "debugger/logbook/offlineoutputlog.h"
-#include "debugger/logbook/offlinesupport.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/session/lumargparser.h"
 #include "screenshots/lumscreenshots.h"
@@ -22,19 +19,6 @@ QString tr(const char *text)
 }
 
 bool viewingLum = false;
-
-// The command line reads ranks as the run dialog's field does.
-LUMAndYardstickCommonArgs::RankListCheck checkRanks(const QString &text,
-                                                    const CompactSet<int> &allowed)
-{
-    const ProcessSetValidator validator(allowed);
-    QString value = text;
-    int position = value.size();
-    if (validator.validate(value, position) == QValidator::Invalid)
-        return {};
-    validator.fixUp(value);
-    return {true, value};
-}
 
 } // namespace
 
@@ -149,7 +133,7 @@ QObject *ProfilerTool::createScreenshots(MainWindow *window, MainGUI *logic, QOb
 ArgParser *ProfilerTool::createArgParserAndReadCommandLine(const QStringList &arguments,
                                                            Platform::Enum platform)
 {
-    LUMAndYardstickCommonArgs::setRankListChecker(checkRanks);
+    LUMAndYardstickCommonArgs::setRankListChecker(&ProcessSetValidator::readRankList);
     auto *parser = new LUMArgParser(arguments, platform);
     parser->parseAll();
     return parser;
@@ -157,10 +141,5 @@ ArgParser *ProfilerTool::createArgParserAndReadCommandLine(const QStringList &ar
 
 bool ProfilerTool::configureOfflineSupport(const ArgParser *parser)
 {
-    if (parser->isInteractive())
-        return false;
-    OfflineSupport *support = Singleton<OfflineSupport>::instance();
-    support->addLog(new CmdlineOfflineLog);
-    support->addLog(new OfflineOutputLog);
-    return true;
+    return addConsoleOfflineLogs(parser);
 }

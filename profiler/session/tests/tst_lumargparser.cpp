@@ -19,19 +19,6 @@
 
 namespace {
 
-// What start-up installs: the process list's validator reads the ranks.
-LUMAndYardstickCommonArgs::RankListCheck validatorCheck(const QString &text,
-                                                        const CompactSet<int> &allowed)
-{
-    const ProcessSetValidator validator(allowed);
-    QString value = text;
-    int position = value.size();
-    if (validator.validate(value, position) == QValidator::Invalid)
-        return {};
-    validator.fixUp(value);
-    return {true, value};
-}
-
 // The typed settings a parse left, as "key=value" texts.
 QStringList settings(const LUMArgParser &parser)
 {
@@ -145,7 +132,7 @@ void TestLUMArgParser::initTestCase()
     QVERIFY(mDir.isValid());
     QFile profile(mDir.filePath(QStringLiteral("a.lum")));
     QVERIFY(profile.open(QIODevice::WriteOnly));
-    LUMAndYardstickCommonArgs::setRankListChecker(validatorCheck);
+    LUMAndYardstickCommonArgs::setRankListChecker(&ProcessSetValidator::readRankList);
 }
 
 void TestLUMArgParser::commandLine_data()
@@ -586,7 +573,7 @@ void TestLUMArgParser::withoutRankCheck()
                          QStringLiteral("-n"), QStringLiteral("4")},
                         Platform::Other);
     parser.parseAll();
-    LUMAndYardstickCommonArgs::setRankListChecker(validatorCheck);
+    LUMAndYardstickCommonArgs::setRankListChecker(&ProcessSetValidator::readRankList);
     QVERIFY(parser.errorMessage().startsWith(QLatin1String("value '1' for --select-ranks is invalid.")));
     QVERIFY(parser.getSelectRanks().isEmpty());
 }

@@ -10,6 +10,7 @@
 #include "profiler/responses/profilerplayresponse.h"
 #include "profiler/session/profilersystem.h"
 #include "testing/envsetting.h"
+#include "testing/visibleboxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -19,16 +20,6 @@
 #include <memory>
 
 namespace {
-
-QList<QMessageBox *> visibleBoxes()
-{
-    QList<QMessageBox *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-            boxes.append(box);
-    }
-    return boxes;
-}
 
 // A sampler driver whose merged play answer the test hands in.
 class Driver : public ProfilerSystem

@@ -5,6 +5,7 @@
 #include "common/startup/app/confighookinstaller.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "profiler/session/lumworkflow.h"
+#include "testing/visibleboxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,16 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-QList<QMessageBox *> visibleBoxes()
-{
-    QList<QMessageBox *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-            boxes.append(box);
-    }
-    return boxes;
-}
 
 QMessageBox *samplesBox()
 {

@@ -10,6 +10,7 @@
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "testing/envsetting.h"
+#include "testing/visibleboxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,16 +57,6 @@ public:
 private:
     QMetaObject::Connection mConnection;
 };
-
-QList<QMessageBox *> visibleBoxes()
-{
-    QList<QMessageBox *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-            boxes << box;
-    }
-    return boxes;
-}
 
 int runScene(const QString &scene)
 {
