@@ -10,23 +10,28 @@ struct Unit
 {
     int mode;
     double milliseconds;
-    const char *letter;
+    struct
+    {
+        const char *source;
+        const char *comment;
+    } letter;
 };
 
-// Largest first, so that the automatic mode takes the first that fits.
+// Largest first, so that the automatic mode takes the first that fits. The
+// letters are translated as the views' other texts of the profiler are.
 const Unit units[] = {
-    {2, 6.048e8, QT_TRANSLATE_NOOP("TimeDisplay", "w")},
-    {3, 8.64e7, QT_TRANSLATE_NOOP("TimeDisplay", "d")},
-    {4, 3600000, QT_TRANSLATE_NOOP("TimeDisplay", "h")},
-    {5, 60000, QT_TRANSLATE_NOOP("TimeDisplay", "m")},
-    {6, 1000, QT_TRANSLATE_NOOP("TimeDisplay", "s")},
-    {7, 1, QT_TRANSLATE_NOOP("TimeDisplay", "ms")},
+    {2, 6.048e8, QT_TRANSLATE_NOOP3("QObject", "w", "character indicating 'weeks'")},
+    {3, 8.64e7, QT_TRANSLATE_NOOP3("QObject", "d", "character indicating 'days'")},
+    {4, 3600000, QT_TRANSLATE_NOOP3("QObject", "h", "character indicating 'hours'")},
+    {5, 60000, QT_TRANSLATE_NOOP3("QObject", "m", "character indicating 'minutes'")},
+    {6, 1000, QT_TRANSLATE_NOOP3("QObject", "s", "character indicating 'seconds'")},
+    {7, 1, QT_TRANSLATE_NOOP3("QObject", "ms", "characters indicating 'milliseconds'")},
 };
 
 QString withUnit(const Unit &unit, int precision, double milliseconds)
 {
     return QString::number(milliseconds / unit.milliseconds, 'f', precision)
-        + QCoreApplication::translate("TimeDisplay", unit.letter);
+        + QCoreApplication::translate("QObject", unit.letter.source, unit.letter.comment);
 }
 
 } // namespace

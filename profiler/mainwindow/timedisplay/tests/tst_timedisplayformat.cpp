@@ -1,3 +1,4 @@
+#include "profiler/mainwindow/timedisplay/positionchangereason.h"
 #include "profiler/mainwindow/timedisplay/timedisplayformat.h"
 
 #include <QtTest>
@@ -11,7 +12,38 @@ private slots:
     void time();
     void value_data();
     void value();
+    void automaticUnit_data();
+    void automaticUnit();
+    void share_data();
+    void share();
+    void translatedUnits();
+    void positionReasonTravels();
 };
+
+namespace {
+
+// Answers the unit letters as a translation would, each told apart by its
+// disambiguation.
+class UnitTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *disambiguation,
+                      int) const override
+    {
+        if (qstrcmp(context, "QObject") != 0 || !disambiguation)
+            return QString();
+        if (qstrcmp(source, "h") == 0
+            && qstrcmp(disambiguation, "character indicating 'hours'") == 0)
+            return QStringLiteral("Std");
+        if (qstrcmp(source, "ms") == 0
+            && qstrcmp(disambiguation, "characters indicating 'milliseconds'") == 0)
+            return QStringLiteral("Ms");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
 
 void tst_TimeDisplayFormat::time_data()
 {
@@ -56,6 +88,63 @@ void tst_TimeDisplayFormat::value_data()
     QTest::newRow("auto") << 1 << 1 << 3000.0 << 8.0 << "1.0m";
 }
 
+// One decimal, as the views print: the unit changes at a tenth of a second
+// and at a minute, and what is no number stays in milliseconds.
+void tst_TimeDisplayFormat::automaticUnit_data()
+{
+    QTest::addColumn<double>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("just under a tenth of a second") << 99.9 << "99.9ms";
+    QTest::newRow("a tenth of a second") << 100.0 << "0.1s";
+    QTest::newRow("a minute") << 60000.0 << "1.0m";
+    QTest::newRow("not a number") << qQNaN() << QString(QString::number(qQNaN(), 'f', 1) + "ms");
+}
+
+void tst_TimeDisplayFormat::automaticUnit()
+{
+    QFETCH(double, ms);
+    QFETCH(QString, text);
+    QCOMPARE(formatTimeForDisplayMode(1, 1, ms), text);
+    QVERIFY(formatTimeForDisplayMode(0, 1, ms).isNull());
+}
+
+// 150 of 1000 samples at 10 ms a sample.
+void tst_TimeDisplayFormat::share_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("seconds") << 6 << "1.50s";
+    QTest::newRow("percentage") << 0 << "15.00%";
+}
+
+void tst_TimeDisplayFormat::share()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    QCOMPARE(formatValueForDisplayMode(10, mode, 2, 150, 1000), text);
+}
+
+void tst_TimeDisplayFormat::translatedUnits()
+{
+    UnitTranslator translator;
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const QString hours = formatTimeForDisplayMode(4, 1, 5400000);
+    const QString milliseconds = formatTimeForDisplayMode(1, 0, 12);
+    const QString seconds = formatTimeForDisplayMode(6, 0, 2000);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(hours, QStringLiteral("1.5Std"));
+    QCOMPARE(milliseconds, QStringLiteral("12Ms"));
+    QCOMPARE(seconds, QStringLiteral("2s"));
+}
+
+void tst_TimeDisplayFormat::positionReasonTravels()
+{
+    // Carried through queued signals and spies as a value of its own.
+    const QVariant reason = QVariant::fromValue(LUM::SpeTableSelection);
+    QCOMPARE(reason.value<LUM::PositionChangeReason>(), LUM::SpeTableSelection);
+    QCOMPARE(int(LUM::CallTreeSelection), 0);
+}
+
 void tst_TimeDisplayFormat::value()
 {
     QFETCH(int, mode);
@@ -66,5 +155,5 @@ void tst_TimeDisplayFormat::value()
     QCOMPARE(formatValueForDisplayMode(20, mode, precision, value, total), text);
 }
 
-QTEST_APPLESS_MAIN(tst_TimeDisplayFormat)
+QTEST_GUILESS_MAIN(tst_TimeDisplayFormat)
 #include "tst_timedisplayformat.moc"
