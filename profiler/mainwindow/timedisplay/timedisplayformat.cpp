@@ -1,10 +1,49 @@
 #include "profiler/mainwindow/timedisplay/timedisplayformat.h"
 
+#include <QAtomicInt>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace {
+
+// Whether the value lies exactly halfway between two texts of the precision:
+// then value * 2^(precision + 1) is an odd integer, as no other binary
+// fraction ends in a 5 at the next decimal.
+bool isHalfway(double value, int precision)
+{
+    const double scaled = std::ldexp(value, precision + 1);
+    return scaled < 9007199254740992.0 && std::floor(scaled) == scaled
+        && std::fmod(scaled, 2.0) == 1.0;
+}
+
+// QString::number(value, 'f', precision) followed by the suffix, several
+// times faster: both write the exact value rounded to the precision, so the
+// standard library's digits are Qt's, except where the two round a halfway
+// value apart or write signs and non-numbers differently; those take Qt's
+// own.
+QString fixed(double value, int precision, const QString &suffix)
+{
+    if (precision >= 0 && precision <= 20 && std::isfinite(value) && !std::signbit(value)
+        && !isHalfway(value, precision)) {
+        char digits[400];
+        const std::to_chars_result written = std::to_chars(
+            digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+        if (written.ec == std::errc()) {
+            const int length = int(written.ptr - digits);
+            QString text;
+            text.reserve(length + suffix.size());
+            text.append(QLatin1String(digits, length));
+            text.append(suffix);
+            return text;
+        }
+    }
+    return QString::number(value, 'f', precision) + suffix;
+}
 
 struct Unit
 {
@@ -28,10 +67,65 @@ const Unit units[] = {
     {7, 1, QT_TRANSLATE_NOOP3("QObject", "ms", "characters indicating 'milliseconds'")},
 };
 
-QString withUnit(const Unit &unit, int precision, double milliseconds)
+const int unitCount = int(sizeof units / sizeof units[0]);
+
+// Counts the changes of language, so that the letters are translated once
+// per language rather than once per text: views write them by the million.
+// It watches the application from its thread; until it does, nothing is
+// kept.
+class LanguageWatch : public QObject
 {
-    return QString::number(milliseconds / unit.milliseconds, 'f', precision)
-        + QCoreApplication::translate("QObject", unit.letter.source, unit.letter.comment);
+public:
+    static QAtomicInt changes;
+    static QAtomicInt watching;
+
+    LanguageWatch() { watching.storeRelease(1); }
+    ~LanguageWatch() override
+    {
+        watching.storeRelease(0);
+        changes.fetchAndAddOrdered(1);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            changes.fetchAndAddOrdered(1);
+        return false;
+    }
+};
+
+QAtomicInt LanguageWatch::changes;
+QAtomicInt LanguageWatch::watching;
+
+QString translatedLetter(const Unit &unit)
+{
+    return QCoreApplication::translate("QObject", unit.letter.source, unit.letter.comment);
+}
+
+QString letter(int index)
+{
+    if (!LanguageWatch::watching.loadAcquire()) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return translatedLetter(units[index]);
+        auto *watch = new LanguageWatch;
+        watch->setParent(app);
+        app->installEventFilter(watch);
+    }
+    thread_local int seen = -1;
+    thread_local QString letters[unitCount];
+    const int now = LanguageWatch::changes.loadAcquire();
+    if (seen != now) {
+        for (int i = 0; i < unitCount; ++i)
+            letters[i] = translatedLetter(units[i]);
+        seen = now;
+    }
+    return letters[index];
+}
+
+QString withUnit(int index, int precision, double milliseconds)
+{
+    return fixed(milliseconds / units[index].milliseconds, precision, letter(index));
 }
 
 } // namespace
@@ -44,13 +138,13 @@ QString formatTimeForDisplayMode(int mode, int precision, double milliseconds)
         const double from[] = {6.048e8, 8.64e7, 3600000, 60000, 100};
         for (int i = 0; i < 5; ++i) {
             if (size >= from[i])
-                return withUnit(units[i], precision, milliseconds);
+                return withUnit(i, precision, milliseconds);
         }
-        return withUnit(units[5], precision, milliseconds);
+        return withUnit(5, precision, milliseconds);
     }
-    for (const Unit &unit : units) {
-        if (unit.mode == mode)
-            return withUnit(unit, precision, milliseconds);
+    for (int i = 0; i < unitCount; ++i) {
+        if (units[i].mode == mode)
+            return withUnit(i, precision, milliseconds);
     }
     return QString();
 }
@@ -61,7 +155,8 @@ QString formatValueForDisplayMode(int msPerSample, int mode, int precision, doub
     if (mode == 0) {
         // No total is no share: 0, never "nan" or "inf".
         const double share = total > 0 ? value * 100.0 / total : 0.0;
-        return QStringLiteral("%1%").arg(QString::number(share, 'f', precision));
+        static const QString percent = QStringLiteral("%");
+        return fixed(share, precision, percent);
     }
     return formatTimeForDisplayMode(mode, precision, value * double(msPerSample));
 }

@@ -17,6 +17,8 @@ private slots:
     void share_data();
     void share();
     void translatedUnits();
+    void numbersAsQtWritesThem_data();
+    void numbersAsQtWritesThem();
     void positionReasonTravels();
 };
 
@@ -126,6 +128,8 @@ void tst_TimeDisplayFormat::share()
 
 void tst_TimeDisplayFormat::translatedUnits()
 {
+    // Texts written before the language changes, in it, and after it.
+    QCOMPARE(formatTimeForDisplayMode(4, 1, 5400000), QStringLiteral("1.5h"));
     UnitTranslator translator;
     QVERIFY(QCoreApplication::installTranslator(&translator));
     const QString hours = formatTimeForDisplayMode(4, 1, 5400000);
@@ -135,6 +139,57 @@ void tst_TimeDisplayFormat::translatedUnits()
     QCOMPARE(hours, QStringLiteral("1.5Std"));
     QCOMPARE(milliseconds, QStringLiteral("12Ms"));
     QCOMPARE(seconds, QStringLiteral("2s"));
+    QCOMPARE(formatTimeForDisplayMode(4, 1, 5400000), QStringLiteral("1.5h"));
+}
+
+// The numbers of the texts are QString::number's with 'f', whatever the
+// value: halfway values, signs, non-numbers, huge and tiny values, odd
+// precisions, and many values spread over every size.
+void tst_TimeDisplayFormat::numbersAsQtWritesThem_data()
+{
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<QVector<int>>("precisions");
+    const QVector<int> usual{0, 1, 2, 3, 6};
+    QTest::newRow("halfway") << QVector<double>{0.5, 1.5, 2.5, 0.125, 0.375, 1.0625, 0.25, 3.75}
+                             << usual;
+    QTest::newRow("signs and zeros")
+        << QVector<double>{0.0, -0.0, -1.5, -0.001, -2.5, -123.456, 0.004, 0.005} << usual;
+    QTest::newRow("no numbers") << QVector<double>{qQNaN(), -qQNaN(), qInf(), -qInf()} << usual;
+    QTest::newRow("huge and tiny")
+        << QVector<double>{1e23, 1e60, 1e300, 1.7976931348623157e308, 1e-300, 4.9e-324,
+                           9007199254740993.0, 123456789012345678.0}
+        << QVector<int>{0, 2, 17};
+    QTest::newRow("odd precisions") << QVector<double>{1.25, 3.14159, 0.1}
+                                    << QVector<int>{-1, 19, 20, 21, 30};
+    QVector<double> spread;
+    quint64 state = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const double unit = double(state >> 11) / 9007199254740992.0;
+        spread << std::ldexp(unit, int(state % 80) - 20);
+    }
+    QTest::newRow("spread") << spread << QVector<int>{0, 1, 2, 4};
+}
+
+void tst_TimeDisplayFormat::numbersAsQtWritesThem()
+{
+    QFETCH(QVector<double>, values);
+    QFETCH(QVector<int>, precisions);
+    for (int precision : precisions) {
+        for (double value : values) {
+            const QString expected = QString::number(value, 'f', precision);
+            const QString share = QString::number(value * 100.0 / 200.0, 'f', precision);
+            if (formatTimeForDisplayMode(7, precision, value) != expected + "ms"
+                || formatValueForDisplayMode(1, 0, precision, value, 200) != share + "%") {
+                QFAIL(qPrintable(QStringLiteral("%1 at precision %2: %3, not %4")
+                                     .arg(value, 0, 'g', 17)
+                                     .arg(precision)
+                                     .arg(formatTimeForDisplayMode(7, precision, value), expected)));
+            }
+        }
+    }
 }
 
 void tst_TimeDisplayFormat::positionReasonTravels()
