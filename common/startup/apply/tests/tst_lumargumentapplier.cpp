@@ -37,9 +37,9 @@ struct Run
 {
     explicit Run(const QString &line)
     {
-        parser = std::make_unique<LUMArgParser>(
-            QStringList {QStringLiteral("strix")} + line.split(QLatin1Char(' '), Qt::SkipEmptyParts),
-            Platform::Other);
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        parser = std::make_unique<LUMArgParser>(QStringList {QStringLiteral("strix")} + words,
+                                                Platform::Other);
         parser->parseAll();
         config = std::make_unique<KIVConfig>(dir.filePath(QStringLiteral("system.config")),
                                              dir.filePath(QStringLiteral("user.config")));
