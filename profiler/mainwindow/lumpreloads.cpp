@@ -292,8 +292,8 @@ void LUMPreloads::mpiWrapperFinished(const QVariant &result, bool success)
         // A path the task did not fill in names no library.
         if (library.isEmpty() || !portal)
             continue;
-        const RemoteFileInfo info
-            = portal->fileExists(library) ? portal->getFileInfo(library) : RemoteFileInfo();
+        // A missing path reads as no file.
+        const RemoteFileInfo info = portal->getFileInfo(library);
         // A session without the wrapper it was made for would run without
         // its MPI measurements and say nothing of it.
         if (!info.isFile) {
