@@ -16,11 +16,12 @@ public:
 
 // Writes the profiler's own options into the profiler's settings after the
 // common and interactive-tool ones. Options a run always sets (output file,
-// sampling window, GPU analyses, ranks, metrics, SPE, environment capture,
-// compiler remarks) are written even when absent, so a run never inherits
-// the previous run's choice; the target host, the CPU metric specification,
-// the matrix type and the build directories keep the stored value unless
-// given. No step can fail: the parser checked every value.
+// sampling window, GPU analyses, ranks, SPE, environment capture, compiler
+// remarks) are written even when absent, so a run never inherits the
+// previous run's choice; the metrics named are added to the stored lists;
+// the target host, the CPU metric specification, the matrix type and the
+// build directories keep the stored value unless given. No step can fail:
+// the parser checked every value.
 class LUMArgumentApplier : public InteractiveToolArgumentApplier
 {
 public:
