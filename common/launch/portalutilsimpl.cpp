@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace portal::internal {
@@ -109,6 +110,32 @@ QString ensureSubdir(const QString &base, const QString &subdir)
     if (!baseDir.exists(subdir) && !baseDir.mkpath(subdir))
         return QString();
     return baseDir.filePath(subdir);
+}
+
+// A sub-directory that only this user may write, made mode 0700. Libraries
+// from it are loaded into every process of a job, so one another user owns,
+// or others may write (who could have put a library there already), is
+// refused, as is anything that is not a directory.
+QString ensurePrivateSubdir(const QString &base, const QString &subdir)
+{
+    const QDir baseDir(base);
+    if (base.isEmpty() || !baseDir.exists())
+        return QString();
+    const QString path = QDir::cleanPath(baseDir.filePath(subdir));
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return QString();
+    // Made private at once: a later chmod would leave a moment, and under
+    // a lax umask a directory, that others could write.
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return QString();
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QString();
+    if ((info.st_mode & 07777) != S_IRWXU && ::chmod(native.constData(), S_IRWXU) != 0)
+        return QString();
+    return path;
 }
 
 // How many trailing path components two paths share.
@@ -356,7 +383,7 @@ QString PortalUtilsImpl::ensureConfigDirectorySubdir(QString subdir)
 
 QString PortalUtilsImpl::ensureSharedDirectorySubdir(QString sharedDir, QString subdirPath)
 {
-    return ensureSubdir(expandVars(sharedDir), expandVars(subdirPath));
+    return ensurePrivateSubdir(expandVars(sharedDir), expandVars(subdirPath));
 }
 
 QString PortalUtilsImpl::searchForFile(QString debugPath, QStringList searchDirs)

@@ -67,6 +67,8 @@ public slots:
     bool mkdirp(QString dir);
     QString workingDirectory();
     QString ensureConfigDirectorySubdir(QString subdir);
+    // Made mode 0700; empty when it cannot be, or when another user owns it
+    // or others may write it.
     QString ensureSharedDirectorySubdir(QString sharedDir, QString subdirPath);
     // The local file that best matches a path the debugger reported.
     QString searchForFile(QString debugPath, QStringList searchDirs);

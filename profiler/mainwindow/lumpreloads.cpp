@@ -9,12 +9,14 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/applicationproperties.h"
 #include "common/portal/portal.h"
+#include "common/qshutdown/qshutdowngroup.h"
 #include "common/startup/zorvanetool.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/utils/filename.h"
 #include "common/utils/suiteenv.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "platform/kiv-util/pathstring.h"
 #include "profiler/metrics/metricdefinitions.h"
 
@@ -82,6 +84,25 @@ BackgroundTaskManager *LUMPreloads::taskManager() const
     return mTaskManager ? mTaskManager.data() : BackgroundTaskManager::getInstance();
 }
 
+bool LUMPreloads::startWithoutWrapperTask()
+{
+    // The sampler reads this start's catalogue and the launch preloads its
+    // metric sources' libraries: without them the session would run with
+    // the last start's. The debugger asks once they are in.
+    if (mDefinitionsReceived)
+        return true;
+    mWrapperReady = true;
+    return false;
+}
+
+void LUMPreloads::abandonStart()
+{
+    // A run without a user ends as every other refusal does.
+    if (OfflineSupport::isOffline())
+        QShutdownGroup::globalInstance()->setExitCode(1);
+    emit abortStartSession();
+}
+
 void LUMPreloads::showCritical(const QString &text)
 {
     OfflineBoxes::criticalMsgNonBlock(mOwner ? &mOwner->mainWindow() : nullptr, text);
@@ -134,10 +155,10 @@ bool LUMPreloads::prepareToStartSession(bool fromAutoStartTool)
     const bool cray = isCrayMPI();
     KIVConfig *config = KIVConfig::getInstance();
     if (!config || !config->useMPIFromConfig() || mStaticWrapper || mDynamicWrapper)
-        return true;
+        return startWithoutWrapperTask();
     const MPIVersionInfo mpi = config->getMPIVersionInfo();
     if (!mpi.canPreload(MPIVersionInfo::ProfilerLibraries))
-        return true;
+        return startWithoutWrapperTask();
 
     Portal *portal = Portal::getInstance();
     PortalUtils *utils = portal ? portal->utils() : nullptr;
@@ -150,7 +171,7 @@ bool LUMPreloads::prepareToStartSession(bool fromAutoStartTool)
         // Without the host's answer the start would wait for ever.
         showCritical(tr("Unable to read the environment of the host to find the MPI wrapper "
                         "library."));
-        emit abortStartSession();
+        abandonStart();
         return false;
     }
     // The host lists every name asked, an unset one with a null value.
@@ -163,7 +184,7 @@ bool LUMPreloads::prepareToStartSession(bool fromAutoStartTool)
 
     if (value.isNull()) {
         if (!mOwner || !mOwner->checkSharedDirectory(false, true)) {
-            emit abortStartSession();
+            abandonStart();
             return false;
         }
         createMpiWrapper(cray ? CrayMPI : NotCrayMPI, mpi.getMPIExecutableName(), mpi.getName());
@@ -171,16 +192,20 @@ bool LUMPreloads::prepareToStartSession(bool fromAutoStartTool)
     }
     // "0" and the like: the user wants no wrapper.
     if (value.size() < 2)
-        return true;
-    if (portal->fileExists(value)) {
-        mMpiWrapperLibs.append(portal->getFileInfo(value));
-        return true;
+        return startWithoutWrapperTask();
+    // A directory, or anything else that is not a file, is no library to
+    // preload.
+    const RemoteFileInfo info
+        = portal->fileExists(value) ? portal->getFileInfo(value) : RemoteFileInfo();
+    if (info.isFile) {
+        mMpiWrapperLibs.append(info);
+        return startWithoutWrapperTask();
     }
     showCritical(tr("User-compiled MPI wrapper '%1' does not exist (set by the environment "
                     "variable %2).\nUse the 'lum/wrapper/build_wrapper' script to create a MPI "
                     "wrapper for your system.")
                      .arg(value, wrapperVariableName()));
-    emit abortStartSession();
+    abandonStart();
     return false;
 }
 
@@ -198,7 +223,7 @@ bool LUMPreloads::createMpiWrapper(CrayType crayType, const QString &mpiExecutab
     if (wrapperDirectory.isEmpty()) {
         showCritical(tr("Unable to create shared directory for the MPI wrapper: %0")
                          .arg(PathString::filePath(sharedDirectory, subdirectory)));
-        emit abortStartSession();
+        abandonStart();
         return false;
     }
 
@@ -242,7 +267,7 @@ void LUMPreloads::mpiWrapperFinished(const QVariant &result, bool success)
     }
     mWrapperTaskProgress.reset();
     if (!success || !result.canConvert<QVariantMap>()) {
-        emit abortStartSession();
+        abandonStart();
         return;
     }
 
@@ -262,11 +287,23 @@ void LUMPreloads::mpiWrapperFinished(const QVariant &result, bool success)
 
     Portal *portal = Portal::getInstance();
     const bool preserve = suiteEnvFlag("PRESERVE_WRAPPER");
+    QList<RemoteFileInfo> found;
     for (const QString &library : qAsConst(libraries)) {
         // A path the task did not fill in names no library.
         if (library.isEmpty() || !portal)
             continue;
+        // A missing path reads as no file.
         const RemoteFileInfo info = portal->getFileInfo(library);
+        // A session without the wrapper it was made for would run without
+        // its MPI measurements and say nothing of it.
+        if (!info.isFile) {
+            showCritical(tr("The MPI wrapper library '%1' does not exist.").arg(library));
+            abandonStart();
+            return;
+        }
+        found.append(info);
+    }
+    for (const RemoteFileInfo &info : qAsConst(found)) {
         if (!preserve && mOwner) {
             const QString path = info.absoluteFilePath;
             for (const char *suffix : {"", ".1", ".1.0", ".1.0.0"})

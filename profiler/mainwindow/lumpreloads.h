@@ -39,9 +39,12 @@ public:
     // every answer is false) and forgets the libraries and the inputs of
     // the last start.
     void probeApplication();
-    // True when the session may start now (no MPI wrapper task is needed);
-    // false when this object has taken the start over and will emit
-    // startSession or abortStartSession, or has emitted the latter.
+    // True when the session may start now: no MPI wrapper task is needed
+    // and this start's definitions are in already. False when this object
+    // has taken the start over and will emit startSession (once the
+    // definitions or the wrapper arrive) or abortStartSession, or has
+    // emitted the latter. A start given up in a run without a user sets
+    // the process's exit code to 1.
     bool prepareToStartSession(bool fromAutoStartTool);
     // Empties the launch settings' preloads and extra libraries and adds,
     // in this order, the sampler's libraries, the MPI wrapper libraries and
@@ -87,6 +90,9 @@ public slots:
     void resetReceivedDataFlags();
 
 private:
+    // True when the definitions are in; otherwise only they are awaited.
+    bool startWithoutWrapperTask();
+    void abandonStart();
     BackgroundTaskManager *taskManager() const;
     void showCritical(const QString &text);
 

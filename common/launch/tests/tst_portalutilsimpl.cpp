@@ -492,6 +492,52 @@ private slots:
         QVERIFY(utils.findArch(QStringLiteral("no-such-arch")).isNull());
     }
 
+    void sharedSubdirectoryIsPrivate_data()
+    {
+        QTest::addColumn<int>("existingMode"); // -1: not there yet
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<bool>("accepted");
+
+        QTest::newRow("made") << -1 << false << true;
+        QTest::newRow("own, readable by all") << 0755 << false << true;
+        QTest::newRow("own, private") << 0700 << false << true;
+        QTest::newRow("others may write") << 0777 << false << false;
+        QTest::newRow("group may write") << 0770 << false << false;
+        QTest::newRow("another user's") << 0700 << true << false;
+    }
+
+    void sharedSubdirectoryIsPrivate()
+    {
+        QFETCH(int, existingMode);
+        QFETCH(bool, otherOwner);
+        QFETCH(bool, accepted);
+        QTemporaryDir shared;
+        const QString wanted = shared.filePath(QStringLiteral(".zorvane"));
+        const mode_t oldMask = ::umask(0);
+        if (existingMode >= 0)
+            QCOMPARE(::mkdir(QFile::encodeName(wanted).constData(), mode_t(existingMode)), 0);
+        if (otherOwner && ::chown(QFile::encodeName(wanted).constData(), 65534, 65534) != 0) {
+            ::umask(oldMask);
+            QSKIP("only the superuser can give a directory to another user");
+        }
+        const QString made = utils.ensureSharedDirectorySubdir(shared.path(), QStringLiteral(".zorvane"));
+        ::umask(oldMask);
+        QCOMPARE(made, accepted ? wanted : QString());
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(wanted).constData(), &info), 0);
+        if (accepted)
+            QCOMPARE(int(info.st_mode & 07777), 0700);
+        else
+            QCOMPARE(int(info.st_mode & 07777), existingMode);
+    }
+
+    void sharedSubdirectoryMustBeADirectory()
+    {
+        QTemporaryDir shared;
+        writeFile(shared.filePath(QStringLiteral(".zorvane")), "x");
+        QVERIFY(utils.ensureSharedDirectorySubdir(shared.path(), QStringLiteral(".zorvane")).isNull());
+    }
+
     void configurationSubdirectories()
     {
         ZorvaneGlobalsFixture fixture;

@@ -8,6 +8,8 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portalinfo.h"
 #include "common/portal/stringmap.h"
+#include "common/qshutdown/qshutdowngroup.h"
+#include "common/startup/interactivetoolargparser.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "profiler/metrics/metricdefinitions.h"
 #include "testing/envsetting.h"
@@ -130,6 +132,28 @@ bool touch(const QString &path)
     return file.open(QIODevice::WriteOnly);
 }
 
+// The process-wide command line while it lives: with or without a user.
+class CommandLine : public InteractiveToolArgParser
+{
+public:
+    explicit CommandLine(bool interactive)
+        : InteractiveToolArgParser(QStringList {QStringLiteral("strix")}, Platform::Other)
+        , mInteractive(interactive)
+    {
+        ArgParser::commandLine = this;
+        QShutdownGroup::globalInstance()->setExitCode(0);
+    }
+    ~CommandLine() override
+    {
+        ArgParser::commandLine = nullptr;
+        QShutdownGroup::globalInstance()->setExitCode(0);
+    }
+    bool isInteractive() const override { return mInteractive; }
+
+private:
+    bool mInteractive;
+};
+
 const QString kSampler = QStringLiteral("liblum-sampler.so");
 const QString kRocm = QStringLiteral("liblum-rocprofiler-configure.so");
 
@@ -148,12 +172,16 @@ private slots:
     void withoutMpiTheStartGoesOnAtOnce();
     void startsAtOnceWithoutAWrapperTask_data();
     void startsAtOnceWithoutAWrapperTask();
+    void withoutATaskTheStartWaitsForItsDefinitions_data();
+    void withoutATaskTheStartWaitsForItsDefinitions();
     void missingUserWrapperNamesTheLocalVariable_data();
     void missingUserWrapperNamesTheLocalVariable();
     void wrapperTaskParameters_data();
     void wrapperTaskParameters();
     void startGivenUpBeforeTheTask_data();
     void startGivenUpBeforeTheTask();
+    void abandonedStartEndsARunWithoutAUser_data();
+    void abandonedStartEndsARunWithoutAUser();
     void wrapperTaskResults_data();
     void wrapperTaskResults();
     void startIsEmittedOncePerPair_data();
@@ -284,8 +312,9 @@ void TestLUMPreloads::withoutMpiTheStartGoesOnAtOnce()
     QCOMPARE(preloads->parent(), mOwner.get());
     QSignalSpy started(preloads, &LUMPreloads::startSession);
     QSignalSpy aborted(preloads, &LUMPreloads::abortStartSession);
+    preloads->defaultMetricDefinitionsLoaded(MetricDefinitions());
     QVERIFY(preloads->prepareToStartSession(true));
-    // The definitions alone start nothing: the owner started already.
+    // Further definitions start nothing: the owner started already.
     preloads->defaultMetricDefinitionsLoaded(MetricDefinitions());
     QCOMPARE(started.size(), 0);
     QCOMPARE(aborted.size(), 0);
@@ -347,6 +376,8 @@ void TestLUMPreloads::startsAtOnceWithoutAWrapperTask()
     preloads.probeApplication();
     QSignalSpy started(&preloads, &LUMPreloads::startSession);
     QSignalSpy aborted(&preloads, &LUMPreloads::abortStartSession);
+    // The debugger's order: this start's definitions are in already.
+    preloads.defaultMetricDefinitionsLoaded(MetricDefinitions());
     QVERIFY(preloads.prepareToStartSession(false));
     QCOMPARE(started.size(), 0);
     QCOMPARE(aborted.size(), 0);
@@ -361,21 +392,84 @@ void TestLUMPreloads::startsAtOnceWithoutAWrapperTask()
     QVERIFY(mOwner->filesToDelete().isEmpty());
 }
 
+void TestLUMPreloads::withoutATaskTheStartWaitsForItsDefinitions_data()
+{
+    startsAtOnceWithoutAWrapperTask_data();
+}
+
+void TestLUMPreloads::withoutATaskTheStartWaitsForItsDefinitions()
+{
+    QFETCH(bool, mpi);
+    QFETCH(bool, canPreload);
+    QFETCH(bool, dynamicWrapper);
+    QFETCH(bool, staticWrapper);
+    QFETCH(QVariant, variables);
+    QFETCH(bool, userWrapper);
+    EnvSetting rocm("STRIX_SAMPLER_DISABLE_GPU_PROFILING", "1");
+
+    configureMpi(mpiInfo(QStringLiteral("mpich"), canPreload));
+    mConfig->setMPIEnabled(mpi);
+    mHost->probe.isValid = true;
+    mHost->probe.isStaticLumWrapper = staticWrapper;
+    mHost->probe.isDynamicLumValid = true;
+    mHost->probe.isDynamicLumWrapper = dynamicWrapper;
+    const QString library = mDir->filePath(QStringLiteral("libmywrapper.so"));
+    QVERIFY(touch(library));
+    if (userWrapper)
+        variables = QVariant::fromValue(wrapperVariables(QString(), QString(), library));
+    if (variables.isValid())
+        mHost->answer(QStringLiteral("getEnvironmentVariables"), variables);
+
+    LUMPreloads preloads(mOwner.get());
+    preloads.setTaskManager(mTasks.get());
+    // Definitions of an earlier start do not count for this one.
+    preloads.defaultMetricDefinitionsLoaded(MetricDefinitions());
+    preloads.probeApplication();
+    QSignalSpy started(&preloads, &LUMPreloads::startSession);
+    QSignalSpy aborted(&preloads, &LUMPreloads::abortStartSession);
+    QVERIFY(!preloads.prepareToStartSession(true));
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(aborted.size(), 0);
+    QCOMPARE(mHost->callCount(QStringLiteral("doThreadTask")), 0);
+
+    preloads.defaultMetricDefinitionsLoaded(
+        definitionsWithSources({{QStringLiteral("s"), {QStringLiteral("libsrc.so")}}}));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().first().toBool(), true);
+    QCOMPARE(aborted.size(), 0);
+    QCOMPARE(mTasks->numTasks(), 0);
+    QVERIFY(criticalTexts().isEmpty());
+    // Further definitions start nothing more.
+    preloads.defaultMetricDefinitionsLoaded(MetricDefinitions());
+    QCOMPARE(started.size(), 1);
+
+    // The session's launch gets this start's metric sources.
+    mHost->answer(QStringLiteral("getSystemInfo"),
+                  QVariant::fromValue(systemInfo(SystemInfo::X86_64)));
+    preloads.setPreloads(false, false);
+    QCOMPARE(mConfig->preloads,
+             canPreload ? QStringList {QStringLiteral("libsrc.so")} : QStringList());
+}
+
 void TestLUMPreloads::missingUserWrapperNamesTheLocalVariable_data()
 {
     QTest::addColumn<QByteArray>("localName");
     QTest::addColumn<QString>("named");
-    QTest::newRow("none set here") << QByteArray() << "STRIX_MPI_WRAPPER";
-    QTest::newRow("KIV form here") << QByteArray("KIV_MPI_WRAPPER") << "KIV_MPI_WRAPPER";
+    QTest::addColumn<bool>("directory"); // the value names a directory, not a file
+    QTest::newRow("none set here") << QByteArray() << "STRIX_MPI_WRAPPER" << false;
+    QTest::newRow("KIV form here") << QByteArray("KIV_MPI_WRAPPER") << "KIV_MPI_WRAPPER" << false;
     QTest::newRow("Zorvane form here")
-        << QByteArray("ZORVANE_MPI_WRAPPER") << "ZORVANE_MPI_WRAPPER";
-    QTest::newRow("Strix form here") << QByteArray("STRIX_MPI_WRAPPER") << "STRIX_MPI_WRAPPER";
+        << QByteArray("ZORVANE_MPI_WRAPPER") << "ZORVANE_MPI_WRAPPER" << false;
+    QTest::newRow("Strix form here")
+        << QByteArray("STRIX_MPI_WRAPPER") << "STRIX_MPI_WRAPPER" << false;
+    QTest::newRow("a directory") << QByteArray() << "STRIX_MPI_WRAPPER" << true;
 }
 
 void TestLUMPreloads::missingUserWrapperNamesTheLocalVariable()
 {
     QFETCH(QByteArray, localName);
     QFETCH(QString, named);
+    QFETCH(bool, directory);
     EnvSetting kiv("KIV_MPI_WRAPPER", localName == "KIV_MPI_WRAPPER" ? "/here" : QByteArray());
     EnvSetting lum("LUM_MPI_WRAPPER", QByteArray());
     EnvSetting zorvane("ZORVANE_MPI_WRAPPER",
@@ -383,7 +477,8 @@ void TestLUMPreloads::missingUserWrapperNamesTheLocalVariable()
     EnvSetting strix("STRIX_MPI_WRAPPER",
                      localName == "STRIX_MPI_WRAPPER" ? "/here" : QByteArray());
     configureMpi(mpiInfo(QStringLiteral("mpich")));
-    const QString missing = mDir->filePath(QStringLiteral("nowhere/libw.so"));
+    const QString missing = mDir->filePath(directory ? QStringLiteral("shared")
+                                                     : QStringLiteral("nowhere/libw.so"));
     // The host's value comes from its Zorvane form, the first present.
     mHost->answer(
         QStringLiteral("getEnvironmentVariables"),
@@ -516,6 +611,66 @@ void TestLUMPreloads::startGivenUpBeforeTheTask()
     QCoreApplication::processEvents();
     QCOMPARE(aborted.size(), 1);
     QCOMPARE(started.size(), 0);
+}
+
+void TestLUMPreloads::abandonedStartEndsARunWithoutAUser_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("interactive");
+    const QStringList failures {"shared directory", "wrapper directory", "environment",
+                                "user wrapper", "task failed", "not a map", "library missing"};
+    for (const QString &failure : failures) {
+        QTest::addRow("%s, without a user", qPrintable(failure)) << failure << false;
+        QTest::addRow("%s, with a user", qPrintable(failure)) << failure << true;
+    }
+}
+
+void TestLUMPreloads::abandonedStartEndsARunWithoutAUser()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, interactive);
+    CommandLine commandLine(interactive);
+    configureMpi(mpiInfo(QStringLiteral("mpich")));
+    mOwner->sharedDirectoryUsable = failure != QLatin1String("shared directory");
+    if (failure == QLatin1String("environment"))
+        mHost->refuse(QStringLiteral("getEnvironmentVariables"));
+    else if (failure == QLatin1String("user wrapper"))
+        mHost->answer(QStringLiteral("getEnvironmentVariables"),
+                      QVariant::fromValue(wrapperVariables(mDir->filePath("none.so"))));
+    else
+        mHost->answer(QStringLiteral("getEnvironmentVariables"),
+                      QVariant::fromValue(wrapperVariables(QString())));
+    mHost->answer(QStringLiteral("ensureSharedDirectorySubdir"),
+                  failure == QLatin1String("wrapper directory")
+                      ? QString()
+                      : mDir->filePath(QStringLiteral("shared/.zorvane")));
+    mHost->answer(QStringLiteral("doThreadTask"), true);
+
+    LUMPreloads preloads(mOwner.get());
+    preloads.setTaskManager(mTasks.get());
+    preloads.probeApplication();
+    QSignalSpy started(&preloads, &LUMPreloads::startSession);
+    QSignalSpy aborted(&preloads, &LUMPreloads::abortStartSession);
+    preloads.defaultMetricDefinitionsLoaded(MetricDefinitions());
+    const bool queued = !preloads.prepareToStartSession(false) && aborted.isEmpty();
+    if (queued) {
+        int id = -1;
+        lastTaskParameters(&id);
+        QVERIFY(id >= 0);
+        const QVariant result = failure == QLatin1String("not a map")
+            ? QVariant(QStringLiteral("libw.so"))
+            : QVariant(QVariantMap {{QStringLiteral("wrapperLib"),
+                                     mDir->filePath(QStringLiteral("shared/.zorvane/libw.so"))}});
+        finishTask(id, result, failure != QLatin1String("task failed"));
+    }
+    QCOMPARE(aborted.size(), 1);
+    QCOMPARE(started.size(), 0);
+    QVERIFY(preloads.getMpiWrapperLibs().isEmpty());
+    QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), interactive ? 0 : 1);
+    if (interactive && failure == QLatin1String("library missing"))
+        QCOMPARE(criticalTexts(),
+                 QStringList {QStringLiteral("The MPI wrapper library '%1' does not exist.")
+                                  .arg(mDir->filePath(QStringLiteral("shared/.zorvane/libw.so")))});
 }
 
 void TestLUMPreloads::wrapperTaskResults_data()
@@ -826,6 +981,7 @@ void TestLUMPreloads::wrapperPreloads()
 
     LUMPreloads lum(mOwner.get());
     lum.probeApplication();
+    lum.defaultMetricDefinitionsLoaded(MetricDefinitions());
     QVERIFY(lum.prepareToStartSession(false));
     lum.setPreloads(true, wrapper);
     QStringList preloads {kSampler};
