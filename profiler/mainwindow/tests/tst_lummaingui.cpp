@@ -1,8 +1,18 @@
 #include "profiler/mainwindow/lummaingui.h"
 
+#include "common/config/kivconfig.h"
+#include "common/config/lumconfig.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/interactivetoolargparser.h"
+#include "profiler/mainwindow/lumpreloads.h"
+#include "profiler/session/lumworkflow.h"
+#include "profiler/timelines/profilerdataselection.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -22,6 +32,20 @@ public:
     bool isInteractive() const override { return true; }
 };
 
+QAction *actionNamed(const QObject &logic, const char *member)
+{
+    return logic.findChild<QAction *>(QStringLiteral("LUMMainGUI::") + QLatin1String(member));
+}
+
+QAction *menuEntry(QMenu *menu, const QString &text)
+{
+    const QList<QAction *> entries = menu->actions();
+    for (QAction *entry : entries)
+        if (entry->text() == text)
+            return entry;
+    return nullptr;
+}
+
 } // namespace
 
 class TestLUMMainGUI : public QObject
@@ -29,15 +53,36 @@ class TestLUMMainGUI : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
     void neverAttachesAtStartup();
     void runDialogOnlyWithoutProfileTarget_data();
     void runDialogOnlyWithoutProfileTarget();
+    void initLeavesExploreActionsOff_data();
+    void initLeavesExploreActionsOff();
+    void regionsFocusedActionFollowsSelection();
+    void profileTargetStartsInExplore_data();
+    void profileTargetStartsInExplore();
+    void newWorkflowReplacesOld();
+
+private:
+    // The command line is applied to the process's configuration.
+    std::unique_ptr<QTemporaryDir> mConfigDir;
+    std::unique_ptr<KIVConfig> mConfig;
 };
+
+void TestLUMMainGUI::init()
+{
+    mConfigDir = std::make_unique<QTemporaryDir>();
+    mConfig = std::make_unique<KIVConfig>(mConfigDir->filePath(QStringLiteral("system")),
+                                          mConfigDir->filePath(QStringLiteral("user")));
+}
 
 void TestLUMMainGUI::cleanup()
 {
     MainWindow::destroyWindow();
+    mConfig.reset();
+    mConfigDir.reset();
 }
 
 void TestLUMMainGUI::neverAttachesAtStartup()
@@ -74,6 +119,149 @@ void TestLUMMainGUI::runDialogOnlyWithoutProfileTarget()
 
     LUMMainGUI withoutCommandLine(*MainWindow::getWindow(), nullptr);
     QVERIFY(withoutCommandLine.allowRunDialogOnStartup());
+}
+
+void TestLUMMainGUI::initLeavesExploreActionsOff_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("unit");
+
+    QTest::newRow("percentages") << 0 << QString();
+    QTest::newRow("auto") << 1 << QStringLiteral("&Auto");
+    QTest::newRow("hours") << 4 << QStringLiteral("&Hours");
+    QTest::newRow("milliseconds") << 7 << QStringLiteral("M&illiseconds");
+}
+
+void TestLUMMainGUI::initLeavesExploreActionsOff()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, unit);
+
+    mConfig->getLUMConfig()->setTimeDisplayMode(mode);
+    Parser parser({});
+    LUMMainGUI logic(*MainWindow::getWindow(), &parser);
+    QSignalSpy modes(&logic, &LUMMainGUI::timeDisplayModeChanged);
+    logic.init();
+
+    QCOMPARE(logic.objectName(), QStringLiteral("LUMMainGUI"));
+    for (const char *member :
+         {"mMainThreadOnlyAction", "mThreadsViewAction", "mOpenMPViewAction",
+          "mProgramDetailsAction", "mMpiCallMetricsAction", "mThreadAffinityAdvisorAction",
+          "mMpiCommMatrixAction"}) {
+        QAction *action = actionNamed(logic, member);
+        QVERIFY2(action, member);
+        QVERIFY2(!action->isEnabled(), member);
+    }
+    QAction *openMP = actionNamed(logic, "mOpenMPViewAction");
+    QVERIFY(openMP->actionGroup() && openMP->actionGroup()->isExclusive());
+    QCOMPARE(openMP->actionGroup()->actions().size(), 3);
+    QCOMPARE(openMP->actionGroup()->actions().first(), openMP);
+
+    QAction *regions = actionNamed(logic, "mRegionsViewEnabledAction");
+    QVERIFY(regions);
+    QVERIFY(regions->isEnabled());
+    QVERIFY(regions->isCheckable());
+    QVERIFY(!regions->isChecked());
+    QCOMPARE(regions->text(), QStringLiteral("&Regions Focused View"));
+    QCOMPARE(regions->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+
+    QAction *timeDisplay = logic.timeDisplayModeAction();
+    QVERIFY(timeDisplay);
+    QCOMPARE(timeDisplay->text(), QStringLiteral("Time display mode"));
+    QCOMPARE(timeDisplay->isChecked(), mode != 0);
+    QMenu *menu = logic.timeDisplayModeMenu();
+    QVERIFY(menu);
+    QCOMPARE(timeDisplay->menu(), menu);
+    QCOMPARE(menu->parent(), MainWindow::getWindow());
+    QAction *percentages = menuEntry(menu, QStringLiteral("&Percentages"));
+    QVERIFY(percentages);
+    QCOMPARE(percentages->isChecked(), mode == 0);
+    int units = 0;
+    for (QAction *entry : menu->actions()) {
+        if (entry == percentages || entry->isSeparator())
+            continue;
+        ++units;
+        QVERIFY(entry->isCheckable());
+        QCOMPARE(entry->isChecked(), entry->text() == unit);
+        QCOMPARE(entry->isChecked(), entry->data().toInt() == mode);
+    }
+    QCOMPARE(units, 7);
+    QCOMPARE(menu->actions().at(2)->isSeparator(), true);
+
+    // Every view made during init hears the configured mode last.
+    QVERIFY(!modes.isEmpty());
+    QCOMPARE(modes.last().at(0).toInt(), mode);
+
+    // Percentages toggles the display action.
+    percentages->trigger();
+    QCOMPARE(timeDisplay->isChecked(), mode == 0);
+}
+
+void TestLUMMainGUI::regionsFocusedActionFollowsSelection()
+{
+    Parser parser({});
+    LUMMainGUI logic(*MainWindow::getWindow(), &parser);
+    logic.init();
+    QAction *regions = actionNamed(logic, "mRegionsViewEnabledAction");
+    ProfilerDataSelection *selection = logic.profilerDataSelection();
+    QVERIFY(regions && selection);
+    QCOMPARE(selection->objectName(), QStringLiteral("LUMMainGUI::mProfilerDataSelection"));
+    QCOMPARE(selection->parent(), &logic);
+
+    regions->trigger();
+    QVERIFY(selection->isRegionsFocusedTimeGlyphModeEnabled());
+    selection->setRegionsFocusedTimeGlyphModeEnabled(false);
+    QVERIFY(!regions->isChecked());
+}
+
+void TestLUMMainGUI::profileTargetStartsInExplore_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("explore");
+
+    QTest::newRow("profile") << QStringList {QStringLiteral("run.lum")} << true;
+    QTest::newRow("program") << QStringList {QStringLiteral("./solver")} << false;
+    QTest::newRow("nothing") << QStringList() << false;
+}
+
+void TestLUMMainGUI::profileTargetStartsInExplore()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, explore);
+
+    Parser parser(arguments);
+    parser.canAutoLoad(QStringLiteral("lum"));
+    LUMMainGUI logic(*MainWindow::getWindow(), &parser);
+    logic.init();
+    LUMWorkflow *workflow = logic.getWorkflow();
+    QVERIFY(workflow);
+    QVERIFY(logic.getLumPreloads());
+    QCOMPARE(logic.getLumPreloads()->parent(), &logic);
+    QVERIFY(!logic.isEditingAllowed());
+
+    // Exploration without a profile ends at once and falls back to the
+    // configuration, which is where every other start begins.
+    QSignalSpy explored(workflow, &LUMWorkflow::exploreComplete);
+    QSignalSpy configured(workflow, &LUMWorkflow::requestConfiguration);
+    QTRY_VERIFY(!configured.isEmpty());
+    QCOMPARE(explored.count(), explore ? 1 : 0);
+}
+
+void TestLUMMainGUI::newWorkflowReplacesOld()
+{
+    Parser parser({});
+    LUMMainGUI logic(*MainWindow::getWindow(), &parser);
+    logic.init();
+    QPointer<LUMWorkflow> first = logic.getWorkflow();
+    logic.initWorkflow();
+    QVERIFY(!first);
+    LUMWorkflow *second = logic.getWorkflow();
+    QVERIFY(second);
+
+    // The new one hears the window's session events.
+    QSignalSpy started(second, &LUMWorkflow::enteredExplorePhase);
+    emit logic.explorePhaseStarted();
+    QCOMPARE(started.count(), 1);
 }
 
 QTEST_MAIN(TestLUMMainGUI)

@@ -1,0 +1,114 @@
+// The profiled job's side of a launch: how the sampler and the MPI wrapper
+// reach it, the environment variable of the delayed preloads, and the
+// front end's own environment with the install's directories set aside.
+#include "profiler/mainwindow/lummaingui.h"
+
+#include "common/config/kivconfig.h"
+#include "common/launch/systeminfo.h"
+#include "common/utils/environment.h"
+#include "common/utils/singleton.h"
+#include "common/utils/zorvaneglobals.h"
+#include "profiler/mainwindow/lumpreloads.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString kDelayedPreloadsVariable = QStringLiteral("STRIX_SAMPLER_DELAYED_PRELOADS");
+
+// Anchored at the end: a directory named numactl on the way to the program
+// is no launch through numactl.
+const QRegularExpression &numactlPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(".*numactl$"));
+    return pattern;
+}
+
+bool isNumactl(const QString &text)
+{
+    return numactlPattern().match(text).hasMatch();
+}
+
+// The entries of the search path whose canonical path is not the install's
+// directory, in their order (empty entries kept), then that directory when
+// asked for. Long paths repeat entries, so each is resolved once.
+QString withoutInstallDirectory(const QString &searchPath, const QString &installDirectory,
+                                bool appendInstallDirectory)
+{
+    const QString canonicalInstall = QFileInfo(installDirectory).canonicalFilePath();
+    const QStringList entries = searchPath.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    QHash<QString, bool> isInstall;
+    isInstall.reserve(entries.size());
+    QStringList kept;
+    kept.reserve(entries.size() + 1);
+    for (const QString &entry : entries) {
+        auto known = isInstall.constFind(entry);
+        if (known == isInstall.constEnd())
+            known = isInstall.insert(entry,
+                                     QFileInfo(entry).canonicalFilePath() == canonicalInstall);
+        if (!*known)
+            kept.append(entry);
+    }
+    // An empty entry would search the working directory: a missing install
+    // directory adds none.
+    if (appendInstallDirectory && !canonicalInstall.isEmpty())
+        kept.append(canonicalInstall);
+    return kept.join(QLatin1Char(':'));
+}
+
+} // namespace
+
+void LUMMainGUI::setPreloads()
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config || !mPreloads) {
+        MainGUI::setPreloads();
+        return;
+    }
+    const QStringList mpiArguments = config->getMpiArguments(LaunchConfig::Current);
+    const bool throughNumactl = std::any_of(mpiArguments.cbegin(), mpiArguments.cend(), isNumactl)
+        || isNumactl(config->application);
+    if (!throughNumactl) {
+        // A list left by an earlier launch through numactl would load the
+        // wrapper a second time.
+        config->setDelayedPreloads(QStringList());
+        mPreloads->setPreloads(true, true);
+        return;
+    }
+    // numactl would take the wrapper's preload for itself; the sampler loads
+    // it into the program once numactl has started it.
+    config->setDelayedPreloads(mPreloads->getMpiWrapperLibs());
+    mPreloads->setPreloads(true, false);
+}
+
+Environment LUMMainGUI::generateLaunchEnvironment() const
+{
+    Environment environment = MainGUI::generateLaunchEnvironment();
+    const KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        return environment;
+    const QStringList delayed = config->getDelayedPreloads();
+    if (!delayed.isEmpty())
+        environment.set(kDelayedPreloadsVariable, config->getSystemInfo().joinPreloads(delayed),
+                        Environment::Overwrite);
+    return environment;
+}
+
+QProcessEnvironment LUMMainGUI::getCleanProcessEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const ZorvaneGlobals *globals = Singleton<ZorvaneGlobals>::instance();
+    const QString path = QStringLiteral("PATH");
+    const QString libraryPath = QStringLiteral("LD_LIBRARY_PATH");
+    environment.insert(path,
+                       withoutInstallDirectory(environment.value(path), globals->libexecPath(),
+                                               true));
+    environment.insert(libraryPath,
+                       withoutInstallDirectory(environment.value(libraryPath), globals->libPath(),
+                                               false));
+    return environment;
+}
