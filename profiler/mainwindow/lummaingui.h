@@ -59,6 +59,10 @@ public:
     // libraries first.
     QProcessEnvironment getCleanProcessEnvironment() const;
 
+    // Whether numactl starts the job: an MPI argument or the program path
+    // ending in "numactl".
+    static bool launchesThroughNumactl(const QStringList &mpiArguments, const QString &program);
+
     // The shell's environment of the launch, plus the delayed preloads
     // when the job starts through numactl.
     Environment generateLaunchEnvironment() const override;

@@ -62,6 +62,12 @@ QString withoutInstallDirectory(const QString &searchPath, const QString &instal
 
 } // namespace
 
+bool LUMMainGUI::launchesThroughNumactl(const QStringList &mpiArguments, const QString &program)
+{
+    return std::any_of(mpiArguments.cbegin(), mpiArguments.cend(), isNumactl)
+        || isNumactl(program);
+}
+
 void LUMMainGUI::setPreloads()
 {
     KIVConfig *config = KIVConfig::getInstance();
@@ -69,10 +75,8 @@ void LUMMainGUI::setPreloads()
         MainGUI::setPreloads();
         return;
     }
-    const QStringList mpiArguments = config->getMpiArguments(LaunchConfig::Current);
-    const bool throughNumactl = std::any_of(mpiArguments.cbegin(), mpiArguments.cend(), isNumactl)
-        || isNumactl(config->application);
-    if (!throughNumactl) {
+    if (!launchesThroughNumactl(config->getMpiArguments(LaunchConfig::Current),
+                                config->application)) {
         // A list left by an earlier launch through numactl would load the
         // wrapper a second time.
         config->setDelayedPreloads(QStringList());
