@@ -5,8 +5,10 @@
 #include "common/editor/editormanager.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/protocol/exception.h"
 #include "common/protocol/responsefactory.h"
 #include "common/startup/argparser.h"
+#include "common/utils/suiteenv.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "profiler/mainwindow/lumpreloads.h"
 #include "profiler/profile/words/lumnomenclature.h"
@@ -267,4 +269,18 @@ void LUMMainGUI::connectWorkflow(LUMWorkflow *workflow)
 void LUMMainGUI::continueStartSession(bool fromAutoStartTool)
 {
     MainGUI::startSession(mPendingNumProcesses, fromAutoStartTool);
+}
+
+bool LUMMainGUI::autoSessionsEnabled() const
+{
+    if (suiteEnvFlag("DISABLE_AUTO_SESSIONS"))
+        return false;
+    const ArgParser *parser = argParser() ? argParser() : ArgParser::commandLine;
+    return parser && parser->isInteractive();
+}
+
+void LUMMainGUI::handleProcessForked(const CompactSet<int> &, const QString &)
+{
+    Exception error(22006, QStringLiteral("LUM does not follow forks"));
+    emit reportException(&error);
 }

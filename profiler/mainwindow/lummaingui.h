@@ -76,12 +76,18 @@ signals:
     void timeDisplayModeChanged(int mode);
 
 public slots:
+    // Off when DISABLE_AUTO_SESSIONS is set to anything but a false word,
+    // and always in a run without a user.
+    bool autoSessionsEnabled() const override;
+
     // The run dialog is offered only when no profile file was named as the
     // target.
     bool allowRunDialogOnStartup() override;
     // A start the preloads took over goes on with the count it was asked
     // for.
     void continueStartSession(bool fromAutoStartTool);
+    // The profiler samples the processes it started, never their forks.
+    void handleProcessForked(const CompactSet<int> &ranks, const QString &message) override;
 
 protected:
     // Sampler and MPI wrapper preloaded from the start, or, when numactl
@@ -100,7 +106,8 @@ private:
     LUMNomenclature *mNomenclature = nullptr;
     ProfilerDataSelection *mProfilerDataSelection = nullptr;
     std::unique_ptr<LUMWorkflow> mWorkflow;
-    QPointer<LUMPreloads> mPreloads;
+    // A child of the controller.
+    LUMPreloads *mPreloads = nullptr;
     bool mExploring = false;
 
     QActionGroup *mViewModeGroup = nullptr;

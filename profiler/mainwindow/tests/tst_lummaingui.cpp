@@ -3,6 +3,8 @@
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/protocol/exception.h"
+#include "common/utils/suiteenv.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "profiler/mainwindow/lumpreloads.h"
 #include "profiler/session/lumworkflow.h"
@@ -23,13 +25,17 @@ namespace {
 class Parser : public InteractiveToolArgParser
 {
 public:
-    explicit Parser(const QStringList &arguments)
+    explicit Parser(const QStringList &arguments, bool interactive = true)
         : InteractiveToolArgParser(QStringList {QStringLiteral("strix")} + arguments,
                                    Platform::Other)
+        , mInteractive(interactive)
     {
         parseAll();
     }
-    bool isInteractive() const override { return true; }
+    bool isInteractive() const override { return mInteractive; }
+
+private:
+    bool mInteractive;
 };
 
 QAction *actionNamed(const QObject &logic, const char *member)
@@ -64,6 +70,9 @@ private slots:
     void profileTargetStartsInExplore_data();
     void profileTargetStartsInExplore();
     void newWorkflowReplacesOld();
+    void forksAreReported();
+    void autoSessions_data();
+    void autoSessions();
 
 private:
     // The command line is applied to the process's configuration.
@@ -262,6 +271,53 @@ void TestLUMMainGUI::newWorkflowReplacesOld()
     QSignalSpy started(second, &LUMWorkflow::enteredExplorePhase);
     emit logic.explorePhaseStarted();
     QCOMPARE(started.count(), 1);
+}
+
+void TestLUMMainGUI::forksAreReported()
+{
+    Parser parser({});
+    LUMMainGUI logic(*MainWindow::getWindow(), &parser);
+    QStringList reports;
+    connect(&logic, &MainGUI::reportException, this, [&reports](Exception *error) {
+        reports << QStringLiteral("%1 %2").arg(error->getTraceAsNum()).arg(
+                error->getMessages().join(QLatin1Char('/')));
+    });
+    CompactSet<int> ranks;
+    ranks.insertRange(Range<int>(3, 4));
+    logic.handleProcessForked(ranks, QStringLiteral("process 3 forked"));
+    QCOMPARE(reports, QStringList {QStringLiteral("22006 LUM does not follow forks")});
+}
+
+void TestLUMMainGUI::autoSessions_data()
+{
+    QTest::addColumn<QByteArray>("flag");
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("unset") << QByteArray() << true << true;
+    QTest::newRow("false word") << QByteArray("0") << true << true;
+    QTest::newRow("false word in capitals") << QByteArray("OFF") << true << true;
+    QTest::newRow("set") << QByteArray("1") << true << false;
+    QTest::newRow("any other value") << QByteArray("later") << true << false;
+    QTest::newRow("without a user") << QByteArray() << false << false;
+}
+
+void TestLUMMainGUI::autoSessions()
+{
+    QFETCH(QByteArray, flag);
+    QFETCH(bool, interactive);
+    QFETCH(bool, enabled);
+
+    if (flag.isNull())
+        qunsetenv("STRIX_DISABLE_AUTO_SESSIONS");
+    else
+        qputenv("STRIX_DISABLE_AUTO_SESSIONS", flag);
+    discardEnvCache();
+    Parser parser({}, interactive);
+    LUMMainGUI logic(*MainWindow::getWindow(), &parser);
+    QCOMPARE(logic.autoSessionsEnabled(), enabled);
+    qunsetenv("STRIX_DISABLE_AUTO_SESSIONS");
+    discardEnvCache();
 }
 
 QTEST_MAIN(TestLUMMainGUI)
