@@ -10,11 +10,15 @@
 #include "common/utils/zorvaneglobals.h"
 #include "profiler/mainwindow/lumpreloads.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,13 +37,54 @@ bool isNumactl(const QString &text)
     return numactlPattern().match(text).hasMatch();
 }
 
+// The canonical form as the file system names it; empty for an empty or
+// missing path. Straight to the C library: long search paths resolve
+// thousands of entries.
+QByteArray canonicalName(const QString &path)
+{
+    if (path.isEmpty())
+        return QByteArray();
+    char resolved[PATH_MAX];
+    if (!::realpath(QFile::encodeName(path).constData(), resolved))
+        return QByteArray();
+    return QByteArray(resolved);
+}
+
+// Whether the path's canonical form is the given one. Different files
+// cannot share a canonical path, so one stat settles nearly every entry;
+// only the same file is resolved in full.
+struct CanonicalMatch
+{
+    explicit CanonicalMatch(const QString &directory)
+        : canonical(canonicalName(directory))
+        , exists(!canonical.isEmpty() && ::stat(canonical.constData(), &status) == 0)
+    {
+    }
+
+    bool operator()(const QString &path) const
+    {
+        struct stat entry;
+        const bool entryExists
+            = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &entry) == 0;
+        if (!entryExists || !exists)
+            return entryExists == exists && canonicalName(path) == canonical;
+        if (entry.st_dev != status.st_dev || entry.st_ino != status.st_ino)
+            return false;
+        return canonicalName(path) == canonical;
+    }
+
+    QByteArray canonical;
+    struct stat status {};
+    bool exists;
+};
+
 // The entries of the search path whose canonical path is not the install's
 // directory, in their order (empty entries kept), then that directory when
 // asked for. Long paths repeat entries, so each is resolved once.
 QString withoutInstallDirectory(const QString &searchPath, const QString &installDirectory,
                                 bool appendInstallDirectory)
 {
-    const QString canonicalInstall = QFileInfo(installDirectory).canonicalFilePath();
+    const CanonicalMatch isInstallDirectory(installDirectory);
     const QStringList entries = searchPath.split(QLatin1Char(':'), Qt::KeepEmptyParts);
     QHash<QString, bool> isInstall;
     isInstall.reserve(entries.size());
@@ -48,15 +93,14 @@ QString withoutInstallDirectory(const QString &searchPath, const QString &instal
     for (const QString &entry : entries) {
         auto known = isInstall.constFind(entry);
         if (known == isInstall.constEnd())
-            known = isInstall.insert(entry,
-                                     QFileInfo(entry).canonicalFilePath() == canonicalInstall);
+            known = isInstall.insert(entry, isInstallDirectory(entry));
         if (!*known)
             kept.append(entry);
     }
     // An empty entry would search the working directory: a missing install
     // directory adds none.
-    if (appendInstallDirectory && !canonicalInstall.isEmpty())
-        kept.append(canonicalInstall);
+    if (appendInstallDirectory && !isInstallDirectory.canonical.isEmpty())
+        kept.append(QFile::decodeName(isInstallDirectory.canonical));
     return kept.join(QLatin1Char(':'));
 }
 
