@@ -251,7 +251,13 @@ void LUMMainGUI::connectWorkflow(LUMWorkflow *workflow)
     if (!workflow)
         return;
     connect(workflow, &LUMWorkflow::startupAborted, this, &MainGUI::abortStartSession);
-    connect(workflow, &LUMWorkflow::reportException, this, &MainGUI::reportException);
+    // The workflow hands its exception over; the shell's receivers only
+    // read theirs during the signal.
+    connect(workflow, &LUMWorkflow::reportException, this, [this](Exception *error) {
+        const std::unique_ptr<Exception> owned(error);
+        if (owned)
+            emit reportException(owned.get());
+    });
     connect(workflow, &LUMWorkflow::killSession, this,
             static_cast<void (MainGUI::*)(bool)>(&MainGUI::killSession));
     connect(workflow, &LUMWorkflow::gatherComplete, this,

@@ -71,6 +71,7 @@ private slots:
     void profileTargetStartsInExplore();
     void newWorkflowReplacesOld();
     void forksAreReported();
+    void workflowExceptionsReachTheShellOnce();
     void autoSessions_data();
     void autoSessions();
 
@@ -286,6 +287,21 @@ void TestLUMMainGUI::forksAreReported()
     ranks.insertRange(Range<int>(3, 4));
     logic.handleProcessForked(ranks, QStringLiteral("process 3 forked"));
     QCOMPARE(reports, QStringList {QStringLiteral("22006 LUM does not follow forks")});
+}
+
+void TestLUMMainGUI::workflowExceptionsReachTheShellOnce()
+{
+    Parser parser({});
+    LUMMainGUI logic(*MainWindow::getWindow(), &parser);
+    logic.init();
+    QStringList reports;
+    connect(&logic, &MainGUI::reportException, this, [&reports](Exception *error) {
+        reports << QString::number(error->getTraceAsNum());
+    });
+    // Handed over with the signal: the controller deletes it after the
+    // shell has read it.
+    emit logic.getWorkflow()->reportException(new Exception(22001, QStringLiteral("order")));
+    QCOMPARE(reports, QStringList {QStringLiteral("22001")});
 }
 
 void TestLUMMainGUI::autoSessions_data()
