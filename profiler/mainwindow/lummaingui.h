@@ -1,10 +1,28 @@
 #pragma once
 
 #include "common/mainwindow/maingui.h"
+#include "profiler/glyphs/timedisplaymode.h"
+
+#include <QPointer>
+#include <QProcessEnvironment>
+
+#include <memory>
+
+class LUMNomenclature;
+class LUMPreloads;
+class LUMWorkflow;
+class ProfilerDataSelection;
+class QAction;
+class QActionGroup;
+class QMenu;
+class TimeDisplayModeActions;
 
 // The profiler's main-window controller, built by the profiler tool on the
-// single main window. The profiler never attaches to running processes, and
-// a profile named on the command line is opened instead of offering a run.
+// single main window. It owns the selection every profiler view follows,
+// the session's state machine (one at a time) and the preloads of a
+// profiled run, and switches the window between the phases of a session.
+// The profiler never attaches to running processes, and a profile named on
+// the command line is opened instead of offering a run.
 class LUMMainGUI : public MainGUI
 {
     Q_OBJECT
@@ -14,9 +32,102 @@ public:
     ~LUMMainGUI() override;
 
     bool allowAttachOnStartup() override { return false; }
+    // The profiler's own properties to probe and its own applier of the
+    // profiler's command line; another parser gets the shared applier.
+    FrontendApplicationProperties *createFrontendApplicationProperties() const override;
+    ArgumentApplier *createArgumentApplier(const ArgParser &parser, KIVConfig *config,
+                                           bool nonInteractive, bool resetUnspecified,
+                                           FrontendApplicationProperties *properties) const override;
+
+    // The shell's window, the selection, the profiler's actions, the state
+    // machine and the preloads; every view made here starts in the
+    // configured time display mode.
+    void init() override;
+    // Source files may be edited only while a profile is explored.
+    bool isEditingAllowed() const override { return mExploring; }
+    bool inExplorePhase() const { return mExploring; }
+
+    // Only while a session is shown; null before init.
+    LUMWorkflow *getWorkflow() const { return mWorkflow.get(); }
+    LUMPreloads *getLumPreloads() const { return mPreloads; }
+    ProfilerDataSelection *profilerDataSelection() const { return mProfilerDataSelection; }
+    LUMNomenclature *lumNomenclature() const { return mNomenclature; }
+    // The "Time display mode" action and its menu of units; null before init.
+    QAction *timeDisplayModeAction() const;
+    QMenu *timeDisplayModeMenu() const;
+    // The mode every view shows.
+    TimeDisplayMode::Enum getTimeDisplayMode() const;
+
+    // A new state machine, replacing (and deleting) the previous one, that
+    // starts in exploration when the command line names a profile to open.
+    virtual void initWorkflow();
+    // The window's connections of a new state machine.
+    void connectWorkflow(LUMWorkflow *workflow);
+
+    // The front end's own environment for the programs it starts: the
+    // install's libexec directory last in PATH, and its library directory
+    // out of LD_LIBRARY_PATH, so the job finds the system's tools and
+    // libraries first.
+    QProcessEnvironment getCleanProcessEnvironment() const;
+
+    // Whether numactl starts the job: an MPI argument or the program path
+    // ending in "numactl".
+    static bool launchesThroughNumactl(const QStringList &mpiArguments, const QString &program);
+
+    // The shell's environment of the launch, plus the delayed preloads
+    // when the job starts through numactl.
+    Environment generateLaunchEnvironment() const override;
+
+signals:
+    void explorePhaseStarted();
+    void explorePhaseFinished();
+    void explorePhaseBackgroundProcessingFinished();
+    // The time display mode every view shows.
+    void timeDisplayModeChanged(TimeDisplayMode::Enum mode);
 
 public slots:
+    // Off when DISABLE_AUTO_SESSIONS is set to anything but a false word,
+    // and always in a run without a user.
+    bool autoSessionsEnabled() const override;
+
     // The run dialog is offered only when no profile file was named as the
     // target.
     bool allowRunDialogOnStartup() override;
+    // A start the preloads took over goes on with the count it was asked
+    // for.
+    void continueStartSession(bool fromAutoStartTool);
+    // The profiler samples the processes it started, never their forks.
+    void handleProcessForked(const CompactSet<int> &ranks, const QString &message) override;
+
+protected:
+    // Sampler and MPI wrapper preloaded from the start, or, when numactl
+    // runs the job or is the program, the wrapper handed to the sampler to
+    // load after numactl.
+    void setPreloads() override;
+
+    // The process count of the start being prepared; -1 in Brisk Launch
+    // mode.
+    int mPendingNumProcesses = 0;
+
+private:
+    void initActions();
+
+    LUMNomenclature *mNomenclature = nullptr;
+    ProfilerDataSelection *mProfilerDataSelection = nullptr;
+    std::unique_ptr<LUMWorkflow> mWorkflow;
+    // A child of the controller.
+    LUMPreloads *mPreloads = nullptr;
+    bool mExploring = false;
+
+    QActionGroup *mViewModeGroup = nullptr;
+    QAction *mMainThreadOnlyAction = nullptr;
+    QAction *mThreadsViewAction = nullptr;
+    QAction *mOpenMPViewAction = nullptr;
+    QAction *mProgramDetailsAction = nullptr;
+    QAction *mMpiCallMetricsAction = nullptr;
+    QAction *mThreadAffinityAdvisorAction = nullptr;
+    QAction *mRegionsViewEnabledAction = nullptr;
+    QAction *mMpiCommMatrixAction = nullptr;
+    // A child of the controller.
+    TimeDisplayModeActions *mTimeDisplayModeAction = nullptr;
 };

@@ -65,3 +65,11 @@ void ProfilerDataSelection::resetRegionColours()
     if (mRegionsPolicy)
         mRegionsPolicy->resetColoursAndOrdering();
 }
+
+void ProfilerDataSelection::setRegionsFocusedTimeGlyphModeEnabled(bool enabled)
+{
+    if (enabled == mRegionsFocused)
+        return;
+    mRegionsFocused = enabled;
+    emit regionsFocusedTimeGlyphModeChanged(enabled);
+}

@@ -45,12 +45,18 @@ public:
 
     const SourceLinesCache &sourceLinesCache() const { return mSourceLinesCache; }
 
+    // Whether the time glyphs show only the regions' time.
+    bool isRegionsFocusedTimeGlyphModeEnabled() const { return mRegionsFocused; }
+
 public slots:
     // Keeps a copy of the cache when it was read for the current profile
     // (or for no profile while there is none); ignores any other.
     void setSourceLinesCache(const SourceLinesCache &cache, const ProfilerData *source) override;
     // The policy colours its regions afresh, the most time first.
     void resetRegionColours();
+    // Announces a change only, so a toggle that follows the announcement
+    // does not come back.
+    void setRegionsFocusedTimeGlyphModeEnabled(bool enabled);
 
 signals:
     // A new profile was made current.
@@ -60,6 +66,7 @@ signals:
     // A new or refilled regions table; null while there is none.
     void regionsDataChanged(RegionsModelRootItem *regions);
     void glyphColoursChanged();
+    void regionsFocusedTimeGlyphModeChanged(bool enabled);
     // The comparison's alignment for the stack views: the data, the
     // visible display time range and the glyph, gap and per-millisecond
     // scaling factors.
@@ -71,4 +78,5 @@ private:
     QPointer<ProfilerData> mCurrentProfile;
     std::unique_ptr<RegionsCategorisationPolicy> mRegionsPolicy;
     SourceLinesCache mSourceLinesCache;
+    bool mRegionsFocused = false;
 };

@@ -58,6 +58,7 @@ private slots:
     void sourceLinesOnlyFromCurrentProfile();
     void destroyedProfileCountsAsNone();
     void destructionDropsTable();
+    void regionsFocusedModeAnnouncesChangesOnly();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
@@ -232,6 +233,24 @@ void tst_ProfilerDataSelection::destructionDropsTable()
     selection.reset();
     QCOMPARE(regions.count(), 1);
     QVERIFY(lastRegions(regions) == nullptr);
+}
+
+void tst_ProfilerDataSelection::regionsFocusedModeAnnouncesChangesOnly()
+{
+    ProfilerDataSelection selection;
+    QSignalSpy changed(&selection, &ProfilerDataSelection::regionsFocusedTimeGlyphModeChanged);
+    QVERIFY(!selection.isRegionsFocusedTimeGlyphModeEnabled());
+
+    selection.setRegionsFocusedTimeGlyphModeEnabled(false);
+    QCOMPARE(changed.count(), 0);
+    selection.setRegionsFocusedTimeGlyphModeEnabled(true);
+    selection.setRegionsFocusedTimeGlyphModeEnabled(true);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), true);
+    QVERIFY(selection.isRegionsFocusedTimeGlyphModeEnabled());
+    selection.setRegionsFocusedTimeGlyphModeEnabled(false);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(1).at(0).toBool(), false);
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)
