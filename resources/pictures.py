@@ -320,6 +320,90 @@ def close(size):
     return c
 
 
+def clock(size):
+    c = Canvas(size)
+    s = size / 22
+    c.disc(11 * s, 11 * s, 9.5 * s, DARK)
+    c.disc(11 * s, 11 * s, 8 * s, PAPER)
+    c.line(11 * s, 11 * s, 11 * s, 5 * s, 1.6 * s, DARK)
+    c.line(11 * s, 11 * s, 15.5 * s, 13 * s, 1.6 * s, BLUE)
+    c.disc(11 * s, 11 * s, 1.3 * s, DARK)
+    return c
+
+
+def main_thread(size):
+    c = Canvas(size)
+    s = size / 22
+    arrow(c, 2 * s, 11 * s, 20 * s, 11 * s, 2.6 * s, BLUE)
+    return c
+
+
+def threads(size):
+    c = Canvas(size)
+    s = size / 22
+    for y in (5, 11, 17):
+        arrow(c, 2 * s, y * s, 20 * s, y * s, 1.8 * s, BLUE)
+    return c
+
+
+def openmp(size):
+    c = Canvas(size)
+    s = size / 22
+    c.line(2 * s, 11 * s, 8 * s, 11 * s, 2 * s, BLUE)
+    for y in (4, 11, 18):
+        arrow(c, 8 * s, 11 * s, 20 * s, y * s, 1.6 * s, GREEN)
+    return c
+
+
+def info(size):
+    c = Canvas(size)
+    s = size / 22
+    c.disc(11 * s, 11 * s, 10 * s, BLUE)
+    c.disc(11 * s, 6 * s, 1.6 * s, WHITE)
+    c.rect(9.6 * s, 9 * s, 12.4 * s, 17.5 * s, WHITE)
+    return c
+
+
+def call_stats(size):
+    c = Canvas(size)
+    s = size / 22
+    c.rect(2 * s, 19 * s, 20 * s, 20.5 * s, DARK)
+    for x, h, colour in ((3.5, 8, BLUE), (9, 14, GOLD), (14.5, 5, RED)):
+        c.rect(x * s, (19 - h) * s, (x + 4) * s, 19 * s, colour)
+    return c
+
+
+def affinity_success(size):
+    c = Canvas(size)
+    s = size / 22
+    c.disc(11 * s, 11 * s, 10 * s, GREEN)
+    c.line(6 * s, 11.5 * s, 9.5 * s, 15 * s, 2.2 * s, WHITE)
+    c.line(9.5 * s, 15 * s, 16 * s, 7 * s, 2.2 * s, WHITE)
+    return c
+
+
+def volume(colour):
+    def draw(size):
+        c = Canvas(size)
+        s = size / 22
+        for k in range(4):
+            x = (2 + 5 * k) * s
+            c.rect(x, (17 - 4 * k) * s, x + 3.5 * s, 20 * s, colour)
+        return c
+    return draw
+
+
+def comms_matrix(size):
+    c = Canvas(size)
+    s = size / 22
+    shades = (PAPER, (0xC8, 0xDA, 0xEE), BLUE, DARK)
+    for i in range(4):
+        for j in range(4):
+            x, y = (2 + 4.6 * i) * s, (2 + 4.6 * j) * s
+            c.rect(x, y, x + 4 * s, y + 4 * s, shades[(i + 2 * j) % 4] if i != j else GOLD)
+    return c
+
+
 PICTURES = [
     ('kiv/export-32.png', export, 32),
     ('kiv/export.png', export, 22),
@@ -335,6 +419,16 @@ PICTURES = [
     ('cpc/creategroups.png', create_groups, 22),
     ('cpc/setranks.png', set_ranks, 22),
     ('ranks/ranks.png', ranks, 48),
+    ('lum/clock.png', clock, 22),
+    ('lum/exec.png', main_thread, 22),
+    ('lum/thread.png', threads, 22),
+    ('lum/openmp.png', openmp, 22),
+    ('lum/info.png', info, 22),
+    ('lum/call_stats.png', call_stats, 22),
+    ('lum/taa_success.png', affinity_success, 22),
+    ('lum/volume_green.png', volume(GREEN), 22),
+    ('lum/volume_red.png', volume(RED), 22),
+    ('lum/comms_matrix.png', comms_matrix, 22),
 ]
 
 
