@@ -30,22 +30,6 @@
 #include <QDir>
 #include <QMenuBar>
 
-namespace {
-
-// The profiler's answers are understood by one plug-in for the process,
-// whichever controllers come and go.
-void registerProfilerAnswers()
-{
-    static LUMResponseFactoryPlugin *const plugin = [] {
-        auto *made = new LUMResponseFactoryPlugin;
-        ResponseFactory::getFactory()->registerPlugin(made);
-        return made;
-    }();
-    Q_UNUSED(plugin)
-}
-
-} // namespace
-
 LUMPreloads *KIVMainGUI::getLumPreloads() const
 {
     return mLumPreloads;
@@ -74,7 +58,7 @@ void KIVMainGUI::initProfilerInDebugger()
     // After every direct receiver of the start-up's end has run.
     connect(this, &MainGUI::sessionStartupComplete, this, &KIVMainGUI::startSampler,
             Qt::QueuedConnection);
-    registerProfilerAnswers();
+    LUMResponseFactoryPlugin::registerOnce();
 }
 
 void KIVMainGUI::startSession(int numProcesses, bool fromAutoStartTool)

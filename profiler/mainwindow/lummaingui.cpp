@@ -24,22 +24,6 @@
 #include <QIcon>
 #include <QMenu>
 
-namespace {
-
-// The profiler's answers are understood by one plug-in for the process,
-// whichever controllers come and go.
-void registerProfilerAnswers()
-{
-    static LUMResponseFactoryPlugin *const plugin = [] {
-        auto *made = new LUMResponseFactoryPlugin;
-        ResponseFactory::getFactory()->registerPlugin(made);
-        return made;
-    }();
-    Q_UNUSED(plugin)
-}
-
-} // namespace
-
 LUMMainGUI::LUMMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
     : MainGUI(window, parser, parent)
 {
@@ -86,7 +70,7 @@ void LUMMainGUI::init()
 
     initActions();
     initFindInFilesDialog();
-    registerProfilerAnswers();
+    LUMResponseFactoryPlugin::registerOnce();
 
     // The current process does not follow stops.
     setAutoSwitchEnabled(false);

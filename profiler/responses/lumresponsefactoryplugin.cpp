@@ -1,6 +1,7 @@
 #include "profiler/responses/lumresponsefactoryplugin.h"
 
 #include "common/protocol/response.h"
+#include "common/protocol/responsefactory.h"
 #include "profiler/affinity/threadaffinityresponse.h"
 #include "profiler/responses/endofrunresponses.h"
 #include "profiler/responses/histogramblockresponse.h"
@@ -105,4 +106,14 @@ Response *LUMResponseFactoryPlugin::createResponse(const QString &responseName) 
 bool LUMResponseFactoryPlugin::handlesResponseNamespace(const QString &responseNamespace) const
 {
     return responseNamespace == QLatin1String("lum");
+}
+
+void LUMResponseFactoryPlugin::registerOnce()
+{
+    static LUMResponseFactoryPlugin *const plugin = [] {
+        auto *made = new LUMResponseFactoryPlugin;
+        ResponseFactory::getFactory()->registerPlugin(made);
+        return made;
+    }();
+    Q_UNUSED(plugin)
 }

@@ -9,6 +9,10 @@ class LUMResponseFactoryPlugin : public ResponseFactoryPlugin
 public:
     LUMResponseFactoryPlugin() = default;
 
+    // Gives the response factory one plug-in for the process, whichever
+    // windows and readers come and go; later calls do nothing.
+    static void registerOnce();
+
     // A new, empty answer of the class with that element name; null for a
     // name no profiler answer class carries.
     Response *createResponse(const QString &responseName) const override;

@@ -148,8 +148,7 @@ void registerAnswers()
 {
     static const bool registered = [] {
         registerDebuggerResponses();
-        static LUMResponseFactoryPlugin plugin;
-        ResponseFactory::getFactory()->registerPlugin(&plugin);
+        LUMResponseFactoryPlugin::registerOnce();
         return true;
     }();
     Q_UNUSED(registered)

@@ -182,8 +182,7 @@ private slots:
 
 void TestLUMWorkflow::initTestCase()
 {
-    static LUMResponseFactoryPlugin plugin;
-    ResponseFactory::getFactory()->registerPlugin(&plugin);
+    LUMResponseFactoryPlugin::registerOnce();
     qRegisterMetaType<ProfilerSystem *>();
     qRegisterMetaType<ProfilerData *>();
     QVERIFY(installPortal());

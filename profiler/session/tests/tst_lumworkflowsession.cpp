@@ -34,8 +34,7 @@ private slots:
 
 void TestLUMWorkflowSession::initTestCase()
 {
-    static LUMResponseFactoryPlugin plugin;
-    ResponseFactory::getFactory()->registerPlugin(&plugin);
+    LUMResponseFactoryPlugin::registerOnce();
     QVERIFY(installPortal());
 }
 

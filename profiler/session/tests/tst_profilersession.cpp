@@ -169,8 +169,7 @@ private:
 
 void TestProfilerSession::initTestCase()
 {
-    static LUMResponseFactoryPlugin plugin;
-    ResponseFactory::getFactory()->registerPlugin(&plugin);
+    LUMResponseFactoryPlugin::registerOnce();
     QVERIFY(mDir.isValid());
     mConfig = std::make_unique<KIVConfig>(mDir.filePath(QStringLiteral("system")),
                                           mDir.filePath(QStringLiteral("user")));

@@ -265,8 +265,7 @@ private:
 
 void TestProfilerSystemGather::initTestCase()
 {
-    static LUMResponseFactoryPlugin plugin;
-    ResponseFactory::getFactory()->registerPlugin(&plugin);
+    LUMResponseFactoryPlugin::registerOnce();
     QVERIFY(mConfigDir.isValid());
     mConfig = std::make_unique<KIVConfig>(mConfigDir.filePath(QStringLiteral("system")),
                                           mConfigDir.filePath(QStringLiteral("user")));

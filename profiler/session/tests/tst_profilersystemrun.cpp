@@ -335,8 +335,7 @@ private:
 
 void TestProfilerSystemRun::initTestCase()
 {
-    static LUMResponseFactoryPlugin plugin;
-    ResponseFactory::getFactory()->registerPlugin(&plugin);
+    LUMResponseFactoryPlugin::registerOnce();
     QVERIFY(mConfigDir.isValid());
     mConfig = std::make_unique<KIVConfig>(mConfigDir.filePath(QStringLiteral("system")),
                                           mConfigDir.filePath(QStringLiteral("user")));
