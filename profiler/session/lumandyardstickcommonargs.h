@@ -70,7 +70,7 @@ public:
     // itself; the run ends without a window.
     bool hasPerfMetricsHelpRequest() const { return mHelpRequest; }
     // What was printed was a problem (an unknown or missing target host, a
-    // specification the selector refused), not help asked for: the run ends
+    // text the selector refused), not help asked for: the run ends
     // with status 1.
     bool hasPerfMetricsFailure() const { return mHelpFailure; }
     static QString baselineArg() { return kBaseline; }

@@ -72,7 +72,7 @@ bool LUMWorkflow::applyConfigurableCpuMetrics()
     const LUMConfig *profiler = config ? config->getLUMConfig() : nullptr;
     const QString cpuId = profiler ? profiler->getTargetHostCpuId() : QString();
     const QString probeFile = profiler ? profiler->getTargetHostProbeFile() : QString();
-    const QString specification = profiler ? profiler->getPerfMetricsString() : QString();
+    const QString metricsText = profiler ? profiler->getPerfMetricsString() : QString();
 
     Portal *portal = Portal::getInstance();
     const Maybe<PmuProbeResult> probes
@@ -92,24 +92,24 @@ bool LUMWorkflow::applyConfigurableCpuMetrics()
             QStringLiteral("Error in target host cpuid specification string: %1").arg(cpuId),
             selector.errorMessage());
 
-    if (!specification.isEmpty()) {
+    if (!metricsText.isEmpty()) {
         QString contents;
         QString error;
-        const int answer = portal->readTextFile(specification, contents, &error);
+        const int answer = portal->readTextFile(metricsText, contents, &error);
         bool parsed = false;
         if (answer == FileRead) {
-            parsed = selector.setMetrics(contents, specification);
+            parsed = selector.setMetrics(contents, metricsText);
         } else if (answer == FileUnreadable) {
-            return fail(QStringLiteral("Unable to open file '%1' : %2").arg(specification, error),
+            return fail(QStringLiteral("Unable to open file '%1' : %2").arg(metricsText, error),
                         QString());
         } else {
-            // No such file: the specification is the expression itself.
-            parsed = selector.setMetrics(specification, QString());
+            // No such file: the text is the expression itself.
+            parsed = selector.setMetrics(metricsText, QString());
         }
         if (!parsed)
             return fail(QStringLiteral("Error in CPU metrics specification string (target cpuid "
                                        "= %1): %2")
-                            .arg(cpuId, specification),
+                            .arg(cpuId, metricsText),
                         selector.errorMessage());
     }
 

@@ -531,7 +531,7 @@ int strixMain(int argc, char **argv)
         return 0;
     }
     if (parser->isArgumentSpecificHelp()) {
-        // A target host or CPU metric specification that could not be used
+        // A target host or a CPU metrics text that could not be used
         // was printed like help, but the run failed.
         const auto *profilerParser = qobject_cast<const LUMArgParser *>(parser);
         return profilerParser && profilerParser->hasPerfMetricsFailure() ? 1 : 0;

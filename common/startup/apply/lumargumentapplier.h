@@ -19,7 +19,7 @@ public:
 // sampling window, GPU analyses, ranks, SPE, environment capture, compiler
 // remarks) are written even when absent, so a run never inherits the
 // previous run's choice; the metrics named are added to the stored lists;
-// the target host, the CPU metric specification, the matrix type and the
+// the target host, the CPU metrics text, the matrix type and the
 // build directories keep the stored value unless given. No step can fail:
 // the parser checked every value.
 class LUMArgumentApplier : public InteractiveToolArgumentApplier

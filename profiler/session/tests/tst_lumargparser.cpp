@@ -332,7 +332,7 @@ void TestLUMArgParser::commandLine_data()
     QTest::newRow("empty target host")
         << QStringList {"--target-host="} << "--target-host is missing a required value"
         << QStringList();
-    QTest::newRow("empty metric specification")
+    QTest::newRow("empty CPU metrics text")
         << QStringList {"--perf-metrics="} << "--perf-metrics is missing a required value"
         << QStringList();
     QTest::newRow("target host on a profile")
@@ -528,14 +528,14 @@ void TestLUMArgParser::targetHosts()
         QCOMPARE(errorText, QString());
 }
 
-// A specification named by a directory cannot be read as a file; one that
+// A CPU metrics file named by a directory cannot be read as a file; one that
 // names nothing is read as the expression itself.
 void TestLUMArgParser::cpuMetricFileErrors()
 {
     ZorvaneGlobalsFixture fixture;
     QVERIFY(fixture.isValid());
     InstalledPortal portal(fixture.installPath(), fixture.localConfigDir(), fixture.scratchPath());
-    QFile unreadable(fixture.scratchPath() + QLatin1String("/spec.txt"));
+    QFile unreadable(fixture.scratchPath() + QLatin1String("/metrics.txt"));
     QVERIFY(unreadable.open(QIODevice::WriteOnly));
     unreadable.write("CYCLES\n");
     unreadable.close();

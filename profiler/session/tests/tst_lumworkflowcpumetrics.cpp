@@ -1,7 +1,7 @@
 // The user's CPU metrics of a run: the probe files of the target hosts in a
-// temporary installation listed by the portal, the specification read by
+// temporary installation listed by the portal, the CPU metrics text read by
 // the real selector, the conflicts with the legacy perf and PAPI metrics
-// and the messages of a specification that cannot be used.
+// and the messages of a CPU metrics text that cannot be used.
 #include "workflowfixture.h"
 
 #include <QDir>
@@ -124,10 +124,10 @@ private slots:
     void probesOfTheTargetHosts();
     void legacyPapiMetricsWin_data();
     void legacyPapiMetricsWin();
-    void specificationFromAFile();
-    void directoryOfTheSpecificationsName();
-    void specificationErrors_data();
-    void specificationErrors();
+    void metricsFromAFile();
+    void directoryOfTheMetricsFileName();
+    void metricsTextErrors_data();
+    void metricsTextErrors();
     void switchedOff();
 };
 
@@ -145,7 +145,7 @@ void TestLUMWorkflowCpuMetrics::probesOfTheTargetHosts_data()
 {
     QTest::addColumn<int>("hosts");
     QTest::addColumn<QString>("probeFile");
-    QTest::addColumn<QString>("specification");
+    QTest::addColumn<QString>("metricsText");
     QTest::addColumn<QString>("added");
     QTest::newRow("no probe files") << 0 << QString() << "cycles"
                                     << "com.tavrel.strix.metrics.perf_event.cycles.rate";
@@ -159,7 +159,7 @@ void TestLUMWorkflowCpuMetrics::probesOfTheTargetHosts()
 {
     QFETCH(int, hosts);
     QFETCH(QString, probeFile);
-    QFETCH(QString, specification);
+    QFETCH(QString, metricsText);
     QFETCH(QString, added);
     Start start;
     for (int host = 1; host <= hosts; ++host)
@@ -168,7 +168,7 @@ void TestLUMWorkflowCpuMetrics::probesOfTheTargetHosts()
     start.config.lum().setTargetHostCpuId(QStringLiteral("nothing"));
     if (!probeFile.isEmpty())
         start.config.lum().setTargetHostProbeFile(start.probePath(probeFile));
-    start.config.lum().setPerfMetricsString(specification);
+    start.config.lum().setPerfMetricsString(metricsText);
     QSignalSpy aborted(start.workflow.get(), &LUMWorkflow::startupAborted);
     QSignalSpy entered(start.workflow.get(), &LUMWorkflow::enteredStartupPhase);
 
@@ -183,8 +183,8 @@ void TestLUMWorkflowCpuMetrics::probesOfTheTargetHosts()
     QVERIFY(enabled(result, core));
     const LUMWorkflow::CpuMetricsSummary summary = start.workflow->cpuMetricsSummary();
     QVERIFY(!summary.fromFile);
-    QCOMPARE(summary.rawInput, specification);
-    QCOMPARE(summary.friendlyString, specification);
+    QCOMPARE(summary.rawInput, metricsText);
+    QCOMPARE(summary.friendlyString, metricsText);
     QVERIFY(!summary.fullySpecified.isEmpty());
 }
 
@@ -218,7 +218,7 @@ void TestLUMWorkflowCpuMetrics::legacyPapiMetricsWin()
     }
 }
 
-void TestLUMWorkflowCpuMetrics::specificationFromAFile()
+void TestLUMWorkflowCpuMetrics::metricsFromAFile()
 {
     Start start;
     const QString file = start.config.dir.filePath(QStringLiteral("events.txt"));
@@ -237,7 +237,7 @@ void TestLUMWorkflowCpuMetrics::specificationFromAFile()
     QCOMPARE(summary.friendlyString, QStringLiteral("cycles"));
 }
 
-void TestLUMWorkflowCpuMetrics::directoryOfTheSpecificationsName()
+void TestLUMWorkflowCpuMetrics::directoryOfTheMetricsFileName()
 {
     Start start(false);
     const QString directory = start.config.dir.filePath(QStringLiteral("cycles"));
@@ -261,9 +261,9 @@ void TestLUMWorkflowCpuMetrics::directoryOfTheSpecificationsName()
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
 }
 
-void TestLUMWorkflowCpuMetrics::specificationErrors_data()
+void TestLUMWorkflowCpuMetrics::metricsTextErrors_data()
 {
-    QTest::addColumn<QByteArray>("specification");
+    QTest::addColumn<QByteArray>("metricsText");
     QTest::addColumn<bool>("inAFile");
     QTest::addColumn<QString>("text");
     QTest::newRow("misspelt event")
@@ -277,18 +277,18 @@ void TestLUMWorkflowCpuMetrics::specificationErrors_data()
                                     "nothing): [target='";
 }
 
-void TestLUMWorkflowCpuMetrics::specificationErrors()
+void TestLUMWorkflowCpuMetrics::metricsTextErrors()
 {
-    QFETCH(QByteArray, specification);
+    QFETCH(QByteArray, metricsText);
     QFETCH(bool, inAFile);
     QFETCH(QString, text);
     Start start;
-    QString setting = QString::fromLatin1(specification);
+    QString setting = QString::fromLatin1(metricsText);
     if (inAFile) {
-        setting = start.config.dir.filePath(QStringLiteral("spec.bin"));
+        setting = start.config.dir.filePath(QStringLiteral("metrics.bin"));
         QFile out(setting);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(specification);
+        out.write(metricsText);
         text = text.arg(setting);
     }
     start.config.lum().setTargetHostCpuId(QStringLiteral("nothing"));
