@@ -57,21 +57,17 @@ int main(int argc, char **argv)
     };
     const double peerSeconds = peer('s', 1000);
 
-    const double automatic = fastestMs(rounds, [&] {
-        long total = 0;
-        for (double d : durations)
-            total += formatTimeForDisplayMode(1, 2, d).size();
-        sink = total;
-    });
-    report("durations, automatic unit", automatic, peerSeconds, 300.0 * n / 1e6);
-
-    const double seconds = fastestMs(rounds, [&] {
-        long total = 0;
-        for (double d : durations)
-            total += formatTimeForDisplayMode(6, 2, d).size();
-        sink = total;
-    });
-    report("durations, seconds", seconds, peerSeconds, 300.0 * n / 1e6);
+    // Every duration in one display mode, 2 decimals.
+    const auto durationsIn = [&](int mode) {
+        return fastestMs(rounds, [&] {
+            long total = 0;
+            for (double d : durations)
+                total += formatTimeForDisplayMode(mode, 2, d).size();
+            sink = total;
+        });
+    };
+    report("durations, automatic unit", durationsIn(1), peerSeconds, 300.0 * n / 1e6);
+    report("durations, seconds", durationsIn(6), peerSeconds, 300.0 * n / 1e6);
 
     const double shares = fastestMs(rounds, [&] {
         long total = 0;
