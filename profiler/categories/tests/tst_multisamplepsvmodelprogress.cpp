@@ -342,11 +342,12 @@ void tst_MultiSamplePSVModelProgress::cancelReachesAWorkerBuild()
             added.fetchAndAddRelaxed(1);
         }
     });
-    QSignalSpy done(worker, &QThread::finished);
     worker->start();
     QTRY_VERIFY(objects.addSamplesProgress()->isRunning());
     progress->cancel();
-    QVERIFY(done.wait(10000));
+    // The worker reads the flag itself: waiting on the thread, not on its
+    // finished signal, which queues behind every report it has sent.
+    QVERIFY(worker->wait(10000));
     QVERIFY(added.loadRelaxed() < 1000000000);
     QTRY_VERIFY(objects.restructureProgress()->isCancelled());
     QVERIFY(objects.addSamplesProgress()->isCancelled());
