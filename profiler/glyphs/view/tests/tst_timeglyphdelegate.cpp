@@ -677,9 +677,7 @@ void tst_TimeGlyphDelegate::textSwitchedOffForCi()
 void tst_TimeGlyphDelegate::comparingAtHalfScale()
 {
     const auto delegate = bareDelegate();
-    LumDiffData diff;
-    diff.setProfile(LumDiffProfile::Current, 4, 10);
-    diff.setProfile(LumDiffProfile::Baseline, 8, 10);
+    LumDiffData diff(4, 8, 40, 80);
     delegate->setLumDiffData(&diff);
     delegate->setVisibleRange(TimeGlyphDelegate::StackView, 0, 80);
     delegate->setLumDiffScalingFactors(0.5, 1.0, 1.0 / 80);
@@ -698,10 +696,8 @@ void tst_TimeGlyphDelegate::comparingAtHalfScale()
 void tst_TimeGlyphDelegate::alignmentColumnShowsOnlyTheMarker()
 {
     const auto delegate = bareDelegate();
-    LumDiffData diff;
-    diff.setProfile(LumDiffProfile::Current, 4, 10);
-    diff.setProfile(LumDiffProfile::Baseline, 4, 10);
-    diff.setAlignmentPoints({LumDiffData::AlignmentPointPtr::create(2, 2)});
+    LumDiffData diff(4, 4, 40, 40);
+    diff.addAlignmentPointWithoutTransaction(LumDiffData::AlignmentPointPtr::create(2, 2));
     delegate->setLumDiffData(&diff);
     delegate->setVisibleRange(TimeGlyphDelegate::StackView, 0, 40);
 
@@ -712,9 +708,12 @@ void tst_TimeGlyphDelegate::alignmentColumnShowsOnlyTheMarker()
     QVERIFY(onlyColours(image, QRect(0, 0, 2, 10), {compute.rgb()}));
     QVERIFY(onlyColours(image, QRect(3, 0, 1, 10), {compute.rgb()}));
 
-    // The baseline's point is elsewhere.
+    // The baseline's point is elsewhere; it waits 20 ms there, which this
+    // column-by-column check leaves out.
     delegate->setLumDiffProfile(LumDiffProfile::Baseline);
-    diff.setAlignmentPoints({LumDiffData::AlignmentPointPtr::create(2, 0)});
+    delegate->setLumDiffDrawGaps(false);
+    diff.removeAlignmentPointWithoutTransaction(2, 2);
+    diff.addAlignmentPointWithoutTransaction(LumDiffData::AlignmentPointPtr::create(2, 0));
     const QImage baseline = paintValue(
         *delegate, QVariant::fromValue(cpuGlyph({{10, 10}, {10, 10}, {10, 10}, {10, 10}})),
         QSize(4, 10));
@@ -725,14 +724,11 @@ void tst_TimeGlyphDelegate::alignmentColumnShowsOnlyTheMarker()
 void tst_TimeGlyphDelegate::gapBeforeAlignmentPoint()
 {
     // 20 samples in 20 of the 40 columns; the current profile waits 20 ms
-    // at sample 10, which takes the other 20 columns.
+    // at sample 10 (10 ms against the baseline's 30), which takes the other
+    // 20 columns.
     const auto delegate = bareDelegate();
-    LumDiffData diff;
-    diff.setProfile(LumDiffProfile::Current, 20, 1);
-    diff.setProfile(LumDiffProfile::Baseline, 20, 2);
-    const auto point = LumDiffData::AlignmentPointPtr::create(10, 10);
-    point->setGap(LumDiffProfile::Current, 20);
-    diff.setAlignmentPoints({point});
+    LumDiffData diff(20, 20, 20, 60);
+    diff.addAlignmentPointWithoutTransaction(LumDiffData::AlignmentPointPtr::create(10, 10));
     delegate->setLumDiffData(&diff);
     delegate->setVisibleRange(TimeGlyphDelegate::StackView, 0, 40);
     delegate->setLumDiffScalingFactors(1.0, 0.5, 1.0 / 40);
@@ -759,10 +755,8 @@ void tst_TimeGlyphDelegate::gapBeforeAlignmentPoint()
 void tst_TimeGlyphDelegate::destroyedComparisonCountsAsNone()
 {
     const auto delegate = bareDelegate();
-    auto diff = std::make_unique<LumDiffData>();
-    diff->setProfile(LumDiffProfile::Current, 4, 10);
-    diff->setProfile(LumDiffProfile::Baseline, 8, 10);
-    diff->setAlignmentPoints({LumDiffData::AlignmentPointPtr::create(1, 1)});
+    auto diff = std::make_unique<LumDiffData>(4, 8, 40, 80);
+    diff->addAlignmentPointWithoutTransaction(LumDiffData::AlignmentPointPtr::create(1, 1));
     delegate->setLumDiffData(diff.get());
     delegate->setLumDiffScalingFactors(0.5, 1.0, 1.0);
     delegate->setVisibleRange(TimeGlyphDelegate::MetricView, 0, 39);
@@ -800,15 +794,13 @@ struct CoordinateFixture
         : delegate(nullptr)
     {
         delegate.setShowText(false);
-        diff.setProfile(LumDiffProfile::Current, 200, 10);
-        diff.setProfile(LumDiffProfile::Baseline, 200, 10);
         delegate.setLumDiffData(&diff);
         delegate.setLumDiffDrawGaps(gaps);
         // The metric view shows samples 50 to 99.
         delegate.setVisibleRange(location, 500, 999);
     }
 
-    LumDiffData diff;
+    LumDiffData diff {200, 200, 2000, 2000};
     TimeGlyphDelegate delegate;
     const QRect cell {0, 0, 104, 10};
 };
@@ -1029,12 +1021,9 @@ void tst_TimeGlyphDelegate::blockToolTip()
 void tst_TimeGlyphDelegate::narrowCellsAndHugeZoom()
 {
     TimeGlyphDelegate delegate(nullptr);
-    LumDiffData diff;
-    diff.setProfile(LumDiffProfile::Current, 50, 10);
-    diff.setProfile(LumDiffProfile::Baseline, 60, 10);
-    const auto point = LumDiffData::AlignmentPointPtr::create(20, 25);
-    point->setGap(LumDiffProfile::Current, 50);
-    diff.setAlignmentPoints({point});
+    // At (20, 25) the current profile waits 50 ms.
+    LumDiffData diff(50, 60, 500, 600);
+    diff.addAlignmentPointWithoutTransaction(LumDiffData::AlignmentPointPtr::create(20, 25));
     delegate.setVerticalZoom(true, 1000);
     delegate.setRelativeSampleCursorTimeMs(100);
     const QVariant glyph = QVariant::fromValue(cpuGlyph(QVector<SampleHits>(50, {7, 10})));
