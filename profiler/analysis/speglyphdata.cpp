@@ -1,0 +1,7 @@
+#include "profiler/analysis/speglyphdata.h"
+
+void registerSPEGlyphDataType()
+{
+    static const int type = qRegisterMetaType<SPEGlyphData>("SPEGlyphData");
+    Q_UNUSED(type)
+}
