@@ -254,12 +254,15 @@ void SPETreeView::selectionChanged(const QItemSelection &selected,
 
 void SPETreeView::mousePressEvent(QMouseEvent *event)
 {
+    // A click on the row that was chosen already jumps again; a click on
+    // another row jumps once, through the selection change.
+    QItemSelectionModel *selection = selectionModel();
+    const QModelIndex before = selection ? selection->currentIndex() : QModelIndex();
+    const bool wasChosen = before.isValid() && selection->isRowSelected(before.row(), before.parent());
     QTreeView::mousePressEvent(event);
     const QModelIndex index = indexAt(event->pos());
-    // A click on the row that is current already jumps again.
-    if (index.isValid() && selectionModel()
-        && index.row() == selectionModel()->currentIndex().row()
-        && index.parent() == selectionModel()->currentIndex().parent())
+    if (wasChosen && index.isValid() && index.row() == before.row()
+        && index.parent() == before.parent())
         itemSelected(mProxy->mapToSource(index));
 }
 
