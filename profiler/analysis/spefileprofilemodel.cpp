@@ -3,6 +3,8 @@
 #include "profiler/analysis/specolourallocator.h"
 #include "profiler/responses/positionmetrictable.h"
 
+#include <unordered_map>
+
 SPEFileProfileModel::SPEFileProfileModel(QObject *)
     : QAbstractListModel(nullptr)
 {
@@ -19,22 +21,32 @@ SPEFileProfileModel::SPEFileProfileModel(QObject *, const QString &filePath,
     registerSPEGlyphDataType();
     const SampleValue maxHits = table.maxSampleValue();
     const QString displayName = table.displayName();
-    const QSet<Position> positions = table.positions();
-    for (const Position &p : positions) {
+    // Positions share their interned file names: each name is compared
+    // once and then known by the address of its text, which the table
+    // keeps alive while this walks it.
+    std::unordered_map<const QChar *, bool> known;
+    table.forEachEntry([&](const Position &p, const PositionMetricTable::Data &data) {
         // Row 0 stands for no line.
-        if (p.line <= 0 || !PathString::fileNamesEqual(p.file, filePath))
-            continue;
+        if (p.line <= 0)
+            return;
+        const QString &file = p.file.toString();
+        auto match = known.find(file.constData());
+        if (match == known.end())
+            match = known.emplace(file.constData(), PathString::fileNamesEqual(file, filePath))
+                        .first;
+        if (!match->second)
+            return;
         mMaxLine = std::max(mMaxLine, p.line);
-        const SampleValue mean = table.metricFor(p).mean();
+        const SampleValue mean = data.mean();
         auto entry = mLines.find(p.line);
         if (entry == mLines.end()) {
             mLines.insert(p.line, SPEGlyphData {mean, maxHits, displayName});
         } else {
-            // Every position of the line counts, whatever order the set
+            // Every position of the line counts, whatever order the table
             // gives them in.
             entry->hits += mean;
         }
-    }
+    });
     updateColours(config);
 }
 

@@ -100,17 +100,17 @@ SPEModelRootItem::SPEModelRootItem(int tableIndex, const PositionMetricTable &ta
     , mDisplay(display)
 {
     mRoot = this;
-    const QSet<Position> positions = table.positions();
     if (display != Tree) {
-        for (const Position &p : positions)
-            addChild(p, table.metricFor(p).mean(), table.libraryFor(p));
+        table.forEachEntry([this](const Position &p, const PositionMetricTable::Data &entry) {
+            addChild(p, entry.mean(), entry.library);
+        });
         return;
     }
     // The row made for each function and file, keyed by plain text.
     QHash<QString, QHash<QString, SPEModelItem *>> rows;
-    for (const Position &p : positions) {
-        const SampleValue mean = table.metricFor(p).mean();
-        const QString library = table.libraryFor(p);
+    table.forEachEntry([&](const Position &p, const PositionMetricTable::Data &entry) {
+        const SampleValue mean = entry.mean();
+        const QString &library = entry.library;
         SPEModelItem *&g = rows[p.function][p.file.toString()];
         if (!g) {
             g = addChild(p, mean, library);
@@ -124,6 +124,6 @@ SPEModelRootItem::SPEModelRootItem(int tableIndex, const PositionMetricTable &ta
             g->addChild(first, firstHits, firstLibrary);
             g->addChild(p, mean, library);
         }
-    }
+    });
     refreshSumChildrenHits();
 }

@@ -51,7 +51,10 @@ void SPESortFilterProxyModel::setSourceModel(QAbstractItemModel *model)
 
 void SPESortFilterProxyModel::dropKeys()
 {
-    mKeys.clear();
+    mRanks.clear();
+    mLastParent = nullptr;
+    mLastColumn = -1;
+    mLastRanks = nullptr;
 }
 
 void SPESortFilterProxyModel::sort(int column, Qt::SortOrder order)
@@ -75,19 +78,48 @@ QString SPESortFilterProxyModel::collatedText(const SPEModelItem &item, int colu
     }
 }
 
+const std::vector<int> &SPESortFilterProxyModel::ranksOf(const SPEModelItem *parent,
+                                                         int column) const
+{
+    if (parent == mLastParent && column == mLastColumn && mLastRanks)
+        return *mLastRanks;
+    std::vector<int> &ranks = mRanks[column][parent];
+    const int count = parent->childCount();
+    if (int(ranks.size()) != count) {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(count));
+        for (int row = 0; row < count; ++row)
+            keys.push_back(mCollator.sortKey(collatedText(*parent->child(row), column)));
+        std::vector<int> order(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row)
+            order[size_t(row)] = row;
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+            return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+        });
+        // Equal texts share a rank.
+        ranks.assign(size_t(count), 0);
+        int rank = 0;
+        for (int i = 0; i < count; ++i) {
+            if (i > 0 && keys[size_t(order[size_t(i - 1)])].compare(keys[size_t(order[size_t(i)])]) < 0)
+                ++rank;
+            ranks[size_t(order[size_t(i)])] = rank;
+        }
+    }
+    mLastParent = parent;
+    mLastColumn = column;
+    mLastRanks = &ranks;
+    return ranks;
+}
+
 bool SPESortFilterProxyModel::collatesBefore(const SPEModelItem &left, const SPEModelItem &right,
                                              int column) const
 {
-    Keys &keys = mKeys[column];
-    const auto key = [&](const SPEModelItem &item) -> const QCollatorSortKey & {
-        auto found = keys.find(&item);
-        if (found == keys.end())
-            found = keys.emplace(&item, mCollator.sortKey(collatedText(item, column))).first;
-        return found->second;
-    };
-    const QCollatorSortKey &a = key(left);
-    const QCollatorSortKey &b = key(right);
-    return a.compare(b) < 0;
+    const SPEModelItem *parent = left.getParent();
+    if (!parent || parent != right.getParent()) {
+        return mCollator.compare(collatedText(left, column), collatedText(right, column)) < 0;
+    }
+    const std::vector<int> &ranks = ranksOf(parent, column);
+    return ranks[size_t(left.rowInParent())] < ranks[size_t(right.rowInParent())];
 }
 
 bool SPESortFilterProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const

@@ -5,13 +5,15 @@
 #include <QSortFilterProxyModel>
 
 #include <unordered_map>
+#include <vector>
 
 class SPEModelItem;
 
 // Sorts SPE table rows: values by a group's sum, names and texts by the
 // locale's collation, named positions with a file and line first. The
-// collation keys of a column are made once per tree and kept until the
-// source model changes.
+// collation order of a column's texts is worked out once per set of
+// siblings (from one collation key each) and kept as ranks until the
+// source model changes, so that a sort compares integers.
 class SPESortFilterProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -27,13 +29,19 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
-    using Keys = std::unordered_map<const SPEModelItem *, QCollatorSortKey>;
+    // The collation rank of each child of a parent, by row.
+    using Ranks = std::unordered_map<const SPEModelItem *, std::vector<int>>;
     // The text a column collates by.
     static QString collatedText(const SPEModelItem &item, int column);
     bool collatesBefore(const SPEModelItem &left, const SPEModelItem &right, int column) const;
+    const std::vector<int> &ranksOf(const SPEModelItem *parent, int column) const;
     void dropKeys();
 
     QSet<int> mSortableColumns;
     QCollator mCollator;
-    mutable std::unordered_map<int, Keys> mKeys;
+    mutable std::unordered_map<int, Ranks> mRanks;
+    // The last ranks asked for: a sort asks for one parent's many times.
+    mutable const SPEModelItem *mLastParent = nullptr;
+    mutable int mLastColumn = -1;
+    mutable const std::vector<int> *mLastRanks = nullptr;
 };

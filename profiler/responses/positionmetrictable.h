@@ -113,6 +113,14 @@ public:
     // The largest mean; empty without entries. Cached.
     SampleValue maxSampleValue() const;
     QSet<Position> positions() const;
+    // Every entry's position and data (its mean() and library), in listing
+    // order: a walk over a large table without the set positions() builds
+    // and the look-ups of metricFor and libraryFor.
+    template<typename Visit> void forEachEntry(Visit visit) const
+    {
+        for (int i = 0; i < mIndex.size(); ++i)
+            visit(mIndex.key(i).position, mData.at(i));
+    }
     bool isNull() const { return mIndex.isEmpty(); }
 
     void writeXml(QXmlStreamWriter &writer) const;

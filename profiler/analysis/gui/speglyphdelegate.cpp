@@ -73,6 +73,26 @@ double barRatio(const SampleValue &hits, const SampleValue &maxHits)
 
 } // namespace
 
+void SPEGlyphDelegate::drawCentred(QPainter *painter, const QRect &r, const QString &text) const
+{
+    constexpr int MaxTexts = 1024;
+    const QFont font = painter->font();
+    const QString key = font.key() + QLatin1Char('\n') + text;
+    auto found = mTexts.find(key);
+    if (found == mTexts.end()) {
+        if (mTexts.size() >= MaxTexts)
+            mTexts.clear();
+        QStaticText staticText(text);
+        staticText.setTextFormat(Qt::PlainText);
+        staticText.prepare(QTransform(), font);
+        found = mTexts.insert(key, staticText);
+    }
+    const QSizeF size = found->size();
+    const QPointF at(r.left() + (r.width() - size.width()) / 2,
+                     r.top() + (r.height() - size.height()) / 2);
+    painter->drawStaticText(at, *found);
+}
+
 void SPEGlyphDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
@@ -98,7 +118,7 @@ void SPEGlyphDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const int right = int(std::trunc(double(r.right()) + (ratio - 1) * w));
     painter->fillRect(QRect(QPoint(r.left() + 1, r.top() + 1), QPoint(right, r.bottom())), bar);
     painter->setPen(palette.text().color());
-    painter->drawText(r, Qt::AlignCenter, data->hits.toStringDp(1));
+    drawCentred(painter, r, data->hits.toStringDp(1));
     painter->restore();
 }
 
@@ -117,7 +137,7 @@ void SPEGlyphDelegate::paintMultiple(QPainter *painter, const QStyleOptionViewIt
     painter->drawRect(r);
     painter->setPen(palette.text().color());
     painter->drawText(r.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, SumSign);
-    painter->drawText(r, Qt::AlignCenter, total->sum.toStringDp(1));
+    drawCentred(painter, r, total->sum.toStringDp(1));
     painter->restore();
 }
 

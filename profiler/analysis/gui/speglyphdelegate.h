@@ -2,6 +2,9 @@
 
 #include "platform/texteditor/multiindexabstractitemdelegate.h"
 
+#include <QHash>
+#include <QStaticText>
+
 // Paints SPE values as bars with their number, in the SPE table views and
 // beside the editor's source lines, and writes their tool tips. An index
 // gives its SPEGlyphData as its display value and the table colour as its
@@ -23,4 +26,11 @@ public:
     QString indexToolTipText(const QModelIndex &index) const override;
     // The margin width the indexes' sum needs; 0 when none has data.
     int suggestedWidth(const QList<QModelIndex> &indexes) const;
+
+private:
+    // Draws the text centred in r. The numbers of a margin repeat: each is
+    // laid out once per font and kept, a bounded few.
+    void drawCentred(QPainter *painter, const QRect &r, const QString &text) const;
+
+    mutable QHash<QString, QStaticText> mTexts;
 };
