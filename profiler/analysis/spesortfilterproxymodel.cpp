@@ -3,6 +3,9 @@
 #include "profiler/analysis/spemodelitem.h"
 #include "profiler/analysis/spetreeviewmodel.h"
 
+#include <QHash>
+#include <QVector>
+
 namespace {
 
 const SPEModelItem *itemOf(const QModelIndex &index)
@@ -52,6 +55,9 @@ void SPESortFilterProxyModel::setSourceModel(QAbstractItemModel *model)
 void SPESortFilterProxyModel::dropKeys()
 {
     mRanks.clear();
+    mPathClasses.clear();
+    mLastPathParent = nullptr;
+    mLastPathClasses = nullptr;
     mLastParent = nullptr;
     mLastColumn = -1;
     mLastRanks = nullptr;
@@ -111,6 +117,49 @@ const std::vector<int> &SPESortFilterProxyModel::ranksOf(const SPEModelItem *par
     return ranks;
 }
 
+const std::vector<int> &SPESortFilterProxyModel::pathClassesOf(const SPEModelItem *parent) const
+{
+    if (parent == mLastPathParent && mLastPathClasses)
+        return *mLastPathClasses;
+    std::vector<int> &classes = mPathClasses[parent];
+    const int count = parent->childCount();
+    if (int(classes.size()) != count) {
+        // Interned names share their text: each distinct text is compared
+        // with the paths of its file name met before it.
+        std::unordered_map<const QChar *, int> byText;
+        QHash<QString, QVector<QPair<QString, int>>> byName;
+        int classCount = 0;
+        classes.assign(size_t(count), 0);
+        for (int row = 0; row < count; ++row) {
+            const QString &file = parent->child(row)->position().file.toString();
+            auto known = byText.find(file.constData());
+            if (known == byText.end()) {
+                // Separators and "." at the end do not change the file.
+                QString last = file;
+                while (last.endsWith(QLatin1Char('/')) || last.endsWith(QLatin1String("/.")))
+                    last.chop(last.endsWith(QLatin1Char('/')) ? 1 : 2);
+                QVector<QPair<QString, int>> &sameName = byName[PathString(last).fileName()];
+                int found = -1;
+                for (const auto &seen : qAsConst(sameName)) {
+                    if (PathString::fileNamesEqual(seen.first, file)) {
+                        found = seen.second;
+                        break;
+                    }
+                }
+                if (found < 0) {
+                    found = classCount++;
+                    sameName.append(qMakePair(file, found));
+                }
+                known = byText.emplace(file.constData(), found).first;
+            }
+            classes[size_t(row)] = known->second;
+        }
+    }
+    mLastPathParent = parent;
+    mLastPathClasses = &classes;
+    return classes;
+}
+
 bool SPESortFilterProxyModel::collatesBefore(const SPEModelItem &left, const SPEModelItem &right,
                                              int column) const
 {
@@ -142,9 +191,15 @@ bool SPESortFilterProxyModel::lessThan(const QModelIndex &left, const QModelInde
             return isNamed(*l);
         if (hasFileAndLine(*l) != hasFileAndLine(*r))
             return hasFileAndLine(*l);
-        if (column == SPETreeViewModel::PositionColumn
-            && PathString::fileNamesEqual(l->position().file, r->position().file))
-            return l->position().line < r->position().line;
+        if (column == SPETreeViewModel::PositionColumn) {
+            const SPEModelItem *parent = l->getParent();
+            const bool samePath = parent && parent == r->getParent()
+                ? pathClassesOf(parent)[size_t(l->rowInParent())]
+                    == pathClassesOf(parent)[size_t(r->rowInParent())]
+                : PathString::fileNamesEqual(l->position().file, r->position().file);
+            if (samePath)
+                return l->position().line < r->position().line;
+        }
         return collatesBefore(*l, *r, column);
     }
     default:

@@ -35,6 +35,9 @@ private:
     static QString collatedText(const SPEModelItem &item, int column);
     bool collatesBefore(const SPEModelItem &left, const SPEModelItem &right, int column) const;
     const std::vector<int> &ranksOf(const SPEModelItem *parent, int column) const;
+    // Per child of the parent a number shared by the children whose files
+    // are one path.
+    const std::vector<int> &pathClassesOf(const SPEModelItem *parent) const;
     void dropKeys();
 
     QSet<int> mSortableColumns;
@@ -44,4 +47,7 @@ private:
     mutable const SPEModelItem *mLastParent = nullptr;
     mutable int mLastColumn = -1;
     mutable const std::vector<int> *mLastRanks = nullptr;
+    mutable Ranks mPathClasses;
+    mutable const SPEModelItem *mLastPathParent = nullptr;
+    mutable const std::vector<int> *mLastPathClasses = nullptr;
 };

@@ -185,14 +185,18 @@ void tst_SPETreeViewModel::sortByFunction()
 
 void tst_SPETreeViewModel::sortByPosition()
 {
-    SPEModelRootItem tree(0, table("a /z/b.c 100 1\nb /z/b.c 12 1\nc /a/c.c 1 1\nd /q/a.c 50 1\n"),
+    // "/z//b.c" is the file "/z/b.c" written otherwise.
+    SPEModelRootItem tree(0, table("a /z/b.c 100 1\nb /z/b.c 12 1\nc /a/c.c 1 1\nd /q/a.c 50 1\n"
+                                   "e /z//b.c 50 1\n"),
                           SPEModelRootItem::Flat);
     SPETreeViewModel model;
     model.setSPEModel(&tree);
     SPESortFilterProxyModel proxy(AllColumns);
     proxy.setSourceModel(&model);
     proxy.sort(2, Qt::AscendingOrder);
-    QCOMPARE(column(proxy, 2), QStringList({"a.c:50", "b.c:12", "b.c:100", "c.c:1"}));
+    QCOMPARE(column(proxy, 2), QStringList({"a.c:50", "b.c:12", "b.c:50", "b.c:100", "c.c:1"}));
+    proxy.sort(2, Qt::DescendingOrder);
+    QCOMPARE(column(proxy, 2), QStringList({"c.c:1", "b.c:100", "b.c:50", "b.c:12", "a.c:50"}));
 }
 
 void tst_SPETreeViewModel::sortGroupsBySum()
