@@ -76,16 +76,20 @@ double barRatio(const SampleValue &hits, const SampleValue &maxHits)
 void SPEGlyphDelegate::drawCentred(QPainter *painter, const QRect &r, const QString &text) const
 {
     constexpr int MaxTexts = 1024;
-    const QFont font = painter->font();
-    const QString key = font.key() + QLatin1Char('\n') + text;
-    auto found = mTexts.find(key);
+    const QFont &font = painter->font();
+    // Laid out texts belong to one font.
+    if (font != mTextFont) {
+        mTexts.clear();
+        mTextFont = font;
+    }
+    auto found = mTexts.find(text);
     if (found == mTexts.end()) {
         if (mTexts.size() >= MaxTexts)
             mTexts.clear();
         QStaticText staticText(text);
         staticText.setTextFormat(Qt::PlainText);
         staticText.prepare(QTransform(), font);
-        found = mTexts.insert(key, staticText);
+        found = mTexts.insert(text, staticText);
     }
     const QSizeF size = found->size();
     const QPointF at(r.left() + (r.width() - size.width()) / 2,

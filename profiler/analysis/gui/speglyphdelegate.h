@@ -2,6 +2,7 @@
 
 #include "platform/texteditor/multiindexabstractitemdelegate.h"
 
+#include <QFont>
 #include <QHash>
 #include <QStaticText>
 
@@ -33,4 +34,5 @@ private:
     void drawCentred(QPainter *painter, const QRect &r, const QString &text) const;
 
     mutable QHash<QString, QStaticText> mTexts;
+    mutable QFont mTextFont;
 };
