@@ -40,8 +40,8 @@ public:
 
 struct DebuggerWindow
 {
-    DebuggerWindow()
-        : portal(QStringLiteral(SCREENSHOT_DATA_DIR), dir.filePath(QStringLiteral("config")),
+    explicit DebuggerWindow(const QString &install = QStringLiteral(SCREENSHOT_DATA_DIR))
+        : portal(install, dir.filePath(QStringLiteral("config")),
                  dir.filePath(QStringLiteral("home")))
     {
         ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(&tool);
