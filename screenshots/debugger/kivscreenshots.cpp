@@ -106,23 +106,21 @@ QDockWidget *dockNamed(const QString &objectName)
     return window ? window->findChild<QDockWidget *>(objectName) : nullptr;
 }
 
-// The slot of the panel inside the dock, when it has one.
-void invokeOnDockPanel(const QString &dockName, const char *slot)
-{
-    QDockWidget *dock = dockNamed(dockName);
-    QWidget *panel = dock ? dock->widget() : nullptr;
-    if (panel && panel->metaObject()->indexOfSlot(slot) >= 0) {
-        const QByteArray name(slot, int(qstrlen(slot)) - 2);
-        QMetaObject::invokeMethod(panel, name.constData(), Qt::DirectConnection);
-    }
-}
-
+// The slot (a signature without arguments) when the widget has it: a
+// widget without it is left alone, with no warning.
 void invokeIfSlot(QWidget *widget, const char *slot)
 {
     if (widget && widget->metaObject()->indexOfSlot(slot) >= 0) {
         const QByteArray name(slot, int(qstrlen(slot)) - 2);
         QMetaObject::invokeMethod(widget, name.constData(), Qt::DirectConnection);
     }
+}
+
+// The slot of the panel inside the dock, when it has one.
+void invokeOnDockPanel(const QString &dockName, const char *slot)
+{
+    QDockWidget *dock = dockNamed(dockName);
+    invokeIfSlot(dock ? dock->widget() : nullptr, slot);
 }
 
 // A made-up variable with no type, as the view gets them; with members, a
@@ -584,11 +582,22 @@ KIVScreenshots::EnsureFiles::EnsureFiles(KIVMainGUI *gui, Program *program)
 {
     ProjectFilesIndex *index = mGui ? mGui->getFileIndex() : nullptr;
     if (index && program) {
-        for (const QString &path : program->fileList()) {
+        const QStringList paths = program->fileList();
+        for (const QString &path : paths) {
             if (!PathString::isAbsolute(path))
                 throw SceneFailure(QStringLiteral("the program's file %1 is no absolute path")
                                        .arg(path));
-            index->addAdditionalLocalFile(path, path, ProjectFilesIndex::Internal);
+        }
+        // A file the index refuses leaves the index as it was.
+        try {
+            for (const QString &path : paths) {
+                index->addAdditionalLocalFile(path, path, ProjectFilesIndex::Internal);
+                mAdded.append(path);
+            }
+        } catch (...) {
+            for (const QString &path : qAsConst(mAdded))
+                index->removeAdditionalLocalFile(path);
+            throw;
         }
     }
     QCoreApplication::processEvents();
@@ -596,8 +605,11 @@ KIVScreenshots::EnsureFiles::EnsureFiles(KIVMainGUI *gui, Program *program)
 
 KIVScreenshots::EnsureFiles::~EnsureFiles()
 {
-    if (ProjectFilesIndex *index = mGui ? mGui->getFileIndex() : nullptr)
+    if (ProjectFilesIndex *index = mGui ? mGui->getFileIndex() : nullptr) {
+        for (const QString &path : qAsConst(mAdded))
+            index->removeAdditionalLocalFile(path);
         index->clear(ProjectFilesIndex::ClearAll);
+    }
 }
 
 KIVScreenshots::EnsureEvaluateExpressions::EnsureEvaluateExpressions(KIVMainGUI *gui)

@@ -239,6 +239,8 @@ public:
 
     private:
         KIVMainGUI *mGui;
+        // What it added: clearing the index keeps a file added by hand.
+        QStringList mAdded;
     };
 
     // Made-up expressions with statistics in the Evaluate view.

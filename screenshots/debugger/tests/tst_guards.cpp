@@ -3,6 +3,7 @@
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "common/config/kivconfig.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
@@ -56,6 +57,8 @@ private slots:
     void nodeListFile();
     void processChanger();
     void processChangerWithoutGroups();
+    void filesOfTheProgram();
+    void relativeFileRefused();
 
 private:
     std::unique_ptr<DebuggerWindow> mWindow;
@@ -226,6 +229,36 @@ void tst_Guards::processChangerWithoutGroups()
         QCOMPARE(VProcessGroup::getTotal(), 0);
     }
     QCOMPARE(VProcessGroup::getTotal(), 0);
+}
+
+void tst_Guards::filesOfTheProgram()
+{
+    KIVMainGUI *gui = mWindow->logic.get();
+    ProjectFilesIndex *index = gui->getFileIndex();
+    QVERIFY(index);
+    KIVScreenshots::HelloCProgram program(4);
+    const QString hello = program.fileList().first();
+    QVERIFY(QFile::exists(hello));
+    {
+        KIVScreenshots::EnsureFiles files(gui, &program);
+        QVERIFY(index->getAdditionalLocalFiles().contains(hello));
+    }
+    QVERIFY(!index->getAdditionalLocalFiles().contains(hello));
+}
+
+void tst_Guards::relativeFileRefused()
+{
+    // A program whose file is no absolute path, as with no install path.
+    class Relative : public KIVScreenshots::Program
+    {
+    public:
+        QStringList fileList() override { return {QStringLiteral("examples/hello.c")}; }
+    };
+    Relative program;
+    KIVMainGUI *gui = mWindow->logic.get();
+    QVERIFY_EXCEPTION_THROWN(KIVScreenshots::EnsureFiles(gui, &program),
+                             Screenshots::SceneFailure);
+    QVERIFY(!gui->getFileIndex()->getAdditionalLocalFiles().contains(QStringLiteral("examples/hello.c")));
 }
 
 QTEST_MAIN(tst_Guards)
