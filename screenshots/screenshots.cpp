@@ -256,7 +256,6 @@ QPixmap Screenshots::decoratePixmap(const QPixmap &picture, const QString &title
         QImage text(boxEnd - boxStart, areaHeight, QImage::Format_RGB32);
         text.fill(titleBarColour);
         QPainter textPainter(&text);
-        textPainter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addText(textX - boxStart, textY, large, title);
         QPainterPathStroker stroker;
