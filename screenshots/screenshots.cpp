@@ -2,6 +2,7 @@
 
 #include "common/mainwindow/mainwindow.h"
 #include "common/protocol/exception.h"
+#include "common/utils/suiteenv.h"
 #include "platform/kiv-util/coroutine.h"
 
 #include <QApplication>
@@ -97,6 +98,17 @@ Screenshots::~Screenshots() = default;
 Coroutine *Screenshots::createRun(Screenshots *script, const QString &names, QObject *parent)
 {
     return new ScriptRun(script, names, parent);
+}
+
+void Screenshots::prepareEnvironment()
+{
+    // The first prefix that is set decides: the others' forms go.
+    for (const char *setting : {"DISABLE_AUTO_SESSIONS", "IGNORE_VERSION_MISMATCH"}) {
+        for (const char *prefix : {"KIV_", "LUM_", "ZORVANE_"})
+            qunsetenv(QByteArray(prefix).append(setting).constData());
+        qputenv(QByteArray("STRIX_").append(setting).constData(), "1");
+    }
+    discardEnvCache();
 }
 
 int Screenshots::waitLimit()

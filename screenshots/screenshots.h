@@ -51,6 +51,11 @@ public:
     static Coroutine *createRun(Screenshots *script, const QString &names,
                                 QObject *parent = nullptr);
 
+    // The environment of a screenshot run, before the application exists:
+    // no automatic sessions and no stop at a version mismatch, under the
+    // prefix that no other form of the settings overrides.
+    static void prepareEnvironment();
+
     // How long any one wait of a scene may last before the scene fails.
     static int waitLimit();
     static void setWaitLimit(int milliseconds);

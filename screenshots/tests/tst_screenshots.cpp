@@ -4,6 +4,7 @@
 #include "screenshots/lumscreenshots.h"
 #include "screenshots/screenshot.h"
 
+#include "common/utils/suiteenv.h"
 #include "platform/kiv-util/coroutine.h"
 
 #include <QDialog>
@@ -175,6 +176,7 @@ private slots:
     void failedScenesLetTheOthersRun();
     void startupSignalRunsScriptInCoroutine();
     void toolTipBackground();
+    void environmentOfARun();
     void mainWindowForIdlePictures();
 };
 
@@ -308,6 +310,24 @@ void tst_Screenshots::toolTipBackground()
     Screenshots script(nullptr, nullptr);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         QCOMPARE(QToolTip::palette().color(group, QPalette::ToolTipBase), QColor(255, 249, 221));
+}
+
+void tst_Screenshots::environmentOfARun()
+{
+    // A user's own form under a prefix looked up first would win.
+    qputenv("KIV_DISABLE_AUTO_SESSIONS", "0");
+    qputenv("ZORVANE_IGNORE_VERSION_MISMATCH", "no");
+    discardEnvCache();
+    QVERIFY(!suiteEnvFlag("DISABLE_AUTO_SESSIONS"));
+    Screenshots::prepareEnvironment();
+    QVERIFY(suiteEnvFlag("DISABLE_AUTO_SESSIONS"));
+    QVERIFY(suiteEnvFlag("IGNORE_VERSION_MISMATCH"));
+    QVERIFY(!qEnvironmentVariableIsSet("KIV_DISABLE_AUTO_SESSIONS"));
+    QVERIFY(!qEnvironmentVariableIsSet("ZORVANE_IGNORE_VERSION_MISMATCH"));
+    QCOMPARE(qgetenv("STRIX_DISABLE_AUTO_SESSIONS"), QByteArray("1"));
+    for (const char *name : {"STRIX_DISABLE_AUTO_SESSIONS", "STRIX_IGNORE_VERSION_MISMATCH"})
+        qunsetenv(name);
+    discardEnvCache();
 }
 
 void tst_Screenshots::mainWindowForIdlePictures()

@@ -451,14 +451,7 @@ int strixMain(int argc, char **argv)
         // Pictures look the same on every desktop, and a run for pictures
         // neither restores sessions nor stops at a version mismatch.
         QApplication::setStyle(new ProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))));
-        // The first prefix that is set decides: the others' forms go, so
-        // that none overrides these.
-        for (const char *setting : {"DISABLE_AUTO_SESSIONS", "IGNORE_VERSION_MISMATCH"}) {
-            for (const char *prefix : {"KIV_", "LUM_", "ZORVANE_"})
-                qunsetenv(QByteArray(prefix).append(setting).constData());
-            putEnvironment(QByteArray("STRIX_").append(setting), "1");
-        }
-        discardEnvCache();
+        Screenshots::prepareEnvironment();
     }
     QFont::insertSubstitution(QStringLiteral(".Lucida Grande UI"), QStringLiteral("Lucida Grande"));
 
