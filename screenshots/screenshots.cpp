@@ -1,13 +1,86 @@
 #include "screenshots/screenshots.h"
 
+#include "common/mainwindow/mainwindow.h"
+#include "common/protocol/exception.h"
+#include "common/utils/suiteenv.h"
+#include "platform/kiv-util/coroutine.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QLabel>
 #include <QMetaMethod>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPalette>
+#include <QPixmap>
 #include <QSet>
 #include <QStringList>
 #include <QToolTip>
 
 #include <algorithm>
+
+namespace {
+
+const QColor titleBarColour(85, 152, 215);
+const QColor outerBorderColour(102, 100, 99);
+const QColor titleBorderColour(49, 76, 102);
+const QColor lightLineColour(94, 163, 231);
+const QColor darkLineColour(54, 96, 138);
+const QChar closeCross(0x2715);
+constexpr int maximumWidth = 805;
+// The title is drawn this many times larger and scaled down, for smooth
+// outlined text.
+constexpr int titleScale = 16;
+
+int sWaitLimit = 60000;
+
+// A scene paints and lays out whole windows inside the coroutine.
+constexpr std::size_t scriptStackSize = 16 * 1024 * 1024;
+
+class ScriptRun : public Coroutine
+{
+public:
+    ScriptRun(Screenshots *script, const QString &names, QObject *parent)
+        : Coroutine(parent, scriptStackSize)
+        , m_script(script)
+        , m_names(names)
+    {
+        setReceiver(script);
+    }
+    ~ScriptRun() override { unwindStack(); }
+
+protected:
+    void run() override
+    {
+        if (m_script)
+            m_script->start(m_names);
+    }
+
+private:
+    QPointer<Screenshots> m_script;
+    QString m_names;
+};
+
+QFont frameFont()
+{
+    QFont font(QStringLiteral("Sans"), 10, 75, false);
+    return font;
+}
+
+} // namespace
+
+Screenshots::SceneFailure::SceneFailure(const QString &message, int status)
+    : std::runtime_error(message.toStdString())
+    , m_status(status)
+{
+}
 
 Screenshots::Screenshots(MainWindow *mainWindow, MainGUI *gui, QObject *parent)
     : QObject(parent)
@@ -22,6 +95,32 @@ Screenshots::Screenshots(MainWindow *mainWindow, MainGUI *gui, QObject *parent)
 
 Screenshots::~Screenshots() = default;
 
+Coroutine *Screenshots::createRun(Screenshots *script, const QString &names, QObject *parent)
+{
+    return new ScriptRun(script, names, parent);
+}
+
+void Screenshots::prepareEnvironment()
+{
+    // The first prefix that is set decides: the others' forms go.
+    for (const char *setting : {"DISABLE_AUTO_SESSIONS", "IGNORE_VERSION_MISMATCH"}) {
+        for (const char *prefix : {"KIV_", "LUM_", "ZORVANE_"})
+            qunsetenv(QByteArray(prefix).append(setting).constData());
+        qputenv(QByteArray("STRIX_").append(setting).constData(), "1");
+    }
+    discardEnvCache();
+}
+
+int Screenshots::waitLimit()
+{
+    return sWaitLimit;
+}
+
+void Screenshots::setWaitLimit(int milliseconds)
+{
+    sWaitLimit = milliseconds;
+}
+
 void Screenshots::start(const QString &names)
 {
     QSet<QString> wanted;
@@ -29,6 +128,8 @@ void Screenshots::start(const QString &names)
         wanted.insert(name.trimmed());
     const bool all = wanted.contains(QStringLiteral("all"));
 
+    // The status of the first scene that failed; the others still run.
+    int failure = 0;
     // Only the script class's own methods, in declaration order: the base
     // classes' methods (start among them) are never scenes.
     const QMetaObject *meta = metaObject();
@@ -40,9 +141,28 @@ void Screenshots::start(const QString &names)
             continue;
         if (mVerbose)
             qDebug("Taking screenshots for %s", qPrintable(name));
+        QString failed;
+        int status = 1;
         // A scene that takes arguments cannot be run by name: invoke refuses
         // it without a word.
-        method.invoke(this, Qt::AutoConnection);
+        try {
+            method.invoke(this, Qt::AutoConnection);
+        } catch (const SceneFailure &error) {
+            failed = QString::fromStdString(error.what());
+            status = error.status();
+        } catch (Exception *error) {
+            failed = error->getMessages().join(QLatin1Char(' '));
+            delete error;
+        } catch (const std::exception &error) {
+            failed = QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            failed = tr("unknown error");
+        }
+        if (!failed.isNull()) {
+            qWarning("%s", qPrintable(tr("Screenshot scene %1 failed: %2").arg(name, failed)));
+            if (failure == 0)
+                failure = status;
+        }
         wanted.remove(name);
     }
     wanted.remove(QStringLiteral("all"));
@@ -51,5 +171,219 @@ void Screenshots::start(const QString &names)
         std::sort(left.begin(), left.end());
         qDebug("Unrecognised methods: %s", qPrintable(left.join(QLatin1String(", "))));
     }
-    QCoreApplication::quit();
+    if (failure != 0)
+        QCoreApplication::exit(failure);
+    else
+        QCoreApplication::quit();
+}
+
+QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, const QRect &area,
+                             bool decorate)
+{
+    if (!widget)
+        throw SceneFailure(tr("there is no widget to capture"));
+    const QSize size = widget->size();
+    QCoreApplication::processEvents();
+    if (shrink) {
+        const QSize smallest = widget->minimumSizeHint();
+        widget->resize((size.width() + smallest.width()) / 2, smallest.height());
+        QCoreApplication::processEvents();
+    }
+    QPixmap picture = area.isNull() ? widget->grab() : widget->grab(area);
+    if (decorate && widget->isWindow() && widget->windowType() != Qt::ToolTip)
+        picture = decoratePixmap(picture, widget->windowTitle());
+    if (limitWidth && picture.width() > maximumWidth)
+        picture = picture.scaledToWidth(maximumWidth, Qt::SmoothTransformation);
+    widget->resize(size);
+    return picture;
+}
+
+void Screenshots::takeScreenshot(QWidget *widget, const QString &fileName, bool shrink,
+                                 bool limitWidth, const QRect &area, bool decorate)
+{
+    if (mVerbose)
+        qDebug("  %s", qPrintable(fileName));
+    savePicture(capture(widget, shrink, limitWidth, area, decorate), fileName);
+}
+
+void Screenshots::savePicture(const QPixmap &picture, const QString &fileName)
+{
+    if (picture.isNull() || !picture.save(fileName))
+        throw SceneFailure(tr("Couldn't save %1").arg(fileName));
+}
+
+QString Screenshots::removeInstallPath(const QString &path)
+{
+    if (path.endsWith(QLatin1String("install")))
+        return path + QStringLiteral("/..");
+    return path;
+}
+
+QPixmap Screenshots::decoratePixmap(const QPixmap &picture, const QString &title)
+{
+    const QFont font = frameFont();
+    const QFontMetrics metrics(font);
+    const int h = metrics.height();
+    const int c = metrics.horizontalAdvance(closeCross);
+    const int width = picture.width() + 2;
+    const int height = picture.height() + h + 7;
+
+    QPixmap framed(width, height);
+    QPainter painter(&framed);
+    painter.drawPixmap(1, height - picture.height() - 1, picture);
+    painter.fillRect(1, 1, width - 2, h + 4, titleBarColour);
+    painter.setPen(QPen(outerBorderColour, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(0, 0, width - 1, height - 1);
+    painter.setPen(QPen(titleBorderColour, 1));
+    painter.drawRect(0, 0, width - 1, h + 5);
+    painter.setPen(QPen(lightLineColour, 1));
+    painter.drawLine(1, 1, width - 2, 1);
+    painter.setPen(QPen(darkLineColour, 1));
+    painter.drawLine(1, h + 5, width - 2, h + 5);
+    painter.setPen(Qt::white);
+    painter.setFont(font);
+    painter.drawText(QRect(width - c - 3, 1, c, h + 4), Qt::AlignCenter, QString(closeCross));
+
+    // The title area at sixteen times its size would be large for a wide
+    // window; only the box round the text is drawn that large, at a place
+    // on the same 16-pixel grid, so that scaling it down gives the pixels
+    // that scaling the whole area would.
+    const int areaWidth = titleScale * (width - 4 * c - 6);
+    const int areaHeight = titleScale * (h + 4);
+    QFont large = font;
+    large.setPointSizeF(font.pointSizeF() * titleScale);
+    const QFontMetrics largeMetrics(large);
+    const int advance = largeMetrics.horizontalAdvance(title);
+    const int textX = (areaWidth - advance) / 2;
+    const int textY = largeMetrics.ascent() + (areaHeight - largeMetrics.height()) / 2;
+    const int margin = 2 * titleScale;
+    const auto floorToGrid = [](int x) {
+        return x >= 0 ? x / titleScale * titleScale : -((-x + titleScale - 1) / titleScale) * titleScale;
+    };
+    const int boxStart = std::max(0, floorToGrid(textX - margin));
+    const int boxEnd = std::min(std::max(0, areaWidth) / titleScale * titleScale,
+                                floorToGrid(textX + advance + margin + titleScale - 1));
+    if (!title.isEmpty() && boxEnd > boxStart && areaHeight > 0) {
+        QImage text(boxEnd - boxStart, areaHeight, QImage::Format_RGB32);
+        text.fill(titleBarColour);
+        QPainter textPainter(&text);
+        QPainterPath path;
+        path.addText(textX - boxStart, textY, large, title);
+        QPainterPathStroker stroker;
+        stroker.setWidth(32);
+        const QPainterPath outline = stroker.createStroke(path);
+        textPainter.setPen(darkLineColour);
+        textPainter.setBrush(darkLineColour);
+        textPainter.drawPath(outline);
+        textPainter.setPen(Qt::white);
+        textPainter.setBrush(Qt::white);
+        textPainter.drawPath(path);
+        textPainter.end();
+        const QImage small = text.scaled(text.width() / titleScale, text.height() / titleScale,
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(2 * c + 3 + boxStart / titleScale, 1, small);
+    }
+    painter.end();
+    return framed;
+}
+
+void Screenshots::drawLabel(QPainter *painter, const QPoint &centre, int number)
+{
+    const int r = (2 * painter->fontMetrics().height()) / 3;
+    const QRect square(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::gray);
+    painter->setBrush(Qt::black);
+    painter->drawEllipse(square);
+    painter->setPen(Qt::white);
+    painter->setBrush(Qt::white);
+    painter->drawText(square, Qt::AlignCenter, QString::number(number));
+    painter->restore();
+}
+
+void Screenshots::hightlightRect(QPixmap &picture, int x, int y, int width, int height)
+{
+    QPainter painter(&picture);
+    painter.setPen(QPen(QBrush(Qt::red), 5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(x, y, width, height);
+    painter.end();
+}
+
+void Screenshots::applyBlur(QPixmap &picture, int x, int y, int width, int height)
+{
+    const QRect rect = QRect(x, y, width, height).intersected(picture.rect());
+    if (rect.isEmpty())
+        return;
+    // Qt's blur, through a scene of the rectangle's own pixels, so that
+    // nothing outside it is read; painting is clipped to it.
+    QGraphicsScene scene;
+    auto *item = scene.addPixmap(picture.copy(rect));
+    auto *blur = new QGraphicsBlurEffect;
+    blur->setBlurRadius(10);
+    item->setGraphicsEffect(blur);
+    QPainter painter(&picture);
+    painter.setClipRect(rect);
+    scene.render(&painter, QRectF(rect), QRectF(0, 0, rect.width(), rect.height()));
+    painter.end();
+}
+
+void Screenshots::drawTooltip(QPixmap &picture, const QString &text, const QPoint &topLeft)
+{
+    QWidget *over = mMainWindow;
+    QToolTip::showText(QPoint(0, 0), text, over);
+    QLabel *label = over ? over->findChild<QLabel *>(QStringLiteral("qtooltip_label")) : nullptr;
+    if (!label) {
+        if (mVerbose)
+            qDebug("Failed to add tooltip");
+        return;
+    }
+    QPainter painter(&picture);
+    painter.drawPixmap(topLeft, label->grab());
+    painter.end();
+}
+
+Screenshots::Waiter::Waiter(const QString &what)
+    : m_what(what)
+{
+    m_limit.setSingleShot(true);
+    connect(&m_limit, &QTimer::timeout, this, &Waiter::timedOut);
+}
+
+void Screenshots::Waiter::prepare()
+{
+    Coroutine *coroutine = Coroutine::currentCoroutine();
+    if (!coroutine)
+        throw SceneFailure(tr("waiting for %1 outside the script's coroutine").arg(m_what));
+    m_coroutine = coroutine;
+    m_limit.start(waitLimit());
+}
+
+void Screenshots::Waiter::arrived()
+{
+    m_arrived = true;
+    if (auto *coroutine = qobject_cast<Coroutine *>(m_coroutine.data()))
+        coroutine->cont();
+}
+
+void Screenshots::Waiter::timedOut()
+{
+    m_timedOut = true;
+    // A box left open would keep the scene's nested event loop, if any,
+    // and the picture's window behind it.
+    if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        dialog->reject();
+    if (auto *coroutine = qobject_cast<Coroutine *>(m_coroutine.data()))
+        coroutine->cont();
+}
+
+void Screenshots::Waiter::finish()
+{
+    while (!m_arrived && !m_timedOut)
+        Coroutine::yield();
+    m_limit.stop();
+    if (!m_arrived)
+        throw SceneFailure(tr("waited longer than %1 ms for %2").arg(waitLimit()).arg(m_what));
 }

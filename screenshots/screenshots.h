@@ -1,10 +1,20 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QString>
+#include <QTimer>
 
+#include <stdexcept>
+
+class Coroutine;
 class MainGUI;
 class MainWindow;
+class QPainter;
+class QPixmap;
+class QPoint;
+class QWidget;
 
 // The base of the tools' documentation-screenshot scripts. Each public slot
 // that a script class declares is one scene, named on the command line by
@@ -16,10 +26,81 @@ class Screenshots : public QObject
     Q_OBJECT
 
 public:
+    // What ends one scene: a picture that could not be saved, a wait that
+    // outlasted its limit, a state the scene cannot go on from. The run
+    // goes on with the next scene and ends with the status of its first
+    // failure.
+    class SceneFailure : public std::runtime_error
+    {
+    public:
+        explicit SceneFailure(const QString &message, int status = 1);
+        int status() const { return m_status; }
+
+    private:
+        int m_status;
+    };
+
     // Installs the pale yellow tool-tip background that every picture of the
     // run shows; it stays for the rest of the process.
     Screenshots(MainWindow *mainWindow, MainGUI *gui, QObject *parent = nullptr);
     ~Screenshots() override;
+
+    // The coroutine a script runs in: its first cont() calls start with the
+    // names. Its stack is large enough for a scene that paints the whole
+    // main window or runs a dialog.
+    static Coroutine *createRun(Screenshots *script, const QString &names,
+                                QObject *parent = nullptr);
+
+    // The environment of a screenshot run, before the application exists:
+    // no automatic sessions and no stop at a version mismatch, under the
+    // prefix that no other form of the settings overrides.
+    static void prepareEnvironment();
+
+    // How long any one wait of a scene may last before the scene fails.
+    static int waitLimit();
+    static void setWaitLimit(int milliseconds);
+
+    // Grabs the widget (the area of it, or all of it for a null area):
+    // shrink first halves the way to its smallest size, decorate frames a
+    // top-level window other than a tool tip with its title, limitWidth
+    // scales a picture wider than 805 pixels down to 805. The widget gets
+    // its size back afterwards.
+    static QPixmap capture(QWidget *widget, bool shrink, bool limitWidth, const QRect &area,
+                           bool decorate);
+    // The capture, saved under the file name (format from its suffix).
+    void takeScreenshot(QWidget *widget, const QString &fileName, bool shrink = false,
+                        bool limitWidth = true, const QRect &area = QRect(),
+                        bool decorate = true);
+    // Every scripted picture is saved here: a picture that cannot be saved
+    // fails the scene with "Couldn't save <name>".
+    static void savePicture(const QPixmap &picture, const QString &fileName);
+
+    // The path with "/.." added when it ends in "install".
+    static QString removeInstallPath(const QString &path);
+
+    // A made-up window frame with the title bar around the picture.
+    static QPixmap decoratePixmap(const QPixmap &picture, const QString &title);
+    // A numbered disc centred on the point, in the painter's font.
+    static void drawLabel(QPainter *painter, const QPoint &centre, int number);
+    // A red outline of the rectangle.
+    static void hightlightRect(QPixmap &picture, int x, int y, int width, int height);
+    // Blurs the rectangle, reading from inside it only.
+    static void applyBlur(QPixmap &picture, int x, int y, int width, int height);
+    // Shows a real tool tip over the main window and paints it into the
+    // picture with its top left corner at the point; the tip stays shown.
+    void drawTooltip(QPixmap &picture, const QString &text, const QPoint &topLeft);
+
+    // Waits, inside the script's coroutine, until the sender emits the
+    // signal; started() runs once the wait is in place (the work that will
+    // emit it). A wait that outlasts the limit rejects a modal dialog left
+    // open and fails the scene; so does a wait outside a coroutine.
+    template<typename Sender, typename Signal, typename Start>
+    static void waitFor(Sender *sender, Signal signal, Start started, const QString &what)
+    {
+        Waiter waiter(what);
+        QObject::connect(sender, signal, &waiter, &Waiter::arrived, Qt::QueuedConnection);
+        waiter.wait(started);
+    }
 
 public slots:
     // names: scene names separated by ',' (blanks around them ignored), or
@@ -27,6 +108,32 @@ public slots:
     void start(const QString &names);
 
 protected:
+    // A helper of the waits: resumed by the awaited signal or by the limit.
+    class Waiter : public QObject
+    {
+    public:
+        explicit Waiter(const QString &what);
+        void arrived();
+        template<typename Start>
+        void wait(Start started)
+        {
+            prepare();
+            started();
+            finish();
+        }
+
+    private:
+        void prepare();
+        void finish();
+        void timedOut();
+
+        QString m_what;
+        QPointer<QObject> m_coroutine;
+        bool m_arrived = false;
+        bool m_timedOut = false;
+        QTimer m_limit;
+    };
+
     MainWindow *mMainWindow;
     // Whether the runner reports each scene on the debug channel.
     bool mVerbose;

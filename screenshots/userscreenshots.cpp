@@ -6,17 +6,17 @@
 #include <QFileDialog>
 #include <QPixmap>
 
-UserScreenshots::UserScreenshots(MainWindow *window, MainGUI *, QObject *parent)
-    : QObject(parent)
-    , m_window(window)
+UserScreenshots::UserScreenshots(MainWindow *window, MainGUI *logic, QObject *parent)
+    : Screenshots(window, logic, parent)
 {
+    mVerbose = false;
 }
 
 UserScreenshots::~UserScreenshots() = default;
 
 void UserScreenshots::take()
 {
-    QWidget *window = m_window;
+    QWidget *window = mMainWindow;
     if (!window)
         return;
     auto *dialog = new QFileDialog(window, tr("Save Screenshot"), QString(),
@@ -39,7 +39,7 @@ bool UserScreenshots::saveWindow(QWidget *window, const QString &fileName)
 {
     if (!window || fileName.isEmpty())
         return false;
-    return window->grab().save(fileName);
+    return capture(window, false, false, QRect(), false).save(fileName);
 }
 
 void UserScreenshots::installInWindowMenu()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "screenshots/screenshots.h"
+
 #include <QPointer>
 
 class MainGUI;
@@ -9,8 +10,8 @@ class MainWindow;
 // A screenshot of the main window that the user asks for: a save dialog for
 // the file name, then a picture of the whole window in the format the name's
 // suffix gives. The dialog is left to the event loop; the object may go as
-// soon as take() returns.
-class UserScreenshots : public QObject
+// soon as take() returns. Its captures print nothing.
+class UserScreenshots : public Screenshots
 {
     Q_OBJECT
 
@@ -29,7 +30,4 @@ public:
     // Makes the Window menu's Take Screenshot item of every main-window
     // logic take one: the shell, below this folder, holds the taker.
     static void installInWindowMenu();
-
-private:
-    QPointer<QWidget> m_window;
 };

@@ -122,7 +122,9 @@ public:
     // One argument for QProcess::splitCommand, quoted only when it must be.
     static QString quoteArgument(const QString &argument);
 
-    bool highlightingFrozen = false;
+    // While set, the editor keeps the line colours someone else gave its
+    // text widget instead of painting the session's positions over them.
+    bool mFreezeLineHighlighting = false;
 
 signals:
     void requestBreakpoint(int line, QString file);

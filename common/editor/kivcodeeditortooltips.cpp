@@ -315,7 +315,7 @@ QColor KIVCodeEditor::onionSkinColour(QColor colour, QColor fade, int depth)
 
 void KIVCodeEditor::updateLineHighlighting()
 {
-    if (highlightingFrozen)
+    if (mFreezeLineHighlighting)
         return;
     VProcessGroup *group = VProcessGroup::getCurrent();
     if (!group || !isSource() || !mainGUI())

@@ -60,6 +60,11 @@ FindSystem *FindSystem::instance()
     return system;
 }
 
+QWidget *FindSystem::findToolBarWidget() const
+{
+    return m_toolBar;
+}
+
 FindSystem::FindSystem()
     : m_toolBar(new FindToolBar(this))
 {

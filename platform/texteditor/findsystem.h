@@ -38,6 +38,8 @@ public:
     void openFindToolBar(const QString &text);
     void closeFindToolBar();
     bool isFindToolBarOpen() const { return m_open; }
+    // The bar itself, wherever it is placed now; never null.
+    QWidget *findToolBarWidget() const;
 
     QString findText() const;
     void setFindText(const QString &text);

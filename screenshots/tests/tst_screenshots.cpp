@@ -1,30 +1,34 @@
 // The screenshot scripts' runner: which scenes a list of names runs, in what
 // order, and that the run ends the event loop; started, as at start-up, by a
 // signal that resumes the coroutine it runs in.
-#include "screenshots/kivscreenshots.h"
 #include "screenshots/lumscreenshots.h"
 #include "screenshots/screenshot.h"
 
+#include "common/utils/suiteenv.h"
 #include "platform/kiv-util/coroutine.h"
 
+#include <QDialog>
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
 // A script with two scenes and a slot that needs an argument.
-class TwoScenes : public KIVScreenshots
+class TwoScenes : public Screenshots
 {
     Q_OBJECT
 
 public:
     TwoScenes()
-        : KIVScreenshots(nullptr, nullptr)
+        : Screenshots(nullptr, nullptr)
     {
     }
 
@@ -37,13 +41,13 @@ public slots:
 };
 
 // A scene that waits for a signal inside its coroutine, as scenes do.
-class WaitingScene : public KIVScreenshots
+class WaitingScene : public Screenshots
 {
     Q_OBJECT
 
 public:
     WaitingScene()
-        : KIVScreenshots(nullptr, nullptr)
+        : Screenshots(nullptr, nullptr)
     {
     }
 
@@ -58,6 +62,67 @@ public slots:
         Coroutine::yield();
         ran.append(QStringLiteral("after"));
     }
+};
+
+// Scenes named a, c and B's lower-case twin, for lists with blanks, doubles
+// and unknown names.
+class Letters : public Screenshots
+{
+    Q_OBJECT
+
+public:
+    Letters()
+        : Screenshots(nullptr, nullptr)
+    {
+    }
+
+    QStringList ran;
+
+public slots:
+    void a() { ran.append(QStringLiteral("a")); }
+    void b() { ran.append(QStringLiteral("b")); }
+    void c() { ran.append(QStringLiteral("c")); }
+};
+
+// Scenes that fail in each way a scene can, between scenes that work.
+class FailingScenes : public Screenshots
+{
+    Q_OBJECT
+
+public:
+    FailingScenes()
+        : Screenshots(nullptr, nullptr)
+    {
+    }
+
+    QStringList ran;
+    QPointer<QDialog> leftOpen;
+    QString unwritable;
+
+signals:
+    void neverEmitted();
+
+public slots:
+    void stops() { throw SceneFailure(QStringLiteral("no metric definitions"), 255); }
+    void works() { ran.append(QStringLiteral("works")); }
+    void throwsOther() { throw std::runtime_error("out of range"); }
+    void waitsForever()
+    {
+        // A box the scene opened and never closed.
+        leftOpen = new QDialog;
+        leftOpen->setAttribute(Qt::WA_DeleteOnClose);
+        leftOpen->setWindowModality(Qt::ApplicationModal);
+        leftOpen->open();
+        waitFor(this, &FailingScenes::neverEmitted, [] {}, QStringLiteral("nothing"));
+        ran.append(QStringLiteral("never here"));
+    }
+    void cannotSave()
+    {
+        QWidget widget;
+        widget.resize(20, 20);
+        takeScreenshot(&widget, unwritable);
+    }
+    void worksToo() { ran.append(QStringLiteral("worksToo")); }
 };
 
 // Emits the signal that the main-window controller emits once the tool has
@@ -75,7 +140,7 @@ QStringList *capturedMessages = nullptr;
 
 void captureMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
-    if (type == QtDebugMsg && capturedMessages)
+    if ((type == QtDebugMsg || type == QtWarningMsg) && capturedMessages)
         capturedMessages->append(text);
 }
 
@@ -106,10 +171,12 @@ class tst_Screenshots : public QObject
 private slots:
     void scenesByName_data();
     void scenesByName();
-    void sceneLessScriptQuits_data();
     void sceneLessScriptQuits();
+    void listWithBlanksDoublesAndUnknowns();
+    void failedScenesLetTheOthersRun();
     void startupSignalRunsScriptInCoroutine();
     void toolTipBackground();
+    void environmentOfARun();
     void mainWindowForIdlePictures();
 };
 
@@ -163,24 +230,61 @@ void tst_Screenshots::scenesByName()
     QCOMPARE(debug, messages);
 }
 
-void tst_Screenshots::sceneLessScriptQuits_data()
-{
-    QTest::addColumn<bool>("profiler");
-    QTest::newRow("debugger") << false;
-    QTest::newRow("profiler") << true;
-}
-
 void tst_Screenshots::sceneLessScriptQuits()
 {
-    QFETCH(bool, profiler);
-    std::unique_ptr<Screenshots> script;
-    if (profiler)
-        script = std::make_unique<LUMScreenshots>(nullptr, nullptr);
-    else
-        script = std::make_unique<KIVScreenshots>(nullptr, nullptr);
+    // The profiler's script has no scenes yet: "all" runs none and quits.
+    LUMScreenshots script(nullptr, nullptr);
     QStringList debug;
-    QCOMPARE(runUntilQuit([&] { script->start(QStringLiteral("all")); }, &debug), 0);
+    QCOMPARE(runUntilQuit([&] { script.start(QStringLiteral("all")); }, &debug), 0);
     QCOMPARE(debug, QStringList());
+}
+
+void tst_Screenshots::listWithBlanksDoublesAndUnknowns()
+{
+    Letters script;
+    QStringList debug;
+    QCOMPARE(runUntilQuit([&] { script.start(QStringLiteral(" c , a,c,,start,B")); }, &debug),
+             0);
+    QCOMPARE(script.ran, (QStringList {QStringLiteral("a"), QStringLiteral("c")}));
+    QCOMPARE(debug.last(), QStringLiteral("Unrecognised methods: , B, start"));
+}
+
+void tst_Screenshots::failedScenesLetTheOthersRun()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FailingScenes script;
+    script.unwritable = dir.filePath(QStringLiteral("missing/shot.png"));
+    const int limit = Screenshots::waitLimit();
+    Screenshots::setWaitLimit(200);
+    QStringList messages;
+    // In a coroutine, as at start-up, so that the scenes can wait.
+    auto *run = new StoredMemberFunctionPointerCall1<Screenshots, const QString &, QString>(
+        &Screenshots::start, &script, QStringLiteral("all"));
+    run->setAutoDelete(true);
+    const int status = runUntilQuit([run] { run->cont(); }, &messages);
+    Screenshots::setWaitLimit(limit);
+
+    // The first failure's status ends the run.
+    QCOMPARE(status, 255);
+    QCOMPARE(script.ran, (QStringList {QStringLiteral("works"), QStringLiteral("worksToo")}));
+    QStringList failures;
+    for (const QString &message : messages) {
+        if (message.startsWith(QLatin1String("Screenshot scene ")))
+            failures.append(message);
+    }
+    QCOMPARE(failures.size(), 4);
+    QCOMPARE(failures.at(0),
+             QStringLiteral("Screenshot scene stops failed: no metric definitions"));
+    QCOMPARE(failures.at(1), QStringLiteral("Screenshot scene throwsOther failed: out of range"));
+    QVERIFY2(failures.at(2).startsWith(QLatin1String("Screenshot scene waitsForever failed: ")),
+             qPrintable(failures.at(2)));
+    QCOMPARE(failures.at(3), QStringLiteral("Screenshot scene cannotSave failed: Couldn't save %1")
+                                 .arg(script.unwritable));
+    // The box left open was rejected when the wait gave up.
+    QVERIFY(!script.leftOpen || !script.leftOpen->isVisible());
+    delete script.leftOpen;
+    QVERIFY(!QFile::exists(script.unwritable));
 }
 
 void tst_Screenshots::startupSignalRunsScriptInCoroutine()
@@ -203,9 +307,27 @@ void tst_Screenshots::startupSignalRunsScriptInCoroutine()
 
 void tst_Screenshots::toolTipBackground()
 {
-    KIVScreenshots script(nullptr, nullptr);
+    Screenshots script(nullptr, nullptr);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         QCOMPARE(QToolTip::palette().color(group, QPalette::ToolTipBase), QColor(255, 249, 221));
+}
+
+void tst_Screenshots::environmentOfARun()
+{
+    // A user's own form under a prefix looked up first would win.
+    qputenv("KIV_DISABLE_AUTO_SESSIONS", "0");
+    qputenv("ZORVANE_IGNORE_VERSION_MISMATCH", "no");
+    discardEnvCache();
+    QVERIFY(!suiteEnvFlag("DISABLE_AUTO_SESSIONS"));
+    Screenshots::prepareEnvironment();
+    QVERIFY(suiteEnvFlag("DISABLE_AUTO_SESSIONS"));
+    QVERIFY(suiteEnvFlag("IGNORE_VERSION_MISMATCH"));
+    QVERIFY(!qEnvironmentVariableIsSet("KIV_DISABLE_AUTO_SESSIONS"));
+    QVERIFY(!qEnvironmentVariableIsSet("ZORVANE_IGNORE_VERSION_MISMATCH"));
+    QCOMPARE(qgetenv("STRIX_DISABLE_AUTO_SESSIONS"), QByteArray("1"));
+    for (const char *name : {"STRIX_DISABLE_AUTO_SESSIONS", "STRIX_IGNORE_VERSION_MISMATCH"})
+        qunsetenv(name);
+    discardEnvCache();
 }
 
 void tst_Screenshots::mainWindowForIdlePictures()

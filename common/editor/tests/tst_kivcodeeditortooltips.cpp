@@ -492,10 +492,10 @@ void tst_KIVCodeEditorToolTips::frozenShadingStays()
     mGroup->setCurrentProcessByIndex(0);
     recordThreads(mGui->lineBufferFor(editor->getDebugPath()), VProcess::at(0),
                   {QStringLiteral("main") + at(editor, 3)});
-    editor->highlightingFrozen = true;
+    editor->mFreezeLineHighlighting = true;
     editor->updateLineHighlighting();
     QVERIFY(!editor->getLineHighlight(3).isValid());
-    editor->highlightingFrozen = false;
+    editor->mFreezeLineHighlighting = false;
     editor->updateLineHighlighting();
     QCOMPARE(editor->getLineHighlight(3), mGroup->getColor());
 }

@@ -8,7 +8,7 @@
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
 #include "debugger/mainwindow/kivmaingui.h"
-#include "screenshots/kivscreenshots.h"
+#include "screenshots/debugger/kivscreenshots.h"
 
 #include <QCoreApplication>
 #include <QDir>

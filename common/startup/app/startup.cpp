@@ -54,6 +54,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QFontDatabase>
@@ -69,6 +70,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The debugger's splash screen and pictures, and the tools' icons, compiled
@@ -107,6 +109,37 @@ Process &process()
 {
     static Process *const instance = new Process;
     return *instance;
+}
+
+// The fresh configuration files of a screenshot run: readable by the user
+// alone, and gone when the program ends.
+class ScreenshotConfigFiles
+{
+public:
+    ~ScreenshotConfigFiles() { remove(); }
+    void keep(const QStringList &files)
+    {
+        for (const QString &file : files) {
+            if (file.isEmpty())
+                continue;
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            m_files.append(file);
+        }
+    }
+    void remove()
+    {
+        for (const QString &file : std::exchange(m_files, {}))
+            QFile::remove(file);
+    }
+
+private:
+    QStringList m_files;
+};
+
+ScreenshotConfigFiles &screenshotConfigFiles()
+{
+    static ScreenshotConfigFiles files;
+    return files;
 }
 
 QString tr(const char *text)
@@ -418,9 +451,7 @@ int strixMain(int argc, char **argv)
         // Pictures look the same on every desktop, and a run for pictures
         // neither restores sessions nor stops at a version mismatch.
         QApplication::setStyle(new ProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))));
-        putEnvironment("STRIX_DISABLE_AUTO_SESSIONS", "1");
-        putEnvironment("STRIX_IGNORE_VERSION_MISMATCH", "1");
-        discardEnvCache();
+        Screenshots::prepareEnvironment();
     }
     QFont::insertSubstitution(QStringLiteral(".Lucida Grande UI"), QStringLiteral("Lucida Grande"));
 
@@ -512,9 +543,12 @@ int strixMain(int argc, char **argv)
         const int userResult = Portal::getInstance()->createTempFile(userFile);
         qDebug("Temporary user configuration file '%s' (result %d)", qPrintable(userFile),
                userResult);
+        screenshotConfigFiles().keep({systemFile, userFile});
         p.config.reset(new KIVConfig(systemFile, userFile));
-        if (p.config->getMPIVersionInfo().getName() != QLatin1String("OpenMPI"))
+        if (p.config->getMPIVersionInfo().getName() != QLatin1String("OpenMPI")) {
+            screenshotConfigFiles().remove();
             qFatal("%s", qPrintable(tr("You need OpenMPI in your PATH to take the screenshots.")));
+        }
     }
 
     if (parser->shouldListMpis()) {
@@ -605,6 +639,8 @@ int strixMain(int argc, char **argv)
     }
 
     Screenshot::setMainWindow(window);
+    // Pictures at idle points, when the setting asks for them.
+    Screenshot::takeAtIdlePoints(gui);
     // Watched after the report is, so that the report goes out first.
     FirstShowReport::installFromEnvironment(window);
     if (systemName)
@@ -639,8 +675,7 @@ int strixMain(int argc, char **argv)
         // the tool has finished starting up.
         p.screenshots.reset(toolWithLogic->createScreenshots(window, gui, nullptr));
         if (auto *script = qobject_cast<Screenshots *>(p.screenshots.get())) {
-            auto *run = new StoredMemberFunctionPointerCall1<Screenshots, const QString &, QString>(
-                &Screenshots::start, script, screenshots, script);
+            Coroutine *run = Screenshots::createRun(script, screenshots, script);
             run->setAutoDelete(true);
             gui->registerToolStartupAction(run, "1cont()");
         }

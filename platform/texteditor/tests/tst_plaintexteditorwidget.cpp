@@ -502,6 +502,11 @@ void tst_PlainTextEditorWidget::findSystemNextAndPrevious()
     system->openFindToolBar(QStringLiteral("alpha"));
     QVERIFY(system->isFindToolBarOpen());
     QVERIFY(holder->isVisible());
+    // The bar itself, shown in the window's placeholder.
+    QWidget *bar = system->findToolBarWidget();
+    QVERIFY(bar);
+    QCOMPARE(bar->parentWidget(), static_cast<QWidget *>(holder));
+    QVERIFY(bar->isVisible());
 
     QVERIFY(system->findNext());
     QCOMPARE(editor->textCursor().selectionStart(), 0);

@@ -6,7 +6,7 @@
 #include "debugger/logbook/cmdlineofflinelog.h"
 #include "debugger/logbook/offlineoutputlog.h"
 #include "debugger/logbook/offlinesupport.h"
-#include "screenshots/kivscreenshots.h"
+#include "screenshots/debugger/kivscreenshots.h"
 #include "screenshots/lumscreenshots.h"
 
 #include <QtTest>

@@ -505,7 +505,8 @@ void TestStrixProgram::screenshotsNeedOpenMPI_data()
 }
 
 // A screenshot run builds its configuration on two fresh temporary files,
-// and this program's launcher names no MPI: the run ends with the reason.
+// and this program's launcher names no MPI: the run ends with the reason,
+// and takes its temporary files with it.
 void TestStrixProgram::screenshotsNeedOpenMPI()
 {
     QFETCH(QStringList, arguments);
@@ -524,7 +525,7 @@ void TestStrixProgram::screenshotsNeedOpenMPI()
     QVERIFY2(child.standardError().contains(
                  "You need OpenMPI in your PATH to take the screenshots."),
              child.standardError().constData());
-    QCOMPARE(QDir(tmp).entryList(QDir::Files).size(), 2);
+    QCOMPARE(QDir(tmp).entryList(QDir::Files), QStringList());
 }
 
 void TestStrixProgram::configDirectoryKeepsItsSpelling_data()

@@ -1,0 +1,850 @@
+#include "screenshots/debugger/kivscreenshots.h"
+
+#include "common/config/kivconfig.h"
+#include "common/editor/codeeditorbasewidget.h"
+#include "common/editor/editormanager.h"
+#include "common/editor/kivcodeeditor.h"
+#include "common/mainwindow/groupcolours.h"
+#include "common/mainwindow/kivoutputview.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/plist/plistrow.h"
+#include "common/portal/portal.h"
+#include "common/portal/remotedirectoryinfo.h"
+#include "common/projectfiles/projectfiles.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/startup/branding.h"
+#include "common/startup/zorvanetool.h"
+#include "common/tasks/ui/backgroundtaskprogressdialog.h"
+#include "common/utils/syscalls.h"
+#include "debugger/breakpoints/ui/kivbreakpointview.h"
+#include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/kivmaingui.h"
+#include "debugger/mainwindow/kivparallelstackview.h"
+#include "debugger/mainwindow/kivprocessgroupwidget.h"
+#include "debugger/mainwindow/stackargslistview.h"
+#include "debugger/responses/positionresponse.h"
+#include "debugger/responses/psvresponse.h"
+#include "debugger/responses/stackresponse.h"
+#include "debugger/responses/threadresponse.h"
+#include "debugger/responses/threadsresponse.h"
+#include "debugger/session/vmaster.h"
+#include "debugger/session/vprocess.h"
+#include "debugger/session/vprocessgroup.h"
+#include "debugger/values/statisticsresponse.h"
+#include "debugger/values/value.h"
+#include "debugger/values/variable.h"
+#include "debugger/values/variableranges.h"
+#include "debugger/values/variablesresponse.h"
+#include "debugger/variables/kivcurrentlineview.h"
+#include "debugger/variables/kivevaluateview.h"
+#include "debugger/variables/kivlocalsview.h"
+#include "debugger/variables/variableitem.h"
+#include "debugger/variables/variablemodel.h"
+#include "platform/kiv-util/internstringcache.h"
+#include "platform/kiv-util/pathstring.h"
+
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QFont>
+#include <QMap>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+const QString helloCPath = QStringLiteral("/home/user/kiv/examples/hello.c");
+const QString helloFPath = QStringLiteral("/home/user/kiv/examples/hello.f");
+
+// The controller's live-session flag is its own: the shell sets it when a
+// session has started and clears it when it is killed. The guards set it
+// for a while without a session, through the member as a derived class may
+// name it.
+struct LiveSessionFlag : KIVMainGUI
+{
+    static bool MainGUI::*member() { return &LiveSessionFlag::mSessionStarted; }
+};
+
+// Sets the live-session flag for its lifetime.
+class LiveForAWhile
+{
+public:
+    explicit LiveForAWhile(KIVMainGUI *gui)
+        : mGui(gui)
+        , mWasAlive(KIVScreenshots::isSessionAlive(gui))
+    {
+        KIVScreenshots::setSessionAlive(gui, true);
+    }
+    ~LiveForAWhile() { KIVScreenshots::setSessionAlive(mGui, mWasAlive); }
+    LiveForAWhile(const LiveForAWhile &) = delete;
+    LiveForAWhile &operator=(const LiveForAWhile &) = delete;
+
+private:
+    KIVMainGUI *mGui;
+    bool mWasAlive;
+};
+
+// The threads answer of one rank: one thread with one frame.
+ThreadsResponse *oneThreadAt(int rank, const QString &file, int line, const QString &function)
+{
+    auto *threads = new ThreadsResponse;
+    auto *thread = new ThreadResponse;
+    auto *stack = new StackResponse;
+    auto *position = new PositionResponse(file, line, function);
+    stack->addFrame(position->toFriendlyString(), position);
+    stack->setFrame(0);
+    thread->setStack(stack);
+    threads->addThread(thread);
+    threads->setActive(ThreadsResponse::Index(0));
+    threads->setNodeId(rank);
+    return threads;
+}
+
+QDockWidget *dockNamed(const QString &objectName)
+{
+    MainWindow *window = MainWindow::getWindow();
+    return window ? window->findChild<QDockWidget *>(objectName) : nullptr;
+}
+
+// The slot (a signature without arguments) when the widget has it: a
+// widget without it is left alone, with no warning.
+void invokeIfSlot(QWidget *widget, const char *slot)
+{
+    if (widget && widget->metaObject()->indexOfSlot(slot) >= 0) {
+        const QByteArray name(slot, int(qstrlen(slot)) - 2);
+        QMetaObject::invokeMethod(widget, name.constData(), Qt::DirectConnection);
+    }
+}
+
+// The slot of the panel inside the dock, when it has one.
+void invokeOnDockPanel(const QString &dockName, const char *slot)
+{
+    QDockWidget *dock = dockNamed(dockName);
+    invokeIfSlot(dock ? dock->widget() : nullptr, slot);
+}
+
+// A made-up variable with no type, as the view gets them; with members, a
+// nested list of one "..." so that the view offers to expand it.
+void addMadeUpVariable(VariablesResponse *response, const QString &name, const QString &value,
+                       bool members)
+{
+    if (members) {
+        VariablesResponse nested;
+        nested.addVariable(QStringLiteral("..."), nullptr, QStringLiteral("..."), QString(),
+                           QString(), LanguageTag(0), 0, PointerLocation::NotPointer);
+        response->addVariable(name, &nested, value, QString(), QString(), LanguageTag(0), 0,
+                              PointerLocation::NotPointer);
+    } else {
+        response->addVariable(name, nullptr, value, QString(), QString(), LanguageTag(0), 0,
+                              PointerLocation::NotPointer);
+    }
+}
+
+struct MadeUpVariable
+{
+    QString name;
+    QString value;
+    bool members;
+};
+
+// Fills the view's model with the variables and their statistics.
+void fillVariableView(VariableView *view, const QList<MadeUpVariable> &variables)
+{
+    if (!view)
+        return;
+    QExplicitlySharedDataPointer<VariablesResponse> response(new VariablesResponse);
+    for (const MadeUpVariable &variable : variables)
+        addMadeUpVariable(response.data(), variable.name, variable.value, variable.members);
+    VariableModel *model = view->model();
+    model->populate(response.data(), QModelIndex());
+    std::unique_ptr<VariablesResponse> statistics(KIVScreenshots::makeFakeStatistics(model));
+    model->addStatistics(statistics.get());
+}
+
+// The number a shown value stands for in a range: a decimal number, else
+// the first word in base 16, else a logical.
+bool numberOfValue(const QString &text, double *number)
+{
+    bool ok = false;
+    const double decimal = text.toDouble(&ok);
+    if (ok) {
+        *number = decimal;
+        return true;
+    }
+    const QString word = text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    const qulonglong hex = word.toULongLong(&ok, 16);
+    if (ok) {
+        *number = double(hex);
+        return true;
+    }
+    const QString lower = text.toLower();
+    if (lower == QLatin1String("true") || lower == QLatin1String(".true.")) {
+        *number = 1;
+        return true;
+    }
+    if (lower == QLatin1String("false") || lower == QLatin1String(".false.")) {
+        *number = 0;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+KIVScreenshots::KIVScreenshots(MainWindow *mainWindow, KIVMainGUI *gui, QObject *parent)
+    : Screenshots(mainWindow, gui, parent)
+    , mKivGui(gui)
+{
+}
+
+KIVScreenshots::~KIVScreenshots() = default;
+
+bool KIVScreenshots::isSessionAlive(KIVMainGUI *gui)
+{
+    return gui && gui->canKillSession();
+}
+
+void KIVScreenshots::setSessionAlive(KIVMainGUI *gui, bool alive)
+{
+    if (gui)
+        static_cast<MainGUI *>(gui)->*LiveSessionFlag::member() = alive;
+}
+
+QString KIVScreenshots::installedExample(const QString &relativePath)
+{
+    Portal *portal = Portal::getInstance();
+    const QString install = portal ? portal->kivPath() : QString();
+    return PathString::filePath(InternStringCache::intern(removeInstallPath(install)),
+                                relativePath);
+}
+
+// ---- Made-up programs ----
+
+KIVScreenshots::Program::~Program() = default;
+
+int KIVScreenshots::Program::ranks() const
+{
+    return 512;
+}
+
+int KIVScreenshots::Program::threads() const
+{
+    return 1;
+}
+
+ThreadsResponse *KIVScreenshots::Program::threadsResponse(int)
+{
+    return nullptr;
+}
+
+QStringList KIVScreenshots::Program::fileList()
+{
+    return QStringList();
+}
+
+KIVScreenshots::HelloCProgram::HelloCProgram(int ranks)
+    : mRanks(ranks)
+{
+}
+
+int KIVScreenshots::HelloCProgram::ranks() const
+{
+    return mRanks;
+}
+
+int KIVScreenshots::HelloCProgram::threads() const
+{
+    return 1;
+}
+
+ThreadsResponse *KIVScreenshots::HelloCProgram::threadsResponse(int rank)
+{
+    return oneThreadAt(rank, helloCPath, rank == 0 ? 148 : 141, QStringLiteral("main"));
+}
+
+QStringList KIVScreenshots::HelloCProgram::fileList()
+{
+    return QStringList {installedExample(QStringLiteral("examples/hello.c"))};
+}
+
+int KIVScreenshots::HelloFProgram::ranks() const
+{
+    return 512;
+}
+
+int KIVScreenshots::HelloFProgram::threads() const
+{
+    return 1;
+}
+
+ThreadsResponse *KIVScreenshots::HelloFProgram::threadsResponse(int rank)
+{
+    return oneThreadAt(rank, helloFPath, rank == 0 ? 58 : 51, QStringLiteral("hellof77"));
+}
+
+QStringList KIVScreenshots::HelloFProgram::fileList()
+{
+    return QStringList();
+}
+
+int KIVScreenshots::TestLinearProgram::ranks() const
+{
+    return 512;
+}
+
+int KIVScreenshots::TestLinearProgram::threads() const
+{
+    return 1;
+}
+
+ThreadsResponse *KIVScreenshots::TestLinearProgram::threadsResponse(int)
+{
+    return nullptr;
+}
+
+QStringList KIVScreenshots::TestLinearProgram::fileList()
+{
+    Portal *portal = Portal::getInstance();
+    if (!portal)
+        return QStringList();
+    const RemoteDirectoryInfo directory = portal->getDirectoryInfo(
+        installedExample(QStringLiteral("test/kivscripts/base/kiv/variables/f90/f_linear")));
+    QStringList files;
+    // The directory's own entries are no source files.
+    for (const RemoteFileInfo &entry : directory.contents) {
+        if (entry.fileName != QLatin1String(".") && entry.fileName != QLatin1String(".."))
+            files.append(entry.absoluteFilePath);
+    }
+    return files;
+}
+
+// ---- Session and window guards ----
+
+KIVScreenshots::WidgetEnabler::WidgetEnabler(QWidget *widget, bool enable)
+    : mWidget(widget)
+    , mWasEnabled(widget && widget->isEnabled())
+{
+    if (!mWidget)
+        return;
+    mWidget->setEnabled(enable);
+    invokeIfSlot(mWidget, "sessionStartupComplete()");
+}
+
+KIVScreenshots::WidgetEnabler::~WidgetEnabler()
+{
+    if (!mWidget)
+        return;
+    invokeIfSlot(mWidget, "sessionTerminating()");
+    mWidget->setEnabled(mWasEnabled);
+}
+
+KIVScreenshots::WidgetDisabler::WidgetDisabler(QWidget *widget, bool disable)
+    : WidgetEnabler(widget, !disable)
+{
+}
+
+KIVScreenshots::WidgetDisabler::~WidgetDisabler() = default;
+
+KIVScreenshots::GUIEnabler::GUIEnabler(KIVMainGUI *gui)
+    : mGui(gui)
+    , mGroupDockWasEnabled(false)
+{
+    if (!mGui)
+        return;
+    LiveForAWhile live(mGui);
+    KIVGroupDockWindow *groupDock = mGui->getGroupDockWindow();
+    if (groupDock) {
+        mGroupDockWasEnabled = groupDock->isEnabled();
+        groupDock->setEnabled(true);
+    }
+    const QList<QWidget *> widgets {
+        dockNamed(QStringLiteral("ProjectFilesDockWidget")),
+        mGui->getProjectFiles(),
+        dockNamed(QStringLiteral("LocalVariableDockWidget")),
+        mGui->getLocalsView(),
+        dockNamed(QStringLiteral("CurrentLineDockWidget")),
+        mGui->getCurrentLineView(),
+        dockNamed(QStringLiteral("StackDockWidget")),
+        mGui->getStackView(),
+        dockNamed(QStringLiteral("mEvaluateDock")),
+        mGui->getEvaluateView(),
+        dockNamed(QStringLiteral("mPSVDock")),
+        dockNamed(QStringLiteral("mIODock")),
+        mGui->getDockOutputView(),
+        dockNamed(QStringLiteral("mBreakpointDock")),
+        mGui->breakpointView(SimpleBreakpoint::BREAKPOINT),
+        mGui->getParallelStackView(),
+    };
+    for (QWidget *widget : widgets) {
+        if (widget)
+            mEnablers.push_back(std::make_unique<WidgetEnabler>(widget, true));
+    }
+    for (const char *dock : {"CurrentLineDockWidget", "LocalVariableDockWidget", "StackDockWidget"})
+        invokeOnDockPanel(QLatin1String(dock), "sessionStartupComplete()");
+}
+
+KIVScreenshots::GUIEnabler::~GUIEnabler()
+{
+    if (!mGui)
+        return;
+    for (const char *dock : {"CurrentLineDockWidget", "LocalVariableDockWidget", "StackDockWidget"})
+        invokeOnDockPanel(QLatin1String(dock), "sessionTerminating()");
+    // First made, first put back.
+    for (auto &enabler : mEnablers)
+        enabler.reset();
+    mEnablers.clear();
+    if (KIVGroupDockWindow *groupDock = mGui->getGroupDockWindow())
+        groupDock->setEnabled(mGroupDockWasEnabled);
+}
+
+KIVScreenshots::EnsureSessionAlive::EnsureSessionAlive(KIVMainGUI *gui)
+    : mGui(gui)
+    , mWasAlive(isSessionAlive(gui))
+{
+    setSessionAlive(mGui, true);
+}
+
+KIVScreenshots::EnsureSessionAlive::~EnsureSessionAlive()
+{
+    setSessionAlive(mGui, mWasAlive);
+}
+
+KIVScreenshots::EnsureProcessGroups::EnsureProcessGroups(KIVMainGUI *gui, Program *program,
+                                                         int groups)
+    : mGui(gui)
+{
+    KIVGroupDockWindow *dock = mGui ? mGui->getGroupDockWindow() : nullptr;
+    if (dock)
+        dock->show();
+    KIVProcessGroupWidget *panel = dock ? dock->getViewer() : nullptr;
+    const int n = program ? program->ranks() : 0;
+    VProcess::resize(n);
+    for (int i = 0; i < n; ++i) {
+        auto *master = new VMaster(QStringLiteral("/%1").arg(i));
+        master->setRank(i, true);
+        // The process owns its master from here.
+        VProcess::at(i)->setVMaster(master);
+        master->setHostNamesAndAddresses(
+            QStringList {QString::asprintf("comp%03d", i / 4)});
+        master->setTargetPid(1002 + i % 4);
+    }
+    if (mGui)
+        mGui->createAllGroup();
+    if (panel && groups >= 2) {
+        for (int k = 1; k < groups && k + 1 < n; ++k) {
+            const QString name = QStringLiteral("Group %1").arg(k);
+            panel->addGroup(name, true, false);
+            ProcessRankSet ranks;
+            for (int rank = 0; rank < n; rank += k + 1)
+                ranks.insertRange(Range<int>(rank, rank + 1));
+            panel->addProcesses(name, ranks);
+        }
+    }
+    if (VProcessGroup *all = VProcessGroup::getVProcessGroup(0)) {
+        VProcessGroup::setCurrent(all);
+        all->setCurrentProcessByIndex(0);
+    }
+    if (panel) {
+        if (PListRow *row = panel->getRow(0))
+            panel->updateSelectRow(row);
+    }
+}
+
+KIVScreenshots::EnsureProcessGroups::~EnsureProcessGroups()
+{
+    VProcessGroup::destroy();
+    VProcess::destroy();
+    VMaster::destroy();
+    if (KIVGroupDockWindow *dock = mGui ? mGui->getGroupDockWindow() : nullptr)
+        dock->reset();
+}
+
+KIVScreenshots::TempNodesListFile::TempNodesListFile()
+{
+    Portal *portal = Portal::getInstance();
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!portal || !config)
+        throw SceneFailure(QStringLiteral("no portal or configuration for the node list"));
+    if (portal->createTempFile(mFileName, QString()) != 0 || mFileName.isEmpty())
+        throw SceneFailure(QStringLiteral("could not make a temporary node list file"));
+    portal->writeTextFile(mFileName, QStringLiteral("localhost"));
+    mPreviousNodeListFile = config->getNodeListFile(false);
+    config->setNodeListFile(mFileName);
+}
+
+KIVScreenshots::TempNodesListFile::~TempNodesListFile()
+{
+    if (KIVConfig *config = KIVConfig::getInstance())
+        config->setNodeListFile(mPreviousNodeListFile);
+    if (Portal *portal = Portal::getInstance())
+        portal->removeFile(mFileName);
+}
+
+KIVScreenshots::FocusChanger::FocusChanger(FocusMode mode)
+    : mPreviousMode(Morphable::getFocusMode())
+{
+    Morphable::setFocusMode(mode);
+}
+
+KIVScreenshots::FocusChanger::~FocusChanger()
+{
+    Morphable::setFocusMode(mPreviousMode);
+}
+
+KIVScreenshots::ProcessChanger::ProcessChanger(int index)
+    : mPreviousRank(VMaster::NoRank)
+{
+    VProcessGroup *group = VProcessGroup::getVProcessGroup(0);
+    if (!group)
+        return;
+    mPreviousRank = group->getCurrentProcessRank();
+    group->setCurrentProcessByIndex(ProcessIndex(index));
+    KIVMainGUI *gui = KIVMainGUI::sInstance;
+    KIVGroupDockWindow *dock = gui ? gui->getGroupDockWindow() : nullptr;
+    KIVProcessGroupWidget *panel = dock ? dock->getViewer() : nullptr;
+    if (panel) {
+        if (PListRow *row = panel->getRow(0))
+            panel->updateSelectionNew(row, index);
+    }
+}
+
+KIVScreenshots::ProcessChanger::~ProcessChanger()
+{
+    VProcessGroup *group = VProcessGroup::getVProcessGroup(0);
+    if (group && mPreviousRank != VMaster::NoRank)
+        group->setCurrentProcessByIndex(ProcessIndex(mPreviousRank));
+}
+
+// ---- View-state guards ----
+
+KIVScreenshots::EnsureCodeDoc::EnsureCodeDoc(KIVMainGUI *gui)
+    : mGui(gui)
+{
+    if (!mGui)
+        return;
+    const QString local = installedExample(QStringLiteral("examples/hello.c"));
+    if (EditorManager *editors = mGui->getEditorManager())
+        editors->showEditors();
+    mGui->displayFile(helloCPath, local, true);
+    if (KIVCodeEditor *editor = mGui->getActiveKIVEditor())
+        editor->setWindowTitle(helloCPath);
+}
+
+KIVScreenshots::EnsureCodeDoc::~EnsureCodeDoc()
+{
+    if (EditorManager *editors = mGui ? mGui->getEditorManager() : nullptr)
+        editors->closeAll(false);
+}
+
+KIVScreenshots::EnsurePSV::EnsurePSV(KIVMainGUI *gui, Program *program)
+    : mGui(gui)
+{
+    KIVParallelStackView *view = mGui ? mGui->getParallelStackView() : nullptr;
+    if (!view || !program)
+        return;
+    QExplicitlySharedDataPointer<PSVResponse> stacks(new PSVResponse);
+    for (int rank = 0; rank < program->ranks(); ++rank) {
+        QExplicitlySharedDataPointer<ThreadsResponse> threads(program->threadsResponse(rank));
+        if (threads)
+            stacks->addThreadsResponse(threads.data(), true, false);
+    }
+    LiveForAWhile live(mGui);
+    view->psvResponseReceived(nullptr, stacks.data());
+}
+
+KIVScreenshots::EnsureThreads::EnsureThreads(KIVMainGUI *gui, Program *program, int rank)
+    : mRank(rank)
+{
+    VProcess *process = VProcess::getVProcessByRank(rank);
+    if (!gui || !program || !process)
+        return;
+    LiveForAWhile live(gui);
+    ThreadsResponse *threads = program->threadsResponse(rank);
+    if (!threads)
+        return;
+    // The process keeps its reference from here.
+    process->updateThreadData(threads);
+    emit gui->updateProcess(process->getIndex());
+    gui->createLineBuffers(threads);
+    gui->rebuildProcessLineBuffers(process);
+}
+
+KIVScreenshots::EnsureThreads::~EnsureThreads()
+{
+    // Without its stored answer the process's thread data counts as not
+    // valid; the answer is released with it.
+    if (VProcess *process = VProcess::getVProcessByRank(mRank))
+        process->clearThreadData();
+}
+
+KIVScreenshots::EnsureFiles::EnsureFiles(KIVMainGUI *gui, Program *program)
+    : mGui(gui)
+{
+    ProjectFilesIndex *index = mGui ? mGui->getFileIndex() : nullptr;
+    if (index && program) {
+        const QStringList paths = program->fileList();
+        for (const QString &path : paths) {
+            if (!PathString::isAbsolute(path))
+                throw SceneFailure(QStringLiteral("the program's file %1 is no absolute path")
+                                       .arg(path));
+        }
+        // A file the index refuses leaves the index as it was.
+        try {
+            for (const QString &path : paths) {
+                index->addAdditionalLocalFile(path, path, ProjectFilesIndex::Internal);
+                mAdded.append(path);
+            }
+        } catch (...) {
+            for (const QString &path : qAsConst(mAdded))
+                index->removeAdditionalLocalFile(path);
+            throw;
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
+KIVScreenshots::EnsureFiles::~EnsureFiles()
+{
+    if (ProjectFilesIndex *index = mGui ? mGui->getFileIndex() : nullptr) {
+        for (const QString &path : qAsConst(mAdded))
+            index->removeAdditionalLocalFile(path);
+        index->clear(ProjectFilesIndex::ClearAll);
+    }
+}
+
+KIVScreenshots::EnsureEvaluateExpressions::EnsureEvaluateExpressions(KIVMainGUI *gui)
+    : mGui(gui)
+{
+    if (!mGui)
+        return;
+    fillVariableView(mGui->getEvaluateView(),
+                     {{QStringLiteral("bigArray[3]"), QStringLiteral("80003"), false},
+                      {QStringLiteral("my_rank"), QString::number(VProcess::getCurrentRank()),
+                       false},
+                      {QStringLiteral("x + y"), QStringLiteral("10012"), false}});
+}
+
+KIVScreenshots::EnsureEvaluateExpressions::~EnsureEvaluateExpressions()
+{
+    if (KIVEvaluateView *view = mGui ? mGui->getEvaluateView() : nullptr)
+        view->model()->clear();
+}
+
+KIVScreenshots::EnsureLocals::EnsureLocals(KIVMainGUI *gui)
+    : mGui(gui)
+{
+    if (!mGui)
+        return;
+    const QString none;
+    fillVariableView(
+        mGui->getLocalsView(),
+        {{QStringLiteral("argc"), QStringLiteral("1"), false},
+         {QStringLiteral("argv"), QStringLiteral("0x7fffffffdc58"), true},
+         {QStringLiteral("beingWatched"), QStringLiteral("0"), false},
+         {QStringLiteral("bigArray"), none, true},
+         {QStringLiteral("dest"), QStringLiteral("0"), false},
+         {QStringLiteral("dynamicArray"), QStringLiteral("0x818020"), true},
+         {QStringLiteral("environ"), QStringLiteral("0x7fffffffdea0"), true},
+         {QStringLiteral("i"), QStringLiteral("0"), false},
+         {QStringLiteral("message"), QStringLiteral("\"\""), false},
+         {QStringLiteral("my_rank"), QString::number(VProcess::getCurrentRank()), false},
+         {QStringLiteral("p"), QString::number(VProcess::getTotal()), false},
+         {QStringLiteral("source"), QStringLiteral("32767"), false},
+         {QStringLiteral("status"), none, true},
+         {QStringLiteral("t2"), QStringLiteral("0x603050"), true},
+         {QStringLiteral("tables"), none, true},
+         {QStringLiteral("tag"), QStringLiteral("50"), false},
+         {QStringLiteral("test"), none, true},
+         {QStringLiteral("x"), QStringLiteral("10000"), false},
+         {QStringLiteral("y"), QStringLiteral("12"), false}});
+}
+
+KIVScreenshots::EnsureLocals::~EnsureLocals()
+{
+    if (KIVLocalsView *view = mGui ? mGui->getLocalsView() : nullptr)
+        view->model()->clear();
+}
+
+VariablesResponse *KIVScreenshots::makeFakeStatistics(VariableModel *model)
+{
+    auto *statistics = new VariablesResponse;
+    if (!model)
+        return statistics;
+    QStringList baselines;
+    const int rows = model->rowCount(QModelIndex());
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, 0, QModelIndex());
+        const VariableItem item = model->variableItem(index);
+        if (model->hasChildren(index) || item.hasUpcSharedType())
+            continue;
+        statistics->addVariable(item.name(), nullptr, item.textValue(), QString(), QString(),
+                                item.actualLanguage(), item.tag(), PointerLocation::NotPointer);
+        baselines.append(item.textValue());
+    }
+    statistics->addStatistics(baselines);
+
+    const int current = VProcess::getCurrentRank();
+    const int total = VProcess::getTotal();
+    for (int rank = 0; rank < total; ++rank) {
+        const int bucket = int((qint64(VariableRanges::NUM_RANGES) * rank) / total);
+        for (const std::unique_ptr<Variable> &variable : statistics->getVariables()) {
+            QString value;
+            if (variable->name() == QLatin1String("my_rank"))
+                value = QString::number(rank);
+            else if (variable->name() == QLatin1String("message"))
+                value = QStringLiteral("\"Greetings from process %1!\"").arg(rank);
+            else if (const Value *first = variable->firstValue())
+                value = first->text();
+            if (rank != current && variable->statistics())
+                variable->statistics()->addValue(value, 1, false);
+            VariableRanges &ranges = variable->valueRanges();
+            ranges.ranges.resize(VariableRanges::NUM_RANGES);
+            QString shown;
+            bool hasText = true;
+            if (!variable->scalarValues().empty())
+                shown = value;
+            else if (const Value *first = variable->firstValue())
+                shown = first->text();
+            else
+                hasText = false;
+            VariableRange &range = ranges.ranges[bucket];
+            if (!hasText) {
+                range.errors = true;
+                continue;
+            }
+            double number = 0;
+            if (numberOfValue(shown, &number)) {
+                range.min = range.max = number;
+                range.minMaxSet = true;
+                range.errors = false;
+            } else {
+                range.errors = true;
+            }
+            ranges.minLabel = shown;
+            ranges.maxLabel = shown;
+        }
+    }
+    return statistics;
+}
+
+QMap<int, QColor> KIVScreenshots::overviewLineHighlights()
+{
+    const QColor group = getKIVColor(1);
+    QMap<int, QColor> lines;
+    lines.insert(141, group);
+    lines.insert(148, QColor((group.red() + 2 * 192) / 3, (group.green() + 2 * 192) / 3,
+                             (group.blue() + 2 * 192) / 3));
+    return lines;
+}
+
+// ---- Scenes ----
+
+void KIVScreenshots::mainWindow()
+{
+    if (!mKivGui || !mMainWindow)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
+    EnsureProcessGroups groups(mKivGui, program.get(), 3);
+    EnsureFiles files(mKivGui, program.get());
+    EnsureCodeDoc code(mKivGui);
+    ProcessChanger process(1);
+    EnsureThreads threads(mKivGui, program.get(), 1);
+    EnsurePSV stacks(mKivGui, program.get());
+    GUIEnabler enabler(mKivGui);
+    EnsureLocals locals(mKivGui);
+
+    QExplicitlySharedDataPointer<VariablesResponse> currentLine(new VariablesResponse);
+    currentLine->addVariable(QStringLiteral("message"), nullptr,
+                             QStringLiteral("\"Greetings from process 1!\""), QString(),
+                             QString(), LanguageTag(0), 0, PointerLocation::NotPointer);
+    currentLine->addVariable(QStringLiteral("dest"), nullptr, QStringLiteral("0"), QString(),
+                             QString(), LanguageTag(0), 0, PointerLocation::NotPointer);
+    currentLine->addVariable(QStringLiteral("tag"), nullptr, QStringLiteral("50"), QString(),
+                             QString(), LanguageTag(0), 0, PointerLocation::NotPointer);
+    std::unique_ptr<VariablesResponse> statistics;
+    if (KIVCurrentLineView *view = mKivGui->getCurrentLineView()) {
+        view->model()->populate(currentLine.data(), QModelIndex());
+        statistics.reset(makeFakeStatistics(view->model()));
+        view->model()->addStatistics(statistics.get());
+    }
+    EnsureEvaluateExpressions expressions(mKivGui);
+
+    KIVLocalsView *localsView = mKivGui->getLocalsView();
+    if (localsView)
+        localsView->setVisible(false);
+    mKivGui->hideWelcomePage();
+
+    const QString source = installedExample(QStringLiteral("examples/hello.c"));
+    if (ProjectFiles *projectFiles = mKivGui->getProjectFiles())
+        emit projectFiles->requestJumpTo(source, 141);
+
+    if (KIVCodeEditor *editor = mKivGui->getActiveKIVEditor()) {
+        while (editor->isBannerVisible())
+            editor->popBanner();
+        editor->mFreezeLineHighlighting = true;
+        editor->getBaseEditor()->setLineHighlights(overviewLineHighlights());
+    }
+
+    if (ProjectFilesIndex *index = mKivGui->getFileIndex()) {
+        index->addTarget(QStringLiteral("/home/users/kiv/examples/hello"));
+        index->scheduleRebuildIndexTask(true);
+        // The index's please-wait box, shown while the script waits for the
+        // index to become idle, without an event loop of its own.
+        if (index->isBusy()) {
+            std::unique_ptr<BackgroundTaskProgressDialog> pleaseWait
+                = index->createPleaseWaitDialog(ProjectFilesIndex::SetupFileIndex);
+            waitFor(index, &ProjectFilesIndex::busyFinished,
+                    [&] {
+                        if (pleaseWait)
+                            pleaseWait->show();
+                        if (!index->isBusy())
+                            QMetaObject::invokeMethod(index, &ProjectFilesIndex::busyFinished,
+                                                      Qt::QueuedConnection);
+                    },
+                    tr("the project files index"));
+        }
+    }
+
+    // The window's size and the raised tab come back however the scene ends.
+    struct WindowBack
+    {
+        MainWindow *window;
+        QSize size;
+        ~WindowBack()
+        {
+            if (QDockWidget *currentLineDock = dockNamed(QStringLiteral("CurrentLineDockWidget")))
+                currentLineDock->raise();
+            window->resize(size);
+        }
+    } windowBack {mMainWindow, mMainWindow->size()};
+    mMainWindow->resize(1280, 960);
+    mMainWindow->setWindowTitle(
+        QStringLiteral("%1 - %2 %3")
+            .arg(ZorvaneTool::currentTool() ? ZorvaneTool::currentTool()->getFriendlyName()
+                                            : QString(),
+                 QLatin1String(Branding::SuiteName), sc_version()));
+
+    if (QDockWidget *localsDock = dockNamed(QStringLiteral("LocalVariableDockWidget")))
+        localsDock->raise();
+    if (KIVGroupDockWindow *groupDock = mKivGui->getGroupDockWindow())
+        groupDock->autoResize();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    if (localsView)
+        localsView->setVisible(true);
+
+    const QPixmap framed = decoratePixmap(mMainWindow->grab(), mMainWindow->windowTitle());
+    QPixmap picture = framed.scaledToWidth(800, Qt::SmoothTransformation);
+    {
+        QPainter painter(&picture);
+        painter.setFont(QFont(QStringLiteral("Sans"), 14, 75, false));
+        const QPoint points[] = {{360, 38}, {570, 100}, {570, 200}, {700, 370},
+                                 {700, 510}, {90, 510},  {90, 370},  {90, 160}};
+        int number = 1;
+        for (const QPoint &point : points)
+            drawLabel(&painter, point, number++);
+    }
+    if (mVerbose)
+        qDebug("  %s", "kiv_main_window.png");
+    savePicture(picture, QStringLiteral("kiv_main_window.png"));
+}

@@ -1,0 +1,292 @@
+#pragma once
+
+#include "debugger/session/morphable.h"
+#include "screenshots/screenshots.h"
+
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class KIVMainGUI;
+class ThreadsResponse;
+class VariableModel;
+class VariablesResponse;
+class QWidget;
+
+// The debugger's screenshot script: its scenes are its public slots, run in
+// the order declared here. A scene gives the real main window a made-up
+// session through the guards below (each puts back, as it goes, what it
+// changed) and captures it.
+class KIVScreenshots : public Screenshots
+{
+    Q_OBJECT
+
+public:
+    KIVScreenshots(MainWindow *mainWindow, KIVMainGUI *gui, QObject *parent = nullptr);
+    ~KIVScreenshots() override;
+
+    // ---- Made-up programs ----
+    // A program that does not run: its ranks, threads, the threads of one
+    // rank as the back end would send them, and its source files.
+    class Program
+    {
+    public:
+        virtual ~Program();
+        virtual int ranks() const;
+        virtual int threads() const;
+        // A new answer the caller takes over, or null.
+        virtual ThreadsResponse *threadsResponse(int rank);
+        // Absolute paths.
+        virtual QStringList fileList();
+    };
+
+    // The C hello-world: rank 0 stops at line 148 of main, the others at 141.
+    class HelloCProgram : public Program
+    {
+    public:
+        explicit HelloCProgram(int ranks);
+        int ranks() const override;
+        int threads() const override;
+        ThreadsResponse *threadsResponse(int rank) override;
+        QStringList fileList() override;
+
+    private:
+        int mRanks;
+    };
+
+    // The Fortran hello-world: rank 0 stops at line 58 of hellof77, the
+    // others at 51.
+    class HelloFProgram : public Program
+    {
+    public:
+        int ranks() const override;
+        int threads() const override;
+        ThreadsResponse *threadsResponse(int rank) override;
+        QStringList fileList() override;
+    };
+
+    // A Fortran test program whose files are the entries of its test
+    // directory below the install tree.
+    class TestLinearProgram : public Program
+    {
+    public:
+        int ranks() const override;
+        int threads() const override;
+        ThreadsResponse *threadsResponse(int rank) override;
+        QStringList fileList() override;
+    };
+
+    // The example or test path, resolved below the install tree.
+    static QString installedExample(const QString &relativePath);
+
+    // ---- Session and window guards ----
+    // Each constructor changes one thing, its destructor puts it back.
+    // Virtual: a disabler may be held as an enabler.
+    class WidgetEnabler
+    {
+    public:
+        WidgetEnabler(QWidget *widget, bool enable);
+        virtual ~WidgetEnabler();
+        WidgetEnabler(const WidgetEnabler &) = delete;
+        WidgetEnabler &operator=(const WidgetEnabler &) = delete;
+
+    private:
+        QWidget *mWidget;
+        bool mWasEnabled;
+    };
+
+    class WidgetDisabler : public WidgetEnabler
+    {
+    public:
+        WidgetDisabler(QWidget *widget, bool disable);
+        ~WidgetDisabler() override;
+    };
+
+    // The panels of the main window as in a running session.
+    class GUIEnabler
+    {
+    public:
+        explicit GUIEnabler(KIVMainGUI *gui);
+        ~GUIEnabler();
+        GUIEnabler(const GUIEnabler &) = delete;
+        GUIEnabler &operator=(const GUIEnabler &) = delete;
+
+    private:
+        std::vector<std::unique_ptr<WidgetEnabler>> mEnablers;
+        KIVMainGUI *mGui;
+        bool mGroupDockWasEnabled;
+    };
+
+    // The controller's live-session flag set.
+    class EnsureSessionAlive
+    {
+    public:
+        explicit EnsureSessionAlive(KIVMainGUI *gui);
+        ~EnsureSessionAlive();
+        EnsureSessionAlive(const EnsureSessionAlive &) = delete;
+        EnsureSessionAlive &operator=(const EnsureSessionAlive &) = delete;
+
+    private:
+        KIVMainGUI *mGui;
+        bool mWasAlive;
+    };
+
+    // The program's processes, back-end debuggers and groups; afterwards
+    // there are none.
+    class EnsureProcessGroups
+    {
+    public:
+        EnsureProcessGroups(KIVMainGUI *gui, Program *program, int groups);
+        ~EnsureProcessGroups();
+        EnsureProcessGroups(const EnsureProcessGroups &) = delete;
+        EnsureProcessGroups &operator=(const EnsureProcessGroups &) = delete;
+
+    private:
+        KIVMainGUI *mGui;
+    };
+
+    // A node list file holding "localhost" as the configured one.
+    class TempNodesListFile
+    {
+    public:
+        TempNodesListFile();
+        ~TempNodesListFile();
+        TempNodesListFile(const TempNodesListFile &) = delete;
+        TempNodesListFile &operator=(const TempNodesListFile &) = delete;
+
+    private:
+        QString mFileName;
+        QString mPreviousNodeListFile;
+    };
+
+    class FocusChanger
+    {
+    public:
+        explicit FocusChanger(FocusMode mode);
+        ~FocusChanger();
+        FocusChanger(const FocusChanger &) = delete;
+        FocusChanger &operator=(const FocusChanger &) = delete;
+
+    private:
+        FocusMode mPreviousMode;
+    };
+
+    // Group 0's process at the index made current.
+    class ProcessChanger
+    {
+    public:
+        explicit ProcessChanger(int index);
+        ~ProcessChanger();
+        ProcessChanger(const ProcessChanger &) = delete;
+        ProcessChanger &operator=(const ProcessChanger &) = delete;
+
+    private:
+        int mPreviousRank;
+    };
+
+    // ---- View-state guards ----
+    // The example hello.c in the code view; afterwards every editor closes.
+    class EnsureCodeDoc
+    {
+    public:
+        explicit EnsureCodeDoc(KIVMainGUI *gui);
+        ~EnsureCodeDoc();
+        EnsureCodeDoc(const EnsureCodeDoc &) = delete;
+        EnsureCodeDoc &operator=(const EnsureCodeDoc &) = delete;
+
+    private:
+        KIVMainGUI *mGui;
+    };
+
+    // The program's stacks in the parallel stack view, which keeps them.
+    class EnsurePSV
+    {
+    public:
+        EnsurePSV(KIVMainGUI *gui, Program *program);
+        EnsurePSV(const EnsurePSV &) = delete;
+        EnsurePSV &operator=(const EnsurePSV &) = delete;
+
+    private:
+        KIVMainGUI *mGui;
+    };
+
+    // The threads of one rank as its process's thread data.
+    class EnsureThreads
+    {
+    public:
+        EnsureThreads(KIVMainGUI *gui, Program *program, int rank);
+        ~EnsureThreads();
+        EnsureThreads(const EnsureThreads &) = delete;
+        EnsureThreads &operator=(const EnsureThreads &) = delete;
+
+    private:
+        int mRank;
+    };
+
+    // The program's files in the project files index, emptied afterwards.
+    class EnsureFiles
+    {
+    public:
+        EnsureFiles(KIVMainGUI *gui, Program *program);
+        ~EnsureFiles();
+        EnsureFiles(const EnsureFiles &) = delete;
+        EnsureFiles &operator=(const EnsureFiles &) = delete;
+
+    private:
+        KIVMainGUI *mGui;
+        // What it added: clearing the index keeps a file added by hand.
+        QStringList mAdded;
+    };
+
+    // Made-up expressions with statistics in the Evaluate view.
+    class EnsureEvaluateExpressions
+    {
+    public:
+        explicit EnsureEvaluateExpressions(KIVMainGUI *gui);
+        ~EnsureEvaluateExpressions();
+        EnsureEvaluateExpressions(const EnsureEvaluateExpressions &) = delete;
+        EnsureEvaluateExpressions &operator=(const EnsureEvaluateExpressions &) = delete;
+
+    private:
+        KIVMainGUI *mGui;
+    };
+
+    // Made-up local variables with statistics in the Locals view.
+    class EnsureLocals
+    {
+    public:
+        explicit EnsureLocals(KIVMainGUI *gui);
+        ~EnsureLocals();
+        EnsureLocals(const EnsureLocals &) = delete;
+        EnsureLocals &operator=(const EnsureLocals &) = delete;
+
+    private:
+        KIVMainGUI *mGui;
+    };
+
+    // The values of the model's plain top-level variables across every
+    // rank, as the back end would send them: a new answer the caller hands
+    // to VariableModel::addStatistics and then deletes.
+    static VariablesResponse *makeFakeStatistics(VariableModel *model);
+
+    // The marked lines of the overview picture: 141 in the colour of group
+    // 1, 148 a third of the way from light grey to it.
+    static QMap<int, QColor> overviewLineHighlights();
+
+    // The controller's live-session flag (set while a session runs).
+    static bool isSessionAlive(KIVMainGUI *gui);
+    static void setSessionAlive(KIVMainGUI *gui, bool alive);
+
+public slots:
+    void mainWindow();
+
+protected:
+    // The same controller as the base's, as the debugger's type (null when
+    // the logic is not the debugger's).
+    KIVMainGUI *mKivGui;
+};

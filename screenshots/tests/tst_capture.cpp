@@ -1,0 +1,265 @@
+// The capture every scene uses and the picture operations: sizes, frame
+// pixels, labels, highlight, blur and the tool tip painted into a picture.
+#include "screenshots/screenshots.h"
+
+#include "common/mainwindow/mainwindow.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QFont frameFont()
+{
+    return QFont(QStringLiteral("Sans"), 10, 75, false);
+}
+
+QColor pixel(const QImage &image, int x, int y)
+{
+    return QColor(image.pixel(x, y));
+}
+
+// A window of one colour.
+std::unique_ptr<QWidget> plainWindow(int width, int height, Qt::WindowFlags flags = {})
+{
+    auto window = std::make_unique<QWidget>(nullptr, flags);
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor(10, 200, 30));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->setWindowTitle(QStringLiteral("A window"));
+    window->resize(width, height);
+    return window;
+}
+
+} // namespace
+
+class tst_Capture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void widthLimit_data();
+    void widthLimit();
+    void decoratedWindowHoldsThePlainGrab();
+    void childAndToolTipSavedPlain_data();
+    void childAndToolTipSavedPlain();
+    void shrinkAndSizeBack();
+    void frameSizeAndPixels();
+    void titleWiderThanItsArea();
+    void labelDisc();
+    void highlightAtTheEdge();
+    void blurOnlyInside();
+    void tooltipPainted();
+};
+
+void tst_Capture::widthLimit_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("limit");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("806 scaled") << 806 << true << 805;
+    QTest::newRow("805 kept") << 805 << true << 805;
+    QTest::newRow("narrow kept") << 300 << true << 300;
+    QTest::newRow("no limit") << 1000 << false << 1000;
+}
+
+void tst_Capture::widthLimit()
+{
+    QFETCH(int, width);
+    QFETCH(bool, limit);
+    QFETCH(int, expected);
+    auto window = plainWindow(width, 40);
+    const QPixmap picture = Screenshots::capture(window.get(), false, limit, QRect(), false);
+    QCOMPARE(picture.width(), expected);
+    QCOMPARE(window->size(), QSize(width, 40));
+}
+
+void tst_Capture::decoratedWindowHoldsThePlainGrab()
+{
+    auto window = plainWindow(120, 80);
+    const int h = QFontMetrics(frameFont()).height();
+    const QPixmap framed = Screenshots::capture(window.get(), false, true, QRect(), true);
+    QCOMPARE(framed.size(), QSize(122, 80 + h + 7));
+    QCOMPARE(framed.copy(1, h + 6, 120, 80).toImage().convertToFormat(QImage::Format_RGB32),
+             window->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+void tst_Capture::childAndToolTipSavedPlain_data()
+{
+    QTest::addColumn<bool>("toolTip");
+    QTest::newRow("child") << false;
+    QTest::newRow("tool tip window") << true;
+}
+
+void tst_Capture::childAndToolTipSavedPlain()
+{
+    QFETCH(bool, toolTip);
+    auto window = plainWindow(100, 60, toolTip ? Qt::ToolTip : Qt::WindowFlags());
+    QWidget *child = new QWidget(window.get());
+    child->setGeometry(5, 5, 50, 30);
+    QWidget *captured = toolTip ? window.get() : child;
+    const QPixmap picture = Screenshots::capture(captured, false, true, QRect(), true);
+    QCOMPARE(picture.size(), captured->size());
+}
+
+void tst_Capture::shrinkAndSizeBack()
+{
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new QPushButton(QStringLiteral("A button with a long text")));
+    window.resize(600, 400);
+    const QSize smallest = window.minimumSizeHint();
+    const QPixmap picture = Screenshots::capture(&window, true, false, QRect(), false);
+    QCOMPARE(picture.size(), QSize((600 + smallest.width()) / 2, smallest.height()));
+    QCOMPARE(window.size(), QSize(600, 400));
+    // An area of the widget only.
+    QCOMPARE(Screenshots::capture(&window, false, false, QRect(10, 10, 30, 20), false).size(),
+             QSize(30, 20));
+}
+
+void tst_Capture::frameSizeAndPixels()
+{
+    QPixmap picture(100, 50);
+    picture.fill(QColor(200, 10, 10));
+    const QFontMetrics metrics(frameFont());
+    const int h = metrics.height();
+    const int c = metrics.horizontalAdvance(QChar(0x2715));
+    const QImage framed = Screenshots::decoratePixmap(picture, QString()).toImage();
+    QCOMPARE(framed.size(), QSize(102, 57 + h));
+    QCOMPARE(pixel(framed, 0, 0), QColor(49, 76, 102));
+    QCOMPARE(pixel(framed, 5, 1), QColor(94, 163, 231));
+    QCOMPARE(pixel(framed, 1, h + 5), QColor(54, 96, 138));
+    QCOMPARE(pixel(framed, 0, framed.height() - 1), QColor(102, 100, 99));
+    QCOMPARE(pixel(framed, 2, 3), QColor(85, 152, 215));
+    QCOMPARE(pixel(framed, 1, h + 6), QColor(200, 10, 10));
+    QCOMPARE(pixel(framed, 100, framed.height() - 2), QColor(200, 10, 10));
+    bool white = false;
+    for (int x = 102 - c - 3; x < 102 - 3; ++x) {
+        for (int y = 1; y < h + 5; ++y)
+            white = white || pixel(framed, x, y) == QColor(Qt::white);
+    }
+    QVERIFY(white);
+}
+
+void tst_Capture::titleWiderThanItsArea()
+{
+    const QString title = QStringLiteral("A title far wider than the small window it is on");
+    for (int width : {60, 1280, 3840}) {
+        QPixmap picture(width, 20);
+        picture.fill(Qt::black);
+        const QImage framed = Screenshots::decoratePixmap(picture, title).toImage();
+        QCOMPARE(framed.width(), width + 2);
+        // Text (white or its dark outline) in the middle of the title bar.
+        const int h = QFontMetrics(frameFont()).height();
+        int text = 0;
+        for (int x = 0; x < framed.width(); ++x) {
+            for (int y = 2; y < h + 4; ++y) {
+                const QColor colour = pixel(framed, x, y);
+                if (colour != QColor(85, 152, 215) && colour != QColor(94, 163, 231))
+                    ++text;
+            }
+        }
+        QVERIFY2(text > 20, qPrintable(QString::number(width)));
+    }
+}
+
+void tst_Capture::labelDisc()
+{
+    QPixmap picture(60, 60);
+    picture.fill(Qt::white);
+    QFont font(QStringLiteral("Sans"));
+    // A font 12 pixels high, as near as the machine's fonts come.
+    for (int size = 6; size < 20; ++size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).height() >= 12)
+            break;
+    }
+    const int r = (2 * QFontMetrics(font).height()) / 3;
+    {
+        QPainter painter(&picture);
+        painter.setFont(font);
+        Screenshots::drawLabel(&painter, QPoint(30, 30), 10);
+    }
+    const QImage image = picture.toImage();
+    // Black inside the disc, away from the digits.
+    QCOMPARE(pixel(image, 30 - r + 2, 30), QColor(Qt::black));
+    for (int x = 0; x < 60; ++x) {
+        for (int y = 0; y < 60; ++y) {
+            // From the pixel's centre.
+            const double dx = x + 0.5 - 30;
+            const double dy = y + 0.5 - 30;
+            if (dx * dx + dy * dy > (r + 1) * (r + 1))
+                QCOMPARE(pixel(image, x, y), QColor(Qt::white));
+        }
+    }
+}
+
+void tst_Capture::highlightAtTheEdge()
+{
+    QPixmap picture(80, 80);
+    picture.fill(Qt::white);
+    Screenshots::hightlightRect(picture, 20, 20, 40, 30);
+    const QImage image = picture.toImage();
+    QCOMPARE(pixel(image, 20, 35), QColor(Qt::red));
+    QCOMPARE(pixel(image, 40, 50), QColor(Qt::red));
+    QCOMPARE(pixel(image, 40, 35), QColor(Qt::white));
+    QCOMPARE(pixel(image, 5, 5), QColor(Qt::white));
+}
+
+void tst_Capture::blurOnlyInside()
+{
+    QImage board(60, 60, QImage::Format_RGB32);
+    for (int x = 0; x < 60; ++x) {
+        for (int y = 0; y < 60; ++y)
+            board.setPixel(x, y, ((x / 2 + y / 2) % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    QPixmap picture = QPixmap::fromImage(board);
+    Screenshots::applyBlur(picture, 0, 10, 30, 30);
+    const QImage blurred = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    int changedInside = 0;
+    for (int x = 0; x < 60; ++x) {
+        for (int y = 0; y < 60; ++y) {
+            const bool inside = x < 30 && y >= 10 && y < 40;
+            if (!inside)
+                QCOMPARE(blurred.pixel(x, y), board.pixel(x, y));
+            else if (blurred.pixel(x, y) != board.pixel(x, y))
+                ++changedInside;
+        }
+    }
+    QVERIFY(changedInside > 400);
+}
+
+void tst_Capture::tooltipPainted()
+{
+    MainWindow *window = MainWindow::getWindow();
+    window->resize(300, 200);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    Screenshots script(window, nullptr);
+    QPixmap picture(200, 100);
+    picture.fill(Qt::black);
+    script.drawTooltip(picture, QStringLiteral("A tip"), QPoint(10, 10));
+    const QImage image = picture.toImage();
+    bool yellow = false;
+    for (int x = 10; x < 200 && !yellow; ++x) {
+        for (int y = 10; y < 100 && !yellow; ++y)
+            yellow = pixel(image, x, y) == QColor(255, 249, 221);
+    }
+    QVERIFY(yellow);
+    QCOMPARE(pixel(image, 5, 5), QColor(Qt::black));
+    QToolTip::hideText();
+    MainWindow::destroyWindow();
+}
+
+QTEST_MAIN(tst_Capture)
+#include "tst_capture.moc"
