@@ -20,6 +20,8 @@
 #include <QVector>
 
 #include <cmath>
+#include <deque>
+#include <map>
 #include <limits>
 #include <memory>
 
@@ -223,47 +225,117 @@ QJsonObject PMetricValues::toJsonDefinitions() const
 
 namespace {
 
-// Places the value at the dotted path below the object. Walks down and
-// builds back up in a loop, so a path of any depth takes no stack; each
-// level is taken out of its parent on the way down so that no object is
-// shared, and so copied, while it is changed.
-void placeValue(QJsonObject &root, const QString &path, const QJsonValue &value)
+// The values object while it is being built: a tree of plain nodes, turned
+// into JSON objects once at the end, each object built from its members in
+// key order. Nodes live in one arena and point at their members, so that
+// neither building, converting nor freeing a path of any depth takes stack.
+class ValueTree
 {
-    const QVector<QStringRef> parts = path.splitRef(QLatin1Char('.'));
-    const int last = parts.size() - 1;
-    if (last == 0) {
-        if (!value.isNull())
-            root.insert(path, value);
-        return;
+public:
+    ValueTree() { m_nodes.emplace_back().isObject = true; }
+
+    // The path must outlive the tree: members are named by views into it.
+    void place(const QString &path, const QJsonValue &value)
+    {
+        Node *node = &m_nodes.front();
+        int start = 0;
+        int dot = path.indexOf(QLatin1Char('.'));
+        if (dot < 0) {
+            // Only a null at the top of the values object is left out.
+            if (!value.isNull())
+                setLeaf(member(node, QStringView(path)), value);
+            return;
+        }
+        for (; dot >= 0; dot = path.indexOf(QLatin1Char('.'), start)) {
+            node = member(node, QStringView(path).mid(start, dot - start));
+            // A member that is not an object counts as an empty one.
+            if (!node->isObject) {
+                node->isObject = true;
+                node->leaf = QJsonValue();
+            }
+            start = dot + 1;
+        }
+        setLeaf(member(node, QStringView(path).mid(start)), value);
     }
-    // levels[i] is the object that holds parts[i].
-    std::vector<QJsonObject> levels;
-    levels.reserve(size_t(parts.size()));
-    levels.push_back(std::move(root));
-    for (int i = 0; i < last; ++i) {
-        QJsonObject child = levels.back().take(parts[i].toString()).toObject();
-        levels.push_back(std::move(child));
+
+    QJsonObject toObject()
+    {
+        // A member is always made after the node that holds it, so going
+        // backwards every member is converted before its holder.
+        for (auto it = m_nodes.rbegin(); it != m_nodes.rend(); ++it) {
+            if (!it->isObject)
+                continue;
+            QJsonObject object;
+            for (auto &child : it->members) {
+                object.insert(child.first, child.second->leaf);
+                child.second->leaf = QJsonValue();
+            }
+            it->leaf = object;
+        }
+        return m_nodes.front().leaf.toObject();
     }
-    // Only a null at the top of the values object is left out.
-    levels.back().insert(parts[last].toString(), value);
-    for (int i = last - 1; i >= 0; --i) {
-        QJsonObject child = std::move(levels.back());
-        levels.pop_back();
-        levels.back().insert(parts[i].toString(), child);
+
+private:
+    struct Node
+    {
+        QJsonValue leaf;
+        std::map<QStringView, Node *> members;
+        bool isObject = false;
+    };
+
+    Node *member(Node *node, QStringView name)
+    {
+        Node *&slot = node->members[name];
+        if (!slot)
+            slot = &m_nodes.emplace_back();
+        return slot;
     }
-    root = std::move(levels.back());
+
+    static void setLeaf(Node *node, const QJsonValue &value)
+    {
+        node->isObject = false;
+        node->members.clear();
+        node->leaf = value;
+    }
+
+    std::deque<Node> m_nodes;
+};
+
+// The member at the dotted path, walking nested objects; false when a step
+// cannot be taken.
+bool valueAt(const QJsonObject &root, const QString &path, QJsonValue &value)
+{
+    QJsonObject object = root;
+    int start = 0;
+    for (;;) {
+        const int dot = path.indexOf(QLatin1Char('.'), start);
+        const QStringView part = QStringView(path).mid(start, (dot < 0 ? path.size() : dot) - start);
+        const auto member = object.constFind(part);
+        if (member == object.constEnd())
+            return false;
+        if (dot < 0) {
+            value = *member;
+            return true;
+        }
+        if (!member->isObject())
+            return false;
+        object = member->toObject();
+        start = dot + 1;
+    }
 }
 
 } // namespace
 
 QJsonObject PMetricValues::toJsonValues() const
 {
-    QJsonObject object;
+    ValueTree tree;
+    const PMetricDefinition none;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        const PMetricDefinition definition = getMetricDefinition(it.key());
-        placeValue(object, definition.valuePath, it->toJson(definition));
+        const auto found = definitions.constFind(it.key());
+        const PMetricDefinition &definition = found == definitions.constEnd() ? none : *found;
+        tree.place(definition.valuePath, it->toJson(definition));
     }
-    return object;
+    return tree.toObject();
 }
 
 bool PMetricValues::fromJsonDefinitions(const QJsonObject &json, QString *error)
@@ -305,17 +377,9 @@ bool PMetricValues::fromJsonValues(const QJsonObject &json, QString *error)
             values.insert(definition.id, PMetricValue(definition.type.missingValue()));
             continue;
         }
-        QJsonValue current = json;
-        for (const QStringRef &part : definition.valuePath.splitRef(QLatin1Char('.'))) {
-            const QJsonObject object = current.toObject();
-            const auto member = current.isObject() ? object.constFind(part.toString())
-                                                   : object.constEnd();
-            if (member == object.constEnd()) {
-                message = QObject::tr("Unable to access value %1").arg(definition.valuePath);
-                break;
-            }
-            current = *member;
-        }
+        QJsonValue current;
+        if (!valueAt(json, definition.valuePath, current))
+            message = QObject::tr("Unable to access value %1").arg(definition.valuePath);
         if (!message.isEmpty()) {
             if (!definition.optional)
                 return false;

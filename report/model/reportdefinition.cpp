@@ -181,11 +181,24 @@ ReportDefinition::SubsectionDef ReportDefinition::getSubsection(const QString &i
     return SubsectionDef();
 }
 
+namespace {
+
+constexpr int IndexedParts = 64;
+
+// Whether the parts of prefix are the first parts of id (or all of them).
+bool isDottedPrefix(const QString &prefix, const QString &id)
+{
+    return id.startsWith(prefix) && (id.size() == prefix.size() || id.at(prefix.size()) == QLatin1Char('.'));
+}
+
+} // namespace
+
 void ReportDefinition::rebuildMetricIndex()
 {
     m_metricIdSet.clear();
     m_firstMetricWithId.clear();
     m_firstMetricWithPrefix.clear();
+    m_longMetricIds.clear();
     m_firstMetricWithEmptyPart = -1;
     for (int i = 0; i < m_metricDefinitionList.size(); ++i)
         indexMetric(i);
@@ -203,19 +216,24 @@ void ReportDefinition::indexMetric(int index)
     m_metricIdSet.insert(id);
     if (!m_firstMetricWithId.contains(id))
         m_firstMetricWithId.insert(id, index);
-    int dot = -1;
+    int parts = 0;
+    int start = 0;
     bool emptyPart = false;
     for (;;) {
-        const int next = id.indexOf(QLatin1Char('.'), dot + 1);
+        const int next = id.indexOf(QLatin1Char('.'), start);
         const int end = next < 0 ? id.size() : next;
-        emptyPart = emptyPart || end == dot + 1;
-        const QString prefix = id.left(end);
-        if (!m_firstMetricWithPrefix.contains(prefix))
-            m_firstMetricWithPrefix.insert(prefix, index);
+        emptyPart = emptyPart || end == start;
+        if (++parts <= IndexedParts) {
+            const QString prefix = id.left(end);
+            if (!m_firstMetricWithPrefix.contains(prefix))
+                m_firstMetricWithPrefix.insert(prefix, index);
+        }
         if (next < 0)
             break;
-        dot = next;
+        start = next + 1;
     }
+    if (parts > IndexedParts)
+        m_longMetricIds.append(index);
     if (emptyPart && m_firstMetricWithEmptyPart < 0)
         m_firstMetricWithEmptyPart = index;
 }
@@ -225,22 +243,36 @@ QString ReportDefinition::getClashingMetricId(const QString &id, QString *error)
     const auto emptyPartsMessage = [](const QString &text) {
         return QStringLiteral("%1 contains empty parts.").arg(text);
     };
-    // The parts of ids compare as the dotted prefixes of the texts do: the
-    // stored ids that have the id as a prefix, and the stored ids that are
-    // prefixes of the id; the first in stored order answers.
-    int found = m_firstMetricWithPrefix.value(id, -1);
+    // Parts compare as dotted prefixes of the texts do: a clash is a stored
+    // id that is the id or a dotted prefix of it, or has it as one; the
+    // first in stored order answers.
+    int found = -1;
+    const auto consider = [&found](int index) {
+        if (index >= 0 && (found < 0 || index < found))
+            found = index;
+    };
+    int parts = 0;
+    int start = 0;
     bool emptyPart = false;
-    int dot = -1;
     for (;;) {
-        const int next = id.indexOf(QLatin1Char('.'), dot + 1);
+        const int next = id.indexOf(QLatin1Char('.'), start);
         const int end = next < 0 ? id.size() : next;
-        emptyPart = emptyPart || end == dot + 1;
+        emptyPart = emptyPart || end == start;
+        ++parts;
         if (next < 0)
             break;
-        const int stored = m_firstMetricWithId.value(id.left(end), -1);
-        if (stored >= 0 && (found < 0 || stored < found))
-            found = stored;
-        dot = next;
+        if (parts <= IndexedParts)
+            consider(m_firstMetricWithId.value(id.left(end), -1));
+        start = next + 1;
+    }
+    if (parts <= IndexedParts) {
+        consider(m_firstMetricWithPrefix.value(id, -1));
+    } else {
+        for (int index : m_longMetricIds) {
+            const QString &stored = m_metricDefinitionList.at(index).id;
+            if (isDottedPrefix(stored, id) || isDottedPrefix(id, stored))
+                consider(index);
+        }
     }
     if (error) {
         if (emptyPart) {

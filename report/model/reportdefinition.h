@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QVector>
 
 #include <limits>
 
@@ -291,8 +292,12 @@ private:
     // walk (and split) every stored id for each new one.
     QSet<QString> m_metricIdSet;
     QHash<QString, int> m_firstMetricWithId;
-    // Every dotted prefix of every id, the whole id included.
+    // The dotted prefixes of every id up to IndexedParts parts, the whole id
+    // included when it is no longer; ids of more parts are also listed
+    // apart and compared as texts, so that an id of a million dots costs a
+    // pass over it, not a million copies.
     QHash<QString, int> m_firstMetricWithPrefix;
+    QVector<int> m_longMetricIds;
     int m_firstMetricWithEmptyPart = -1;
     void rebuildMetricIndex();
     void appendMetric(const MetricDef &metric);

@@ -51,6 +51,7 @@ private slots:
     void reservedIds();
     void clashingIds_data();
     void clashingIds();
+    void idOfAMillionParts();
     void emptyPartsOfStoredIds();
     void missingMetricIsDefault();
     void missingSubsectionIsDefault();
@@ -134,6 +135,18 @@ void TestReportDefinition::clashingIds_data()
     QTest::newRow("shorter stored first") << QStringList{"a", "a.b.c"} << "a.b" << "a";
     QTest::newRow("none") << QStringList{"b", "c.d"} << "a" << "";
     QTest::newRow("empty list") << QStringList{} << "a" << "";
+    // Ids of many parts take the same answers.
+    QString longId = QStringLiteral("p");
+    for (int i = 0; i < 100; ++i)
+        longId += QStringLiteral(".p%1").arg(i);
+    const QString part80 = longId.left(longId.indexOf(QLatin1String(".p80")));
+    const QString part90 = longId.left(longId.indexOf(QLatin1String(".p90")));
+    QTest::newRow("long stored, shorter id") << QStringList{"q", longId} << part80 << longId;
+    QTest::newRow("long id, shorter stored") << QStringList{part80} << longId << part80;
+    QTest::newRow("long id, long stored prefix") << QStringList{"q", part90} << longId << part90;
+    QTest::newRow("long id, longer stored") << QStringList{longId + ".z"} << longId << QString(longId + ".z");
+    QTest::newRow("long ids that part") << QStringList{part90 + ".x"} << longId << "";
+    QTest::newRow("long id, text prefix only") << QStringList{part90 + "x"} << longId << "";
 }
 
 void TestReportDefinition::clashingIds()
@@ -146,6 +159,18 @@ void TestReportDefinition::clashingIds()
     QTEST(definition.getClashingMetricId(id, &error), "clash");
     QVERIFY(error.isEmpty());
     QTEST(definition.getClashingMetricId(id, nullptr), "clash");
+}
+
+void TestReportDefinition::idOfAMillionParts()
+{
+    const QString huge = QString(QStringLiteral("a.")).repeated(1000000) + QLatin1Char('b');
+    ReportDefinition definition;
+    definition.setMetricDefinitionList(metrics({huge, QStringLiteral("a.a.c")}));
+    QString error;
+    QCOMPARE(definition.getClashingMetricId(QStringLiteral("a.a"), &error), huge);
+    QCOMPARE(definition.getClashingMetricId(huge + QStringLiteral(".c"), &error), huge);
+    QVERIFY(definition.getClashingMetricId(QStringLiteral("b"), &error).isEmpty());
+    QVERIFY(error.isEmpty());
 }
 
 void TestReportDefinition::emptyPartsOfStoredIds()
