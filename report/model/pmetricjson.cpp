@@ -395,8 +395,12 @@ bool PMetricValues::fromJsonValues(const QJsonObject &json, QString *error)
     return true;
 }
 
-bool PMetricValues::fromJson(const QString &text, QString *error)
+bool PMetricValues::fromJson(const QString &text, QString *given)
 {
+    // Without the caller's text a message of our own still signals: a
+    // warning of the default report's reader fails the values read alike.
+    QString own;
+    QString *error = given ? given : &own;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {

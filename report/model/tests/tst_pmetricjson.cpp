@@ -446,6 +446,22 @@ void TestPMetricJson::installedDefaultGivesDefinitions()
     QCOMPARE(read.definitions, written.definitions);
     QCOMPARE(read.get(QStringLiteral("overview.cpu.percent")), QVariant(0.0));
 
+    // A warning the reader leaves fails the values read, with or without a
+    // message string of the caller's.
+    QFile installed(DefaultMetrics::reportDefinitionFilePath());
+    QVERIFY(installed.open(QIODevice::ReadOnly));
+    QByteArray text = installed.readAll();
+    installed.close();
+    text.replace("<summary>", "<summary><heading/><unknown/>");
+    QVERIFY(installed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    installed.write(text);
+    installed.close();
+    PMetricValues warned;
+    QVERIFY(!warned.fromJson(QString::fromUtf8(compact(document)), &error));
+    QVERIFY2(error.contains(QLatin1String("Unrecognised element 'unknown' in <summary>")), qPrintable(error));
+    PMetricValues warnedQuietly;
+    QVERIFY(!warnedQuietly.fromJson(QString::fromUtf8(compact(document)), nullptr));
+
     // Without the installed file the reader's own message is the answer.
     QVERIFY(QFile::remove(DefaultMetrics::reportDefinitionFilePath()));
     PMetricValues none;
