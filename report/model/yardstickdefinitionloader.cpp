@@ -96,9 +96,13 @@ void YardstickDefinitionLoader::load(const MetricDefinitions &metricDefinitions,
     }
 
     for (const QString &file : qAsConst(partialReports)) {
-        m_definition->appendPartialReportFromFile(file, ReportDefinition::DefaultSchemaFilename,
-                                                  &readError,
-                                                  ReportDefinition::ValidationErrorMode(0));
+        const bool appended = m_definition->appendPartialReportFromFile(
+            file, ReportDefinition::DefaultSchemaFilename, &readError,
+            ReportDefinition::ValidationErrorMode(0));
+        // The reader refuses an empty required attribute without a word of
+        // its own; such a file stops the rest as any other broken one does.
+        if (!appended && readError.isEmpty())
+            readError = tr("File '%1' was refused: a required attribute is empty").arg(file);
         if (!readError.isEmpty()) {
             error = QStringLiteral("error when appending partial report definition; error=%1")
                         .arg(readError);

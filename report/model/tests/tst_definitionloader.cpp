@@ -73,6 +73,7 @@ private slots:
     void userFileBeatsInstallation();
     void architectureFileBeatsUserFile();
     void failingPartialStopsTheRest();
+    void silentlyRefusedPartialStopsTheRest();
     void missingFullReport();
     void cpuMetricsSection();
     void noPerfSourceNoSection();
@@ -337,6 +338,21 @@ void TestDefinitionLoader::failingPartialStopsTheRest()
     QVERIFY(error.endsWith(QLatin1String("Partial metric id name collision detected between \"m.x\" and \"m\".")));
     QCOMPARE(loader.definition()->metricIds(), (QSet<QString>{"m", "a"}));
     QCOMPARE(unitsOfM(loader), QStringLiteral("a"));
+}
+
+void TestDefinitionLoader::silentlyRefusedPartialStopsTheRest()
+{
+    QVERIFY(writeFile(QDir(userDir()).filePath(QStringLiteral("a.xml")),
+                      "<partialReport xmlns=\"" + Namespace + "\" name=\"a\"><reportMetrics>"
+                      "<reportMetric id=\"\" displayName=\"X\"/></reportMetrics></partialReport>"));
+    QVERIFY(writeFile(QDir(userDir()).filePath(QStringLiteral("b.xml")), partialReport("b", "b")));
+    YardstickDefinitionLoader loader;
+    QString error;
+    loader.load(MetricDefinitions(), QStringLiteral("default"), false, false, error);
+    QCOMPARE(error, QStringLiteral("error when appending partial report definition; error=File '%1' was refused: a "
+                                   "required attribute is empty")
+                        .arg(QDir(userDir()).filePath(QStringLiteral("a.xml"))));
+    QCOMPARE(unitsOfM(loader), QStringLiteral("full"));
 }
 
 void TestDefinitionLoader::missingFullReport()
