@@ -235,26 +235,39 @@ public:
     ValueTree() { m_nodes.emplace_back().isObject = true; }
 
     // The path must outlive the tree: members are named by views into it.
+    // Values come in id order, so a path mostly shares its leading parts
+    // with the one before: the objects of those are taken from the last
+    // walk instead of being looked up again.
     void place(const QString &path, const QJsonValue &value)
     {
         Node *node = &m_nodes.front();
         int start = 0;
         int dot = path.indexOf(QLatin1Char('.'));
         if (dot < 0) {
+            m_chain.clear();
             // Only a null at the top of the values object is left out.
             if (!value.isNull())
                 setLeaf(member(node, QStringView(path)), value);
             return;
         }
-        for (; dot >= 0; dot = path.indexOf(QLatin1Char('.'), start)) {
-            node = member(node, QStringView(path).mid(start, dot - start));
-            // A member that is not an object counts as an empty one.
-            if (!node->isObject) {
-                node->isObject = true;
-                node->leaf = QJsonValue();
+        int depth = 0;
+        for (; dot >= 0; dot = path.indexOf(QLatin1Char('.'), start), ++depth) {
+            const QStringView part = QStringView(path).mid(start, dot - start);
+            if (depth < m_chain.size() && m_chain[depth].first == part) {
+                node = m_chain[depth].second;
+            } else {
+                m_chain.resize(depth);
+                node = member(node, part);
+                // A member that is not an object counts as an empty one.
+                if (!node->isObject) {
+                    node->isObject = true;
+                    node->leaf = QJsonValue();
+                }
+                m_chain.append({part, node});
             }
             start = dot + 1;
         }
+        m_chain.resize(depth);
         setLeaf(member(node, QStringView(path).mid(start)), value);
     }
 
@@ -299,30 +312,55 @@ private:
     }
 
     std::deque<Node> m_nodes;
+    // The objects of the last path's leading parts, outermost first.
+    QVector<std::pair<QStringView, Node *>> m_chain;
 };
 
-// The member at the dotted path, walking nested objects; false when a step
-// cannot be taken.
-bool valueAt(const QJsonObject &root, const QString &path, QJsonValue &value)
+// Finds members at dotted paths, walking nested objects. Paths come in id
+// order, so the objects of the leading parts the last path shared are
+// taken from the last walk.
+class ValueFinder
 {
-    QJsonObject object = root;
-    int start = 0;
-    for (;;) {
-        const int dot = path.indexOf(QLatin1Char('.'), start);
-        const QStringView part = QStringView(path).mid(start, (dot < 0 ? path.size() : dot) - start);
-        const auto member = object.constFind(part);
-        if (member == object.constEnd())
-            return false;
-        if (dot < 0) {
-            value = *member;
-            return true;
-        }
-        if (!member->isObject())
-            return false;
-        object = member->toObject();
-        start = dot + 1;
+public:
+    explicit ValueFinder(const QJsonObject &root)
+        : m_root(root)
+    {
     }
-}
+
+    // False when a step cannot be taken.
+    bool find(const QString &path, QJsonValue &value)
+    {
+        const QJsonObject *object = &m_root;
+        int start = 0;
+        int depth = 0;
+        for (;; ++depth) {
+            const int dot = path.indexOf(QLatin1Char('.'), start);
+            const QStringView part = QStringView(path).mid(start, (dot < 0 ? path.size() : dot) - start);
+            if (dot >= 0 && depth < m_chain.size() && m_chain[depth].first == part) {
+                object = &m_chain[depth].second;
+                start = dot + 1;
+                continue;
+            }
+            m_chain.resize(depth);
+            const auto member = object->constFind(part);
+            if (member == object->constEnd())
+                return false;
+            if (dot < 0) {
+                value = *member;
+                return true;
+            }
+            if (!member->isObject())
+                return false;
+            m_chain.append({part, member->toObject()});
+            object = &m_chain.last().second;
+            start = dot + 1;
+        }
+    }
+
+private:
+    const QJsonObject m_root;
+    QVector<std::pair<QStringView, QJsonObject>> m_chain;
+};
 
 } // namespace
 
@@ -371,26 +409,28 @@ bool PMetricValues::fromJsonValues(const QJsonObject &json, QString *error)
     QString &message = error ? *error : own;
     values.clear();
     const DefaultMetricVersion::Enum documentVersion = fromJsonVersion(json);
+    ValueFinder finder(json);
+    // Definitions go in id order, so every value is stored at the end.
     for (auto it = definitions.constBegin(); it != definitions.constEnd(); ++it) {
         const PMetricDefinition &definition = *it;
         if (int(documentVersion) < int(definition.version)) {
-            values.insert(definition.id, PMetricValue(definition.type.missingValue()));
+            values.insert(values.constEnd(), definition.id, PMetricValue(definition.type.missingValue()));
             continue;
         }
         QJsonValue current;
-        if (!valueAt(json, definition.valuePath, current))
+        if (!finder.find(definition.valuePath, current))
             message = QObject::tr("Unable to access value %1").arg(definition.valuePath);
         if (!message.isEmpty()) {
             if (!definition.optional)
                 return false;
             message = QLatin1String("");
-            values.insert(definition.id, PMetricValue(QString()));
+            values.insert(values.constEnd(), definition.id, PMetricValue(QString()));
             continue;
         }
         PMetricValue value;
         if (!value.fromJson(current, definition, &message))
             return false;
-        values.insert(definition.id, value);
+        values.insert(values.constEnd(), definition.id, value);
     }
     return true;
 }

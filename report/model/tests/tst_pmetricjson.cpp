@@ -62,6 +62,7 @@ private slots:
     void laterOfConflictingPathsWins();
     void emptyPartIsAMember();
     void deepPathTakesNoStack();
+    void pathsSharingPartsMatchPlainWalk();
     void doublePrecisionFromJson_data();
     void doublePrecisionFromJson();
     void doublePrecisionNullRoundTrips();
@@ -153,6 +154,82 @@ void TestPMetricJson::deepPathTakesNoStack()
     QString error;
     QVERIFY2(read.fromJsonValues(values.toJsonValues(), &error), qPrintable(error));
     QCOMPARE(read.get(path), QVariant(1.0));
+}
+
+// The values object as the plain recursive walk over one value at a time
+// builds it.
+void plainPlace(QJsonObject &object, const QString &path, const QJsonValue &value, bool top)
+{
+    const int dot = path.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        if (!top || !value.isNull())
+            object.insert(path, value);
+        return;
+    }
+    const QString first = path.left(dot);
+    QJsonObject nested = object.value(first).toObject();
+    plainPlace(nested, path.mid(dot + 1), value, false);
+    object.insert(first, nested);
+}
+
+bool plainFind(const QJsonObject &root, const QString &path, QJsonValue &value)
+{
+    QJsonValue current = root;
+    for (const QString &part : path.split(QLatin1Char('.'))) {
+        if (!current.isObject() || !current.toObject().contains(part))
+            return false;
+        current = current.toObject().value(part);
+    }
+    value = current;
+    return true;
+}
+
+void TestPMetricJson::pathsSharingPartsMatchPlainWalk()
+{
+    // Ids in order; paths that share, lose and regain leading parts.
+    const QList<QPair<QString, QString>> idsAndPaths{
+        {"a1", "a.b.c"}, {"a2", "a.b.d"}, {"a3", "a.b"}, {"a4", "a.b.e"}, {"a5", "a.bc.x"},
+        {"a6", "a"},     {"a7", "a.c.d"}, {"a8", "q"},   {"a9", "a.c.d.e"}, {"b1", "b..c"},
+        {"b2", "b."},    {"b3", "b..d"},  {"c1", "x.y"}, {"c2", "x.y.z"}, {"c3", "x.y"}};
+    PMetricValues values;
+    QJsonObject expected;
+    int n = 0;
+    for (const auto &pair : idsAndPaths)
+        values << definition(pair.first, PMetricType::Double, pair.second);
+    for (const auto &pair : idsAndPaths) {
+        const double number = n++ % 4 == 3 ? std::numeric_limits<double>::quiet_NaN() : double(n);
+        values.set(pair.first, number);
+        plainPlace(expected, pair.second,
+                   PMetricValue::isNan(number) ? QJsonValue(QJsonValue::Null) : QJsonValue(number), true);
+    }
+    const QJsonObject written = values.toJsonValues();
+    QCOMPARE(compact(written), compact(expected));
+
+    // Reading the same object answers every path as the plain walk does.
+    // (Paths that end at an object are left out: those fail as no double.)
+    PMetricValues read;
+    for (const auto &pair : idsAndPaths) {
+        QJsonValue value;
+        if (plainFind(written, pair.second, value) && value.isObject())
+            continue;
+        PMetricDefinition optional = definition(pair.first, PMetricType::Double, pair.second);
+        optional.optional = true;
+        read << optional;
+    }
+    QVERIFY(read.definitions.size() > 8);
+    QString error;
+    QVERIFY2(read.fromJsonValues(written, &error), qPrintable(error));
+    for (const auto &pair : idsAndPaths) {
+        if (!read.hasMetricDefinition(pair.first))
+            continue;
+        QJsonValue value;
+        if (!plainFind(written, pair.second, value))
+            QCOMPARE(read.get(pair.first), QVariant(QString()));
+        else if (value.isNull())
+            QVERIFY(PMetricValue::isNan(read.get(pair.first).toDouble()));
+        else
+            QCOMPARE(read.get(pair.first), QVariant(value.toDouble()));
+    }
 }
 
 void TestPMetricJson::doublePrecisionFromJson_data()
