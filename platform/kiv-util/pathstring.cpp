@@ -18,6 +18,13 @@ QString PathString::path() const
     return slash == 0 ? QStringLiteral("/") : m_path.left(slash);
 }
 
+QString PathString::suffix() const
+{
+    const QString name = fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
 namespace {
 
 // Only texts with something to tidy are worth the copy.

@@ -21,6 +21,9 @@ public:
     // The directories before the last component: the text before the last
     // '/' ("/" itself for a file in the root; empty when there is no '/').
     QString path() const;
+    // The text after the last '.' of the file name; empty when the file
+    // name has none.
+    QString suffix() const;
     // Whether two paths name the same file as far as their texts tell:
     // repeated separators, "." components and a trailing separator do not
     // count. ".." is kept, as a symbolic link may stand before it.

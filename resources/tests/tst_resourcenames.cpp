@@ -84,6 +84,7 @@ void TestResourceNames::initTestCase()
     Q_INIT_RESOURCE(platformembeddedicons);
     Q_INIT_RESOURCE(remarks);
     Q_INIT_RESOURCE(reportlibs);
+    Q_INIT_RESOURCE(yardstickcustom);
 }
 
 void TestResourceNames::everyNamedResourceOpens()

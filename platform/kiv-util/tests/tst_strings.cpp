@@ -53,6 +53,8 @@ private slots:
     void unusedTextsAreFreed();
     void pathFileName_data();
     void pathFileName();
+    void pathSuffix_data();
+    void pathSuffix();
     void pathCopiesAndConverts();
     void pathDirectory_data();
     void pathDirectory();
@@ -372,6 +374,35 @@ void TestStrings::pathFileName()
     QFETCH(QString, path);
     QFETCH(QString, fileName);
     QCOMPARE(PathString(path).fileName(), fileName);
+}
+
+void TestStrings::pathSuffix_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("absolute") << "/etc/reports/foo.xml"
+                              << "xml";
+    QTest::newRow("last dot only") << "a/b.tar.gz"
+                                   << "gz";
+    QTest::newRow("case kept") << "REPORT.XML"
+                               << "XML";
+    QTest::newRow("none") << "/etc/reports/README"
+                          << "";
+    QTest::newRow("dot in directory") << "/etc/v1.2/README"
+                                      << "";
+    QTest::newRow("trailing dot") << "name."
+                                  << "";
+    QTest::newRow("hidden file") << "/home/u/.profile"
+                                 << "profile";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestStrings::pathSuffix()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, suffix);
+    QCOMPARE(PathString(path).suffix(), suffix);
 }
 
 void TestStrings::pathCopiesAndConverts()
