@@ -72,23 +72,26 @@ public:
     T &findOrInsert(quint32 row, quint32 column)
     {
         Row &cells = mCells[row];
+        // Builds write each row in ascending columns: the end of its last
+        // run, kept in the row, answers them without reading the runs.
         if (!cells.runs.empty()) {
-            const Run &last = cells.runs.back();
-            const quint32 lastEnd = last.column + quint32(cells.values.size() - last.offset);
-            if (column + 1 == lastEnd)
+            if (column + 1 == cells.end)
                 return cells.values.back();
-            if (column == lastEnd) {
+            if (column == cells.end) {
+                ++cells.end;
                 cells.values.push_back(T(0));
                 return cells.values.back();
             }
-            if (column > lastEnd) {
+            if (column > cells.end) {
                 cells.runs.push_back({column, quint32(cells.values.size())});
+                cells.end = column + 1;
                 cells.values.push_back(T(0));
                 return cells.values.back();
             }
             return insertInside(cells, column);
         }
         cells.runs.push_back({column, 0});
+        cells.end = column + 1;
         cells.values.push_back(T(0));
         return cells.values.back();
     }
@@ -151,12 +154,12 @@ public:
     }
 
 protected:
-    // Trims the rows' spare room once a build is done.
-    void squeeze()
+    // Room for a row's cells and runs, made once before a build writes them.
+    void reserveRow(quint32 row, size_t cells, size_t runs)
     {
-        for (Row &row : mCells) {
-            row.runs.shrink_to_fit();
-            row.values.shrink_to_fit();
+        if (row < mRows) {
+            mCells[row].values.reserve(cells);
+            mCells[row].runs.reserve(runs);
         }
     }
 
@@ -170,6 +173,7 @@ private:
     {
         std::vector<Run> runs;
         std::vector<T> values;
+        quint32 end = 0; // one past the last run's last column
     };
 
     T &insertInside(Row &cells, quint32 column)

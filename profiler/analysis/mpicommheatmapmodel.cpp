@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,30 @@ MpiCommHeatmapModel::MpiCommHeatmapModel(int numRanks, const MpiCommMatrixData &
 {
     const qint64 ranks = std::max(0, numRanks);
     beginResetModel();
+    // How many cells each row takes at most (a pair listed in several
+    // buckets counts each time), so that every row is allocated once.
+    std::vector<qint32> rowCells(size_t(ranks) + 1, 0);
+    for (auto line = mMatrix.lines().cbegin(); line != mMatrix.lines().cend(); ++line) {
+        if (line.key() < 0 || line.key() >= ranks)
+            continue;
+        for (auto bucket = line.value().cbegin(); bucket != line.value().cend(); ++bucket) {
+            for (const Range<int> &destinations : bucket.value()) {
+                const qint64 first = std::max<qint64>(destinations.first, 0);
+                const qint64 end = std::min<qint64>(destinations.end, ranks);
+                if (first < end) {
+                    ++rowCells[size_t(first)];
+                    --rowCells[size_t(end)];
+                }
+            }
+        }
+    }
+    qint64 cells = 0;
+    for (qint64 row = 0; row < ranks; ++row) {
+        cells += rowCells[size_t(row)];
+        if (cells > 0)
+            reserveRow(quint32(row), size_t(cells), size_t(std::min<qint64>(cells, 16)));
+    }
+    rowCells = {};
     for (auto line = mMatrix.lines().cbegin(); line != mMatrix.lines().cend(); ++line) {
         const int source = line.key();
         // Ranks outside the run's ranks are no cell of the grid.
@@ -46,7 +71,6 @@ MpiCommHeatmapModel::MpiCommHeatmapModel(int numRanks, const MpiCommMatrixData &
             }
         }
     }
-    squeeze();
     endResetModel();
 }
 

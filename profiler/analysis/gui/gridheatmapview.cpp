@@ -12,10 +12,12 @@
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
 #include <QTimeLine>
+#include <QTransform>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 int GridHeatmapView::mNoOfColours = MPI_COMM_MATRIX_MAX_BUCKETS;
 
@@ -94,12 +96,20 @@ public:
                 && visible.height() <= GridHeatmapView::MaxPictureSide / 2) {
                 if (!mDetailRect.contains(visible))
                     renderDetail(visible);
-                painter->drawImage(QRectF(mDetailRect), mDetail);
+                painter->save();
+                painter->setTransform(Turn, true);
+                painter->drawImage(QRectF(mDetailRect.y(), mDetailRect.x(), mDetailRect.height(),
+                                          mDetailRect.width()),
+                                   mDetail);
+                painter->restore();
                 return;
             }
         }
+        painter->save();
+        painter->setTransform(Turn, true);
         painter->drawPixmap(QRectF(0, 0, mPixmap.width() * mBlock, mPixmap.height() * mBlock),
                             mPixmap, QRectF(mPixmap.rect()));
+        painter->restore();
     }
 
     bool showsCells() const { return !mDetailRect.isEmpty(); }
@@ -114,7 +124,8 @@ private:
         area = area.intersected(mBounds.toRect());
         area.setWidth(std::min(area.width(), side));
         area.setHeight(std::min(area.height(), side));
-        QImage image(area.size(), QImage::Format_Indexed8);
+        // Turned as the picture is: a row of the image is a row of cells.
+        QImage image(area.height(), area.width(), QImage::Format_Indexed8);
         if (image.isNull())
             return;
         image.setColorTable(mColours);
@@ -125,7 +136,7 @@ private:
         mModel->forEachCellIn(quint32(x0), quint32(x0 + area.width()), quint32(y0),
                               quint32(y0 + area.height()),
                               [&](quint32 row, quint32 column, unsigned char value) {
-                                  image.scanLine(int(column) - y0)[int(row) - x0]
+                                  image.scanLine(int(row) - x0)[int(column) - y0]
                                       = uchar(colourIndex(value, scale, mColourCount));
                               });
         mDetail = image;
@@ -138,6 +149,9 @@ private:
     QVector<QRgb> mColours;
     int mColourCount;
     QRectF mBounds;
+    // Swaps x and y: the pictures' rows are the cells' scene columns.
+    static inline const QTransform Turn {0, 1, 1, 0, 0, 0};
+
     QImage mDetail;
     QRect mDetailRect;
 };
@@ -273,8 +287,11 @@ GridHeatmapView::Picture GridHeatmapView::renderPixmap() const
     if (!mModel || mModel->rows() == 0 || mModel->columns() == 0)
         return picture;
     const int block = blockSize();
-    const int width = int((mModel->rows() + block - 1) / block);
-    const int height = int((mModel->columns() + block - 1) / block);
+    // The picture is held turned: its rows are the model's rows, so that
+    // the cells, which come row by row, are written in the picture's own
+    // order; the picture item turns it back when it draws.
+    const int width = int((mModel->columns() + block - 1) / block);
+    const int height = int((mModel->rows() + block - 1) / block);
     QImage image(width, height, QImage::Format_Indexed8);
     if (image.isNull())
         return picture;
@@ -285,13 +302,13 @@ GridHeatmapView::Picture GridHeatmapView::renderPixmap() const
     const qsizetype stride = image.bytesPerLine();
     if (block == 1) {
         mModel->forEachCell([&](quint32 row, quint32 column, unsigned char value) {
-            bits[qsizetype(column) * stride + row] = uchar(colourIndex(value, scale, mNoOfColours));
+            bits[qsizetype(row) * stride + column] = uchar(colourIndex(value, scale, mNoOfColours));
         });
     } else {
         // Each block shows its largest value, so that no communication is
         // lost from sight however far the picture is shrunk.
         mModel->forEachCell([&](quint32 row, quint32 column, unsigned char value) {
-            uchar &pixel = bits[qsizetype(column / block) * stride + row / block];
+            uchar &pixel = bits[qsizetype(row / block) * stride + column / block];
             pixel = std::max(pixel, uchar(colourIndex(value, scale, mNoOfColours)));
         });
     }
