@@ -375,6 +375,10 @@ void GridHeatmapView::createSelectedSquare(const QPoint &cell)
     QGraphicsRectItem *square = drawSquare(pen, cell, 90);
     if (!square)
         return;
+    // One cell is selected at a time: a selection made from outside
+    // replaces the square of the one before.
+    if (hasSelectedSquare())
+        delete mSelectedSquare;
     mSelectedSquare = square;
     emit itemSelectionChanged(mModel->index(cell.x(), cell.y()));
 }

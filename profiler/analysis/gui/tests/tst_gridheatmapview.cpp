@@ -1,6 +1,8 @@
 #include "profiler/analysis/gui/gridheatmapview.h"
 
 #include <QApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest>
@@ -25,6 +27,7 @@ private slots:
     void wheelStepsAccumulate();
     void zoomLimits();
     void cellOutsideGridIsIgnored();
+    void secondSelectionReplacesFirst();
     void largeGridDrawsBlocks();
     void largeGridZoomedInDrawsCells();
     void noModelShowsNothing();
@@ -283,6 +286,22 @@ void TestGridHeatmapView::cellOutsideGridIsIgnored()
     view.createSelectedSquare(QPoint(-1, 0));
     QCOMPARE(spy.count(), 0);
     QVERIFY(!view.hasSelectedSquare());
+}
+
+void TestGridHeatmapView::secondSelectionReplacesFirst()
+{
+    GridHeatmapView view;
+    Grid grid(3, 20);
+    view.setModel(&grid);
+    view.createSelectedSquare(QPoint(0, 0));
+    view.createSelectedSquare(QPoint(2, 1));
+    int squares = 0;
+    for (QGraphicsItem *item : view.scene()->items()) {
+        if (auto *rect = qgraphicsitem_cast<QGraphicsRectItem *>(item))
+            squares += rect->rect().width() == 90; // the selection's side
+    }
+    QCOMPARE(squares, 1);
+    QCOMPARE(view.selectedCell(), QPoint(2, 1));
 }
 
 void TestGridHeatmapView::largeGridDrawsBlocks()
