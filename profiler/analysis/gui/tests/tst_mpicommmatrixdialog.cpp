@@ -246,6 +246,14 @@ void TestMpiCommMatrixDialog::wideAndTallArrangements()
     QCOMPARE(grid->rowStretch(0), grid->rowStretch(6));
     QTRY_VERIFY(dialog.legend()->geometry().top() < view->geometry().bottom());
 
+    // Back to wide: the view settles square between equal spacers.
+    dialog.resize(1400, 500);
+    QTRY_VERIFY(layout->isWide());
+    QTRY_VERIFY(qAbs(view->width() - view->height()) <= 2);
+    QTRY_VERIFY(qAbs(layout->firstSpacer()->geometry().width()
+                     - layout->secondSpacer()->geometry().width())
+                <= 2);
+    QVERIFY(layout->firstSpacer()->geometry().width() > 0);
 }
 
 void TestMpiCommMatrixDialog::ratioOneIsTall()
