@@ -248,7 +248,13 @@ void GridHeatmapView::setModel(Model *model)
                 Qt::UniqueConnection);
         // A picture is kept per model; another model made later at the same
         // address must not find this one's.
-        connect(model, &QObject::destroyed, this, [this, model] { mPixmapCache.remove(model); });
+        // The picture item reads the cells when zoomed in: a model that goes
+        // while shown takes its scene with it.
+        connect(model, &QObject::destroyed, this, [this, model] {
+            mPixmapCache.remove(model);
+            if (mModel.isNull())
+                rebuildScene();
+        });
     }
     rebuildScene();
     if (hadModel && model) {

@@ -364,7 +364,8 @@ void TestGridHeatmapView::noModelShowsNothing()
     }
     // The model is gone: the view holds no stale picture or cell.
     QCOMPARE(view->getModelRowCount(), 0);
-    view->rebuildScene();
+    QVERIFY(view->scene()->items().isEmpty());
+    QVERIFY(!view->hasSelectedSquare());
     view->grab();
 }
 
