@@ -246,15 +246,6 @@ void GridHeatmapView::setModel(Model *model)
     if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, &GridHeatmapView::rebuildScene,
                 Qt::UniqueConnection);
-        // A picture is kept per model; another model made later at the same
-        // address must not find this one's.
-        // The picture item reads the cells when zoomed in: a model that goes
-        // while shown takes its scene with it.
-        connect(model, &QObject::destroyed, this, [this, model] {
-            mPixmapCache.remove(model);
-            if (mModel.isNull())
-                rebuildScene();
-        });
     }
     rebuildScene();
     if (hadModel && model) {
@@ -279,8 +270,19 @@ void GridHeatmapView::rebuildScene()
     if (!mModel)
         return;
     auto cached = mPixmapCache.find(mModel.data());
-    if (cached == mPixmapCache.end())
+    if (cached == mPixmapCache.end()) {
         cached = mPixmapCache.insert(mModel.data(), renderPixmap());
+        // A picture is kept per model, once: another model made later at
+        // the same address must not find this one's. The picture item reads
+        // the cells when zoomed in, so a model that goes while shown takes
+        // its scene with it.
+        const Model *model = mModel.data();
+        connect(model, &QObject::destroyed, this, [this, model] {
+            mPixmapCache.remove(model);
+            if (mModel.isNull())
+                rebuildScene();
+        });
+    }
     scene()->addItem(new HeatmapPictureItem(cached->pixmap, cached->block, mModel.data(),
                                             mColourTable, mNoOfColours));
     scene()->setSceneRect(0, 0, mModel->rows(), mModel->columns());
