@@ -148,16 +148,42 @@ void BarDiagram::paint(QPainter &painter, const QRectF &area)
     const CartesianAxis *bottom = axis(CartesianAxis::Bottom);
     const QMap<double, QString> ticks = left ? left->annotations() : QMap<double, QString>();
 
-    // Room for the value texts on the left and the category texts below.
+    // Room for the value texts on the left and the category texts below,
+    // and for the axes' titles beyond them.
+    const auto titleRoom = [](const CartesianAxis *axis) {
+        return axis && !axis->titleText().isEmpty()
+            ? QFontMetricsF(axis->titleTextAttributes().font).height() + 4
+            : 0.0;
+    };
+    const double leftTitle = titleRoom(left);
+    const double bottomTitle = titleRoom(bottom);
     double leftRoom = 4;
     if (left) {
         const QFontMetricsF metrics(left->textAttributes().font);
         for (const QString &text : ticks)
             leftRoom = std::max(leftRoom, metrics.horizontalAdvance(text) + left->customTickLength() + 6);
     }
-    const double bottomRoom = bottom ? QFontMetricsF(bottom->textAttributes().font).height() + 6 : 4;
+    leftRoom += leftTitle;
+    const double labelRoom = bottom ? QFontMetricsF(bottom->textAttributes().font).height() + 6 : 4;
+    const double bottomRoom = labelRoom + bottomTitle;
     const QRectF plot(area.left() + leftRoom, area.top() + 4, std::max(1.0, area.width() - leftRoom - 4),
                       std::max(1.0, area.height() - bottomRoom - 4));
+    if (leftTitle > 0) {
+        painter.save();
+        painter.setFont(left->titleTextAttributes().font);
+        painter.setPen(left->titleTextAttributes().pen);
+        painter.translate(area.left(), plot.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), leftTitle),
+                         Qt::AlignCenter, left->titleText());
+        painter.restore();
+    }
+    if (bottomTitle > 0) {
+        painter.setFont(bottom->titleTextAttributes().font);
+        painter.setPen(bottom->titleTextAttributes().pen);
+        painter.drawText(QRectF(plot.left(), plot.bottom() + labelRoom, plot.width(), bottomTitle),
+                         Qt::AlignCenter, bottom->titleText());
+    }
     const double end = verticalRangeEnd();
     auto yOf = [&](double v) { return end > 0 ? plot.bottom() - v / end * plot.height() : plot.bottom(); };
 
@@ -233,7 +259,7 @@ void BarDiagram::paint(QPainter &painter, const QRectF &area)
             if (row < labels.size()) {
                 painter.setFont(bottom->textAttributes().font);
                 painter.setPen(bottom->textAttributes().pen);
-                painter.drawText(QRectF(plot.left() + row * slot, plot.bottom() + 3, slot, bottomRoom),
+                painter.drawText(QRectF(plot.left() + row * slot, plot.bottom() + 3, slot, labelRoom),
                                  Qt::AlignHCenter | Qt::AlignTop, labels.at(row));
             }
         }

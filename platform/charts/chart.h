@@ -97,9 +97,17 @@ public:
     int customTickLength() const { return mTickLength; }
     void setTextAttributes(const TextAttributes &attributes) { mText = attributes; }
     TextAttributes textAttributes() const { return mText; }
+    // A title along the axis: below the category texts, or upright left of
+    // the value texts; none when empty.
+    void setTitleText(const QString &title) { mTitle = title; }
+    QString titleText() const { return mTitle; }
+    void setTitleTextAttributes(const TextAttributes &attributes) { mTitleText = attributes; }
+    TextAttributes titleTextAttributes() const { return mTitleText; }
 
 private:
     Position mPosition = Bottom;
+    QString mTitle;
+    TextAttributes mTitleText;
     QStringList mLabels;
     QStringList mShortLabels;
     QMap<double, QString> mAnnotations;

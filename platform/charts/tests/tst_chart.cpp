@@ -19,6 +19,7 @@ private slots:
     void legendTexts();
     void pieSlices();
     void replacingTheDiagramDeletesTheOld();
+    void axisTitlesAreDrawn();
 };
 
 namespace {
@@ -154,6 +155,42 @@ void TestChart::replacingTheDiagramDeletesTheOld()
     chart.resize(100, 100);
     chart.grab();
     QVERIFY(!chart.indexAt(QPoint(50, 50)).isValid());
+}
+
+void TestChart::axisTitlesAreDrawn()
+{
+    auto data = model({{5.0}});
+    const auto titleInk = [&data](const QString &bottomTitle, const QString &leftTitle) {
+        Charts::Chart chart;
+        chart.resize(300, 200);
+        auto *diagram = new Charts::BarDiagram;
+        diagram->setModel(data.get());
+        auto *bottom = new Charts::CartesianAxis;
+        bottom->setPosition(Charts::CartesianAxis::Bottom);
+        auto *left = new Charts::CartesianAxis;
+        left->setPosition(Charts::CartesianAxis::Left);
+        const Charts::TextAttributes text {QFont(), QPen(Qt::green)};
+        bottom->setTitleText(bottomTitle);
+        bottom->setTitleTextAttributes(text);
+        left->setTitleText(leftTitle);
+        left->setTitleTextAttributes(text);
+        diagram->addAxis(bottom);
+        diagram->addAxis(left);
+        chart.replaceDiagram(diagram);
+        const QImage image = chart.grab().toImage();
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour.green() > 200 && colour.red() < 80 && colour.blue() < 80)
+                    ++green;
+            }
+        }
+        return green;
+    };
+    QCOMPARE(titleInk(QString(), QString()), 0);
+    QVERIFY(titleInk(QStringLiteral("Message size"), QString()) > 0);
+    QVERIFY(titleInk(QString(), QStringLiteral("Frequency")) > 0);
 }
 
 QTEST_MAIN(TestChart)
