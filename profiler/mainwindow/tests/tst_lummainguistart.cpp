@@ -17,6 +17,7 @@
 #include "profiler/session/lumargparser.h"
 #include "profiler/session/lumworkflow.h"
 #include "testing/localfilesportal.h"
+#include "testing/recordedprofilingrun.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -161,6 +162,8 @@ private slots:
     void logConversionFailures_data();
     void logConversionFailures();
     void logConversionIsTheStartupAction();
+    void logConverts_data();
+    void logConverts();
 
 private:
     // Starts with the host and the probe; the logic made and initialised.
@@ -494,6 +497,54 @@ void TestLUMMainGUIStart::logConversionIsTheStartupAction()
     emit mLogic->toolStartupOnce();
     QTRY_COMPARE(criticalTexts().size(), 1);
     QVERIFY(criticalTexts().first().contains(path));
+}
+
+void TestLUMMainGUIStart::logConverts_data()
+{
+    QTest::addColumn<int>("sessions");
+    QTest::addColumn<QString>("which");
+
+    QTest::newRow("one session") << 1 << QString();
+    QTest::newRow("three sessions") << 3 << QStringLiteral("(of 3) ");
+}
+
+void TestLUMMainGUIStart::logConverts()
+{
+    QFETCH(int, sessions);
+    QFETCH(QString, which);
+
+    const QString path = mDir->filePath(QStringLiteral("run.log"));
+    SamplerDouble::RecordedProfilingRun run(path);
+    SamplerDouble::Course::Options options;
+    options.ranks = 2;
+    options.hosts = 1;
+    options.histograms = false;
+    for (int s = 0; s < sessions; ++s)
+        run.session(options);
+
+    CommandLine commandLine({QStringLiteral("--log2lum"), path}, true);
+    // The profile is written and read on this host, through the in-process
+    // portal.
+    mLogic = std::make_unique<Logic>(*MainWindow::getWindow(), nullptr);
+    mLogic->init();
+    mLogic->autoConvertLogFile();
+    QVERIFY2(criticalTexts().isEmpty(), qPrintable(criticalTexts().join(QLatin1Char('\n'))));
+    const QString output = path + QStringLiteral(".lum");
+    QVERIFY(QFile::exists(output));
+    QStringList informations;
+    for (QMessageBox *box : MainWindow::getWindow()->findChildren<QMessageBox *>()) {
+        if (box->icon() == QMessageBox::Information)
+            informations << box->text();
+    }
+    QCOMPARE(informations.size(), 1);
+    QVERIFY2(informations.first().startsWith(
+                     QStringLiteral("<p>Converted first session %1from log file to <tt>%2</tt>")
+                             .arg(which, output)),
+             qPrintable(informations.first()));
+    QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 0);
+    // The written profile is opened.
+    QTRY_VERIFY(mLogic->getWorkflow()->getCurrentProfilerData());
+    QCOMPARE(mLogic->getWorkflow()->currentProfileFileName(), output);
 }
 
 QTEST_MAIN(TestLUMMainGUIStart)
