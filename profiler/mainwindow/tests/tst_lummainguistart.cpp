@@ -13,9 +13,11 @@
 #include "debugger/responses/statusresponse.h"
 #include "debugger/responses/stopresponse.h"
 #include "profiler/mainwindow/lumpreloads.h"
+#include "profiler/metrics/metric.h"
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/session/lumworkflow.h"
+#include "testing/envsetting.h"
 #include "testing/localfilesportal.h"
 #include "testing/recordedprofilingrun.h"
 
@@ -154,6 +156,8 @@ private slots:
     void readerTroubleReports22005_data();
     void readerTroubleReports22005();
     void aFailedReaderAbortsTheWaitingStart();
+    void coreMetricsFilter_data();
+    void coreMetricsFilter();
     void briskLaunchStartsWithoutACount();
     void oneStopMessagePerSession();
     void stopsThatSayNothing_data();
@@ -373,6 +377,63 @@ void TestLUMMainGUIStart::aFailedReaderAbortsTheWaitingStart()
     // The preloads' late answer finds no start to continue.
     emit mLogic->getLumPreloads()->startSession(false);
     QCOMPARE(mLogic->shellStarts, 0);
+}
+
+void TestLUMMainGUIStart::coreMetricsFilter_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QString>("failure");
+
+    const QStringList all {QStringLiteral("a_dropped"), QStringLiteral("rss")};
+    QTest::newRow("unset") << QByteArray() << all << QString();
+    QTest::newRow("off") << QByteArray("Off") << all << QString();
+    QTest::newRow("core only") << QByteArray("1") << QStringList {QStringLiteral("rss")}
+                               << QString();
+    QTest::newRow("core metric that cannot be disabled")
+        << QByteArray("yes") << QStringList {QStringLiteral("rss")}
+        << QStringLiteral("Could not disable metric: b_stuck.");
+}
+
+void TestLUMMainGUIStart::coreMetricsFilter()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, failure);
+
+    EnvSetting core("STRIX_CORE_METRICS_ONLY", setting);
+    makeLogic();
+    mHost->answer(QStringLiteral("start"), true);
+    mLogic->startSession(4, false);
+
+    MetricDefinitions definitions;
+    Metric rss(QStringLiteral("rss"));
+    rss.setEnabledSetting(Metric::EnabledAlways);
+    definitions.addDefinition(rss);
+    definitions.addDefinition(Metric(QStringLiteral("a_dropped")));
+    if (!failure.isEmpty()) {
+        Metric stuck(QStringLiteral("b_stuck"));
+        stuck.setEnabledSetting(Metric::EnabledAlways);
+        definitions.addDefinition(stuck);
+    }
+    emit mLogic->defaultMetricDefinitionsReader()->defaultMetricDefinitionsLoaded(definitions);
+
+    if (failure.isEmpty()) {
+        QVERIFY(criticalTexts().isEmpty());
+        QCOMPARE(mLogic->shellStarts, 1);
+    } else {
+        QCOMPARE(criticalTexts().size(), 1);
+        QVERIFY2(criticalTexts().first().contains(failure), qPrintable(criticalTexts().first()));
+        QCOMPARE(mLogic->shellStarts, 0);
+    }
+    // The workflow holds the filtered catalogue either way.
+    QStringList enabled;
+    const QMap<QString, Metric> held = mLogic->getWorkflow()->metricDefinitions().getAllMetrics();
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (it.value().isEnabled() && it.key() != QLatin1String("b_stuck"))
+            enabled << it.key();
+    }
+    QCOMPARE(enabled, kept);
 }
 
 void TestLUMMainGUIStart::briskLaunchStartsWithoutACount()
