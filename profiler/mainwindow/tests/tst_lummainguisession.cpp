@@ -7,10 +7,17 @@
 
 #include "common/config/kivconfig.h"
 #include "common/launch/defaultmetricdefinitionsreader.h"
+#include "common/launch/mpiversioninfo.h"
 #include "common/launch/systeminfo.h"
+#include "common/portal/stringmap.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "profiler/mainwindow/lumpreloads.h"
+#include "testing/fakeportal.h"
+#include "testing/inprocessportal.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/probeapplicationproperties.h"
 #include "common/qshutdown/qshutdowngroup.h"
+#include "common/utils/environment.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "common/startup/zorvanetool.h"
 #include "debugger/logbook/offlinesupport.h"
@@ -71,8 +78,44 @@ public:
         ++probes;
         return ProbeApplicationProperties::probe(app, types);
     }
+    RemoteFileInfo getFileInfo(const QString &filename) override
+    {
+        return RemoteFileInfo(QFileInfo(filename));
+    }
+    bool fileExists(const QString &filename) override { return QFileInfo::exists(filename); }
+    QString kivPath() override { return install; }
     int probes = 0;
+    QString install;
 };
+
+// A host with a launch system, to ask for an MPI's description.
+class MpiDescription : public FakePortal
+{
+public:
+    MpiDescription() { initObjects(); }
+    ~MpiDescription() override { cleanupObjects(); }
+};
+
+// The host's MPI: one that takes the profiler's preloads.
+MPIVersionInfo mpiInfo()
+{
+    const QString name = QStringLiteral("mpich");
+    return MPIVersionInfo(name, name, name, QStringLiteral("mpiexec"), QStringLiteral("mpiexec"),
+                          QStringList(), QString(), QString(), QStringList {QStringLiteral("-np")},
+                          QStringList(), MPIVersionInfo::SendToProcesses, true, false, false,
+                          false, false, true, false, false, false, false, false, true, false,
+                          false, false, false, false, true, false, false, false, QString());
+}
+
+bool writeScript(const QString &path, const QByteArray &body)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write("#!/bin/sh\n" + body);
+    script.close();
+    return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
 class Parser : public InteractiveToolArgParser
 {
@@ -88,6 +131,8 @@ public:
 private:
     bool mInteractive;
 };
+
+const QString kDelayed = QStringLiteral("STRIX_SAMPLER_DELAYED_PRELOADS");
 
 QStringList criticalTexts()
 {
@@ -109,6 +154,8 @@ private slots:
     void init();
     void cleanup();
     void dynamicProgramStartsWithTheSampler();
+    void mpiRunHasTheTaskMakeTheWrapper_data();
+    void mpiRunHasTheTaskMakeTheWrapper();
     void staticProgramIsRefused_data();
     void staticProgramIsRefused();
 
@@ -205,6 +252,99 @@ void TestLUMMainGUISession::dynamicProgramStartsWithTheSampler()
         sampler = sampler || preload.endsWith(QLatin1String("liblum-sampler.so"));
     QVERIFY2(sampler, qPrintable(mConfig->preloads.join(QLatin1Char(' '))));
     QVERIFY(mLogic->hasSession());
+}
+
+void TestLUMMainGUISession::mpiRunHasTheTaskMakeTheWrapper_data()
+{
+    QTest::addColumn<bool>("numactl");
+
+    QTest::newRow("mpiexec") << false;
+    QTest::newRow("mpiexec numactl") << true;
+}
+
+void TestLUMMainGUISession::mpiRunHasTheTaskMakeTheWrapper()
+{
+    QFETCH(bool, numactl);
+
+    const QString program = build({});
+    if (program.isEmpty())
+        QSKIP("no gcc to build the program");
+    // The install's wrapper scripts: no precompiled wrapper fits, the build
+    // compiles a stub.
+    const QDir root(mDir.path());
+    QVERIFY(root.mkpath(QStringLiteral("install/lum/wrapper/precompiled")));
+    QVERIFY(root.mkpath(QStringLiteral("shared/.zorvane")));
+    const QString scripts = root.filePath(QStringLiteral("install/lum/wrapper"));
+    QVERIFY(writeScript(scripts + QStringLiteral("/copy_precompiled_wrapper"), "exit 1\n"));
+    QVERIFY(writeScript(scripts + QStringLiteral("/build_wrapper"),
+                        "out=\"$STRIX_CONFIG_DIR/libwrapper-test.so\"\n"
+                        "echo 'int wrapped;' > \"$STRIX_CONFIG_DIR/stub.c\"\n"
+                        "gcc -shared -fPIC -o \"$out\" \"$STRIX_CONFIG_DIR/stub.c\" || exit 1\n"
+                        "echo \"MPI wrapper created: $out\"\n"));
+    mLaunch->install = root.filePath(QStringLiteral("install"));
+    const QString wrapperDir = root.filePath(QStringLiteral("shared/.zorvane"));
+    mLaunch->setLaunchAnswer(QStringLiteral("ensureSharedDirectorySubdir"), wrapperDir);
+    mLaunch->setLaunchAnswer(
+            QStringLiteral("getEnvironmentVariables"),
+            QVariant::fromValue(StringMap {{QStringLiteral("LUM_MPI_WRAPPER"), QString()},
+                                           {QStringLiteral("ZORVANE_MPI_WRAPPER"), QString()},
+                                           {QStringLiteral("STRIX_MPI_WRAPPER"), QString()}}));
+    qRegisterMetaType<MPIVersionInfo>("MPIVersionInfo");
+
+    // The wrapper task runs for real, on this host's task runner.
+    InProcessPortal here;
+    Portal::setRemote(&here, false);
+    BackgroundTaskManager tasks(600000, 600000);
+    Portal::setRemote(mLaunch.get(), false);
+
+    makeLogic(true);
+    mConfig->setMPIName(mpiInfo().getName());
+    {
+        // The launch system's description of its MPI, read once and kept.
+        MpiDescription describing;
+        Portal::setRemote(&describing, false);
+        describing.answer(QStringLiteral("getMPIVersionInfo"), QVariant::fromValue(mpiInfo()));
+        const MPIVersionInfo described = mConfig->getMPIVersionInfo();
+        Portal::setRemote(mLaunch.get(), false);
+        QCOMPARE(described, mpiInfo());
+    }
+    mConfig->setMPIEnabled(true);
+    mConfig->setSharedDirectory(root.filePath(QStringLiteral("shared")));
+    mConfig->application = program;
+    if (numactl)
+        mConfig->mpiArguments = QStringList {QStringLiteral("numactl"), QStringLiteral("-C0")};
+    mLogic->getLumPreloads()->setTaskManager(&tasks);
+    QStringList events;
+    connect(mLogic.get(), &MainGUI::sessionStartupComplete, this,
+            [&events] { events << QStringLiteral("complete"); });
+    QVERIFY(mConfig->useMPIFromConfig());
+    mLogic->startSession(4, false);
+    emit mLogic->defaultMetricDefinitionsReader()->defaultMetricDefinitionsLoaded(
+            MetricDefinitions());
+    QTRY_VERIFY_WITH_TIMEOUT(!criticalTexts().isEmpty() || events.contains("complete"), 60000);
+    QVERIFY2(criticalTexts().isEmpty(), qPrintable(criticalTexts().join(QLatin1Char('\n'))));
+    const QString wrapper = wrapperDir + QStringLiteral("/libwrapper-test.so");
+    QVERIFY2(QFile::exists(wrapper), qPrintable(mConfig->preloads.join(QLatin1Char(' '))));
+    QCOMPARE(mLogic->getLumPreloads()->getMpiWrapperLibs(), QStringList {wrapper});
+    // The sampler first, then the wrapper.
+    const QStringList preloads = mConfig->preloads;
+    int sampler = -1;
+    for (int i = 0; i < preloads.size(); ++i) {
+        if (preloads.at(i).endsWith(QLatin1String("liblum-sampler.so")))
+            sampler = i;
+    }
+    QVERIFY2(sampler >= 0, qPrintable(preloads.join(QLatin1Char(' '))));
+    if (!numactl) {
+        QVERIFY2(preloads.indexOf(wrapper) > sampler, qPrintable(preloads.join(QLatin1Char(' '))));
+        QVERIFY(mLogic->generateLaunchEnvironment().indexOf(kDelayed) < 0);
+    } else {
+        // numactl would take the wrapper for itself: the sampler loads it
+        // into the program once numactl has started it.
+        QVERIFY(!preloads.contains(wrapper));
+        QCOMPARE(mLogic->generateLaunchEnvironment().get(kDelayed), wrapper);
+    }
+    Portal::setRemote(nullptr, false);
+    Portal::setRemote(mLaunch.get(), false);
 }
 
 void TestLUMMainGUISession::staticProgramIsRefused_data()
