@@ -15,7 +15,6 @@
 
 #include "common/config/kivconfig.h"
 #include "common/launch/defaultmetricdefinitionsreader.h"
-#include "common/launch/systeminfo.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "common/startup/zorvanetool.h"
@@ -26,10 +25,9 @@
 #include "debugger/session/vsystem2.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/metrics/metricdefinitions.h"
-#include "testing/scriptedlaunch.h"
+#include "testing/profilerbackendhost.h"
 
 #include <QApplication>
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -46,29 +44,6 @@ public:
     bool requiresSampler() const override { return true; }
     QString getFriendlyName() const override { return QStringLiteral("Tavrel LUM"); }
     QString getShortFriendlyName() const override { return QStringLiteral("LUM"); }
-};
-
-// The launch system of a host with the profiler's back end.
-class Launch : public ScriptedLaunch
-{
-public:
-    explicit Launch(int backEnds)
-        : ScriptedLaunch(backEnds)
-    {
-        initObjectsExcludingSessionLaunch();
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out << QStringList() << true << false << false << true << false
-                << SystemInfo::getInstance().getTargetArchitecture() << quint32(0) << QString()
-                << QString();
-        }
-        SystemInfo info;
-        QDataStream in(bytes);
-        in >> info;
-        setLaunchAnswer(QStringLiteral("getSystemInfo"), QVariant::fromValue(info));
-        setLaunchAnswer(QStringLiteral("start"), true);
-    }
 };
 
 class Parser : public InteractiveToolArgParser
@@ -106,7 +81,7 @@ struct Times
 template<typename Logic> Times runJob(int processes, bool profiler)
 {
     Times times;
-    Launch launch(processes);
+    ProfilerLaunch launch(processes);
     Portal::setRemote(&launch, false);
     {
         Logic logic(*MainWindow::getWindow(), ArgParser::commandLine);

@@ -24,9 +24,9 @@
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/mainwindow/lumpreloads.h"
 #include "testing/inprocessportal.h"
+#include "testing/profilerbackendhost.h"
 
 #include <QApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,16 +45,8 @@ class ProfilerHost : public InProcessPortal
 {
 public:
     ProfilerHost()
+        : mInfo(systemInfoWithProfilerBackend())
     {
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out << QStringList() << true << false << false << true << false
-                << SystemInfo::getInstance().getTargetArchitecture() << quint32(0) << QString()
-                << QString();
-        }
-        QDataStream in(bytes);
-        in >> mInfo;
         initObjects();
         Portal::setRemote(this, false);
     }

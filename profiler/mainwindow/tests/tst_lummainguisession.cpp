@@ -26,9 +26,8 @@
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
 #include "profiler/session/lumworkflow.h"
-#include "testing/scriptedlaunch.h"
+#include "testing/profilerbackendhost.h"
 
-#include <QDataStream>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -50,27 +49,12 @@ public:
 
 // The scripted launch system of a host with the profiler's back end, whose
 // programs are probed where they were built.
-class Launch : public ScriptedLaunch
+class Launch : public ProfilerLaunch
 {
-    Q_OBJECT
 public:
     Launch()
-        : ScriptedLaunch(4)
+        : ProfilerLaunch(4)
     {
-        initObjectsExcludingSessionLaunch();
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out << QStringList() << true << false << false << true << false
-                << SystemInfo::getInstance().getTargetArchitecture() << quint32(0) << QString()
-                << QString();
-        }
-        SystemInfo info;
-        QDataStream in(bytes);
-        in >> info;
-        setLaunchAnswer(QStringLiteral("getSystemInfo"), QVariant::fromValue(info));
-        // The definitions reader's start.
-        setLaunchAnswer(QStringLiteral("start"), true);
     }
     ApplicationProperties probeApplicationProperties(const QString &app,
                                                      ApplicationProperties::Types types) override

@@ -19,9 +19,9 @@
 #include "profiler/session/lumworkflow.h"
 #include "testing/envsetting.h"
 #include "testing/localfilesportal.h"
+#include "testing/profilerbackendhost.h"
 #include "testing/recordedprofilingrun.h"
 
-#include <QDataStream>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -41,16 +41,12 @@ public:
     {
         initObjects();
         Portal::setRemote(this, false);
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out << QStringList() << true << false << false << backend << false
-                << SystemInfo::X86_64 << quint32(0) << QString() << QString();
-        }
-        SystemInfo info;
-        QDataStream in(bytes);
-        in >> info;
-        answer(QStringLiteral("getSystemInfo"), QVariant::fromValue(info));
+        // A host without the back end gives no description of itself.
+        if (backend)
+            answer(QStringLiteral("getSystemInfo"),
+                   QVariant::fromValue(systemInfoWithProfilerBackend()));
+        else
+            refuse(QStringLiteral("getSystemInfo"));
     }
     ~ProbeHost() override { Portal::setRemote(nullptr, false); }
     ApplicationProperties probeApplicationProperties(const QString &,
