@@ -11,8 +11,8 @@
 class DefaultMetricDefinitionsReader;
 class LUMNomenclature;
 class LUMPreloads;
-class MetricDefinitions;
 class LUMWorkflow;
+class MetricDefinitions;
 class ProfilerDataSelection;
 class QAction;
 class QActionGroup;
@@ -93,8 +93,6 @@ public:
     void endExplorePhase(bool showWelcomePage = true);
     // The reader of the running start's definitions; null between starts.
     DefaultMetricDefinitionsReader *defaultMetricDefinitionsReader() const;
-    // The current or next session comes from a run rather than a file.
-    bool isRunOrigin() const { return mRunOrigin; }
 
     using MainGUI::killSession;
     void receiveStop(StopResponse *stop) override;
@@ -117,7 +115,7 @@ public slots:
     // target.
     bool allowRunDialogOnStartup() override;
     // A start the preloads took over goes on with the count it was asked
-    // for.
+    // for; one given up meanwhile stays given up.
     void continueStartSession(bool fromAutoStartTool);
     // The profiler samples the processes it started, never their forks.
     void handleProcessForked(const CompactSet<int> &ranks, const QString &message) override;
@@ -169,6 +167,8 @@ private:
     // A child of the controller.
     LUMPreloads *mPreloads = nullptr;
     bool mExploring = false;
+    // The current or next session comes from a run rather than a file: a
+    // restart offers a new run rather than the welcome page.
     bool mRunOrigin = false;
     bool mStopReported = false;
     // Whether a start is waiting for its preloads and definitions: set by
