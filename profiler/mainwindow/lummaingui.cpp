@@ -90,6 +90,11 @@ void LUMMainGUI::init()
     connect(this, &LUMMainGUI::explorePhaseStarted, this, &MainGUI::editingAllowedChanged);
     connect(this, &LUMMainGUI::explorePhaseFinished, this, &MainGUI::editingAllowedChanged);
 
+    if (const auto *profilerParser = qobject_cast<const LUMArgParser *>(argParser())) {
+        if (!profilerParser->getLog2lum().isEmpty())
+            registerToolStartupAction(this, SLOT(autoConvertLogFile()));
+    }
+
     emit timeDisplayModeChanged(getTimeDisplayMode());
 }
 
@@ -252,11 +257,6 @@ void LUMMainGUI::connectWorkflow(LUMWorkflow *workflow)
             &LUMWorkflow::explorePhaseBackgroundProcessingFinished);
     connect(this, &MainGUI::sessionInitiated, workflow, &LUMWorkflow::sessionInitiated);
     connect(this, &MainGUI::sessionTerminating, workflow, &LUMWorkflow::sessionTerminating);
-}
-
-void LUMMainGUI::continueStartSession(bool fromAutoStartTool)
-{
-    MainGUI::startSession(mPendingNumProcesses, fromAutoStartTool);
 }
 
 bool LUMMainGUI::autoSessionsEnabled() const

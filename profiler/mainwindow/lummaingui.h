@@ -8,9 +8,11 @@
 
 #include <memory>
 
+class DefaultMetricDefinitionsReader;
 class LUMNomenclature;
 class LUMPreloads;
 class LUMWorkflow;
+class MetricDefinitions;
 class ProfilerDataSelection;
 class QAction;
 class QActionGroup;
@@ -78,6 +80,25 @@ public:
     // when the job starts through numactl.
     Environment generateLaunchEnvironment() const override;
 
+    // The checked start of a profiling run: the program probed again, its
+    // metric definitions read in the background, a program that cannot be
+    // profiled refused with its reason, then the preloads prepared before
+    // the shell's start-up sequence runs.
+    void startSession(int numProcesses, bool fromAutoStartTool) override;
+    // Opens a saved profile (and a baseline beside it) in exploration;
+    // false when nothing could be started.
+    bool loadProfileFile(const QString &fileName, const QString &baselineFileName);
+    // Closes the explored profile, back to the welcome page when asked;
+    // nothing outside exploration.
+    void endExplorePhase(bool showWelcomePage = true);
+    // The reader of the running start's definitions; null between starts.
+    DefaultMetricDefinitionsReader *defaultMetricDefinitionsReader() const;
+
+    using MainGUI::killSession;
+    void receiveStop(StopResponse *stop) override;
+    void receiveFileList(const FilesResponse *files) override;
+    void connectVSystem2() override;
+
 signals:
     void explorePhaseStarted();
     void explorePhaseFinished();
@@ -94,10 +115,30 @@ public slots:
     // target.
     bool allowRunDialogOnStartup() override;
     // A start the preloads took over goes on with the count it was asked
-    // for.
+    // for; one given up meanwhile stays given up.
     void continueStartSession(bool fromAutoStartTool);
     // The profiler samples the processes it started, never their forks.
     void handleProcessForked(const CompactSet<int> &ranks, const QString &message) override;
+
+    void runAndProfile(bool skipRunDialog);
+    void runAndProfile() { runAndProfile(false); }
+    // The run dialog, without asking about a running session.
+    void showLUMRunDialog();
+    void showRunDialog() override;
+    // The command line asked for a run without the run dialog.
+    void autoStartTool();
+    void autoLoadFile() override;
+    // A new run after a run, or the welcome page after a loaded profile;
+    // the question is answered without waiting.
+    void restartProfiling();
+    // Ends the session; a gathered profile being explored stays on screen
+    // in a window.
+    void killSession(bool showWelcomePage) override;
+    // Replays the command line's traffic log into a profile beside it and
+    // opens that.
+    void autoConvertLogFile();
+    void defaultMetricDefinitionsLoaded(const MetricDefinitions &metricDefinitions);
+    void defaultMetricDefinitionsReaderError(const QString &errorMessage);
 
 protected:
     // Sampler and MPI wrapper preloaded from the start, or, when numactl
@@ -111,6 +152,14 @@ protected:
 
 private:
     void initActions();
+    // A refused start: a run without a user ends with status 1.
+    void failStart();
+    // A start that cannot go on once its definitions failed.
+    void giveUpStartLater(const QString &message);
+    void dropDefinitionsReader(bool silenceAll);
+    // A failed conversion closes the window with status 1.
+    void failConversion(const QString &message);
+    bool isCommandLineInteractive() const;
 
     LUMNomenclature *mNomenclature = nullptr;
     ProfilerDataSelection *mProfilerDataSelection = nullptr;
@@ -118,6 +167,15 @@ private:
     // A child of the controller.
     LUMPreloads *mPreloads = nullptr;
     bool mExploring = false;
+    // The current or next session comes from a run rather than a file: a
+    // restart offers a new run rather than the welcome page.
+    bool mRunOrigin = false;
+    bool mStopReported = false;
+    // Whether a start is waiting for its preloads and definitions: set by
+    // startSession, cleared by every way a start ends.
+    bool mStartInProgress = false;
+    // A child of the controller; at most one.
+    QPointer<DefaultMetricDefinitionsReader> mDefaultMetricDefinitionsReader;
 
     QActionGroup *mViewModeGroup = nullptr;
     QAction *mMainThreadOnlyAction = nullptr;

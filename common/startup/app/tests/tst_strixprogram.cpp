@@ -1,5 +1,6 @@
 // Runs the built program as a child, the way a user starts it.
 #include "childprocess.h"
+#include "testing/recordedprofilingrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,6 +129,8 @@ private slots:
     void configDirectoryKeepsItsSpelling();
     void fontRestartReachesTheProgram_data();
     void fontRestartReachesTheProgram();
+    void logConversionFailureEndsWithOne();
+    void logConversionWritesAndOpensTheProfile();
 
 private:
     QTemporaryDir m_dir;
@@ -624,6 +627,61 @@ void TestStrixProgram::fontRestartReachesTheProgram()
     child.waitForEnd();
     QCOMPARE(child.standardError().count("will restart using X11 fonts instead"), 1);
     QVERIFY2(!child.standardError().contains("execv"), child.standardError().constData());
+}
+
+// A traffic log that is not there: the message, and the program ends with
+// status 1 even with a user.
+void TestStrixProgram::logConversionFailureEndsWithOne()
+{
+    const QString log = m_dir.filePath(QStringLiteral("none.log"));
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM),
+                       {QStringLiteral("--tool=profiler"), QStringLiteral("--log2lum"), log},
+                       isolated(m_dir, {{"STRIX_ERRORS_TO_STDERR", "1"}}));
+    child.waitForEnd();
+    QVERIFY2(child.exited(), child.standardError().constData());
+    QCOMPARE(child.exitCode(), 1);
+    QVERIFY2(child.standardError().contains(
+                     "Unable to open log file: file does not exist: " + QFile::encodeName(log)),
+             child.standardError().constData());
+}
+
+// A recorded run converts into the profile beside the log, which the
+// window opens and keeps until it is closed.
+void TestStrixProgram::logConversionWritesAndOpensTheProfile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("run.log"));
+    SamplerDouble::RecordedProfilingRun run(log);
+    SamplerDouble::Course::Options options;
+    options.ranks = 2;
+    options.hosts = 1;
+    options.histograms = false;
+    run.session(options);
+
+    ChildProcess child(QStringLiteral(STRIX_PROGRAM),
+                       {QStringLiteral("--tool=profiler"), QStringLiteral("--log2lum"), log},
+                       isolated(dir, {{"STRIX_ERRORS_TO_STDERR", "1"}}));
+    // Bounded by ctest's time-out: the profile appears, then the program
+    // runs on with it open.
+    const QString profile = log + QStringLiteral(".lum");
+    while (!QFile::exists(profile) || !catchesSignal(child.pid(), SIGTERM)) {
+        if (child.hasEnded()) {
+            child.waitForEnd();
+            QFAIL(child.standardError().constData());
+        }
+        QTest::qSleep(20);
+    }
+    QCOMPARE(::kill(child.pid(), SIGTERM), 0);
+    child.waitForEnd();
+    const QByteArray error = child.standardError();
+    // Still running with the profile open.
+    QVERIFY2(child.signal() == SIGTERM, error.constData());
+    QVERIFY2(error.contains("<p>Converted first session from log file to <tt>"
+                            + QFile::encodeName(profile) + "</tt>"),
+             error.constData());
+    QVERIFY2(!error.contains("Unable to open"), error.constData());
+    QVERIFY(QFileInfo(profile).size() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestStrixProgram)
