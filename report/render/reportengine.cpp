@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QQmlEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
 
 static void initReportEngineResources()
 {
@@ -54,6 +59,51 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
+// The compiled form of each template source, kept for the process: every
+// output makes a fresh engine, and parsing a template is most of its cost.
+// Bounded in bytes; emptied when full.
+class TemplateCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE QString spec(const QString &source) const
+    {
+        Store &store = theStore();
+        QMutexLocker lock(&store.lock);
+        return store.specs.value(source);
+    }
+
+    Q_INVOKABLE void store(const QString &source, const QString &spec)
+    {
+        static constexpr qint64 budgetBytes = 32 * 1024 * 1024;
+        Store &store = theStore();
+        QMutexLocker lock(&store.lock);
+        const qint64 bytes = 2 * qint64(source.size() + spec.size());
+        if (store.bytes + bytes > budgetBytes) {
+            store.specs.clear();
+            store.bytes = 0;
+        }
+        if (!store.specs.contains(source)) {
+            store.specs.insert(source, spec);
+            store.bytes += bytes;
+        }
+    }
+
+private:
+    struct Store
+    {
+        QMutex lock;
+        QHash<QString, QString> specs;
+        qint64 bytes = 0;
+    };
+    static Store &theStore()
+    {
+        static Store store;
+        return store;
+    }
+};
+
 QString ReportFormat::toString() const
 {
     switch (m_value) {
@@ -70,9 +120,13 @@ QString ReportFormat::toString() const
 }
 
 ReportEngine::ReportEngine()
-    : m_engine(std::make_unique<QJSEngine>())
+    : m_templateCache(std::make_unique<TemplateCache>())
+    , m_engine(std::make_unique<QJSEngine>())
 {
     initReportEngineResources();
+    QQmlEngine::setObjectOwnership(m_templateCache.get(), QQmlEngine::CppOwnership);
+    m_engine->globalObject().setProperty(QStringLiteral("zorvaneTemplateCache"),
+                                         m_engine->newQObject(m_templateCache.get()));
     // Script warnings (an unknown metric, say) go to the log instead of
     // failing the rendering on a missing console.
     m_engine->installExtensions(QJSEngine::ConsoleExtension);
@@ -268,3 +322,5 @@ QString ReportEngine::renderDynamicHtml(const QJsonObject &data, const QString &
 }
 
 } // namespace zorvane
+
+#include "reportengine.moc"

@@ -15,6 +15,8 @@ class QJSEngine;
 
 namespace zorvane {
 
+class TemplateCache;
+
 // The format a template is written for. The numbers are the order in which
 // formats are listed; All is valid only when registering a partial.
 class ReportFormat
@@ -74,6 +76,8 @@ private:
                          QString *error);
     static QString readText(QFile &file, QString *error);
 
+    // Declared first: the script engine refers to it until its end.
+    std::unique_ptr<TemplateCache> m_templateCache;
     std::unique_ptr<QJSEngine> m_engine;
     QStringList m_scripts;
     QMap<int, QMap<QString, QString>> m_partialSources;
