@@ -214,6 +214,21 @@ QString embedResources(const QString &page, const QString &directory)
     return text;
 }
 
+QByteArray generateYardstick(YardstickType type, const PMetricValues &values,
+                             const QJsonObject &brandingData, const QJsonObject &summaryData,
+                             const QJsonArray &subsectionsData, const QJsonObject &coloursData)
+{
+    QJsonObject root;
+    root.insert(QStringLiteral("subsections"), subsectionsData);
+    root.insert(QStringLiteral("summaryData"), summaryData);
+    root.insert(QStringLiteral("brandingData"), brandingData);
+    root.insert(QStringLiteral("colorData"), coloursData);
+    root.insert(QStringLiteral("headerData"), yardstickHeaderData());
+    root.insert(QStringLiteral("data"), values.toJsonValues());
+    root.insert(QStringLiteral("metricData"), values.toJsonDefinitions());
+    return renderYardstickData(type, root);
+}
+
 QByteArray renderYardstickData(YardstickType type, const QJsonObject &root)
 {
     if (type == YardstickJson)

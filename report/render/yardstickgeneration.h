@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/model/pmetric.h"
 #include "report/render/yardsticktype.h"
 
 #include <QByteArray>
@@ -8,6 +9,13 @@
 #include <QString>
 
 namespace gauge {
+
+// Renders one output of a report: its prepared parts (yardstickdata.h) with
+// the header rows, the values and the metric definitions. Never fails;
+// problems are logged and give partial or empty output.
+QByteArray generateYardstick(YardstickType type, const PMetricValues &values,
+                             const QJsonObject &brandingData, const QJsonObject &summaryData,
+                             const QJsonArray &subsectionsData, const QJsonObject &coloursData);
 
 // Renders one output of a report from its report data object (the root
 // object the templates read) through a fresh template engine loaded with the
