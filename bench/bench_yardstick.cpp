@@ -34,7 +34,8 @@ void report(const char *what, double ms, double peerMs, double goalMs)
                 peerMs, ms / std::max(peerMs, 1e-6));
 }
 
-const char *const definitionText = R"(<report xmlns="http://www.tavrel.com/2016/ZorvaneReports" name="Bench">
+const char *const definitionText
+    = R"(<report xmlns="http://www.tavrel.com/2016/ZorvaneReports" name="Bench">
   <reportMetrics>
     <reportMetric id="compute" displayName="Compute" colour="#2688d9" units="%" breakdownSubsection="cpu"/>
     <reportMetric id="comms" displayName="MPI" colour="green" units="%" breakdownSubsection="mpi"/>
@@ -75,7 +76,8 @@ std::unique_ptr<yardstick> filledReport()
     const QList<gauge::PMetricDefinition> definitions = values.getDefinitions();
     for (const gauge::PMetricDefinition &definition : definitions) {
         if (!values.hasMetricValue(definition.id) && !definition.id.startsWith("overview.bound1."))
-            report->setMetricValue(definition.id, definition.type.defaultValue(), Mode::RejectIfUndefined);
+            report->setMetricValue(definition.id, definition.type.defaultValue(),
+                                   Mode::RejectIfUndefined);
     }
     const auto id = [&](const char *name) { return report->reportConfig().metricJsonId(name); };
     report->setMetricValue(id("compute"), 73.2, Mode::RejectIfUndefined);
@@ -124,12 +126,13 @@ int main(int argc, char **argv)
         QString text;
         const QJsonArray rows = root["summaryData"]["rows"].toArray();
         for (const QJsonValue &row : rows)
-            text += QStringLiteral("%1: %2%\n").arg(row["heading"].toString(), 42).arg(73.2, 8, 'f', 1);
+            text += QStringLiteral("%1: %2%\n")
+                        .arg(row["heading"].toString(), 42)
+                        .arg(73.2, 8, 'f', 1);
         sink = text.size();
     });
-    const double dataPeer = fastestMs(rounds, [&] {
-        sink = QJsonDocument(root).toJson(QJsonDocument::Compact).size();
-    });
+    const double dataPeer = fastestMs(
+        rounds, [&] { sink = QJsonDocument(root).toJson(QJsonDocument::Compact).size(); });
 
     qint64 bytes = 0;
     // The first output of a process also compiles its templates.
@@ -139,7 +142,9 @@ int main(int argc, char **argv)
     report("HTML", html, dataPeer, 300);
     std::printf("%-34s %9.0f kB  goal %8d kB\n", "HTML size", bytes / 1024.0, 1024);
     report("all five outputs",
-           writeMs(rounds, {YardstickText, YardstickHtml, YardstickCsv, YardstickJson, YardstickCommandLineSummary},
+           writeMs(rounds,
+                   {YardstickText, YardstickHtml, YardstickCsv, YardstickJson,
+                    YardstickCommandLineSummary},
                    &bytes),
            dataPeer * 5, 1000);
 
@@ -153,11 +158,13 @@ int main(int argc, char **argv)
     }
     page += QStringLiteral("</head><body>");
     while (page.size() < 1024 * 1024)
-        page += QStringLiteral("<p class=\"x\">text of the page, with <b>some</b> markup %1</p>\n").arg(page.size());
+        page += QStringLiteral("<p class=\"x\">text of the page, with <b>some</b> markup %1</p>\n")
+                    .arg(page.size());
     page += QStringLiteral("</body></html>");
     const QString directory = QStringLiteral(":yardstick/custom");
     const double megabytes = page.size() / (1024.0 * 1024.0);
-    const double embed = fastestMs(rounds, [&] { sink = gauge::embedResources(page, directory).size(); });
+    const double embed
+        = fastestMs(rounds, [&] { sink = gauge::embedResources(page, directory).size(); });
     const double embedPeer = fastestMs(rounds, [&] {
         QString copy = page;
         copy.replace(QLatin1String("src=\"radar-chart.min.js\""), QLatin1String("src=\"r.js\""));
@@ -165,8 +172,9 @@ int main(int argc, char **argv)
     });
     report("resources inlined, per MB", embed / megabytes, embedPeer / megabytes, 30);
 
-    const QString snippet = QStringLiteral("Your program spends <b>80%</b> of its time in "
-                                           "<span class=\"comms\">MPI</span>; see <em>collectives</em>.");
+    const QString snippet
+        = QStringLiteral("Your program spends <b>80%</b> of its time in "
+                         "<span class=\"comms\">MPI</span>; see <em>collectives</em>.");
     const double checks = fastestMs(rounds, [&] {
         long valid = 0;
         for (int i = 0; i < snippets; ++i)
@@ -183,6 +191,7 @@ int main(int argc, char **argv)
         }
         sink = tokens;
     });
-    report("snippet checks (10,000)", checks * 10000.0 / snippets, readPeer * 10000.0 / snippets, 500);
+    report("snippet checks (10,000)", checks * 10000.0 / snippets, readPeer * 10000.0 / snippets,
+           500);
     return 0;
 }

@@ -3,14 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJSEngine>
-#include <QQmlEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QQmlEngine>
 
 static void initReportEngineResources()
 {
@@ -239,13 +239,15 @@ bool ReportEngine::callEngine(const QString &function, const QJSValueList &argum
 {
     const QJSValue object = m_engine->globalObject().property(QStringLiteral("ReportEngine"));
     if (object.isError() || !object.isObject()) {
-        setError(error, object.isError() ? errorText(object)
-                                         : QStringLiteral("ReferenceError: ReportEngine is not defined"));
+        setError(error,
+                 object.isError() ? errorText(object)
+                                  : QStringLiteral("ReferenceError: ReportEngine is not defined"));
         return false;
     }
     QJSValue method = object.property(function);
     if (!method.isCallable()) {
-        setError(error, QStringLiteral("TypeError: ReportEngine.%1 is not a function").arg(function));
+        setError(error,
+                 QStringLiteral("TypeError: ReportEngine.%1 is not a function").arg(function));
         return false;
     }
     const QJSValue value = method.callWithInstance(object, arguments);
@@ -266,7 +268,8 @@ QString ReportEngine::renderStatic(const QJsonObject &data, const QString &rootT
         return QString();
     }
     if (format == ReportFormat::All) {
-        setError(error, QStringLiteral("Please select a single format to render in rather than all"));
+        setError(error,
+                 QStringLiteral("Please select a single format to render in rather than all"));
         return QString();
     }
     if (rootTemplateName.isEmpty()) {
@@ -283,8 +286,8 @@ QString ReportEngine::renderStatic(const QJsonObject &data, const QString &rootT
     if (json.isEmpty())
         json = QStringLiteral("{}");
     const QJSValue jsonObject = m_engine->globalObject().property(QStringLiteral("JSON"));
-    const QJSValue parsed =
-        jsonObject.property(QStringLiteral("parse")).callWithInstance(jsonObject, {QJSValue(json)});
+    const QJSValue parsed = jsonObject.property(QStringLiteral("parse"))
+                                .callWithInstance(jsonObject, {QJSValue(json)});
     if (parsed.isError()) {
         setError(error, errorText(parsed));
         return QString();

@@ -12,7 +12,6 @@ class QDir;
 class QFile;
 class QJSEngine;
 
-
 namespace zorvane {
 
 class TemplateCache;
@@ -25,7 +24,10 @@ public:
     // A fixed underlying type: a number read from elsewhere stays a value.
     enum value_type : int { Invalid = 0, Html = 1, Text = 2, All = 3 };
 
-    ReportFormat(value_type value = Invalid) : m_value(value) {}
+    ReportFormat(value_type value = Invalid)
+        : m_value(value)
+    {
+    }
     operator value_type() const { return m_value; }
 
     bool isValid() const { return m_value == Html || m_value == Text || m_value == All; }

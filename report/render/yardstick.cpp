@@ -27,12 +27,14 @@ QString tr(const char *text)
 using M = gauge::DefaultMetrics;
 
 const char *const primaryDominantIds[5] = {
-    M::DominantMetricLongString, M::DominantMetricShortString, M::DominantMetricType,
+    M::DominantMetricLongString,   M::DominantMetricShortString,       M::DominantMetricType,
     M::DominantMetricSubsectionId, M::DominantMetricSubsectionHeading,
 };
 const char *const secondaryDominantIds[5] = {
-    M::SecondaryDominantMetricLongString, M::SecondaryDominantMetricShortString,
-    M::SecondaryDominantMetricType, M::SecondaryDominantMetricSubsectionId,
+    M::SecondaryDominantMetricLongString,
+    M::SecondaryDominantMetricShortString,
+    M::SecondaryDominantMetricType,
+    M::SecondaryDominantMetricSubsectionId,
     M::SecondaryDominantMetricSubsectionHeading,
 };
 
@@ -164,27 +166,28 @@ int yardstick::setDefaultValuesForMetrics()
     store("version", int(M::getCurrentVersion()));
     store("report.src.values", QStringLiteral("zorvane:/custom-report-api"));
 
-    QSet<QString> ids{QString::fromLatin1(M::OverviewAdvice)};
+    QSet<QString> ids {QString::fromLatin1(M::OverviewAdvice)};
     for (const char *id : secondaryDominantIds)
         ids.insert(QString::fromLatin1(id));
-    const QList<gauge::ReportDefinition::MetricDef> optional =
-        M::getOptionalApplicationDetailsMetrics(M::getCurrentVersion());
+    const QList<gauge::ReportDefinition::MetricDef> optional
+        = M::getOptionalApplicationDetailsMetrics(M::getCurrentVersion());
     for (const gauge::ReportDefinition::MetricDef &metric : optional)
         ids.insert(metric.id);
     for (const QString &id : qAsConst(ids)) {
         if (!metricValueSet.setDefaultValue(id)) {
-            setErrorMessage(tr("Internal error - failed setting default value for metric %1").arg(id));
+            setErrorMessage(
+                tr("Internal error - failed setting default value for metric %1").arg(id));
             return YardstickDefaultValueRefused;
         }
     }
 
     const gauge::ReportDefinition::Config config = reportDefinition.config();
-    const QList<gauge::ReportDefinition::SummaryEntryDef> entries =
-        reportDefinition.getSummaryDefinition().entries;
+    const QList<gauge::ReportDefinition::SummaryEntryDef> entries
+        = reportDefinition.getSummaryDefinition().entries;
     for (const gauge::ReportDefinition::SummaryEntryDef &entry : entries)
         metricValueSet.setDefaultValue(entry.adviceJsonValue(config));
-    const QList<gauge::ReportDefinition::SubsectionDef> subsections =
-        reportDefinition.getSubsectionList();
+    const QList<gauge::ReportDefinition::SubsectionDef> subsections
+        = reportDefinition.getSubsectionList();
     for (const gauge::ReportDefinition::SubsectionDef &subsection : subsections) {
         for (int n = 1; n <= subsection.maxAdviceStrings; ++n)
             metricValueSet.setDefaultValue(subsection.adviceJsonValue(config, unsigned(n)));
@@ -258,7 +261,8 @@ bool yardstick::containsUserDefinedMetricWithId(const QString &id) const
 
 QString yardstick::getMetricDisplayName(const QString &id) const
 {
-    const QList<gauge::ReportDefinition::MetricDef> metrics = reportDefinition.getMetricDefinitionList();
+    const QList<gauge::ReportDefinition::MetricDef> metrics
+        = reportDefinition.getMetricDefinitionList();
     for (const gauge::ReportDefinition::MetricDef &metric : metrics) {
         if (metric.id == id)
             return metric.displayName;
@@ -279,13 +283,14 @@ int yardstick::setDominantMetricValues(const QString &id, const char *const ids[
     QString subsectionId;
     QString subsectionHeading;
     if (!metric.breakdownSubsection.isEmpty()) {
-        const gauge::ReportDefinition::SubsectionDef subsection =
-            reportDefinition.getSubsection(metric.breakdownSubsection);
+        const gauge::ReportDefinition::SubsectionDef subsection
+            = reportDefinition.getSubsection(metric.breakdownSubsection);
         subsectionId = subsection.id;
         subsectionHeading = subsection.heading;
     }
-    const QString values[5] = {name.isEmpty() ? QString(QLatin1String("")) : name + QLatin1String("-bound"),
-                               name, jsonId, subsectionId, subsectionHeading};
+    const QString values[5]
+        = {name.isEmpty() ? QString(QLatin1String("")) : name + QLatin1String("-bound"), name,
+           jsonId, subsectionId, subsectionHeading};
     for (int i = 0; i < 5; ++i) {
         const int code = setMetricValue(QString::fromLatin1(ids[i]), values[i],
                                         SetMetricValueMode::RejectIfUndefined);
@@ -323,8 +328,8 @@ bool yardstick::dominantMetricNeedsSetting() const
 
 QString yardstick::getDefaultDominantMetric()
 {
-    const QList<gauge::ReportDefinition::SummaryEntryDef> entries =
-        reportDefinition.getSummaryDefinition().entries;
+    const QList<gauge::ReportDefinition::SummaryEntryDef> entries
+        = reportDefinition.getSummaryDefinition().entries;
     if (entries.isEmpty())
         return QString();
     const gauge::ReportDefinition::Config config = reportDefinition.config();
@@ -358,8 +363,8 @@ int yardstick::setSummaryOverviewAdvice(const QString &text)
 
 bool yardstick::summaryEntryExists(const QString &id) const
 {
-    const QList<gauge::ReportDefinition::SummaryEntryDef> entries =
-        reportDefinition.getSummaryDefinition().entries;
+    const QList<gauge::ReportDefinition::SummaryEntryDef> entries
+        = reportDefinition.getSummaryDefinition().entries;
     for (const gauge::ReportDefinition::SummaryEntryDef &entry : entries) {
         if (entry.id == id)
             return true;
@@ -369,7 +374,8 @@ bool yardstick::summaryEntryExists(const QString &id) const
 
 bool yardstick::sectionExists(const QString &id) const
 {
-    const QList<gauge::ReportDefinition::SubsectionDef> subsections = reportDefinition.getSubsectionList();
+    const QList<gauge::ReportDefinition::SubsectionDef> subsections
+        = reportDefinition.getSubsectionList();
     for (const gauge::ReportDefinition::SubsectionDef &subsection : subsections) {
         if (subsection.id == id)
             return true;
@@ -384,8 +390,9 @@ int yardstick::setSummaryEntryAdvice(const QString &entryId, const QString &text
         setErrorMessage(tr("no summary entry found with ID: \"%1\"").arg(entryId));
         return YardstickUnknownSummaryEntry;
     }
-    return setMetricValue(gauge::ReportDefinition::SummaryEntryDef::adviceJsonValue(reportConfig(), entryId),
-                          text, SetMetricValueMode::RejectIfUndefined);
+    return setMetricValue(
+        gauge::ReportDefinition::SummaryEntryDef::adviceJsonValue(reportConfig(), entryId), text,
+        SetMetricValueMode::RejectIfUndefined);
 }
 
 int yardstick::getSubsectionAdviceMaxNumber(const QString &subsectionId)
@@ -431,8 +438,8 @@ int yardstick::setSubsectionAdvice(const QString &subsectionId, const QStringLis
     if (maximum < 0)
         return YardstickUnknownSubsection;
     for (int n = 1; n <= maximum; ++n) {
-        const int code = setSubsectionAdvice(subsectionId, n,
-                                             n <= texts.size() ? texts.at(n - 1) : QString(QLatin1String("")));
+        const int code = setSubsectionAdvice(
+            subsectionId, n, n <= texts.size() ? texts.at(n - 1) : QString(QLatin1String("")));
         if (code != YardstickSuccess)
             return code;
     }
@@ -445,7 +452,8 @@ int yardstick::prepareCachedInfo()
     info->brandingData = gauge::json::createBrandingData(reportDefinition);
     info->summaryData = gauge::json::createSummaryData(reportDefinition, &info->errorMessage);
     if (info->errorMessage.isEmpty())
-        info->subsectionsData = gauge::json::createSubsectionsData(reportDefinition, &info->errorMessage);
+        info->subsectionsData
+            = gauge::json::createSubsectionsData(reportDefinition, &info->errorMessage);
     if (info->errorMessage.isEmpty())
         info->coloursData = gauge::json::createColoursData(reportDefinition, &info->errorMessage);
     info->resultCode = info->errorMessage.isEmpty() ? YardstickSuccess : YardstickDataFailed;
@@ -565,7 +573,8 @@ QByteArray toolName()
 void printError(const yardstick &report)
 {
     if (report.hasErrorMessage())
-        qWarning("%s: failed to generate report: %s", toolName().constData(), report.getErrorMessage());
+        qWarning("%s: failed to generate report: %s", toolName().constData(),
+                 report.getErrorMessage());
 }
 
 void printWarning(const yardstick &report)

@@ -60,34 +60,35 @@ QString convertPngFileToBase64DataUri(const QString &path)
         qWarning("Error: %s not found.", qUtf8Printable(path));
         return QString();
     }
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(file.readAll().toBase64());
+    return QStringLiteral("data:image/png;base64,")
+        + QString::fromLatin1(file.readAll().toBase64());
 }
 
 QJsonObject createBrandingData(const ReportDefinition &definition)
 {
     const QString logo = definition.reportLogo();
     const bool isDefault = logo == ReportDefinition::DefaultLogo;
-    QJsonObject first{{QStringLiteral("image"), logo}, {QStringLiteral("height"), 150}};
+    QJsonObject first {{QStringLiteral("image"), logo}, {QStringLiteral("height"), 150}};
     if (!definition.reportLogoLink().isEmpty())
         first.insert(QStringLiteral("link"), definition.reportLogoLink());
     if (isDefault) {
-        const QString data =
-            convertPngFileToBase64DataUri(QStringLiteral(":/yardstick/custom/logo-embed.png"));
+        const QString data
+            = convertPngFileToBase64DataUri(QStringLiteral(":/yardstick/custom/logo-embed.png"));
         if (!data.isEmpty())
             first.insert(QStringLiteral("altData"), data);
     }
-    QJsonArray logos{first};
+    QJsonArray logos {first};
     if (!isDefault) {
-        QJsonObject second{{QStringLiteral("image"), QString::fromLatin1(poweredByImage)},
-                           {QStringLiteral("height"), 30},
-                           {QStringLiteral("link"), ReportDefinition::DefaultLogoLink}};
+        QJsonObject second {{QStringLiteral("image"), QString::fromLatin1(poweredByImage)},
+                            {QStringLiteral("height"), 30},
+                            {QStringLiteral("link"), ReportDefinition::DefaultLogoLink}};
         const QString data = convertPngFileToBase64DataUri(
             QStringLiteral(":/yardstick/custom/powered-by-yardsticks.png"));
         if (!data.isEmpty())
             second.insert(QStringLiteral("altData"), data);
         logos.append(second);
     }
-    return QJsonObject{{QStringLiteral("logos"), logos}};
+    return QJsonObject {{QStringLiteral("logos"), logos}};
 }
 
 QJsonArray subsectionAdviceTemplates(const ReportDefinition::Config &config,
@@ -115,7 +116,8 @@ QJsonObject createSummaryData(const ReportDefinition &definition, QString *error
 
     QJsonArray rows;
     for (const ReportDefinition::SummaryEntryDef &entry : summary.entries) {
-        const ReportDefinition::MetricDef metric = findMetricDefinition(metrics, entry.reportMetric);
+        const ReportDefinition::MetricDef metric
+            = findMetricDefinition(metrics, entry.reportMetric);
         QJsonObject row;
         row.insert(QStringLiteral("descriptionHtmlTemplate"),
                    replacePlaceholders(definition, entry.description, error));
@@ -146,18 +148,20 @@ QJsonObject createSummaryData(const ReportDefinition &definition, QString *error
     QJsonArray bounds;
     for (const ReportDefinition::MetricDef &metric : metrics) {
         const QString jsonId = metric.jsonId(config);
-        bounds.append(QJsonObject{{QStringLiteral("type"), jsonId}, {QStringLiteral("colorName"), jsonId}});
+        bounds.append(
+            QJsonObject {{QStringLiteral("type"), jsonId}, {QStringLiteral("colorName"), jsonId}});
     }
     object.insert(QStringLiteral("bounds"), bounds);
     object.insert(QStringLiteral("footerHtmlTemplate"),
                   replacePlaceholders(definition, summary.footer, error));
     object.insert(QStringLiteral("adviceHtmlTemplate"),
                   templateOf(QString::fromLatin1(DefaultMetrics::OverviewAdvice)));
-    object.insert(QStringLiteral("primaryBound"), QString::fromLatin1(DefaultMetrics::DominantMetricType));
+    object.insert(QStringLiteral("primaryBound"),
+                  QString::fromLatin1(DefaultMetrics::DominantMetricType));
     object.insert(QStringLiteral("taaAdviceHtmlTemplate"),
-                  subsectionAdviceTemplates(
-                      config, definition.getSubsection(
-                                  QString::fromLatin1(DefaultMetrics::SubsectionThreadAffinity))));
+                  subsectionAdviceTemplates(config,
+                                            definition.getSubsection(QString::fromLatin1(
+                                                DefaultMetrics::SubsectionThreadAffinity))));
     if (!error->isEmpty()) {
         error->append(QStringLiteral(" (in summary footer)"));
         return QJsonObject();
@@ -193,7 +197,8 @@ QJsonObject createSubsectionData(const ReportDefinition &definition,
     }
     object.insert(QStringLiteral("heading"), subsection.heading);
     object.insert(QStringLiteral("colorName"), config.subsectionJsonId(subsection.id));
-    object.insert(QStringLiteral("adviceHtmlTemplate"), subsectionAdviceTemplates(config, subsection));
+    object.insert(QStringLiteral("adviceHtmlTemplate"),
+                  subsectionAdviceTemplates(config, subsection));
     if (!subsection.errorMetric.isEmpty())
         object.insert(QStringLiteral("errorHtmlTemplate"),
                       QStringLiteral("{{%1}}").arg(subsection.errorMetric));
@@ -210,13 +215,14 @@ QJsonObject createSubsectionData(const ReportDefinition &definition,
             ++position;
             continue;
         }
-        const ReportDefinition::MetricDef metric = findMetricDefinition(metrics, entry.reportMetric);
+        const ReportDefinition::MetricDef metric
+            = findMetricDefinition(metrics, entry.reportMetric);
         const QString jsonId = metric.jsonId(config);
         item.insert(QStringLiteral("metricId"), jsonId);
         if (!entry.machineReadableOnly)
-            item.insert(QStringLiteral("template"), metric.units == QLatin1String("%")
-                                                        ? QStringLiteral("percentageTemplate")
-                                                        : QStringLiteral("numberTemplate"));
+            item.insert(QStringLiteral("template"),
+                        metric.units == QLatin1String("%") ? QStringLiteral("percentageTemplate")
+                                                           : QStringLiteral("numberTemplate"));
         item.insert(QStringLiteral("colorName"),
                     entry.colour.isValid()
                         ? subsectionEntryColourName(definition, subsection, entry, position)
@@ -266,8 +272,8 @@ QJsonArray createSubsectionsData(const ReportDefinition &definition, QString *er
 QJsonArray colourToHslArray(const QColor &colour)
 {
     const QColor hsl = colour.toHsl();
-    return QJsonArray{hsl.hslHue() % 360, hsl.hslSaturation() * 100 / 255,
-                      hsl.lightness() * 100 / 255};
+    return QJsonArray {hsl.hslHue() % 360, hsl.hslSaturation() * 100 / 255,
+                       hsl.lightness() * 100 / 255};
 }
 
 QJsonObject createColoursData(const ReportDefinition &definition, QString *error)
@@ -275,14 +281,16 @@ QJsonObject createColoursData(const ReportDefinition &definition, QString *error
     QString local;
     orLocal(error, local);
     const ReportDefinition::Config config = definition.config();
-    const auto valid = [](const QColor &colour) { return colour.isValid() ? colour : QColor(Qt::black); };
+    const auto valid
+        = [](const QColor &colour) { return colour.isValid() ? colour : QColor(Qt::black); };
     QJsonObject colours;
     const QList<ReportDefinition::MetricDef> metrics = definition.getMetricDefinitionList();
     for (const ReportDefinition::MetricDef &metric : metrics)
         colours.insert(metric.jsonId(config), colourToHslArray(valid(metric.colour)));
     const QList<ReportDefinition::SubsectionDef> list = definition.getSubsectionList();
     for (const ReportDefinition::SubsectionDef &subsection : list) {
-        colours.insert(config.subsectionJsonId(subsection.id), colourToHslArray(valid(subsection.colour)));
+        colours.insert(config.subsectionJsonId(subsection.id),
+                       colourToHslArray(valid(subsection.colour)));
         int position = 0;
         for (const ReportDefinition::SubsectionEntryDef &entry : subsection.entries) {
             if (entry.colour.isValid())

@@ -186,7 +186,8 @@ QString embedResources(const QString &page, const QString &directory)
     });
     text = replaceMatches(text, stylesheet, [&](const QRegularExpressionMatch &match) {
         const QString href = !match.captured(3).isEmpty() ? match.captured(3) : match.captured(4);
-        QString kept = match.captured(1) + match.captured(2) + match.captured(5) + match.captured(6);
+        QString kept
+            = match.captured(1) + match.captured(2) + match.captured(5) + match.captured(6);
         if (kept.endsWith(QLatin1Char('/')))
             kept.chop(1);
         QByteArray content;

@@ -10,7 +10,8 @@
 #include <new>
 
 // Exported with the system's own linkage, for its tests.
-YARDSTICK_EXPORT QVariant yardstick_internal_get_value(const yardstick *report, const char *metricId);
+YARDSTICK_EXPORT QVariant yardstick_internal_get_value(const yardstick *report,
+                                                       const char *metricId);
 
 namespace {
 
@@ -23,11 +24,12 @@ const QSet<QString> &applicationDetailIds()
 {
     static const QSet<QString> ids = [] {
         QSet<QString> result;
-        for (const char *id : {ZORVANE_APPLICATION_DETAIL_EXE_NAME, ZORVANE_APPLICATION_DETAIL_COMMAND_LINE,
-                               ZORVANE_APPLICATION_DETAIL_NUM_PROCESSES, ZORVANE_APPLICATION_DETAIL_NUM_NODES,
-                               ZORVANE_APPLICATION_DETAIL_HOST_NAME, ZORVANE_APPLICATION_DETAIL_START_DATE,
-                               ZORVANE_APPLICATION_DETAIL_TIME, ZORVANE_APPLICATION_DETAIL_EXE_PATH,
-                               ZORVANE_APPLICATION_DETAIL_NOTES, ZORVANE_APPLICATION_DETAIL_PROFILED_RANKS})
+        for (const char *id :
+             {ZORVANE_APPLICATION_DETAIL_EXE_NAME, ZORVANE_APPLICATION_DETAIL_COMMAND_LINE,
+              ZORVANE_APPLICATION_DETAIL_NUM_PROCESSES, ZORVANE_APPLICATION_DETAIL_NUM_NODES,
+              ZORVANE_APPLICATION_DETAIL_HOST_NAME, ZORVANE_APPLICATION_DETAIL_START_DATE,
+              ZORVANE_APPLICATION_DETAIL_TIME, ZORVANE_APPLICATION_DETAIL_EXE_PATH,
+              ZORVANE_APPLICATION_DETAIL_NOTES, ZORVANE_APPLICATION_DETAIL_PROFILED_RANKS})
             result.insert(QString::fromLatin1(id));
         return result;
     }();
@@ -40,7 +42,8 @@ int fail(yardstick *report, const char *text, int code)
     return code;
 }
 
-int setValue(yardstick *report, const char *metricId, const QVariant &value, const char *context)
+int yardstick_set_value(yardstick *report, const char *metricId, const QVariant &value,
+                        const char *context)
 {
     if (!report)
         return YardstickNullReport;
@@ -48,7 +51,8 @@ int setValue(yardstick *report, const char *metricId, const QVariant &value, con
         return YardstickAlreadyInError;
     try {
         if (!yardstick::utf8SequenceIsSane(metricId))
-            return fail(report, "invalid UTF-8 sequence found in metric name", YardstickInvalidText);
+            return fail(report, "invalid UTF-8 sequence found in metric name",
+                        YardstickInvalidText);
         const QString id = QString::fromUtf8(metricId ? metricId : "");
         const auto reject = yardstick::SetMetricValueMode::RejectIfUndefined;
         if (applicationDetailIds().contains(id))
@@ -125,19 +129,20 @@ int yardstick_has_error(const struct yardstick *report)
 const char *yardstick_error_message(const struct yardstick *report)
 {
     if (!report)
-        return "yardstick pointer null, this can be caused by a memory allocation failure inside of "
+        return "yardstick pointer null, this can be caused by a memory allocation failure inside "
+               "of "
                "yardstick_create, or by forgetting to call it altogether!";
     return report->getErrorMessage();
 }
 
 int yardstick_set_value_double(struct yardstick *report, const char *metricId, double value)
 {
-    return setValue(report, metricId, QVariant(value), "yardstick_set_value_double");
+    return yardstick_set_value(report, metricId, QVariant(value), "yardstick_set_value_double");
 }
 
 int yardstick_set_value_int(struct yardstick *report, const char *metricId, int value)
 {
-    return setValue(report, metricId, QVariant(value), "yardstick_set_value_int");
+    return yardstick_set_value(report, metricId, QVariant(value), "yardstick_set_value_int");
 }
 
 int yardstick_set_value_string(struct yardstick *report, const char *metricId, const char *value)
@@ -148,7 +153,8 @@ int yardstick_set_value_string(struct yardstick *report, const char *metricId, c
         return fail(report, "null metric value found", YardstickNullText);
     if (!yardstick::utf8SequenceIsSane(value))
         return fail(report, "invalid UTF-8 sequence found in metric value", YardstickInvalidText);
-    return setValue(report, metricId, QVariant(QString::fromUtf8(value)), "yardstick_set_value_string");
+    return yardstick_set_value(report, metricId, QVariant(QString::fromUtf8(value)),
+                               "yardstick_set_value_string");
 }
 
 int yardstick_set_dominant_metric(struct yardstick *report, const char *metricId)
@@ -159,7 +165,8 @@ int yardstick_set_dominant_metric(struct yardstick *report, const char *metricId
         return YardstickAlreadyInError;
     try {
         if (!yardstick::utf8SequenceIsSane(metricId))
-            return fail(report, "invalid UTF-8 sequence found in metric name", YardstickInvalidText);
+            return fail(report, "invalid UTF-8 sequence found in metric name",
+                        YardstickInvalidText);
         return report->setDominantMetric(QString::fromUtf8(metricId ? metricId : ""));
     } catch (...) {
         return report->handleException("yardstick_set_dominant_metric");
@@ -192,8 +199,8 @@ int yardstick_set_dominant_metric_advice(struct yardstick *report, const char *a
     if (report->hasErrorMessage())
         return YardstickAlreadyInError;
     try {
-        const int checked =
-            checkAdvice(report, advice, "null advice string found when setting dominant metric advice");
+        const int checked = checkAdvice(
+            report, advice, "null advice string found when setting dominant metric advice");
         if (checked != YardstickSuccess)
             return checked;
         return report->setSummaryOverviewAdvice(QString::fromUtf8(advice));
@@ -202,7 +209,8 @@ int yardstick_set_dominant_metric_advice(struct yardstick *report, const char *a
     }
 }
 
-int yardstick_set_section_advice(struct yardstick *report, const char *sectionId, const char *advice)
+int yardstick_set_section_advice(struct yardstick *report, const char *sectionId,
+                                 const char *advice)
 {
     if (!report)
         return YardstickNullReport;
@@ -210,11 +218,12 @@ int yardstick_set_section_advice(struct yardstick *report, const char *sectionId
         return YardstickAlreadyInError;
     try {
         if (!advice)
-            return fail(report, "null advice string found when setting section advice", YardstickNullText);
+            return fail(report, "null advice string found when setting section advice",
+                        YardstickNullText);
         if (!yardstick::utf8SequenceIsSane(sectionId))
             return fail(report, "invalid UTF-8 sequence found in section ID", YardstickInvalidText);
-        const int checked =
-            checkAdvice(report, advice, "null advice string found when setting section advice");
+        const int checked
+            = checkAdvice(report, advice, "null advice string found when setting section advice");
         if (checked != YardstickSuccess)
             return checked;
         return report->setSubsectionAdvice(QString::fromUtf8(sectionId ? sectionId : ""), 1,

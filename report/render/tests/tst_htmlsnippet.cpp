@@ -22,20 +22,33 @@ void TestHtmlSnippet::toText_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("text");
-    QTest::newRow("paragraphs") << "<p>Hello</p><p>World</p>" << "Hello\n\nWorld\n\n";
-    QTest::newRow("open br") << "a<br>b" << "a\nb";
-    QTest::newRow("closed br") << "a<br/>b" << "a\nb";
+    QTest::newRow("paragraphs") << "<p>Hello</p><p>World</p>"
+                                << "Hello\n\nWorld\n\n";
+    QTest::newRow("open br") << "a<br>b"
+                             << "a\nb";
+    QTest::newRow("closed br") << "a<br/>b"
+                               << "a\nb";
     QTest::newRow("nbsp survives collapsing") << "x&nbsp;y" << QString("x") + QChar(0xa0) + "y";
-    QTest::newRow("unknown reference vanishes") << "a&bogus;b" << "ab";
-    QTest::newRow("apos") << "it&apos;s" << "it's";
-    QTest::newRow("upper case end tag") << "<b>a</b><B>b</B>" << "ab";
-    QTest::newRow("mismatched end stops") << "<b>a</B>" << "a";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("white space collapsed") << "a \t\n  b" << "a b";
-    QTest::newRow("blocks") << "a<div>b</div>c" << "a\nb\nc";
-    QTest::newRow("blockquote is a block") << "<blockquote>q</blockquote>" << "q\n";
-    QTest::newRow("cdata is text") << "<![CDATA[<x>]]>" << "<x>";
-    QTest::newRow("numeric reference") << "&#65;&#x42;" << "AB";
+    QTest::newRow("unknown reference vanishes") << "a&bogus;b"
+                                                << "ab";
+    QTest::newRow("apos") << "it&apos;s"
+                          << "it's";
+    QTest::newRow("upper case end tag") << "<b>a</b><B>b</B>"
+                                        << "ab";
+    QTest::newRow("mismatched end stops") << "<b>a</B>"
+                                          << "a";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("white space collapsed") << "a \t\n  b"
+                                           << "a b";
+    QTest::newRow("blocks") << "a<div>b</div>c"
+                            << "a\nb\nc";
+    QTest::newRow("blockquote is a block") << "<blockquote>q</blockquote>"
+                                           << "q\n";
+    QTest::newRow("cdata is text") << "<![CDATA[<x>]]>"
+                                   << "<x>";
+    QTest::newRow("numeric reference") << "&#65;&#x42;"
+                                       << "AB";
 }
 
 void TestHtmlSnippet::toText()
@@ -53,7 +66,8 @@ void TestHtmlSnippet::wrapping_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("wrap 10") << "aaaa bbbb cccc" << 10 << true << "aaaa bbbb\ncccc";
     QTest::newRow("no wrap") << "aaaa bbbb cccc" << -1 << true << "aaaa bbbb cccc";
-    QTest::newRow("long word stays whole") << "aaaaaaaaaaaaaa b c" << 10 << true << "aaaaaaaaaaaaaa\nb c";
+    QTest::newRow("long word stays whole")
+        << "aaaaaaaaaaaaaa b c" << 10 << true << "aaaaaaaaaaaaaa\nb c";
     QTest::newRow("line feed kept starts a line")
         << "aaaa\nbbbb cccc dddd" << 10 << false << "aaaa\nbbbb cccc\ndddd";
     QTest::newRow("default 80") << QString(50, 'a') + " " + QString(50, 'b') << 0 << true
@@ -94,7 +108,8 @@ void TestHtmlSnippet::validation_data()
     QTest::newRow("script") << "<script>alert(1)</script>" << false;
     QTest::newRow("event handler") << "<b onclick=\"alert(1)\">x</b>" << false;
     QTest::newRow("event handler upper case") << "<span ONMOUSEOVER='x()'>x</span>" << false;
-    QTest::newRow("javascript value") << "<span style=\"x\" title=\"java\tscript:x\">x</span>" << false;
+    QTest::newRow("javascript value")
+        << "<span style=\"x\" title=\"java\tscript:x\">x</span>" << false;
     QTest::newRow("cdata hiding a script") << "<![CDATA[><script>alert(1)</script>]]>" << false;
     QTest::newRow("comment") << "<!-- x --><b>y</b>" << false;
     QTest::newRow("wrapper closed early") << "x</html><script>alert(1)</script>" << false;

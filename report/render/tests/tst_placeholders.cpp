@@ -19,7 +19,8 @@ private slots:
     void builtInNamesComeFirst();
 };
 
-static ReportDefinition definition(const QList<QPair<QString, QString>> &metrics = {{"cpu.time", "CPU"}})
+static ReportDefinition definition(const QList<QPair<QString, QString>> &metrics
+                                   = {{"cpu.time", "CPU"}})
 {
     QList<ReportDefinition::MetricDef> list;
     for (const auto &[id, name] : metrics) {
@@ -36,8 +37,9 @@ static ReportDefinition definition(const QList<QPair<QString, QString>> &metrics
 
 static QString scaled(const QString &id)
 {
-    return QStringLiteral("<span class=\"%1\">{{toPrecision (siValue (lookupMetric \"%1\")) 3}}</span> "
-                          "{{siUnits (lookupMetric \"%1\") symbol=(lookupMetricUnits \"%1\")}}")
+    return QStringLiteral(
+               "<span class=\"%1\">{{toPrecision (siValue (lookupMetric \"%1\")) 3}}</span> "
+               "{{siUnits (lookupMetric \"%1\") symbol=(lookupMetricUnits \"%1\")}}")
         .arg(id);
 }
 
@@ -48,23 +50,36 @@ void TestPlaceholders::replacement_data()
     QTest::addColumn<bool>("failed");
     QTest::newRow("built-in, spaces") << "Run ${ zorvane.appDetails.exeName } now"
                                       << "Run {{applicationDetails.exeName}} now" << false;
-    QTest::newRow("bound") << "${zorvane.dominant.metric.bound}"
-                           << "<span class=\"{{overview.bound1.type}}\">{{overview.bound1.long}}</span>" << false;
-    QTest::newRow("advice") << "${zorvane.dominant.metric.advice}" << "{{{overview.advice}}}" << false;
+    QTest::newRow("bound")
+        << "${zorvane.dominant.metric.bound}"
+        << "<span class=\"{{overview.bound1.type}}\">{{overview.bound1.long}}</span>" << false;
+    QTest::newRow("advice") << "${zorvane.dominant.metric.advice}"
+                            << "{{{overview.advice}}}" << false;
     QTest::newRow("secondary subsection")
         << "${zorvane.secondaryDominant.metric.subsection}"
-        << "<span class=\"{{overview.bound2.subsectionId}}\">{{overview.bound2.subsectionHeading}}</span>"
+        << "<span "
+           "class=\"{{overview.bound2.subsectionId}}\">{{overview.bound2.subsectionHeading}}</span>"
         << false;
-    QTest::newRow("metric") << "${cpu.time}" << "<span class=\"cpu.time\">{{cpu.time}}</span>" << false;
+    QTest::newRow("metric") << "${cpu.time}"
+                            << "<span class=\"cpu.time\">{{cpu.time}}</span>" << false;
     QTest::newRow("scaled") << "${*cpu.time}" << scaled("cpu.time") << false;
-    QTest::newRow("star and space") << "${* cpu.time}" << "" << true;
-    QTest::newRow("empty") << "${}" << "" << true;
-    QTest::newRow("double dollar") << "$${cpu.time}" << "$<span class=\"cpu.time\">{{cpu.time}}</span>" << false;
-    QTest::newRow("brace inside") << "${a{b}" << "${a{b}" << false;
-    QTest::newRow("unclosed") << "${a" << "${a" << false;
-    QTest::newRow("no placeholder") << "plain {{x}} <b>y</b>" << "plain {{x}} <b>y</b>" << false;
-    QTest::newRow("invalid after valid") << "${cpu.time} ${nothing}" << "" << true;
-    QTest::newRow("hostile text kept") << "</script>${cpu.time}{{{" << "</script><span class=\"cpu.time\">{{cpu.time}}</span>{{{" << false;
+    QTest::newRow("star and space") << "${* cpu.time}"
+                                    << "" << true;
+    QTest::newRow("empty") << "${}"
+                           << "" << true;
+    QTest::newRow("double dollar") << "$${cpu.time}"
+                                   << "$<span class=\"cpu.time\">{{cpu.time}}</span>" << false;
+    QTest::newRow("brace inside") << "${a{b}"
+                                  << "${a{b}" << false;
+    QTest::newRow("unclosed") << "${a"
+                              << "${a" << false;
+    QTest::newRow("no placeholder") << "plain {{x}} <b>y</b>"
+                                    << "plain {{x}} <b>y</b>" << false;
+    QTest::newRow("invalid after valid") << "${cpu.time} ${nothing}"
+                                         << "" << true;
+    QTest::newRow("hostile text kept")
+        << "</script>${cpu.time}{{{"
+        << "</script><span class=\"cpu.time\">{{cpu.time}}</span>{{{" << false;
 }
 
 void TestPlaceholders::replacement()
@@ -93,14 +108,14 @@ void TestPlaceholders::message()
     QVERIFY(error.startsWith("Invalid placeholder \"${}\" in report:\n"));
     QVERIFY(error.contains("The built-in placeholders are:\n        ${zorvane.appDetails.exeName}\n"
                            "        ${zorvane.dominant.metric.advice}\n"));
-    QVERIFY(error.endsWith("    ${*metricId} : the metric value and units, scaled to a suitable SI prefix\n"));
+    QVERIFY(error.endsWith(
+        "    ${*metricId} : the metric value and units, scaled to a suitable SI prefix\n"));
 }
 
 void TestPlaceholders::builtInNamesComeFirst()
 {
     // A metric named like a built-in is reachable only scaled.
-    const ReportDefinition named =
-        definition({{"zorvane.appDetails.exeName", "A"}});
+    const ReportDefinition named = definition({{"zorvane.appDetails.exeName", "A"}});
     QCOMPARE(gauge::replacePlaceholders(named, "${zorvane.appDetails.exeName}", nullptr),
              QString("{{applicationDetails.exeName}}"));
     QCOMPARE(gauge::replacePlaceholders(named, "${*zorvane.appDetails.exeName}", nullptr),

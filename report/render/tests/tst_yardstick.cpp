@@ -1,5 +1,5 @@
-#include "report/model/defaultmetrics.h"
 #include "common/utils/suiteenv.h"
+#include "report/model/defaultmetrics.h"
 #include "report/render/yardstick.h"
 
 #include <QJsonDocument>
@@ -73,7 +73,8 @@ std::unique_ptr<yardstick> TestYardstick::filled()
     report->setMetricValue(jsonId(*report, "compute"), 73.2, Mode::RejectIfUndefined);
     report->setMetricValue(jsonId(*report, "comms"), 20.0, Mode::RejectIfUndefined);
     report->setMetricValue(jsonId(*report, "io"), 0.05, Mode::RejectIfUndefined);
-    report->setMetricValue("applicationDetails.exeName", QString("wave_c"), Mode::RejectIfUndefined);
+    report->setMetricValue("applicationDetails.exeName", QString("wave_c"),
+                           Mode::RejectIfUndefined);
     return report;
 }
 
@@ -103,7 +104,8 @@ void TestYardstick::setMetricValue()
     QCOMPARE(report.getMetricValue("added"), QVariant(1.0));
     QCOMPARE(report.setMetricValue("added", QString("x"), Mode::AddIfUndefined), 10);
     QVERIFY(QString(report.getErrorMessage()).startsWith("expected type \""));
-    QCOMPARE(report.getMetricValue("report.src.values"), QVariant(QString("zorvane:/custom-report-api")));
+    QCOMPARE(report.getMetricValue("report.src.values"),
+             QVariant(QString("zorvane:/custom-report-api")));
     QCOMPARE(report.getMetricValue("version"), QVariant(9));
 }
 
@@ -156,9 +158,9 @@ void TestYardstick::defaultDominantMetric_data()
 {
     QTest::addColumn<QVariantList>("values");
     QTest::addColumn<QString>("dominant");
-    QTest::newRow("3 5 5") << QVariantList{3.0, 5.0, 5.0} << "comms";
-    QTest::newRow("first") << QVariantList{9.0, 5.0, 5.0} << "compute";
-    QTest::newRow("missing") << QVariantList{3.0, QVariant(), 5.0} << "";
+    QTest::newRow("3 5 5") << QVariantList {3.0, 5.0, 5.0} << "comms";
+    QTest::newRow("first") << QVariantList {9.0, 5.0, 5.0} << "compute";
+    QTest::newRow("missing") << QVariantList {3.0, QVariant(), 5.0} << "";
 }
 
 void TestYardstick::defaultDominantMetric()
@@ -173,7 +175,8 @@ void TestYardstick::defaultDominantMetric()
     }
     QCOMPARE(report.getDefaultDominantMetric(), dominant);
     if (dominant.isEmpty())
-        QCOMPARE(QString(report.getErrorMessage()), QString("metric \"comms\" can't be converted to double"));
+        QCOMPARE(QString(report.getErrorMessage()),
+                 QString("metric \"comms\" can't be converted to double"));
 }
 
 void TestYardstick::dominantMetric()
@@ -200,14 +203,16 @@ void TestYardstick::subsectionAdvice()
     QCOMPARE(report.setSubsectionAdvice("cpu", 3, "x"), 16);
     QVERIFY(QString(report.getErrorMessage()).endsWith("Expected number in range 1..2"));
     QCOMPARE(report.setSubsectionAdvice("none", 1, "x"), 5);
-    QCOMPARE(QString(report.getErrorMessage()), QString("subsection with ID \"none\" was not found"));
+    QCOMPARE(QString(report.getErrorMessage()),
+             QString("subsection with ID \"none\" was not found"));
     const auto advice = [&](unsigned n) {
-        return gauge::ReportDefinition::SubsectionDef::adviceJsonValue(report.reportConfig(), "cpu", n);
+        return gauge::ReportDefinition::SubsectionDef::adviceJsonValue(report.reportConfig(), "cpu",
+                                                                       n);
     };
-    QCOMPARE(report.setSubsectionAdvice("cpu", QStringList{"one", "two", "three"}), 0);
+    QCOMPARE(report.setSubsectionAdvice("cpu", QStringList {"one", "two", "three"}), 0);
     QCOMPARE(report.getMetricValue(advice(1)), QVariant(QString("one")));
     QCOMPARE(report.getMetricValue(advice(2)), QVariant(QString("two")));
-    QCOMPARE(report.setSubsectionAdvice("cpu", QStringList{"only"}), 0);
+    QCOMPARE(report.setSubsectionAdvice("cpu", QStringList {"only"}), 0);
     QCOMPARE(report.getMetricValue(advice(2)), QVariant(QString("")));
     QCOMPARE(report.getSubsectionAdviceMaxNumber("cpu"), 2);
 }
@@ -238,8 +243,9 @@ void TestYardstick::renderingNeedsPreparationAndValues()
     QByteArray none;
     QCOMPARE(empty.generateAndWrite(none, YardstickText), 7);
     const QString error = empty.getErrorMessage();
-    QVERIFY2(error.startsWith("No metric values have been set for the following metrics:\n        "),
-             qPrintable(error));
+    QVERIFY2(
+        error.startsWith("No metric values have been set for the following metrics:\n        "),
+        qPrintable(error));
     QVERIFY(error.contains("\n        " + jsonId(empty, "scalar")));
     QVERIFY(none.isEmpty());
 }
@@ -256,7 +262,8 @@ void TestYardstick::outputs()
     QByteArray text;
     QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
     QVERIFY2(text.contains("Summary: wave_c is Compute-bound\n"), text.constData());
-    QVERIFY(text.contains("Compute:                                     73.2%            |=======|\n"));
+    QVERIFY(
+        text.contains("Compute:                                     73.2%            |=======|\n"));
     QByteArray html;
     QCOMPARE(report->generateAndWriteUsingCachedInfo(html, YardstickHtml), 0);
     QVERIFY(html.startsWith("<!DOCTYPE HTML>"));
@@ -294,8 +301,8 @@ void TestYardstick::hostileValues()
     report->setSummaryOverviewAdvice(advice);
     report->setMetricValue("applicationDetails.notes", advice, Mode::RejectIfUndefined);
     QCOMPARE(report->prepareCachedInfo(), 0);
-    for (YardstickType type : {YardstickText, YardstickHtml, YardstickCsv, YardstickJson,
-                               YardstickCommandLineSummary}) {
+    for (YardstickType type :
+         {YardstickText, YardstickHtml, YardstickCsv, YardstickJson, YardstickCommandLineSummary}) {
         QByteArray out;
         QCOMPARE(report->generateAndWriteUsingCachedInfo(out, type), 0);
         QVERIFY2(!out.isEmpty(), qPrintable(QString::number(type)));
@@ -317,11 +324,11 @@ void TestYardstick::typesForFilename_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("txt") << "r.txt" << QStringList{"r.txt"};
-    QTest::newRow("htm") << "dir.x/r.htm" << QStringList{"dir.x/r.htm"};
-    QTest::newRow("json") << "r.json" << QStringList{"r.json"};
-    QTest::newRow("capitals") << "r.TXT" << QStringList{"base.html", "base.txt"};
-    QTest::newRow("all when off") << "r.all" << QStringList{"base.html", "base.txt"};
+    QTest::newRow("txt") << "r.txt" << QStringList {"r.txt"};
+    QTest::newRow("htm") << "dir.x/r.htm" << QStringList {"dir.x/r.htm"};
+    QTest::newRow("json") << "r.json" << QStringList {"r.json"};
+    QTest::newRow("capitals") << "r.TXT" << QStringList {"base.html", "base.txt"};
+    QTest::newRow("all when off") << "r.all" << QStringList {"base.html", "base.txt"};
 }
 
 void TestYardstick::typesForFilename()

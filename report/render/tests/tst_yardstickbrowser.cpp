@@ -26,7 +26,7 @@ private:
     QString dumpDom(const QString &file);
 
     QString m_browser;
-    QTemporaryDir m_dir{QDir::tempPath() + "/yardstick-browser-XXXXXX"};
+    QTemporaryDir m_dir {QDir::tempPath() + "/yardstick-browser-XXXXXX"};
     QJsonObject m_root;
 };
 
@@ -54,15 +54,20 @@ QString TestYardstickBrowser::writePage(const QJsonObject &root, const QString &
 
 static QStringList browserArguments(const QString &dir)
 {
-    return {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-            "--user-data-dir=" + dir + "/profile", "--virtual-time-budget=10000"};
+    return {"--headless",
+            "--no-sandbox",
+            "--disable-gpu",
+            "--no-first-run",
+            "--user-data-dir=" + dir + "/profile",
+            "--virtual-time-budget=10000"};
 }
 
 QString TestYardstickBrowser::dumpDom(const QString &file)
 {
     QProcess process;
-    process.start(m_browser, browserArguments(m_dir.path()) << "--dump-dom"
-                                                            << QUrl::fromLocalFile(file).toString());
+    process.start(m_browser,
+                  browserArguments(m_dir.path())
+                      << "--dump-dom" << QUrl::fromLocalFile(file).toString());
     if (!process.waitForFinished(90000))
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -95,9 +100,11 @@ void TestYardstickBrowser::screenshotShowsTheBars()
     const QString page = writePage(m_root, "shot.html");
     const QString shot = m_dir.filePath("shot.png");
     QProcess process;
-    process.start(m_browser, browserArguments(m_dir.path())
-                                 << "--window-size=1280,2000" << "--hide-scrollbars"
-                                 << "--screenshot=" + shot << QUrl::fromLocalFile(page).toString());
+    process.start(m_browser,
+                  browserArguments(m_dir.path())
+                      << "--window-size=1280,2000"
+                      << "--hide-scrollbars"
+                      << "--screenshot=" + shot << QUrl::fromLocalFile(page).toString());
     QVERIFY(process.waitForFinished(90000));
     QImage image(shot);
     QVERIFY2(!image.isNull(), "no screenshot");

@@ -32,7 +32,8 @@ void TestYardstickCapi::sectionAdviceGoesToSlotOne()
 {
     yardstick *report = yardstick_create(m_xml.constData());
     QCOMPARE(yardstick_set_section_advice(report, "cpu", "<b>first</b> slot"), 0);
-    const QString id = gauge::ReportDefinition::SubsectionDef::adviceJsonValue(report->reportConfig(), "cpu", 1);
+    const QString id
+        = gauge::ReportDefinition::SubsectionDef::adviceJsonValue(report->reportConfig(), "cpu", 1);
     QCOMPARE(yardstick_internal_get_value(report, id.toUtf8().constData()).toString(),
              QString("<b>first</b> slot"));
     yardstick_free(report);
@@ -45,7 +46,8 @@ void TestYardstickCapi::declaredMetricStoredUnderItsJsonId()
     const QString id = report->reportConfig().metricJsonId("compute");
     QCOMPARE(yardstick_internal_get_value(report, id.toUtf8().constData()), QVariant(12.5));
     QCOMPARE(yardstick_set_value_int(report, ZORVANE_APPLICATION_DETAIL_NUM_NODES, 2), 0);
-    QCOMPARE(yardstick_internal_get_value(report, ZORVANE_APPLICATION_DETAIL_NUM_NODES), QVariant(2));
+    QCOMPARE(yardstick_internal_get_value(report, ZORVANE_APPLICATION_DETAIL_NUM_NODES),
+             QVariant(2));
     yardstick_free(report);
 }
 
@@ -56,15 +58,17 @@ void TestYardstickCapi::internalValueOfNullHandle()
 
 void TestYardstickCapi::notProvidedFunctionsWarn()
 {
-    QTest::ignoreMessage(QtWarningMsg,
-                         "The function int yardstick_write_html(struct yardstick *const, char **) is not "
-                         "yet implemented in the Yardstick library. Were you intending on using the "
-                         "Custom Yardsticks library instead?");
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        "The function int yardstick_write_html(struct yardstick *const, char **) is not "
+        "yet implemented in the Yardstick library. Were you intending on using the "
+        "Custom Yardsticks library instead?");
     QCOMPARE(yardstick_write_html(nullptr, nullptr), 1);
-    QTest::ignoreMessage(QtWarningMsg,
-                         "The function const char *yardstick_library_id_string() is not yet implemented "
-                         "in the Yardstick library. Were you intending on using the Custom Yardsticks "
-                         "library instead?");
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        "The function const char *yardstick_library_id_string() is not yet implemented "
+        "in the Yardstick library. Were you intending on using the Custom Yardsticks "
+        "library instead?");
     QCOMPARE(QString(yardstick_library_id_string()), QString());
 }
 

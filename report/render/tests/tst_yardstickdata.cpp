@@ -23,10 +23,11 @@ private slots:
     void pngDataUri();
 };
 
-static std::unique_ptr<ReportDefinition> read(const QByteArray &body, const QByteArray &attributes = {})
+static std::unique_ptr<ReportDefinition> read(const QByteArray &body,
+                                              const QByteArray &attributes = {})
 {
-    const QByteArray xml = "<report xmlns=\"" + ReportDefinition::NamespaceUri.toUtf8() + "\" name=\"R\""
-        + attributes + ">" + body + "</report>";
+    const QByteArray xml = "<report xmlns=\"" + ReportDefinition::NamespaceUri.toUtf8()
+        + "\" name=\"R\"" + attributes + ">" + body + "</report>";
     QString error;
     std::unique_ptr<ReportDefinition> definition(ReportDefinition::createFromXml(
         xml, QUrl("file:///r.xml"), ReportDefinition::DefaultSchemaFilename, &error,
@@ -36,10 +37,10 @@ static std::unique_ptr<ReportDefinition> read(const QByteArray &body, const QByt
     return error.isEmpty() ? std::move(definition) : nullptr;
 }
 
-static const QByteArray Metrics =
-    "<reportMetrics><reportMetric id=\"a\" displayName=\"A\" units=\"%\" colour=\"red\"/>"
-    "<reportMetric id=\"b\" displayName=\"B\" units=\"s\"/>"
-    "<reportMetric id=\"err\" displayName=\"Error\" type=\"string\"/></reportMetrics>";
+static const QByteArray Metrics
+    = "<reportMetrics><reportMetric id=\"a\" displayName=\"A\" units=\"%\" colour=\"red\"/>"
+      "<reportMetric id=\"b\" displayName=\"B\" units=\"s\"/>"
+      "<reportMetric id=\"err\" displayName=\"Error\" type=\"string\"/></reportMetrics>";
 
 static QByteArray summaryXml(const QByteArray &entries = "<entry id=\"e\" reportMetric=\"a\"/>")
 {
@@ -72,10 +73,10 @@ void TestYardstickData::colours_data()
 {
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QJsonArray>("hsl");
-    QTest::newRow("black") << QColor(Qt::black) << QJsonArray{-1, 0, 0};
-    QTest::newRow("grey") << QColor(128, 128, 128) << QJsonArray{-1, 0, 50};
-    QTest::newRow("red") << QColor(Qt::red) << QJsonArray{0, 100, 50};
-    QTest::newRow("white") << QColor(Qt::white) << QJsonArray{-1, 0, 100};
+    QTest::newRow("black") << QColor(Qt::black) << QJsonArray {-1, 0, 0};
+    QTest::newRow("grey") << QColor(128, 128, 128) << QJsonArray {-1, 0, 50};
+    QTest::newRow("red") << QColor(Qt::red) << QJsonArray {0, 100, 50};
+    QTest::newRow("white") << QColor(Qt::white) << QJsonArray {-1, 0, 100};
 }
 
 void TestYardstickData::colours()
@@ -87,12 +88,13 @@ void TestYardstickData::colours()
 
 void TestYardstickData::summary()
 {
-    auto definition = read(Metrics
-                           + summaryXml("<entry id=\"e\" reportMetric=\"a\" extraReportMetric=\"b\" "
-                                     "requires=\"!b\" chartLabel=\"L\"/>"
-                                     "<entry id=\"f\" reportMetric=\"b\" machineReadableOnly=\"true\" "
-                                     "requires=\"b\"/>")
-                           + "<subsections/>");
+    auto definition
+        = read(Metrics
+               + summaryXml("<entry id=\"e\" reportMetric=\"a\" extraReportMetric=\"b\" "
+                            "requires=\"!b\" chartLabel=\"L\"/>"
+                            "<entry id=\"f\" reportMetric=\"b\" machineReadableOnly=\"true\" "
+                            "requires=\"b\"/>")
+               + "<subsections/>");
     QVERIFY(definition);
     QString error = "stale";
     const QJsonObject data = json::createSummaryData(*definition, &error);
@@ -100,13 +102,15 @@ void TestYardstickData::summary()
     QCOMPARE(data["headingHtmlTemplate"].toString(), QString("H {{applicationDetails.exeName}}"));
     const QJsonArray rows = data["rows"].toArray();
     QCOMPARE(rows.size(), 2);
-    const QList<ReportDefinition::SummaryEntryDef> entries = definition->getSummaryDefinition().entries;
+    const QList<ReportDefinition::SummaryEntryDef> entries
+        = definition->getSummaryDefinition().entries;
     QVERIFY(entries[0].requires.startsWith('!'));
     QCOMPARE(rows[0].toObject()["hidden"].toString(), "data." + entries[0].requires.mid(1));
     QCOMPARE(rows[1].toObject()["visible"].toString(), "data." + entries[1].requires);
     QCOMPARE(rows[0].toObject()["heading"].toString(), QString("A"));
     QCOMPARE(rows[0].toObject()["chartLabel"].toString(), QString("L"));
-    QCOMPARE(rows[0].toObject()["adviceHtmlTemplate"].toString(), QString("{{{%1.advice}}}").arg(definition->config().summaryJsonId("e")));
+    QCOMPARE(rows[0].toObject()["adviceHtmlTemplate"].toString(),
+             QString("{{{%1.advice}}}").arg(definition->config().summaryJsonId("e")));
     QVERIFY(rows[0].toObject().contains("extraMetricId"));
     QVERIFY(rows[1].toObject()["machineReadableOnly"].toBool());
     QCOMPARE(data.value("adviceHtmlTemplate").toString(), QString("{{{overview.advice}}}"));
@@ -117,10 +121,12 @@ void TestYardstickData::summary()
 
 void TestYardstickData::summaryPlaceholderError()
 {
-    auto definition = read(Metrics
-                           + summaryXml("<entry id=\"e1\" reportMetric=\"a\"/><entry id=\"e2\" reportMetric=\"a\"/>"
-                                     "<entry id=\"e3\" reportMetric=\"b\"><description>${bad}</description></entry>")
-                           + "<subsections/>");
+    auto definition
+        = read(Metrics
+               + summaryXml(
+                   "<entry id=\"e1\" reportMetric=\"a\"/><entry id=\"e2\" reportMetric=\"a\"/>"
+                   "<entry id=\"e3\" reportMetric=\"b\"><description>${bad}</description></entry>")
+               + "<subsections/>");
     QVERIFY(definition);
     QString error;
     QVERIFY(json::createSummaryData(*definition, &error).isEmpty());
@@ -129,12 +135,14 @@ void TestYardstickData::summaryPlaceholderError()
 
 void TestYardstickData::subsections()
 {
-    auto definition = read(
-        Metrics + summaryXml()
-        + "<subsections><subsection id=\"s\" heading=\"S\" colour=\"blue\" maxAdviceStrings=\"2\" errorMetric=\"err\">"
-          "<entry reportMetric=\"a\" machineReadableOnly=\"true\"/><entry reportMetric=\"b\" unitPrefix=\"iec\" group=\"g\" maxBarValue=\"5\"/>"
-          "<spacer requires=\"!a\"/></subsection>"
-          "<subsection id=\"empty\" heading=\"E\" colour=\"green\"/></subsections>");
+    auto definition
+        = read(Metrics + summaryXml()
+               + "<subsections><subsection id=\"s\" heading=\"S\" colour=\"blue\" "
+                 "maxAdviceStrings=\"2\" errorMetric=\"err\">"
+                 "<entry reportMetric=\"a\" machineReadableOnly=\"true\"/><entry "
+                 "reportMetric=\"b\" unitPrefix=\"iec\" group=\"g\" maxBarValue=\"5\"/>"
+                 "<spacer requires=\"!a\"/></subsection>"
+                 "<subsection id=\"empty\" heading=\"E\" colour=\"green\"/></subsections>");
     QVERIFY(definition);
     QString error;
     const QJsonArray subsections = json::createSubsectionsData(*definition, &error);
@@ -160,24 +168,31 @@ void TestYardstickData::subsections()
 
 void TestYardstickData::entryColourNames()
 {
-    auto definition = read(
-        Metrics + summaryXml()
-        + "<subsections><subsection id=\"one\" heading=\"1\"><entry reportMetric=\"a\"/><entry reportMetric=\"b\"/>"
-          "<entry reportMetric=\"a\"/></subsection><subsection id=\"two\" heading=\"2\"><entry reportMetric=\"a\"/>"
-          "<entry reportMetric=\"b\"/><entry reportMetric=\"b\" colour=\"#00ff00\"/></subsection></subsections>");
+    auto definition = read(Metrics + summaryXml()
+                           + "<subsections><subsection id=\"one\" heading=\"1\"><entry "
+                             "reportMetric=\"a\"/><entry reportMetric=\"b\"/>"
+                             "<entry reportMetric=\"a\"/></subsection><subsection id=\"two\" "
+                             "heading=\"2\"><entry reportMetric=\"a\"/>"
+                             "<entry reportMetric=\"b\"/><entry reportMetric=\"b\" "
+                             "colour=\"#00ff00\"/></subsection></subsections>");
     QVERIFY(definition);
     QString error;
     const QJsonArray subsections = json::createSubsectionsData(*definition, &error);
     const ReportDefinition::Config config = definition->config();
-    const QString own = config.subsectionJsonId("two") + "-2-" + definition->getMetric("b").jsonId(config);
-    QCOMPARE(subsections[1].toObject()["metrics"].toArray()[2].toObject()["colorName"].toString(), own);
-    QCOMPARE(subsections[1].toObject()["metrics"].toArray()[1].toObject()["colorName"].toString(), definition->getMetric("b").jsonId(config));
-    QCOMPARE(json::createColoursData(*definition, &error)[own].toArray(), QJsonArray({120, 100, 50}));
+    const QString own
+        = config.subsectionJsonId("two") + "-2-" + definition->getMetric("b").jsonId(config);
+    QCOMPARE(subsections[1].toObject()["metrics"].toArray()[2].toObject()["colorName"].toString(),
+             own);
+    QCOMPARE(subsections[1].toObject()["metrics"].toArray()[1].toObject()["colorName"].toString(),
+             definition->getMetric("b").jsonId(config));
+    QCOMPARE(json::createColoursData(*definition, &error)[own].toArray(),
+             QJsonArray({120, 100, 50}));
 }
 
 void TestYardstickData::pngDataUri()
 {
-    QCOMPARE(json::convertPngFileToBase64DataUri(":/yardstick/custom/powered-by-yardsticks.png").left(26),
+    QCOMPARE(json::convertPngFileToBase64DataUri(":/yardstick/custom/powered-by-yardsticks.png")
+                 .left(26),
              QString("data:image/png;base64,iVBO"));
     QTest::ignoreMessage(QtWarningMsg, "Error: /no/such.png not found.");
     QCOMPARE(json::convertPngFileToBase64DataUri("/no/such.png"), QString());

@@ -61,8 +61,8 @@ void TestYardstickOutput::text()
 
 void TestYardstickOutput::commandLine()
 {
-    const QString text =
-        QString::fromUtf8(gauge::renderYardstickData(YardstickCommandLineSummary, m_root));
+    const QString text
+        = QString::fromUtf8(gauge::renderYardstickData(YardstickCommandLineSummary, m_root));
     QVERIFY2(text.startsWith("Tavrel LUM profiling summary\n" + QString(28, '=') + "\n\n"),
              qPrintable(text));
     QVERIFY(text.contains("Profiling time:      61 seconds (between MPI init and finalize)\n"));
@@ -89,7 +89,8 @@ void TestYardstickOutput::csv()
 void TestYardstickOutput::machineReadableOnlyRows()
 {
     for (YardstickType type : {YardstickText, YardstickCommandLineSummary})
-        QVERIFY(!QString::fromUtf8(gauge::renderYardstickData(type, m_root)).contains("Machine   readable"));
+        QVERIFY(!QString::fromUtf8(gauge::renderYardstickData(type, m_root))
+                     .contains("Machine   readable"));
     QVERIFY(QString::fromUtf8(gauge::renderYardstickData(YardstickCsv, m_root))
                 .contains("\"Machine readable (%)\",0"));
     QVERIFY(QString::fromUtf8(gauge::renderYardstickData(YardstickJson, m_root))
@@ -113,11 +114,11 @@ void TestYardstickOutput::totalTime()
     QJsonObject root = m_root;
     QJsonObject data = root["data"].toObject();
     QJsonObject details = data["applicationDetails"].toObject();
-    details["time"] = QJsonObject{{"plain", QJsonObject{{"value", seconds}, {"precision", 0}}}};
+    details["time"] = QJsonObject {{"plain", QJsonObject {{"value", seconds}, {"precision", 0}}}};
     data["applicationDetails"] = details;
     root["data"] = data;
-    const QStringList lines =
-        QString::fromUtf8(gauge::renderYardstickData(YardstickText, root)).split('\n');
+    const QStringList lines
+        = QString::fromUtf8(gauge::renderYardstickData(YardstickText, root)).split('\n');
     QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
 }
 
@@ -162,13 +163,14 @@ void TestYardstickOutput::htmlPage()
     QVERIFY(xpath(file, "string(/html/head/style)").contains(".summary_table"));
     QVERIFY(xpath(file, "string(/html/head/title)").contains("Yardstick"));
     const QString scripts = xpath(file, "/html/head/script[not(@id)]");
-    for (const char *marker : {"d3js.org/d3-array/ v3.2.4", "d3js.org/d3-color/ v3.1.0",
-                               "d3js.org/d3-interpolate/ v3.0.1", "d3js.org/d3-scale-chromatic/ v3.0.0",
-                               "d3js.org/d3-selection/ v3.0.0", "var RadarChart", "handlebars v4.7.9",
-                               "var yardsticks"})
+    for (const char *marker :
+         {"d3js.org/d3-array/ v3.2.4", "d3js.org/d3-color/ v3.1.0",
+          "d3js.org/d3-interpolate/ v3.0.1", "d3js.org/d3-scale-chromatic/ v3.0.0",
+          "d3js.org/d3-selection/ v3.0.0", "var RadarChart", "handlebars v4.7.9", "var yardsticks"})
         QVERIFY2(scripts.contains(marker), marker);
     // The colour modules load before the scale scheme that needs them.
-    QVERIFY(scripts.indexOf("d3-interpolate/ v3.0.1") < scripts.indexOf("d3-scale-chromatic/ v3.0.0"));
+    QVERIFY(scripts.indexOf("d3-interpolate/ v3.0.1")
+            < scripts.indexOf("d3-scale-chromatic/ v3.0.0"));
     const QString json = xpath(file, "string(//script[@id='jsonData'])");
     QCOMPARE(QJsonDocument::fromJson(json.toUtf8()).object(),
              QJsonDocument::fromJson(gauge::renderYardstickData(YardstickJson, m_root)).object());
@@ -183,7 +185,8 @@ void TestYardstickOutput::htmlPageKeepsHostileTextInert()
     QJsonObject root = m_root;
     QJsonObject data = root["data"].toObject();
     QJsonObject details = data["applicationDetails"].toObject();
-    const QString hostile = "</script><script src=\"yardsticks.min.js\"></script><script>alert(1)</script>";
+    const QString hostile
+        = "</script><script src=\"yardsticks.min.js\"></script><script>alert(1)</script>";
     details["commandLine"] = hostile;
     details["notes"] = hostile;
     data["applicationDetails"] = details;
@@ -195,7 +198,8 @@ void TestYardstickOutput::htmlPageKeepsHostileTextInert()
 
 void TestYardstickOutput::unknownType()
 {
-    QTest::ignoreMessage(QtWarningMsg, "Error generating static report: Invalid report format specified");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Error generating static report: Invalid report format specified");
     QVERIFY(gauge::renderYardstickData(YardstickType(7), m_root).isEmpty());
 }
 
@@ -203,9 +207,8 @@ void TestYardstickOutput::embedResources_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("script any case")
-        << "<SCRIPT type=\"text/javascript\" SRC='a.js'>  </SCRIPT>"
-        << "<script type=\"text/javascript\">A();</script>";
+    QTest::newRow("script any case") << "<SCRIPT type=\"text/javascript\" SRC='a.js'>  </SCRIPT>"
+                                     << "<script type=\"text/javascript\">A();</script>";
     QTest::newRow("script with content") << "<script src=\"a.js\">x</script>"
                                          << "<script src=\"a.js\">x</script>";
     QTest::newRow("script without src") << "<script type=\"a.js\"></script>"
@@ -214,16 +217,21 @@ void TestYardstickOutput::embedResources_data()
                                     << "<script src=\"none.js\"></script>";
     QTest::newRow("link href first") << "<link href=\"s.css\" rel=\"stylesheet\" />"
                                      << "<style >b{}</style>";
-    QTest::newRow("link rel first") << "<link rel='stylesheet' href='s.css'/>" << "<style>b{}</style>";
-    QTest::newRow("link kept attributes") << "<link type=\"text/css\" rel=\"stylesheet\" href=\"s.css\">"
-                                          << "<style type=\"text/css\">b{}</style>";
-    QTest::newRow("icon link") << "<link rel=\"icon\" href=\"s.css\">" << "<link rel=\"icon\" href=\"s.css\">";
-    QTest::newRow("image case of suffix") << "<img src=\"p.PNG\">" << "<img src=\"p.PNG\">";
-    QTest::newRow("image jpeg suffix") << "<img src=\"p.jpeg\">" << "<img src=\"p.jpeg\">";
-    QTest::newRow("image")
-        << "<img class=\"x\" src=\"p.png\" width=\"3\">"
-        << "<img class=\"x\" src=\"data:image/png;base64,UE5H\" width=\"3\">";
-    QTest::newRow("text around") << "a<script src=\"a.js\"></script>b" << "a<script>A();</script>b";
+    QTest::newRow("link rel first") << "<link rel='stylesheet' href='s.css'/>"
+                                    << "<style>b{}</style>";
+    QTest::newRow("link kept attributes")
+        << "<link type=\"text/css\" rel=\"stylesheet\" href=\"s.css\">"
+        << "<style type=\"text/css\">b{}</style>";
+    QTest::newRow("icon link") << "<link rel=\"icon\" href=\"s.css\">"
+                               << "<link rel=\"icon\" href=\"s.css\">";
+    QTest::newRow("image case of suffix") << "<img src=\"p.PNG\">"
+                                          << "<img src=\"p.PNG\">";
+    QTest::newRow("image jpeg suffix") << "<img src=\"p.jpeg\">"
+                                       << "<img src=\"p.jpeg\">";
+    QTest::newRow("image") << "<img class=\"x\" src=\"p.png\" width=\"3\">"
+                           << "<img class=\"x\" src=\"data:image/png;base64,UE5H\" width=\"3\">";
+    QTest::newRow("text around") << "a<script src=\"a.js\"></script>b"
+                                 << "a<script>A();</script>b";
 }
 
 void TestYardstickOutput::embedResources()
@@ -232,9 +240,11 @@ void TestYardstickOutput::embedResources()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const auto &[name, content] :
-         {std::pair<QString, QByteArray>{"a.js", "A();"}, {"s.css", "b{}"}, {"p.png", "PNG"},
-          {"p.PNG", "PNG"}, {"p.jpeg", "PNG"}}) {
+    for (const auto &[name, content] : {std::pair<QString, QByteArray> {"a.js", "A();"},
+                                        {"s.css", "b{}"},
+                                        {"p.png", "PNG"},
+                                        {"p.PNG", "PNG"},
+                                        {"p.jpeg", "PNG"}}) {
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
