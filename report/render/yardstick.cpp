@@ -46,9 +46,7 @@ const QString nodesId = QStringLiteral("applicationDetails.nodes.plain");
 void yardstick::initialise()
 {
     errorBuffer[0] = '\0';
-    // The engine's resources are registered when the library is loaded;
-    // reading them here makes sure a program that loads it late has them.
-    gauge::yardstickHeaderData();
+    gauge::registerYardstickResources();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 }
 

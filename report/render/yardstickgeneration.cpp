@@ -159,6 +159,11 @@ bool readFile(const QString &path, QByteArray *content)
 
 } // namespace
 
+void registerYardstickResources()
+{
+    initYardstickReportResources();
+}
+
 QJsonArray yardstickHeaderData()
 {
     QFile file(QStringLiteral(":yardstick/custom/%1").arg(QLatin1String("header-data.json")));
