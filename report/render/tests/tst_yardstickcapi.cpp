@@ -1,0 +1,76 @@
+#include "report/render/capi/yardstick.h"
+#include "report/render/yardstick.h"
+
+#include <QtTest>
+
+QVariant yardstick_internal_get_value(const yardstick *report, const char *metricId);
+
+// The C interface seen from inside: where its setters store what they get.
+class TestYardstickCapi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sectionAdviceGoesToSlotOne();
+    void declaredMetricStoredUnderItsJsonId();
+    void internalValueOfNullHandle();
+    void notProvidedFunctionsWarn();
+
+private:
+    QByteArray m_xml;
+};
+
+void TestYardstickCapi::initTestCase()
+{
+    QFile file(QFINDTESTDATA("data/report.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    m_xml = file.readAll();
+}
+
+void TestYardstickCapi::sectionAdviceGoesToSlotOne()
+{
+    yardstick *report = yardstick_create(m_xml.constData());
+    QCOMPARE(yardstick_set_section_advice(report, "cpu", "<b>first</b> slot"), 0);
+    const QString id
+        = gauge::ReportDefinition::SubsectionDef::adviceJsonValue(report->reportConfig(), "cpu", 1);
+    QCOMPARE(yardstick_internal_get_value(report, id.toUtf8().constData()).toString(),
+             QString("<b>first</b> slot"));
+    yardstick_free(report);
+}
+
+void TestYardstickCapi::declaredMetricStoredUnderItsJsonId()
+{
+    yardstick *report = yardstick_create(m_xml.constData());
+    QCOMPARE(yardstick_set_value_double(report, "compute", 12.5), 0);
+    const QString id = report->reportConfig().metricJsonId("compute");
+    QCOMPARE(yardstick_internal_get_value(report, id.toUtf8().constData()), QVariant(12.5));
+    QCOMPARE(yardstick_set_value_int(report, ZORVANE_APPLICATION_DETAIL_NUM_NODES, 2), 0);
+    QCOMPARE(yardstick_internal_get_value(report, ZORVANE_APPLICATION_DETAIL_NUM_NODES),
+             QVariant(2));
+    yardstick_free(report);
+}
+
+void TestYardstickCapi::internalValueOfNullHandle()
+{
+    QVERIFY(!yardstick_internal_get_value(nullptr, "x").isValid());
+}
+
+void TestYardstickCapi::notProvidedFunctionsWarn()
+{
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        "The function int yardstick_write_html(struct yardstick *const, char **) is not "
+        "yet implemented in the Yardstick library. Were you intending on using the "
+        "Custom Yardsticks library instead?");
+    QCOMPARE(yardstick_write_html(nullptr, nullptr), 1);
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        "The function const char *yardstick_library_id_string() is not yet implemented "
+        "in the Yardstick library. Were you intending on using the Custom Yardsticks "
+        "library instead?");
+    QCOMPARE(QString(yardstick_library_id_string()), QString());
+}
+
+QTEST_GUILESS_MAIN(TestYardstickCapi)
+#include "tst_yardstickcapi.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "report/model/pmetric.h"
+#include "report/render/yardsticktype.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace gauge {
+
+// Renders one output of a report: its prepared parts (yardstickdata.h) with
+// the header rows, the values and the metric definitions. Never fails;
+// problems are logged and give partial or empty output.
+QByteArray generateYardstick(YardstickType type, const PMetricValues &values,
+                             const QJsonObject &brandingData, const QJsonObject &summaryData,
+                             const QJsonArray &subsectionsData, const QJsonObject &coloursData);
+
+// Renders one output of a report from its report data object (the root
+// object the templates read) through a fresh template engine loaded with the
+// report's templates, helpers and page head. Failures are logged; the output
+// is then partial or empty.
+QByteArray renderYardstickData(YardstickType type, const QJsonObject &root);
+
+// Registers the report's compiled-in resources (templates, scripts, images).
+// They are registered when the library is loaded; again is harmless.
+void registerYardstickResources();
+
+// The header rows of the report ("header-data.json"); empty when the file is
+// missing or not an array.
+QJsonArray yardstickHeaderData();
+
+// The page with every script, style-sheet and image reference that names a
+// readable file under directory replaced by that file's content.
+QString embedResources(const QString &page, const QString &directory);
+
+} // namespace gauge
