@@ -4,6 +4,12 @@
 #include "profiler/timelines/profilerdataselection.h"
 #include "testing/profilegenerator.h"
 #include "testing/samplestext.h"
+#include "testing/signalorder.h"
+#include "profiler/categories/librarytabmodel.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/metrics/metricdefinitions.h"
+#include "profiler/profile/metricmodel.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -40,7 +46,61 @@ RegionsModelRootItem *lastRegions(const QSignalSpy &spy)
     return spy.isEmpty() ? nullptr : spy.last().at(0).value<RegionsModelRootItem *>();
 }
 
+// Two ranks of two threads each in OpenMP-free code with MPI.
+ProfileGenerator::Options threadedRun(int samples = 8, qint64 runtimeMs = 800)
+{
+    ProfileGenerator::Options options;
+    options.samples = samples;
+    options.runtimeMs = runtimeMs;
+    options.ranks = 2;
+    options.threadsPerRank = 2;
+    options.stacks = QStringList {QStringLiteral("main@a.c:3;solve@a.c:20;MPI_Recv"),
+                                  QStringLiteral("main@a.c:3;work@a.c:30")};
+    return options;
+}
+
+ProfileGenerator::Options singleThreaded(int samples = 4)
+{
+    ProfileGenerator::Options options;
+    options.samples = samples;
+    options.ranks = 3;
+    return options;
+}
+
+// A catalogue of groups, by id and display name.
+std::function<void(MetricDefinitions &)> groups(const QList<QPair<QString, QString>> &list)
+{
+    return [list](MetricDefinitions &definitions) {
+        for (const auto &[id, name] : list)
+            definitions.addGroup(MetricGroup(id, name));
+    };
+}
+
+std::unique_ptr<ProfilerData> profileWithGroups(const QList<QPair<QString, QString>> &list)
+{
+    ProfileGenerator::Options options;
+    options.catalogue = groups(list);
+    return ProfileGenerator::readBack(*ProfileGenerator::profile(options));
+}
+
+QStringList groupLabels(const QList<MetricGroup> &list)
+{
+    QStringList result;
+    for (const MetricGroup &group : list)
+        result << group.getId() + QLatin1Char('=') + group.getDisplayName();
+    return result;
+}
+
+QStringList groupLabels(const QMap<QString, MetricGroup> &map)
+{
+    return groupLabels(map.values());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(DataScope::Enum)
+Q_DECLARE_METATYPE(PSVModelItem *)
+Q_DECLARE_METATYPE(const LumDiffData *)
 
 class tst_ProfilerDataSelection : public QObject
 {
@@ -59,10 +119,39 @@ private slots:
     void destroyedProfileCountsAsNone();
     void destructionDropsTable();
     void regionsFocusedModeAnnouncesChangesOnly();
+    void loadingNothingAnnouncesInOrder();
+    void oneProfileCountsItsSamplesAndRanks();
+    void destroyingTheBaselineUnloadsBoth();
+    void unforcedRepeatDoesNothing();
+    void nestedSelectIsRefused();
+    void cancelledBuildKeepsTheSelection();
+    void coresOfSingleThreadedAndMissingSides();
+    void coresPerProcessOnASubRange();
+    void coresBelowOneAreRefused();
+    void viewModeReannouncesScopes();
+    void subRangeKeepsWholeRunGlyphs();
+    void mpiSeenAfterWholeRange();
+    void mpiCallMetricsIgnoreAggregates();
+    void timesOfSides();
+    void groupsSharingNames();
+    void groupsOfOneIdAppearOnce();
+    void groupDisplayOrder();
+    void metricDefinitionsUnion();
+    void factorsOfOneProfile();
+    void factorsWhenBaselineReachesFurther();
+    void currentSideWithoutTimeKeepsGapFactor();
+    void cursorTimes();
+    void draggingWithoutPointEmitsNothing();
+    void alignmentEditsReachTheComparison();
+    void sourceLinesOfTheBaselineAreIgnored();
+    void selectTimeRangeSelectsSamples();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
 {
+    qRegisterMetaType<DataScope::Enum>();
+    qRegisterMetaType<PSVModelItem *>();
+    qRegisterMetaType<const LumDiffData *>();
     qRegisterMetaType<RegionsModelRootItem *>();
     TextEditor::ColorScheme scheme;
     for (int style = 70; style <= 85; ++style) {
@@ -215,13 +304,14 @@ void tst_ProfilerDataSelection::destroyedProfileCountsAsNone()
     ProfilerDataSelection selection;
     selection.setProfilerData(profile.get());
     QCOMPARE(selection.msCurrentSampleDuration(), 250);
+    QSignalSpy cleared(&selection, &ProfilerDataSelection::profilerDataCleared);
     profile.reset();
     QVERIFY(selection.currentProfilerData() == nullptr);
     QCOMPARE(selection.msCurrentSampleDuration(), 0);
-    // The policy made from it keeps its own share of the footprints.
-    selection.resetRegionColours();
-    QCOMPARE(labels(selection.currentRegionsPolicy()->flatRegionsViewModel()),
-             QStringList({"io", "solve"}));
+    // The selection unloads it: a policy of no footprints, nothing selected.
+    QCOMPARE(cleared.count(), 1);
+    QVERIFY(labels(selection.currentRegionsPolicy()->flatRegionsViewModel()).isEmpty());
+    QCOMPARE(selection.currentEndSampleIndex(), 0);
 }
 
 void tst_ProfilerDataSelection::destructionDropsTable()
@@ -251,6 +341,445 @@ void tst_ProfilerDataSelection::regionsFocusedModeAnnouncesChangesOnly()
     selection.setRegionsFocusedTimeGlyphModeEnabled(false);
     QCOMPARE(changed.count(), 2);
     QCOMPARE(changed.at(1).at(0).toBool(), false);
+}
+
+void tst_ProfilerDataSelection::loadingNothingAnnouncesInOrder()
+{
+    ProfilerDataSelection selection;
+    SignalOrder order(&selection);
+    QVERIFY(selection.setProfilerData(nullptr, nullptr));
+    const QStringList golden {
+        "regionsFocusedTimeGlyphModeChanged(false)",
+        "regionsDataChanged(null)",
+        "regionsDataChanged(ptr)",
+        "ioSummaryChanged(null)",
+        "regeneratingMultiSamplePSVModelItem(null,null)",
+        "psvDataChanged(ptr,ptr)",
+        "ompRegionPsvDataChanged(ptr,ptr)",
+        "selectionChanged(null,true,null,true)",
+        "selectionChanged(ptr,true,true)",
+        "selectionChanged(0,0,0,0)",
+        "coresPerProcessChanged(-1,-1)",
+        "functionProfileDataScopeChanged(DataScope::Enum)",
+        "functionProfileModelChanged(ptr,ptr)",
+        "hasCpuPowerDetermined(false,false)",
+        "libraryProfileDataScopeChanged(DataScope::Enum)",
+        "libraryProfileModelChanged(ptr,ptr)",
+        "gpuPsvDataChanged(ptr,ptr)",
+        "gpuMemPsvDataChanged(ptr,ptr)",
+        "hasMpiDetermined(false)",
+        "numSamplesChanged(0,0,-1,-1)",
+        "profilerDataCleared()",
+    };
+    QCOMPARE(order.entries, golden);
+    QVERIFY(selection.isSelectingAll());
+    QCOMPARE(selection.currentCoresPerProcess(), -1);
+}
+
+void tst_ProfilerDataSelection::oneProfileCountsItsSamplesAndRanks()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    QSignalSpy counts(&selection, &ProfilerDataSelection::numSamplesChanged);
+    QSignalSpy set(&selection, &ProfilerDataSelection::profilerDataSet);
+    QVERIFY(selection.setProfilerData(profile.get()));
+    QCOMPARE(counts.count(), 1);
+    QCOMPARE(counts.at(0), QList<QVariant>({8, 2, -1, -1}));
+    QCOMPARE(set.count(), 1);
+    QCOMPARE(selection.currentEndSampleIndex(), 7);
+    QCOMPARE(selection.currentCoresPerProcess(), profile->guessNumCoresPerProcess());
+    QVERIFY(selection.isSelectingAll());
+    QVERIFY(!selection.isBaselineDataViewEnabled());
+    QVERIFY(selection.psvModel()->childCount() > 0);
+    QCOMPARE(selection.numGlobalSamples(), 8);
+}
+
+void tst_ProfilerDataSelection::destroyingTheBaselineUnloadsBoth()
+{
+    auto current = ProfileGenerator::profile(threadedRun());
+    auto baseline = ProfileGenerator::profile(threadedRun(4));
+    ProfilerDataSelection selection;
+    QSignalSpy view(&selection, &ProfilerDataSelection::baselineDataViewChanged);
+    QVERIFY(selection.setProfilerData(current.get(), baseline.get()));
+    QCOMPARE(view.count(), 1);
+    QVERIFY(selection.hasBaselineData());
+    QCOMPARE(selection.baselineEndSampleIndex(), 3);
+    QSignalSpy cleared(&selection, &ProfilerDataSelection::profilerDataCleared);
+    baseline.reset();
+    QCOMPARE(cleared.count(), 1);
+    QVERIFY(selection.currentProfilerData() == nullptr);
+    QVERIFY(selection.baselineProfilerData() == nullptr);
+}
+
+void tst_ProfilerDataSelection::unforcedRepeatDoesNothing()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    SignalOrder order(&selection);
+    MultiSamplePSVModelRootItem *tree = selection.psvModel();
+    QVERIFY(selection.select(0, 7, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QVERIFY(selection.selectAll());
+    QVERIFY(order.entries.isEmpty());
+    QCOMPARE(selection.psvModel(), tree);
+    // Forced, every stage is announced again.
+    QVERIFY(selection.selectAll(-1, -1, true));
+    QVERIFY(order.names().contains(QStringLiteral("gpuMemPsvDataChanged")));
+    QCOMPARE(order.names().last(), QStringLiteral("numSamplesChanged"));
+}
+
+void tst_ProfilerDataSelection::nestedSelectIsRefused()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    bool nested = true;
+    bool changing = false;
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::psvDataChanged, &context, [&] {
+        changing = selection.isSelectionChanging();
+        nested = selection.select(1, 2, 0, 0, 1, 1, true);
+    });
+    QVERIFY(selection.select(2, 5, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QVERIFY(!nested);
+    QVERIFY(changing);
+    QCOMPARE(selection.currentStartSampleIndex(), 2);
+    QCOMPARE(selection.currentEndSampleIndex(), 5);
+    QVERIFY(!selection.isSelectionChanging());
+}
+
+void tst_ProfilerDataSelection::cancelledBuildKeepsTheSelection()
+{
+    qRegisterMetaType<MultiSamplePSVModelProgress *>();
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    MultiSamplePSVModelRootItem *tree = selection.psvModel();
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem, &context,
+            [](MultiSamplePSVModelProgress *current, MultiSamplePSVModelProgress *) {
+                if (current)
+                    current->cancel();
+            });
+    QSignalSpy trees(&selection, &ProfilerDataSelection::psvDataChanged);
+    QVERIFY(!selection.select(1, 3, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QCOMPARE(trees.count(), 0);
+    QCOMPARE(selection.currentStartSampleIndex(), 0);
+    QCOMPARE(selection.currentEndSampleIndex(), 7);
+    QCOMPARE(selection.psvModel(), tree);
+    QVERIFY(!selection.isSelectionChanging());
+}
+
+void tst_ProfilerDataSelection::coresOfSingleThreadedAndMissingSides()
+{
+    auto profile = ProfileGenerator::profile(singleThreaded());
+    QVERIFY(!profile->hasMultipleThreads());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.select(1, 2, 0, 0, 8, 8, false));
+    QCOMPARE(selection.currentCoresPerProcess(), 1);
+    QCOMPARE(selection.baselineCoresPerProcess(), -1);
+}
+
+void tst_ProfilerDataSelection::coresPerProcessOnASubRange()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    QVERIFY(profile->hasMultipleThreads());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.select(2, 4, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QSignalSpy cores(&selection, &ProfilerDataSelection::coresPerProcessChanged);
+    selection.setCoresPerProcess(4);
+    QCOMPARE(selection.currentStartSampleIndex(), 2);
+    QCOMPARE(selection.currentEndSampleIndex(), 4);
+    QCOMPARE(selection.currentCoresPerProcess(), 4);
+    QCOMPARE(selection.psvModel()->numCoresPerProcess(), 4);
+    QVERIFY(!cores.isEmpty());
+    QCOMPARE(cores.last().at(0).toInt(), 4);
+}
+
+void tst_ProfilerDataSelection::coresBelowOneAreRefused()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    const int before = selection.currentCoresPerProcess();
+    for (int cores : {0, -3}) {
+        selection.setCoresPerProcess(cores);
+        QCOMPARE(selection.currentCoresPerProcess(), before);
+    }
+    // Passed to select, they stand for the profile's own count.
+    QVERIFY(selection.select(0, 7, 0, 0, 0, 0, true));
+    QVERIFY(selection.currentCoresPerProcess() >= 1);
+}
+
+void tst_ProfilerDataSelection::viewModeReannouncesScopes()
+{
+    qRegisterMetaType<DataScope::Enum>();
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QCOMPARE(selection.dataScopeForCurrentViewMode(), DataScope::MainThreadOnly);
+    QSignalSpy functions(&selection, &ProfilerDataSelection::functionProfileDataScopeChanged);
+    QSignalSpy libraries(&selection, &ProfilerDataSelection::libraryProfileDataScopeChanged);
+    selection.setViewMode(LUMViewMode::MainThreadOnly);
+    QCOMPARE(functions.count(), 0);
+    selection.setViewMode(LUMViewMode::OpenMP);
+    QCOMPARE(functions.count(), 1);
+    QCOMPARE(libraries.count(), 1);
+    QCOMPARE(functions.at(0).at(0).value<DataScope::Enum>(), DataScope::OpenMP);
+    selection.setViewMode(LUMViewMode::Threads);
+    QCOMPARE(libraries.last().at(0).value<DataScope::Enum>(), DataScope::Threads);
+}
+
+void tst_ProfilerDataSelection::subRangeKeepsWholeRunGlyphs()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QCOMPARE(selection.mainThreadTimeGlyph(LumDiffProfile::Current).numSamples(), 8);
+    QVERIFY(selection.select(2, 3, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QCOMPARE(selection.mainThreadTimeGlyph(LumDiffProfile::Current).numSamples(), 8);
+    QCOMPARE(selection.getTimeGlyphData(LUMViewMode::Threads, LumDiffProfile::Current).numSamples(),
+             8);
+    QVERIFY(selection.coreUsageTimeGlyph(LumDiffProfile::Baseline).isEmpty());
+    QVERIFY(!selection.isSelectingAll());
+}
+
+void tst_ProfilerDataSelection::mpiSeenAfterWholeRange()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    QSignalSpy mpi(&selection, &ProfilerDataSelection::hasMpiDetermined);
+    selection.setProfilerData(profile.get());
+    QCOMPARE(mpi.count(), 1);
+    QCOMPARE(mpi.at(0).at(0).toBool(), selection.hasMpiInAnySample());
+    QVERIFY(selection.hasMpiInAnySample());
+    QVERIFY(selection.select(1, 2, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QCOMPARE(mpi.count(), 1);
+}
+
+void tst_ProfilerDataSelection::mpiCallMetricsIgnoreAggregates()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    QVERIFY(!selection.hasMpiCallMetrics());
+    selection.setProfilerData(profile.get());
+    QVERIFY(!selection.hasMpiCallMetrics());
+    QVERIFY(!selection.hasThreadAffinityData());
+    QVERIFY(!selection.hasMpiCommMatrixData());
+}
+
+void tst_ProfilerDataSelection::timesOfSides()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.samplerStartTime(LumDiffProfile::Current).isValid());
+    QVERIFY(!selection.samplerStartTime(LumDiffProfile::Baseline).isValid());
+    QVERIFY(!selection.jobStartTime(LumDiffProfile(7)).isValid());
+    QVERIFY(!selection.samplerStartTime(LumDiffProfile(-1)).isValid());
+    QVERIFY(!selection.isGpuProfilingEnabled(LumDiffProfile::Baseline));
+    QCOMPARE(selection.profilerData(LumDiffProfile(5)), profile.get());
+}
+
+void tst_ProfilerDataSelection::groupsSharingNames()
+{
+    auto current = profileWithGroups({{"a", "CPU"}, {"defaultGroup", "Main"}});
+    auto baseline = profileWithGroups({{"b", "CPU"}});
+    QVERIFY(current && baseline);
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QCOMPARE(groupLabels(selection.metricGroups()),
+             QStringList({"a=CPU (Current)", "b=CPU (Baseline)", "defaultGroup=Main"}));
+    QCOMPARE(groupLabels(selection.metricGroupsInDisplayOrder()).first(),
+             QStringLiteral("defaultGroup=Main"));
+    // Alone, nothing is marked.
+    selection.setProfilerData(current.get());
+    QCOMPARE(groupLabels(selection.metricGroups()), QStringList({"a=CPU", "defaultGroup=Main"}));
+    selection.setProfilerData(nullptr, baseline.get());
+    QVERIFY(selection.metricGroups().isEmpty());
+    QVERIFY(selection.metricGroupsInDisplayOrder().isEmpty());
+    QVERIFY(selection.metricsDefs().isEmpty());
+}
+
+void tst_ProfilerDataSelection::groupsOfOneIdAppearOnce()
+{
+    auto current = profileWithGroups({{"a", "CPU"}});
+    auto baseline = profileWithGroups({{"a", "CPU"}, {"c", "IO"}});
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QCOMPARE(groupLabels(selection.metricGroups()), QStringList({"a=CPU", "c=IO"}));
+}
+
+void tst_ProfilerDataSelection::groupDisplayOrder()
+{
+    // No default group: the smallest id leads; names equal but for case
+    // keep the order of their ids.
+    auto current = profileWithGroups(
+        {{"m", "zeta"}, {"b", "io"}, {"a", "Zulu"}, {"d", "IO"}, {"c", "alpha"}});
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get());
+    QCOMPARE(groupLabels(selection.metricGroupsInDisplayOrder()),
+             QStringList({"a=Zulu", "c=alpha", "b=io", "d=IO", "m=zeta"}));
+}
+
+void tst_ProfilerDataSelection::metricDefinitionsUnion()
+{
+    ProfileGenerator::Options one;
+    one.sampleMetrics = QStringList {QStringLiteral("x"), QStringLiteral("y")};
+    ProfileGenerator::Options two;
+    two.sampleMetrics = QStringList {QStringLiteral("y"), QStringLiteral("z")};
+    auto current = ProfileGenerator::profile(one);
+    auto baseline = ProfileGenerator::profile(two);
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QCOMPARE(selection.metricsDefs().keys(), QStringList({"x", "y", "z"}));
+    QVERIFY(selection.metricModel(LumDiffProfile::Baseline, QStringLiteral("x")));
+    QCOMPARE(selection.metricModel(LumDiffProfile::Baseline, QStringLiteral("x"))->getFirstError(),
+             QStringLiteral("Metric is not present in this profile"));
+}
+
+void tst_ProfilerDataSelection::factorsOfOneProfile()
+{
+    auto profile = ProfileGenerator::profile(threadedRun(8, 800));
+    ProfilerDataSelection selection;
+    QSignalSpy factors(&selection, &ProfilerDataSelection::alignmentPointsChangedForPSVs);
+    selection.setProfilerData(profile.get());
+    QCOMPARE(factors.count(), 1);
+    QCOMPARE(selection.selectionStartTimeMs(), qint64(0));
+    QCOMPARE(selection.selectionEndTimeMs(), qint64(799));
+    QCOMPARE(selection.lumDiffCurrentGlyphScalingFactor(), 1.0);
+    QCOMPARE(selection.lumDiffCurrentGapScalingFactor(), 1.0);
+    QCOMPARE(selection.lumDiffPerMillisecond(), 1.0 / 800);
+    // One sample: its span, inclusive.
+    QVERIFY(selection.select(3, 3, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QCOMPARE(selection.selectionStartTimeMs(), qint64(300));
+    QCOMPARE(selection.selectionEndTimeMs(), qint64(399));
+    QCOMPARE(selection.lumDiffPerMillisecond(), 1.0 / 100);
+    QCOMPARE(factors.last().at(1).toLongLong(), qint64(300));
+}
+
+void tst_ProfilerDataSelection::factorsWhenBaselineReachesFurther()
+{
+    auto current = ProfileGenerator::profile(threadedRun(10, 500));
+    auto baseline = ProfileGenerator::profile(threadedRun(10, 1000));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QCOMPARE(selection.lumDiffCurrentGlyphScalingFactor(), 0.5);
+    QCOMPARE(selection.lumDiffCurrentGapScalingFactor(), 1.0);
+    // The current side reaching further: 1.
+    selection.setProfilerData(baseline.get(), current.get());
+    QCOMPARE(selection.lumDiffCurrentGlyphScalingFactor(), 1.0);
+}
+
+void tst_ProfilerDataSelection::currentSideWithoutTimeKeepsGapFactor()
+{
+    auto current = ProfileGenerator::profile(threadedRun(4, 0));
+    auto baseline = ProfileGenerator::profile(threadedRun(4, 400));
+    ProfilerDataSelection selection;
+    QSignalSpy factors(&selection, &ProfilerDataSelection::alignmentPointsChangedForPSVs);
+    selection.setProfilerData(current.get(), baseline.get());
+    QVERIFY(!factors.isEmpty());
+    const double gap = factors.last().at(4).toDouble();
+    QVERIFY(!qIsNaN(gap));
+    QCOMPARE(gap, 1.0);
+    QCOMPARE(selection.lumDiffCurrentGapScalingFactor(), 1.0);
+}
+
+void tst_ProfilerDataSelection::cursorTimes()
+{
+    auto profile = ProfileGenerator::profile(threadedRun(8, 800));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.select(2, 5, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QSignalSpy absolute(&selection, &ProfilerDataSelection::absoluteCursorTimeChangedMs);
+    QSignalSpy relative(&selection, &ProfilerDataSelection::currentRelativeCursorTimeChangedMs);
+    selection.setAbsoluteCursorTimeMs(-5);
+    QCOMPARE(absolute.last().at(0).toLongLong(), qint64(-1));
+    QCOMPARE(relative.last().at(0).toLongLong(), qint64(-1));
+    selection.setAbsoluteCursorTimeMs(200);
+    QCOMPARE(absolute.last().at(0).toLongLong(), qint64(200));
+    QCOMPARE(relative.last().at(0).toLongLong(), qint64(0));
+}
+
+void tst_ProfilerDataSelection::draggingWithoutPointEmitsNothing()
+{
+    auto current = ProfileGenerator::profile(threadedRun(10, 1000));
+    auto baseline = ProfileGenerator::profile(threadedRun(5, 1000));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    SignalOrder order(&selection);
+    selection.updateAlignmentPoint(3, 4, LumDiffProfile::Current);
+    QVERIFY(order.entries.isEmpty());
+}
+
+void tst_ProfilerDataSelection::alignmentEditsReachTheComparison()
+{
+    auto current = ProfileGenerator::profile(threadedRun(10, 1000));
+    auto baseline = ProfileGenerator::profile(threadedRun(5, 1000));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QSignalSpy changed(&selection, &ProfilerDataSelection::alignmentPointsChanged);
+    selection.addAlignmentPoint(4, LumDiffProfile::Current);
+    QCOMPARE(changed.count(), 1);
+    const auto &points = selection.lumDiffData()->getAllAlignmentPointsSortedByCurrentSample();
+    QCOMPARE(points.size(), 1);
+    QCOMPARE(points.at(0)->getSample(LumDiffProfile::Current), 4);
+    QCOMPARE(points.at(0)->getSample(LumDiffProfile::Baseline), 2);
+    selection.updateAlignmentPoint(4, 6, LumDiffProfile::Current);
+    selection.updateAlignmentPointFinished(6, LumDiffProfile::Current);
+    QCOMPARE(points.at(0)->getSample(LumDiffProfile::Current), 6);
+    QCOMPARE(changed.count(), 3);
+    selection.deleteAlignmentPoint(6, LumDiffProfile::Current);
+    QVERIFY(selection.lumDiffData()->getAllAlignmentPointsSortedByCurrentSample().isEmpty());
+    selection.addAlignmentPoint(99, LumDiffProfile::Current);
+    QVERIFY(selection.lumDiffData()->getAllAlignmentPointsSortedByCurrentSample().isEmpty());
+    selection.addAlignmentPoint(1, LumDiffProfile::Baseline);
+    selection.deleteAllAlignmentPoints();
+    QVERIFY(selection.lumDiffData()->getAllAlignmentPointsSortedByCurrentSample().isEmpty());
+
+    // With one profile the comparison changes but no one is told.
+    selection.setProfilerData(current.get());
+    QSignalSpy alone(&selection, &ProfilerDataSelection::alignmentPointsChanged);
+    selection.addAlignmentPoint(2, LumDiffProfile::Current);
+    QCOMPARE(alone.count(), 0);
+    QCOMPARE(selection.lumDiffData()->getAllAlignmentPointsSortedByCurrentSample().size(), 1);
+}
+
+void tst_ProfilerDataSelection::sourceLinesOfTheBaselineAreIgnored()
+{
+    auto current = ProfileGenerator::profile(threadedRun());
+    auto baseline = ProfileGenerator::profile(threadedRun(4));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    SourceLinesCache cache;
+    cache.filled = true;
+    QSignalSpy trees(&selection, &ProfilerDataSelection::psvDataChanged);
+    selection.setSourceLinesCache(cache, baseline.get());
+    QCOMPARE(trees.count(), 0);
+    QVERIFY(!selection.sourceLinesCache().filled);
+    selection.setSourceLinesCache(cache, current.get());
+    QCOMPARE(trees.count(), 1);
+    QVERIFY(selection.sourceLinesCache().filled);
+    // Without a files index no task starts: nothing is in progress.
+    QSignalSpy progress(&selection, &ProfilerDataSelection::sourceLinesCacheCreationInProgress);
+    selection.recreateSourceLinesCache();
+    QCOMPARE(progress.count(), 1);
+    QCOMPARE(progress.at(0).at(0).toBool(), false);
+    QVERIFY(selection.hasBackgroundProcessingFinished());
+}
+
+void tst_ProfilerDataSelection::selectTimeRangeSelectsSamples()
+{
+    auto profile = ProfileGenerator::profile(threadedRun(8, 800));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    selection.selectTimeRange(250, 520);
+    QCOMPARE(selection.currentStartSampleIndex(), 2);
+    QCOMPARE(selection.currentEndSampleIndex(), 5);
+    selection.selectTimeRange(-100, 100000);
+    QVERIFY(selection.isSelectingAll());
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)

@@ -1,0 +1,104 @@
+#include "profiler/timelines/profilerdataselection.h"
+
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/tasks/backgroundtaskprogress.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/glyphs/footprintcategoryphylum.h"
+#include "profiler/glyphs/regionscategorisationpolicy.h"
+#include "profiler/profile/profilerdata.h"
+#include "profiler/timelines/profilerdataselectionmodels.h"
+
+// What the selection keeps for the current profile beside the per-range
+// models: the regions policy and the source lines read in the background.
+
+void ProfilerDataSelection::replaceRegionsPolicy()
+{
+    // The views drop the old table before it is deleted with its policy.
+    emit regionsDataChanged(nullptr);
+    mRegionsPolicy.reset();
+    QSharedPointer<FootprintCategoryPhylum> footprints;
+    if (mCurrentProfile)
+        footprints = mCurrentProfile->getFootprintCategories();
+    mRegionsPolicy = std::make_unique<RegionsFromFootprintCategorisationPolicy>(footprints);
+    connect(mRegionsPolicy.get(), &RegionsCategorisationPolicy::regionCategorisationChanged, this,
+            &ProfilerDataSelection::forceRegenerateAllSelection);
+    connect(mRegionsPolicy.get(), &RegionsCategorisationPolicy::regionsDataChanged, this,
+            &ProfilerDataSelection::regionsDataChanged);
+    connect(mRegionsPolicy.get(), &RegionsCategorisationPolicy::glyphColoursChanged, this,
+            &ProfilerDataSelection::glyphColoursChanged);
+    emit regionsDataChanged(mRegionsPolicy->flatRegionsViewModel());
+}
+
+void ProfilerDataSelection::resetRegionColours()
+{
+    if (mRegionsPolicy)
+        mRegionsPolicy->resetColoursAndOrdering();
+}
+
+void ProfilerDataSelection::setRegionsFocusedTimeGlyphModeEnabled(bool enabled)
+{
+    setRegionsFocusedTimeGlyphModeEnabledWithForcedSignal(enabled, false);
+}
+
+void ProfilerDataSelection::setRegionsFocusedTimeGlyphModeEnabledWithForcedSignal(bool enabled,
+                                                                                  bool force)
+{
+    const bool changed = enabled != mRegionsFocused;
+    mRegionsFocused = enabled;
+    if (changed || force)
+        emit regionsFocusedTimeGlyphModeChanged(enabled);
+}
+
+void ProfilerDataSelection::recreateSourceLinesCache()
+{
+    mSourceLinesProgress.reset();
+    if (!mCurrentProfile)
+        return;
+    mSourceLinesProgress.reset(
+        mCurrentProfile->createSourceLinesCache(mProjectFilesIndex.data(), this));
+    if (mSourceLinesProgress) {
+        connect(mSourceLinesProgress.get(), &ProgressObject::finished, this,
+                &ProfilerDataSelection::receiveSourceLinesCacheCreationFinished);
+    }
+    emit sourceLinesCacheCreationInProgress(mSourceLinesProgress
+                                            && !mSourceLinesProgress->isFinished());
+}
+
+void ProfilerDataSelection::setSourceLinesCache(const SourceLinesCache &cache,
+                                                const ProfilerData *source)
+{
+    if (source != mCurrentProfile.data())
+        return;
+    mSourceLinesCache = cache;
+    mCurrentModels->addSourceLines(mSourceLinesCache);
+    ProfilerDataSelectionModels *baseline = mBaselineProfile ? mBaselineModels.get() : nullptr;
+    ProfilerDataSelectionModels &current = *mCurrentModels;
+    emit psvDataChanged(current.psvModel(), baseline ? baseline->psvModel() : nullptr);
+    emit ompRegionPsvDataChanged(current.ompRegionPsvModel(),
+                                 baseline ? baseline->ompRegionPsvModel() : nullptr);
+    emit functionProfileModelChanged(current.functionsModel(),
+                                     baseline ? baseline->functionsModel() : nullptr);
+    emit gpuPsvDataChanged(current.gpuPsvModel(), baseline ? baseline->gpuPsvModel() : nullptr);
+    emit gpuMemPsvDataChanged(current.gpuMemPsvModel(),
+                              baseline ? baseline->gpuMemPsvModel() : nullptr);
+    emitSelectionChangedSignals();
+}
+
+void ProfilerDataSelection::receiveSourceLinesCacheCreationFinished()
+{
+    if (mSourceLinesSuppressed)
+        return;
+    emit sourceLinesCacheCreationInProgress(false);
+    maybeEmitBackgroundTasksFinished();
+}
+
+void ProfilerDataSelection::maybeEmitBackgroundTasksFinished()
+{
+    if (!mSourceLinesSuppressed && hasBackgroundProcessingFinished())
+        emit backgroundTasksFinished();
+}
+
+bool ProfilerDataSelection::hasBackgroundProcessingFinished() const
+{
+    return !mSourceLinesProgress || mSourceLinesProgress->isFinished();
+}
