@@ -70,7 +70,7 @@ private:
                 values << QString::number(*static_cast<double *>(value));
             else if (typeName.endsWith('*'))
                 values << (*static_cast<void **>(value) ? QStringLiteral("ptr")
-                                                         : QStringLiteral("null"));
+                                                        : QStringLiteral("null"));
             else
                 values << QString::fromLatin1(typeName);
         }

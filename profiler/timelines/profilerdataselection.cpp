@@ -17,8 +17,8 @@
 #include "profiler/views/model/fileprofilemodel.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -143,11 +143,12 @@ bool ProfilerDataSelection::setProfilerData(ProfilerData *current, ProfilerData 
 
     if (current) {
         emit ioSummaryChanged(&current->getIOSummary());
-        const int currentCores = current->hasMultipleThreads() ? current->guessNumCoresPerProcess()
-                                                               : 1;
+        const int currentCores
+            = current->hasMultipleThreads() ? current->guessNumCoresPerProcess() : 1;
         int baselineCores = -1;
         if (baseline)
-            baselineCores = baseline->hasMultipleThreads() ? baseline->guessNumCoresPerProcess() : 1;
+            baselineCores
+                = baseline->hasMultipleThreads() ? baseline->guessNumCoresPerProcess() : 1;
         const bool showBaseline = baseline != nullptr;
         if (showBaseline != mBaselineDataViewEnabled) {
             mBaselineDataViewEnabled = showBaseline;
@@ -191,8 +192,7 @@ int ProfilerDataSelection::effectiveCores(LumDiffProfile profile, int cores) con
 }
 
 bool ProfilerDataSelection::select(int currentStart, int currentEnd, int baselineStart,
-                                   int baselineEnd, int currentCores, int baselineCores,
-                                   bool force)
+                                   int baselineEnd, int currentCores, int baselineCores, bool force)
 {
     if (mSelectionChanging)
         return false;
@@ -281,8 +281,8 @@ bool ProfilerDataSelection::select(int currentStart, int currentEnd, int baselin
             return false;
     }
     if (currentRangeChanged) {
-        currentReplacement->build(mProjectFilesIndex.data(), mRegionsPolicy.get(),
-                                  progress.current, ProfilerDataSelectionModels::FULL_BUILD);
+        currentReplacement->build(mProjectFilesIndex.data(), mRegionsPolicy.get(), progress.current,
+                                  ProfilerDataSelectionModels::FULL_BUILD);
         currentReplacement->addSourceLines(mSourceLinesCache);
         if (progress.current && progress.current->isCancelled())
             return false;
@@ -320,17 +320,14 @@ bool ProfilerDataSelection::select(int currentStart, int currentEnd, int baselin
     if (mRegionsPolicy && mCurrentModels->psvModel())
         mRegionsPolicy->updateRegionsModelData(*mCurrentModels->psvModel(), scope);
 
-    for (const auto &[p, models] : {std::pair(progress.current, mCurrentModels.get()),
-                                    std::pair(progress.baseline, mBaselineModels.get())}) {
-        if (p && models->hasData())
-            p->setUpdateGuiStart(stageCount);
-    }
+    setSelectionProgressGuiStateStart(stageCount, progress.current, progress.baseline);
     emitStages(progress, coresChanged);
     replacedCurrent.reset();
     replacedBaseline.reset();
     qDeleteAll(droppedFileModels);
     droppedFileModels.clear();
-    stageComplete(progress, 9, QStringLiteral("Deleting old models"));
+    setSelectionProgressGuiStateStageComplete(9, QStringLiteral("Deleting old models"),
+                                              progress.current, progress.baseline);
 
     if (wholeRange)
         emit hasMpiDetermined(mMpiSeen);
@@ -338,21 +335,36 @@ bool ProfilerDataSelection::select(int currentStart, int currentEnd, int baselin
                            mCurrentProfile ? mCurrentProfile->getNumberOfProfiledRanks() : 0,
                            mBaselineModels->hasData() ? mBaselineModels->numSelectedSamples() : -1,
                            mBaselineProfile ? mBaselineProfile->getNumberOfProfiledRanks() : -1);
-    for (const auto &[p, models] : {std::pair(progress.current, mCurrentModels.get()),
-                                    std::pair(progress.baseline, mBaselineModels.get())}) {
-        if (p && models->hasData())
-            p->setUpdateGuiComplete();
-    }
+    setSelectionProgressGuiStateComplete(progress.current, progress.baseline);
     return true;
 }
 
-void ProfilerDataSelection::stageComplete(const Progress &progress, int stage,
-                                          const QString &name) const
+void ProfilerDataSelection::setSelectionProgressGuiStateStart(
+    int stages, MultiSamplePSVModelProgress *current, MultiSamplePSVModelProgress *baseline) const
 {
-    if (progress.current && mCurrentModels->hasData())
-        progress.current->setUpdateGuiStageComplete(stage, name);
-    if (progress.baseline && mBaselineModels->hasData())
-        progress.baseline->setUpdateGuiStageComplete(stage, name);
+    if (current && mCurrentModels->hasData())
+        current->setUpdateGuiStart(stages);
+    if (baseline && mBaselineModels->hasData())
+        baseline->setUpdateGuiStart(stages);
+}
+
+void ProfilerDataSelection::setSelectionProgressGuiStateStageComplete(
+    int stage, const QString &name, MultiSamplePSVModelProgress *current,
+    MultiSamplePSVModelProgress *baseline) const
+{
+    if (current && mCurrentModels->hasData())
+        current->setUpdateGuiStageComplete(stage, name);
+    if (baseline && mBaselineModels->hasData())
+        baseline->setUpdateGuiStageComplete(stage, name);
+}
+
+void ProfilerDataSelection::setSelectionProgressGuiStateComplete(
+    MultiSamplePSVModelProgress *current, MultiSamplePSVModelProgress *baseline) const
+{
+    if (current && mCurrentModels->hasData())
+        current->setUpdateGuiComplete();
+    if (baseline && mBaselineModels->hasData())
+        baseline->setUpdateGuiComplete();
 }
 
 void ProfilerDataSelection::emitStages(const Progress &progress, bool coresChanged)
@@ -362,35 +374,43 @@ void ProfilerDataSelection::emitStages(const Progress &progress, bool coresChang
     const DataScope::Enum scope = dataScopeForCurrentViewMode();
 
     recalculateLumDiffFactorsForCurrentProfile();
-    stageComplete(progress, 0, QStringLiteral("PSV LumDiffData"));
+    setSelectionProgressGuiStateStageComplete(0, QStringLiteral("PSV LumDiffData"),
+                                              progress.current, progress.baseline);
     emit psvDataChanged(current.psvModel(), baseline.psvModel());
-    stageComplete(progress, 1, QStringLiteral("PSV model"));
+    setSelectionProgressGuiStateStageComplete(1, QStringLiteral("PSV model"), progress.current,
+                                              progress.baseline);
     emit ompRegionPsvDataChanged(current.ompRegionPsvModel(), baseline.ompRegionPsvModel());
-    stageComplete(progress, 2, QStringLiteral("OMP PSV model"));
+    setSelectionProgressGuiStateStageComplete(2, QStringLiteral("OMP PSV model"), progress.current,
+                                              progress.baseline);
     emitSelectionChangedSignals();
-    stageComplete(progress, 3, QStringLiteral("selectionChanged"));
+    setSelectionProgressGuiStateStageComplete(3, QStringLiteral("selectionChanged"),
+                                              progress.current, progress.baseline);
     if (coresChanged)
         emit coresPerProcessChanged(current.coresPerProcess(), baseline.coresPerProcess());
-    stageComplete(progress, 4, QStringLiteral("CoresPerProcess"));
+    setSelectionProgressGuiStateStageComplete(4, QStringLiteral("CoresPerProcess"),
+                                              progress.current, progress.baseline);
     emit functionProfileDataScopeChanged(scope);
     emit functionProfileModelChanged(current.functionsModel(), baseline.functionsModel());
     emit hasCpuPowerDetermined(current.hasCpuPower(), baseline.hasCpuPower());
-    stageComplete(progress, 5, QStringLiteral("Functions model"));
+    setSelectionProgressGuiStateStageComplete(5, QStringLiteral("Functions model"),
+                                              progress.current, progress.baseline);
     emit libraryProfileDataScopeChanged(scope);
     emit libraryProfileModelChanged(current.libraryTabModel(), baseline.libraryTabModel());
-    stageComplete(progress, 6, QStringLiteral("Library model"));
+    setSelectionProgressGuiStateStageComplete(6, QStringLiteral("Library model"), progress.current,
+                                              progress.baseline);
     emit gpuPsvDataChanged(current.gpuPsvModel(), baseline.gpuPsvModel());
-    stageComplete(progress, 7, QStringLiteral("GPU PSV model"));
+    setSelectionProgressGuiStateStageComplete(7, QStringLiteral("GPU PSV model"), progress.current,
+                                              progress.baseline);
     emit gpuMemPsvDataChanged(current.gpuMemPsvModel(), baseline.gpuMemPsvModel());
-    stageComplete(progress, 8, QStringLiteral("GPU Memory Transfer PSV model"));
+    setSelectionProgressGuiStateStageComplete(8, QStringLiteral("GPU Memory Transfer PSV model"),
+                                              progress.current, progress.baseline);
 }
 
 void ProfilerDataSelection::emitSelectionChangedSignals()
 {
     const bool currentAll = mCurrentModels->isSelectingAll();
     const bool baselineAll = mBaselineModels->isSelectingAll();
-    emit selectionChanged(mCurrentProfile.data(), currentAll, mBaselineProfile.data(),
-                          baselineAll);
+    emit selectionChanged(mCurrentProfile.data(), currentAll, mBaselineProfile.data(), baselineAll);
     emit selectionChanged(this, currentAll, baselineAll);
     emit selectionChanged(mCurrentModels->startIndex(), mCurrentModels->endIndex(),
                           mBaselineModels->startIndex(), mBaselineModels->endIndex());
@@ -499,7 +519,8 @@ void ProfilerDataSelection::forceRegenerateAllSelection()
         mSourceLinesProgress->cancel();
         mSourceLinesProgress.reset();
     }
-    if (mCurrentProfile && !(mCurrentModels->isSelectingAll() && mBaselineModels->isSelectingAll())) {
+    if (mCurrentProfile
+        && !(mCurrentModels->isSelectingAll() && mBaselineModels->isSelectingAll())) {
         const DataScope::Enum scope = dataScopeForCurrentViewMode();
         auto wholeRun = [&](LumDiffProfile side, int cores) -> Bundle {
             ProfilerData *own = profilerData(side);
@@ -705,8 +726,8 @@ SelectionTimeGlyphs ProfilerDataSelection::selectingAllTimeGlyphs(LumDiffProfile
 
 CpuTimeGlyphData ProfilerDataSelection::coreUsageTimeGlyph(LumDiffProfile profile) const
 {
-    return wholeRangeGlyphs(profile).cpuFor(
-        mViewMode == LUMViewMode::OpenMP ? DataScope::OpenMP : DataScope::Threads);
+    return wholeRangeGlyphs(profile).cpuFor(mViewMode == LUMViewMode::OpenMP ? DataScope::OpenMP
+                                                                             : DataScope::Threads);
 }
 
 CpuTimeGlyphData ProfilerDataSelection::mainThreadTimeGlyph(LumDiffProfile profile) const

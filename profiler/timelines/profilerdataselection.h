@@ -140,7 +140,9 @@ public:
     double lumDiffPerMillisecond() const { return mPerMillisecond; }
     double lumDiffCurrentGlyphScalingFactor() const { return mGlyphScalingFactor; }
     double lumDiffCurrentGapScalingFactor() const { return mGapScalingFactor; }
-    const LumDiffData *lumDiffData() const { return mLumDiffData.get(); }
+    LumDiffData *lumDiffData() const { return mLumDiffData.get(); }
+    qint64 msGlobalStart() const { return 0; }
+    qint64 msGlobalEnd() const { return mLumDiffData->getMaxDisplayTimeMs(); }
     // Recomputes the factors after the alignment changed outside.
     void refreshLumDiffData();
 
@@ -155,6 +157,17 @@ public:
     bool isRegionsFocusedTimeGlyphModeEnabled() const { return mRegionsFocused; }
     void maybeEmitBackgroundTasksFinished();
     bool hasBackgroundProcessingFinished() const;
+    QString getSpeTableSelectedName() const { return mSpeTableName; }
+
+    // The progress calls of a selection's stages, each made on the progress
+    // of a side whose bundle has data.
+    void setSelectionProgressGuiStateStart(int stages, MultiSamplePSVModelProgress *current,
+                                           MultiSamplePSVModelProgress *baseline) const;
+    void setSelectionProgressGuiStateStageComplete(int stage, const QString &name,
+                                                   MultiSamplePSVModelProgress *current,
+                                                   MultiSamplePSVModelProgress *baseline) const;
+    void setSelectionProgressGuiStateComplete(MultiSamplePSVModelProgress *current,
+                                              MultiSamplePSVModelProgress *baseline) const;
 
 public slots:
     void selectTimeRange(qint64 startMs, qint64 endMs);
@@ -175,6 +188,8 @@ public slots:
     void setBaselineDataViewEnabled(bool enabled, bool force = false);
     // The policy colours its regions afresh, the most time first.
     void resetRegionColours();
+    // The SPE table the SPE views show.
+    void setSpeTableSelection(const QString &name);
     void addAlignmentPoint(int sample, LumDiffProfile profile);
     void updateAlignmentPoint(int oldSample, int newSample, LumDiffProfile profile);
     void updateAlignmentPointFinished(int sample, LumDiffProfile profile);
@@ -221,6 +236,8 @@ signals:
     void regionsFocusedTimeGlyphModeChanged(bool enabled);
     void baselineDataViewChanged(bool enabled);
     void glyphColoursChanged();
+    void speTableSelectionChanged(const QString &speTableName);
+    void speTableSelectionChanged(ProfilerDataSelection *selection);
     // Not kept and not deleted here: the receiver reports it.
     void reportException(Exception *exception);
     void alignmentPointsChanged(const LumDiffData *lumDiffData);
@@ -246,7 +263,6 @@ private:
     int effectiveCores(LumDiffProfile profile, int cores) const;
     void emitSelectionChangedSignals();
     void emitStages(const Progress &progress, bool coresChanged);
-    void stageComplete(const Progress &progress, int stage, const QString &name) const;
     void cancelSourceLinesTask();
     void findDuplicateMetricGroupNames();
     void resetLumDiffData();
@@ -271,6 +287,7 @@ private:
     bool mOmpRegionsSeen = false;
     bool mSourceLinesSuppressed = false;
     bool mRegionsFocused = false;
+    QString mSpeTableName;
     LUMViewMode::Enum mViewMode = LUMViewMode::MainThreadOnly;
     std::unique_ptr<LumDiffData> mLumDiffData;
     double mPerMillisecond = 1.0;

@@ -61,7 +61,8 @@ QMap<QString, MetricGroup> ProfilerDataSelection::metricGroups() const
     };
     for (auto it = current.constBegin(); it != current.constEnd(); ++it)
         add(it.key(), it.value());
-    const QMap<QString, MetricGroup> baseline = mBaselineProfile->getMetricDefinitions().getGroups();
+    const QMap<QString, MetricGroup> baseline
+        = mBaselineProfile->getMetricDefinitions().getGroups();
     for (auto it = baseline.constBegin(); it != baseline.constEnd(); ++it) {
         if (!result.contains(it.key()))
             add(it.key(), it.value());
@@ -74,8 +75,8 @@ QList<MetricGroup> ProfilerDataSelection::metricGroupsInDisplayOrder() const
     QMap<QString, MetricGroup> groups = metricGroups();
     if (groups.isEmpty())
         return {};
-    const QString firstKey = groups.contains(DEFAULT_METRIC_GROUP_ID) ? DEFAULT_METRIC_GROUP_ID
-                                                                      : groups.firstKey();
+    const QString firstKey
+        = groups.contains(DEFAULT_METRIC_GROUP_ID) ? DEFAULT_METRIC_GROUP_ID : groups.firstKey();
     QList<MetricGroup> result {groups.take(firstKey)};
     QList<MetricGroup> rest = groups.values();
     // Names equal but for case keep the order of their ids.

@@ -85,10 +85,9 @@ void ProfilerDataSelectionModels::build(ProjectFilesIndex *index,
     MultiSamplePSVModelRootItem *functions = nullptr;
     LibraryTabModel *library = nullptr;
     const bool full = type == FULL_BUILD;
-    mMainTree.reset(mProfile->mergedPSVModel(context, mScope, mCoresPerProcess, mStartIndex,
-                                             mEndIndex, full ? &ompRegions : nullptr,
-                                             full ? &functions : nullptr,
-                                             full ? &library : nullptr, policy, progress));
+    mMainTree.reset(mProfile->mergedPSVModel(
+        context, mScope, mCoresPerProcess, mStartIndex, mEndIndex, full ? &ompRegions : nullptr,
+        full ? &functions : nullptr, full ? &library : nullptr, policy, progress));
     // Outputs a cancelled merge made are ours all the same.
     std::unique_ptr<MultiSamplePSVModelRootItem> ompRegionsOwner(ompRegions);
     std::unique_ptr<MultiSamplePSVModelRootItem> functionsOwner(functions);
@@ -121,8 +120,8 @@ void ProfilerDataSelectionModels::build(ProjectFilesIndex *index,
 
 void ProfilerDataSelectionModels::addSourceLines(const SourceLinesCache &cache)
 {
-    for (MultiSamplePSVModelRootItem *tree : {mMainTree.get(), mOmpRegionTree.get(),
-                                              mFunctionsTree.get()}) {
+    for (MultiSamplePSVModelRootItem *tree :
+         {mMainTree.get(), mOmpRegionTree.get(), mFunctionsTree.get()}) {
         if (tree)
             tree->addSourceLines(cache);
     }
@@ -235,9 +234,10 @@ MetricModel *ProfilerDataSelectionModels::placeholderMetricModel(const QString &
                            const_cast<ProfilerDataSelectionModels *>(this));
 }
 
-FileProfileModel *ProfilerDataSelectionModels::fileProfileModel(
-    const QString &path, DataScope::Enum scope, ProfilerDataSelection *selection,
-    const LUMNomenclature *nomenclature)
+FileProfileModel *ProfilerDataSelectionModels::fileProfileModel(const QString &path,
+                                                                DataScope::Enum scope,
+                                                                ProfilerDataSelection *selection,
+                                                                const LUMNomenclature *nomenclature)
 {
     if (path.isEmpty())
         return nullptr;
@@ -275,8 +275,8 @@ void ProfilerDataSelectionModels::editorConfigChanged(const EditorConfig *config
 void ProfilerDataSelectionModels::setCoresPerProcess(int coresPerProcess)
 {
     mCoresPerProcess = coresPerProcess;
-    for (MultiSamplePSVModelRootItem *tree : {mMainTree.get(), mOmpRegionTree.get(),
-                                              mFunctionsTree.get()}) {
+    for (MultiSamplePSVModelRootItem *tree :
+         {mMainTree.get(), mOmpRegionTree.get(), mFunctionsTree.get()}) {
         if (tree)
             tree->setCoresPerProcess(coresPerProcess);
     }
@@ -302,7 +302,8 @@ bool ProfilerDataSelectionModels::hasAnyOmp() const
 {
     if (!mMainTree)
         return false;
-    for (const CategoryRef &category : ApplicationActivityCategoryPhylum::instance().ompCategories()) {
+    for (const CategoryRef &category :
+         ApplicationActivityCategoryPhylum::instance().ompCategories()) {
         if (mMainTree->getTotalHitsFrom(DataScope::Threads, category) > 0)
             return true;
     }

@@ -86,7 +86,10 @@ public:
     // GPU trees and the per-line models stay as they are.
     void setCoresPerProcess(int coresPerProcess);
     int coresPerProcess() const { return mCoresPerProcess; }
-    bool hasCoresPerProcess(int coresPerProcess) const { return mCoresPerProcess == coresPerProcess; }
+    bool hasCoresPerProcess(int coresPerProcess) const
+    {
+        return mCoresPerProcess == coresPerProcess;
+    }
     int startIndex() const { return mStartIndex; }
     int endIndex() const { return mEndIndex; }
     int numSelectedSamples() const { return mEndIndex - mStartIndex + 1; }

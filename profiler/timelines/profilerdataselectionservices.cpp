@@ -102,3 +102,12 @@ bool ProfilerDataSelection::hasBackgroundProcessingFinished() const
 {
     return !mSourceLinesProgress || mSourceLinesProgress->isFinished();
 }
+
+void ProfilerDataSelection::setSpeTableSelection(const QString &name)
+{
+    if (name == mSpeTableName)
+        return;
+    mSpeTableName = name;
+    emit speTableSelectionChanged(name);
+    emit speTableSelectionChanged(this);
+}

@@ -48,11 +48,12 @@ int ProfilerDataSelection::numGlobalSamples() const
 
 qint64 ProfilerDataSelection::selectionStartTimeMs() const
 {
-    qint64 start = mLumDiffData->displayTimeForIndex(mCurrentModels->startIndex(),
-                                                     LumDiffProfile::Current);
+    qint64 start
+        = mLumDiffData->displayTimeForIndex(mCurrentModels->startIndex(), LumDiffProfile::Current);
     if (mBaselineProfile) {
-        start = std::min(start, mLumDiffData->displayTimeForIndex(mBaselineModels->startIndex(),
-                                                                  LumDiffProfile::Baseline));
+        start = std::min(start,
+                         mLumDiffData->displayTimeForIndex(mBaselineModels->startIndex(),
+                                                           LumDiffProfile::Baseline));
     }
     return start;
 }
@@ -62,8 +63,9 @@ qint64 ProfilerDataSelection::selectionEndTimeMs() const
     qint64 end = mLumDiffData->displayTimeForIndex(mCurrentModels->endIndex() + 1,
                                                    LumDiffProfile::Current);
     if (mBaselineProfile) {
-        end = std::max(end, mLumDiffData->displayTimeForIndex(mBaselineModels->endIndex() + 1,
-                                                              LumDiffProfile::Baseline));
+        end = std::max(end,
+                       mLumDiffData->displayTimeForIndex(mBaselineModels->endIndex() + 1,
+                                                         LumDiffProfile::Baseline));
     }
     return end - 1;
 }
@@ -81,15 +83,15 @@ void ProfilerDataSelection::recalculateLumDiffFactorsForCurrentProfile()
     if (mCurrentProfile && mBaselineProfile) {
         const int first = mCurrentModels->startIndex();
         const int last = mCurrentModels->endIndex();
-        const qint64 currentEnd = mLumDiffData->displayTimeForIndex(last + 1,
-                                                                    LumDiffProfile::Current);
+        const qint64 currentEnd
+            = mLumDiffData->displayTimeForIndex(last + 1, LumDiffProfile::Current);
         if (end >= currentEnd)
             mGlyphScalingFactor = 1.0 - double(end - currentEnd + 1) / span;
         // The gaps inside the current side's selection: its display span
         // less the span of its own samples.
         const double perSample = msPerSample(mCurrentProfile.data());
-        const qint64 ownSpan = std::llround(double(last + 1) * perSample)
-            - std::llround(double(first) * perSample);
+        const qint64 ownSpan
+            = std::llround(double(last + 1) * perSample) - std::llround(double(first) * perSample);
         const qint64 displaySpan = currentEnd - start;
         const qint64 gaps = std::max<qint64>(0, displaySpan - ownSpan);
         // A current side that covers no display time has no gaps to scale
@@ -130,13 +132,14 @@ void ProfilerDataSelection::addAlignmentPoint(int sample, LumDiffProfile profile
     if (sample < 0 || sample >= sideSampleCount(profile))
         return;
     // The other side's sample at the same display time pairs with it.
-    const LumDiffProfile other = profile == LumDiffProfile::Baseline ? LumDiffProfile::Current
-                                                                     : LumDiffProfile::Baseline;
+    const LumDiffProfile other
+        = profile == LumDiffProfile::Baseline ? LumDiffProfile::Current : LumDiffProfile::Baseline;
     const int otherSample = mLumDiffData->indexForDisplayTime(
         mLumDiffData->displayTimeForIndex(sample, profile), other);
     const int current = profile == LumDiffProfile::Baseline ? otherSample : sample;
     const int baseline = profile == LumDiffProfile::Baseline ? sample : otherSample;
-    LumDiffData::AlignmentPoints points = mLumDiffData->getAllAlignmentPointsSortedByCurrentSample();
+    LumDiffData::AlignmentPoints points
+        = mLumDiffData->getAllAlignmentPointsSortedByCurrentSample();
     points.append(LumDiffData::AlignmentPointPtr::create(current, baseline));
     mLumDiffData->setAlignmentPoints(points);
     alignmentChanged();
@@ -169,7 +172,8 @@ void ProfilerDataSelection::updateAlignmentPointFinished(int, LumDiffProfile)
 
 void ProfilerDataSelection::deleteAlignmentPoint(int sample, LumDiffProfile profile)
 {
-    LumDiffData::AlignmentPoints points = mLumDiffData->getAllAlignmentPointsSortedByCurrentSample();
+    LumDiffData::AlignmentPoints points
+        = mLumDiffData->getAllAlignmentPointsSortedByCurrentSample();
     for (int i = 0; i < points.size(); ++i) {
         if (points.at(i)->getSample(profile) == sample) {
             points.removeAt(i);

@@ -1,15 +1,15 @@
+#include "profiler/categories/librarytabmodel.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/glyphs/regionsmodelitem.h"
+#include "profiler/metrics/metricdefinitions.h"
+#include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "testing/profilegenerator.h"
 #include "testing/samplestext.h"
 #include "testing/signalorder.h"
-#include "profiler/categories/librarytabmodel.h"
-#include "profiler/categories/multisamplepsvmodelprogress.h"
-#include "profiler/categories/multisamplepsvmodelrootitem.h"
-#include "profiler/metrics/metricdefinitions.h"
-#include "profiler/profile/metricmodel.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -145,6 +145,9 @@ private slots:
     void alignmentEditsReachTheComparison();
     void sourceLinesOfTheBaselineAreIgnored();
     void selectTimeRangeSelectsSamples();
+    void speTableNameAnnouncedOnChange();
+    void forcedRegionsModeSignal();
+    void displayTimeLineEnds();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
@@ -780,6 +783,48 @@ void tst_ProfilerDataSelection::selectTimeRangeSelectsSamples()
     QCOMPARE(selection.currentEndSampleIndex(), 5);
     selection.selectTimeRange(-100, 100000);
     QVERIFY(selection.isSelectingAll());
+}
+
+void tst_ProfilerDataSelection::speTableNameAnnouncedOnChange()
+{
+    ProfilerDataSelection selection;
+    QSignalSpy names(&selection,
+                     qOverload<const QString &>(&ProfilerDataSelection::speTableSelectionChanged));
+    QSignalSpy selections(&selection, qOverload<ProfilerDataSelection *>(
+                                          &ProfilerDataSelection::speTableSelectionChanged));
+    selection.setSpeTableSelection(QStringLiteral("llc"));
+    selection.setSpeTableSelection(QStringLiteral("llc"));
+    QCOMPARE(names.count(), 1);
+    QCOMPARE(selections.count(), 1);
+    QCOMPARE(selection.getSpeTableSelectedName(), QStringLiteral("llc"));
+}
+
+void tst_ProfilerDataSelection::forcedRegionsModeSignal()
+{
+    ProfilerDataSelection selection;
+    QSignalSpy changed(&selection, &ProfilerDataSelection::regionsFocusedTimeGlyphModeChanged);
+    selection.setRegionsFocusedTimeGlyphModeEnabledWithForcedSignal(false, false);
+    QCOMPARE(changed.count(), 0);
+    selection.setRegionsFocusedTimeGlyphModeEnabledWithForcedSignal(false, true);
+    QCOMPARE(changed.count(), 1);
+    // A new profile switches the mode off and says so.
+    auto profile = ProfileGenerator::profile(threadedRun());
+    selection.setRegionsFocusedTimeGlyphModeEnabled(true);
+    selection.setProfilerData(profile.get());
+    QVERIFY(!selection.isRegionsFocusedTimeGlyphModeEnabled());
+    QCOMPARE(changed.last().at(0).toBool(), false);
+}
+
+void tst_ProfilerDataSelection::displayTimeLineEnds()
+{
+    auto current = ProfileGenerator::profile(threadedRun(10, 500));
+    auto baseline = ProfileGenerator::profile(threadedRun(10, 1000));
+    ProfilerDataSelection selection;
+    QCOMPARE(selection.msGlobalEnd(), qint64(0));
+    selection.setProfilerData(current.get(), baseline.get());
+    QCOMPARE(selection.msGlobalStart(), qint64(0));
+    QCOMPARE(selection.msGlobalEnd(), qint64(1000));
+    QCOMPARE(selection.msBaselineSampleDuration(), 100);
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)

@@ -109,8 +109,8 @@ void tst_ProfilerDataSelectionModels::libraryByFileVersion()
 {
     QFETCH(int, version);
     QString error;
-    auto profile = ProfileGenerator::readBack(*ProfileGenerator::profile(threadedRun()), version,
-                                              &error);
+    auto profile
+        = ProfileGenerator::readBack(*ProfileGenerator::profile(threadedRun()), version, &error);
     QVERIFY2(profile, qPrintable(error));
     QCOMPARE(profile->getLumFileVersion(), version);
     auto models = built(profile.get(), 0, profile->numSamples() - 1, 2);
@@ -178,13 +178,16 @@ void tst_ProfilerDataSelectionModels::integralCycleEndsWhereItCloses()
     ProfileGenerator::Options options = threadedRun();
     options.sampleMetrics = QStringList {QStringLiteral("rate_a"), QStringLiteral("rate_b")};
     options.catalogue = [](MetricDefinitions &definitions) {
-        definitions.addDefinition(integerMetric(QStringLiteral("rate_a"), QStringLiteral("rate_b")));
-        definitions.addDefinition(integerMetric(QStringLiteral("rate_b"), QStringLiteral("rate_a")));
+        definitions.addDefinition(
+            integerMetric(QStringLiteral("rate_a"), QStringLiteral("rate_b")));
+        definitions.addDefinition(
+            integerMetric(QStringLiteral("rate_b"), QStringLiteral("rate_a")));
     };
     QString error;
     auto profile = ProfileGenerator::readBack(*ProfileGenerator::profile(options), 0, &error);
     QVERIFY2(profile, qPrintable(error));
-    QCOMPARE(profile->getMetricDefinitions().getMetricById(QStringLiteral("rate_a"))
+    QCOMPARE(profile->getMetricDefinitions()
+                 .getMetricById(QStringLiteral("rate_a"))
                  ->getIntegralMetric(),
              QStringLiteral("rate_b"));
     auto models = built(profile.get(), 0, 5, 2);
@@ -207,9 +210,9 @@ void tst_ProfilerDataSelectionModels::coresRescaleCpuTreesLibraryAndMetrics()
     QVERIFY(models->hasCoresPerProcess(4));
     QCOMPARE(models->coresPerProcess(), 4);
     QCOMPARE(models->psvModel()->numCoresPerProcess(), 4);
-    QCOMPARE(static_cast<MultiSamplePSVModelRootItem *>(models->functionsModel())
-                 ->numCoresPerProcess(),
-             4);
+    QCOMPARE(
+        static_cast<MultiSamplePSVModelRootItem *>(models->functionsModel())->numCoresPerProcess(),
+        4);
     QCOMPARE(static_cast<MultiSamplePSVModelRootItem *>(models->ompRegionPsvModel())
                  ->numCoresPerProcess(),
              4);
@@ -222,8 +225,8 @@ void tst_ProfilerDataSelectionModels::fileModelsAreTakenOnce()
     auto profile = ProfileGenerator::profile(threadedRun());
     auto models = built(profile.get(), 0, 5, 2);
     QVERIFY(models->fileProfileModel(QString(), DataScope::Threads, nullptr, nullptr) == nullptr);
-    FileProfileModel *a = models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads,
-                                                   nullptr, nullptr);
+    FileProfileModel *a
+        = models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads, nullptr, nullptr);
     QVERIFY(a);
     QCOMPARE(a->rowCount(), 21);
     QCOMPARE(models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads, nullptr, nullptr),
@@ -231,8 +234,8 @@ void tst_ProfilerDataSelectionModels::fileModelsAreTakenOnce()
     const QList<FileProfileModel *> taken = models->takeFileProfileModels();
     QCOMPARE(taken, QList<FileProfileModel *> {a});
     QVERIFY(models->takeFileProfileModels().isEmpty());
-    FileProfileModel *again = models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads,
-                                                       nullptr, nullptr);
+    FileProfileModel *again
+        = models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads, nullptr, nullptr);
     QVERIFY(again && again != a);
     qDeleteAll(taken);
 }
@@ -243,8 +246,8 @@ void tst_ProfilerDataSelectionModels::fileModelFollowsRegionsMode()
     auto models = built(profile.get(), 0, 5, 2);
     ProfilerDataSelection selection;
     selection.setRegionsFocusedTimeGlyphModeEnabled(true);
-    FileProfileModel *model = models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads,
-                                                       &selection, nullptr);
+    FileProfileModel *model
+        = models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads, &selection, nullptr);
     QVERIFY(model->isRegionsFocusedTimeGlyphModeEnabled());
     selection.setRegionsFocusedTimeGlyphModeEnabled(false);
     QVERIFY(!model->isRegionsFocusedTimeGlyphModeEnabled());

@@ -145,7 +145,8 @@ void FileProfileModel::recurseThroughGpuPSVModel(const MultiSampleGpuPSVModelIte
             mGpuGlyphs[position.line] += node.getTimeGlyphData();
     }
     for (int i = 0, n = node.childCount(); i < n; ++i)
-        recurseThroughGpuPSVModel(static_cast<const MultiSampleGpuPSVModelItem &>(*node.childAt(i)));
+        recurseThroughGpuPSVModel(
+            static_cast<const MultiSampleGpuPSVModelItem &>(*node.childAt(i)));
     if (entered)
         mPathLines.remove(position.line);
 }

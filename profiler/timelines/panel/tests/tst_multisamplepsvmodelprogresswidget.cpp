@@ -81,7 +81,10 @@ void tst_MultiSamplePSVModelProgressWidget::goneBeforeTheDelayIsNeverShown()
     struct ShowSpy : QObject
     {
         bool *shown;
-        explicit ShowSpy(bool *flag) : shown(flag) {}
+        explicit ShowSpy(bool *flag)
+            : shown(flag)
+        {
+        }
         bool eventFilter(QObject *, QEvent *event) override
         {
             if (event->type() == QEvent::Show)

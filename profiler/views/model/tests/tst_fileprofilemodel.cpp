@@ -30,8 +30,8 @@ struct Trees
         options.ranks = 1;
         options.stacks = stacks;
         profile = ProfileGenerator::profile(options);
-        cpu.reset(profile->mergedPSVModel(MergedTreeContext(), DataScope::Threads, 1, 0, 3,
-                                          nullptr, nullptr, nullptr, nullptr, nullptr));
+        cpu.reset(profile->mergedPSVModel(MergedTreeContext(), DataScope::Threads, 1, 0, 3, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr));
         const QList<Sample *> list = SamplesText::gpuSamples(gpuSamples, gpuOwner);
         gpu = std::make_unique<MultiSampleGpuPSVModelRootItem>(1, true, list, 0, list.size() - 1,
                                                                nullptr);
@@ -93,8 +93,10 @@ void tst_FileProfileModel::rowsFollowLines()
     QVERIFY(model->data(model->index(3)).canConvert<CpuTimeGlyphData>());
     QVERIFY(model->data(model->index(20)).canConvert<CpuTimeGlyphData>());
     QVERIFY(!model->data(model->index(4)).isValid());
-    QVERIFY(model->data(model->index(20), Qt::ToolTipRole).toString().startsWith(QLatin1String("<p")));
-    QVERIFY(model->data(model->index(3), FileProfileModel::LineColourRole).value<QColor>().isValid());
+    QVERIFY(
+        model->data(model->index(20), Qt::ToolTipRole).toString().startsWith(QLatin1String("<p")));
+    QVERIFY(
+        model->data(model->index(3), FileProfileModel::LineColourRole).value<QColor>().isValid());
     // Line 3 holds its callee's time too.
     QVERIFY(hits(model->getCpuTimeGlyphData(3)) >= hits(model->getCpuTimeGlyphData(20)));
     QVERIFY(hits(model->getCpuTimeGlyphData(20)) > 0);
@@ -103,15 +105,17 @@ void tst_FileProfileModel::rowsFollowLines()
 
 void tst_FileProfileModel::cpuBeatsGpu()
 {
-    Trees trees({QStringLiteral("main@a.c:3;solve@a.c:20")},
-                {QStringLiteral("prog>kern#cuda>line@a.c:20 sync=4\nprog>kern#cuda>next@a.c:30 sync=2")});
+    Trees trees(
+        {QStringLiteral("main@a.c:3;solve@a.c:20")},
+        {QStringLiteral("prog>kern#cuda>line@a.c:20 sync=4\nprog>kern#cuda>next@a.c:30 sync=2")});
     auto model = trees.model(QStringLiteral("a.c"));
     QCOMPARE(model->rowCount(), 31);
     QVERIFY(model->data(model->index(20)).canConvert<CpuTimeGlyphData>());
     QCOMPARE(model->data(model->index(20)).userType(), qMetaTypeId<CpuTimeGlyphData>());
     QCOMPARE(model->data(model->index(30)).userType(), qMetaTypeId<GpuTimeGlyphData>());
     // The GPU tip is taken as it is, the CPU tip in a paragraph of its own.
-    QVERIFY(model->data(model->index(20), Qt::ToolTipRole).toString().startsWith(QLatin1String("<p")));
+    QVERIFY(
+        model->data(model->index(20), Qt::ToolTipRole).toString().startsWith(QLatin1String("<p")));
 }
 
 void tst_FileProfileModel::regionsFocusShowsNoGpu()
@@ -154,7 +158,8 @@ void tst_FileProfileModel::noTimeKeepsBaseWithHighlightHue()
     auto model = trees.model(QStringLiteral("a.c"));
     const QColor base = model->baseColour();
     const QColor highlight = model->highlightColour();
-    const QColor busy = model->data(model->index(3), FileProfileModel::LineColourRole).value<QColor>();
+    const QColor busy
+        = model->data(model->index(3), FileProfileModel::LineColourRole).value<QColor>();
     QCOMPARE(busy.hsvHue(), highlight.hsvHue());
 
     Trees none({QStringLiteral("main@b.c:3")}, {QStringLiteral("prog>kern#cuda>x@a.c:4 sync=0")});
