@@ -30,8 +30,9 @@ namespace {
 constexpr int stageCount = 10;
 
 // How often a long build lets the event loop turn (timers, repaints and
-// the progress window; no user input), in milliseconds.
-constexpr qint64 eventLoopTurnMs = 100;
+// the progress window; no user input), in milliseconds: half the longest
+// wait allowed, as the builds report progress only now and then.
+constexpr qint64 eventLoopTurnMs = 50;
 
 // The wait cursor while the object lives, on a GUI application only.
 class WaitCursor
