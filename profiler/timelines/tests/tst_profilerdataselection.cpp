@@ -3,6 +3,9 @@
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/glyphs/regionsmodelitem.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "profiler/categories/projectfilesqueries.h"
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
@@ -11,7 +14,9 @@
 #include "testing/samplestext.h"
 #include "testing/signalorder.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -148,6 +153,7 @@ private slots:
     void speTableNameAnnouncedOnChange();
     void forcedRegionsModeSignal();
     void displayTimeLineEnds();
+    void sourceLinesComeFromABackgroundTask();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
@@ -825,6 +831,38 @@ void tst_ProfilerDataSelection::displayTimeLineEnds()
     QCOMPARE(selection.msGlobalStart(), qint64(0));
     QCOMPARE(selection.msGlobalEnd(), qint64(1000));
     QCOMPARE(selection.msBaselineSampleDuration(), 100);
+}
+
+void tst_ProfilerDataSelection::sourceLinesComeFromABackgroundTask()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.c"));
+    QFile source(path);
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("int x;\nint main() {\n  return x;\n}\n");
+    source.close();
+    ProjectFilesQueries::setSource([](ProjectFilesIndex *) {
+        return ProjectFilesQueries([](const QString &file) { return file; },
+                                   [](const QString &) { return true; });
+    });
+    ProfileGenerator::Options options;
+    options.stacks = QStringList {QStringLiteral("main@%1:2;f@%1:3").arg(path)};
+    auto profile = ProfileGenerator::profile(options);
+    ProjectFilesIndex index(nullptr, {dir.path()});
+    ProfilerDataSelection selection(nullptr, &index, nullptr);
+    QSignalSpy inProgress(&selection, &ProfilerDataSelection::sourceLinesCacheCreationInProgress);
+    QSignalSpy finished(&selection, &ProfilerDataSelection::backgroundTasksFinished);
+    QSignalSpy trees(&selection, &ProfilerDataSelection::psvDataChanged);
+    selection.setProfilerData(profile.get());
+    QCOMPARE(inProgress.count(), 1);
+    QCOMPARE(trees.count(), 1);
+    QTRY_VERIFY(selection.sourceLinesCache().filled);
+    QCOMPARE(selection.sourceLinesCache().getSourceLine(path, 2), QStringLiteral("int main() {"));
+    QCOMPARE(trees.count(), 2);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(inProgress.last().at(0).toBool(), false);
+    QVERIFY(selection.hasBackgroundProcessingFinished());
+    ProjectFilesQueries::setSource({});
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)
