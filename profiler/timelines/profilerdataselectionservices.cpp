@@ -13,6 +13,9 @@
 
 void ProfilerDataSelection::replaceRegionsPolicy()
 {
+    // A build that lets events through is using the policy.
+    if (mSelectionChanging)
+        return;
     // The views drop the old table before it is deleted with its policy.
     emit regionsDataChanged(nullptr);
     mRegionsPolicy.reset();

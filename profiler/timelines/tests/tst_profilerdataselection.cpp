@@ -154,6 +154,7 @@ private slots:
     void forcedRegionsModeSignal();
     void displayTimeLineEnds();
     void sourceLinesComeFromABackgroundTask();
+    void rebuildsAreRefusedWhileSelecting();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
@@ -863,6 +864,36 @@ void tst_ProfilerDataSelection::sourceLinesComeFromABackgroundTask()
     QCOMPARE(inProgress.last().at(0).toBool(), false);
     QVERIFY(selection.hasBackgroundProcessingFinished());
     ProjectFilesQueries::setSource({});
+}
+
+void tst_ProfilerDataSelection::rebuildsAreRefusedWhileSelecting()
+{
+    // What an event handled during a long build may ask for.
+    auto profile = ProfileGenerator::profile(threadedRun());
+    auto other = ProfileGenerator::profile(threadedRun(4));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    const int cores = selection.currentCoresPerProcess();
+    RegionsCategorisationPolicy *policy = selection.currentRegionsPolicy();
+    bool loaded = true;
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem, &context,
+            [&] {
+                loaded = selection.setProfilerData(other.get());
+                selection.setViewMode(LUMViewMode::Threads);
+                selection.setCoresPerProcess(cores + 3);
+                selection.forceRegenerate();
+                selection.forceRegenerateAllSelection();
+                selection.replaceRegionsPolicy();
+            });
+    QVERIFY(selection.select(1, 4, 0, 0, cores, -1, false));
+    QVERIFY(!loaded);
+    QCOMPARE(selection.currentProfilerData(), profile.get());
+    QCOMPARE(selection.viewMode(), LUMViewMode::MainThreadOnly);
+    QCOMPARE(selection.currentCoresPerProcess(), cores);
+    QCOMPARE(selection.currentRegionsPolicy(), policy);
+    QCOMPARE(selection.currentStartSampleIndex(), 1);
+    QCOMPARE(selection.currentEndSampleIndex(), 4);
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)
