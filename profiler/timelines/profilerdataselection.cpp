@@ -192,11 +192,28 @@ int ProfilerDataSelection::effectiveCores(LumDiffProfile profile, int cores) con
     return cores >= 1 ? cores : std::max(1, data->guessNumCoresPerProcess());
 }
 
+void ProfilerDataSelection::clampRange(LumDiffProfile profile, int &first, int &last) const
+{
+    // As the merges read a range, so that a bundle records the samples it
+    // holds and the counts announced are true.
+    const int count = sideSampleCount(profile);
+    if (!profilerData(profile) || count == 0)
+        return;
+    if (first < 0 || first >= count)
+        first = 0;
+    if (last < 0 || last >= count)
+        last = count - 1;
+    if (first > last)
+        std::swap(first, last);
+}
+
 bool ProfilerDataSelection::select(int currentStart, int currentEnd, int baselineStart,
                                    int baselineEnd, int currentCores, int baselineCores, bool force)
 {
     if (mSelectionChanging)
         return false;
+    clampRange(LumDiffProfile::Current, currentStart, currentEnd);
+    clampRange(LumDiffProfile::Baseline, baselineStart, baselineEnd);
     const int cores[2] = {effectiveCores(LumDiffProfile::Current, currentCores),
                           effectiveCores(LumDiffProfile::Baseline, baselineCores)};
     bool currentRangeChanged = true;

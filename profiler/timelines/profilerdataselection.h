@@ -261,6 +261,7 @@ private:
     const SelectionTimeGlyphs &wholeRangeGlyphs(LumDiffProfile profile) const;
     bool isLoaded(LumDiffProfile profile) const;
     int effectiveCores(LumDiffProfile profile, int cores) const;
+    void clampRange(LumDiffProfile profile, int &first, int &last) const;
     void emitSelectionChangedSignals();
     void emitStages(const Progress &progress, bool coresChanged);
     void cancelSourceLinesTask();

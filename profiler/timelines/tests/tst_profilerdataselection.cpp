@@ -155,6 +155,8 @@ private slots:
     void displayTimeLineEnds();
     void sourceLinesComeFromABackgroundTask();
     void rebuildsAreRefusedWhileSelecting();
+    void indicesBeyondTheEndsAreClamped_data();
+    void indicesBeyondTheEndsAreClamped();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
@@ -894,6 +896,37 @@ void tst_ProfilerDataSelection::rebuildsAreRefusedWhileSelecting()
     QCOMPARE(selection.currentRegionsPolicy(), policy);
     QCOMPARE(selection.currentStartSampleIndex(), 1);
     QCOMPARE(selection.currentEndSampleIndex(), 4);
+}
+
+void tst_ProfilerDataSelection::indicesBeyondTheEndsAreClamped_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("expectedFirst");
+    QTest::addColumn<int>("expectedLast");
+    QTest::newRow("both beyond") << -5 << 1000 << 0 << 7;
+    QTest::newRow("first beyond the end") << 20 << 3 << 0 << 3;
+    QTest::newRow("reversed") << 5 << 2 << 2 << 5;
+    QTest::newRow("inside") << 2 << 6 << 2 << 6;
+}
+
+void tst_ProfilerDataSelection::indicesBeyondTheEndsAreClamped()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.select(1, 1, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QSignalSpy counts(&selection, &ProfilerDataSelection::numSamplesChanged);
+    QVERIFY(selection.select(first, last, -3, 99, selection.currentCoresPerProcess(), -1, false));
+    QTEST(selection.currentStartSampleIndex(), "expectedFirst");
+    QTEST(selection.currentEndSampleIndex(), "expectedLast");
+    QFETCH(int, expectedFirst);
+    QFETCH(int, expectedLast);
+    QCOMPARE(counts.count(), 1);
+    QCOMPARE(counts.at(0).at(0).toInt(), expectedLast - expectedFirst + 1);
+    QCOMPARE(counts.at(0).at(2).toInt(), -1);
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)
