@@ -174,7 +174,13 @@ bool ProfilerDataSelection::setProfilerData(ProfilerData *current, ProfilerData 
 
 void ProfilerDataSelection::receiveProfilerDataDestroyed(QObject *)
 {
-    // Either side gone leaves no comparison: both are unloaded.
+    // Either side gone leaves no comparison: both are unloaded, once the
+    // selection being built (if any) has ended.
+    if (mSelectionChanging) {
+        QMetaObject::invokeMethod(
+            this, [this] { setProfilerData(nullptr, nullptr); }, Qt::QueuedConnection);
+        return;
+    }
     setProfilerData(nullptr, nullptr);
 }
 

@@ -1,11 +1,11 @@
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/tasks/backgroundtaskmanager.h"
 #include "profiler/categories/librarytabmodel.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/categories/projectfilesqueries.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/glyphs/regionsmodelitem.h"
-#include "common/projectfiles/projectfilesindex.h"
-#include "common/tasks/backgroundtaskmanager.h"
-#include "profiler/categories/projectfilesqueries.h"
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
@@ -157,6 +157,7 @@ private slots:
     void rebuildsAreRefusedWhileSelecting();
     void indicesBeyondTheEndsAreClamped_data();
     void indicesBeyondTheEndsAreClamped();
+    void profileDestroyedWhileSelecting();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
@@ -799,8 +800,9 @@ void tst_ProfilerDataSelection::speTableNameAnnouncedOnChange()
     ProfilerDataSelection selection;
     QSignalSpy names(&selection,
                      qOverload<const QString &>(&ProfilerDataSelection::speTableSelectionChanged));
-    QSignalSpy selections(&selection, qOverload<ProfilerDataSelection *>(
-                                          &ProfilerDataSelection::speTableSelectionChanged));
+    QSignalSpy selections(
+        &selection,
+        qOverload<ProfilerDataSelection *>(&ProfilerDataSelection::speTableSelectionChanged));
     selection.setSpeTableSelection(QStringLiteral("llc"));
     selection.setSpeTableSelection(QStringLiteral("llc"));
     QCOMPARE(names.count(), 1);
@@ -879,15 +881,14 @@ void tst_ProfilerDataSelection::rebuildsAreRefusedWhileSelecting()
     RegionsCategorisationPolicy *policy = selection.currentRegionsPolicy();
     bool loaded = true;
     QObject context;
-    connect(&selection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem, &context,
-            [&] {
-                loaded = selection.setProfilerData(other.get());
-                selection.setViewMode(LUMViewMode::Threads);
-                selection.setCoresPerProcess(cores + 3);
-                selection.forceRegenerate();
-                selection.forceRegenerateAllSelection();
-                selection.replaceRegionsPolicy();
-            });
+    connect(&selection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem, &context, [&] {
+        loaded = selection.setProfilerData(other.get());
+        selection.setViewMode(LUMViewMode::Threads);
+        selection.setCoresPerProcess(cores + 3);
+        selection.forceRegenerate();
+        selection.forceRegenerateAllSelection();
+        selection.replaceRegionsPolicy();
+    });
     QVERIFY(selection.select(1, 4, 0, 0, cores, -1, false));
     QVERIFY(!loaded);
     QCOMPARE(selection.currentProfilerData(), profile.get());
@@ -927,6 +928,25 @@ void tst_ProfilerDataSelection::indicesBeyondTheEndsAreClamped()
     QCOMPARE(counts.count(), 1);
     QCOMPARE(counts.at(0).at(0).toInt(), expectedLast - expectedFirst + 1);
     QCOMPARE(counts.at(0).at(2).toInt(), -1);
+}
+
+void tst_ProfilerDataSelection::profileDestroyedWhileSelecting()
+{
+    auto current = ProfileGenerator::profile(threadedRun());
+    auto baseline = ProfileGenerator::profile(threadedRun(4));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QSignalSpy cleared(&selection, &ProfilerDataSelection::profilerDataCleared);
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::psvDataChanged, &context, [&] {
+        context.disconnect();
+        baseline.reset();
+    });
+    QVERIFY(selection.select(1, 2, 0, 1, selection.currentCoresPerProcess(),
+                             selection.baselineCoresPerProcess(), false));
+    QTRY_COMPARE(cleared.count(), 1);
+    QVERIFY(selection.currentProfilerData() == nullptr);
+    QVERIFY(selection.isSelectingAll());
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)
