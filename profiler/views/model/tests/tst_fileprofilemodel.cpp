@@ -1,3 +1,5 @@
+#include "common/config/editorconfig.h"
+#include "platform/texteditor/schemes/colorscheme.h"
 #include "profiler/categories/multisamplegpumemorytransferpsvmodelrootitem.h"
 #include "profiler/categories/multisamplegpupsvmodelrootitem.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
@@ -6,7 +8,10 @@
 #include "testing/samplestext.h"
 
 #include <QAbstractItemModelTester>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -73,6 +78,8 @@ private slots:
     void noTimeKeepsBaseWithHighlightHue();
     void headers();
     void regionsModeAnnouncesChangesOnly();
+    void schemeColours_data();
+    void schemeColours();
 };
 
 void tst_FileProfileModel::unnamedFileGivesOneInvalidRow()
@@ -194,6 +201,59 @@ void tst_FileProfileModel::regionsModeAnnouncesChangesOnly()
     model->setRegionsFocusedTimeGlyphModeEnabled(true);
     model->setRegionsFocusedTimeGlyphModeEnabled(true);
     QCOMPARE(toggled.count(), 1);
+}
+
+void tst_FileProfileModel::schemeColours_data()
+{
+    QTest::addColumn<QString>("styles");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("highlight");
+    QTest::newRow("both") << "<style id=\"0\" background=\"#102030\"/>"
+                             "<style id=\"52\" background=\"#c00000\"/>"
+                          << "#102030"
+                          << "#c00000";
+    QTest::newRow("busiest only") << "<style id=\"52\" background=\"#00a000\"/>"
+                                  << "palette"
+                                  << "#00a000";
+    QTest::newRow("neither") << "<style id=\"3\" background=\"#abcdef\"/>"
+                             << "palette"
+                             << "palette";
+    QTest::newRow("no background") << "<style id=\"0\" foreground=\"#111111\"/>"
+                                   << "palette"
+                                   << "palette";
+}
+
+void tst_FileProfileModel::schemeColours()
+{
+    QFETCH(QString, styles);
+    QFETCH(QString, base);
+    QFETCH(QString, highlight);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scheme.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<?xml version=\"1.0\"?><style-scheme name=\"t\">%1</style-scheme>")
+                   .arg(styles)
+                   .toUtf8());
+    file.close();
+    EditorConfig config;
+    config.setAutodetectColourScheme(false);
+    config.setColourSchemeFile(path);
+    QVERIFY(config.getColorScheme()->contains(TextEditor::TextStyle(0))
+            || config.getColorScheme()->contains(TextEditor::TextStyle(52))
+            || config.getColorScheme()->contains(TextEditor::TextStyle(3)));
+
+    Trees trees({QStringLiteral("main@a.c:3")});
+    auto model = trees.model(QStringLiteral("a.c"));
+    model->updateHighlightColours(&config);
+    const QPalette palette = QGuiApplication::palette();
+    const QColor paletteBase = palette.brush(QPalette::Active, QPalette::Base).color();
+    const QColor paletteHighlight = palette.brush(QPalette::Active, QPalette::Highlight).color();
+    QCOMPARE(model->baseColour().rgb(),
+             (base == QLatin1String("palette") ? paletteBase : QColor(base)).rgb());
+    QCOMPARE(model->highlightColour().rgb(),
+             (highlight == QLatin1String("palette") ? paletteHighlight : QColor(highlight)).rgb());
+    QCOMPARE(model->baseColour().spec(), QColor::Hsv);
 }
 
 QTEST_MAIN(tst_FileProfileModel)
