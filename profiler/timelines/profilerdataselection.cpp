@@ -15,6 +15,8 @@
 #include "profiler/responses/mpicallmetrics.h"
 #include "profiler/timelines/profilerdataselectionmodels.h"
 #include "profiler/views/model/fileprofilemodel.h"
+#include "report/render/converttoreport.h"
+#include "report/render/yardstick.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -104,6 +106,7 @@ ProfilerDataSelection::~ProfilerDataSelection()
     if (KIVConfig *config = KIVConfig::getInstance())
         config->removeConfigListener(EditorConfig::EDITOR, this, SLOT(configChanged(QString)));
     mLumDiffData.reset();
+    mYardstick.reset();
     mBaselineModels.reset();
     mCurrentModels.reset();
     mSourceLinesProgress.reset();
@@ -115,7 +118,9 @@ ProfilerDataSelection::~ProfilerDataSelection()
 
 // ---- Loading ----
 
-bool ProfilerDataSelection::setProfilerData(ProfilerData *current, ProfilerData *baseline)
+bool ProfilerDataSelection::setProfilerData(ProfilerData *current, ProfilerData *baseline,
+                                            const gauge::ReportDefinition *definition,
+                                            const QString &templateName)
 {
     // The build lets events through; no turn of it may swap the profiles.
     if (mSelectionChanging)
@@ -141,6 +146,7 @@ bool ProfilerDataSelection::setProfilerData(ProfilerData *current, ProfilerData 
     emit regionsFocusedTimeGlyphModeChanged(false);
     replaceRegionsPolicy();
     findDuplicateMetricGroupNames();
+    mYardstick.reset();
 
     if (current) {
         emit ioSummaryChanged(&current->getIOSummary());
@@ -159,6 +165,7 @@ bool ProfilerDataSelection::setProfilerData(ProfilerData *current, ProfilerData 
             return false;
         try {
             resetRegionColours();
+            mYardstick.reset(createYardstick(definition, templateName));
             recreateSourceLinesCache();
             emit profilerDataSet();
         } catch (Exception *exception) {

@@ -35,6 +35,11 @@ class ProfilerDataSelectionModels;
 class ProjectFilesIndex;
 class PSVModelItem;
 class RegionsCategorisationPolicy;
+class yardstick;
+
+namespace gauge {
+class ReportDefinition;
+}
 
 // The id of the metric group listed first.
 inline const QString DEFAULT_METRIC_GROUP_ID = QStringLiteral("defaultGroup");
@@ -58,9 +63,12 @@ public:
     ~ProfilerDataSelection() override;
 
     // Makes the profiles (either may be null) the ones explored and selects
-    // the whole of both. False only when that selection of a loaded current
-    // profile failed.
-    bool setProfilerData(ProfilerData *current, ProfilerData *baseline = nullptr);
+    // the whole of both; with a definition, the current profile's summary
+    // report is computed over the whole run. False only when that selection
+    // of a loaded current profile failed.
+    bool setProfilerData(ProfilerData *current, ProfilerData *baseline = nullptr,
+                         const gauge::ReportDefinition *definition = nullptr,
+                         const QString &templateName = QString());
 
     // Builds the bundles of the ranges (inclusive sample indices) and
     // announces them. False, changing nothing, when a selection is being
@@ -158,6 +166,14 @@ public:
     void maybeEmitBackgroundTasksFinished();
     bool hasBackgroundProcessingFinished() const;
     QString getSpeTableSelectedName() const { return mSpeTableName; }
+    // The summary report of the current profile over the whole run, the
+    // main tree scaled to the profile's largest cores per process meanwhile
+    // and left as it was; the caller owns it. Null without a definition or
+    // a profile fit for the report.
+    class yardstick *createYardstick(const gauge::ReportDefinition *definition,
+                                     const QString &templateName);
+    // The report setProfilerData computed; null when none.
+    class yardstick *yardstick() const { return mYardstick.get(); }
 
     // The progress calls of a selection's stages, each made on the progress
     // of a side whose bundle has data.
@@ -290,6 +306,7 @@ private:
     bool mRegionsFocused = false;
     QString mSpeTableName;
     LUMViewMode::Enum mViewMode = LUMViewMode::MainThreadOnly;
+    std::unique_ptr<class yardstick> mYardstick;
     std::unique_ptr<LumDiffData> mLumDiffData;
     double mPerMillisecond = 1.0;
     double mGlyphScalingFactor = 1.0;

@@ -7,6 +7,8 @@
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselectionmodels.h"
+#include "report/render/converttoreport.h"
+#include "report/render/yardstick.h"
 
 // What the selection keeps for the current profile beside the per-range
 // models: the regions policy and the source lines read in the background.
@@ -113,4 +115,34 @@ void ProfilerDataSelection::setSpeTableSelection(const QString &name)
     mSpeTableName = name;
     emit speTableSelectionChanged(name);
     emit speTableSelectionChanged(this);
+}
+
+yardstick *ProfilerDataSelection::createYardstick(const gauge::ReportDefinition *definition,
+                                                  const QString &templateName)
+{
+    if (!definition || !mCurrentProfile || !mCurrentProfile->isYardstickCompatible())
+        return nullptr;
+    MultiSamplePSVModelRootItem *tree = mCurrentModels->psvModel();
+    if (!tree)
+        return nullptr;
+    // The report counts the run at the profile's largest cores per process.
+    const int largest = mCurrentProfile->maxNumCoresPerProcess();
+    const int present = tree->numCoresPerProcess();
+    if (largest != present)
+        tree->setCoresPerProcess(largest);
+    std::unique_ptr<class yardstick> report;
+    try {
+        report.reset(gauge::convertToReport(*mCurrentProfile, mBaselineProfile.data(), tree,
+                                            *definition, templateName, nullptr));
+    } catch (...) {
+        if (tree->numCoresPerProcess() != present)
+            tree->setCoresPerProcess(present);
+        throw;
+    }
+    if (tree->numCoresPerProcess() != present)
+        tree->setCoresPerProcess(present);
+    if (!report)
+        return nullptr;
+    report->prepareCachedInfo();
+    return report.release();
 }

@@ -10,6 +10,7 @@
 #include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "report/render/yardstick.h"
 #include "testing/profilegenerator.h"
 #include "testing/samplestext.h"
 #include "testing/signalorder.h"
@@ -158,6 +159,7 @@ private slots:
     void indicesBeyondTheEndsAreClamped_data();
     void indicesBeyondTheEndsAreClamped();
     void profileDestroyedWhileSelecting();
+    void summaryReportLeavesTheTreeAsFound();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
@@ -947,6 +949,33 @@ void tst_ProfilerDataSelection::profileDestroyedWhileSelecting()
     QTRY_COMPARE(cleared.count(), 1);
     QVERIFY(selection.currentProfilerData() == nullptr);
     QVERIFY(selection.isSelectingAll());
+}
+
+void tst_ProfilerDataSelection::summaryReportLeavesTheTreeAsFound()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    QVERIFY(selection.createYardstick(nullptr, QString()) == nullptr);
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.yardstick() == nullptr);
+    QVERIFY(selection.createYardstick(nullptr, QStringLiteral("default")) == nullptr);
+
+    // The selection only hands the definition on; what the report makes of
+    // it is the report's.
+    static char token;
+    const auto *definition = reinterpret_cast<const gauge::ReportDefinition *>(&token);
+    selection.setCoresPerProcess(profile->maxNumCoresPerProcess() + 5);
+    const int cores = selection.psvModel()->numCoresPerProcess();
+    QVERIFY(cores != profile->maxNumCoresPerProcess());
+    std::unique_ptr<yardstick> report(selection.createYardstick(definition, QString()));
+    QCOMPARE(selection.psvModel()->numCoresPerProcess(), cores);
+
+    // A profile of the first file version cannot feed a report.
+    auto old = ProfileGenerator::readBack(*profile, 1);
+    QVERIFY(old);
+    QVERIFY(!old->isYardstickCompatible());
+    selection.setProfilerData(old.get(), nullptr, definition, QString());
+    QVERIFY(selection.yardstick() == nullptr);
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)

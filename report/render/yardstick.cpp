@@ -1,0 +1,8 @@
+#include "report/render/yardstick.h"
+
+yardstick::~yardstick() = default;
+
+void yardstick::prepareCachedInfo()
+{
+    mCachedInfoPrepared = true;
+}
