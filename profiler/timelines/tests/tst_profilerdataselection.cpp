@@ -424,6 +424,9 @@ void tst_ProfilerDataSelection::destroyingTheBaselineUnloadsBoth()
     QCOMPARE(cleared.count(), 1);
     QVERIFY(selection.currentProfilerData() == nullptr);
     QVERIFY(selection.baselineProfilerData() == nullptr);
+    // Unloading leaves the views' choice to show a baseline as it was.
+    QVERIFY(selection.isBaselineDataViewEnabled());
+    QCOMPARE(view.count(), 1);
 }
 
 void tst_ProfilerDataSelection::unforcedRepeatDoesNothing()
