@@ -3,32 +3,21 @@
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselectionmodels.h"
 
-#include <cmath>
+#include <algorithm>
 
 // The display time line: both profiles at their own pace on one axis in
 // milliseconds, with the gaps of the alignment points between. Every call
 // here that names a sample asks the comparison data, which also serves a
 // single profile (its own time line).
 
-namespace {
-
-double msPerSample(const ProfilerData *profile)
-{
-    if (!profile || profile->numSamples() == 0)
-        return 0;
-    return double(profile->getSampledRuntimeMs()) / profile->numSamples();
-}
-
-} // namespace
-
 void ProfilerDataSelection::resetLumDiffData()
 {
-    auto data = std::make_unique<LumDiffData>();
-    data->setProfile(LumDiffProfile::Current, sideSampleCount(LumDiffProfile::Current),
-                     msPerSample(mCurrentProfile.data()));
-    data->setProfile(LumDiffProfile::Baseline, sideSampleCount(LumDiffProfile::Baseline),
-                     msPerSample(mBaselineProfile.data()));
-    mLumDiffData = std::move(data);
+    const ProfilerData *current = mCurrentProfile.data();
+    const ProfilerData *baseline = mBaselineProfile.data();
+    mLumDiffData = std::make_unique<LumDiffData>(
+        sideSampleCount(LumDiffProfile::Current), sideSampleCount(LumDiffProfile::Baseline),
+        current ? qint64(current->getSampledRuntimeMs()) : 0,
+        baseline ? qint64(baseline->getSampledRuntimeMs()) : 0);
 }
 
 int ProfilerDataSelection::msCurrentSampleDuration() const
@@ -48,24 +37,20 @@ int ProfilerDataSelection::numGlobalSamples() const
 
 qint64 ProfilerDataSelection::selectionStartTimeMs() const
 {
-    qint64 start
-        = mLumDiffData->displayTimeForIndex(mCurrentModels->startIndex(), LumDiffProfile::Current);
+    qint64 start = mLumDiffData->displayTimeForCurrentSample(mCurrentModels->startIndex());
     if (mBaselineProfile) {
         start = std::min(start,
-                         mLumDiffData->displayTimeForIndex(mBaselineModels->startIndex(),
-                                                           LumDiffProfile::Baseline));
+                         mLumDiffData->displayTimeForBaselineSample(mBaselineModels->startIndex()));
     }
     return start;
 }
 
 qint64 ProfilerDataSelection::selectionEndTimeMs() const
 {
-    qint64 end = mLumDiffData->displayTimeForIndex(mCurrentModels->endIndex() + 1,
-                                                   LumDiffProfile::Current);
+    qint64 end = mLumDiffData->displayTimeForCurrentSample(mCurrentModels->endIndex() + 1);
     if (mBaselineProfile) {
         end = std::max(end,
-                       mLumDiffData->displayTimeForIndex(mBaselineModels->endIndex() + 1,
-                                                         LumDiffProfile::Baseline));
+                       mLumDiffData->displayTimeForBaselineSample(mBaselineModels->endIndex() + 1));
     }
     return end - 1;
 }
@@ -83,21 +68,16 @@ void ProfilerDataSelection::recalculateLumDiffFactorsForCurrentProfile()
     if (mCurrentProfile && mBaselineProfile) {
         const int first = mCurrentModels->startIndex();
         const int last = mCurrentModels->endIndex();
-        const qint64 currentEnd
-            = mLumDiffData->displayTimeForIndex(last + 1, LumDiffProfile::Current);
+        const qint64 currentEnd = mLumDiffData->displayTimeForCurrentSample(last + 1);
         if (end >= currentEnd)
             mGlyphScalingFactor = 1.0 - double(end - currentEnd + 1) / span;
-        // The gaps inside the current side's selection: its display span
-        // less the span of its own samples.
-        const double perSample = msPerSample(mCurrentProfile.data());
-        const qint64 ownSpan
-            = std::llround(double(last + 1) * perSample) - std::llround(double(first) * perSample);
-        const qint64 displaySpan = currentEnd - start;
-        const qint64 gaps = std::max<qint64>(0, displaySpan - ownSpan);
+        const qint64 gaps
+            = mLumDiffData->gapSizeForProfile(LumDiffProfile::Current, first, last, start);
+        const qint64 covered = currentEnd - start;
         // A current side that covers no display time has no gaps to scale
         // by: the factor stays 1 rather than 0/0.
-        if (displaySpan > 0)
-            mGapScalingFactor = double(displaySpan - gaps) / double(displaySpan);
+        if (covered > 0)
+            mGapScalingFactor = double(covered - gaps) / double(covered);
     }
     emit alignmentPointsChangedForPSVs(mLumDiffData.get(), start, end, mGlyphScalingFactor,
                                        mGapScalingFactor, mPerMillisecond);
@@ -129,63 +109,50 @@ void ProfilerDataSelection::alignmentChanged()
 
 void ProfilerDataSelection::addAlignmentPoint(int sample, LumDiffProfile profile)
 {
-    if (sample < 0 || sample >= sideSampleCount(profile))
-        return;
-    // The other side's sample at the same display time pairs with it.
-    const LumDiffProfile other
-        = profile == LumDiffProfile::Baseline ? LumDiffProfile::Current : LumDiffProfile::Baseline;
-    const int otherSample = mLumDiffData->indexForDisplayTime(
-        mLumDiffData->displayTimeForIndex(sample, profile), other);
-    const int current = profile == LumDiffProfile::Baseline ? otherSample : sample;
-    const int baseline = profile == LumDiffProfile::Baseline ? sample : otherSample;
-    LumDiffData::AlignmentPoints points
-        = mLumDiffData->getAllAlignmentPointsSortedByCurrentSample();
-    points.append(LumDiffData::AlignmentPointPtr::create(current, baseline));
-    mLumDiffData->setAlignmentPoints(points);
+    mLumDiffData->addAlignmentPoint(sample, profile);
     alignmentChanged();
 }
 
 void ProfilerDataSelection::updateAlignmentPoint(int oldSample, int newSample,
                                                  LumDiffProfile profile)
 {
-    const LumDiffData::AlignmentPoints points
-        = mLumDiffData->getAllAlignmentPointsSortedByCurrentSample();
-    for (const LumDiffData::AlignmentPointPtr &point : points) {
-        if (point->getSample(profile) == oldSample) {
-            const LumDiffData::AlignmentPointPtr held = point;
-            held->setSample(profile, newSample);
-            alignmentChanged();
-            return;
-        }
-    }
+    const int index = mLumDiffData->alignmentPointSelectedIndex(oldSample, profile);
+    if (index < 0)
+        return;
+    // Held while it changes, whatever the lists do meanwhile.
+    const LumDiffData::AlignmentPointPtr point
+        = mLumDiffData->getAllAlignmentPointsSortedByUserSelection().at(index);
+    point->setSample(newSample, profile);
+    mLumDiffData->updateAlignmentPointSelectedIndex(index, 0);
+    alignmentChanged();
 }
 
-void ProfilerDataSelection::updateAlignmentPointFinished(int, LumDiffProfile)
+void ProfilerDataSelection::updateAlignmentPointFinished(int sample, LumDiffProfile profile)
 {
-    // The dragged point takes its place in the order again; a copy, as the
-    // comparison empties its own list before it takes the new one.
-    const LumDiffData::AlignmentPoints points
-        = mLumDiffData->getAllAlignmentPointsSortedByCurrentSample();
-    mLumDiffData->setAlignmentPoints(points);
+    mLumDiffData->alignmentPointMoved(sample, profile);
     alignmentChanged();
 }
 
 void ProfilerDataSelection::deleteAlignmentPoint(int sample, LumDiffProfile profile)
 {
-    LumDiffData::AlignmentPoints points
-        = mLumDiffData->getAllAlignmentPointsSortedByCurrentSample();
-    for (int i = 0; i < points.size(); ++i) {
-        if (points.at(i)->getSample(profile) == sample) {
-            points.removeAt(i);
-            break;
-        }
-    }
-    mLumDiffData->setAlignmentPoints(points);
+    mLumDiffData->removeAlignmentPoint(sample, profile);
     alignmentChanged();
 }
 
 void ProfilerDataSelection::deleteAllAlignmentPoints()
 {
-    mLumDiffData->setAlignmentPoints({});
+    mLumDiffData->removeAllAlignmentPoints();
+    alignmentChanged();
+}
+
+void ProfilerDataSelection::undoLastAlignmentPointAlteration()
+{
+    mLumDiffData->undoLastAlignmentPointAlteration();
+    alignmentChanged();
+}
+
+void ProfilerDataSelection::redoLastAlignmentPointAlteration()
+{
+    mLumDiffData->redoLastAlignmentPointAlteration();
     alignmentChanged();
 }
