@@ -14,6 +14,7 @@
 #include "profiler/profile/words/lumnomenclature.h"
 #include "profiler/responses/mpicallmetrics.h"
 #include "profiler/timelines/profilerdataselectionmodels.h"
+#include "profiler/timelines/profilerdataselectionspemodels.h"
 #include "profiler/views/model/fileprofilemodel.h"
 #include "report/render/converttoreport.h"
 #include "report/render/yardstick.h"
@@ -95,7 +96,9 @@ ProfilerDataSelection::ProfilerDataSelection(QObject *parent, ProjectFilesIndex 
         nullptr, 0, 0, 0, DataScope::MainThreadOnly, nullptr);
     mBaselineModels = std::make_unique<ProfilerDataSelectionModels>(
         nullptr, 0, 0, 0, dataScopeForCurrentViewMode(), nullptr);
-    mLumDiffData = std::make_unique<LumDiffData>();
+    // The time line of no profiles, as unloading leaves it.
+    resetLumDiffData();
+    mSpeModels = std::make_unique<ProfilerDataSelectionSpeModels>(nullptr);
     if (KIVConfig *config = KIVConfig::getInstance())
         config->addConfigListener(EditorConfig::EDITOR, this, SLOT(configChanged(QString)));
     configChanged(EditorConfig::EDITOR);
@@ -107,6 +110,7 @@ ProfilerDataSelection::~ProfilerDataSelection()
         config->removeConfigListener(EditorConfig::EDITOR, this, SLOT(configChanged(QString)));
     mLumDiffData.reset();
     mYardstick.reset();
+    mSpeModels.reset();
     mBaselineModels.reset();
     mCurrentModels.reset();
     mSourceLinesProgress.reset();
@@ -146,6 +150,9 @@ bool ProfilerDataSelection::setProfilerData(ProfilerData *current, ProfilerData 
     emit regionsFocusedTimeGlyphModeChanged(false);
     replaceRegionsPolicy();
     findDuplicateMetricGroupNames();
+    // The old SPE models go once the views have heard of the new ones.
+    std::unique_ptr<ProfilerDataSelectionSpeModels> oldSpeModels = std::move(mSpeModels);
+    mSpeModels = std::make_unique<ProfilerDataSelectionSpeModels>(current);
     mYardstick.reset();
 
     if (current) {
@@ -174,6 +181,7 @@ bool ProfilerDataSelection::setProfilerData(ProfilerData *current, ProfilerData 
     } else {
         emit ioSummaryChanged(nullptr);
         selectAll(-1, -1, true);
+        emitSpeModels();
         emit profilerDataCleared();
     }
     return true;
@@ -473,11 +481,11 @@ void ProfilerDataSelection::selectTimeRange(qint64 startMs, qint64 endMs)
 {
     try {
         const LumDiffData &diff = *mLumDiffData;
-        select(diff.indexForDisplayTime(startMs, LumDiffProfile::Current),
-               diff.indexForDisplayTime(endMs, LumDiffProfile::Current),
-               diff.indexForDisplayTime(startMs, LumDiffProfile::Baseline),
-               diff.indexForDisplayTime(endMs, LumDiffProfile::Baseline),
-               mCurrentModels->coresPerProcess(), mBaselineModels->coresPerProcess(), false);
+        select(diff.currentSampleIndexAtDisplayTime(startMs),
+               diff.currentSampleIndexAtDisplayTime(endMs),
+               diff.baselineSampleIndexAtDisplayTime(startMs),
+               diff.baselineSampleIndexAtDisplayTime(endMs), mCurrentModels->coresPerProcess(),
+               mBaselineModels->coresPerProcess(), false);
     } catch (Exception *exception) {
         emit reportException(exception);
     }
@@ -608,6 +616,7 @@ void ProfilerDataSelection::configChanged(const QString &key)
         const EditorConfig *editor = config ? config->getEditorConfig() : nullptr;
         mCurrentModels->editorConfigChanged(editor);
         mBaselineModels->editorConfigChanged(editor);
+        mSpeModels->editorConfigChanged(editor);
     }
     emitSelectionChangedSignals();
 }

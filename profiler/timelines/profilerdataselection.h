@@ -32,6 +32,9 @@ class MultiSamplePSVModelRootItem;
 class OptimisationRemarksModel;
 class ProfilerData;
 class ProfilerDataSelectionModels;
+class ProfilerDataSelectionSpeModels;
+class SPEFileProfileModel;
+class SPEModelRootItem;
 class ProjectFilesIndex;
 class PSVModelItem;
 class RegionsCategorisationPolicy;
@@ -166,6 +169,12 @@ public:
     void maybeEmitBackgroundTasksFinished();
     bool hasBackgroundProcessingFinished() const;
     QString getSpeTableSelectedName() const { return mSpeTableName; }
+    // The SPE models of the current profile, with the source lines read so
+    // far; null without a profile or for an empty name.
+    SPEModelRootItem *speModel(const QString &tableName);
+    SPEModelRootItem *speFlatModel(const QString &tableName);
+    // The per-line model of the selected SPE table for a file.
+    SPEFileProfileModel *speFileProfileModel(const QString &path);
     // The summary report of the current profile over the whole run, the
     // main tree scaled to the profile's largest cores per process meanwhile
     // and left as it was; the caller owns it. Null without a definition or
@@ -211,6 +220,8 @@ public slots:
     void updateAlignmentPointFinished(int sample, LumDiffProfile profile);
     void deleteAlignmentPoint(int sample, LumDiffProfile profile);
     void deleteAllAlignmentPoints();
+    void undoLastAlignmentPointAlteration();
+    void redoLastAlignmentPointAlteration();
 
 signals:
     void psvDataChanged(PSVModelItem *current, PSVModelItem *baseline);
@@ -221,6 +232,8 @@ signals:
     void libraryProfileDataScopeChanged(DataScope::Enum scope);
     void gpuPsvDataChanged(PSVModelItem *current, PSVModelItem *baseline);
     void gpuMemPsvDataChanged(PSVModelItem *current, PSVModelItem *baseline);
+    void speModelDataChanged(SPEModelRootItem *root);
+    void speFlatModelDataChanged(SPEModelRootItem *root);
     void selectionChanged(ProfilerData *current, bool allCurrentSamplesSelected,
                           ProfilerData *baseline, bool allBaselineSamplesSelected);
     void selectionChanged(ProfilerDataSelection *selection, bool allCurrentSamplesSelected,
@@ -281,6 +294,7 @@ private:
     void emitSelectionChangedSignals();
     void emitStages(const Progress &progress, bool coresChanged);
     void cancelSourceLinesTask();
+    void emitSpeModels();
     void findDuplicateMetricGroupNames();
     void resetLumDiffData();
     void alignmentChanged();
@@ -296,6 +310,9 @@ private:
     SelectionTimeGlyphs mBaselineWholeRangeGlyphs;
     Bundle mCurrentModels;
     Bundle mBaselineModels;
+    // Made empty with the selection, so that SPE requests before the first
+    // profile answer null.
+    std::unique_ptr<ProfilerDataSelectionSpeModels> mSpeModels;
     std::unique_ptr<BackgroundTaskProgress> mSourceLinesProgress;
     QPointer<LUMNomenclature> mNomenclature;
     bool mSelectionChanging = false;

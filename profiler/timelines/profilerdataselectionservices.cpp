@@ -7,6 +7,7 @@
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselectionmodels.h"
+#include "profiler/timelines/profilerdataselectionspemodels.h"
 #include "report/render/converttoreport.h"
 #include "report/render/yardstick.h"
 
@@ -86,6 +87,8 @@ void ProfilerDataSelection::setSourceLinesCache(const SourceLinesCache &cache,
     emit gpuPsvDataChanged(current.gpuPsvModel(), baseline ? baseline->gpuPsvModel() : nullptr);
     emit gpuMemPsvDataChanged(current.gpuMemPsvModel(),
                               baseline ? baseline->gpuMemPsvModel() : nullptr);
+    mSpeModels->addSourceLines(mSourceLinesCache);
+    emitSpeModels();
     emitSelectionChangedSignals();
 }
 
@@ -110,11 +113,33 @@ bool ProfilerDataSelection::hasBackgroundProcessingFinished() const
 
 void ProfilerDataSelection::setSpeTableSelection(const QString &name)
 {
-    if (name == mSpeTableName)
-        return;
-    mSpeTableName = name;
-    emit speTableSelectionChanged(name);
-    emit speTableSelectionChanged(this);
+    if (name != mSpeTableName) {
+        mSpeTableName = name;
+        emit speTableSelectionChanged(name);
+        emit speTableSelectionChanged(this);
+    }
+    emitSpeModels();
+}
+
+void ProfilerDataSelection::emitSpeModels()
+{
+    emit speModelDataChanged(speModel(mSpeTableName));
+    emit speFlatModelDataChanged(speFlatModel(mSpeTableName));
+}
+
+SPEModelRootItem *ProfilerDataSelection::speModel(const QString &tableName)
+{
+    return mSpeModels->speModel(tableName, mSourceLinesCache);
+}
+
+SPEModelRootItem *ProfilerDataSelection::speFlatModel(const QString &tableName)
+{
+    return mSpeModels->speFlatModel(tableName, mSourceLinesCache);
+}
+
+SPEFileProfileModel *ProfilerDataSelection::speFileProfileModel(const QString &path)
+{
+    return mSpeModels->speFileProfileModel(path, mSpeTableName);
 }
 
 yardstick *ProfilerDataSelection::createYardstick(const gauge::ReportDefinition *definition,

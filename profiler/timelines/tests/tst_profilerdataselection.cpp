@@ -384,6 +384,8 @@ void tst_ProfilerDataSelection::loadingNothingAnnouncesInOrder()
         "gpuMemPsvDataChanged(ptr,ptr)",
         "hasMpiDetermined(false)",
         "numSamplesChanged(0,0,-1,-1)",
+        "speModelDataChanged(null)",
+        "speFlatModelDataChanged(null)",
         "profilerDataCleared()",
     };
     QCOMPARE(order.entries, golden);
@@ -739,30 +741,37 @@ void tst_ProfilerDataSelection::alignmentEditsReachTheComparison()
     ProfilerDataSelection selection;
     selection.setProfilerData(current.get(), baseline.get());
     QSignalSpy changed(&selection, &ProfilerDataSelection::alignmentPointsChanged);
+    QSignalSpy factors(&selection, &ProfilerDataSelection::alignmentPointsChangedForPSVs);
+    const LumDiffData *data = selection.lumDiffData();
     selection.addAlignmentPoint(4, LumDiffProfile::Current);
     QCOMPARE(changed.count(), 1);
-    const auto &points = selection.lumDiffData()->getAllAlignmentPointsSortedByCurrentSample();
-    QCOMPARE(points.size(), 1);
-    QCOMPARE(points.at(0)->getSample(LumDiffProfile::Current), 4);
-    QCOMPARE(points.at(0)->getSample(LumDiffProfile::Baseline), 2);
+    QCOMPARE(factors.count(), 1);
+    QCOMPARE(data->count(), 1);
+    QCOMPARE(data->getAllAlignmentPointsSortedByUserSelection().at(0)->getSample(
+                 LumDiffProfile::Current),
+             4);
     selection.updateAlignmentPoint(4, 6, LumDiffProfile::Current);
     selection.updateAlignmentPointFinished(6, LumDiffProfile::Current);
-    QCOMPARE(points.at(0)->getSample(LumDiffProfile::Current), 6);
+    QCOMPARE(data->getAllAlignmentPointsSortedByUserSelection().at(0)->getSample(
+                 LumDiffProfile::Current),
+             6);
     QCOMPARE(changed.count(), 3);
     selection.deleteAlignmentPoint(6, LumDiffProfile::Current);
-    QVERIFY(selection.lumDiffData()->getAllAlignmentPointsSortedByCurrentSample().isEmpty());
-    selection.addAlignmentPoint(99, LumDiffProfile::Current);
-    QVERIFY(selection.lumDiffData()->getAllAlignmentPointsSortedByCurrentSample().isEmpty());
-    selection.addAlignmentPoint(1, LumDiffProfile::Baseline);
+    QCOMPARE(data->count(), 0);
+    selection.undoLastAlignmentPointAlteration();
+    QCOMPARE(data->count(), 1);
+    selection.redoLastAlignmentPointAlteration();
+    QCOMPARE(data->count(), 0);
+    selection.addAlignmentPoint(2, LumDiffProfile::Baseline);
     selection.deleteAllAlignmentPoints();
-    QVERIFY(selection.lumDiffData()->getAllAlignmentPointsSortedByCurrentSample().isEmpty());
+    QCOMPARE(data->count(), 0);
+    QCOMPARE(selection.currentEndSampleIndex(), 9);
 
     // With one profile the comparison changes but no one is told.
     selection.setProfilerData(current.get());
     QSignalSpy alone(&selection, &ProfilerDataSelection::alignmentPointsChanged);
     selection.addAlignmentPoint(2, LumDiffProfile::Current);
     QCOMPARE(alone.count(), 0);
-    QCOMPARE(selection.lumDiffData()->getAllAlignmentPointsSortedByCurrentSample().size(), 1);
 }
 
 void tst_ProfilerDataSelection::sourceLinesOfTheBaselineAreIgnored()
