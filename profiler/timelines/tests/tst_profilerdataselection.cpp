@@ -10,6 +10,7 @@
 #include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "report/model/reportdefinition.h"
 #include "report/render/yardstick.h"
 #include "testing/profilegenerator.h"
 #include "testing/samplestext.h"
@@ -974,8 +975,8 @@ void tst_ProfilerDataSelection::summaryReportLeavesTheTreeAsFound()
 
     // The selection only hands the definition on; what the report makes of
     // it is the report's.
-    static char token;
-    const auto *definition = reinterpret_cast<const gauge::ReportDefinition *>(&token);
+    const gauge::ReportDefinition empty;
+    const gauge::ReportDefinition *definition = &empty;
     selection.setCoresPerProcess(profile->maxNumCoresPerProcess() + 5);
     const int cores = selection.psvModel()->numCoresPerProcess();
     QVERIFY(cores != profile->maxNumCoresPerProcess());
