@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <memory>
@@ -52,6 +53,8 @@ struct Options
     // The line metrics' value at a line of sample s; the line itself when
     // not set.
     std::function<qint64(int sample, int line)> lineMetricValue;
+    // Adds to the catalogue (groups, integral metrics, more definitions).
+    std::function<void(MetricDefinitions &)> catalogue;
 };
 
 inline MetricDefinitions definitions(const Options &options)
@@ -66,6 +69,8 @@ inline MetricDefinitions definitions(const Options &options)
         metric.setEnabled(true);
         result.addDefinition(metric);
     }
+    if (options.catalogue)
+        options.catalogue(result);
     return result;
 }
 
@@ -163,6 +168,28 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
     }
     for (int s = 0; s < options.samples; ++s)
         result->addSample(sample(s, options).release());
+    return result;
+}
+
+// The profile as our writer saves it and our reader reads it back, with
+// the document's file version set to `fileVersion` when it is not 0; null
+// when the reader refuses it (the error text in `error`).
+inline std::unique_ptr<ProfilerData> readBack(const ProfilerData &profile, int fileVersion = 0,
+                                              QString *error = nullptr)
+{
+    QByteArray document = profile.toXml(ProfilerData::WriteSavedProfile);
+    if (fileVersion != 0) {
+        const QByteArray attribute = "lum_file_version=\"";
+        const int at = document.indexOf(attribute);
+        const int end = document.indexOf('"', at + attribute.size());
+        if (at >= 0 && end > at)
+            document.replace(at + attribute.size(), end - at - attribute.size(),
+                             QByteArray::number(fileVersion));
+    }
+    auto result = std::make_unique<ProfilerData>();
+    QXmlStreamReader reader(document);
+    if (!result->readXml(reader, error, nullptr))
+        return nullptr;
     return result;
 }
 

@@ -1,82 +1,335 @@
 #pragma once
 
+#include "profiler/analysis/lumdiffdata.h"
+#include "profiler/categories/datascope.h"
 #include "profiler/glyphs/regionsmodelitem.h"
 #include "profiler/glyphs/sourcelinescache.h"
+#include "profiler/metrics/metric.h"
+#include "profiler/metrics/metricgroup.h"
+#include "profiler/session/lumviewmode.h"
+#include "profiler/timelines/selectiontimeglyphs.h"
 
+#include <QDateTime>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
+#include <QSharedPointer>
 
 #include <memory>
 
-class LumDiffData;
+class BackgroundTaskProgress;
+class EditorConfig;
+class Exception;
+class FileProfileModel;
+class IOSummary;
+class LibraryTabModel;
+class LUMNomenclature;
+class MetricModel;
+class MultiSamplePSVModelProgress;
+class MultiSamplePSVModelRootItem;
+class OptimisationRemarksModel;
 class ProfilerData;
+class ProfilerDataSelectionModels;
+class ProfilerDataSelectionSpeModels;
+class SPEFileProfileModel;
+class SPEModelRootItem;
+class ProjectFilesIndex;
+class PSVModelItem;
 class RegionsCategorisationPolicy;
+class yardstick;
 
-// The selection that every profiler view follows: the profile being
-// explored and what is derived from it. It owns the profile's regions
-// policy, whose table the regions view shows, and the copy of the
-// profile's source lines that the views read.
+namespace gauge {
+class ReportDefinition;
+}
+
+// The id of the metric group listed first.
+inline const QString DEFAULT_METRIC_GROUP_ID = QStringLiteral("defaultGroup");
+
+// The selection that every profiler view follows: the current profile and,
+// in a comparison, the baseline; the selected range of samples, the view
+// mode and the cores per process of each side; and the models derived from
+// them, one bundle per side. A new selection reaches the views through the
+// signals of ten announced stages, emitted in order before select returns;
+// the replaced models go in the last stage, after every view has the new
+// ones. It also owns the regions policy of the current profile, the copy of
+// its source lines that the views read and the comparison's alignment.
 class ProfilerDataSelection : public SourceLinesCacheReceiver
 {
     Q_OBJECT
 
 public:
-    explicit ProfilerDataSelection(QObject *parent = nullptr);
+    explicit ProfilerDataSelection(QObject *parent = nullptr, ProjectFilesIndex *index = nullptr,
+                                   LUMNomenclature *nomenclature = nullptr);
     // Views let go of the regions table before it goes with the policy.
     ~ProfilerDataSelection() override;
 
-    // Makes the profile (may be null) the current one: the source lines of
-    // the previous one go, the profile gets a regions policy of its own
-    // with freshly assigned colours, and views hear of it.
-    void setProfilerData(ProfilerData *current);
-    // Null when none is set or it was destroyed.
+    // Makes the profiles (either may be null) the ones explored and selects
+    // the whole of both; with a definition, the current profile's summary
+    // report is computed over the whole run. False only when that selection
+    // of a loaded current profile failed.
+    bool setProfilerData(ProfilerData *current, ProfilerData *baseline = nullptr,
+                         const gauge::ReportDefinition *definition = nullptr,
+                         const QString &templateName = QString());
+
+    // Builds the bundles of the ranges (inclusive sample indices) and
+    // announces them. False, changing nothing, when a selection is being
+    // made already or a build was cancelled.
+    bool select(int currentStart, int currentEnd, int baselineStart, int baselineEnd,
+                int currentCores, int baselineCores, bool force);
+
+    // ---- Queries ----
     ProfilerData *currentProfilerData() const;
+    ProfilerData *baselineProfilerData() const;
+    ProfilerData *profilerData(LumDiffProfile profile) const;
+    bool hasBaselineData() const { return !mBaselineProfile.isNull(); }
+    int currentStartSampleIndex() const;
+    int currentEndSampleIndex() const;
+    int baselineStartSampleIndex() const;
+    int baselineEndSampleIndex() const;
+    int currentCoresPerProcess() const;
+    int baselineCoresPerProcess() const;
+    bool isSelectingAll() const;
+    bool isSelectingAll(LumDiffProfile profile) const;
+    bool isSelectionChanging() const { return mSelectionChanging; }
+    LUMViewMode::Enum viewMode() const { return mViewMode; }
+    DataScope::Enum dataScopeForCurrentViewMode() const;
+    bool isBaselineDataViewEnabled() const { return mBaselineDataViewEnabled; }
 
-    // The average duration of one sample of the current profile; 0 without
-    // one. Glyph owners copy it into their painters.
+    MultiSamplePSVModelRootItem *psvModel() const;
+    PSVModelItem *ompRegionPsvModel();
+    PSVModelItem *functionsModel();
+    PSVModelItem *gpuPsvModel();
+    PSVModelItem *gpuMemPsvModel();
+    LibraryTabModel *libraryTabModel();
+    MetricModel *metricModel(LumDiffProfile profile, const QString &id) const;
+    // Null while the nomenclature is gone.
+    FileProfileModel *fileProfileModel(const QString &path);
+    QSharedPointer<OptimisationRemarksModel> optimisationRemarksModel(const QString &path) const;
+
+    SelectionTimeGlyphs selectingAllTimeGlyphs(LumDiffProfile profile) const;
+    CpuTimeGlyphData coreUsageTimeGlyph(LumDiffProfile profile) const;
+    CpuTimeGlyphData mainThreadTimeGlyph(LumDiffProfile profile) const;
+    CpuTimeGlyphData getTimeGlyphData(LUMViewMode::Enum mode, LumDiffProfile profile) const;
+    RegionsTimeGlyphData getRegionsTimeGlyphData(LUMViewMode::Enum mode,
+                                                 LumDiffProfile profile) const;
+    GpuTimeGlyphData gpuActivityTimeGlyph(LumDiffProfile profile) const;
+    GpuMemoryTransferTimeGlyphData gpuMemoryTransferTimeGlyph(LumDiffProfile profile) const;
+
+    // Invalid for a side that is not loaded and for a value of neither side.
+    QDateTime samplerStartTime(LumDiffProfile profile) const;
+    QDateTime jobStartTime(LumDiffProfile profile) const;
+    bool isGpuProfilingEnabled(LumDiffProfile profile) const;
+    bool hasGpuKernelInAnySample(LumDiffProfile profile) const;
+    bool hasThreadAffinityData() const;
+    bool hasMpiCommMatrixData() const;
+    // Calls other than the two aggregates.
+    bool hasMpiCallMetrics() const;
+    // As the last whole-range selection found them.
+    bool hasMpiInAnySample() const { return mMpiSeen; }
+    bool hasOmpInAnySample() const { return mOmpSeen; }
+    bool hasOmpRegionsInAnySample() const { return mOmpRegionsSeen; }
+
+    // ---- Metric catalogue of both profiles ----
+    // The definitions of both; the current profile's win.
+    QMap<QString, Metric> metricsDefs() const;
+    // The groups of both; two groups of one name under different ids are
+    // told apart by " (Current)" and " (Baseline)".
+    QMap<QString, MetricGroup> metricGroups() const;
+    // The default group (else the smallest id) first, then by name.
+    QList<MetricGroup> metricGroupsInDisplayOrder() const;
+
+    // ---- The display time line ----
     int msCurrentSampleDuration() const;
+    int msBaselineSampleDuration() const;
+    int numGlobalSamples() const;
+    // The selected span on the display time line, inclusive at both ends.
+    qint64 selectionStartTimeMs() const;
+    qint64 selectionEndTimeMs() const;
+    void recalculateLumDiffFactorsForCurrentProfile();
+    double lumDiffPerMillisecond() const { return mPerMillisecond; }
+    double lumDiffCurrentGlyphScalingFactor() const { return mGlyphScalingFactor; }
+    double lumDiffCurrentGapScalingFactor() const { return mGapScalingFactor; }
+    LumDiffData *lumDiffData() const { return mLumDiffData.get(); }
+    qint64 msGlobalStart() const { return 0; }
+    qint64 msGlobalEnd() const { return mLumDiffData->getMaxDisplayTimeMs(); }
+    // Recomputes the factors after the alignment changed outside.
+    void refreshLumDiffData();
 
+    // ---- Regions and source lines ----
     // Null before the first setProfilerData.
     RegionsCategorisationPolicy *currentRegionsPolicy() const { return mRegionsPolicy.get(); }
     // A new policy over the current profile's footprints (none without a
     // profile); views first hear that the old table goes, then get the new
     // one.
     void replaceRegionsPolicy();
-
     const SourceLinesCache &sourceLinesCache() const { return mSourceLinesCache; }
-
-    // Whether the time glyphs show only the regions' time.
     bool isRegionsFocusedTimeGlyphModeEnabled() const { return mRegionsFocused; }
+    void maybeEmitBackgroundTasksFinished();
+    bool hasBackgroundProcessingFinished() const;
+    QString getSpeTableSelectedName() const { return mSpeTableName; }
+    // The SPE models of the current profile, with the source lines read so
+    // far; null without a profile or for an empty name.
+    SPEModelRootItem *speModel(const QString &tableName);
+    SPEModelRootItem *speFlatModel(const QString &tableName);
+    // The per-line model of the selected SPE table for a file.
+    SPEFileProfileModel *speFileProfileModel(const QString &path);
+    // The summary report of the current profile over the whole run, the
+    // main tree scaled to the profile's largest cores per process meanwhile
+    // and left as it was; the caller owns it. Null without a definition or
+    // a profile fit for the report.
+    class yardstick *createYardstick(const gauge::ReportDefinition *definition,
+                                     const QString &templateName);
+    // The report setProfilerData computed; null when none.
+    class yardstick *yardstick() const { return mYardstick.get(); }
+
+    // The progress calls of a selection's stages, each made on the progress
+    // of a side whose bundle has data.
+    void setSelectionProgressGuiStateStart(int stages, MultiSamplePSVModelProgress *current,
+                                           MultiSamplePSVModelProgress *baseline) const;
+    void setSelectionProgressGuiStateStageComplete(int stage, const QString &name,
+                                                   MultiSamplePSVModelProgress *current,
+                                                   MultiSamplePSVModelProgress *baseline) const;
+    void setSelectionProgressGuiStateComplete(MultiSamplePSVModelProgress *current,
+                                              MultiSamplePSVModelProgress *baseline) const;
 
 public slots:
-    // Keeps a copy of the cache when it was read for the current profile
-    // (or for no profile while there is none); ignores any other.
+    void selectTimeRange(qint64 startMs, qint64 endMs);
+    bool selectAll(int currentCores = -1, int baselineCores = -1, bool force = false);
+    void forceRegenerate();
+    void forceRegenerateAllSelection();
+    void setAbsoluteCursorTimeMs(qint64 timeMs);
+    void recreateSourceLinesCache();
+    // Keeps the cache when it was read for the current profile (or for no
+    // profile while there is none); ignores any other.
     void setSourceLinesCache(const SourceLinesCache &cache, const ProfilerData *source) override;
-    // The policy colours its regions afresh, the most time first.
-    void resetRegionColours();
+    void setCoresPerProcess(int coresPerProcess);
+    void setViewMode(LUMViewMode::Enum mode);
     // Announces a change only, so a toggle that follows the announcement
     // does not come back.
     void setRegionsFocusedTimeGlyphModeEnabled(bool enabled);
+    void setRegionsFocusedTimeGlyphModeEnabledWithForcedSignal(bool enabled, bool force);
+    void setBaselineDataViewEnabled(bool enabled, bool force = false);
+    // The policy colours its regions afresh, the most time first.
+    void resetRegionColours();
+    // The SPE table the SPE views show.
+    void setSpeTableSelection(const QString &name);
+    void addAlignmentPoint(int sample, LumDiffProfile profile);
+    void updateAlignmentPoint(int oldSample, int newSample, LumDiffProfile profile);
+    void updateAlignmentPointFinished(int sample, LumDiffProfile profile);
+    void deleteAlignmentPoint(int sample, LumDiffProfile profile);
+    void deleteAllAlignmentPoints();
+    void undoLastAlignmentPointAlteration();
+    void redoLastAlignmentPointAlteration();
 
 signals:
-    // A new profile was made current.
+    void psvDataChanged(PSVModelItem *current, PSVModelItem *baseline);
+    void ompRegionPsvDataChanged(PSVModelItem *current, PSVModelItem *baseline);
+    void functionProfileModelChanged(PSVModelItem *current, PSVModelItem *baseline);
+    void functionProfileDataScopeChanged(DataScope::Enum scope);
+    void libraryProfileModelChanged(LibraryTabModel *currentModel, LibraryTabModel *baselineModel);
+    void libraryProfileDataScopeChanged(DataScope::Enum scope);
+    void gpuPsvDataChanged(PSVModelItem *current, PSVModelItem *baseline);
+    void gpuMemPsvDataChanged(PSVModelItem *current, PSVModelItem *baseline);
+    void speModelDataChanged(SPEModelRootItem *root);
+    void speFlatModelDataChanged(SPEModelRootItem *root);
+    void selectionChanged(ProfilerData *current, bool allCurrentSamplesSelected,
+                          ProfilerData *baseline, bool allBaselineSamplesSelected);
+    void selectionChanged(ProfilerDataSelection *selection, bool allCurrentSamplesSelected,
+                          bool allBaselineSamplesSelected);
+    void selectionChanged(int startIndexCurrent, int endIndexCurrent, int startIndexBaseline,
+                          int endIndexBaseline);
+    void profilerDataCleared();
+    // A new current profile was set.
     void profilerDataSet();
-    // Milliseconds from the start of the current profile; -1 for none.
+    void absoluteCursorTimeChangedMs(qint64 timeMs);
+    // Milliseconds from the start of the selection; -1 for none.
     void currentRelativeCursorTimeChangedMs(qint64 relativeTimeMs);
+    void numSamplesChanged(int numSelectedCurrent, int numProcsCurrent, int numSelectedBaseline,
+                           int numProcsBaseline);
+    void sourceLinesCacheCreationInProgress(bool inProgress);
+    void backgroundTasksFinished();
+    void coresPerProcessChanged(int numCurrentCores, int numBaselineCores);
+    // Before a build, with the progress of each side (null for a side that
+    // is not built).
+    void regeneratingMultiSamplePSVModelItem(MultiSamplePSVModelProgress *currentProgress,
+                                             MultiSamplePSVModelProgress *baselineProgress);
+    // Whether the current profile holds MPI activity, after each selection
+    // of the whole run.
+    void hasMpiDetermined(bool hasMpi);
+    void hasCpuPowerDetermined(bool currentHasCpuPower, bool baselineHasCpuPower);
+    void ioSummaryChanged(const IOSummary *ioSummary);
     // A new or refilled regions table; null while there is none.
     void regionsDataChanged(RegionsModelRootItem *regions);
-    void glyphColoursChanged();
     void regionsFocusedTimeGlyphModeChanged(bool enabled);
+    void baselineDataViewChanged(bool enabled);
+    void glyphColoursChanged();
+    void speTableSelectionChanged(const QString &speTableName);
+    void speTableSelectionChanged(ProfilerDataSelection *selection);
+    // Not kept and not deleted here: the receiver reports it.
+    void reportException(Exception *exception);
+    void alignmentPointsChanged(const LumDiffData *lumDiffData);
     // The comparison's alignment for the stack views: the data, the
-    // visible display time range and the glyph, gap and per-millisecond
+    // selected display time range and the glyph, gap and per-millisecond
     // scaling factors.
     void alignmentPointsChangedForPSVs(const LumDiffData *lumDiffData, qint64 startTimeMs,
                                        qint64 endTimeMs, double glyphScalingFactor,
                                        double gapScalingFactor, double perMillisecond);
 
+private slots:
+    void receiveProfilerDataDestroyed(QObject *profile);
+    void receiveSourceLinesCacheCreationFinished();
+    void configChanged(const QString &key);
+
 private:
+    using Bundle = std::unique_ptr<ProfilerDataSelectionModels>;
+    struct Progress;
+
+    ProfilerDataSelectionModels &bundle(LumDiffProfile profile) const;
+    const SelectionTimeGlyphs &wholeRangeGlyphs(LumDiffProfile profile) const;
+    bool isLoaded(LumDiffProfile profile) const;
+    int effectiveCores(LumDiffProfile profile, int cores) const;
+    void clampRange(LumDiffProfile profile, int &first, int &last) const;
+    void emitSelectionChangedSignals();
+    void emitStages(const Progress &progress, bool coresChanged);
+    void cancelSourceLinesTask();
+    void emitSpeModels();
+    void findDuplicateMetricGroupNames();
+    void resetLumDiffData();
+    void alignmentChanged();
+    int sideSampleCount(LumDiffProfile profile) const;
+
+    QPointer<ProjectFilesIndex> mProjectFilesIndex;
     QPointer<ProfilerData> mCurrentProfile;
+    QPointer<ProfilerData> mBaselineProfile;
     std::unique_ptr<RegionsCategorisationPolicy> mRegionsPolicy;
     SourceLinesCache mSourceLinesCache;
+    qint64 mAbsoluteCursorTimeMs = -1;
+    SelectionTimeGlyphs mCurrentWholeRangeGlyphs;
+    SelectionTimeGlyphs mBaselineWholeRangeGlyphs;
+    Bundle mCurrentModels;
+    Bundle mBaselineModels;
+    // Made empty with the selection, so that SPE requests before the first
+    // profile answer null.
+    std::unique_ptr<ProfilerDataSelectionSpeModels> mSpeModels;
+    std::unique_ptr<BackgroundTaskProgress> mSourceLinesProgress;
+    QPointer<LUMNomenclature> mNomenclature;
+    bool mSelectionChanging = false;
+    bool mMpiSeen = false;
+    bool mOmpSeen = false;
+    bool mOmpRegionsSeen = false;
+    bool mSourceLinesSuppressed = false;
     bool mRegionsFocused = false;
+    QString mSpeTableName;
+    LUMViewMode::Enum mViewMode = LUMViewMode::MainThreadOnly;
+    std::unique_ptr<class yardstick> mYardstick;
+    std::unique_ptr<LumDiffData> mLumDiffData;
+    double mPerMillisecond = 1.0;
+    double mGlyphScalingFactor = 1.0;
+    double mGapScalingFactor = 1.0;
+    bool mBaselineDataViewEnabled = false;
+    // A display name shared by a baseline and a current group of different
+    // ids: (baseline id, current id).
+    QMap<QString, QPair<QString, QString>> mDuplicateGroupNames;
 };

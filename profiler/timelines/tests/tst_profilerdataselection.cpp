@@ -1,11 +1,24 @@
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "profiler/categories/librarytabmodel.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/categories/projectfilesqueries.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/glyphs/regionsmodelitem.h"
+#include "profiler/metrics/metricdefinitions.h"
+#include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "report/model/reportdefinition.h"
+#include "report/render/yardstick.h"
 #include "testing/profilegenerator.h"
 #include "testing/samplestext.h"
+#include "testing/signalorder.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -40,7 +53,61 @@ RegionsModelRootItem *lastRegions(const QSignalSpy &spy)
     return spy.isEmpty() ? nullptr : spy.last().at(0).value<RegionsModelRootItem *>();
 }
 
+// Two ranks of two threads each in OpenMP-free code with MPI.
+ProfileGenerator::Options threadedRun(int samples = 8, qint64 runtimeMs = 800)
+{
+    ProfileGenerator::Options options;
+    options.samples = samples;
+    options.runtimeMs = runtimeMs;
+    options.ranks = 2;
+    options.threadsPerRank = 2;
+    options.stacks = QStringList {QStringLiteral("main@a.c:3;solve@a.c:20;MPI_Recv"),
+                                  QStringLiteral("main@a.c:3;work@a.c:30")};
+    return options;
+}
+
+ProfileGenerator::Options singleThreaded(int samples = 4)
+{
+    ProfileGenerator::Options options;
+    options.samples = samples;
+    options.ranks = 3;
+    return options;
+}
+
+// A catalogue of groups, by id and display name.
+std::function<void(MetricDefinitions &)> groups(const QList<QPair<QString, QString>> &list)
+{
+    return [list](MetricDefinitions &definitions) {
+        for (const auto &[id, name] : list)
+            definitions.addGroup(MetricGroup(id, name));
+    };
+}
+
+std::unique_ptr<ProfilerData> profileWithGroups(const QList<QPair<QString, QString>> &list)
+{
+    ProfileGenerator::Options options;
+    options.catalogue = groups(list);
+    return ProfileGenerator::readBack(*ProfileGenerator::profile(options));
+}
+
+QStringList groupLabels(const QList<MetricGroup> &list)
+{
+    QStringList result;
+    for (const MetricGroup &group : list)
+        result << group.getId() + QLatin1Char('=') + group.getDisplayName();
+    return result;
+}
+
+QStringList groupLabels(const QMap<QString, MetricGroup> &map)
+{
+    return groupLabels(map.values());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(DataScope::Enum)
+Q_DECLARE_METATYPE(PSVModelItem *)
+Q_DECLARE_METATYPE(const LumDiffData *)
 
 class tst_ProfilerDataSelection : public QObject
 {
@@ -59,10 +126,48 @@ private slots:
     void destroyedProfileCountsAsNone();
     void destructionDropsTable();
     void regionsFocusedModeAnnouncesChangesOnly();
+    void loadingNothingAnnouncesInOrder();
+    void oneProfileCountsItsSamplesAndRanks();
+    void destroyingTheBaselineUnloadsBoth();
+    void unforcedRepeatDoesNothing();
+    void nestedSelectIsRefused();
+    void cancelledBuildKeepsTheSelection();
+    void coresOfSingleThreadedAndMissingSides();
+    void coresPerProcessOnASubRange();
+    void coresBelowOneAreRefused();
+    void viewModeReannouncesScopes();
+    void subRangeKeepsWholeRunGlyphs();
+    void mpiSeenAfterWholeRange();
+    void mpiCallMetricsIgnoreAggregates();
+    void timesOfSides();
+    void groupsSharingNames();
+    void groupsOfOneIdAppearOnce();
+    void groupDisplayOrder();
+    void metricDefinitionsUnion();
+    void factorsOfOneProfile();
+    void factorsWhenBaselineReachesFurther();
+    void currentSideWithoutTimeKeepsGapFactor();
+    void cursorTimes();
+    void draggingWithoutPointEmitsNothing();
+    void alignmentEditsReachTheComparison();
+    void sourceLinesOfTheBaselineAreIgnored();
+    void selectTimeRangeSelectsSamples();
+    void speTableNameAnnouncedOnChange();
+    void forcedRegionsModeSignal();
+    void displayTimeLineEnds();
+    void sourceLinesComeFromABackgroundTask();
+    void rebuildsAreRefusedWhileSelecting();
+    void indicesBeyondTheEndsAreClamped_data();
+    void indicesBeyondTheEndsAreClamped();
+    void profileDestroyedWhileSelecting();
+    void summaryReportLeavesTheTreeAsFound();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
 {
+    qRegisterMetaType<DataScope::Enum>();
+    qRegisterMetaType<PSVModelItem *>();
+    qRegisterMetaType<const LumDiffData *>();
     qRegisterMetaType<RegionsModelRootItem *>();
     TextEditor::ColorScheme scheme;
     for (int style = 70; style <= 85; ++style) {
@@ -215,13 +320,14 @@ void tst_ProfilerDataSelection::destroyedProfileCountsAsNone()
     ProfilerDataSelection selection;
     selection.setProfilerData(profile.get());
     QCOMPARE(selection.msCurrentSampleDuration(), 250);
+    QSignalSpy cleared(&selection, &ProfilerDataSelection::profilerDataCleared);
     profile.reset();
     QVERIFY(selection.currentProfilerData() == nullptr);
     QCOMPARE(selection.msCurrentSampleDuration(), 0);
-    // The policy made from it keeps its own share of the footprints.
-    selection.resetRegionColours();
-    QCOMPARE(labels(selection.currentRegionsPolicy()->flatRegionsViewModel()),
-             QStringList({"io", "solve"}));
+    // The selection unloads it: a policy of no footprints, nothing selected.
+    QCOMPARE(cleared.count(), 1);
+    QVERIFY(labels(selection.currentRegionsPolicy()->flatRegionsViewModel()).isEmpty());
+    QCOMPARE(selection.currentEndSampleIndex(), 0);
 }
 
 void tst_ProfilerDataSelection::destructionDropsTable()
@@ -251,6 +357,638 @@ void tst_ProfilerDataSelection::regionsFocusedModeAnnouncesChangesOnly()
     selection.setRegionsFocusedTimeGlyphModeEnabled(false);
     QCOMPARE(changed.count(), 2);
     QCOMPARE(changed.at(1).at(0).toBool(), false);
+}
+
+void tst_ProfilerDataSelection::loadingNothingAnnouncesInOrder()
+{
+    ProfilerDataSelection selection;
+    SignalOrder order(&selection);
+    QVERIFY(selection.setProfilerData(nullptr, nullptr));
+    const QStringList golden {
+        "regionsFocusedTimeGlyphModeChanged(false)",
+        "regionsDataChanged(null)",
+        "regionsDataChanged(ptr)",
+        "ioSummaryChanged(null)",
+        "regeneratingMultiSamplePSVModelItem(null,null)",
+        "psvDataChanged(ptr,ptr)",
+        "ompRegionPsvDataChanged(ptr,ptr)",
+        "selectionChanged(null,true,null,true)",
+        "selectionChanged(ptr,true,true)",
+        "selectionChanged(0,0,0,0)",
+        "coresPerProcessChanged(-1,-1)",
+        "functionProfileDataScopeChanged(DataScope::Enum)",
+        "functionProfileModelChanged(ptr,ptr)",
+        "hasCpuPowerDetermined(false,false)",
+        "libraryProfileDataScopeChanged(DataScope::Enum)",
+        "libraryProfileModelChanged(ptr,ptr)",
+        "gpuPsvDataChanged(ptr,ptr)",
+        "gpuMemPsvDataChanged(ptr,ptr)",
+        "hasMpiDetermined(false)",
+        "numSamplesChanged(0,0,-1,-1)",
+        "speModelDataChanged(null)",
+        "speFlatModelDataChanged(null)",
+        "profilerDataCleared()",
+    };
+    QCOMPARE(order.entries, golden);
+    QVERIFY(selection.isSelectingAll());
+    QCOMPARE(selection.currentCoresPerProcess(), -1);
+}
+
+void tst_ProfilerDataSelection::oneProfileCountsItsSamplesAndRanks()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    QSignalSpy counts(&selection, &ProfilerDataSelection::numSamplesChanged);
+    QSignalSpy set(&selection, &ProfilerDataSelection::profilerDataSet);
+    QVERIFY(selection.setProfilerData(profile.get()));
+    QCOMPARE(counts.count(), 1);
+    QCOMPARE(counts.at(0), QList<QVariant>({8, 2, -1, -1}));
+    QCOMPARE(set.count(), 1);
+    QCOMPARE(selection.currentEndSampleIndex(), 7);
+    QCOMPARE(selection.currentCoresPerProcess(), profile->guessNumCoresPerProcess());
+    QVERIFY(selection.isSelectingAll());
+    QVERIFY(!selection.isBaselineDataViewEnabled());
+    QVERIFY(selection.psvModel()->childCount() > 0);
+    QCOMPARE(selection.numGlobalSamples(), 8);
+}
+
+void tst_ProfilerDataSelection::destroyingTheBaselineUnloadsBoth()
+{
+    auto current = ProfileGenerator::profile(threadedRun());
+    auto baseline = ProfileGenerator::profile(threadedRun(4));
+    ProfilerDataSelection selection;
+    QSignalSpy view(&selection, &ProfilerDataSelection::baselineDataViewChanged);
+    QVERIFY(selection.setProfilerData(current.get(), baseline.get()));
+    QCOMPARE(view.count(), 1);
+    QVERIFY(selection.hasBaselineData());
+    QCOMPARE(selection.baselineEndSampleIndex(), 3);
+    QSignalSpy cleared(&selection, &ProfilerDataSelection::profilerDataCleared);
+    baseline.reset();
+    QCOMPARE(cleared.count(), 1);
+    QVERIFY(selection.currentProfilerData() == nullptr);
+    QVERIFY(selection.baselineProfilerData() == nullptr);
+    // Unloading leaves the views' choice to show a baseline as it was.
+    QVERIFY(selection.isBaselineDataViewEnabled());
+    QCOMPARE(view.count(), 1);
+}
+
+void tst_ProfilerDataSelection::unforcedRepeatDoesNothing()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    SignalOrder order(&selection);
+    MultiSamplePSVModelRootItem *tree = selection.psvModel();
+    QVERIFY(selection.select(0, 7, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QVERIFY(selection.selectAll());
+    QVERIFY(order.entries.isEmpty());
+    QCOMPARE(selection.psvModel(), tree);
+    // Forced, every stage is announced again.
+    QVERIFY(selection.selectAll(-1, -1, true));
+    QVERIFY(order.names().contains(QStringLiteral("gpuMemPsvDataChanged")));
+    QCOMPARE(order.names().last(), QStringLiteral("numSamplesChanged"));
+}
+
+void tst_ProfilerDataSelection::nestedSelectIsRefused()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    bool nested = true;
+    bool changing = false;
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::psvDataChanged, &context, [&] {
+        changing = selection.isSelectionChanging();
+        nested = selection.select(1, 2, 0, 0, 1, 1, true);
+    });
+    QVERIFY(selection.select(2, 5, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QVERIFY(!nested);
+    QVERIFY(changing);
+    QCOMPARE(selection.currentStartSampleIndex(), 2);
+    QCOMPARE(selection.currentEndSampleIndex(), 5);
+    QVERIFY(!selection.isSelectionChanging());
+}
+
+void tst_ProfilerDataSelection::cancelledBuildKeepsTheSelection()
+{
+    qRegisterMetaType<MultiSamplePSVModelProgress *>();
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    MultiSamplePSVModelRootItem *tree = selection.psvModel();
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem, &context,
+            [](MultiSamplePSVModelProgress *current, MultiSamplePSVModelProgress *) {
+                if (current)
+                    current->cancel();
+            });
+    QSignalSpy trees(&selection, &ProfilerDataSelection::psvDataChanged);
+    QVERIFY(!selection.select(1, 3, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QCOMPARE(trees.count(), 0);
+    QCOMPARE(selection.currentStartSampleIndex(), 0);
+    QCOMPARE(selection.currentEndSampleIndex(), 7);
+    QCOMPARE(selection.psvModel(), tree);
+    QVERIFY(!selection.isSelectionChanging());
+}
+
+void tst_ProfilerDataSelection::coresOfSingleThreadedAndMissingSides()
+{
+    auto profile = ProfileGenerator::profile(singleThreaded());
+    QVERIFY(!profile->hasMultipleThreads());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.select(1, 2, 0, 0, 8, 8, false));
+    QCOMPARE(selection.currentCoresPerProcess(), 1);
+    QCOMPARE(selection.baselineCoresPerProcess(), -1);
+}
+
+void tst_ProfilerDataSelection::coresPerProcessOnASubRange()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    QVERIFY(profile->hasMultipleThreads());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.select(2, 4, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QSignalSpy cores(&selection, &ProfilerDataSelection::coresPerProcessChanged);
+    selection.setCoresPerProcess(4);
+    QCOMPARE(selection.currentStartSampleIndex(), 2);
+    QCOMPARE(selection.currentEndSampleIndex(), 4);
+    QCOMPARE(selection.currentCoresPerProcess(), 4);
+    QCOMPARE(selection.psvModel()->numCoresPerProcess(), 4);
+    QVERIFY(!cores.isEmpty());
+    QCOMPARE(cores.last().at(0).toInt(), 4);
+}
+
+void tst_ProfilerDataSelection::coresBelowOneAreRefused()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    const int before = selection.currentCoresPerProcess();
+    for (int cores : {0, -3}) {
+        selection.setCoresPerProcess(cores);
+        QCOMPARE(selection.currentCoresPerProcess(), before);
+    }
+    // Passed to select, they stand for the profile's own count.
+    QVERIFY(selection.select(0, 7, 0, 0, 0, 0, true));
+    QVERIFY(selection.currentCoresPerProcess() >= 1);
+}
+
+void tst_ProfilerDataSelection::viewModeReannouncesScopes()
+{
+    qRegisterMetaType<DataScope::Enum>();
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QCOMPARE(selection.dataScopeForCurrentViewMode(), DataScope::MainThreadOnly);
+    QSignalSpy functions(&selection, &ProfilerDataSelection::functionProfileDataScopeChanged);
+    QSignalSpy libraries(&selection, &ProfilerDataSelection::libraryProfileDataScopeChanged);
+    selection.setViewMode(LUMViewMode::MainThreadOnly);
+    QCOMPARE(functions.count(), 0);
+    selection.setViewMode(LUMViewMode::OpenMP);
+    QCOMPARE(functions.count(), 1);
+    QCOMPARE(libraries.count(), 1);
+    QCOMPARE(functions.at(0).at(0).value<DataScope::Enum>(), DataScope::OpenMP);
+    selection.setViewMode(LUMViewMode::Threads);
+    QCOMPARE(libraries.last().at(0).value<DataScope::Enum>(), DataScope::Threads);
+}
+
+void tst_ProfilerDataSelection::subRangeKeepsWholeRunGlyphs()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QCOMPARE(selection.mainThreadTimeGlyph(LumDiffProfile::Current).numSamples(), 8);
+    QVERIFY(selection.select(2, 3, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QCOMPARE(selection.mainThreadTimeGlyph(LumDiffProfile::Current).numSamples(), 8);
+    QCOMPARE(selection.getTimeGlyphData(LUMViewMode::Threads, LumDiffProfile::Current).numSamples(),
+             8);
+    QVERIFY(selection.coreUsageTimeGlyph(LumDiffProfile::Baseline).isEmpty());
+    QVERIFY(!selection.isSelectingAll());
+}
+
+void tst_ProfilerDataSelection::mpiSeenAfterWholeRange()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    QSignalSpy mpi(&selection, &ProfilerDataSelection::hasMpiDetermined);
+    selection.setProfilerData(profile.get());
+    QCOMPARE(mpi.count(), 1);
+    QCOMPARE(mpi.at(0).at(0).toBool(), selection.hasMpiInAnySample());
+    QVERIFY(selection.hasMpiInAnySample());
+    QVERIFY(selection.select(1, 2, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QCOMPARE(mpi.count(), 1);
+}
+
+void tst_ProfilerDataSelection::mpiCallMetricsIgnoreAggregates()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    QVERIFY(!selection.hasMpiCallMetrics());
+    selection.setProfilerData(profile.get());
+    QVERIFY(!selection.hasMpiCallMetrics());
+    QVERIFY(!selection.hasThreadAffinityData());
+    QVERIFY(!selection.hasMpiCommMatrixData());
+}
+
+void tst_ProfilerDataSelection::timesOfSides()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.samplerStartTime(LumDiffProfile::Current).isValid());
+    QVERIFY(!selection.samplerStartTime(LumDiffProfile::Baseline).isValid());
+    QVERIFY(!selection.jobStartTime(LumDiffProfile(7)).isValid());
+    QVERIFY(!selection.samplerStartTime(LumDiffProfile(-1)).isValid());
+    QVERIFY(!selection.isGpuProfilingEnabled(LumDiffProfile::Baseline));
+    QCOMPARE(selection.profilerData(LumDiffProfile(5)), profile.get());
+}
+
+void tst_ProfilerDataSelection::groupsSharingNames()
+{
+    auto current = profileWithGroups({{"a", "CPU"}, {"defaultGroup", "Main"}});
+    auto baseline = profileWithGroups({{"b", "CPU"}});
+    QVERIFY(current && baseline);
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QCOMPARE(groupLabels(selection.metricGroups()),
+             QStringList({"a=CPU (Current)", "b=CPU (Baseline)", "defaultGroup=Main"}));
+    QCOMPARE(groupLabels(selection.metricGroupsInDisplayOrder()).first(),
+             QStringLiteral("defaultGroup=Main"));
+    // Alone, nothing is marked.
+    selection.setProfilerData(current.get());
+    QCOMPARE(groupLabels(selection.metricGroups()), QStringList({"a=CPU", "defaultGroup=Main"}));
+    selection.setProfilerData(nullptr, baseline.get());
+    QVERIFY(selection.metricGroups().isEmpty());
+    QVERIFY(selection.metricGroupsInDisplayOrder().isEmpty());
+    QVERIFY(selection.metricsDefs().isEmpty());
+}
+
+void tst_ProfilerDataSelection::groupsOfOneIdAppearOnce()
+{
+    auto current = profileWithGroups({{"a", "CPU"}});
+    auto baseline = profileWithGroups({{"a", "CPU"}, {"c", "IO"}});
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QCOMPARE(groupLabels(selection.metricGroups()), QStringList({"a=CPU", "c=IO"}));
+}
+
+void tst_ProfilerDataSelection::groupDisplayOrder()
+{
+    // No default group: the smallest id leads; names equal but for case
+    // keep the order of their ids.
+    auto current = profileWithGroups(
+        {{"m", "zeta"}, {"b", "io"}, {"a", "Zulu"}, {"d", "IO"}, {"c", "alpha"}});
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get());
+    QCOMPARE(groupLabels(selection.metricGroupsInDisplayOrder()),
+             QStringList({"a=Zulu", "c=alpha", "b=io", "d=IO", "m=zeta"}));
+}
+
+void tst_ProfilerDataSelection::metricDefinitionsUnion()
+{
+    ProfileGenerator::Options one;
+    one.sampleMetrics = QStringList {QStringLiteral("x"), QStringLiteral("y")};
+    ProfileGenerator::Options two;
+    two.sampleMetrics = QStringList {QStringLiteral("y"), QStringLiteral("z")};
+    auto current = ProfileGenerator::profile(one);
+    auto baseline = ProfileGenerator::profile(two);
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QCOMPARE(selection.metricsDefs().keys(), QStringList({"x", "y", "z"}));
+    QVERIFY(selection.metricModel(LumDiffProfile::Baseline, QStringLiteral("x")));
+    QCOMPARE(selection.metricModel(LumDiffProfile::Baseline, QStringLiteral("x"))->getFirstError(),
+             QStringLiteral("Metric is not present in this profile"));
+}
+
+void tst_ProfilerDataSelection::factorsOfOneProfile()
+{
+    auto profile = ProfileGenerator::profile(threadedRun(8, 800));
+    ProfilerDataSelection selection;
+    QSignalSpy factors(&selection, &ProfilerDataSelection::alignmentPointsChangedForPSVs);
+    selection.setProfilerData(profile.get());
+    QCOMPARE(factors.count(), 1);
+    QCOMPARE(selection.selectionStartTimeMs(), qint64(0));
+    QCOMPARE(selection.selectionEndTimeMs(), qint64(799));
+    QCOMPARE(selection.lumDiffCurrentGlyphScalingFactor(), 1.0);
+    QCOMPARE(selection.lumDiffCurrentGapScalingFactor(), 1.0);
+    QCOMPARE(selection.lumDiffPerMillisecond(), 1.0 / 800);
+    // One sample: its span, inclusive.
+    QVERIFY(selection.select(3, 3, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QCOMPARE(selection.selectionStartTimeMs(), qint64(300));
+    QCOMPARE(selection.selectionEndTimeMs(), qint64(399));
+    QCOMPARE(selection.lumDiffPerMillisecond(), 1.0 / 100);
+    QCOMPARE(factors.last().at(1).toLongLong(), qint64(300));
+}
+
+void tst_ProfilerDataSelection::factorsWhenBaselineReachesFurther()
+{
+    auto current = ProfileGenerator::profile(threadedRun(10, 500));
+    auto baseline = ProfileGenerator::profile(threadedRun(10, 1000));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QCOMPARE(selection.lumDiffCurrentGlyphScalingFactor(), 0.5);
+    QCOMPARE(selection.lumDiffCurrentGapScalingFactor(), 1.0);
+    // The current side reaching further: 1.
+    selection.setProfilerData(baseline.get(), current.get());
+    QCOMPARE(selection.lumDiffCurrentGlyphScalingFactor(), 1.0);
+}
+
+void tst_ProfilerDataSelection::currentSideWithoutTimeKeepsGapFactor()
+{
+    auto current = ProfileGenerator::profile(threadedRun(4, 0));
+    auto baseline = ProfileGenerator::profile(threadedRun(4, 400));
+    ProfilerDataSelection selection;
+    QSignalSpy factors(&selection, &ProfilerDataSelection::alignmentPointsChangedForPSVs);
+    selection.setProfilerData(current.get(), baseline.get());
+    QVERIFY(!factors.isEmpty());
+    const double gap = factors.last().at(4).toDouble();
+    QVERIFY(!qIsNaN(gap));
+    QCOMPARE(gap, 1.0);
+    QCOMPARE(selection.lumDiffCurrentGapScalingFactor(), 1.0);
+}
+
+void tst_ProfilerDataSelection::cursorTimes()
+{
+    auto profile = ProfileGenerator::profile(threadedRun(8, 800));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.select(2, 5, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QSignalSpy absolute(&selection, &ProfilerDataSelection::absoluteCursorTimeChangedMs);
+    QSignalSpy relative(&selection, &ProfilerDataSelection::currentRelativeCursorTimeChangedMs);
+    selection.setAbsoluteCursorTimeMs(-5);
+    QCOMPARE(absolute.last().at(0).toLongLong(), qint64(-1));
+    QCOMPARE(relative.last().at(0).toLongLong(), qint64(-1));
+    selection.setAbsoluteCursorTimeMs(200);
+    QCOMPARE(absolute.last().at(0).toLongLong(), qint64(200));
+    QCOMPARE(relative.last().at(0).toLongLong(), qint64(0));
+}
+
+void tst_ProfilerDataSelection::draggingWithoutPointEmitsNothing()
+{
+    auto current = ProfileGenerator::profile(threadedRun(10, 1000));
+    auto baseline = ProfileGenerator::profile(threadedRun(5, 1000));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    SignalOrder order(&selection);
+    selection.updateAlignmentPoint(3, 4, LumDiffProfile::Current);
+    QVERIFY(order.entries.isEmpty());
+}
+
+void tst_ProfilerDataSelection::alignmentEditsReachTheComparison()
+{
+    auto current = ProfileGenerator::profile(threadedRun(10, 1000));
+    auto baseline = ProfileGenerator::profile(threadedRun(5, 1000));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QSignalSpy changed(&selection, &ProfilerDataSelection::alignmentPointsChanged);
+    QSignalSpy factors(&selection, &ProfilerDataSelection::alignmentPointsChangedForPSVs);
+    const LumDiffData *data = selection.lumDiffData();
+    selection.addAlignmentPoint(4, LumDiffProfile::Current);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(factors.count(), 1);
+    QCOMPARE(data->count(), 1);
+    QCOMPARE(data->getAllAlignmentPointsSortedByUserSelection().at(0)->getSample(
+                 LumDiffProfile::Current),
+             4);
+    selection.updateAlignmentPoint(4, 6, LumDiffProfile::Current);
+    selection.updateAlignmentPointFinished(6, LumDiffProfile::Current);
+    QCOMPARE(data->getAllAlignmentPointsSortedByUserSelection().at(0)->getSample(
+                 LumDiffProfile::Current),
+             6);
+    QCOMPARE(changed.count(), 3);
+    selection.deleteAlignmentPoint(6, LumDiffProfile::Current);
+    QCOMPARE(data->count(), 0);
+    selection.undoLastAlignmentPointAlteration();
+    QCOMPARE(data->count(), 1);
+    selection.redoLastAlignmentPointAlteration();
+    QCOMPARE(data->count(), 0);
+    selection.addAlignmentPoint(2, LumDiffProfile::Baseline);
+    selection.deleteAllAlignmentPoints();
+    QCOMPARE(data->count(), 0);
+    QCOMPARE(selection.currentEndSampleIndex(), 9);
+
+    // With one profile the comparison changes but no one is told.
+    selection.setProfilerData(current.get());
+    QSignalSpy alone(&selection, &ProfilerDataSelection::alignmentPointsChanged);
+    selection.addAlignmentPoint(2, LumDiffProfile::Current);
+    QCOMPARE(alone.count(), 0);
+}
+
+void tst_ProfilerDataSelection::sourceLinesOfTheBaselineAreIgnored()
+{
+    auto current = ProfileGenerator::profile(threadedRun());
+    auto baseline = ProfileGenerator::profile(threadedRun(4));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    SourceLinesCache cache;
+    cache.filled = true;
+    QSignalSpy trees(&selection, &ProfilerDataSelection::psvDataChanged);
+    selection.setSourceLinesCache(cache, baseline.get());
+    QCOMPARE(trees.count(), 0);
+    QVERIFY(!selection.sourceLinesCache().filled);
+    selection.setSourceLinesCache(cache, current.get());
+    QCOMPARE(trees.count(), 1);
+    QVERIFY(selection.sourceLinesCache().filled);
+    // Without a files index no task starts: nothing is in progress.
+    QSignalSpy progress(&selection, &ProfilerDataSelection::sourceLinesCacheCreationInProgress);
+    selection.recreateSourceLinesCache();
+    QCOMPARE(progress.count(), 1);
+    QCOMPARE(progress.at(0).at(0).toBool(), false);
+    QVERIFY(selection.hasBackgroundProcessingFinished());
+}
+
+void tst_ProfilerDataSelection::selectTimeRangeSelectsSamples()
+{
+    auto profile = ProfileGenerator::profile(threadedRun(8, 800));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    selection.selectTimeRange(250, 520);
+    QCOMPARE(selection.currentStartSampleIndex(), 2);
+    QCOMPARE(selection.currentEndSampleIndex(), 5);
+    selection.selectTimeRange(-100, 100000);
+    QVERIFY(selection.isSelectingAll());
+}
+
+void tst_ProfilerDataSelection::speTableNameAnnouncedOnChange()
+{
+    ProfilerDataSelection selection;
+    QSignalSpy names(&selection,
+                     qOverload<const QString &>(&ProfilerDataSelection::speTableSelectionChanged));
+    QSignalSpy selections(
+        &selection,
+        qOverload<ProfilerDataSelection *>(&ProfilerDataSelection::speTableSelectionChanged));
+    selection.setSpeTableSelection(QStringLiteral("llc"));
+    selection.setSpeTableSelection(QStringLiteral("llc"));
+    QCOMPARE(names.count(), 1);
+    QCOMPARE(selections.count(), 1);
+    QCOMPARE(selection.getSpeTableSelectedName(), QStringLiteral("llc"));
+}
+
+void tst_ProfilerDataSelection::forcedRegionsModeSignal()
+{
+    ProfilerDataSelection selection;
+    QSignalSpy changed(&selection, &ProfilerDataSelection::regionsFocusedTimeGlyphModeChanged);
+    selection.setRegionsFocusedTimeGlyphModeEnabledWithForcedSignal(false, false);
+    QCOMPARE(changed.count(), 0);
+    selection.setRegionsFocusedTimeGlyphModeEnabledWithForcedSignal(false, true);
+    QCOMPARE(changed.count(), 1);
+    // A new profile switches the mode off and says so.
+    auto profile = ProfileGenerator::profile(threadedRun());
+    selection.setRegionsFocusedTimeGlyphModeEnabled(true);
+    selection.setProfilerData(profile.get());
+    QVERIFY(!selection.isRegionsFocusedTimeGlyphModeEnabled());
+    QCOMPARE(changed.last().at(0).toBool(), false);
+}
+
+void tst_ProfilerDataSelection::displayTimeLineEnds()
+{
+    auto current = ProfileGenerator::profile(threadedRun(10, 500));
+    auto baseline = ProfileGenerator::profile(threadedRun(10, 1000));
+    ProfilerDataSelection selection;
+    QCOMPARE(selection.msGlobalEnd(), qint64(0));
+    selection.setProfilerData(current.get(), baseline.get());
+    QCOMPARE(selection.msGlobalStart(), qint64(0));
+    QCOMPARE(selection.msGlobalEnd(), qint64(1000));
+    QCOMPARE(selection.msBaselineSampleDuration(), 100);
+}
+
+void tst_ProfilerDataSelection::sourceLinesComeFromABackgroundTask()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.c"));
+    QFile source(path);
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("int x;\nint main() {\n  return x;\n}\n");
+    source.close();
+    ProjectFilesQueries::setSource([](ProjectFilesIndex *) {
+        return ProjectFilesQueries([](const QString &file) { return file; },
+                                   [](const QString &) { return true; });
+    });
+    ProfileGenerator::Options options;
+    options.stacks = QStringList {QStringLiteral("main@%1:2;f@%1:3").arg(path)};
+    auto profile = ProfileGenerator::profile(options);
+    ProjectFilesIndex index(nullptr, {dir.path()});
+    ProfilerDataSelection selection(nullptr, &index, nullptr);
+    QSignalSpy inProgress(&selection, &ProfilerDataSelection::sourceLinesCacheCreationInProgress);
+    QSignalSpy finished(&selection, &ProfilerDataSelection::backgroundTasksFinished);
+    QSignalSpy trees(&selection, &ProfilerDataSelection::psvDataChanged);
+    selection.setProfilerData(profile.get());
+    QCOMPARE(inProgress.count(), 1);
+    QCOMPARE(trees.count(), 1);
+    QTRY_VERIFY(selection.sourceLinesCache().filled);
+    QCOMPARE(selection.sourceLinesCache().getSourceLine(path, 2), QStringLiteral("int main() {"));
+    QCOMPARE(trees.count(), 2);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(inProgress.last().at(0).toBool(), false);
+    QVERIFY(selection.hasBackgroundProcessingFinished());
+    ProjectFilesQueries::setSource({});
+}
+
+void tst_ProfilerDataSelection::rebuildsAreRefusedWhileSelecting()
+{
+    // What an event handled during a long build may ask for.
+    auto profile = ProfileGenerator::profile(threadedRun());
+    auto other = ProfileGenerator::profile(threadedRun(4));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    const int cores = selection.currentCoresPerProcess();
+    RegionsCategorisationPolicy *policy = selection.currentRegionsPolicy();
+    bool loaded = true;
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem, &context, [&] {
+        loaded = selection.setProfilerData(other.get());
+        selection.setViewMode(LUMViewMode::Threads);
+        selection.setCoresPerProcess(cores + 3);
+        selection.forceRegenerate();
+        selection.forceRegenerateAllSelection();
+        selection.replaceRegionsPolicy();
+    });
+    QVERIFY(selection.select(1, 4, 0, 0, cores, -1, false));
+    QVERIFY(!loaded);
+    QCOMPARE(selection.currentProfilerData(), profile.get());
+    QCOMPARE(selection.viewMode(), LUMViewMode::MainThreadOnly);
+    QCOMPARE(selection.currentCoresPerProcess(), cores);
+    QCOMPARE(selection.currentRegionsPolicy(), policy);
+    QCOMPARE(selection.currentStartSampleIndex(), 1);
+    QCOMPARE(selection.currentEndSampleIndex(), 4);
+}
+
+void tst_ProfilerDataSelection::indicesBeyondTheEndsAreClamped_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("expectedFirst");
+    QTest::addColumn<int>("expectedLast");
+    QTest::newRow("both beyond") << -5 << 1000 << 0 << 7;
+    QTest::newRow("first beyond the end") << 20 << 3 << 0 << 3;
+    QTest::newRow("reversed") << 5 << 2 << 2 << 5;
+    QTest::newRow("inside") << 2 << 6 << 2 << 6;
+}
+
+void tst_ProfilerDataSelection::indicesBeyondTheEndsAreClamped()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.select(1, 1, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QSignalSpy counts(&selection, &ProfilerDataSelection::numSamplesChanged);
+    QVERIFY(selection.select(first, last, -3, 99, selection.currentCoresPerProcess(), -1, false));
+    QTEST(selection.currentStartSampleIndex(), "expectedFirst");
+    QTEST(selection.currentEndSampleIndex(), "expectedLast");
+    QFETCH(int, expectedFirst);
+    QFETCH(int, expectedLast);
+    QCOMPARE(counts.count(), 1);
+    QCOMPARE(counts.at(0).at(0).toInt(), expectedLast - expectedFirst + 1);
+    QCOMPARE(counts.at(0).at(2).toInt(), -1);
+}
+
+void tst_ProfilerDataSelection::profileDestroyedWhileSelecting()
+{
+    auto current = ProfileGenerator::profile(threadedRun());
+    auto baseline = ProfileGenerator::profile(threadedRun(4));
+    ProfilerDataSelection selection;
+    selection.setProfilerData(current.get(), baseline.get());
+    QSignalSpy cleared(&selection, &ProfilerDataSelection::profilerDataCleared);
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::psvDataChanged, &context, [&] {
+        context.disconnect();
+        baseline.reset();
+    });
+    QVERIFY(selection.select(1, 2, 0, 1, selection.currentCoresPerProcess(),
+                             selection.baselineCoresPerProcess(), false));
+    QTRY_COMPARE(cleared.count(), 1);
+    QVERIFY(selection.currentProfilerData() == nullptr);
+    QVERIFY(selection.isSelectingAll());
+}
+
+void tst_ProfilerDataSelection::summaryReportLeavesTheTreeAsFound()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfilerDataSelection selection;
+    QVERIFY(selection.createYardstick(nullptr, QString()) == nullptr);
+    selection.setProfilerData(profile.get());
+    QVERIFY(selection.yardstick() == nullptr);
+    QVERIFY(selection.createYardstick(nullptr, QStringLiteral("default")) == nullptr);
+
+    // The selection only hands the definition on; what the report makes of
+    // it is the report's.
+    const gauge::ReportDefinition empty;
+    const gauge::ReportDefinition *definition = &empty;
+    selection.setCoresPerProcess(profile->maxNumCoresPerProcess() + 5);
+    const int cores = selection.psvModel()->numCoresPerProcess();
+    QVERIFY(cores != profile->maxNumCoresPerProcess());
+    std::unique_ptr<yardstick> report(selection.createYardstick(definition, QString()));
+    QCOMPARE(selection.psvModel()->numCoresPerProcess(), cores);
+
+    // A profile of the first file version cannot feed a report.
+    auto old = ProfileGenerator::readBack(*profile, 1);
+    QVERIFY(old);
+    QVERIFY(!old->isYardstickCompatible());
+    selection.setProfilerData(old.get(), nullptr, definition, QString());
+    QVERIFY(selection.yardstick() == nullptr);
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)

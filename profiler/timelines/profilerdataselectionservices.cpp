@@ -1,0 +1,173 @@
+#include "profiler/timelines/profilerdataselection.h"
+
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/tasks/backgroundtaskprogress.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/glyphs/footprintcategoryphylum.h"
+#include "profiler/glyphs/regionscategorisationpolicy.h"
+#include "profiler/profile/profilerdata.h"
+#include "profiler/timelines/profilerdataselectionmodels.h"
+#include "profiler/timelines/profilerdataselectionspemodels.h"
+#include "report/render/converttoreport.h"
+#include "report/render/yardstick.h"
+
+// What the selection keeps for the current profile beside the per-range
+// models: the regions policy and the source lines read in the background.
+
+void ProfilerDataSelection::replaceRegionsPolicy()
+{
+    // A build that lets events through is using the policy.
+    if (mSelectionChanging)
+        return;
+    // The views drop the old table before it is deleted with its policy.
+    emit regionsDataChanged(nullptr);
+    mRegionsPolicy.reset();
+    QSharedPointer<FootprintCategoryPhylum> footprints;
+    if (mCurrentProfile)
+        footprints = mCurrentProfile->getFootprintCategories();
+    mRegionsPolicy = std::make_unique<RegionsFromFootprintCategorisationPolicy>(footprints);
+    connect(mRegionsPolicy.get(), &RegionsCategorisationPolicy::regionCategorisationChanged, this,
+            &ProfilerDataSelection::forceRegenerateAllSelection);
+    connect(mRegionsPolicy.get(), &RegionsCategorisationPolicy::regionsDataChanged, this,
+            &ProfilerDataSelection::regionsDataChanged);
+    connect(mRegionsPolicy.get(), &RegionsCategorisationPolicy::glyphColoursChanged, this,
+            &ProfilerDataSelection::glyphColoursChanged);
+    emit regionsDataChanged(mRegionsPolicy->flatRegionsViewModel());
+}
+
+void ProfilerDataSelection::resetRegionColours()
+{
+    if (mRegionsPolicy)
+        mRegionsPolicy->resetColoursAndOrdering();
+}
+
+void ProfilerDataSelection::setRegionsFocusedTimeGlyphModeEnabled(bool enabled)
+{
+    setRegionsFocusedTimeGlyphModeEnabledWithForcedSignal(enabled, false);
+}
+
+void ProfilerDataSelection::setRegionsFocusedTimeGlyphModeEnabledWithForcedSignal(bool enabled,
+                                                                                  bool force)
+{
+    const bool changed = enabled != mRegionsFocused;
+    mRegionsFocused = enabled;
+    if (changed || force)
+        emit regionsFocusedTimeGlyphModeChanged(enabled);
+}
+
+void ProfilerDataSelection::recreateSourceLinesCache()
+{
+    mSourceLinesProgress.reset();
+    if (!mCurrentProfile)
+        return;
+    mSourceLinesProgress.reset(
+        mCurrentProfile->createSourceLinesCache(mProjectFilesIndex.data(), this));
+    if (mSourceLinesProgress) {
+        connect(mSourceLinesProgress.get(), &ProgressObject::finished, this,
+                &ProfilerDataSelection::receiveSourceLinesCacheCreationFinished);
+    }
+    emit sourceLinesCacheCreationInProgress(mSourceLinesProgress
+                                            && !mSourceLinesProgress->isFinished());
+}
+
+void ProfilerDataSelection::setSourceLinesCache(const SourceLinesCache &cache,
+                                                const ProfilerData *source)
+{
+    if (source != mCurrentProfile.data())
+        return;
+    mSourceLinesCache = cache;
+    mCurrentModels->addSourceLines(mSourceLinesCache);
+    ProfilerDataSelectionModels *baseline = mBaselineProfile ? mBaselineModels.get() : nullptr;
+    ProfilerDataSelectionModels &current = *mCurrentModels;
+    emit psvDataChanged(current.psvModel(), baseline ? baseline->psvModel() : nullptr);
+    emit ompRegionPsvDataChanged(current.ompRegionPsvModel(),
+                                 baseline ? baseline->ompRegionPsvModel() : nullptr);
+    emit functionProfileModelChanged(current.functionsModel(),
+                                     baseline ? baseline->functionsModel() : nullptr);
+    emit gpuPsvDataChanged(current.gpuPsvModel(), baseline ? baseline->gpuPsvModel() : nullptr);
+    emit gpuMemPsvDataChanged(current.gpuMemPsvModel(),
+                              baseline ? baseline->gpuMemPsvModel() : nullptr);
+    mSpeModels->addSourceLines(mSourceLinesCache);
+    emitSpeModels();
+    emitSelectionChangedSignals();
+}
+
+void ProfilerDataSelection::receiveSourceLinesCacheCreationFinished()
+{
+    if (mSourceLinesSuppressed)
+        return;
+    emit sourceLinesCacheCreationInProgress(false);
+    maybeEmitBackgroundTasksFinished();
+}
+
+void ProfilerDataSelection::maybeEmitBackgroundTasksFinished()
+{
+    if (!mSourceLinesSuppressed && hasBackgroundProcessingFinished())
+        emit backgroundTasksFinished();
+}
+
+bool ProfilerDataSelection::hasBackgroundProcessingFinished() const
+{
+    return !mSourceLinesProgress || mSourceLinesProgress->isFinished();
+}
+
+void ProfilerDataSelection::setSpeTableSelection(const QString &name)
+{
+    if (name != mSpeTableName) {
+        mSpeTableName = name;
+        emit speTableSelectionChanged(name);
+        emit speTableSelectionChanged(this);
+    }
+    emitSpeModels();
+}
+
+void ProfilerDataSelection::emitSpeModels()
+{
+    emit speModelDataChanged(speModel(mSpeTableName));
+    emit speFlatModelDataChanged(speFlatModel(mSpeTableName));
+}
+
+SPEModelRootItem *ProfilerDataSelection::speModel(const QString &tableName)
+{
+    return mSpeModels->speModel(tableName, mSourceLinesCache);
+}
+
+SPEModelRootItem *ProfilerDataSelection::speFlatModel(const QString &tableName)
+{
+    return mSpeModels->speFlatModel(tableName, mSourceLinesCache);
+}
+
+SPEFileProfileModel *ProfilerDataSelection::speFileProfileModel(const QString &path)
+{
+    return mSpeModels->speFileProfileModel(path, mSpeTableName);
+}
+
+yardstick *ProfilerDataSelection::createYardstick(const gauge::ReportDefinition *definition,
+                                                  const QString &templateName)
+{
+    if (!definition || !mCurrentProfile || !mCurrentProfile->isYardstickCompatible())
+        return nullptr;
+    MultiSamplePSVModelRootItem *tree = mCurrentModels->psvModel();
+    if (!tree)
+        return nullptr;
+    // The report counts the run at the profile's largest cores per process.
+    const int largest = mCurrentProfile->maxNumCoresPerProcess();
+    const int present = tree->numCoresPerProcess();
+    if (largest != present)
+        tree->setCoresPerProcess(largest);
+    std::unique_ptr<class yardstick> report;
+    try {
+        report.reset(gauge::convertToReport(*mCurrentProfile, mBaselineProfile.data(), tree,
+                                            *definition, templateName, nullptr));
+    } catch (...) {
+        if (tree->numCoresPerProcess() != present)
+            tree->setCoresPerProcess(present);
+        throw;
+    }
+    if (tree->numCoresPerProcess() != present)
+        tree->setCoresPerProcess(present);
+    if (!report)
+        return nullptr;
+    report->prepareCachedInfo();
+    return report.release();
+}

@@ -1,0 +1,272 @@
+#include "profiler/categories/librarytabmodel.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/metrics/metricdefinitions.h"
+#include "profiler/metrics/metricgroup.h"
+#include "profiler/profile/metricmodel.h"
+#include "profiler/profile/profilerdata.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "profiler/timelines/profilerdataselectionmodels.h"
+#include "profiler/views/model/fileprofilemodel.h"
+#include "testing/profilegenerator.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Models = ProfilerDataSelectionModels;
+
+// Threads of two ranks in a library, with one per-sample metric.
+ProfileGenerator::Options threadedRun()
+{
+    ProfileGenerator::Options options;
+    options.samples = 6;
+    options.ranks = 2;
+    options.threadsPerRank = 2;
+    options.stacks = QStringList {QStringLiteral("main@a.c:3;solve@a.c:20!libsolver.so;MPI_Recv"),
+                                  QStringLiteral("main@a.c:3;io@b.c:7!libio.so")};
+    options.sampleMetrics = QStringList {QStringLiteral("num_bytes")};
+    return options;
+}
+
+std::unique_ptr<Models> built(ProfilerData *profile, int first, int last, int cores,
+                              Models::BuildType type = Models::FULL_BUILD,
+                              ProfilerData *other = nullptr)
+{
+    auto models = std::make_unique<Models>(profile, first, last, cores, DataScope::Threads, other);
+    models->build(nullptr, nullptr, nullptr, type);
+    return models;
+}
+
+Metric integerMetric(const QString &id, const QString &integral = QString())
+{
+    Metric metric(id);
+    metric.setDisplayName(id);
+    metric.setDataType(QStringLiteral("int64"));
+    metric.setEnabled(true);
+    metric.setIntegralMetric(integral);
+    return metric;
+}
+
+bool libraryHasRows(const Models &models)
+{
+    const MultiSamplePSVModelRootItem *library = models.libraryTabModel()->libraryModel();
+    return library && library->childCount() > 0;
+}
+
+} // namespace
+
+class tst_ProfilerDataSelectionModels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void withoutProfile();
+    void libraryByFileVersion_data();
+    void libraryByFileVersion();
+    void glyphOnlyBuild();
+    void cancelledBuildLeavesNoMainTree();
+    void metricModelsAreCachedOverTheWholeRun();
+    void metricOfTheOtherSideSaysItIsMissing();
+    void integralCycleEndsWhereItCloses();
+    void coresRescaleCpuTreesLibraryAndMetrics();
+    void fileModelsAreTakenOnce();
+    void fileModelFollowsRegionsMode();
+    void queriesOfADestroyedProfile();
+};
+
+void tst_ProfilerDataSelectionModels::withoutProfile()
+{
+    Models models(nullptr, 3, 9, 4, DataScope::Threads, nullptr);
+    QCOMPARE(models.startIndex(), 0);
+    QCOMPARE(models.endIndex(), 0);
+    QCOMPARE(models.coresPerProcess(), -1);
+    QCOMPARE(models.numSelectedSamples(), 1);
+    QVERIFY(models.isSelectingAll());
+    QVERIFY(!models.hasData());
+    QVERIFY(models.psvModel() && models.ompRegionPsvModel() && models.functionsModel()
+            && models.gpuPsvModel() && models.gpuMemPsvModel() && models.libraryTabModel());
+    QVERIFY(models.metricModel(QStringLiteral("num_bytes")) == nullptr);
+    QVERIFY(models.fileProfileModel(QStringLiteral("a.c"), DataScope::Threads, nullptr, nullptr)
+            == nullptr);
+    models.build(nullptr, nullptr, nullptr, Models::FULL_BUILD);
+    QCOMPARE(models.psvModel()->childCount(), 0);
+    const SelectionTimeGlyphs glyphs = models.timeGlyphs();
+    QVERIFY(glyphs.cpu[0].isEmpty() && glyphs.gpu.isEmpty() && glyphs.regions[2].isEmpty());
+}
+
+void tst_ProfilerDataSelectionModels::libraryByFileVersion_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("library");
+    QTest::newRow("11 has none") << 11 << false;
+    QTest::newRow("12 keeps it") << 12 << true;
+}
+
+void tst_ProfilerDataSelectionModels::libraryByFileVersion()
+{
+    QFETCH(int, version);
+    QString error;
+    auto profile
+        = ProfileGenerator::readBack(*ProfileGenerator::profile(threadedRun()), version, &error);
+    QVERIFY2(profile, qPrintable(error));
+    QCOMPARE(profile->getLumFileVersion(), version);
+    auto models = built(profile.get(), 0, profile->numSamples() - 1, 2);
+    QTEST(libraryHasRows(*models), "library");
+    QVERIFY(models->functionsModel()->childCount() > 0);
+}
+
+void tst_ProfilerDataSelectionModels::glyphOnlyBuild()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    auto models = built(profile.get(), 0, 5, 2, Models::TIME_GLYPHS_BUILD);
+    QVERIFY(models->psvModel()->childCount() > 0);
+    QCOMPARE(models->functionsModel()->childCount(), 0);
+    QCOMPARE(models->ompRegionPsvModel()->childCount(), 0);
+    QVERIFY(!libraryHasRows(*models));
+    const SelectionTimeGlyphs glyphs = models->timeGlyphs();
+    for (int scope = 0; scope < 3; ++scope) {
+        QCOMPARE(glyphs.cpu[scope].numSamples(), 6);
+        QCOMPARE(glyphs.regions[scope].numSamples(), 6);
+    }
+    QVERIFY(!glyphs.cpu[0].isEmpty());
+}
+
+void tst_ProfilerDataSelectionModels::cancelledBuildLeavesNoMainTree()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    Models models(profile.get(), 0, 5, 2, DataScope::Threads, nullptr);
+    MultiSamplePSVModelProgress progress;
+    progress.cancel();
+    models.build(nullptr, nullptr, &progress, Models::FULL_BUILD);
+    QVERIFY(models.psvModel() == nullptr);
+}
+
+void tst_ProfilerDataSelectionModels::metricModelsAreCachedOverTheWholeRun()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    auto models = built(profile.get(), 2, 3, 2);
+    QVERIFY(models->metricModel(QString()) == nullptr);
+    QVERIFY(models->metricModel(QStringLiteral("unknown")) == nullptr);
+    MetricModel *bytes = models->metricModel(QStringLiteral("num_bytes"));
+    QVERIFY(bytes);
+    QCOMPARE(models->metricModel(QStringLiteral("num_bytes")), bytes);
+    QCOMPARE(bytes->rowCount(), 6);
+    QCOMPARE(bytes->parent(), models.get());
+}
+
+void tst_ProfilerDataSelectionModels::metricOfTheOtherSideSaysItIsMissing()
+{
+    auto current = ProfileGenerator::profile(threadedRun());
+    ProfileGenerator::Options other = threadedRun();
+    other.sampleMetrics = QStringList {QStringLiteral("io_bytes")};
+    auto baseline = ProfileGenerator::profile(other);
+    auto models = built(current.get(), 0, 5, 3, Models::FULL_BUILD, baseline.get());
+    MetricModel *missing = models->metricModel(QStringLiteral("io_bytes"));
+    QVERIFY(missing);
+    QCOMPARE(missing->rowCount(), 0);
+    QCOMPARE(missing->getFirstError(), QStringLiteral("Metric is not present in this profile"));
+    QCOMPARE(missing->displayOptions().displayName, QStringLiteral("io_bytes"));
+    QVERIFY(missing->displayOptions().integerValues);
+    QCOMPARE(models->metricModel(QStringLiteral("io_bytes")), missing);
+}
+
+void tst_ProfilerDataSelectionModels::integralCycleEndsWhereItCloses()
+{
+    ProfileGenerator::Options options = threadedRun();
+    options.sampleMetrics = QStringList {QStringLiteral("rate_a"), QStringLiteral("rate_b")};
+    options.catalogue = [](MetricDefinitions &definitions) {
+        definitions.addDefinition(
+            integerMetric(QStringLiteral("rate_a"), QStringLiteral("rate_b")));
+        definitions.addDefinition(
+            integerMetric(QStringLiteral("rate_b"), QStringLiteral("rate_a")));
+    };
+    QString error;
+    auto profile = ProfileGenerator::readBack(*ProfileGenerator::profile(options), 0, &error);
+    QVERIFY2(profile, qPrintable(error));
+    QCOMPARE(profile->getMetricDefinitions()
+                 .getMetricById(QStringLiteral("rate_a"))
+                 ->getIntegralMetric(),
+             QStringLiteral("rate_b"));
+    auto models = built(profile.get(), 0, 5, 2);
+    MetricModel *a = models->metricModel(QStringLiteral("rate_a"));
+    QVERIFY(a);
+    MetricModel *b = a->getIntegralModel();
+    QVERIFY(b);
+    QCOMPARE(b->displayOptions().metricId, QStringLiteral("rate_b"));
+    QVERIFY(b->getIntegralModel() == nullptr);
+    QCOMPARE(models->metricModel(QStringLiteral("rate_b")), b);
+}
+
+void tst_ProfilerDataSelectionModels::coresRescaleCpuTreesLibraryAndMetrics()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    auto models = built(profile.get(), 0, 5, 2);
+    QVERIFY(models->metricModel(QStringLiteral("num_bytes")));
+    const int gpuChildren = models->gpuPsvModel()->childCount();
+    models->setCoresPerProcess(4);
+    QVERIFY(models->hasCoresPerProcess(4));
+    QCOMPARE(models->coresPerProcess(), 4);
+    QCOMPARE(models->psvModel()->numCoresPerProcess(), 4);
+    QCOMPARE(
+        static_cast<MultiSamplePSVModelRootItem *>(models->functionsModel())->numCoresPerProcess(),
+        4);
+    QCOMPARE(static_cast<MultiSamplePSVModelRootItem *>(models->ompRegionPsvModel())
+                 ->numCoresPerProcess(),
+             4);
+    QCOMPARE(models->libraryTabModel()->numCoresPerProcess(), 4);
+    QCOMPARE(models->gpuPsvModel()->childCount(), gpuChildren);
+}
+
+void tst_ProfilerDataSelectionModels::fileModelsAreTakenOnce()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    auto models = built(profile.get(), 0, 5, 2);
+    QVERIFY(models->fileProfileModel(QString(), DataScope::Threads, nullptr, nullptr) == nullptr);
+    FileProfileModel *a
+        = models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads, nullptr, nullptr);
+    QVERIFY(a);
+    QCOMPARE(a->rowCount(), 21);
+    QCOMPARE(models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads, nullptr, nullptr),
+             a);
+    const QList<FileProfileModel *> taken = models->takeFileProfileModels();
+    QCOMPARE(taken, QList<FileProfileModel *> {a});
+    QVERIFY(models->takeFileProfileModels().isEmpty());
+    FileProfileModel *again
+        = models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads, nullptr, nullptr);
+    QVERIFY(again && again != a);
+    qDeleteAll(taken);
+}
+
+void tst_ProfilerDataSelectionModels::fileModelFollowsRegionsMode()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    auto models = built(profile.get(), 0, 5, 2);
+    ProfilerDataSelection selection;
+    selection.setRegionsFocusedTimeGlyphModeEnabled(true);
+    FileProfileModel *model
+        = models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads, &selection, nullptr);
+    QVERIFY(model->isRegionsFocusedTimeGlyphModeEnabled());
+    selection.setRegionsFocusedTimeGlyphModeEnabled(false);
+    QVERIFY(!model->isRegionsFocusedTimeGlyphModeEnabled());
+}
+
+void tst_ProfilerDataSelectionModels::queriesOfADestroyedProfile()
+{
+    auto profile = ProfileGenerator::profile(threadedRun());
+    auto models = built(profile.get(), 1, 2, 2);
+    QVERIFY(!models->isSelectingAll());
+    profile.reset();
+    QVERIFY(!models->hasData());
+    QVERIFY(models->isSelectingAll());
+    QVERIFY(models->metricModel(QStringLiteral("num_bytes")) == nullptr);
+    QVERIFY(models->fileProfileModel(QStringLiteral("a.c"), DataScope::Threads, nullptr, nullptr)
+            == nullptr);
+    models->build(nullptr, nullptr, nullptr, Models::FULL_BUILD);
+    QCOMPARE(models->psvModel()->childCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_ProfilerDataSelectionModels)
+#include "tst_profilerdataselectionmodels.moc"
