@@ -15,16 +15,16 @@
 #include <algorithm>
 #include <vector>
 
-void VariableModel::TagIndex::add(Variable *variable)
+void VariableModel::TagIndex::add(Variable *variable, bool row)
 {
     if (variable->tag() != 0 && !byTag.contains(variable->tag()))
-        byTag.insert(variable->tag(), variable);
+        byTag.insert(variable->tag(), Entry {variable, row});
 }
 
 void VariableModel::TagIndex::remove(Variable *variable)
 {
     auto it = byTag.find(variable->tag());
-    if (it != byTag.end() && it.value() == variable)
+    if (it != byTag.end() && it->variable == variable)
         byTag.erase(it);
 }
 
@@ -562,10 +562,21 @@ void VariableModel::populate(VariablesResponse *response, const QModelIndex &par
     evaluateAndExpireChildren(parent, EvaluateAndExpire);
 }
 
-void VariableModel::buildTagIndex(TagIndex &tags, Variable *parent, bool linkRows) const
+void VariableModel::buildTagIndex(TagIndex &tags, Variable *parent, bool linkRows,
+                                  const VariablesResponse *answer) const
 {
     tags.parent = parent;
     tags.byTag.clear();
+    // At least the parent's own rows, each mostly of its own tag.
+    tags.byTag.reserve(childCount(parent));
+    const auto holds = [answer](const Variable *variable) {
+        for (const auto &value : variable->aggregateValues()) {
+            if (value->nested() == answer)
+                return true;
+        }
+        return false;
+    };
+    tags.holdsAnswer = answer && holds(parent);
     // Depth first in shown order, with an explicit stack: each row, then
     // its subtree, before the next row.
     struct Step
@@ -586,7 +597,9 @@ void VariableModel::buildTagIndex(TagIndex &tags, Variable *parent, bool linkRow
             continue;
         if (linkRows)
             childToParent.insert(c, ParentLink {step.parent, sourceRow});
-        tags.add(c);
+        tags.add(c, step.parent == parent);
+        if (answer && holds(c))
+            tags.holdsAnswer = true;
         stack.push_back({c, 0});
     }
 }
@@ -607,7 +620,16 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
     // its own rows.
     const bool settings = !persistentItemData.empty();
     TagIndex tags;
-    buildTagIndex(tags, p, settings);
+    buildTagIndex(tags, p, settings, response);
+    // When every tag names one of the parent's own rows (as the answer to
+    // a list of expressions does) and nothing refers to their members, no
+    // match looks below another's target and no member needs forgetting:
+    // the walks of the members a match takes away and brings are left
+    // out. In a large pane they cost a cache miss at nearly every step.
+    const bool rowsOnly = !settings && !tags.holdsAnswer && m_itemData.empty()
+        && childToParent.size() == links.size()
+        && std::all_of(response->getVariables().cbegin(), response->getVariables().cend(),
+                       [&tags](const auto &v) { return v->tag() == 0 || tags.namesRow(v->tag()); });
     std::vector<Variable *> matched;
     // The members that went with a match, each with the number of matches
     // made before it went: an earlier match inside a later one goes with
@@ -626,27 +648,41 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
         Variable *target = tags.find(v->tag());
         if (!target || target == v.get())
             continue;
-        members.clear();
-        appendDescendants(members, target, pending);
-        if (std::find(members.cbegin(), members.cend(), v.get()) != members.cend())
-            continue;
-        for (Variable *c : members) {
-            tags.remove(c);
-            forgetVariable(c);
-            if (settings)
-                gone.insert(c, int(matched.size()));
+        if (!rowsOnly) {
+            members.clear();
+            appendDescendants(members, target, pending);
+            if (std::find(members.cbegin(), members.cend(), v.get()) != members.cend())
+                continue;
+            for (Variable *c : members) {
+                tags.remove(c);
+                forgetVariable(c);
+                if (settings)
+                    gone.insert(c, int(matched.size()));
+            }
         }
         auto *old = new Variable;
         old->takeValues(*target);
         replacedList->addVariable(old);
         target->clearValuesAndStatistics();
         target->takeValues(*v);
-        members.clear();
-        appendDescendants(members, target, pending);
-        for (Variable *c : members)
-            tags.add(c);
+        // Its order was made for the old members.
+        m_sortedChildren.remove(target);
+        if (!rowsOnly) {
+            members.clear();
+            appendDescendants(members, target, pending);
+            for (Variable *c : members)
+                tags.add(c);
+        }
         if (settings)
             matched.push_back(target);
+    }
+    if (rowsOnly && m_sortedChildren.size() > 1) {
+        // The orders of the members that went, not walked: their addresses
+        // may come back. The parent's rows stay, and so does their order.
+        const SortOrder own = m_sortedChildren.take(p);
+        m_sortedChildren.clear();
+        if (!own.order.isEmpty())
+            m_sortedChildren.insert(p, own);
     }
     endResetModel();
     releaseOnPool(std::move(replaced));
@@ -905,7 +941,7 @@ QModelIndex VariableModel::findVariableByTag(int tag, const QModelIndex &parent)
         return parent.isValid() ? parent.sibling(parent.row(), 0) : parent;
     TagIndex tags;
     buildTagIndex(tags, p);
-    Variable *found = tags.byTag.value(tag, nullptr);
+    Variable *found = tags.byTag.value(tag).variable;
     return found ? indexOfVariable(found) : QModelIndex();
 }
 

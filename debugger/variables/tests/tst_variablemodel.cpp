@@ -63,6 +63,9 @@ private slots:
     void populateFromTags();
     void populateFromTagsIgnoresUntagged();
     void populateFromTagsBelowARow();
+    void populateFromTagsSorted_data();
+    void populateFromTagsSorted();
+    void populateFromTagsOfItsOwnMembers();
     void requestType();
     void badAnswers_data();
     void badAnswers();
@@ -575,6 +578,61 @@ void tst_VariableModel::populateFromTagsIgnoresUntagged()
     model.populateFromTags(values.data());
     QCOMPARE(names(model), QStringLiteral("x"));
     QVERIFY(model.index(0, 1).data().toString().isEmpty());
+}
+
+void tst_VariableModel::populateFromTagsSorted_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("more members") << QStringLiteral("s^1{b=1,a=2}")
+                                  << QStringLiteral("s^1{d=1,c=2,e=3}") << QStringLiteral("c,d,e");
+    QTest::newRow("fewer members") << QStringLiteral("s^1{c=1,b=2,a=3}")
+                                   << QStringLiteral("s^1{e=1,d=2}") << QStringLiteral("d,e");
+    QTest::newRow("a member matched")
+        << QStringLiteral("s^1{t^5{b=1,a=2}}") << QStringLiteral("t^5{d=1,c=2,e=3}")
+        << QStringLiteral("c,d,e");
+}
+
+void tst_VariableModel::populateFromTagsSorted()
+{
+    // Members shown alphabetically: a row whose values an answer replaces
+    // shows its new members in their own order.
+    QFETCH(QString, first);
+    QFETCH(QString, next);
+    QFETCH(QString, shown);
+    VariableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setSortMembersAlphabetically(true);
+    model.addExpression(QStringLiteral("s"));
+    model.populateFromTags(read(first).data());
+    QModelIndex below = model.index(0, 0);
+    if (model.rowCount(below) == 1)
+        below = model.index(0, 0, below);
+    QVERIFY(!names(model, below).isEmpty());
+    model.populateFromTags(read(next).data());
+    below = model.index(0, 0);
+    if (model.rowCount(below) == 1)
+        below = model.index(0, 0, below);
+    QCOMPARE(names(model, below), shown);
+}
+
+void tst_VariableModel::populateFromTagsOfItsOwnMembers()
+{
+    // The model's own list of members given as an answer: a member of the
+    // row its tag names does not replace that row's values.
+    VariableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.addExpression(QStringLiteral("a"));
+    model.populateFromTags(read(QStringLiteral("a^1{m^1=5}")).data());
+    const QModelIndex a = model.index(0, 0);
+    QCOMPARE(names(model, a), QStringLiteral("m"));
+    const auto *row = static_cast<const Variable *>(a.internalPointer());
+    QExplicitlySharedDataPointer<VariablesResponse> members(
+        row->aggregateValues().front()->nested());
+    model.populateFromTags(members.data());
+    QCOMPARE(names(model, model.index(0, 0)), QStringLiteral("m"));
+    QCOMPARE(model.index(0, 1, model.index(0, 0)).data().toString(), QStringLiteral("5"));
 }
 
 void tst_VariableModel::populateFromTagsBelowARow()
