@@ -5,8 +5,9 @@
 //    model and shown in a tree view (laid out and painted);
 //  - populateFromTags: an evaluations answer of many tagged rows matched
 //    to the shown pane's expressions by tag, until the view is painted
-//    again, at n, 2n and 10n rows, the median of several rounds; the time
-//    must grow no more than linearly (10n rows at most 12 times n's);
+//    again, at n, 2n and 10n rows, the median of several rounds, without
+//    and with a setting of a member's; the time must grow no more than
+//    linearly (10n rows at most 12 times n's);
 //  - sortChildren: the alphabetical order of the members of one large
 //    aggregate, computed once.
 // Beside each figure, a plain peer on the same data: a QStandardItemModel
@@ -175,12 +176,18 @@ void settle()
 
 // A pane of n expressions, shown and holding the values of a first answer,
 // takes the next answer: the model's part, and the whole from the answer
-// given to the model until the view is laid out and painted again.
-void fromTagsRound(const QString &text, int n, TagRound &model, TagRound &whole)
+// given to the model until the view is laid out and painted again. With a
+// member's setting (the first row's member shown in hexadecimal), every
+// row's members are looked at again.
+void fromTagsRound(const QString &text, int n, bool memberSetting, TagRound &model, TagRound &whole)
 {
     VariableModel pane;
     for (int i = 0; i < n; ++i)
         pane.addExpression(QStringLiteral("s%1").arg(i));
+    if (memberSetting) {
+        pane.populateFromTags(read(text).data());
+        pane.setViewMode(pane.index(0, 0, pane.index(0, 0)), ViewModeHexadecimal);
+    }
     QTreeView view;
     view.resize(800, 600);
     view.setModel(&pane);
@@ -244,7 +251,7 @@ struct TagSize
 
 // Every size's rounds taken by turns, pane and peer alternating first, so
 // that a slow spell of the machine falls on all sizes alike.
-std::vector<TagSize> fromTagsBySize(const std::vector<int> &sizes, int rounds)
+std::vector<TagSize> fromTagsBySize(const std::vector<int> &sizes, bool memberSetting, int rounds)
 {
     std::vector<QString> texts;
     for (int n : sizes)
@@ -254,11 +261,11 @@ std::vector<TagSize> fromTagsBySize(const std::vector<int> &sizes, int rounds)
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < count; ++i) {
             if (round % 2 == 0) {
-                fromTagsRound(texts[i], sizes[i], model[i], whole[i]);
+                fromTagsRound(texts[i], sizes[i], memberSetting, model[i], whole[i]);
                 peerTagsRound(texts[i], sizes[i], peerModel[i], peerWhole[i]);
             } else {
                 peerTagsRound(texts[i], sizes[i], peerModel[i], peerWhole[i]);
-                fromTagsRound(texts[i], sizes[i], model[i], whole[i]);
+                fromTagsRound(texts[i], sizes[i], memberSetting, model[i], whole[i]);
             }
         }
     }
@@ -340,34 +347,37 @@ int main(int argc, char **argv)
                 show.turns.text().c_str());
 
     // Ten times the rows must cost about ten times the time.
-    const std::vector<TagSize> sizes
-        = fromTagsBySize({tagged, 2 * tagged, 10 * tagged}, taggedRounds);
-    const TagSize &base = sizes.front();
     const auto cpuTimes = [](const TagFigures &figures, const TagFigures &of) {
         return figures.cpu / std::max(of.cpu, 1e-3);
     };
-    for (const TagSize &size : sizes) {
-        std::printf("populateFromTags: %d tagged rows (median of %d rounds): the model wall %.2f "
-                    "ms (cpu %.2f ms%s), until painted wall %.2f ms (cpu %.2f ms); QHash and "
-                    "QStandardItemModel peer wall %.2f ms (cpu %.2f ms), until painted wall %.2f "
-                    "ms (cpu %.2f ms); ratio %.2f, until painted %.2f\n",
-                    size.rows, taggedRounds, size.model.wall, size.model.cpu,
-                    &size == &base ? "; goal: under 20 ms" : "", size.whole.wall, size.whole.cpu,
-                    size.peerModel.wall, size.peerModel.cpu, size.peerWhole.wall,
-                    size.peerWhole.cpu, cpuTimes(size.model, size.peerModel),
-                    cpuTimes(size.whole, size.peerWhole));
-        if (&size == &base)
-            continue;
-        const double growth = cpuTimes(size.model, base.model);
-        std::printf("  %d rows against %d: the model's cpu %.1f times, until painted %.1f times; "
-                    "the peer's %.1f and %.1f times",
-                    size.rows, base.rows, growth, cpuTimes(size.whole, base.whole),
-                    cpuTimes(size.peerModel, base.peerModel),
-                    cpuTimes(size.peerWhole, base.peerWhole));
-        if (size.rows == 10 * base.rows)
-            std::printf(" (goal: the model's at most 12 times) %s",
-                        growth <= 12 ? "met" : "MISSED");
-        std::printf("\n");
+    for (const bool memberSetting : {false, true}) {
+        const std::vector<TagSize> sizes
+            = fromTagsBySize({tagged, 2 * tagged, 10 * tagged}, memberSetting, taggedRounds);
+        const TagSize &base = sizes.front();
+        for (const TagSize &size : sizes) {
+            std::printf("populateFromTags%s: %d tagged rows (median of %d rounds): the model wall "
+                        "%.2f ms (cpu %.2f ms%s), until painted wall %.2f ms (cpu %.2f ms); QHash "
+                        "and QStandardItemModel peer wall %.2f ms (cpu %.2f ms), until painted "
+                        "wall %.2f ms (cpu %.2f ms); ratio %.2f, until painted %.2f\n",
+                        memberSetting ? " with a member's setting" : "", size.rows, taggedRounds,
+                        size.model.wall, size.model.cpu,
+                        &size == &base ? "; goal: under 20 ms" : "", size.whole.wall,
+                        size.whole.cpu, size.peerModel.wall, size.peerModel.cpu,
+                        size.peerWhole.wall, size.peerWhole.cpu,
+                        cpuTimes(size.model, size.peerModel), cpuTimes(size.whole, size.peerWhole));
+            if (&size == &base)
+                continue;
+            const double growth = cpuTimes(size.model, base.model);
+            std::printf("  %d rows against %d: the model's cpu %.1f times, until painted %.1f "
+                        "times; the peer's %.1f and %.1f times",
+                        size.rows, base.rows, growth, cpuTimes(size.whole, base.whole),
+                        cpuTimes(size.peerModel, base.peerModel),
+                        cpuTimes(size.peerWhole, base.peerWhole));
+            if (size.rows == 10 * base.rows)
+                std::printf(" (goal: the model's at most 12 times) %s",
+                            growth <= 12 ? "met" : "MISSED");
+            std::printf("\n");
+        }
     }
 
     const QStringList names = shuffledNames(children);

@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <vector>
 
-void VariableModel::TagIndex::add(Variable *variable, bool row)
+void VariableModel::TagIndex::add(Variable *variable, int sourceRow)
 {
     if (variable->tag() != 0 && !byTag.contains(variable->tag()))
-        byTag.insert(variable->tag(), Entry {variable, row});
+        byTag.insert(variable->tag(), Entry {variable, sourceRow});
 }
 
 void VariableModel::TagIndex::remove(Variable *variable)
@@ -597,7 +597,7 @@ void VariableModel::buildTagIndex(TagIndex &tags, Variable *parent, bool linkRow
             continue;
         if (linkRows)
             childToParent.insert(c, ParentLink {step.parent, sourceRow});
-        tags.add(c, step.parent == parent);
+        tags.add(c, step.parent == parent ? sourceRow : -1);
         if (answer && holds(c))
             tags.holdsAnswer = true;
         stack.push_back({c, 0});
@@ -614,22 +614,28 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
     beginResetModel();
     for (auto it = links.constBegin(); it != links.constEnd(); ++it)
         childToParent.insert(it.key(), it.value());
-    // Only settings of the user's need the targets found again after the
-    // reset; without them no row is linked or listed (views link the rows
-    // they show as they ask for them), which keeps a large answer's work to
-    // its own rows.
-    const bool settings = !persistentItemData.empty();
     TagIndex tags;
-    buildTagIndex(tags, p, settings, response);
+    buildTagIndex(tags, p, false, response);
     // When every tag names one of the parent's own rows (as the answer to
     // a list of expressions does) and nothing refers to their members, no
     // match looks below another's target and no member needs forgetting:
     // the walks of the members a match takes away and brings are left
     // out. In a large pane they cost a cache miss at nearly every step.
-    const bool rowsOnly = !settings && !tags.holdsAnswer && m_itemData.empty()
+    const bool rowsOnly = !tags.holdsAnswer && m_itemData.empty()
         && childToParent.size() == links.size()
         && std::all_of(response->getVariables().cbegin(), response->getVariables().cend(),
                        [&tags](const auto &v) { return v->tag() == 0 || tags.namesRow(v->tag()); });
+    // Only settings of the user's below a row (their keys hold a "/") need
+    // the targets found again after the reset; without them no row is
+    // linked or listed (views link the rows they show as they ask for
+    // them), which keeps a large answer's work to its own rows. A target
+    // among the parent's rows is linked as it is matched; one below them
+    // needs the rows above it linked.
+    const bool settings
+        = std::any_of(persistentItemData.cbegin(), persistentItemData.cend(),
+                      [](const auto &entry) { return entry.first.contains(QLatin1Char('/')); });
+    if (settings && !rowsOnly)
+        buildTagIndex(tags, p, true, response);
     std::vector<Variable *> matched;
     // The members that went with a match, each with the number of matches
     // made before it went: an earlier match inside a later one goes with
@@ -667,6 +673,8 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
         target->takeValues(*v);
         // Its order was made for the old members.
         m_sortedChildren.remove(target);
+        if (rowsOnly && settings)
+            childToParent.insert(target, ParentLink {p, tags.byTag.value(v->tag()).sourceRow});
         if (!rowsOnly) {
             members.clear();
             appendDescendants(members, target, pending);
@@ -692,7 +700,8 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
         return;
     // The links of the new members come as the views ask; the targets'
     // own were kept. A pass may fetch and so change the tree: persistent
-    // indexes follow that.
+    // indexes follow that. Only a target with settings below it has a
+    // pass to make.
     QList<QPersistentModelIndex> targets;
     for (size_t i = 0; i < matched.size(); ++i) {
         Variable *target = matched[i];
@@ -700,6 +709,8 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
         // for a later match, which stays).
         const auto went = gone.constFind(target);
         if (went != gone.cend() && size_t(*went) > i)
+            continue;
+        if (!hasSettingsBelow(keyForVariable(target)))
             continue;
         if (target == p)
             targets.append(QPersistentModelIndex(parent));
@@ -904,6 +915,13 @@ QString VariableModel::keyForVariable(const Variable *variable) const
     return key;
 }
 
+bool VariableModel::hasSettingsBelow(const QString &key) const
+{
+    const QString prefix = key + QLatin1Char('/');
+    const auto it = persistentItemData.lower_bound(prefix);
+    return it != persistentItemData.end() && it->first.startsWith(prefix);
+}
+
 QString VariableModel::keyForIndex(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != this)
@@ -967,10 +985,12 @@ void VariableModel::evaluateAndExpireChildren(const QModelIndex &parent,
     const QString key = keyForIndex(at);
     const QString prefix = key + QLatin1Char('/');
     // Looked up again after every step: a fetch may answer at once and
-    // change the table under an iterator.
-    QString cursor = key;
+    // change the table under an iterator. The first step starts at the
+    // prefix, not at the key: "a+b" comes between "a" and "a/m".
+    QString cursor;
     for (;;) {
-        auto it = persistentItemData.upper_bound(cursor);
+        auto it = cursor.isNull() ? persistentItemData.lower_bound(prefix)
+                                  : persistentItemData.upper_bound(cursor);
         if (it == persistentItemData.end() || !it->first.startsWith(prefix))
             return;
         const QString entry = it->first;

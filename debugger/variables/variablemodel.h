@@ -223,7 +223,7 @@ private:
         struct Entry
         {
             Variable *variable = nullptr;
-            bool row = false; // one of the parent's own rows
+            int sourceRow = -1; // among the parent's own rows; -1 below them
         };
         Variable *parent = nullptr;
         QHash<int, Entry> byTag;
@@ -239,9 +239,9 @@ private:
         // The tag names one of the parent's own rows, not the parent.
         bool namesRow(int tag) const
         {
-            return (!parent || parent->tag() != tag) && byTag.value(tag).row;
+            return (!parent || parent->tag() != tag) && byTag.value(tag).sourceRow >= 0;
         }
-        void add(Variable *variable, bool row = false);
+        void add(Variable *variable, int sourceRow = -1);
         void remove(Variable *variable);
     };
 
@@ -255,6 +255,7 @@ private:
     int sourceRowOf(const Variable *parent, const Variable *child) const;
     QModelIndex indexOfVariable(Variable *variable, int column = 0) const;
     QString keyForVariable(const Variable *variable) const;
+    bool hasSettingsBelow(const QString &key) const;
     const SortOrder &sortOrder(const Variable *variable) const;
     void startRefresh();
     // Empties the root, its rows freed on a worker (a large frame's take a

@@ -60,12 +60,14 @@ private slots:
     void insertExpressionSorted();
     void takeValueKeepsFetch();
     void expireSettingsOfVanishedMembers();
+    void settingsBelowARowBesideLongerNames();
     void populateFromTags();
     void populateFromTagsIgnoresUntagged();
     void populateFromTagsBelowARow();
     void populateFromTagsSorted_data();
     void populateFromTagsSorted();
     void populateFromTagsOfItsOwnMembers();
+    void populateFromTagsKeepsSettingsBelowRows();
     void requestType();
     void badAnswers_data();
     void badAnswers();
@@ -546,6 +548,22 @@ void tst_VariableModel::expireSettingsOfVanishedMembers()
     QCOMPARE(model.variableItem(model.index(0, 0, s)).viewMode(), ViewModeDefault);
 }
 
+void tst_VariableModel::settingsBelowARowBesideLongerNames()
+{
+    // "a+b" sorts between "a" and "a/m": a's members are still found.
+    VariableModel model;
+    RecordingVariableActor actor(&model);
+    model.populate(read(QStringLiteral("a{m=1},a+b=2")).data());
+    const QModelIndex a = model.index(0, 0);
+    model.setViewMode(model.index(0, 0, a), ViewModeBinary);
+    model.setViewMode(model.index(1, 0), ViewModeHexadecimal);
+    QTRY_COMPARE(model.pendingFetches(), 0);
+    actor.clearRequests();
+    auto values = read(QStringLiteral("a{m=1}"));
+    model.takeValue(a, values->getVariables().front().get());
+    QCOMPARE(actor.requests(), QStringList {QStringLiteral("fetchMore /t a.m 0")});
+}
+
 void tst_VariableModel::populateFromTags()
 {
     VariableModel model;
@@ -633,6 +651,30 @@ void tst_VariableModel::populateFromTagsOfItsOwnMembers()
     model.populateFromTags(members.data());
     QCOMPARE(names(model, model.index(0, 0)), QStringLiteral("m"));
     QCOMPARE(model.index(0, 1, model.index(0, 0)).data().toString(), QStringLiteral("5"));
+}
+
+void tst_VariableModel::populateFromTagsKeepsSettingsBelowRows()
+{
+    // A member's setting: the member is evaluated again with it when the
+    // answer brings it, and the setting goes when an answer does not.
+    VariableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    RecordingVariableActor actor(&model);
+    model.addExpression(QStringLiteral("x"));
+    model.addExpression(QStringLiteral("y"));
+    model.populateFromTags(read(QStringLiteral("x^1{m=1,n=2},y^2=3")).data());
+    model.setViewMode(model.index(0, 0, model.index(0, 0)), ViewModeBinary);
+    QTRY_COMPARE(model.pendingFetches(), 0);
+    actor.clearRequests();
+    model.populateFromTags(read(QStringLiteral("x^1{m=5,n=6},y^2=4")).data());
+    QCOMPARE(actor.requests(), QStringList {QStringLiteral("fetchMore /t x.m 0")});
+    QTRY_COMPARE(model.pendingFetches(), 0);
+    actor.clearRequests();
+    model.populateFromTags(read(QStringLiteral("x^1{n=7},y^2=4")).data());
+    QVERIFY(actor.requests().isEmpty());
+    model.populateFromTags(read(QStringLiteral("x^1{m=8},y^2=4")).data());
+    QVERIFY(actor.requests().isEmpty());
+    QCOMPARE(model.variableItem(model.index(0, 0, model.index(0, 0))).viewMode(), ViewModeDefault);
 }
 
 void tst_VariableModel::populateFromTagsBelowARow()
