@@ -11,6 +11,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QPersistentModelIndex>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <vector>
@@ -900,16 +901,27 @@ VariableItem VariableModel::variableItem(const QModelIndex &index) const
 
 QString VariableModel::keyForVariable(const Variable *variable) const
 {
-    QStringList names;
+    // The names from the row up; a top-level row's key shares its name's
+    // text, with nothing to allocate.
+    QVarLengthArray<const QString *, 8> names;
     const Variable *top = nullptr;
     auto it = childToParent.constFind(variable);
     while (variable != &m_root && it != childToParent.constEnd()) {
-        names.prepend(variable->name());
+        names.append(&variable->name());
         top = variable;
         variable = it->parent;
         it = childToParent.constFind(variable);
     }
-    QString key = names.join(QLatin1Char('/'));
+    QString key;
+    if (names.size() == 1) {
+        key = *names.front();
+    } else if (names.size() > 1) {
+        QStringList path;
+        path.reserve(names.size());
+        for (int i = names.size() - 1; i >= 0; --i)
+            path << *names[i];
+        key = path.join(QLatin1Char('/'));
+    }
     if (m_includeTagInKeys)
         key.prepend(QStringLiteral("%1_").arg(top ? top->tag() : 0));
     return key;
