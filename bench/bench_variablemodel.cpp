@@ -4,13 +4,16 @@
 //    with a structure member with one scalar (three levels), put into the
 //    model and shown in a tree view (laid out and painted);
 //  - populateFromTags: an evaluations answer of many tagged rows matched
-//    to the pane's expressions by tag, and one of ten times as many rows,
-//    whose time must grow no more than linearly (at most 12 times);
+//    to the shown pane's expressions by tag, until the view is painted
+//    again, at n, 2n and 10n rows, the median of several rounds, without
+//    and with a setting of a member's; the time must grow no more than
+//    linearly (10n rows at most 12 times n's);
 //  - sortChildren: the alphabetical order of the members of one large
 //    aggregate, computed once.
 // Beside each figure, a plain peer on the same data: a QStandardItemModel
 // filled with the same texts in the same view; the same rows looked up by
-// tag in a QHash and set on a QStandardItemModel; a std::sort of the names.
+// tag in a QHash and set on a QStandardItemModel in the same view; a
+// std::sort of the names.
 // The GUI thread must never be held for more than 100 ms: the longest turn
 // of the event loop from the populate call until the view is painted is
 // printed against that bound.
@@ -18,7 +21,7 @@
 // Run with the offscreen platform (QT_QPA_PLATFORM=offscreen) where there is
 // no display.
 //
-// Usage: variablemodel [rows] [tagged rows] [children] [rounds]
+// Usage: variablemodel [rows] [tagged rows] [children] [rounds] [tagged rounds]
 
 #include "bench/benchutil.h"
 #include "bench/cputime.h"
@@ -31,6 +34,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QStandardItemModel>
+#include <QThreadPool>
 #include <QTreeView>
 
 #include <algorithm>
@@ -138,50 +142,139 @@ struct TagFigures
     double cpu = 1e300;
 };
 
-TagFigures fromTags(int n, int rounds)
+// The median of the rounds' figures: one round disturbed by the machine
+// moves it less than it moves the best or the mean.
+double median(std::vector<double> figures)
 {
-    const QString text = rowsText(n, true);
-    TagFigures best;
-    for (int round = 0; round < rounds; ++round) {
-        VariableModel model;
-        for (int i = 0; i < n; ++i)
-            model.addExpression(QStringLiteral("s%1").arg(i));
-        // A first answer, so that the rows have members to replace.
-        Answer first = read(text);
-        model.populateFromTags(first.data());
-        Answer answer = read(text);
-        PhaseClock clock;
-        model.populateFromTags(answer.data());
-        best.wall = std::min(best.wall, clock.wallMs());
-        best.cpu = std::min(best.cpu, clock.cpuMs());
-        if (model.rowCount(model.index(n - 1, 0)) != 1)
-            std::printf("warning: the last row was not matched\n");
-    }
-    return best;
+    if (figures.empty())
+        return 0;
+    std::sort(figures.begin(), figures.end());
+    const size_t middle = figures.size() / 2;
+    return figures.size() % 2 ? figures[middle] : (figures[middle - 1] + figures[middle]) / 2;
 }
 
-double peerTags(int n, int rounds)
+struct TagRound
 {
-    const QString text = rowsText(n, true);
-    double best = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        QStandardItemModel model(n, 2);
-        QHash<int, int> rowOfTag;
-        for (int i = 0; i < n; ++i) {
-            model.setItem(i, 0, new QStandardItem(QStringLiteral("s%1").arg(i)));
-            model.setItem(i, 1, new QStandardItem);
-            rowOfTag.insert(i + 1, i);
-        }
-        Answer answer = read(text);
-        PhaseClock clock;
-        for (const auto &v : answer->getVariables()) {
-            const int row = rowOfTag.value(v->tag(), -1);
-            if (row >= 0 && v->firstValue())
-                model.item(row, 1)->setText(v->firstValue()->text());
-        }
-        best = std::min(best, clock.wallMs());
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    void add(const PhaseClock &clock)
+    {
+        wall.push_back(clock.wallMs());
+        cpu.push_back(clock.cpuMs());
     }
-    return best;
+    TagFigures medians() const { return {median(wall), median(cpu)}; }
+};
+
+// Before a timed part: the rows an earlier round handed to the pool are
+// freed, so that no free of another round's rows competes with it for the
+// allocator.
+void settle()
+{
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// A pane of n expressions, shown and holding the values of a first answer,
+// takes the next answer: the model's part, and the whole from the answer
+// given to the model until the view is laid out and painted again. With a
+// member's setting (the first row's member shown in hexadecimal), every
+// row's members are looked at again.
+void fromTagsRound(const QString &text, int n, bool memberSetting, TagRound &model, TagRound &whole)
+{
+    VariableModel pane;
+    for (int i = 0; i < n; ++i)
+        pane.addExpression(QStringLiteral("s%1").arg(i));
+    if (memberSetting) {
+        pane.populateFromTags(read(text).data());
+        pane.setViewMode(pane.index(0, 0, pane.index(0, 0)), ViewModeHexadecimal);
+    }
+    QTreeView view;
+    view.resize(800, 600);
+    view.setModel(&pane);
+    view.show();
+    // A first answer, so that the rows have members to replace.
+    Answer first = read(text);
+    pane.populateFromTags(first.data());
+    paint(view);
+    Answer answer = read(text);
+    settle();
+    PhaseClock clock;
+    pane.populateFromTags(answer.data());
+    model.add(clock);
+    paint(view);
+    whole.add(clock);
+    if (pane.rowCount(pane.index(n - 1, 0)) != 1)
+        std::printf("warning: the last row was not matched\n");
+}
+
+// The same answer's texts set by tag through a QHash on a QStandardItemModel
+// of n rows, then shown in the same view as a reset shows them.
+void peerTagsRound(const QString &text, int n, TagRound &model, TagRound &whole)
+{
+    QStandardItemModel rows(n, 2);
+    QHash<int, int> rowOfTag;
+    for (int i = 0; i < n; ++i) {
+        rows.setItem(i, 0, new QStandardItem(QStringLiteral("s%1").arg(i)));
+        rows.setItem(i, 1, new QStandardItem);
+        rowOfTag.insert(i + 1, i);
+    }
+    QTreeView view;
+    view.resize(800, 600);
+    view.setModel(&rows);
+    view.show();
+    paint(view);
+    Answer answer = read(text);
+    settle();
+    PhaseClock clock;
+    // Each change would reach the view one row at a time: it takes the
+    // model again once all are made.
+    view.setModel(nullptr);
+    for (const auto &v : answer->getVariables()) {
+        const int row = rowOfTag.value(v->tag(), -1);
+        if (row >= 0 && v->firstValue())
+            rows.item(row, 1)->setText(v->firstValue()->text());
+    }
+    model.add(clock);
+    view.setModel(&rows);
+    paint(view);
+    whole.add(clock);
+}
+
+struct TagSize
+{
+    int rows = 0;
+    TagFigures model;
+    TagFigures whole;
+    TagFigures peerModel;
+    TagFigures peerWhole;
+};
+
+// Every size's rounds taken by turns, pane and peer alternating first, so
+// that a slow spell of the machine falls on all sizes alike.
+std::vector<TagSize> fromTagsBySize(const std::vector<int> &sizes, bool memberSetting, int rounds)
+{
+    std::vector<QString> texts;
+    for (int n : sizes)
+        texts.push_back(rowsText(n, true));
+    const size_t count = sizes.size();
+    std::vector<TagRound> model(count), whole(count), peerModel(count), peerWhole(count);
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < count; ++i) {
+            if (round % 2 == 0) {
+                fromTagsRound(texts[i], sizes[i], memberSetting, model[i], whole[i]);
+                peerTagsRound(texts[i], sizes[i], peerModel[i], peerWhole[i]);
+            } else {
+                peerTagsRound(texts[i], sizes[i], peerModel[i], peerWhole[i]);
+                fromTagsRound(texts[i], sizes[i], memberSetting, model[i], whole[i]);
+            }
+        }
+    }
+    std::vector<TagSize> figures;
+    for (size_t i = 0; i < count; ++i) {
+        figures.push_back({sizes[i], model[i].medians(), whole[i].medians(), peerModel[i].medians(),
+                           peerWhole[i].medians()});
+    }
+    return figures;
 }
 
 QStringList shuffledNames(int n)
@@ -244,6 +337,7 @@ int main(int argc, char **argv)
     const int tagged = argument(argc, argv, 2, 1000);
     const int children = argument(argc, argv, 3, 100000);
     const int rounds = argument(argc, argv, 4, 5);
+    const int taggedRounds = argument(argc, argv, 5, 11);
 
     const ShowFigures show = populateAndShow(rowsText(rows, false), rounds);
     const double showPeer = peerShow(rows, rounds);
@@ -252,20 +346,39 @@ int main(int argc, char **argv)
                 rows, show.wall, show.cpu, showPeer, show.wall / showPeer,
                 show.turns.text().c_str());
 
-    const TagFigures tags = fromTags(tagged, rounds);
-    const double tagsPeer = peerTags(tagged, rounds);
-    std::printf("populateFromTags: %d tagged rows wall %.2f ms (cpu %.2f ms; goal: under 20 ms); "
-                "QHash and QStandardItemModel peer %.2f ms (ratio %.2f)\n",
-                tagged, tags.wall, tags.cpu, tagsPeer, tags.wall / tagsPeer);
     // Ten times the rows must cost about ten times the time.
-    const TagFigures tenfold = fromTags(10 * tagged, rounds);
-    const double tenfoldPeer = peerTags(10 * tagged, rounds);
-    const double growth = tenfold.cpu / std::max(tags.cpu, 1e-3);
-    std::printf("populateFromTags: %d tagged rows wall %.2f ms (cpu %.2f ms); QHash and "
-                "QStandardItemModel peer %.2f ms (ratio %.2f); cpu %.1f times that of %d rows "
-                "(goal: at most 12) %s\n",
-                10 * tagged, tenfold.wall, tenfold.cpu, tenfoldPeer, tenfold.wall / tenfoldPeer,
-                growth, tagged, growth <= 12 ? "met" : "MISSED");
+    const auto cpuTimes = [](const TagFigures &figures, const TagFigures &of) {
+        return figures.cpu / std::max(of.cpu, 1e-3);
+    };
+    for (const bool memberSetting : {false, true}) {
+        const std::vector<TagSize> sizes
+            = fromTagsBySize({tagged, 2 * tagged, 10 * tagged}, memberSetting, taggedRounds);
+        const TagSize &base = sizes.front();
+        for (const TagSize &size : sizes) {
+            std::printf("populateFromTags%s: %d tagged rows (median of %d rounds): the model wall "
+                        "%.2f ms (cpu %.2f ms%s), until painted wall %.2f ms (cpu %.2f ms); QHash "
+                        "and QStandardItemModel peer wall %.2f ms (cpu %.2f ms), until painted "
+                        "wall %.2f ms (cpu %.2f ms); ratio %.2f, until painted %.2f\n",
+                        memberSetting ? " with a member's setting" : "", size.rows, taggedRounds,
+                        size.model.wall, size.model.cpu,
+                        &size == &base ? "; goal: under 20 ms" : "", size.whole.wall,
+                        size.whole.cpu, size.peerModel.wall, size.peerModel.cpu,
+                        size.peerWhole.wall, size.peerWhole.cpu,
+                        cpuTimes(size.model, size.peerModel), cpuTimes(size.whole, size.peerWhole));
+            if (&size == &base)
+                continue;
+            const double growth = cpuTimes(size.model, base.model);
+            std::printf("  %d rows against %d: the model's cpu %.1f times, until painted %.1f "
+                        "times; the peer's %.1f and %.1f times",
+                        size.rows, base.rows, growth, cpuTimes(size.whole, base.whole),
+                        cpuTimes(size.peerModel, base.peerModel),
+                        cpuTimes(size.peerWhole, base.peerWhole));
+            if (size.rows == 10 * base.rows)
+                std::printf(" (goal: the model's at most 12 times) %s",
+                            growth <= 12 ? "met" : "MISSED");
+            std::printf("\n");
+        }
+    }
 
     const QStringList names = shuffledNames(children);
     const TagFigures sorted = sortFigures(names, rounds);

@@ -11,20 +11,21 @@
 #include <QBrush>
 #include <QColor>
 #include <QPersistentModelIndex>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <vector>
 
-void VariableModel::TagIndex::add(Variable *variable)
+void VariableModel::TagIndex::add(Variable *variable, int sourceRow)
 {
     if (variable->tag() != 0 && !byTag.contains(variable->tag()))
-        byTag.insert(variable->tag(), variable);
+        byTag.insert(variable->tag(), Entry {variable, sourceRow});
 }
 
 void VariableModel::TagIndex::remove(Variable *variable)
 {
     auto it = byTag.find(variable->tag());
-    if (it != byTag.end() && it.value() == variable)
+    if (it != byTag.end() && it->variable == variable)
         byTag.erase(it);
 }
 
@@ -562,10 +563,21 @@ void VariableModel::populate(VariablesResponse *response, const QModelIndex &par
     evaluateAndExpireChildren(parent, EvaluateAndExpire);
 }
 
-void VariableModel::buildTagIndex(TagIndex &tags, Variable *parent, bool linkRows) const
+void VariableModel::buildTagIndex(TagIndex &tags, Variable *parent, bool linkRows,
+                                  const VariablesResponse *answer) const
 {
     tags.parent = parent;
     tags.byTag.clear();
+    // At least the parent's own rows, each mostly of its own tag.
+    tags.byTag.reserve(childCount(parent));
+    const auto holds = [answer](const Variable *variable) {
+        for (const auto &value : variable->aggregateValues()) {
+            if (value->nested() == answer)
+                return true;
+        }
+        return false;
+    };
+    tags.holdsAnswer = answer && holds(parent);
     // Depth first in shown order, with an explicit stack: each row, then
     // its subtree, before the next row.
     struct Step
@@ -586,7 +598,9 @@ void VariableModel::buildTagIndex(TagIndex &tags, Variable *parent, bool linkRow
             continue;
         if (linkRows)
             childToParent.insert(c, ParentLink {step.parent, sourceRow});
-        tags.add(c);
+        tags.add(c, step.parent == parent ? sourceRow : -1);
+        if (answer && holds(c))
+            tags.holdsAnswer = true;
         stack.push_back({c, 0});
     }
 }
@@ -601,13 +615,28 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
     beginResetModel();
     for (auto it = links.constBegin(); it != links.constEnd(); ++it)
         childToParent.insert(it.key(), it.value());
-    // Only settings of the user's need the targets found again after the
-    // reset; without them no row is linked or listed (views link the rows
-    // they show as they ask for them), which keeps a large answer's work to
-    // its own rows.
-    const bool settings = !persistentItemData.empty();
     TagIndex tags;
-    buildTagIndex(tags, p, settings);
+    buildTagIndex(tags, p, false, response);
+    // When every tag names one of the parent's own rows (as the answer to
+    // a list of expressions does) and nothing refers to their members, no
+    // match looks below another's target and no member needs forgetting:
+    // the walks of the members a match takes away and brings are left
+    // out. In a large pane they cost a cache miss at nearly every step.
+    const bool rowsOnly = !tags.holdsAnswer && m_itemData.empty()
+        && childToParent.size() == links.size()
+        && std::all_of(response->getVariables().cbegin(), response->getVariables().cend(),
+                       [&tags](const auto &v) { return v->tag() == 0 || tags.namesRow(v->tag()); });
+    // Only settings of the user's below a row (their keys hold a "/") need
+    // the targets found again after the reset; without them no row is
+    // linked or listed (views link the rows they show as they ask for
+    // them), which keeps a large answer's work to its own rows. A target
+    // among the parent's rows is linked as it is matched; one below them
+    // needs the rows above it linked.
+    const bool settings
+        = std::any_of(persistentItemData.cbegin(), persistentItemData.cend(),
+                      [](const auto &entry) { return entry.first.contains(QLatin1Char('/')); });
+    if (settings && !rowsOnly)
+        buildTagIndex(tags, p, true, response);
     std::vector<Variable *> matched;
     // The members that went with a match, each with the number of matches
     // made before it went: an earlier match inside a later one goes with
@@ -626,27 +655,43 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
         Variable *target = tags.find(v->tag());
         if (!target || target == v.get())
             continue;
-        members.clear();
-        appendDescendants(members, target, pending);
-        if (std::find(members.cbegin(), members.cend(), v.get()) != members.cend())
-            continue;
-        for (Variable *c : members) {
-            tags.remove(c);
-            forgetVariable(c);
-            if (settings)
-                gone.insert(c, int(matched.size()));
+        if (!rowsOnly) {
+            members.clear();
+            appendDescendants(members, target, pending);
+            if (std::find(members.cbegin(), members.cend(), v.get()) != members.cend())
+                continue;
+            for (Variable *c : members) {
+                tags.remove(c);
+                forgetVariable(c);
+                if (settings)
+                    gone.insert(c, int(matched.size()));
+            }
         }
         auto *old = new Variable;
         old->takeValues(*target);
         replacedList->addVariable(old);
         target->clearValuesAndStatistics();
         target->takeValues(*v);
-        members.clear();
-        appendDescendants(members, target, pending);
-        for (Variable *c : members)
-            tags.add(c);
+        // Its order was made for the old members.
+        m_sortedChildren.remove(target);
+        if (rowsOnly && settings)
+            childToParent.insert(target, ParentLink {p, tags.byTag.value(v->tag()).sourceRow});
+        if (!rowsOnly) {
+            members.clear();
+            appendDescendants(members, target, pending);
+            for (Variable *c : members)
+                tags.add(c);
+        }
         if (settings)
             matched.push_back(target);
+    }
+    if (rowsOnly && m_sortedChildren.size() > 1) {
+        // The orders of the members that went, not walked: their addresses
+        // may come back. The parent's rows stay, and so does their order.
+        const SortOrder own = m_sortedChildren.take(p);
+        m_sortedChildren.clear();
+        if (!own.order.isEmpty())
+            m_sortedChildren.insert(p, own);
     }
     endResetModel();
     releaseOnPool(std::move(replaced));
@@ -656,7 +701,8 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
         return;
     // The links of the new members come as the views ask; the targets'
     // own were kept. A pass may fetch and so change the tree: persistent
-    // indexes follow that.
+    // indexes follow that. Only a target with settings below it has a
+    // pass to make.
     QList<QPersistentModelIndex> targets;
     for (size_t i = 0; i < matched.size(); ++i) {
         Variable *target = matched[i];
@@ -664,6 +710,8 @@ void VariableModel::populateFromTags(VariablesResponse *response, const QModelIn
         // for a later match, which stays).
         const auto went = gone.constFind(target);
         if (went != gone.cend() && size_t(*went) > i)
+            continue;
+        if (!hasSettingsBelow(keyForVariable(target)))
             continue;
         if (target == p)
             targets.append(QPersistentModelIndex(parent));
@@ -853,19 +901,37 @@ VariableItem VariableModel::variableItem(const QModelIndex &index) const
 
 QString VariableModel::keyForVariable(const Variable *variable) const
 {
-    QStringList names;
+    // The names from the row up; a top-level row's key shares its name's
+    // text, with nothing to allocate.
+    QVarLengthArray<const QString *, 8> names;
     const Variable *top = nullptr;
     auto it = childToParent.constFind(variable);
     while (variable != &m_root && it != childToParent.constEnd()) {
-        names.prepend(variable->name());
+        names.append(&variable->name());
         top = variable;
         variable = it->parent;
         it = childToParent.constFind(variable);
     }
-    QString key = names.join(QLatin1Char('/'));
+    QString key;
+    if (names.size() == 1) {
+        key = *names.front();
+    } else if (names.size() > 1) {
+        QStringList path;
+        path.reserve(names.size());
+        for (int i = names.size() - 1; i >= 0; --i)
+            path << *names[i];
+        key = path.join(QLatin1Char('/'));
+    }
     if (m_includeTagInKeys)
         key.prepend(QStringLiteral("%1_").arg(top ? top->tag() : 0));
     return key;
+}
+
+bool VariableModel::hasSettingsBelow(const QString &key) const
+{
+    const QString prefix = key + QLatin1Char('/');
+    const auto it = persistentItemData.lower_bound(prefix);
+    return it != persistentItemData.end() && it->first.startsWith(prefix);
 }
 
 QString VariableModel::keyForIndex(const QModelIndex &index) const
@@ -905,7 +971,7 @@ QModelIndex VariableModel::findVariableByTag(int tag, const QModelIndex &parent)
         return parent.isValid() ? parent.sibling(parent.row(), 0) : parent;
     TagIndex tags;
     buildTagIndex(tags, p);
-    Variable *found = tags.byTag.value(tag, nullptr);
+    Variable *found = tags.byTag.value(tag).variable;
     return found ? indexOfVariable(found) : QModelIndex();
 }
 
@@ -931,10 +997,12 @@ void VariableModel::evaluateAndExpireChildren(const QModelIndex &parent,
     const QString key = keyForIndex(at);
     const QString prefix = key + QLatin1Char('/');
     // Looked up again after every step: a fetch may answer at once and
-    // change the table under an iterator.
-    QString cursor = key;
+    // change the table under an iterator. The first step starts at the
+    // prefix, not at the key: "a+b" comes between "a" and "a/m".
+    QString cursor;
     for (;;) {
-        auto it = persistentItemData.upper_bound(cursor);
+        auto it = cursor.isNull() ? persistentItemData.lower_bound(prefix)
+                                  : persistentItemData.upper_bound(cursor);
         if (it == persistentItemData.end() || !it->first.startsWith(prefix))
             return;
         const QString entry = it->first;

@@ -220,16 +220,28 @@ private:
     // so that an answer of many tags is matched in one walk.
     struct TagIndex
     {
+        struct Entry
+        {
+            Variable *variable = nullptr;
+            int sourceRow = -1; // among the parent's own rows; -1 below them
+        };
         Variable *parent = nullptr;
-        QHash<int, Variable *> byTag;
+        QHash<int, Entry> byTag;
+        // The walk met the answer being matched among the rows.
+        bool holdsAnswer = false;
 
         Variable *find(int tag) const
         {
             if (parent && parent->tag() == tag)
                 return parent;
-            return byTag.value(tag, nullptr);
+            return byTag.value(tag).variable;
         }
-        void add(Variable *variable);
+        // The tag names one of the parent's own rows, not the parent.
+        bool namesRow(int tag) const
+        {
+            return (!parent || parent->tag() != tag) && byTag.value(tag).sourceRow >= 0;
+        }
+        void add(Variable *variable, int sourceRow = -1);
         void remove(Variable *variable);
     };
 
@@ -243,13 +255,16 @@ private:
     int sourceRowOf(const Variable *parent, const Variable *child) const;
     QModelIndex indexOfVariable(Variable *variable, int column = 0) const;
     QString keyForVariable(const Variable *variable) const;
+    bool hasSettingsBelow(const QString &key) const;
     const SortOrder &sortOrder(const Variable *variable) const;
     void startRefresh();
     // Empties the root, its rows freed on a worker (a large frame's take a
     // while): called while the model resets, or as it goes.
     void clearRoot();
-    // Each row found is linked to its parent unless linkRows is false.
-    void buildTagIndex(TagIndex &tags, Variable *parent, bool linkRows = true) const;
+    // Each row found is linked to its parent unless linkRows is false;
+    // holdsAnswer tells whether the answer's list is among the rows.
+    void buildTagIndex(TagIndex &tags, Variable *parent, bool linkRows = true,
+                       const VariablesResponse *answer = nullptr) const;
     // pending: the walk's own stack, kept by the caller between walks.
     static void appendDescendants(std::vector<Variable *> &into, const Variable *variable,
                                   std::vector<const Variable *> &pending);

@@ -60,9 +60,14 @@ private slots:
     void insertExpressionSorted();
     void takeValueKeepsFetch();
     void expireSettingsOfVanishedMembers();
+    void settingsBelowARowBesideLongerNames();
     void populateFromTags();
     void populateFromTagsIgnoresUntagged();
     void populateFromTagsBelowARow();
+    void populateFromTagsSorted_data();
+    void populateFromTagsSorted();
+    void populateFromTagsOfItsOwnMembers();
+    void populateFromTagsKeepsSettingsBelowRows();
     void requestType();
     void badAnswers_data();
     void badAnswers();
@@ -543,6 +548,22 @@ void tst_VariableModel::expireSettingsOfVanishedMembers()
     QCOMPARE(model.variableItem(model.index(0, 0, s)).viewMode(), ViewModeDefault);
 }
 
+void tst_VariableModel::settingsBelowARowBesideLongerNames()
+{
+    // "a+b" sorts between "a" and "a/m": a's members are still found.
+    VariableModel model;
+    RecordingVariableActor actor(&model);
+    model.populate(read(QStringLiteral("a{m=1},a+b=2")).data());
+    const QModelIndex a = model.index(0, 0);
+    model.setViewMode(model.index(0, 0, a), ViewModeBinary);
+    model.setViewMode(model.index(1, 0), ViewModeHexadecimal);
+    QTRY_COMPARE(model.pendingFetches(), 0);
+    actor.clearRequests();
+    auto values = read(QStringLiteral("a{m=1}"));
+    model.takeValue(a, values->getVariables().front().get());
+    QCOMPARE(actor.requests(), QStringList {QStringLiteral("fetchMore /t a.m 0")});
+}
+
 void tst_VariableModel::populateFromTags()
 {
     VariableModel model;
@@ -575,6 +596,85 @@ void tst_VariableModel::populateFromTagsIgnoresUntagged()
     model.populateFromTags(values.data());
     QCOMPARE(names(model), QStringLiteral("x"));
     QVERIFY(model.index(0, 1).data().toString().isEmpty());
+}
+
+void tst_VariableModel::populateFromTagsSorted_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("more members") << QStringLiteral("s^1{b=1,a=2}")
+                                  << QStringLiteral("s^1{d=1,c=2,e=3}") << QStringLiteral("c,d,e");
+    QTest::newRow("fewer members") << QStringLiteral("s^1{c=1,b=2,a=3}")
+                                   << QStringLiteral("s^1{e=1,d=2}") << QStringLiteral("d,e");
+    QTest::newRow("a member matched")
+        << QStringLiteral("s^1{t^5{b=1,a=2}}") << QStringLiteral("t^5{d=1,c=2,e=3}")
+        << QStringLiteral("c,d,e");
+}
+
+void tst_VariableModel::populateFromTagsSorted()
+{
+    // Members shown alphabetically: a row whose values an answer replaces
+    // shows its new members in their own order.
+    QFETCH(QString, first);
+    QFETCH(QString, next);
+    QFETCH(QString, shown);
+    VariableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setSortMembersAlphabetically(true);
+    model.addExpression(QStringLiteral("s"));
+    model.populateFromTags(read(first).data());
+    QModelIndex below = model.index(0, 0);
+    if (model.rowCount(below) == 1)
+        below = model.index(0, 0, below);
+    QVERIFY(!names(model, below).isEmpty());
+    model.populateFromTags(read(next).data());
+    below = model.index(0, 0);
+    if (model.rowCount(below) == 1)
+        below = model.index(0, 0, below);
+    QCOMPARE(names(model, below), shown);
+}
+
+void tst_VariableModel::populateFromTagsOfItsOwnMembers()
+{
+    // The model's own list of members given as an answer: a member of the
+    // row its tag names does not replace that row's values.
+    VariableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.addExpression(QStringLiteral("a"));
+    model.populateFromTags(read(QStringLiteral("a^1{m^1=5}")).data());
+    const QModelIndex a = model.index(0, 0);
+    QCOMPARE(names(model, a), QStringLiteral("m"));
+    const auto *row = static_cast<const Variable *>(a.internalPointer());
+    QExplicitlySharedDataPointer<VariablesResponse> members(
+        row->aggregateValues().front()->nested());
+    model.populateFromTags(members.data());
+    QCOMPARE(names(model, model.index(0, 0)), QStringLiteral("m"));
+    QCOMPARE(model.index(0, 1, model.index(0, 0)).data().toString(), QStringLiteral("5"));
+}
+
+void tst_VariableModel::populateFromTagsKeepsSettingsBelowRows()
+{
+    // A member's setting: the member is evaluated again with it when the
+    // answer brings it, and the setting goes when an answer does not.
+    VariableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    RecordingVariableActor actor(&model);
+    model.addExpression(QStringLiteral("x"));
+    model.addExpression(QStringLiteral("y"));
+    model.populateFromTags(read(QStringLiteral("x^1{m=1,n=2},y^2=3")).data());
+    model.setViewMode(model.index(0, 0, model.index(0, 0)), ViewModeBinary);
+    QTRY_COMPARE(model.pendingFetches(), 0);
+    actor.clearRequests();
+    model.populateFromTags(read(QStringLiteral("x^1{m=5,n=6},y^2=4")).data());
+    QCOMPARE(actor.requests(), QStringList {QStringLiteral("fetchMore /t x.m 0")});
+    QTRY_COMPARE(model.pendingFetches(), 0);
+    actor.clearRequests();
+    model.populateFromTags(read(QStringLiteral("x^1{n=7},y^2=4")).data());
+    QVERIFY(actor.requests().isEmpty());
+    model.populateFromTags(read(QStringLiteral("x^1{m=8},y^2=4")).data());
+    QVERIFY(actor.requests().isEmpty());
+    QCOMPARE(model.variableItem(model.index(0, 0, model.index(0, 0))).viewMode(), ViewModeDefault);
 }
 
 void tst_VariableModel::populateFromTagsBelowARow()
