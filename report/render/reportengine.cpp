@@ -12,12 +12,19 @@
 #include <QObject>
 #include <QQmlEngine>
 
+#include <cstddef>
+
 static void initReportEngineResources()
 {
     Q_INIT_RESOURCE(reportengine);
 }
 
 namespace zorvane {
+
+// The compiled form of the shipped templates, a JSON object from template
+// source to compiled form, made at build time.
+extern const char precompiledTemplates[];
+extern const std::size_t precompiledTemplatesSize;
 
 namespace {
 
@@ -61,7 +68,7 @@ void setError(QString *error, const QString &text)
 
 // The compiled form of each template source, kept for the process: every
 // output makes a fresh engine, and parsing a template is most of its cost.
-// Bounded in bytes; emptied when full.
+// Bounded in bytes; emptied when full. The shipped templates come compiled.
 class TemplateCache : public QObject
 {
     Q_OBJECT
@@ -69,9 +76,14 @@ class TemplateCache : public QObject
 public:
     Q_INVOKABLE QString spec(const QString &source) const
     {
-        Store &store = theStore();
-        QMutexLocker lock(&store.lock);
-        return store.specs.value(source);
+        {
+            Store &store = theStore();
+            QMutexLocker lock(&store.lock);
+            const auto found = store.specs.constFind(source);
+            if (found != store.specs.cend())
+                return found.value();
+        }
+        return shippedSpecs().value(source).toString();
     }
 
     Q_INVOKABLE void store(const QString &source, const QString &spec)
@@ -101,6 +113,14 @@ private:
     {
         static Store store;
         return store;
+    }
+    static const QJsonObject &shippedSpecs()
+    {
+        static const QJsonObject specs
+            = QJsonDocument::fromJson(QByteArray::fromRawData(precompiledTemplates,
+                                                              int(precompiledTemplatesSize)))
+                  .object();
+        return specs;
     }
 };
 
