@@ -37,6 +37,9 @@ struct Options
     int ranksPerHost = 1;
     // The node count the profile records (none by default).
     int nodes = 0;
+    QString target = QStringLiteral("/work/a.out");
+    QString notes;
+    QString pythonRootScript;
     // Rank r's thread t in sample s has stack (s + r + t) mod the count.
     QStringList stacks {QStringLiteral("main;solve;MPI_Recv")};
     int threadsPerRank = 1;
@@ -150,16 +153,16 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
 inline std::unique_ptr<ProfilerData> profile(const Options &options)
 {
     auto result = std::make_unique<ProfilerData>(
-        options.samples, QStringLiteral("/work/a.out"), QDateTime(), options.ranks, options.nodes,
+        options.samples, options.target, QDateTime(), options.ranks, options.nodes,
         QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), 1,
         QDateTime::fromSecsSinceEpoch(1700000000 + qMax<qint64>(0, options.runtimeMs) / 1000 + 1,
                                       Qt::UTC),
-        ProfilerData::SamplerRanToEnd, QString(), ProfilerData::SharedSampler,
+        ProfilerData::SamplerRanToEnd, options.notes, ProfilerData::SharedSampler,
         ProfilerData::SharedWrapper, definitions(options), QStringLiteral("login1"),
         QSet<QString>(), ProfilerData::GpuProfilingDisabled, ProfilerData::CudaPcSamplingOff,
         ProfilerData::CudaMemcpyAnalysisOff, ProfilerData::CudaNotUsed, ProfilerData::RocmNotUsed,
-        IOSummary(), ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(), QString(),
-        QHash<QString, QString>());
+        IOSummary(), ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(),
+        options.pythonRootScript, QHash<QString, QString>());
     if (options.runtimeMs >= 0) {
         ScalarMetric runtime(0, QStringLiteral("runtime_ms"), SampleValue(options.runtimeMs));
         for (int r = 1; r < options.ranks; ++r)

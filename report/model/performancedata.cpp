@@ -23,12 +23,6 @@ double wholeRunMean(const ProfilerData &profile, const QString &id)
     return profile.getMetricOrEmpty(id).mean().to_double();
 }
 
-double wholeRunMeanOrNan(const ProfilerData &profile, const QString &id)
-{
-    const ScalarMetric metric = profile.getMetricOrEmpty(id);
-    return metric.isDefined() ? metric.mean().to_double() : nan;
-}
-
 enum class ModelFigure { SampledMean, ExactSumMean, PeakMaximum, PeakTotal };
 
 // Each model serves one figure and is released at once: a profile of many
@@ -250,6 +244,12 @@ void perfFigures(const ProfilerData &profile, PerformanceData *d)
 }
 
 } // namespace
+
+double wholeRunMeanOrNan(const ProfilerData &profile, const QString &id)
+{
+    const ScalarMetric metric = profile.getMetricOrEmpty(id);
+    return metric.isDefined() ? metric.mean().to_double() : nan;
+}
 
 PerformanceData computePerformanceData(const ProfilerData &profile)
 {

@@ -168,6 +168,10 @@ struct PerformanceData
     qint64 runtimeMs64 = 0;
 };
 
+// The whole-run mean of a metric over the processes; NaN when the profile
+// holds no values of it.
+double wholeRunMeanOrNan(const ProfilerData &profile, const QString &id);
+
 // Builds the profile's merged tree of all samples for the figures and
 // releases it; the initial record when the profile yields no tree.
 PerformanceData computePerformanceData(const ProfilerData &profile);
