@@ -55,3 +55,28 @@ QString secondaryBoundSection(const PerformanceData &figures);
 std::optional<AdvicePair> perfAdvice(const PerformanceData &figures);
 
 } // namespace gauge
+
+class MultiSamplePSVModelRootItem;
+class yardstick;
+
+namespace gauge {
+
+class ReportDefinition;
+
+// The conversion's steps that store into the report object.
+void setApplicationDetails(yardstick &report, const PerformanceData &figures,
+                           const ProfilerData &profile);
+void setThreadAffinityFigures(yardstick &report, const ProfilerData &profile);
+void setProfilerMetricValues(yardstick &report, const ReportDefinition &definition,
+                             const ProfilerData &profile);
+
+// A new report of the definition filled from the profile; the caller owns
+// it. A tree given must have the profile's cores per process; without one
+// the profile's merged tree is built and released here. The second profile
+// is not read. The setters' failures stay in the report as its error.
+yardstick *convertToReport(const ProfilerData &profile, const ProfilerData *secondProfile,
+                           const MultiSamplePSVModelRootItem *tree,
+                           const ReportDefinition &definition, const QString &templateName,
+                           YardstickSummary *summary);
+
+} // namespace gauge
