@@ -17,7 +17,7 @@ ThreadAffinityFigures accumulateAffinityFigures(const QVector<AffinityExemplarFi
     qint32 n = 0;
     double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
     for (const AffinityExemplarFigures &x : exemplars) {
-        const int w = x.weight;
+        const int w = x.affinityWeight;
         n += w;
         a += x.proportionBound * w;
         b += double(qint64(w) * x.logicalCoresWithBindings);
@@ -64,7 +64,7 @@ ThreadAffinityFigures threadAffinityFigures(const ProfilerData &profile, bool wi
                 comments.append(comment);
         }
         AffinityExemplarFigures x;
-        x.weight = view.numSimilarNodes() + 1;
+        x.affinityWeight = view.numSimilarNodes() + 1;
         x.proportionBound = view.proportionLogicalCoresThatAreBound();
         x.logicalCoresWithBindings = view.numLogicalCoresWithBindings();
         x.logicalCores = view.numLogicalCores();

@@ -14,7 +14,7 @@ namespace gauge {
 // the number of nodes it stands for.
 struct AffinityExemplarFigures
 {
-    int weight = 0;
+    int affinityWeight = 0;
     double proportionBound = 0;
     int logicalCoresWithBindings = 0;
     int logicalCores = 0;

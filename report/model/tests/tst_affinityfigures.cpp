@@ -33,7 +33,7 @@ AffinityExemplarFigures exemplar(int weight, double bound, int withBindings, int
                                  int physical = 16)
 {
     AffinityExemplarFigures x;
-    x.weight = weight;
+    x.affinityWeight = weight;
     x.proportionBound = bound;
     x.logicalCoresWithBindings = withBindings;
     x.logicalCores = logical;
