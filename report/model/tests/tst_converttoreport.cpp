@@ -58,6 +58,7 @@ private slots:
     void mismatchedCores();
     void filledReport();
     void otherTemplate();
+    void savedProfile();
 
 private:
     std::unique_ptr<ZorvaneGlobalsFixture> m_globals;
@@ -158,6 +159,33 @@ void TestConvertToReport::otherTemplate()
     const QString advice = QStringLiteral("overview.advice");
     QVERIFY(!withSummary->getMetricValue(advice).toString().isEmpty());
     QVERIFY(without->getMetricValue(advice).toString().isEmpty());
+}
+
+void TestConvertToReport::savedProfile()
+{
+    // Written as a saved profile and read back, as an offline report reads it.
+    const QByteArray document
+        = ProfileGenerator::profile(mixedRun())->toXml(ProfilerData::WriteSavedProfile);
+    ProfilerData profile;
+    QXmlStreamReader reader(document);
+    QString error;
+    QVERIFY2(profile.readXml(reader, &error, nullptr), qPrintable(error));
+    const std::unique_ptr<yardstick> report(convertToReport(
+        profile, nullptr, nullptr, *m_loader->definition(), DefaultMetrics::templateName(),
+        nullptr));
+    QVERIFY2(!report->hasErrorMessage(), report->getErrorMessage());
+
+    QByteArray json;
+    QCOMPARE(report->generateAndWrite(json, YardstickJson), 0);
+    const QJsonDocument parsed = QJsonDocument::fromJson(json);
+    QVERIFY(parsed.isObject());
+    QVERIFY2(json.contains("\"exeName\""), json.constData());
+    QByteArray csv;
+    QCOMPARE(report->generateAndWriteUsingCachedInfo(csv, YardstickCsv), 0);
+    QVERIFY2(csv.contains("25"), csv.constData());
+    QByteArray text;
+    QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
+    QVERIFY2(text.contains("a.out"), text.constData());
 }
 
 QTEST_GUILESS_MAIN(TestConvertToReport)
