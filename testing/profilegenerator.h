@@ -36,6 +36,11 @@ struct Options
     int samples = 4;
     int ranks = 2;
     int ranksPerHost = 1;
+    // The node count the profile records (none by default).
+    int nodes = 0;
+    QString target = QStringLiteral("/work/a.out");
+    QString notes;
+    QString pythonRootScript;
     // Rank r's thread t in sample s has stack (s + r + t) mod the count.
     QStringList stacks {QStringLiteral("main;solve;MPI_Recv")};
     int threadsPerRank = 1;
@@ -48,6 +53,8 @@ struct Options
     QStringList sampleMetrics;
     std::function<qint64(int sample, int rank)> value
         = [](int s, int r) { return qint64(s + 1) * 10 + r; };
+    // Per-metric values that replace `value` for the metrics named.
+    QHash<QString, std::function<qint64(int sample, int rank)>> metricValues;
     // The whole-run "runtime_ms" (none when negative).
     qint64 runtimeMs = 1000;
     // The line metrics' value at a line of sample s; the line itself when
@@ -129,9 +136,11 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
         }
         host->mergeThreadSamples(hostName, CompactSet<int>());
         for (const QString &id : options.sampleMetrics) {
-            ScalarMetric metric(first, id, SampleValue(options.value(s, first)));
+            const auto own = options.metricValues.constFind(id);
+            const auto &value = own != options.metricValues.constEnd() ? own.value() : options.value;
+            ScalarMetric metric(first, id, SampleValue(value(s, first)));
             for (int r = first + 1; r < last; ++r)
-                metric.merge(ScalarMetric(r, id, SampleValue(options.value(s, r))));
+                metric.merge(ScalarMetric(r, id, SampleValue(value(s, r))));
             host->metric(id) = metric;
         }
         if (!merged)
@@ -149,16 +158,16 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
 inline std::unique_ptr<ProfilerData> profile(const Options &options)
 {
     auto result = std::make_unique<ProfilerData>(
-        options.samples, QStringLiteral("/work/a.out"), QDateTime(), options.ranks, 0,
+        options.samples, options.target, QDateTime(), options.ranks, options.nodes,
         QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), 1,
         QDateTime::fromSecsSinceEpoch(1700000000 + qMax<qint64>(0, options.runtimeMs) / 1000 + 1,
                                       Qt::UTC),
-        ProfilerData::SamplerRanToEnd, QString(), ProfilerData::SharedSampler,
+        ProfilerData::SamplerRanToEnd, options.notes, ProfilerData::SharedSampler,
         ProfilerData::SharedWrapper, definitions(options), QStringLiteral("login1"),
         QSet<QString>(), ProfilerData::GpuProfilingDisabled, ProfilerData::CudaPcSamplingOff,
         ProfilerData::CudaMemcpyAnalysisOff, ProfilerData::CudaNotUsed, ProfilerData::RocmNotUsed,
-        IOSummary(), ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(), QString(),
-        QHash<QString, QString>());
+        IOSummary(), ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(),
+        options.pythonRootScript, QHash<QString, QString>());
     if (options.runtimeMs >= 0) {
         ScalarMetric runtime(0, QStringLiteral("runtime_ms"), SampleValue(options.runtimeMs));
         for (int r = 1; r < options.ranks; ++r)

@@ -14,6 +14,8 @@ inline constexpr const char SupportTeamName[] = "Tavrel support";
 inline constexpr const char SupportEmailAddress[] = "support@tavrel.example";
 // The maker's copyright notice, shown in the About text.
 inline constexpr const char CopyrightNotice[] = "Copyright (C) 2026 Tavrel. All rights reserved.";
+// The profiler product's display name.
+inline constexpr const char ProfilerName[] = "Tavrel LUM";
 // The name of the suite's sampler library, for messages.
 inline constexpr const char SamplerName[] = "Strix Sampler";
 

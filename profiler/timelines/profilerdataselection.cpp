@@ -16,7 +16,7 @@
 #include "profiler/timelines/profilerdataselectionmodels.h"
 #include "profiler/timelines/profilerdataselectionspemodels.h"
 #include "profiler/views/model/fileprofilemodel.h"
-#include "report/render/converttoreport.h"
+#include "report/model/reportconversion.h"
 #include "report/render/yardstick.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselectionmodels.h"
 #include "profiler/timelines/profilerdataselectionspemodels.h"
-#include "report/render/converttoreport.h"
+#include "report/model/reportconversion.h"
 #include "report/render/yardstick.h"
 
 // What the selection keeps for the current profile beside the per-range
