@@ -283,10 +283,22 @@ public:
     static void setSessionAlive(KIVMainGUI *gui, bool alive);
 
 public slots:
+    void twoDArrayC();
+    void twoDArrayFortran();
+    void complexNumbersFortran();
+    void editType();
+    void editValue();
+    void viewAsVector();
+    void expressions();
     void mainWindow();
 
 protected:
     // The same controller as the base's, as the debugger's type (null when
     // the logic is not the debugger's).
     KIVMainGUI *mKivGui;
+
+private:
+    // The made-up two-dimensional array in the "Current Line(s)" dock.
+    void shootCurrentLineArray(const QString &name, int rows, int elements, int first,
+                               const QString &fileName);
 };
