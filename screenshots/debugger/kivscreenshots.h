@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debugger/breakpoints/simplebreakpoint.h"
 #include "debugger/session/morphable.h"
 #include "screenshots/screenshots.h"
 
@@ -9,9 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class Breakpoint;
 class KIVMainGUI;
 class ThreadsResponse;
 class VariableModel;
@@ -285,6 +288,10 @@ public:
 public slots:
     void twoDArrayC();
     void twoDArrayFortran();
+    void addBreakpoint();
+    void watchpointsTable();
+    void breakpointsTable();
+    void breakpointsTableFortran();
     void complexNumbersFortran();
     void editType();
     void editValue();
@@ -301,4 +308,8 @@ private:
     // The made-up two-dimensional array in the "Current Line(s)" dock.
     void shootCurrentLineArray(const QString &name, int rows, int elements, int first,
                                const QString &fileName);
+    // The points in the breakpoint model and the table of their kind.
+    void shootBreakpointTable(Program *program, SimpleBreakpoint::Type type,
+                              const std::function<QList<Breakpoint *>()> &makePoints,
+                              const QString &fileName);
 };

@@ -2,6 +2,11 @@
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "common/mainwindow/mainwindow.h"
+#include "debugger/breakpoints/breakpoint.h"
+#include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/breakpoints/ui/addbreakpointdialog.h"
+#include "debugger/breakpoints/ui/kivbreakpointview.h"
+#include "debugger/session/sessionbreakpoints.h"
 #include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/values/variablesresponse.h"
 #include "debugger/variables/edittypedialog.h"
@@ -16,6 +21,7 @@
 #include <QMetaObject>
 #include <QSpinBox>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -30,8 +36,7 @@ QDockWidget *requireDock(const QString &objectName)
     return dock;
 }
 
-template<typename View>
-View *requireView(View *view, const char *name)
+template<typename View> View *requireView(View *view, const char *name)
 {
     if (!view)
         throw Screenshots::SceneFailure(QStringLiteral("no %1").arg(QLatin1String(name)));
@@ -108,6 +113,37 @@ private:
     QPointer<VariableModel> mModel;
 };
 
+// The session's scope lookups over the made-up job, so that a point names
+// its group or process, while no session runs; its commands go nowhere, as
+// the made-up processes have no back ends. A running session's own stays.
+class MadeUpBreakpointSession : public SessionBreakpoints
+{
+public:
+    MadeUpBreakpointSession()
+    {
+        if (!BreakpointSession::get())
+            BreakpointSession::install(this);
+    }
+    ~MadeUpBreakpointSession() override { BreakpointSession::uninstall(this); }
+    MadeUpBreakpointSession(const MadeUpBreakpointSession &) = delete;
+    MadeUpBreakpointSession &operator=(const MadeUpBreakpointSession &) = delete;
+
+    void addBreakpoint(const CompactSet<int> &, const SimpleBreakpoint &) override {}
+    void addTracepoint(const CompactSet<int> &, const SimpleBreakpoint &) override {}
+    void addWatchpoint(const CompactSet<int> &, const SimpleBreakpoint &) override {}
+    void deleteBreakpoint(const CompactSet<int> &, int) override {}
+    void setCondition(const CompactSet<int> &, int, const QString &, int,
+                      const QString &) override
+    {
+    }
+    void setVariables(const CompactSet<int> &, int, const QStringList &) override {}
+    void setHitCountLimits(const CompactSet<int> &, int, int, int, int) override {}
+    void addBreakpoint(VProcess *, Breakpoint *) override {}
+    void addTracepoint(VProcess *, Breakpoint *) override {}
+    void delBreakpoint(VProcess *, Breakpoint *) override {}
+    void setCondition(VProcess *, int, const QString &, int, const QString &) override {}
+};
+
 } // namespace
 
 // ---- Variable dialogs ----
@@ -124,8 +160,8 @@ void KIVScreenshots::editType()
     dialog->show();
     if (dialog->newTypeLineEdit)
         dialog->newTypeLineEdit->deselect();
-    takeScreenshot(dialog.get(), QStringLiteral("kiv_edit_type_window.png"), false, true,
-                   QRect(), true);
+    takeScreenshot(dialog.get(), QStringLiteral("kiv_edit_type_window.png"), false, true, QRect(),
+                   true);
 }
 
 void KIVScreenshots::editValue()
@@ -228,4 +264,98 @@ void KIVScreenshots::expressions()
         content->setMaximumSize(343, 353);
     takeScreenshot(dock, QStringLiteral("kiv_evaluate_expressions.png"), false, true, QRect(),
                    true);
+}
+
+// ---- Breakpoints and watchpoints ----
+
+void KIVScreenshots::addBreakpoint()
+{
+    if (!mKivGui || !mMainWindow)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
+    EnsureProcessGroups groups(mKivGui, program.get(), 5);
+    auto dialog = std::make_unique<AddBreakpointDialog>(SimpleBreakpoint::BREAKPOINT,
+                                                        mKivGui->getFileIndex(), mMainWindow);
+    dialog->setFileAndLine(QStringLiteral("/home/user/kiv/examples/hello.c"), 133);
+    dialog->show();
+    takeScreenshot(dialog.get(), QStringLiteral("kiv_add_breakpoint_dialog.png"), true, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::breakpointsTable()
+{
+    HelloCProgram program(512);
+    const QString file = QStringLiteral("/home/user/kiv/examples/hello.c");
+    shootBreakpointTable(
+        &program, SimpleBreakpoint::BREAKPOINT,
+        [&file] {
+            return QList<Breakpoint *> {
+                Breakpoint::createBreakpoint(file, 133, QString(), QString(),
+                                             QStringLiteral("process 0"), LanguageTag(0), false,
+                                             true),
+                Breakpoint::createBreakpoint(file, 148, QString(), QStringLiteral("my_rank == 3"),
+                                             QStringLiteral("All"), LanguageTag(0), false, true)};
+        },
+        QStringLiteral("kiv_breakpoints_tab.png"));
+}
+
+void KIVScreenshots::breakpointsTableFortran()
+{
+    HelloFProgram program;
+    const QString file = QStringLiteral("/home/user/kiv/examples/hello.f");
+    shootBreakpointTable(
+        &program, SimpleBreakpoint::BREAKPOINT,
+        [&file] {
+            return QList<Breakpoint *> {
+                Breakpoint::createBreakpoint(file, 55, QString(), QString(),
+                                             QStringLiteral("process 0"), LanguageTag(0), false,
+                                             true),
+                Breakpoint::createBreakpoint(file, 49, QString(), QStringLiteral("my_rank .EQ. 3"),
+                                             QStringLiteral("All"), LanguageTag(0), false, true)};
+        },
+        QStringLiteral("kiv_breakpoints_tab_fortran.png"));
+}
+
+void KIVScreenshots::watchpointsTable()
+{
+    HelloCProgram program(512);
+    shootBreakpointTable(
+        &program, SimpleBreakpoint::WATCHPOINT,
+        [] {
+            return QList<Breakpoint *> {Breakpoint::createWatchpoint(
+                SimpleBreakpoint::READ_WRITE, QStringLiteral("beingWatched"), QStringLiteral("All"),
+                QString(), LanguageTag(0), true)};
+        },
+        QStringLiteral("kiv_watchpoints_view.png"));
+}
+
+void KIVScreenshots::shootBreakpointTable(Program *program, SimpleBreakpoint::Type type,
+                                          const std::function<QList<Breakpoint *>()> &makePoints,
+                                          const QString &fileName)
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    BreakpointModel *model = BreakpointModel::getInstance();
+    if (!model)
+        throw SceneFailure(QStringLiteral("no breakpoint model"));
+    QDockWidget *dock
+        = requireDock(type == SimpleBreakpoint::WATCHPOINT ? QStringLiteral("mWatchpointDock")
+                                                           : QStringLiteral("mBreakpointDock"));
+    QDockWidget *stacksDock = requireDock(QStringLiteral("mPSVDock"));
+    MadeUpBreakpointSession session;
+    EnsureProcessGroups groups(mKivGui, program, 5);
+    WidgetEnabler dockEnabler(dock, true);
+    KIVBreakpointView *view = requireView(mKivGui->breakpointView(type), "breakpoint table");
+    WidgetEnabler viewEnabler(view, true);
+    // Made once the groups exist, whose names and ranks they resolve; the
+    // scene's until the model takes them.
+    std::vector<std::unique_ptr<Breakpoint>> owned;
+    for (Breakpoint *point : makePoints())
+        owned.emplace_back(point);
+    for (std::unique_ptr<Breakpoint> &point : owned)
+        model->addBreakpoint(point.release(), false);
+    dock->raise();
+    takeScreenshot(dock, fileName, false, true, QRect(), true);
+    model->clear(true, true, SimpleBreakpoint::ALL);
+    stacksDock->raise();
 }

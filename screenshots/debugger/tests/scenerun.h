@@ -3,8 +3,8 @@
 // Runs named scenes in-process as start-up does, in the script's coroutine,
 // and watches a model while they run.
 
-#include "screenshots/screenshots.h"
 #include "platform/kiv-util/coroutine.h"
+#include "screenshots/screenshots.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 // showed and what the scenes leave.
 #include "screenshots/debugger/kivscreenshots.h"
 
-#include "debuggerwindow.h"
 #include "debugger/variables/kivcurrentlineview.h"
 #include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/variablemodel.h"
+#include "debuggerwindow.h"
 #include "scenerun.h"
 
 #include <QDir>
@@ -107,21 +107,19 @@ void tst_VariableScenes::arrays_data()
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("C") << "twoDArrayC"
                        << "kiv_2d_array_c.png"
-                       << QStringList {"array=",    "  [0]=",   "    [0]=1", "    [1]=2",
-                                       "    [2]=3", "  [1]=",   "    [0]=2", "    [1]=4",
-                                       "    [2]=6", "  [2]=",   "    [0]=3", "    [1]=6",
-                                       "    [2]=9", "  [3]=",   "    [0]=4", "    [1]=8",
-                                       "    [2]=12", "  [4]=",  "    [0]=5", "    [1]=10",
+                       << QStringList {"array=",     "  [0]=", "    [0]=1", "    [1]=2",
+                                       "    [2]=3",  "  [1]=", "    [0]=2", "    [1]=4",
+                                       "    [2]=6",  "  [2]=", "    [0]=3", "    [1]=6",
+                                       "    [2]=9",  "  [3]=", "    [0]=4", "    [1]=8",
+                                       "    [2]=12", "  [4]=", "    [0]=5", "    [1]=10",
                                        "    [2]=15"};
     QTest::newRow("Fortran") << "twoDArrayFortran"
                              << "kiv_2d_array_fortran.png"
-                             << QStringList {"twodee=",    "  [1]=",     "    [1]=1",
-                                             "    [2]=2",  "    [3]=3",  "    [4]=4",
-                                             "    [5]=5",  "  [2]=",     "    [1]=2",
-                                             "    [2]=4",  "    [3]=6",  "    [4]=8",
-                                             "    [5]=10", "  [3]=",     "    [1]=3",
-                                             "    [2]=6",  "    [3]=9",  "    [4]=12",
-                                             "    [5]=15"};
+                             << QStringList {"twodee=",    "  [1]=",     "    [1]=1", "    [2]=2",
+                                             "    [3]=3",  "    [4]=4",  "    [5]=5", "  [2]=",
+                                             "    [1]=2",  "    [2]=4",  "    [3]=6", "    [4]=8",
+                                             "    [5]=10", "  [3]=",     "    [1]=3", "    [2]=6",
+                                             "    [3]=9",  "    [4]=12", "    [5]=15"};
 }
 
 void tst_VariableScenes::arrays()
@@ -225,8 +223,7 @@ void tst_VariableScenes::missingDockFailsTheScene()
     bool named = false;
     for (const QString &message : messages)
         named = named
-                || message.startsWith(
-                    QLatin1String("Screenshot scene complexNumbersFortran failed: "));
+            || message.startsWith(QLatin1String("Screenshot scene complexNumbersFortran failed: "));
     QVERIFY2(named, qPrintable(messages.join(QLatin1Char('\n'))));
     // The other scene is still taken.
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files),
