@@ -297,6 +297,11 @@ public slots:
     void editValue();
     void viewAsVector();
     void expressions();
+    void localsTab();
+    void stackTab();
+    void fileEditedBanner();
+    void rawCommand();
+    void assemblyModeButton();
     void mainWindow();
 
 protected:

@@ -1,25 +1,38 @@
 // The scenes of the variable dialogs and of the variable panels.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "common/editor/codeeditor.h"
+#include "common/editor/editormanager.h"
 #include "common/mainwindow/mainwindow.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/ui/addbreakpointdialog.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
-#include "debugger/session/sessionbreakpoints.h"
+#include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivmaingui.h"
+#include "debugger/mainwindow/kivrawcommand.h"
+#include "debugger/mainwindow/stackargslistview.h"
+#include "debugger/responses/rawoutputresponse.h"
+#include "debugger/session/sessionbreakpoints.h"
 #include "debugger/values/variablesresponse.h"
 #include "debugger/variables/edittypedialog.h"
 #include "debugger/variables/editvaluedialog.h"
 #include "debugger/variables/kivcurrentlineview.h"
 #include "debugger/variables/kivevaluateview.h"
+#include "debugger/variables/kivlocalsview.h"
 #include "debugger/variables/variablemodel.h"
+#include "debugger/variables/variableview.h"
 #include "debugger/variables/viewasvectordialog.h"
 
+#include <QAction>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidgetItem>
 
 #include <functional>
 #include <memory>
@@ -93,6 +106,14 @@ private:
     QPointer<QWidget> mPanel;
 };
 
+// A view shown at last has a refresh queued that would empty it (no
+// session runs) before the capture: it runs now, before the rows go in.
+void settleRefresh(VariableView *view)
+{
+    if (view->isVisible())
+        view->refresh();
+}
+
 // Empties the model however the scene ends.
 class ClearModel
 {
@@ -128,20 +149,19 @@ public:
     MadeUpBreakpointSession(const MadeUpBreakpointSession &) = delete;
     MadeUpBreakpointSession &operator=(const MadeUpBreakpointSession &) = delete;
 
-    void addBreakpoint(const CompactSet<int> &, const SimpleBreakpoint &) override {}
-    void addTracepoint(const CompactSet<int> &, const SimpleBreakpoint &) override {}
-    void addWatchpoint(const CompactSet<int> &, const SimpleBreakpoint &) override {}
-    void deleteBreakpoint(const CompactSet<int> &, int) override {}
-    void setCondition(const CompactSet<int> &, int, const QString &, int,
-                      const QString &) override
+    void addBreakpoint(const CompactSet<int> &, const SimpleBreakpoint &) override { }
+    void addTracepoint(const CompactSet<int> &, const SimpleBreakpoint &) override { }
+    void addWatchpoint(const CompactSet<int> &, const SimpleBreakpoint &) override { }
+    void deleteBreakpoint(const CompactSet<int> &, int) override { }
+    void setCondition(const CompactSet<int> &, int, const QString &, int, const QString &) override
     {
     }
-    void setVariables(const CompactSet<int> &, int, const QStringList &) override {}
-    void setHitCountLimits(const CompactSet<int> &, int, int, int, int) override {}
-    void addBreakpoint(VProcess *, Breakpoint *) override {}
-    void addTracepoint(VProcess *, Breakpoint *) override {}
-    void delBreakpoint(VProcess *, Breakpoint *) override {}
-    void setCondition(VProcess *, int, const QString &, int, const QString &) override {}
+    void setVariables(const CompactSet<int> &, int, const QStringList &) override { }
+    void setHitCountLimits(const CompactSet<int> &, int, int, int, int) override { }
+    void addBreakpoint(VProcess *, Breakpoint *) override { }
+    void addTracepoint(VProcess *, Breakpoint *) override { }
+    void delBreakpoint(VProcess *, Breakpoint *) override { }
+    void setCondition(VProcess *, int, const QString &, int, const QString &) override { }
 };
 
 } // namespace
@@ -213,10 +233,7 @@ void KIVScreenshots::shootCurrentLineArray(const QString &name, int rows, int el
     WidgetEnabler dockEnabler(dock, true);
     PanelSession session(dock);
     WidgetEnabler viewEnabler(view, true);
-    // Shown at last, the view has a refresh queued that would empty it (no
-    // session runs) before the capture: it runs now, before the rows go in.
-    if (view->isVisible())
-        view->refresh();
+    settleRefresh(view);
     QExplicitlySharedDataPointer<VariablesResponse> top = madeUpArray(name, rows, elements, first);
     ClearModel clear(view->model());
     view->model()->populate(top.data(), QModelIndex());
@@ -358,4 +375,146 @@ void KIVScreenshots::shootBreakpointTable(Program *program, SimpleBreakpoint::Ty
     takeScreenshot(dock, fileName, false, true, QRect(), true);
     model->clear(true, true, SimpleBreakpoint::ALL);
     stacksDock->raise();
+}
+
+// ---- Locals, stack and process control ----
+
+void KIVScreenshots::localsTab()
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    QDockWidget *dock = requireDock(QStringLiteral("LocalVariableDockWidget"));
+    KIVLocalsView *view = requireView(mKivGui->getLocalsView(), "locals view");
+    WidgetEnabler dockEnabler(dock, true);
+    WidgetEnabler viewEnabler(view, true);
+    PanelSession session(dock);
+    // Before any made-up process exists, whose back end it would ask.
+    settleRefresh(view);
+    std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
+    EnsureProcessGroups groups(mKivGui, program.get(), 3);
+    EnsureLocals locals(mKivGui);
+    if (QWidget *panel = dock->widget())
+        panel->setMaximumHeight(380);
+    takeScreenshot(dock, QStringLiteral("kiv_locals_tab.png"), false, true, QRect(), true);
+}
+
+void KIVScreenshots::stackTab()
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    QDockWidget *dock = requireDock(QStringLiteral("StackDockWidget"));
+    StackArgsListView *list = requireView(mKivGui->getStackView(), "stack list");
+    WidgetEnabler dockEnabler(dock, true);
+    WidgetEnabler listEnabler(list, true);
+    if (QWidget *panel = dock->widget())
+        QMetaObject::invokeMethod(panel, "sessionStartupComplete");
+    dock->raise();
+    static const char *const frames[] = {
+        "#0  0x00007ffff6d0dce3 in epoll_wait () from /lib/libc.so.6",
+        "#1  0x00007ffff7b43eeb in epoll_dispatch () from /usr/local/openmpi-4.1.0/lib/libmpi.so.1",
+        "#2  0x00007ffff7b78c5a in opal_event_base_loop () from "
+        "/usr/local/openmpi-4.1.0/lib/libmpi.so.1",
+        "#3  0x00007ffff7b4f439 in opal_progress () from /usr/local/openmpi-4.1.0/lib/libmpi.so.1",
+        "#4  0x00007ffff5de03c5 in orte_grpcomm_bad_get_proc_attr () from "
+        "/usr/local/openmpi-4.1.0/lib/openmpi/mca_grpcomm_bad.so",
+        "#5  0x00007ffff7abf7a1 in ompi_modex_recv_key_value () from "
+        "/usr/local/openmpi-4.1.0/lib/libmpi.so.1",
+        "#6  0x00007ffff7aba489 in ompi_proc_set_arch () from "
+        "/usr/local/openmpi-4.1.0/lib/libmpi.so.1",
+        "#7  0x00007ffff7abd183 in ompi_mpi_init () from /usr/local/openmpi-4.1.0/lib/libmpi.so.1",
+        "#8  0x00007ffff7ad2ef0 in PMPI_Init () from /usr/local/openmpi-4.1.0/lib/libmpi.so.1",
+        "#9  0x0000000000400d91 in main (argc=1, argv=0x7fffffffd418) at "
+        "/home/user/programs/offline/simple.c:30",
+    };
+    for (int frame = int(std::size(frames)) - 1; frame >= 0; --frame)
+        list->addTopLevelItem(
+            new QTreeWidgetItem(list, QStringList {QLatin1String(frames[frame])}, 0));
+    if (QWidget *panel = dock->widget()) {
+        panel->setMaximumHeight(210);
+        panel->setMinimumWidth(805);
+    }
+    takeScreenshot(dock, QStringLiteral("kiv_stacks_tab.png"), false, true, QRect(), true);
+}
+
+void KIVScreenshots::assemblyModeButton()
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    KIVGroupDockWindow *controls
+        = requireView(mKivGui->getGroupDockWindow(), "process-control dock");
+    QToolBar *toolBar = requireView(controls->processControls(), "process controls");
+    std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
+    EnsureProcessGroups groups(mKivGui, program.get(), 3);
+    // However the scene ends, the "Current Line(s)" tab is in front again.
+    struct RaiseCurrentLine
+    {
+        ~RaiseCurrentLine()
+        {
+            MainWindow *window = MainWindow::getWindow();
+            if (auto *dock = window
+                    ? window->findChild<QDockWidget *>(QStringLiteral("CurrentLineDockWidget"))
+                    : nullptr)
+                dock->raise();
+        }
+    } raise;
+    GUIEnabler enabler(mKivGui);
+    if (KIVLocalsView *locals = mKivGui->getLocalsView())
+        locals->setVisible(false);
+    mKivGui->hideWelcomePage();
+    controls->autoResize();
+    controls->setAssemblyMode(true);
+    if (auto *action = controls->findChild<QAction *>(QStringLiteral("assemblymode")))
+        action->setChecked(true);
+    takeScreenshot(toolBar, QStringLiteral("kiv_assembly_debug_mode_button.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::fileEditedBanner()
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    // A missing example would show an editor's error page under the banner.
+    const QString example = installedExample(QStringLiteral("examples/hello.c"));
+    if (!QFileInfo::exists(example))
+        throw SceneFailure(QStringLiteral("no example source %1").arg(example));
+    EnsureCodeDoc code(mKivGui);
+    EditorManager *editors = mKivGui->getEditorManager();
+    // Without an active editor there is no banner to show: no picture.
+    CodeEditor *editor = editors ? editors->getActiveEditor() : nullptr;
+    if (editor) {
+        editor->pushFileEditedBanner();
+        QWidget *banner = editor->findChild<QWidget *>(QStringLiteral("bannerBar"));
+        if (!banner)
+            throw SceneFailure(QStringLiteral("the editor has no banner bar"));
+        takeScreenshot(banner, QStringLiteral("kiv_lum_file_edited_warning.png"), true, true,
+                       QRect(), true);
+    }
+    if (editors)
+        editors->closeAll(false);
+}
+
+void KIVScreenshots::rawCommand()
+{
+    if (!mMainWindow)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    KIVRawCommand dock(mMainWindow);
+    dock.setCommandText(QStringLiteral("All"), QStringLiteral("bt"));
+    RawOutputResponse response;
+    response.setNodeId(0);
+    response.setCommandName(QStringLiteral("bt"));
+    response.setContent(QByteArrayLiteral("#0  0x0000000000400d9c in main (argc=1, "
+                                          "argv=0x7fffffffd008, environ=0x7fffffffd018) at "
+                                          "/home/user/kiv/examples/hello.c:84"),
+                        QByteArray());
+    dock.commandOutput(&response);
+    // The dock brings its output up to date a while after the answer; the
+    // second passes in the coroutine, the event loop running meanwhile.
+    QTimer pause;
+    pause.setSingleShot(true);
+    pause.setTimerType(Qt::PreciseTimer);
+    waitFor(
+        &pause, &QTimer::timeout, [&pause] { pause.start(1000); },
+        QStringLiteral("the raw command's output"));
+    QCoreApplication::processEvents();
+    takeScreenshot(&dock, QStringLiteral("kiv_raw_command.png"), false, true, QRect(), true);
 }
