@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QList>
 #include <QMap>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,9 @@
 #include <vector>
 
 class Breakpoint;
+class GpuThreadIdx;
+class KernelProgressItemDelegate;
+class QDockWidget;
 class KIVMainGUI;
 class ThreadsResponse;
 class VariableModel;
@@ -285,6 +290,30 @@ public:
     static bool isSessionAlive(KIVMainGUI *gui);
     static void setSessionAlive(KIVMainGUI *gui, bool alive);
 
+    // Gives the kernel progress delegate the kernels' dimensions (a shared
+    // copy), the step count and the highest value.
+    static void fillKernelProgressDelegate(KernelProgressItemDelegate *delegate,
+                                           const QMap<QString, GpuThreadIdx> &dimensions, int steps,
+                                           int highest);
+
+    // The dock's content widget, enabled state and size limits, given back
+    // when the guard ends (a scene that shows its own view in the dock).
+    class DockContentBack
+    {
+    public:
+        explicit DockContentBack(QDockWidget *dock);
+        ~DockContentBack();
+        DockContentBack(const DockContentBack &) = delete;
+        DockContentBack &operator=(const DockContentBack &) = delete;
+
+    private:
+        QPointer<QDockWidget> mDock;
+        QPointer<QWidget> mWidget;
+        QSize mMinimumSize;
+        QSize mMaximumSize;
+        bool mWasEnabled;
+    };
+
 public slots:
     void twoDArrayC();
     void twoDArrayFortran();
@@ -298,9 +327,12 @@ public slots:
     void viewAsVector();
     void expressions();
     void localsTab();
+    void registersView();
     void stackTab();
     void fileEditedBanner();
     void rawCommand();
+    void kpv();
+    void kpv_multi_kernel();
     void assemblyModeButton();
     void mainWindow();
 
@@ -317,4 +349,8 @@ private:
     void shootBreakpointTable(Program *program, SimpleBreakpoint::Type type,
                               const std::function<QList<Breakpoint *>()> &makePoints,
                               const QString &fileName);
+    // A kernel progress view of the scene's own in the parallel stack dock.
+    void shootKernelProgress(const QString &kernel, const QString &progress,
+                             const GpuThreadIdx &dimensions, bool currentCell,
+                             const QString &toolTip, const QString &fileName);
 };

@@ -8,6 +8,7 @@
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/ui/addbreakpointdialog.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
+#include "debugger/control/kernelprogressview.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/mainwindow/kivrawcommand.h"
@@ -20,6 +21,7 @@
 #include "debugger/variables/kivcurrentlineview.h"
 #include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/kivlocalsview.h"
+#include "debugger/variables/kivregistersview.h"
 #include "debugger/variables/variablemodel.h"
 #include "debugger/variables/variableview.h"
 #include "debugger/variables/viewasvectordialog.h"
@@ -27,9 +29,13 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPainter>
+#include <QPixmap>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidgetItem>
@@ -517,4 +523,152 @@ void KIVScreenshots::rawCommand()
         QStringLiteral("the raw command's output"));
     QCoreApplication::processEvents();
     takeScreenshot(&dock, QStringLiteral("kiv_raw_command.png"), false, true, QRect(), true);
+}
+
+// ---- Registers and kernel progress ----
+
+void KIVScreenshots::registersView()
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    QDockWidget *dock = requireDock(QStringLiteral("Registers"));
+    KIVRegistersView *view = requireView(mKivGui->getRegistersView(), "registers view");
+    WidgetEnabler dockEnabler(dock, true);
+    PanelSession session(dock);
+    WidgetEnabler viewEnabler(view, true);
+    // Before any made-up process exists, whose back end it would ask.
+    settleRefresh(view);
+    std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
+    EnsureProcessGroups groups(mKivGui, program.get(), 5);
+    static const char *const registers[][2] = {
+        {"rax", "0x0 0"},
+        {"rbx", "0x0 0"},
+        {"rcx", "0x0 0"},
+        {"rdx", "0x0 0"},
+        {"rsi", "0x7ffffffffffbc88 14701541035"},
+        {"rdi", "0x1 1"},
+        {"rbp", "0x7ffffffffffbba0 0x7ff415461532"},
+        {"rbp", "0x7ffffffffffbba0 0x7f12310561"},
+        {"rsp", "0x7ffffffffff1c00 0x7f98732161"},
+        {"r8", "0x2 2"},
+        {"r9", "0x1 1"},
+        {"r10", "0x603010 6303760"},
+        {"r11", "0x1 1"},
+        {"r12", "0x400ad0 4197072"},
+        {"r13", "0x7ffffffffffbc88 14701541035"},
+        {"r14", "0x0 0"},
+        {"r15", "0x0 0"},
+        {"rip", "0x400d11 0x400d11"},
+        {"longnamehere", "0x400d11 0x400d11"},
+    };
+    QExplicitlySharedDataPointer<VariablesResponse> response(new VariablesResponse);
+    for (const auto &entry : registers)
+        addPlain(response.data(), QLatin1String(entry[0]), nullptr, QLatin1String(entry[1]));
+    ClearModel clear(view->model());
+    view->model()->populate(response.data(), QModelIndex());
+    std::unique_ptr<VariablesResponse> statistics(makeFakeStatistics(view->model()));
+    view->model()->addStatistics(statistics.get());
+    if (QWidget *content = dock->widget())
+        content->setMaximumSize(280, 330);
+    takeScreenshot(dock, QStringLiteral("kiv_registers_tab.png"), false, true, QRect(), true);
+}
+
+void KIVScreenshots::fillKernelProgressDelegate(KernelProgressItemDelegate *delegate,
+                                                const QMap<QString, GpuThreadIdx> &dimensions,
+                                                int steps, int highest)
+{
+    if (!delegate)
+        return;
+    // setProgressData takes a shared copy of the map.
+    delegate->setProgressData(dimensions, steps, highest);
+}
+
+void KIVScreenshots::kpv()
+{
+    shootKernelProgress(QStringLiteral("saxpy<int>(int, ..."), QStringLiteral("0-330=1,331-999=0"),
+                        GpuThreadIdx(180, 1, 1, 16, 1, 1), true,
+                        QStringLiteral("Kernels:1\nGPU thread:<<<(24,0,0),(13,0,0)>>>\n"
+                                       "Dimensions:<<<(180,1,1),(16,1,1)>>>"),
+                        QStringLiteral("kiv_kpv.png"));
+}
+
+void KIVScreenshots::kpv_multi_kernel()
+{
+    shootKernelProgress(QStringLiteral("loop_kernel(int)"),
+                        QStringLiteral("0-249=4,250-499=3,500-749=2,750-999=1"),
+                        GpuThreadIdx(4, 1, 1, 1, 1, 1), false,
+                        QStringLiteral("Kernels:4\nGPU thread:<<<(0,0,0),(0,0,0)>>>\n"
+                                       "Dimensions:<<<(4,1,1),(1,1,1)>>>"),
+                        QStringLiteral("kiv_kpv_multiple_kernels.png"));
+}
+
+KIVScreenshots::DockContentBack::DockContentBack(QDockWidget *dock)
+    : mDock(dock)
+    , mWidget(dock->widget())
+    , mMinimumSize(dock->minimumSize())
+    , mMaximumSize(dock->maximumSize())
+    , mWasEnabled(dock->isEnabled())
+{
+}
+
+KIVScreenshots::DockContentBack::~DockContentBack()
+{
+    if (!mDock)
+        return;
+    // The scene's own content goes with the scene; the dock's comes back.
+    if (mDock->widget() != mWidget.data()) {
+        QWidget *own = mWidget.data();
+        mDock->setWidget(own);
+        if (own)
+            own->show();
+    }
+    mDock->setMinimumSize(mMinimumSize);
+    mDock->setMaximumSize(mMaximumSize);
+    mDock->setEnabled(mWasEnabled);
+}
+
+void KIVScreenshots::shootKernelProgress(const QString &kernel, const QString &progress,
+                                         const GpuThreadIdx &dimensions, bool currentCell,
+                                         const QString &toolTip, const QString &fileName)
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    QDockWidget *dock = requireDock(QStringLiteral("mPSVDock"));
+    GpuThreadWidget *threads = requireView(mKivGui->getGpuThreadWidget(), "GPU thread widget");
+    DockContentBack back(dock);
+    // Declared after the guard: the view goes before the dock's own content
+    // comes back.
+    auto view = std::make_unique<KernelProgressView>(mKivGui, dock, *threads);
+    view->morphToFocus(FocusMode(1));
+    QTableWidget *table = requireView(view->table(), "kernel progress table");
+    table->setRowCount(1);
+    table->setItem(0, 0, new QTableWidgetItem(kernel));
+    auto *bar = new QTableWidgetItem;
+    bar->setData(Qt::DisplayRole, QVariant::fromValue(IntProcessMap(progress)));
+    table->setItem(0, 2, bar);
+    if (currentCell)
+        table->setCurrentCell(0, 0);
+    QMap<QString, GpuThreadIdx> kernels;
+    kernels.insert(kernel, dimensions);
+    fillKernelProgressDelegate(
+        qobject_cast<KernelProgressItemDelegate *>(table->itemDelegateForColumn(2)), kernels, 1000,
+        1);
+    dock->setWidget(view.get());
+    dock->setEnabled(true);
+    dock->raise();
+    dock->setFixedWidth(700);
+    dock->setFixedHeight(250);
+    // The grab comes before any event is processed: the dock lays its new
+    // content out now.
+    if (dock->layout())
+        dock->layout()->activate();
+    QPixmap picture = view->grab();
+    if (currentCell) {
+        QPainter painter(&picture);
+        painter.fillRect(QRect(183, 39, 3, 29), Qt::blue);
+    }
+    drawTooltip(picture, toolTip, QPoint(186, 67));
+    if (mVerbose)
+        qDebug("  %s", qPrintable(fileName));
+    savePicture(picture, fileName);
 }

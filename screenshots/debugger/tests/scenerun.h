@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -28,9 +29,29 @@ inline void captureMessage(QtMsgType type, const QMessageLogContext &, const QSt
         capturedMessages()->append(text);
 }
 
+// Calls the watch whenever a widget is shown (a scene that processes no
+// events may still show a tool tip).
+class ShowWatcher : public QObject
+{
+public:
+    explicit ShowWatcher(std::function<void()> watch)
+        : mWatch(std::move(watch))
+    {
+    }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && mWatch)
+            mWatch();
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    std::function<void()> mWatch;
+};
+
 // The exit status of the run, or -1 when it did not end in time. While it
-// runs, whenever events are processed, watch is called (it may look at
-// the views as the scene has filled them).
+// runs, whenever events are processed or a widget is shown, watch is called
+// (it may look at the views as the scene has filled them).
 inline int runScenes(Screenshots &script, const QString &names, QStringList *messages = nullptr,
                      const std::function<void()> &watch = {})
 {
@@ -41,14 +62,17 @@ inline int runScenes(Screenshots &script, const QString &names, QStringList *mes
     QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
     bound.start(60000);
     QTimer watcher;
+    ShowWatcher shows(watch);
     if (watch) {
         QObject::connect(&watcher, &QTimer::timeout, watch);
         watcher.start(0);
+        QCoreApplication::instance()->installEventFilter(&shows);
     }
     QTimer::singleShot(0, run, &Coroutine::cont);
     capturedMessages() = messages;
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
     const int status = QCoreApplication::exec();
+    QCoreApplication::instance()->removeEventFilter(&shows);
     qInstallMessageHandler(previous);
     capturedMessages() = nullptr;
     return status;
