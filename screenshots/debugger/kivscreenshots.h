@@ -326,6 +326,8 @@ public slots:
     void editValue();
     void viewAsVector();
     void expressions();
+    void findInFiles();
+    void findFilesOrFunctions();
     void localsTab();
     void registersView();
     void stackTab();
@@ -335,6 +337,7 @@ public slots:
     void kpv_multi_kernel();
     void assemblyModeButton();
     void mainWindow();
+    void find();
 
 protected:
     // The same controller as the base's, as the debugger's type (null when

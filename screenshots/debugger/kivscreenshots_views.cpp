@@ -3,7 +3,12 @@
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/editormanager.h"
+#include "common/editor/findinfilesdialog.h"
+#include "common/editor/kivcodeeditor.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/projectfiles/findfileorfunction.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/utils/indexentry.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/ui/addbreakpointdialog.h"
@@ -25,6 +30,7 @@
 #include "debugger/variables/variablemodel.h"
 #include "debugger/variables/variableview.h"
 #include "debugger/variables/viewasvectordialog.h"
+#include "platform/texteditor/findsystem.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -168,6 +174,39 @@ public:
     void addTracepoint(VProcess *, Breakpoint *) override { }
     void delBreakpoint(VProcess *, Breakpoint *) override { }
     void setCondition(VProcess *, int, const QString &, int, const QString &) override { }
+};
+
+// The find bar back in the place it had, enabled and shown as it was: the
+// editor it is lent to closes (and would delete it) after the picture.
+class LentFindBar
+{
+public:
+    explicit LentFindBar(QWidget *bar)
+        : mBar(bar)
+        , mParent(bar->parentWidget())
+        , mWasEnabled(bar->isEnabled())
+        , mWasHidden(bar->isHidden())
+    {
+    }
+    ~LentFindBar()
+    {
+        if (!mBar)
+            return;
+        mBar->hide();
+        mBar->setParent(mParent.data());
+        if (mParent && mParent->layout())
+            mParent->layout()->addWidget(mBar);
+        mBar->setEnabled(mWasEnabled);
+        mBar->setHidden(mWasHidden);
+    }
+    LentFindBar(const LentFindBar &) = delete;
+    LentFindBar &operator=(const LentFindBar &) = delete;
+
+private:
+    QPointer<QWidget> mBar;
+    QPointer<QWidget> mParent;
+    bool mWasEnabled;
+    bool mWasHidden;
 };
 
 } // namespace
@@ -671,4 +710,74 @@ void KIVScreenshots::shootKernelProgress(const QString &kernel, const QString &p
     if (mVerbose)
         qDebug("  %s", qPrintable(fileName));
     savePicture(picture, fileName);
+}
+
+// ---- Find ----
+
+void KIVScreenshots::find()
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    EnsureCodeDoc code(mKivGui);
+    mKivGui->hideWelcomePage();
+    TextEditor::FindSystem *findSystem = TextEditor::FindSystem::instance();
+    findSystem->openFindToolBar(TextEditor::FindSystem::Forward);
+    KIVCodeEditor *editor = mKivGui->getActiveKIVEditor();
+    if (!editor)
+        throw SceneFailure(QStringLiteral("no source editor for the find bar"));
+    QWidget *bar = findSystem->findToolBarWidget();
+    LentFindBar lent(bar);
+    bar->setEnabled(true);
+    bar->setParent(editor);
+    bar->show();
+    takeScreenshot(bar, QStringLiteral("Find.png"), true, true, QRect(), true);
+}
+
+void KIVScreenshots::findInFiles()
+{
+    if (!mKivGui || !mMainWindow)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    ProjectFilesIndex *index = mKivGui->getFileIndex();
+    if (!index)
+        throw SceneFailure(QStringLiteral("no project files index"));
+    std::unique_ptr<Program> program = std::make_unique<TestLinearProgram>();
+    EnsureFiles files(mKivGui, program.get());
+    auto dialog = std::make_unique<FindInFilesDialog>(index, mMainWindow);
+    mKivGui->hideWelcomePage();
+    dialog->show();
+    // Connected before the search starts, so that one ending at once is
+    // not missed.
+    waitFor(
+        dialog.get(), &FindInFilesDialog::searchFinished,
+        [&dialog] { dialog->startSearchForString(QStringLiteral("iarr2d")); },
+        QStringLiteral("the search in files"));
+    takeScreenshot(dialog.get(), QStringLiteral("kiv_find_in_files.png"), false, true, QRect(),
+                   true);
+    index->clear(ProjectFilesIndex::ClearAll);
+}
+
+void KIVScreenshots::findFilesOrFunctions()
+{
+    const QString file = QStringLiteral("/home/user/code/extreme.f90");
+    QVector<IndexEntry> entries(3);
+    entries[0].file = file;
+    entries[0].name = QStringLiteral("extremes");
+    entries[0].type = IndexEntry::TypeFunction;
+    entries[1].file = file;
+    entries[1].name = QStringLiteral("extremes_mod");
+    entries[1].type = IndexEntry::TypeModule;
+    // A file entry is named by its path; the dialog shows the file's name.
+    entries[2].file = file;
+    entries[2].name = file;
+    entries[2].type = IndexEntry::TypeFile;
+    // The dialog shows a symbol by its display text.
+    entries[0].displayText = entries[0].name;
+    entries[1].displayText = entries[1].name;
+    ProjectFilesIndex index(nullptr, QStringList());
+    index.addLocalFileImpl(file, file);
+    auto dialog = std::make_unique<FindFileOrFunction>(&index, nullptr);
+    dialog->setSearchText(QStringLiteral("extremes"));
+    dialog->populate(entries);
+    takeScreenshot(dialog.get(), QStringLiteral("kiv_find_files_or_functions.png"), false, true,
+                   QRect(), true);
 }
