@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Breakpoint;
@@ -21,6 +22,7 @@ class GpuThreadIdx;
 class KernelProgressItemDelegate;
 class QDockWidget;
 class KIVMainGUI;
+class ProjectFilesIndex;
 class ThreadsResponse;
 class VariableModel;
 class VariablesResponse;
@@ -328,6 +330,7 @@ public slots:
     void expressions();
     void findInFiles();
     void findFilesOrFunctions();
+    void focusToolbar();
     void localsTab();
     void registersView();
     void stackTab();
@@ -338,6 +341,9 @@ public slots:
     void assemblyModeButton();
     void mainWindow();
     void find();
+    void codeViewerToolTipGroup();
+    void codeViewerToolTipProcess();
+    void codeViewerToolTipThread();
 
 protected:
     // The same controller as the base's, as the debugger's type (null when
@@ -352,6 +358,12 @@ private:
     void shootBreakpointTable(Program *program, SimpleBreakpoint::Type type,
                               const std::function<QList<Breakpoint *>()> &makePoints,
                               const QString &fileName);
+    // The line's tool tip in a tool-tip label, in the focus mode when one
+    // is given; the warning names the scene by its signature.
+    void shootLineToolTip(std::optional<FocusMode> mode, const char *signature,
+                          const QString &fileName);
+    // Until the index is no longer busy, its please-wait box shown.
+    void waitForIndexIdle(ProjectFilesIndex *index);
     // A kernel progress view of the scene's own in the parallel stack dock.
     void shootKernelProgress(const QString &kernel, const QString &progress,
                              const GpuThreadIdx &dimensions, bool currentCell,

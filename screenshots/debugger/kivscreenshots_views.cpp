@@ -8,12 +8,14 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/findfileorfunction.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/tasks/ui/backgroundtaskprogressdialog.h"
 #include "common/utils/indexentry.h"
 #include "debugger/breakpoints/breakpoint.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/ui/addbreakpointdialog.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debugger/control/kernelprogressview.h"
+#include "debugger/mainwindow/focuscontrol.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/mainwindow/kivrawcommand.h"
@@ -30,6 +32,7 @@
 #include "debugger/variables/variablemodel.h"
 #include "debugger/variables/variableview.h"
 #include "debugger/variables/viewasvectordialog.h"
+#include "gui-util/tiplabel.h"
 #include "platform/texteditor/findsystem.h"
 
 #include <QAction>
@@ -42,6 +45,7 @@
 #include <QPixmap>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidgetItem>
@@ -780,4 +784,89 @@ void KIVScreenshots::findFilesOrFunctions()
     dialog->populate(entries);
     takeScreenshot(dialog.get(), QStringLiteral("kiv_find_files_or_functions.png"), false, true,
                    QRect(), true);
+}
+
+// ---- Code viewer tool tips and focus ----
+
+void KIVScreenshots::codeViewerToolTipGroup()
+{
+    shootLineToolTip(std::nullopt, "void KIVScreenshots::codeViewerToolTipGroup()",
+                     QStringLiteral("CodeViewerTipGroup.png"));
+}
+
+void KIVScreenshots::codeViewerToolTipProcess()
+{
+    shootLineToolTip(FocusProcess, "void KIVScreenshots::codeViewerToolTipProcess()",
+                     QStringLiteral("CodeViewerTipProcess.png"));
+}
+
+void KIVScreenshots::codeViewerToolTipThread()
+{
+    shootLineToolTip(FocusThread, "void KIVScreenshots::codeViewerToolTipThread()",
+                     QStringLiteral("CodeViewerTipThread.png"));
+}
+
+void KIVScreenshots::waitForIndexIdle(ProjectFilesIndex *index)
+{
+    if (!index || !index->isBusy())
+        return;
+    // The index's please-wait box stays up while the script waits for the
+    // index to become idle, without an event loop of its own.
+    std::unique_ptr<BackgroundTaskProgressDialog> pleaseWait
+        = index->createPleaseWaitDialog(ProjectFilesIndex::SetupFileIndex);
+    waitFor(
+        index, &ProjectFilesIndex::busyFinished,
+        [&] {
+            if (pleaseWait)
+                pleaseWait->show();
+            if (!index->isBusy())
+                QMetaObject::invokeMethod(index, &ProjectFilesIndex::busyFinished,
+                                          Qt::QueuedConnection);
+        },
+        tr("the project files index"));
+}
+
+void KIVScreenshots::shootLineToolTip(std::optional<FocusMode> mode, const char *signature,
+                                      const QString &fileName)
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
+    EnsureProcessGroups groups(mKivGui, program.get(), 5);
+    EnsureCodeDoc code(mKivGui);
+    ProcessChanger process(1);
+    EnsureThreads threads(mKivGui, program.get(), 1);
+    EnsurePSV stacks(mKivGui, program.get());
+    std::optional<FocusChanger> focus;
+    if (mode)
+        focus.emplace(*mode);
+    mKivGui->hideWelcomePage();
+    if (ProjectFilesIndex *index = mKivGui->getFileIndex()) {
+        index->scheduleRebuildIndexTask(true);
+        waitForIndexIdle(index);
+    }
+    KIVCodeEditor *editor = mKivGui->getActiveKIVEditor();
+    if (!editor)
+        throw SceneFailure(QStringLiteral("no source editor for the line's tool tip"));
+    QString text;
+    QTextStream stream(&text, QIODevice::ReadWrite);
+    editor->addLineToolTipToStream(stream, 141);
+    stream.flush();
+    auto label = std::make_unique<TipLabel>(text, editor);
+    qWarning("%s : Needs fixing to use the tooltip palette!", signature);
+    takeScreenshot(label.get(), fileName, false, true, QRect(), true);
+}
+
+void KIVScreenshots::focusToolbar()
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    KIVGroupDockWindow *controls
+        = requireView(mKivGui->getGroupDockWindow(), "process-control dock");
+    QToolBar *toolBar = requireView(controls->focusControls(), "focus controls");
+    FocusControl *control = requireView(toolBar->findChild<FocusControl *>(), "focus control");
+    WidgetEnabler toolBarEnabler(toolBar, true);
+    WidgetEnabler controlEnabler(control, true);
+    takeScreenshot(control, QStringLiteral("kiv_focus_control_options.png"), false, true, QRect(),
+                   true);
 }
