@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debugger/breakpoints/simplebreakpoint.h"
+#include "debugger/responses/disassemblyresponse.h"
 #include "debugger/session/morphable.h"
 #include "screenshots/screenshots.h"
 
@@ -292,6 +293,9 @@ public:
     static bool isSessionAlive(KIVMainGUI *gui);
     static void setSessionAlive(KIVMainGUI *gui, bool alive);
 
+    // The made-up listing of the disassembly picture, in rising addresses.
+    static QList<DisassemblyResponse::Instruction> sweep1dListing();
+
     // Gives the kernel progress delegate the kernels' dimensions (a shared
     // copy), the step count and the highest value.
     static void fillKernelProgressDelegate(KernelProgressItemDelegate *delegate,
@@ -333,11 +337,12 @@ public slots:
     void focusToolbar();
     void localsTab();
     void registersView();
-    void stackTab();
-    void fileEditedBanner();
-    void rawCommand();
     void kpv();
     void kpv_multi_kernel();
+    void stackTab();
+    void disassembly();
+    void fileEditedBanner();
+    void rawCommand();
     void assemblyModeButton();
     void mainWindow();
     void find();

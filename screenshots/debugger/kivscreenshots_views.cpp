@@ -15,6 +15,9 @@
 #include "debugger/breakpoints/ui/addbreakpointdialog.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debugger/control/kernelprogressview.h"
+#include "debugger/responses/disassemblyresponse.h"
+#include "debugger/variables/disassemblyactor.h"
+#include "debugger/variables/disassemblywindow.h"
 #include "debugger/mainwindow/focuscontrol.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivmaingui.h"
@@ -869,4 +872,264 @@ void KIVScreenshots::focusToolbar()
     WidgetEnabler controlEnabler(control, true);
     takeScreenshot(control, QStringLiteral("kiv_focus_control_options.png"), false, true, QRect(),
                    true);
+}
+
+// ---- Disassembly ----
+
+namespace {
+
+struct ListedInstruction
+{
+    int offset;
+    // The whole encoding: it may hold zero bytes, so its length is given.
+    const char *bytes;
+    int length;
+    const char *name;
+    const char *operands;
+};
+
+// The made-up function "sweep1d": 815 bytes of unoptimised code with two
+// nested loops over scalar double-precision arithmetic.
+const ListedInstruction sweep1d[] = {
+    {0, "\x55", 1, "push", "%rbp"},
+    {1, "\x48\x89\xe5", 3, "mov", "%rsp,%rbp"},
+    {4, "\x41\x54", 2, "push", "%r12"},
+    {6, "\x53", 1, "push", "%rbx"},
+    {7, "\x48\x83\xec\x18", 4, "sub", "$0x18,%rsp"},
+    {11, "\x48\x89\x7d\x88", 4, "mov", "%rdi,-0x78(%rbp)"},
+    {15, "\x48\x89\x75\x80", 4, "mov", "%rsi,-0x80(%rbp)"},
+    {19, "\x48\x89\x95\x78\xff\xff\xff", 7, "mov", "%rdx,-0x88(%rbp)"},
+    {26, "\x48\x89\x8d\x70\xff\xff\xff", 7, "mov", "%rcx,-0x90(%rbp)"},
+    {33, "\x4c\x89\x85\x68\xff\xff\xff", 7, "mov", "%r8,-0x98(%rbp)"},
+    {40, "\x4c\x89\x8d\x60\xff\xff\xff", 7, "mov", "%r9,-0xa0(%rbp)"},
+    {47, "\x48\x8b\x85\x78\xff\xff\xff", 7, "mov", "-0x88(%rbp),%rax"},
+    {54, "\x8b\x00", 2, "mov", "(%rax),%eax"},
+    {56, "\x83\xc0\x01", 3, "add", "$0x1,%eax"},
+    {59, "\x48\x98", 2, "cltq", ""},
+    {61, "\x48\x89\x45\xe0", 4, "mov", "%rax,-0x20(%rbp)"},
+    {65, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {69, "\x48\x83\xc0\x01", 4, "add", "$0x1,%rax"},
+    {73, "\xba\x00\x00\x00\x00", 5, "mov", "$0x0,%edx"},
+    {78, "\x48\x85\xc0", 3, "test", "%rax,%rax"},
+    {81, "\x48\x89\xd1", 3, "mov", "%rdx,%rcx"},
+    {84, "\x48\x0f\x49\xc8", 4, "cmovns", "%rax,%rcx"},
+    {88, "\x48\x8b\x85\x70\xff\xff\xff", 7, "mov", "-0x90(%rbp),%rax"},
+    {95, "\x8b\x00", 2, "mov", "(%rax),%eax"},
+    {97, "\x48\x63\xd0", 3, "movslq", "%eax,%rdx"},
+    {100, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {104, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {108, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {112, "\x8b\x45\xec", 3, "mov", "-0x14(%rbp),%eax"},
+    {115, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {119, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {123, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {127, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {131, "\x0f\xaf\xc2", 3, "imul", "%edx,%eax"},
+    {134, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {138, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {142, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {146, "\x48\x01\xd0", 3, "add", "%rdx,%rax"},
+    {149, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {153, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {157, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {161, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {165, "\x3b\x45\xe8", 3, "cmp", "-0x18(%rbp),%eax"},
+    {168, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {172, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {176, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {180, "\x48\x89\xc2", 3, "mov", "%rax,%rdx"},
+    {183, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {187, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {191, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {195, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {199, "\x48\x63\xd0", 3, "movslq", "%eax,%rdx"},
+    {202, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {206, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {210, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {214, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {218, "\x8b\x45\xec", 3, "mov", "-0x14(%rbp),%eax"},
+    {221, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {225, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {229, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {233, "\x0f\xaf\xc2", 3, "imul", "%edx,%eax"},
+    {236, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {240, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {244, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {248, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {252, "\x48\x01\xd0", 3, "add", "%rdx,%rax"},
+    {255, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {259, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {263, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {267, "\x3b\x45\xe8", 3, "cmp", "-0x18(%rbp),%eax"},
+    {270, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {274, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {278, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {282, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {286, "\x48\x89\xc2", 3, "mov", "%rax,%rdx"},
+    {289, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {293, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {297, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {301, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {305, "\x48\x63\xd0", 3, "movslq", "%eax,%rdx"},
+    {308, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {312, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {316, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {320, "\x8b\x45\xec", 3, "mov", "-0x14(%rbp),%eax"},
+    {323, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {327, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {331, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {335, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {339, "\x0f\xaf\xc2", 3, "imul", "%edx,%eax"},
+    {342, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {346, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {350, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {354, "\x48\x01\xd0", 3, "add", "%rdx,%rax"},
+    {357, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {361, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {365, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {369, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {373, "\x3b\x45\xe8", 3, "cmp", "-0x18(%rbp),%eax"},
+    {376, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {380, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {384, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {388, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {392, "\xf2\x0f\x10\x0d\xec\x03\x00\x00", 8, "movsd", "0x3ec(%rip),%xmm1        # 0x400ac0 <_IO_stdin_used+8>"},
+    {400, "\xf2\x0f\x10\x04\xc2", 5, "movsd", "(%rdx,%rax,8),%xmm0"},
+    {405, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {409, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {413, "\xf2\x0f\x11\x04\xc2", 5, "movsd", "%xmm0,(%rdx,%rax,8)"},
+    {418, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {422, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {426, "\xba\x00\x00\x00\x00", 5, "mov", "$0x0,%edx"},
+    {431, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {435, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {439, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {443, "\x0f\x8f\x65\x01\x00\x00", 6, "jg", "0x40086a <sweep1d+806>"},
+    {449, "\xeb\x01", 2, "jmp", "0x400708 <sweep1d+452>"},
+    {451, "\x90", 1, "nop", ""},
+    {452, "\xf2\x0f\x10\x04\xc2", 5, "movsd", "(%rdx,%rax,8),%xmm0"},
+    {457, "\xf2\x0f\x11\x04\xc2", 5, "movsd", "%xmm0,(%rdx,%rax,8)"},
+    {462, "\xc7\x45\xec\x01\x00\x00\x00", 7, "movl", "$0x1,-0x14(%rbp)"},
+    {469, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {473, "\x0f\x8f\x2f\x01\x00\x00", 6, "jg", "0x400852 <sweep1d+782>"},
+    {479, "\xeb\x01", 2, "jmp", "0x400726 <sweep1d+482>"},
+    {481, "\x90", 1, "nop", ""},
+    {482, "\x48\x89\xc2", 3, "mov", "%rax,%rdx"},
+    {485, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {489, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {493, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {497, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {501, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {505, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {509, "\x48\x63\xd0", 3, "movslq", "%eax,%rdx"},
+    {512, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {516, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {520, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {524, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {528, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {532, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {536, "\x8b\x45\xec", 3, "mov", "-0x14(%rbp),%eax"},
+    {539, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {543, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {547, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {551, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {555, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {559, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {563, "\x0f\xaf\xc2", 3, "imul", "%edx,%eax"},
+    {566, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {570, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {574, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {578, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {582, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {586, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {590, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {594, "\x48\x01\xd0", 3, "add", "%rdx,%rax"},
+    {597, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {601, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {605, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {609, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {613, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {617, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {621, "\x3b\x45\xe8", 3, "cmp", "-0x18(%rbp),%eax"},
+    {624, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {628, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {632, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {636, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {640, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {644, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {648, "\x48\x89\xc2", 3, "mov", "%rax,%rdx"},
+    {651, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {655, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {659, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {663, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {667, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {671, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {675, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {679, "\xf2\x0f\x10\x05\xd5\x02\x00\x00", 8, "movsd", "0x2d5(%rip),%xmm0        # 0x400ac8 <_IO_stdin_used+16>"},
+    {687, "\xba\x00\x00\x00\x00", 5, "mov", "$0x0,%edx"},
+    {692, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {696, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {700, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {704, "\xf2\x0f\x10\x04\xc2", 5, "movsd", "(%rdx,%rax,8),%xmm0"},
+    {709, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {713, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {717, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {721, "\xf2\x0f\x11\x04\xc2", 5, "movsd", "%xmm0,(%rdx,%rax,8)"},
+    {726, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {730, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {734, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {738, "\xba\x00\x00\x00\x00", 5, "mov", "$0x0,%edx"},
+    {743, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {747, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {751, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
+    {755, "\xf2\x0f\x10\x04\xc2", 5, "movsd", "(%rdx,%rax,8),%xmm0"},
+    {760, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
+    {764, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
+    {768, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
+    {772, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
+    {776, "\x0f\x84\xd3\xfe\xff\xff", 6, "je", "0x400725 <sweep1d+481>"},
+    {782, "\x48\x63\xd0", 3, "movslq", "%eax,%rdx"},
+    {785, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
+    {789, "\x8b\x45\xec", 3, "mov", "-0x14(%rbp),%eax"},
+    {792, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
+    {796, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
+    {800, "\x0f\x84\x9d\xfe\xff\xff", 6, "je", "0x400707 <sweep1d+451>"},
+    {806, "\x48\x83\xc4\x18", 4, "add", "$0x18,%rsp"},
+    {810, "\x5b", 1, "pop", "%rbx"},
+    {811, "\x41\x5c", 2, "pop", "%r12"},
+    {813, "\x5d", 1, "pop", "%rbp"},
+    {814, "\xc3", 1, "retq", ""},
+};
+
+} // namespace
+
+QList<DisassemblyResponse::Instruction> KIVScreenshots::sweep1dListing()
+{
+    const quint64 start = 0x400544;
+    QList<DisassemblyResponse::Instruction> listing;
+    listing.reserve(int(std::size(sweep1d)));
+    for (const ListedInstruction &entry : sweep1d) {
+        DisassemblyResponse::Instruction instruction;
+        instruction.address = start + quint64(entry.offset);
+        instruction.symbol = QStringLiteral("<+%1>").arg(entry.offset);
+        instruction.bytes = QByteArray(entry.bytes, entry.length);
+        instruction.name = QLatin1String(entry.name);
+        instruction.operands = QLatin1String(entry.operands);
+        listing.append(instruction);
+    }
+    return listing;
+}
+
+void KIVScreenshots::disassembly()
+{
+    auto actor = std::make_unique<DisassemblyActor>(nullptr);
+    // Declared after the actor: the window goes first.
+    auto window = std::make_unique<DisassemblyWindow>(actor.get(), nullptr);
+    // The window only, not the actor, which would ask a process.
+    window->symbolChanged(QStringLiteral("sweep1d"));
+    window->disassembly(sweep1dListing());
+    window->show();
+    QCoreApplication::processEvents();
+    takeScreenshot(window.get(), QStringLiteral("kiv_disassembly_dialog.png"), false, true,
+                   QRect(), true);
 }
