@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/utils/position.h"
 #include "debugger/breakpoints/simplebreakpoint.h"
 #include "debugger/responses/disassemblyresponse.h"
 #include "debugger/session/morphable.h"
@@ -8,6 +9,7 @@
 #include <QColor>
 #include <QList>
 #include <QMap>
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -23,6 +25,7 @@ class GpuThreadIdx;
 class KernelProgressItemDelegate;
 class QDockWidget;
 class KIVMainGUI;
+class KIVPSVModelItem;
 class ProjectFilesIndex;
 class ThreadsResponse;
 class VariableModel;
@@ -336,7 +339,13 @@ public slots:
     void findFilesOrFunctions();
     void focusToolbar();
     void localsTab();
+    void cuda_psv();
+    void rocm_psv();
     void registersView();
+    void intel_psv();
+    void psv();
+    void psvTooltip();
+    void psvHighlight();
     void kpv();
     void kpv_multi_kernel();
     void stackTab();
@@ -369,6 +378,14 @@ private:
                           const QString &fileName);
     // Until the index is no longer busy, its please-wait box shown.
     void waitForIndexIdle(ProjectFilesIndex *index);
+    // How a parallel stack picture is set up and taken.
+    enum class StacksShot { AllProcesses, Highlight, Gpu, GpuExpanded };
+    // A parallel stack view of the scene's own over the tree, in the
+    // parallel stack dock of that size, with the position's item current
+    // and the tool tip painted when given.
+    void shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, StacksShot shot, const QSize &size,
+                         const std::optional<Position> &current, const QString &toolTip,
+                         const QPoint &toolTipAt, const QString &fileName);
     // A kernel progress view of the scene's own in the parallel stack dock.
     void shootKernelProgress(const QString &kernel, const QString &progress,
                              const GpuThreadIdx &dimensions, bool currentCell,

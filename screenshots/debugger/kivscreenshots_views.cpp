@@ -15,17 +15,20 @@
 #include "debugger/breakpoints/ui/addbreakpointdialog.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debugger/control/kernelprogressview.h"
-#include "debugger/responses/disassemblyresponse.h"
-#include "debugger/variables/disassemblyactor.h"
-#include "debugger/variables/disassemblywindow.h"
 #include "debugger/mainwindow/focuscontrol.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivmaingui.h"
+#include "debugger/mainwindow/kivparallelstackview.h"
+#include "debugger/mainwindow/kivparallelstackviewmodel.h"
 #include "debugger/mainwindow/kivrawcommand.h"
 #include "debugger/mainwindow/stackargslistview.h"
+#include "debugger/responses/disassemblyresponse.h"
+#include "debugger/responses/kivpsvmodelitem.h"
 #include "debugger/responses/rawoutputresponse.h"
 #include "debugger/session/sessionbreakpoints.h"
 #include "debugger/values/variablesresponse.h"
+#include "debugger/variables/disassemblyactor.h"
+#include "debugger/variables/disassemblywindow.h"
 #include "debugger/variables/edittypedialog.h"
 #include "debugger/variables/editvaluedialog.h"
 #include "debugger/variables/kivcurrentlineview.h"
@@ -44,6 +47,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QModelIndex>
 #include <QPainter>
 #include <QPixmap>
 #include <QSpinBox>
@@ -993,7 +997,8 @@ const ListedInstruction sweep1d[] = {
     {380, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
     {384, "\x48\x8d\x14\x02", 4, "lea", "(%rdx,%rax,1),%rdx"},
     {388, "\xf2\x0f\x59\xc1", 4, "mulsd", "%xmm1,%xmm0"},
-    {392, "\xf2\x0f\x10\x0d\xec\x03\x00\x00", 8, "movsd", "0x3ec(%rip),%xmm1        # 0x400ac0 <_IO_stdin_used+8>"},
+    {392, "\xf2\x0f\x10\x0d\xec\x03\x00\x00", 8, "movsd",
+     "0x3ec(%rip),%xmm1        # 0x400ac0 <_IO_stdin_used+8>"},
     {400, "\xf2\x0f\x10\x04\xc2", 5, "movsd", "(%rdx,%rax,8),%xmm0"},
     {405, "\xf2\x0f\x5c\xc1", 4, "subsd", "%xmm1,%xmm0"},
     {409, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
@@ -1065,7 +1070,8 @@ const ListedInstruction sweep1d[] = {
     {667, "\xf2\x0f\x5e\xc1", 4, "divsd", "%xmm1,%xmm0"},
     {671, "\x83\x45\xec\x01", 4, "addl", "$0x1,-0x14(%rbp)"},
     {675, "\x48\x8b\x45\xe0", 4, "mov", "-0x20(%rbp),%rax"},
-    {679, "\xf2\x0f\x10\x05\xd5\x02\x00\x00", 8, "movsd", "0x2d5(%rip),%xmm0        # 0x400ac8 <_IO_stdin_used+16>"},
+    {679, "\xf2\x0f\x10\x05\xd5\x02\x00\x00", 8, "movsd",
+     "0x2d5(%rip),%xmm0        # 0x400ac8 <_IO_stdin_used+16>"},
     {687, "\xba\x00\x00\x00\x00", 5, "mov", "$0x0,%edx"},
     {692, "\xf2\x0f\x2a\xc0", 4, "cvtsi2sd", "%eax,%xmm0"},
     {696, "\xf2\x0f\x58\xc1", 4, "addsd", "%xmm1,%xmm0"},
@@ -1130,6 +1136,273 @@ void KIVScreenshots::disassembly()
     window->disassembly(sweep1dListing());
     window->show();
     QCoreApplication::processEvents();
-    takeScreenshot(window.get(), QStringLiteral("kiv_disassembly_dialog.png"), false, true,
-                   QRect(), true);
+    takeScreenshot(window.get(), QStringLiteral("kiv_disassembly_dialog.png"), false, true, QRect(),
+                   true);
+}
+
+// ---- Parallel stacks ----
+
+namespace {
+
+using Node = KIVPSVModelItem;
+const auto noThread = TypesafeIndex<ThreadIndexTag>::ZERO;
+
+Node *frame(const QString &function, const QString &file, int line)
+{
+    return new Node(Position(function, file, line, -1, 0));
+}
+
+Node *functionOnly(const QString &function)
+{
+    return new Node(Position(function));
+}
+
+std::unique_ptr<Node> psvTree()
+{
+    auto root = std::make_unique<Node>();
+    Node *a = frame(QStringLiteral("main()"), QStringLiteral("hello.c"), 123);
+    Node *b = frame(QStringLiteral("func1()"), QStringLiteral("hello.c"), 40);
+    Node *c = frame(QStringLiteral("main()"), QStringLiteral("hello.c"), 125);
+    Node *d = frame(QStringLiteral("func2()"), QStringLiteral("hello.c"), 31);
+    b->addThread(0, false, false);
+    a->addThread(0, false, false);
+    root->addThreads(0, 0, false, false);
+    for (int rank = 1; rank <= 3; ++rank) {
+        d->addThreads(rank, 0, false, false);
+        c->addThreads(rank, 0, false, false);
+        root->addThreads(rank, 0, false, false);
+    }
+    a->addChild(b);
+    root->addChild(a);
+    c->addChild(d);
+    root->addChild(c);
+    return root;
+}
+
+std::unique_ptr<Node> psvTooltipTree()
+{
+    auto root = std::make_unique<Node>();
+    Node *m = frame(QStringLiteral("main"), QStringLiteral("hello.c"), 117);
+    Node *f1 = frame(QStringLiteral("func1"), QStringLiteral("hello.c"), 39);
+    Node *f2 = frame(QStringLiteral("func2"), QStringLiteral("hello.c"), 30);
+    Node *pe = functionOnly(QStringLiteral("progress_engine"));
+    for (int rank = 0; rank <= 3; ++rank) {
+        root->addThreads(rank, 3, false, false);
+        m->addThreads(rank, 1, false, false);
+        f1->addThreads(rank, 1, false, false);
+        f2->addThreads(rank, 1, false, false);
+        pe->addThreads(rank, 2, false, false);
+    }
+    root->addChild(m);
+    m->addChild(f1);
+    f1->addChild(f2);
+    root->addChild(pe);
+    pe->addChild(new Node);
+    return root;
+}
+
+std::unique_ptr<Node> psvHighlightTree()
+{
+    auto root = std::make_unique<Node>();
+    Node *m = frame(QStringLiteral("main"), QStringLiteral("hello.c"), 117);
+    Node *f1 = frame(QStringLiteral("func1"), QStringLiteral("hello.c"), 39);
+    Node *pe1 = frame(QStringLiteral("progress_engine"), QStringLiteral("minheap-internal.h"), 97);
+    Node *pe2 = functionOnly(QStringLiteral("progress_engine"));
+    for (int rank = 0; rank <= 15; ++rank) {
+        root->addThreads(rank, 3, false, false);
+        m->addThreads(rank, 1, false, false);
+        f1->addThreads(rank, 1, false, false);
+        pe1->addThreads(rank, 1, false, false);
+        pe2->addThreads(rank, 1, false, false);
+    }
+    root->addChild(m);
+    m->addChild(f1);
+    root->addChild(pe1);
+    pe1->addChild(new Node);
+    root->addChild(pe2);
+    pe2->addChild(new Node);
+    return root;
+}
+
+std::unique_ptr<Node> cudaTree()
+{
+    const QString file = QStringLiteral("/tmp/test/cuda/prefix.cu");
+    auto root = std::make_unique<Node>();
+    Node *z1 = frame(QStringLiteral("zarro"), file, 89);
+    Node *z2 = frame(QStringLiteral("zarro"), file, 90);
+    Node *m = frame(QStringLiteral("main"), file, 198);
+    Node *c = frame(QStringLiteral("cudasummer"), file, 143);
+    Node *q = frame(QStringLiteral("??"), QString(), 0);
+    root->addThreads(0, 5, false, false);
+    root->addGpuThreads(0, noThread, 512, false, false);
+    z1->addGpuThreads(0, noThread, 512, false, false);
+    z2->addGpuThreads(0, noThread, 512, false, false);
+    m->addThreads(0, 1, false, false);
+    c->addThreads(0, 1, false, false);
+    q->addThreads(0, 3, false, false);
+    root->addChild(z1);
+    z1->addChild(z2);
+    root->addChild(m);
+    m->addChild(c);
+    root->addChild(q);
+    return root;
+}
+
+std::unique_ptr<Node> rocmTree()
+{
+    const QString file = QStringLiteral("/tmp/test/matrixMul.cpp");
+    auto root = std::make_unique<Node>();
+    Node *k1 = frame(QStringLiteral("MatrixMulHIPShared(float*, float*, float*, int, int, int)"),
+                     file, 16);
+    Node *k2 = frame(QStringLiteral("MatrixMulHIPShared"), file, 26);
+    Node *m = frame(QStringLiteral("main"), file, 191);
+    Node *mm = frame(QStringLiteral("MatrixMultiply"), file, 124);
+    k2->addGpuThreads(0, noThread, 1024, false, false);
+    k1->addThreads(0, 0, false, false);
+    k1->addGpuThreads(0, noThread, 1024, false, false);
+    root->addGpuThreads(0, noThread, 1024, false, false);
+    root->addThreads(0, 4, false, false);
+    m->addThreads(0, 1, false, false);
+    mm->addThreads(0, 1, false, false);
+    k1->addChild(k2);
+    root->addChild(k1);
+    m->addChild(mm);
+    root->addChild(m);
+    return root;
+}
+
+std::unique_ptr<Node> intelTree()
+{
+    const QString file = QStringLiteral("demo.cpp");
+    const QString kernel = QStringLiteral(
+        "main::{lambda(auto:1&)#1}::operator()<sycl::_V1::handler>(sycl::_V1::handler&) "
+        "const::{lambda(sycl::_V1::id<1>)#1}::operator()(sycl::_V1::id<1>) const");
+    auto root = std::make_unique<Node>();
+    Node *a = frame(kernel, file, 64);
+    Node *b = frame(kernel, file, 65);
+    Node *c = frame(QStringLiteral("func1"), file, 198);
+    Node *d = frame(QStringLiteral("func2"), file, 201);
+    Node *e = frame(QStringLiteral("func3"), file, 718);
+    Node *f = frame(QStringLiteral("inner_func"), file, 987);
+    Node *g = frame(QStringLiteral("<truncated>"), QString(), 0);
+    Node *h = frame(QStringLiteral("inner_func"), file, 987);
+    Node *i = frame(QStringLiteral("main"), file, 69);
+    root->addThreads(0, 2, false, false);
+    root->addGpuThreads(0, noThread, 64, false, false);
+    const std::pair<Node *, int> kernelNodes[]
+        = {{a, 64}, {b, 16}, {c, 16}, {d, 16}, {e, 16}, {f, 16}, {g, 48}, {h, 48}};
+    for (const auto &[node, gpuThreads] : kernelNodes) {
+        node->addGpuThreads(0, noThread, gpuThreads, false, false);
+        node->addThreads(0, 1, false, false);
+    }
+    root->addChild(a);
+    a->addChild(b);
+    b->addChild(c);
+    c->addChild(d);
+    d->addChild(e);
+    e->addChild(f);
+    a->addChild(g);
+    g->addChild(h);
+    i->addThreads(0, 2, false, false);
+    root->addChild(i);
+    return root;
+}
+
+} // namespace
+
+void KIVScreenshots::psv()
+{
+    std::unique_ptr<Node> root = psvTree();
+    // Declared after the tree: the view, which points into it, goes first.
+    auto view = std::make_unique<KIVParallelStackView>(nullptr);
+    view->setPsvData(root.get(), true);
+    view->setWindowFlags(view->windowFlags() | Qt::FramelessWindowHint);
+    view->show();
+    takeScreenshot(view.get(), QStringLiteral("kiv_parallel_stack_view.png"), false, true,
+                   QRect(0, 0, 240, 110), true);
+}
+
+void KIVScreenshots::psvTooltip()
+{
+    shootStacksDock(
+        psvTooltipTree(), StacksShot::AllProcesses, QSize(482, 165),
+        Position(QStringLiteral("func2"), QStringLiteral("hello.c"), 30, -1, 0),
+        QStringLiteral("/home/user/strix/examples/hello.c:30\n\n4 Processes: ranks 0-3"),
+        QPoint(178, 91), QStringLiteral("kiv_psv_tooltip.png"));
+}
+
+void KIVScreenshots::psvHighlight()
+{
+    shootStacksDock(psvHighlightTree(), StacksShot::Highlight, QSize(418, 108),
+                    Position(QStringLiteral("progress_engine")), QString(), QPoint(),
+                    QStringLiteral("kiv_psv_highlight.png"));
+}
+
+void KIVScreenshots::cuda_psv()
+{
+    shootStacksDock(cudaTree(), StacksShot::Gpu, QSize(700, 250), std::nullopt,
+                    QStringLiteral("/tmp/test/cuda/prefix.cu:90\n\nKernel 1: 512 GPU Threads\n"
+                                   "<<<(0,0,0),(0,0,0)>>>...<<<(7,0,0),(63,0,0)>>> (512 threads)"),
+                    QPoint(118, 66), QStringLiteral("kiv_cuda_psv.png"));
+}
+
+void KIVScreenshots::rocm_psv()
+{
+    QString tip = QStringLiteral("/tmp/test/matrixMul.cpp:26\n\nKernel 2: 1024 GPU Threads\n");
+    for (int y = 0; y < 10; y += 2)
+        tip += QStringLiteral("<<<(0,0,0),(0,%1,0)>>>...<<<(0,0,0),(31,%2,0)>>> (64 threads)\n")
+                   .arg(y)
+                   .arg(y + 1);
+    tip += QStringLiteral("...");
+    shootStacksDock(rocmTree(), StacksShot::Gpu, QSize(700, 250), std::nullopt, tip, QPoint(82, 82),
+                    QStringLiteral("kiv_rocm_psv.png"));
+}
+
+void KIVScreenshots::intel_psv()
+{
+    shootStacksDock(intelTree(), StacksShot::GpuExpanded, QSize(750, 250), std::nullopt, QString(),
+                    QPoint(), QStringLiteral("kiv_intel_xe_psv.png"));
+}
+
+void KIVScreenshots::shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, StacksShot shot,
+                                     const QSize &size, const std::optional<Position> &current,
+                                     const QString &toolTip, const QPoint &toolTipAt,
+                                     const QString &fileName)
+{
+    QDockWidget *dock = requireDock(QStringLiteral("mPSVDock"));
+    DockContentBack back(dock);
+    // Declared after the tree and the guard: the view goes first, then the
+    // dock gets its own content back.
+    auto view = std::make_unique<KIVParallelStackView>(nullptr);
+    // The mode's slots, which the view's own menu runs.
+    QMetaObject::invokeMethod(view.get(),
+                              shot == StacksShot::AllProcesses || shot == StacksShot::Highlight
+                                  ? "setModeAllProcesses"
+                                  : "setModeCurrentThread",
+                              Qt::DirectConnection);
+    view->setPsvData(root.get(), true);
+    if (shot == StacksShot::GpuExpanded)
+        view->expandAll();
+    if (shot == StacksShot::Gpu || shot == StacksShot::GpuExpanded)
+        view->resizeColumnToContents(KIVParallelStackViewModel::GPU_THREADS_COLUMN);
+    dock->setWidget(view.get());
+    dock->setEnabled(true);
+    if (shot != StacksShot::Highlight)
+        view->updateTabTitle();
+    dock->raise();
+    dock->setFixedWidth(size.width());
+    dock->setFixedHeight(size.height());
+    if (dock->layout())
+        dock->layout()->activate();
+    if (current) {
+        // A position not found gives no current item.
+        view->setCurrentIndex(view->psvModel()->findItem(*current, QModelIndex(),
+                                                         ParallelStackViewModel::FindItemMode(0)));
+    }
+    QPixmap picture = shot == StacksShot::Highlight ? view->grab() : dock->grab();
+    if (!toolTip.isEmpty())
+        drawTooltip(picture, toolTip, toolTipAt);
+    if (mVerbose)
+        qDebug("  %s", qPrintable(fileName));
+    savePicture(picture, fileName);
 }

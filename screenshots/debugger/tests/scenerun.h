@@ -29,8 +29,8 @@ inline void captureMessage(QtMsgType type, const QMessageLogContext &, const QSt
         capturedMessages()->append(text);
 }
 
-// Calls the watch whenever a widget is shown (a scene that processes no
-// events may still show a tool tip).
+// Calls the watch whenever a widget is shown or painted (a scene that
+// processes no events may still show a tool tip or grab a widget).
 class ShowWatcher : public QObject
 {
 public:
@@ -40,7 +40,7 @@ public:
     }
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && mWatch)
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Paint) && mWatch)
             mWatch();
         return QObject::eventFilter(object, event);
     }
