@@ -128,6 +128,9 @@ public:
 
     void setProgressData(const QMap<QString, GpuThreadIdx> &dimensions, int resolution,
                          int largestCount);
+    const QMap<QString, GpuThreadIdx> &dimensions() const { return mDimensions; }
+    int resolution() const { return mResolution; }
+    int largestCount() const { return mLargestCount; }
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -1,18 +1,32 @@
 #pragma once
 
+#include "common/utils/position.h"
+#include "debugger/breakpoints/simplebreakpoint.h"
+#include "debugger/responses/disassemblyresponse.h"
 #include "debugger/session/morphable.h"
 #include "screenshots/screenshots.h"
 
 #include <QColor>
 #include <QList>
 #include <QMap>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class Breakpoint;
+class GpuThreadIdx;
+class KernelProgressItemDelegate;
+class QDockWidget;
 class KIVMainGUI;
+class KIVPSVModelItem;
+class ProjectFilesIndex;
 class ThreadsResponse;
 class VariableModel;
 class VariablesResponse;
@@ -282,11 +296,98 @@ public:
     static bool isSessionAlive(KIVMainGUI *gui);
     static void setSessionAlive(KIVMainGUI *gui, bool alive);
 
+    // The made-up listing of the disassembly picture, in rising addresses.
+    static QList<DisassemblyResponse::Instruction> sweep1dListing();
+
+    // Gives the kernel progress delegate the kernels' dimensions (a shared
+    // copy), the step count and the highest value.
+    static void fillKernelProgressDelegate(KernelProgressItemDelegate *delegate,
+                                           const QMap<QString, GpuThreadIdx> &dimensions, int steps,
+                                           int highest);
+
+    // The dock's content widget, enabled state and size limits, given back
+    // when the guard ends (a scene that shows its own view in the dock).
+    class DockContentBack
+    {
+    public:
+        explicit DockContentBack(QDockWidget *dock);
+        ~DockContentBack();
+        DockContentBack(const DockContentBack &) = delete;
+        DockContentBack &operator=(const DockContentBack &) = delete;
+
+    private:
+        QPointer<QDockWidget> mDock;
+        QPointer<QWidget> mWidget;
+        QSize mMinimumSize;
+        QSize mMaximumSize;
+        bool mWasEnabled;
+    };
+
 public slots:
+    void twoDArrayC();
+    void twoDArrayFortran();
+    void addBreakpoint();
+    void watchpointsTable();
+    void breakpointsTable();
+    void breakpointsTableFortran();
+    void complexNumbersFortran();
+    void editType();
+    void editValue();
+    void viewAsVector();
+    void expressions();
+    void findInFiles();
+    void findFilesOrFunctions();
+    void focusToolbar();
+    void localsTab();
+    void cuda_psv();
+    void rocm_psv();
+    void registersView();
+    void intel_psv();
+    void psv();
+    void psvTooltip();
+    void psvHighlight();
+    void kpv();
+    void kpv_multi_kernel();
+    void stackTab();
+    void disassembly();
+    void fileEditedBanner();
+    void rawCommand();
+    void assemblyModeButton();
     void mainWindow();
+    void find();
+    void codeViewerToolTipGroup();
+    void codeViewerToolTipProcess();
+    void codeViewerToolTipThread();
 
 protected:
     // The same controller as the base's, as the debugger's type (null when
     // the logic is not the debugger's).
     KIVMainGUI *mKivGui;
+
+private:
+    // The made-up two-dimensional array in the "Current Line(s)" dock.
+    void shootCurrentLineArray(const QString &name, int rows, int elements, int first,
+                               const QString &fileName);
+    // The points in the breakpoint model and the table of their kind.
+    void shootBreakpointTable(Program *program, SimpleBreakpoint::Type type,
+                              const std::function<QList<Breakpoint *>()> &makePoints,
+                              const QString &fileName);
+    // The line's tool tip in a tool-tip label, in the focus mode when one
+    // is given; the warning names the scene by its signature.
+    void shootLineToolTip(std::optional<FocusMode> mode, const char *signature,
+                          const QString &fileName);
+    // Until the index is no longer busy, its please-wait box shown.
+    void waitForIndexIdle(ProjectFilesIndex *index);
+    // How a parallel stack picture is set up and taken.
+    enum class StacksShot { AllProcesses, Highlight, Gpu, GpuExpanded };
+    // A parallel stack view of the scene's own over the tree, in the
+    // parallel stack dock of that size, with the position's item current
+    // and the tool tip painted when given.
+    void shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, StacksShot shot, const QSize &size,
+                         const std::optional<Position> &current, const QString &toolTip,
+                         const QPoint &toolTipAt, const QString &fileName);
+    // A kernel progress view of the scene's own in the parallel stack dock.
+    void shootKernelProgress(const QString &kernel, const QString &progress,
+                             const GpuThreadIdx &dimensions, bool currentCell,
+                             const QString &toolTip, const QString &fileName);
 };

@@ -1,0 +1,104 @@
+#pragma once
+
+// Runs named scenes in-process as start-up does, in the script's coroutine,
+// and watches a model while they run.
+
+#include "platform/kiv-util/coroutine.h"
+#include "screenshots/screenshots.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+namespace scenerun {
+
+inline QStringList *&capturedMessages()
+{
+    static QStringList *messages = nullptr;
+    return messages;
+}
+
+inline void captureMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if ((type == QtDebugMsg || type == QtWarningMsg) && capturedMessages())
+        capturedMessages()->append(text);
+}
+
+// Calls the watch whenever a widget is shown or painted (a scene that
+// processes no events may still show a tool tip or grab a widget).
+class ShowWatcher : public QObject
+{
+public:
+    explicit ShowWatcher(std::function<void()> watch)
+        : mWatch(std::move(watch))
+    {
+    }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Paint) && mWatch)
+            mWatch();
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    std::function<void()> mWatch;
+};
+
+// The exit status of the run, or -1 when it did not end in time. While it
+// runs, whenever events are processed or a widget is shown, watch is called
+// (it may look at the views as the scene has filled them).
+inline int runScenes(Screenshots &script, const QString &names, QStringList *messages = nullptr,
+                     const std::function<void()> &watch = {})
+{
+    Coroutine *run = Screenshots::createRun(&script, names);
+    run->setAutoDelete(true);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    bound.start(60000);
+    QTimer watcher;
+    ShowWatcher shows(watch);
+    if (watch) {
+        QObject::connect(&watcher, &QTimer::timeout, watch);
+        watcher.start(0);
+        QCoreApplication::instance()->installEventFilter(&shows);
+    }
+    QTimer::singleShot(0, run, &Coroutine::cont);
+    capturedMessages() = messages;
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const int status = QCoreApplication::exec();
+    QCoreApplication::instance()->removeEventFilter(&shows);
+    qInstallMessageHandler(previous);
+    capturedMessages() = nullptr;
+    return status;
+}
+
+// The rows below the parent as "name=value", children after their row,
+// indented by two blanks per level.
+inline void listRows(const QAbstractItemModel *model, const QModelIndex &parent, int depth,
+                     QStringList *rows)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex name = model->index(row, 0, parent);
+        rows->append(QString(depth * 2, QLatin1Char(' ')) + name.data().toString()
+                     + QLatin1Char('=') + model->index(row, 1, parent).data().toString());
+        listRows(model, name, depth + 1, rows);
+    }
+}
+
+// Keeps the first non-empty listing of the model seen during the run.
+inline std::function<void()> recordFirstRows(QAbstractItemModel *model, QStringList *rows)
+{
+    QPointer<QAbstractItemModel> guarded(model);
+    return [guarded, rows] {
+        if (guarded && rows->isEmpty() && guarded->rowCount() > 0)
+            listRows(guarded, QModelIndex(), 0, rows);
+    };
+}
+
+} // namespace scenerun

@@ -1,0 +1,173 @@
+// The pictures of the add-breakpoint dialog and of the breakpoint and
+// watchpoint tables: what the tables held while they were captured, and
+// the empty model and the parallel stack tab in front afterwards.
+#include "screenshots/debugger/kivscreenshots.h"
+
+#include "debugger/breakpoints/breakpoint.h"
+#include "debugger/breakpoints/breakpointmodel.h"
+#include "debuggerwindow.h"
+#include "scenerun.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QImage>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using scenerun::runScenes;
+
+namespace {
+
+QDockWidget *dockNamed(const QString &name)
+{
+    return MainWindow::getWindow()->findChild<QDockWidget *>(name);
+}
+
+// Whether the dock's tab is the current one of the tab bar it sits in (the
+// main window's tab bars name their docks in the tabs' data).
+bool inFront(QDockWidget *dock)
+{
+    for (QTabBar *bar : MainWindow::getWindow()->findChildren<QTabBar *>()) {
+        for (int tab = 0; tab < bar->count(); ++tab) {
+            if (bar->tabData(tab).value<quintptr>() == quintptr(dock))
+                return tab == bar->currentIndex();
+        }
+    }
+    return dock->isVisible();
+}
+
+QString describe(const Breakpoint *point)
+{
+    if (point->getType() == SimpleBreakpoint::WATCHPOINT)
+        return QStringLiteral("%1|%2|%3")
+            .arg(point->getExpressionDisplayText())
+            .arg(int(point->getWatchpointType()))
+            .arg(point->getAppliesToText(false));
+    return QStringLiteral("%1:%2|%3|%4")
+        .arg(point->getFile())
+        .arg(point->getLine())
+        .arg(point->getCondition(), point->getAppliesToText(false));
+}
+
+} // namespace
+
+class tst_BreakpointScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void tables_data();
+    void tables();
+    void addBreakpoint();
+
+private:
+    QTemporaryDir mWork;
+    QString mPrevious;
+};
+
+void tst_BreakpointScenes::init()
+{
+    mPrevious = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(mWork.path()));
+}
+
+void tst_BreakpointScenes::cleanup()
+{
+    QDir::setCurrent(mPrevious);
+    for (const QString &file : QDir(mWork.path()).entryList(QDir::Files))
+        QFile::remove(mWork.filePath(file));
+}
+
+void tst_BreakpointScenes::tables_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("dock");
+    QTest::addColumn<QStringList>("points");
+    QTest::newRow("C") << "breakpointsTable"
+                       << "kiv_breakpoints_tab.png"
+                       << "mBreakpointDock"
+                       << QStringList {"/home/user/kiv/examples/hello.c:133||process 0",
+                                       "/home/user/kiv/examples/hello.c:148|my_rank == 3|All"};
+    QTest::newRow("Fortran") << "breakpointsTableFortran"
+                             << "kiv_breakpoints_tab_fortran.png"
+                             << "mBreakpointDock"
+                             << QStringList {"/home/user/kiv/examples/hello.f:55||process 0",
+                                             "/home/user/kiv/examples/hello.f:49|my_rank .EQ. "
+                                             "3|All"};
+    QTest::newRow("watchpoint") << "watchpointsTable"
+                                << "kiv_watchpoints_view.png"
+                                << "mWatchpointDock" << QStringList {"beingWatched|2|All"};
+}
+
+void tst_BreakpointScenes::tables()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(QString, dock);
+    QFETCH(QStringList, points);
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 1000);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QDockWidget *table = dockNamed(dock);
+    QDockWidget *stacks = dockNamed(QStringLiteral("mPSVDock"));
+    QVERIFY(table && stacks);
+    const bool tableEnabled = table->isEnabled();
+    BreakpointModel *model = BreakpointModel::getInstance();
+    QVERIFY(model);
+    KIVScreenshots script(main, window.logic.get());
+    QStringList shown;
+    bool tableInFront = false;
+
+    QCOMPARE(runScenes(script, scene, nullptr,
+                       [&] {
+                           if (!shown.isEmpty() || model->getBreakpoints().isEmpty())
+                               return;
+                           for (const Breakpoint *point : model->getBreakpoints())
+                               shown.append(describe(point));
+                           tableInFront = inFront(table);
+                       }),
+             0);
+
+    QCOMPARE(shown, points);
+    QVERIFY(tableInFront);
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
+    const QImage picture(mWork.filePath(file));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() <= 805);
+    QVERIFY(model->getBreakpoints().isEmpty());
+    QVERIFY(inFront(stacks));
+    QVERIFY(!inFront(table));
+    QCOMPARE(table->isEnabled(), tableEnabled);
+    QCOMPARE(VProcess::getTotal(), 0);
+    QCOMPARE(VProcessGroup::getTotal(), 0);
+}
+
+void tst_BreakpointScenes::addBreakpoint()
+{
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 1000);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+
+    QCOMPARE(runScenes(script, QStringLiteral("addBreakpoint")), 0);
+
+    const QImage picture(mWork.filePath(QStringLiteral("kiv_add_breakpoint_dialog.png")));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() <= 805);
+    // The made-up frame's border and title bar.
+    QCOMPARE(QColor(picture.pixel(0, 0)), QColor(49, 76, 102));
+    QCOMPARE(QColor(picture.pixel(2, 3)), QColor(85, 152, 215));
+    QVERIFY(BreakpointModel::getInstance()->getBreakpoints().isEmpty());
+    QCOMPARE(VProcess::getTotal(), 0);
+}
+
+QTEST_MAIN(tst_BreakpointScenes)
+#include "tst_breakpointscenes.moc"

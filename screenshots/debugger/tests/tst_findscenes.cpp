@@ -1,0 +1,155 @@
+// The pictures of the find bar, of find in files after a real search, and
+// of the files-or-functions dialog with its made-up results, and what each
+// leaves.
+#include "screenshots/debugger/kivscreenshots.h"
+
+#include "common/editor/findinfilesdialog.h"
+#include "common/projectfiles/findfileorfunction.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "debuggerwindow.h"
+#include "platform/texteditor/findsystem.h"
+#include "scenerun.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using scenerun::runScenes;
+
+namespace {
+
+MainWindow *shownWindow()
+{
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 1000);
+    main->show();
+    return main;
+}
+
+bool isFrame(const QImage &picture)
+{
+    return QColor(picture.pixel(0, 0)) == QColor(49, 76, 102)
+        && QColor(picture.pixel(2, 3)) == QColor(85, 152, 215);
+}
+
+} // namespace
+
+class tst_FindScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void findBar();
+    void findInFiles_data();
+    void findInFiles();
+    void filesOrFunctions();
+
+private:
+    QTemporaryDir mWork;
+    QString mPrevious;
+};
+
+void tst_FindScenes::init()
+{
+    mPrevious = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(mWork.path()));
+}
+
+void tst_FindScenes::cleanup()
+{
+    QDir::setCurrent(mPrevious);
+    for (const QString &file : QDir(mWork.path()).entryList(QDir::Files))
+        QFile::remove(mWork.filePath(file));
+}
+
+void tst_FindScenes::findBar()
+{
+    DebuggerWindow window;
+    MainWindow *main = shownWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    TextEditor::FindSystem *findSystem = TextEditor::FindSystem::instance();
+    QPointer<QWidget> bar = findSystem->findToolBarWidget();
+    QPointer<QWidget> parent = bar->parentWidget();
+    KIVScreenshots script(main, window.logic.get());
+
+    QCOMPARE(runScenes(script, QStringLiteral("find")), 0);
+
+    const QImage picture(mWork.filePath(QStringLiteral("Find.png")));
+    QVERIFY(!picture.isNull());
+    QVERIFY(!isFrame(picture));
+    QVERIFY(picture.width() <= 805);
+    QCOMPARE(window.logic->getActiveKIVEditor(), nullptr);
+    // The bar outlived the editor it was lent to, back in its place, and
+    // opens again.
+    QVERIFY(bar);
+    QCOMPARE(findSystem->findToolBarWidget(), bar.data());
+    QCOMPARE(bar->parentWidget(), parent.data());
+    findSystem->openFindToolBar(TextEditor::FindSystem::Forward);
+    QVERIFY(findSystem->isFindToolBarOpen());
+    findSystem->closeFindToolBar();
+}
+
+void tst_FindScenes::findInFiles_data()
+{
+    QTest::addColumn<bool>("withSources");
+    QTest::newRow("sources") << true;
+    // Nothing to search: the search still ends the wait.
+    QTest::newRow("no sources") << false;
+}
+
+void tst_FindScenes::findInFiles()
+{
+    QFETCH(bool, withSources);
+    QTemporaryDir empty;
+    DebuggerWindow window(withSources ? QStringLiteral(SCREENSHOT_DATA_DIR) : empty.path());
+    MainWindow *main = shownWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+    const int topLevels = QApplication::topLevelWidgets().size();
+
+    QCOMPARE(runScenes(script, QStringLiteral("findInFiles")), 0);
+
+    const QImage picture(mWork.filePath(QStringLiteral("kiv_find_in_files.png")));
+    QVERIFY(!picture.isNull());
+    QVERIFY(isFrame(picture));
+    QVERIFY(picture.width() <= 805);
+    ProjectFilesIndex *index = window.logic->getFileIndex();
+    QVERIFY(index);
+    QVERIFY(index->getLocalPaths().isEmpty());
+    QTRY_COMPARE(QApplication::topLevelWidgets().size(), topLevels);
+}
+
+void tst_FindScenes::filesOrFunctions()
+{
+    DebuggerWindow window;
+    MainWindow *main = shownWindow();
+    KIVScreenshots script(main, window.logic.get());
+    QStringList shown;
+
+    QCOMPARE(runScenes(script, QStringLiteral("findFilesOrFunctions"), nullptr,
+                       [&] {
+                           if (!shown.isEmpty())
+                               return;
+                           for (QWidget *widget : QApplication::topLevelWidgets()) {
+                               auto *dialog = qobject_cast<FindFileOrFunction *>(widget);
+                               QTreeWidget *tree = dialog ? dialog->treeWidget() : nullptr;
+                               for (int row = 0; tree && row < tree->topLevelItemCount(); ++row)
+                                   shown.append(tree->topLevelItem(row)->text(0));
+                           }
+                       }),
+             0);
+
+    // In the dialog's own order (by name).
+    shown.sort();
+    QCOMPARE(shown, (QStringList {"extreme.f90", "extremes", "extremes_mod"}));
+    const QImage picture(mWork.filePath(QStringLiteral("kiv_find_files_or_functions.png")));
+    QVERIFY(isFrame(picture));
+}
+
+QTEST_MAIN(tst_FindScenes)
+#include "tst_findscenes.moc"

@@ -1,0 +1,213 @@
+// The pictures of single panels of the debugger window: locals, stack,
+// the process controls in assembly mode, the file-edited banner and the raw
+// command, and what each leaves.
+#include "screenshots/debugger/kivscreenshots.h"
+
+#include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/kivrawcommand.h"
+#include "debugger/mainwindow/stackargslistview.h"
+#include "debugger/variables/kivlocalsview.h"
+#include "debugger/variables/variablemodel.h"
+#include "debuggerwindow.h"
+#include "scenerun.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using scenerun::recordFirstRows;
+using scenerun::runScenes;
+
+namespace {
+
+QDockWidget *dockNamed(const QString &name)
+{
+    return MainWindow::getWindow()->findChild<QDockWidget *>(name);
+}
+
+MainWindow *shownWindow()
+{
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 1000);
+    main->show();
+    return main;
+}
+
+bool isFrame(const QImage &picture)
+{
+    return QColor(picture.pixel(0, 0)) == QColor(49, 76, 102)
+        && QColor(picture.pixel(2, 3)) == QColor(85, 152, 215);
+}
+
+} // namespace
+
+class tst_PanelScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void stackTwice();
+    void locals();
+    void assemblyMode();
+    void fileEditedBanner();
+    void bannerWithoutExample();
+    void rawCommand();
+
+private:
+    QTemporaryDir mWork;
+    QString mPrevious;
+};
+
+void tst_PanelScenes::init()
+{
+    mPrevious = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(mWork.path()));
+}
+
+void tst_PanelScenes::cleanup()
+{
+    QDir::setCurrent(mPrevious);
+    for (const QString &file : QDir(mWork.path()).entryList(QDir::Files))
+        QFile::remove(mWork.filePath(file));
+}
+
+void tst_PanelScenes::stackTwice()
+{
+    DebuggerWindow window;
+    MainWindow *main = shownWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+    StackArgsListView *list = window.logic->getStackView();
+    QDockWidget *dock = dockNamed(QStringLiteral("StackDockWidget"));
+    QVERIFY(list && dock);
+
+    QCOMPARE(runScenes(script, QStringLiteral("stackTab")), 0);
+    QCOMPARE(list->topLevelItemCount(), 10);
+    QVERIFY(
+        list->topLevelItem(0)->text(0).startsWith(QLatin1String("#9  0x0000000000400d91 in main")));
+    QVERIFY(list->topLevelItem(9)->text(0).startsWith(QLatin1String("#0  ")));
+    QVERIFY(list->topLevelItem(9)->text(0).contains(QLatin1String("epoll_wait")));
+    QCOMPARE(runScenes(script, QStringLiteral("stackTab")), 0);
+    QCOMPARE(list->topLevelItemCount(), 20);
+
+    QVERIFY(dock->widget()->width() >= 805);
+    QVERIFY(dock->widget()->height() <= 210);
+    const QImage picture(mWork.filePath(QStringLiteral("kiv_stacks_tab.png")));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() <= 805);
+    QVERIFY(!isFrame(picture));
+}
+
+void tst_PanelScenes::locals()
+{
+    DebuggerWindow window;
+    MainWindow *main = shownWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+    KIVLocalsView *view = window.logic->getLocalsView();
+    QDockWidget *dock = dockNamed(QStringLiteral("LocalVariableDockWidget"));
+    QVERIFY(view && dock);
+    QStringList shown;
+
+    QCOMPARE(runScenes(script, QStringLiteral("localsTab"), nullptr,
+                       recordFirstRows(view->model(), &shown)),
+             0);
+
+    QVERIFY(shown.size() >= 19);
+    QVERIFY(shown.first().startsWith(QLatin1String("argc=")));
+    QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_locals_tab.png"))));
+    QCOMPARE(dock->widget()->maximumHeight(), 380);
+    QCOMPARE(view->model()->rowCount(), 0);
+    // The panel shows its placeholder again.
+    QVERIFY(!view->isVisible());
+    QCOMPARE(VProcess::getTotal(), 0);
+}
+
+void tst_PanelScenes::assemblyMode()
+{
+    DebuggerWindow window;
+    MainWindow *main = shownWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+    KIVGroupDockWindow *controls = window.logic->getGroupDockWindow();
+    QVERIFY(controls);
+
+    QCOMPARE(runScenes(script, QStringLiteral("assemblyModeButton")), 0);
+
+    QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_assembly_debug_mode_button.png"))));
+    QVERIFY(controls->inAssemblyMode());
+    QAction *action = controls->findChild<QAction *>(QStringLiteral("assemblymode"));
+    QVERIFY(action && action->isChecked());
+    QVERIFY(window.logic->getLocalsView()->isHidden());
+    QCOMPARE(VProcess::getTotal(), 0);
+}
+
+void tst_PanelScenes::fileEditedBanner()
+{
+    DebuggerWindow window;
+    MainWindow *main = shownWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+
+    QCOMPARE(runScenes(script, QStringLiteral("fileEditedBanner")), 0);
+
+    const QImage picture(mWork.filePath(QStringLiteral("kiv_lum_file_edited_warning.png")));
+    QVERIFY(!picture.isNull());
+    QVERIFY(!isFrame(picture));
+    // The bar alone: far lower than an editor.
+    QVERIFY(picture.height() < 100);
+    QCOMPARE(window.logic->getActiveKIVEditor(), nullptr);
+}
+
+void tst_PanelScenes::bannerWithoutExample()
+{
+    QTemporaryDir empty;
+    DebuggerWindow window(empty.path());
+    MainWindow *main = shownWindow();
+    KIVScreenshots script(main, window.logic.get());
+    QStringList messages;
+    QCOMPARE(runScenes(script, QStringLiteral("fileEditedBanner, rawCommand"), &messages), 1);
+    bool named = false;
+    for (const QString &message : messages)
+        named = named
+            || message.startsWith(QLatin1String("Screenshot scene fileEditedBanner failed: "));
+    QVERIFY2(named, qPrintable(messages.join(QLatin1Char('\n'))));
+    // The other scene is still taken.
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files),
+             QStringList {QStringLiteral("kiv_raw_command.png")});
+    QCOMPARE(window.logic->getActiveKIVEditor(), nullptr);
+}
+
+void tst_PanelScenes::rawCommand()
+{
+    DebuggerWindow window;
+    MainWindow *main = shownWindow();
+    KIVScreenshots script(main, window.logic.get());
+    QString output;
+    QElapsedTimer timer;
+    timer.start();
+
+    QCOMPARE(runScenes(script, QStringLiteral("rawCommand"), nullptr,
+                       [&] {
+                           for (KIVRawCommand *dock : main->findChildren<KIVRawCommand *>()) {
+                               if (!dock->getOutput().isEmpty())
+                                   output = dock->getOutput();
+                           }
+                       }),
+             0);
+
+    QVERIFY2(timer.elapsed() >= 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(output.contains(QLatin1String("bt\n#0  0x0000000000400d9c in main (argc=1")),
+             qPrintable(output));
+    QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_raw_command.png"))));
+    QVERIFY(main->findChildren<KIVRawCommand *>().size() <= 1);
+    QCOMPARE(VProcess::getTotal(), 0);
+}
+
+QTEST_MAIN(tst_PanelScenes)
+#include "tst_panelscenes.moc"

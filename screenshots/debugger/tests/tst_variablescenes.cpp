@@ -1,0 +1,234 @@
+// The pictures of the variable dialogs and panels, made by the real
+// controller in a coroutine in a fresh working directory, what the panels
+// showed and what the scenes leave.
+#include "screenshots/debugger/kivscreenshots.h"
+
+#include "debugger/variables/kivcurrentlineview.h"
+#include "debugger/variables/kivevaluateview.h"
+#include "debugger/variables/variablemodel.h"
+#include "debuggerwindow.h"
+#include "scenerun.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using scenerun::recordFirstRows;
+using scenerun::runScenes;
+
+namespace {
+
+QDockWidget *dockNamed(const QString &name)
+{
+    return MainWindow::getWindow()->findChild<QDockWidget *>(name);
+}
+
+} // namespace
+
+class tst_VariableScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dialogs_data();
+    void dialogs();
+    void arrays_data();
+    void arrays();
+    void complexNumbers();
+    void expressions();
+    void missingDockFailsTheScene();
+
+private:
+    QTemporaryDir mWork;
+    QString mPrevious;
+};
+
+void tst_VariableScenes::init()
+{
+    mPrevious = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(mWork.path()));
+}
+
+void tst_VariableScenes::cleanup()
+{
+    QDir::setCurrent(mPrevious);
+    for (const QString &file : QDir(mWork.path()).entryList(QDir::Files))
+        QFile::remove(mWork.filePath(file));
+}
+
+void tst_VariableScenes::dialogs_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("editType") << "editType"
+                              << "kiv_edit_type_window.png";
+    QTest::newRow("editValue") << "editValue"
+                               << "kiv_edit_variables.png";
+    QTest::newRow("viewAsVector") << "viewAsVector"
+                                  << "kiv_view_as_vector.png";
+}
+
+void tst_VariableScenes::dialogs()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 1000);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+    const int topLevels = QApplication::topLevelWidgets().size();
+
+    QCOMPARE(runScenes(script, scene), 0);
+
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
+    const QImage picture(mWork.filePath(file));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() <= 805);
+    // The made-up frame's border and title bar.
+    QCOMPARE(QColor(picture.pixel(0, 0)), QColor(49, 76, 102));
+    QCOMPARE(QColor(picture.pixel(2, 3)), QColor(85, 152, 215));
+    // Nothing of the made-up session or the dialog is left.
+    QCOMPARE(VProcess::getTotal(), 0);
+    QCOMPARE(VProcessGroup::getTotal(), 0);
+    QTRY_COMPARE(QApplication::topLevelWidgets().size(), topLevels);
+    QCOMPARE(main->size(), QSize(1400, 1000));
+}
+
+void tst_VariableScenes::arrays_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("C") << "twoDArrayC"
+                       << "kiv_2d_array_c.png"
+                       << QStringList {"array=",     "  [0]=", "    [0]=1", "    [1]=2",
+                                       "    [2]=3",  "  [1]=", "    [0]=2", "    [1]=4",
+                                       "    [2]=6",  "  [2]=", "    [0]=3", "    [1]=6",
+                                       "    [2]=9",  "  [3]=", "    [0]=4", "    [1]=8",
+                                       "    [2]=12", "  [4]=", "    [0]=5", "    [1]=10",
+                                       "    [2]=15"};
+    QTest::newRow("Fortran") << "twoDArrayFortran"
+                             << "kiv_2d_array_fortran.png"
+                             << QStringList {"twodee=",    "  [1]=",     "    [1]=1", "    [2]=2",
+                                             "    [3]=3",  "    [4]=4",  "    [5]=5", "  [2]=",
+                                             "    [1]=2",  "    [2]=4",  "    [3]=6", "    [4]=8",
+                                             "    [5]=10", "  [3]=",     "    [1]=3", "    [2]=6",
+                                             "    [3]=9",  "    [4]=12", "    [5]=15"};
+}
+
+void tst_VariableScenes::arrays()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(QStringList, rows);
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 1000);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QDockWidget *dock = dockNamed(QStringLiteral("CurrentLineDockWidget"));
+    QVERIFY(dock);
+    KIVCurrentLineView *view = window.logic->getCurrentLineView();
+    QVERIFY(view);
+    const bool dockEnabled = dock->isEnabled();
+    const bool viewEnabled = view->isEnabled();
+    KIVScreenshots script(main, window.logic.get());
+    QStringList shown;
+
+    QCOMPARE(runScenes(script, scene, nullptr, recordFirstRows(view->model(), &shown)), 0);
+
+    QCOMPARE(shown, rows);
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
+    const QImage picture(mWork.filePath(file));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() <= 805);
+    // A dock is no window: not framed.
+    QCOMPARE(picture.size(), dock->size());
+    QCOMPARE(view->model()->rowCount(), 0);
+    QCOMPARE(dock->isEnabled(), dockEnabled);
+    QCOMPARE(view->isEnabled(), viewEnabled);
+    // The window keeps the scene's size, as far as its smallest allows.
+    QCOMPARE(main->size(), QSize(500, 400).expandedTo(main->minimumSizeHint()));
+}
+
+void tst_VariableScenes::complexNumbers()
+{
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 1000);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QDockWidget *dock = dockNamed(QStringLiteral("mEvaluateDock"));
+    QVERIFY(dock);
+    KIVEvaluateView *view = window.logic->getEvaluateView();
+    QVERIFY(view);
+    const bool dockEnabled = dock->isEnabled();
+    KIVScreenshots script(main, window.logic.get());
+    QStringList shown;
+
+    QCOMPARE(runScenes(script, QStringLiteral("complexNumbersFortran"), nullptr,
+                       recordFirstRows(view->model(), &shown)),
+             0);
+
+    QCOMPARE(shown, (QStringList {"c=(3,4)", "c(1)=3", "c(2)=4"}));
+    const QImage picture(mWork.filePath(QStringLiteral("kiv_complex_numbers_fortran.png")));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() <= 805);
+    QCOMPARE(view->model()->rowCount(), 0);
+    QCOMPARE(dock->isEnabled(), dockEnabled);
+    QCOMPARE(dock->widget()->maximumSize(), QSize(343, 323));
+}
+
+void tst_VariableScenes::expressions()
+{
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 1000);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QDockWidget *dock = dockNamed(QStringLiteral("mEvaluateDock"));
+    KIVEvaluateView *view = window.logic->getEvaluateView();
+    QVERIFY(dock && view);
+    KIVScreenshots script(main, window.logic.get());
+    QStringList shown;
+
+    QCOMPARE(runScenes(script, QStringLiteral("expressions"), nullptr,
+                       recordFirstRows(view->model(), &shown)),
+             0);
+
+    QCOMPARE(shown.size(), 3);
+    QVERIFY(shown.first().startsWith(QLatin1String("bigArray[3]=")));
+    QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_evaluate_expressions.png"))));
+    QCOMPARE(view->model()->rowCount(), 0);
+    QCOMPARE(dock->widget()->maximumSize(), QSize(343, 353));
+    QCOMPARE(VProcess::getTotal(), 0);
+    QCOMPARE(VProcessGroup::getTotal(), 0);
+}
+
+void tst_VariableScenes::missingDockFailsTheScene()
+{
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->show();
+    dockNamed(QStringLiteral("mEvaluateDock"))->setObjectName(QStringLiteral("elsewhere"));
+    KIVScreenshots script(main, window.logic.get());
+    QStringList messages;
+    QCOMPARE(runScenes(script, QStringLiteral("complexNumbersFortran, editType"), &messages), 1);
+    bool named = false;
+    for (const QString &message : messages)
+        named = named
+            || message.startsWith(QLatin1String("Screenshot scene complexNumbersFortran failed: "));
+    QVERIFY2(named, qPrintable(messages.join(QLatin1Char('\n'))));
+    // The other scene is still taken.
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files),
+             QStringList {QStringLiteral("kiv_edit_type_window.png")});
+}
+
+QTEST_MAIN(tst_VariableScenes)
+#include "tst_variablescenes.moc"
