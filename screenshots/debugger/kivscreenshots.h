@@ -3,6 +3,8 @@
 #include "debugger/session/morphable.h"
 #include "screenshots/screenshots.h"
 
+#include "common/utils/compactset.h"
+
 #include <QColor>
 #include <QList>
 #include <QMap>
@@ -13,6 +15,9 @@
 #include <vector>
 
 class KIVMainGUI;
+class MDArrayViewer;
+class Message;
+class PointerDetailsResponse;
 class ThreadsResponse;
 class VariableModel;
 class VariablesResponse;
@@ -282,10 +287,39 @@ public:
     static bool isSessionAlive(KIVMainGUI *gui);
     static void setSessionAlive(KIVMainGUI *gui, bool alive);
 
+    // The message queue picture's communicators in list order, their ranks,
+    // and its twelve pending receives drawn from the C library's generator
+    // seeded with 123 (which reseeds it for the whole process).
+    static QStringList messageQueueCommunicators();
+    static QMap<QString, CompactSet<int>> messageQueueCommunicatorRanks();
+    static QList<Message> messageQueueMessages();
+    // The back end's pointer details answer of the valid heap pointer with
+    // its two stacks, or of the invalid pointer without any.
+    static std::unique_ptr<PointerDetailsResponse> makePointerDetails(bool valid);
+    // The array viewer over a 12 x 12 multiplication table, its controls as
+    // after an evaluation.
+    static std::unique_ptr<MDArrayViewer> makeArrayDataViewer();
+
 public slots:
     void mainWindow();
+    void validPointerDetails();
+    void invalidPointerDetails();
+    void memoryDebuggerOptions();
+    void gpuCudaDevicesTab();
+    void gpuRocmDevicesTab();
+    void messageQueues();
+    void mdaData();
 
 protected:
+    // Shows the one made-up device in the "GPU Devices" dock, enabled for
+    // the picture, with the dock's widget held to the size limits given (0
+    // for none).
+    void devicesTab(const QMap<QString, QString> &device, int maximumHeight, int minimumWidth,
+                    const QString &fileName);
+
+    // The pointer details dialog filled from the made-up answer, captured.
+    void pointerDetails(bool valid, const QString &fileName);
+
     // The same controller as the base's, as the debugger's type (null when
     // the logic is not the debugger's).
     KIVMainGUI *mKivGui;
