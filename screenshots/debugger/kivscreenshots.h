@@ -14,9 +14,13 @@
 #include <memory>
 #include <vector>
 
+class AttachDialog;
 class KIVMainGUI;
+class KIVRun;
 class MDArrayViewer;
 class Message;
+class OptionsDialog;
+class RemoteLaunchSettings;
 class PointerDetailsResponse;
 class ThreadsResponse;
 class VariableModel;
@@ -296,12 +300,38 @@ public:
     // The back end's pointer details answer of the valid heap pointer with
     // its two stacks, or of the invalid pointer without any.
     static std::unique_ptr<PointerDetailsResponse> makePointerDetails(bool valid);
+    // The made-up submission template file the queue options show.
+    static QString exampleTemplateFile();
+    // A saved remote host reached through a gateway; each call takes a new
+    // id.
+    static RemoteLaunchSettings exampleRemoteLaunchSettings();
     // The array viewer over a 12 x 12 multiplication table, its controls as
     // after an evaluation.
     static std::unique_ptr<MDArrayViewer> makeArrayDataViewer();
 
 public slots:
+    void attachDialog();
+    void gpuAttachDialog();
+    void mpiAttachDialog();
+    void gpuThreadSelector();
     void mainWindow();
+    void runDialogSingleProc();
+    void runDialogMultiproc();
+    void runDialogMPIDetails();
+    void kivBriskLaunch();
+    void workedExample_mmult_kiv_run();
+    void manualLaunch1();
+    void manualLaunchProgress();
+    void kivCoreDialog();
+    void mpiRankWarning();
+    void optionsMpi();
+    void optionsQueue();
+    void optionsTemplateFile();
+    void optionsSubmitCommand();
+    void optionsEditor();
+    void optionsAppearance();
+    void queueParameters();
+    void hostsWindow();
     void validPointerDetails();
     void invalidPointerDetails();
     void memoryDebuggerOptions();
@@ -309,6 +339,12 @@ public slots:
     void gpuRocmDevicesTab();
     void messageQueues();
     void mdaData();
+    void welcomeDialog();
+    void signalDispositionsDialog();
+    void remoteLaunchCombo();
+    void reverseConnectRequest();
+    void remoteConnectionsDialog();
+    void remoteLaunchOptions();
 
 protected:
     // Shows the one made-up device in the "GPU Devices" dock, enabled for
@@ -317,6 +353,20 @@ protected:
     void devicesTab(const QMap<QString, QString> &device, int maximumHeight, int minimumWidth,
                     const QString &fileName);
 
+    // Scans the hosts of the attach dialog and waits for the end; a
+    // cancelled scan fails the scene.
+    void scanHosts(AttachDialog *dialog);
+    // The attach dialog over the main window after a scan, at the list of
+    // all processes.
+    std::unique_ptr<AttachDialog> scannedAttachDialog();
+    // A run dialog of the debugger's controller, a window of its own.
+    std::unique_ptr<KIVRun> runDialog();
+    // The run dialog in Brisk Launch mode with "mpirun" and the arguments,
+    // which the configuration keeps.
+    void briskLaunchRun(const QStringList &arguments, const QString &fileName);
+    // The controller's options dialog at the page, its values the
+    // configuration's, the page shown even when the configuration hides it.
+    OptionsDialog *optionsAtPage(int page);
     // The pointer details dialog filled from the made-up answer, captured.
     void pointerDetails(bool valid, const QString &fileName);
 

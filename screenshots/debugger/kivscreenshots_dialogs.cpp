@@ -2,15 +2,37 @@
 // dialogs over made-up data and captures it.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "common/config/kivconfig.h"
+#include "common/config/remotelaunchsettings.h"
+#include "common/dialogs/attachdialog.h"
+#include "common/dialogs/coredialog.h"
+#include "common/dialogs/hostsdialog.h"
+#include "common/dialogs/optionsdialog.h"
+#include "common/launch/reverseconnectrequest.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
+#include "common/errors/boxes/parallelmessagebox.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/startupprogressdialog.h"
+#include "common/mainwindow/welcomepage.h"
 #include "common/protocol/arrayexpression.h"
+#include "common/protocol/exception.h"
+#include "common/remote/connection/remoteconnectionsdialog.h"
+#include "common/remote/connection/remotelaunchoptions.h"
+#include "common/remote/connection/remotelaunchuilogic.h"
+#include "common/run/kivrun.h"
+#include "common/widgets/customspinbox.h"
+#include "common/run/mpiconfigurationwidget.h"
+#include "common/run/templatedialog.h"
 #include "debugger/arrays/arrayexpressioneditor.h"
 #include "debugger/arrays/mdarrayviewer.h"
 #include "debugger/control/gpudeviceview.h"
+#include "debugger/control/gputhreadwidget.h"
 #include "debugger/control/messagequeuedialog.h"
+#include "debugger/control/signaldispositiondialog.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/mainwindow/kivprocessgroupwidget.h"
+#include "debugger/mainwindow/kivwelcomepage.h"
 #include "debugger/responses/gpudeviceresponse.h"
 #include "debugger/memory/memorydebuggeroptions.h"
 #include "debugger/memory/pointerdetailsdialog.h"
@@ -19,17 +41,29 @@
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/session/commandnames.h"
+#include "debugger/session/morphable.h"
 #include "debugger/session/vprocess.h"
+#include "gui-util/detailswidget.h"
 #include "gui-util/mdatable.h"
 
 #include <QAction>
 #include <QByteArray>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +90,11 @@ void setExtraText(mqs_pending_operation &operation, int line, const QByteArray &
 }
 
 } // namespace
+
+QString KIVScreenshots::exampleTemplateFile()
+{
+    return QStringLiteral("/home/user/tavrel/strix/templates/mytemplate.qtf");
+}
 
 std::unique_ptr<PointerDetailsResponse> KIVScreenshots::makePointerDetails(bool valid)
 {
@@ -106,6 +145,416 @@ void KIVScreenshots::memoryDebuggerOptions()
     options->show();
     takeScreenshot(options.get(), QStringLiteral("kiv_memory_debugging_options.png"), false, true,
                    QRect(), true);
+}
+
+namespace {
+
+// The controller makes its options dialog on first use for its own menu
+// entry; the scenes reach it the way a derived class may name it.
+struct OptionsDialogOf : MainGUI
+{
+    static OptionsDialog *get(MainGUI *gui)
+    {
+        return gui ? (gui->*(&OptionsDialogOf::getOptionsDialog))() : nullptr;
+    }
+};
+
+} // namespace
+
+template<typename Field>
+static Field *formField(QWidget *dialog, const char *name)
+{
+    auto *field = dialog->findChild<Field *>(QLatin1String(name));
+    if (!field)
+        throw Screenshots::SceneFailure(QStringLiteral("the form field %1 is not there")
+                                            .arg(QLatin1String(name)));
+    return field;
+}
+
+void KIVScreenshots::scanHosts(AttachDialog *dialog)
+{
+    bool cancelled = false;
+    Waiter waiter(tr("the scan of the hosts"));
+    connect(dialog, &AttachDialog::scanCompleted, &waiter, &Waiter::arrived, Qt::QueuedConnection);
+    // A cancelled scan sends no completion: the scene resumes and fails.
+    connect(dialog, &AttachDialog::scanCancelled, &waiter, [&cancelled] { cancelled = true; });
+    connect(dialog, &AttachDialog::scanCancelled, &waiter, &Waiter::arrived, Qt::QueuedConnection);
+    waiter.wait([dialog] { dialog->startScan(); });
+    if (cancelled)
+        throw SceneFailure(tr("the scan of the hosts was cancelled"));
+}
+
+std::unique_ptr<AttachDialog> KIVScreenshots::scannedAttachDialog()
+{
+    auto dialog = std::make_unique<AttachDialog>(mMainWindow, nullptr, false, Qt::WindowFlags());
+    dialog->show();
+    dialog->form().mTabWidget->setCurrentIndex(0);
+    scanHosts(dialog.get());
+    dialog->form().mTabWidget->setCurrentIndex(1);
+    return dialog;
+}
+
+void KIVScreenshots::attachDialog()
+{
+    TempNodesListFile nodes;
+    std::unique_ptr<AttachDialog> dialog = scannedAttachDialog();
+    takeScreenshot(dialog.get(), QStringLiteral("kiv_attach_dialog.png"), false, true, QRect(),
+                   true);
+}
+
+void KIVScreenshots::gpuAttachDialog()
+{
+    TempNodesListFile nodes;
+    std::unique_ptr<AttachDialog> dialog = scannedAttachDialog();
+    QPixmap picture = dialog->grab();
+    const QRect box = dialog->form().mGpuAttachGroup->geometry();
+    QPainter painter(&picture);
+    painter.setPen(QPen(QBrush(Qt::red, Qt::SolidPattern), 2.0, Qt::SolidLine, Qt::SquareCap,
+                        Qt::BevelJoin));
+    // Inclusive corners (x - 5, 10) and (x + w + 4, h + 14).
+    const QRect outline(QPoint(box.x() - 5, 10), QPoint(box.x() + box.width() + 4, box.height() + 14));
+    painter.drawRects(&outline, 1);
+    painter.end();
+    savePicture(picture, QStringLiteral("kiv_gpu_attach_dialog.png"));
+}
+
+void KIVScreenshots::mpiAttachDialog()
+{
+    auto dialog = std::make_unique<AttachDialog>(mMainWindow, nullptr, false, Qt::WindowFlags());
+    dialog->show();
+    dialog->resize(700, 500);
+    scanHosts(dialog.get());
+    dialog->form().mTabWidget->setCurrentIndex(1);
+    QTreeWidget *tree = dialog->form().mTreeWidget;
+    tree->clear();
+    const QString host = QStringLiteral("login1");
+    auto top = std::make_unique<QTreeWidgetItem>(
+        QStringList {QStringLiteral("mpirun"), host, QStringLiteral("10407"),
+                     QStringLiteral("10204"), QStringLiteral("No"), QStringLiteral("/openmpi/mpirun")});
+    for (int k = 1; k <= 10; ++k)
+        new QTreeWidgetItem(top.get(), QStringList {QStringLiteral("hello_c"), host,
+                                                    QString::number(10408 + k),
+                                                    QStringLiteral("10407"), QStringLiteral("No"),
+                                                    QStringLiteral("/home/user/hello_c")});
+    tree->addTopLevelItem(top.get());
+    top->setExpanded(true);
+    takeScreenshot(tree, QStringLiteral("kiv_attaching_with_open_mpi.png"), false, true, QRect(),
+                   true);
+}
+
+void KIVScreenshots::gpuThreadSelector()
+{
+    GpuThreadWidget *selector = mKivGui ? mKivGui->getGpuThreadWidget() : nullptr;
+    QDockWidget *dock = mMainWindow ? mMainWindow->findChild<QDockWidget *>(
+                            QStringLiteral("GPU Thread DockWindow"))
+                                    : nullptr;
+    if (!selector || !dock)
+        throw SceneFailure(QStringLiteral("the GPU thread selector is not there"));
+    WidgetEnabler dockEnabler(dock, true);
+    WidgetEnabler selectorEnabler(selector, true);
+    const auto spin = [selector](const char *name) {
+        return formField<CustomSpinBox>(selector, name);
+    };
+    CustomSpinBox *threadX = spin("ThreadX");
+    threadX->setValue(15);
+    threadX->setEnabled(true);
+    threadX->setChanged(false);
+    for (const char *name : {"ThreadY", "ThreadZ"}) {
+        spin(name)->setValue(0);
+        spin(name)->setEnabled(false);
+    }
+    CustomSpinBox *blockX = spin("BlockX");
+    blockX->setValue(0);
+    blockX->setChanged(false);
+    blockX->setEnabled(true);
+    for (const char *name : {"BlockY", "BlockZ"}) {
+        spin(name)->setValue(0);
+        spin(name)->setEnabled(false);
+    }
+    formField<QLabel>(selector, "gpuThreadsLabel")->setText(QStringLiteral("GPU Threads (zarro)"));
+    formField<QLabel>(selector, "InfoLabel")
+        ->setText(QStringLiteral("Grid size: 8x1x1 Block size: 64x1x1"));
+    formField<QPushButton>(selector, "ChangeThreadButton")->setEnabled(false);
+    if (QWidget *content = dock->widget())
+        content->setMaximumWidth(1000);
+    takeScreenshot(dock, QStringLiteral("kiv_gpu_thread_selector.png"), false, true, QRect(),
+                   true);
+}
+
+std::unique_ptr<KIVRun> KIVScreenshots::runDialog()
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's controller is not there"));
+    return std::make_unique<KIVRun>(mKivGui, mMainWindow);
+}
+
+static void setProcesses(KIVRun *run, int processes)
+{
+    formField<QSpinBox>(formField<MPIConfigurationWidget>(run, "mpiDetailsWidgetContents"),
+                        "numProc")
+        ->setValue(processes);
+}
+
+static void enableCuda(KIVRun *run)
+{
+    formField<QWidget>(run, "cudaDetailsWidget")->setEnabled(true);
+}
+
+void KIVScreenshots::runDialogSingleProc()
+{
+    Morphable::setSingleProcessMode(true);
+    Morphable::setGroupMode(false);
+    struct ModesBack
+    {
+        ~ModesBack()
+        {
+            Morphable::setGroupMode(true);
+            Morphable::setSingleProcessMode(false);
+        }
+    } modesBack;
+    std::unique_ptr<KIVRun> run = runDialog();
+    run->show();
+    run->setAppName(QStringLiteral("/home/user/kiv/examples/simple"));
+    enableCuda(run.get());
+    takeScreenshot(run.get(), QStringLiteral("kiv_run_dialog_single_process.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::runDialogMultiproc()
+{
+    std::unique_ptr<KIVRun> run = runDialog();
+    run->show();
+    run->setAppName(QStringLiteral("/home/user/kiv/examples/hello"));
+    formField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("sleepy"));
+    auto *mpi = formField<DetailsWidget>(run.get(), "mpiDetailsWidget");
+    mpi->setChecked(true);
+    mpi->setState(DetailsWidget::Collapsed);
+    setProcesses(run.get(), 512);
+    enableCuda(run.get());
+    takeScreenshot(run.get(), QStringLiteral("kiv_run_dialog_multi_process.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::runDialogMPIDetails()
+{
+    std::unique_ptr<KIVRun> run = runDialog();
+    run->show();
+    run->setAppName(QStringLiteral("/home/user/strix/examples/hello_c"));
+    auto *mpi = formField<DetailsWidget>(run.get(), "mpiDetailsWidget");
+    mpi->setChecked(true);
+    mpi->setState(DetailsWidget::Expanded);
+    setProcesses(run.get(), 4);
+    auto *contents = formField<MPIConfigurationWidget>(run.get(), "mpiDetailsWidgetContents");
+    QWidget *row = formField<QWidget>(contents, "mpiImplWidget");
+
+    QPixmap picture = run->grab();
+    QPainter painter(&picture);
+    painter.setPen(QPen(QColor(255, 0, 0)));
+    const QPoint at = mpi->pos() + contents->pos() + row->pos();
+    const QRect outline(at - QPoint(3, 3),
+                        at + QPoint(row->width() + 2, row->height() + 2));
+    painter.drawRects(&outline, 1);
+    painter.end();
+    savePicture(picture, QStringLiteral("apx_set_mpi_run.png"));
+}
+
+void KIVScreenshots::briskLaunchRun(const QStringList &arguments, const QString &fileName)
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        throw SceneFailure(QStringLiteral("the configuration is not there"));
+    config->setBriskLaunchMode();
+    config->setMPIEnabled(true);
+    config->setMpiRun(QStringLiteral("mpirun"), LaunchConfig::FromBriskLaunch);
+    config->setMpiArguments(arguments, LaunchConfig::FromBriskLaunch);
+    std::unique_ptr<KIVRun> run = runDialog();
+    formField<DetailsWidget>(run.get(), "mpiDetailsWidget")->setState(DetailsWidget::Expanded);
+    run->show();
+    takeScreenshot(run.get(), fileName, false, true, QRect(), true);
+}
+
+void KIVScreenshots::kivBriskLaunch()
+{
+    briskLaunchRun({QStringLiteral("-np"), QStringLiteral("4"), QStringLiteral("examples/wave_c")},
+                   QStringLiteral("kiv_brisk_launch_run_dialog.png"));
+}
+
+void KIVScreenshots::workedExample_mmult_kiv_run()
+{
+    briskLaunchRun({QStringLiteral("-n"), QStringLiteral("8"), QStringLiteral("./mmult_c")},
+                   QStringLiteral("mmult_kiv_run.png"));
+}
+
+void KIVScreenshots::manualLaunch1()
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        throw SceneFailure(QStringLiteral("the configuration is not there"));
+    config->setManualLaunchModeEnabled(true);
+    struct ManualBack
+    {
+        KIVConfig *config;
+        ~ManualBack() { config->setManualLaunchModeEnabled(false); }
+    } manualBack {config};
+    std::unique_ptr<KIVRun> run = runDialog();
+    run->show();
+    setProcesses(run.get(), 2);
+    enableCuda(run.get());
+    takeScreenshot(run.get(), QStringLiteral("kiv_manual_launch_window.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::manualLaunchProgress()
+{
+    StartupProgressDialog progress(mMainWindow, QString(), 2);
+    progress.setManualLaunch(true);
+    progress.show();
+    takeScreenshot(&progress, QStringLiteral("kiv_manual_launch_progress.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::kivCoreDialog()
+{
+    CoreDialog dialog(mMainWindow);
+    dialog.setAppName(QStringLiteral("/home/user/examples/a.out"));
+    dialog.setCoreNames({QStringLiteral("/home/user/core.1234"), QStringLiteral("/home/user/core.2345"),
+                         QStringLiteral("/home/user/core.3456"),
+                         QStringLiteral("/home/user/core.4567")});
+    dialog.show();
+    takeScreenshot(&dialog, QStringLiteral("kiv_open_core_files_window.png"), false, true, QRect(),
+                   true);
+}
+
+void KIVScreenshots::mpiRankWarning()
+{
+    Exception report(5020, QString(), nullptr, nullptr, 0);
+    // The handler stays with the main window, as the session's does.
+    auto *handler = new GuiExceptionHandler(true, mMainWindow);
+    handler->handleException(&report);
+    ParallelMessageBox *box = nullptr;
+    for (const QString &key : handler->dialogKeys()) {
+        box = handler->dialog(key);
+        if (box)
+            break;
+    }
+    if (!box)
+        return;
+    const std::unique_ptr<ParallelMessageBox> shown(box);
+    takeScreenshot(box, QStringLiteral("kiv_mpi_rank_error.png"), false, true, QRect(), true);
+}
+
+OptionsDialog *KIVScreenshots::optionsAtPage(int page)
+{
+    OptionsDialog *options = OptionsDialogOf::get(mGui);
+    if (!options)
+        throw SceneFailure(QStringLiteral("the options dialog is not there"));
+    options->setCurrentValues();
+    mGui->showOptions(page);
+    // The configuration may hide the page from the list.
+    options->setPageVisible(OptionsDialog::Page(page), true);
+    options->showPage(OptionsDialog::Page(page));
+    return options;
+}
+
+void KIVScreenshots::optionsMpi()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::SystemPage);
+    formField<QComboBox>(options, "MPIImplementation")
+        ->setEditText(QStringLiteral("Open MPI (Compatibility)"));
+    QPixmap picture = options->grab();
+    QPainter painter(&picture);
+    painter.setPen(QPen(QColor(255, 0, 0)));
+    const QRect outline(QPoint(410, 80), QPoint(959, 111));
+    painter.drawRects(&outline, 1);
+    painter.end();
+    savePicture(picture, QStringLiteral("apx_set_mpi_options.png"));
+}
+
+void KIVScreenshots::optionsQueue()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
+    formField<QLineEdit>(options, "templateFile")->setText(exampleTemplateFile());
+    formField<QLineEdit>(options, "submitCommand")->setText(QStringLiteral("llsubmit"));
+    formField<QLineEdit>(options, "jobRegExp")
+        ->setText(QStringLiteral("\"([^\"]+)\" .*has been submitted"));
+    formField<QLineEdit>(options, "cancelCommand")->setText(QStringLiteral("llcancel JOB_ID_TAG"));
+    formField<QLineEdit>(options, "displayCommand")->setText(QStringLiteral("llq"));
+    takeScreenshot(options, QStringLiteral("apx_options_queue.png"), false, true, QRect(), true);
+}
+
+void KIVScreenshots::optionsTemplateFile()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
+    QLineEdit *templateFile = formField<QLineEdit>(options, "templateFile");
+    templateFile->setText(exampleTemplateFile());
+    // Emptied however the capture ends.
+    struct Emptied
+    {
+        QLineEdit *field;
+        ~Emptied() { field->setText(QString()); }
+    } emptied {templateFile};
+    takeScreenshot(options, QStringLiteral("kiv_options_submit_template_file.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::optionsSubmitCommand()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
+    QLineEdit *submit = formField<QLineEdit>(options, "submitCommand");
+    submit->setText(QStringLiteral("mpirun AUTO_MPI_ARGUMENTS_TAG KIV_DEBUGGER_TAG "
+                                   "KIV_DEBUGGER_ARGUMENTS PROGRAM_ARGUMENTS_TAG"));
+    submit->cursorBackward(false, 50);
+    struct Emptied
+    {
+        QLineEdit *field;
+        ~Emptied() { field->setText(QString()); }
+    } emptied {submit};
+    takeScreenshot(options, QStringLiteral("kiv_options_submit_custom_mpi.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::optionsEditor()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::CodeViewerPage);
+    options->resize(options->minimumSize());
+    takeScreenshot(options, QStringLiteral("OptionsEditor.png"), false, true, QRect(), true);
+}
+
+void KIVScreenshots::optionsAppearance()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::AppearancePage);
+    options->resize(options->minimumSize());
+    options->show();
+    struct Closed
+    {
+        OptionsDialog *dialog;
+        ~Closed() { dialog->close(); }
+    } closed {options};
+    takeScreenshot(options, QStringLiteral("OptionsAppearance.png"), false, true, QRect(), true);
+}
+
+void KIVScreenshots::queueParameters()
+{
+    TemplateDialog dialog(nullptr, nullptr, false, Qt::WindowFlags());
+    dialog.load(installedExample(QStringLiteral("templates/loadleveler.qtf")));
+    dialog.setValues({{QStringLiteral("ACCOUNT_TAG"), QStringLiteral("user")},
+                      {QStringLiteral("JOB_CLASS_TAG"), QStringLiteral("general")}});
+    dialog.show();
+    takeScreenshot(&dialog, QStringLiteral("apx_queue_parameters_template_variables.png"), false,
+                   true, QRect(), true);
+}
+
+void KIVScreenshots::hostsWindow()
+{
+    const HostInfoMap hosts {{QStringLiteral("host1"), true},
+                             {QStringLiteral("host2"), true},
+                             {QStringLiteral("host3"), true},
+                             {QStringLiteral("host4"), false}};
+    HostsDialog dialog(nullptr);
+    dialog.setModal(true);
+    dialog.setHosts(hosts);
+    dialog.show();
+    takeScreenshot(&dialog, QStringLiteral("kiv_hosts_window.png"), false, true, QRect(), true);
 }
 
 void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximumHeight,
@@ -295,4 +744,116 @@ void KIVScreenshots::mdaData()
 {
     std::unique_ptr<MDArrayViewer> viewer = makeArrayDataViewer();
     takeScreenshot(viewer.get(), QStringLiteral("kiv_mda_data.png"), false, true, QRect(), true);
+}
+
+RemoteLaunchSettings KIVScreenshots::exampleRemoteLaunchSettings()
+{
+    RemoteLaunchSettings setting;
+    setting.id = ++RemoteLaunchSettings::ID;
+    setting.name = QStringLiteral("login via gateway");
+    setting.host = QStringLiteral("gateway.example.org:2022 login.example.org");
+    setting.path = QStringLiteral("/opt/tavrel/strix");
+    setting.privateKeyPath.clear();
+    setting.script = QStringLiteral("/home/user/.zorvane/remote-script");
+    setting.config.clear();
+    setting.localSourceFiles = false;
+    setting.proxyThroughLogin = false;
+    setting.keepAliveInterval = -30;
+    return setting;
+}
+
+void KIVScreenshots::welcomeDialog()
+{
+    if (!mGui || !mMainWindow)
+        throw SceneFailure(QStringLiteral("the main window is not there"));
+    mMainWindow->resize(1230, 890);
+    if (WelcomePage *page = mGui->welcomePage()) {
+        page->disableShowPreviousOutputButton();
+        page->enableButtonsForKIVScreenshot();
+    }
+    mGui->showWelcomePage();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    savePicture(decoratePixmap(mMainWindow->grab(), mMainWindow->windowTitle()),
+                QStringLiteral("kiv_welcome.png"));
+}
+
+void KIVScreenshots::signalDispositionsDialog()
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        throw SceneFailure(QStringLiteral("the configuration is not there"));
+    SignalDispositionDialog dialog(nullptr);
+    dialog.setDispositions(config->getSignalDispositions());
+    dialog.show();
+    takeScreenshot(&dialog, QStringLiteral("kiv_signal_dispositions_dialog.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::remoteLaunchCombo()
+{
+    if (!mGui)
+        throw SceneFailure(QStringLiteral("the main window is not there"));
+    auto page = std::make_unique<KIVWelcomePage>(mGui, mMainWindow);
+    page->disableShowPreviousOutputButton();
+    page->resize(1230, 890);
+    page->enableButtonsForKIVScreenshot();
+    auto *box = page->findChild<QComboBox *>(QStringLiteral("connectedTo"));
+    if (!box)
+        throw SceneFailure(QStringLiteral("the remote launch box is not there"));
+    while (box->count() >= 4)
+        box->removeItem(3);
+    page->show();
+    QCoreApplication::processEvents();
+
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    if (list->model()->rowCount() > 1)
+        list->setCurrentIndex(list->model()->index(1, 0));
+
+    QWidget *popup = list->window();
+    const QPoint pageOrigin = page->mapToGlobal(QPoint(0, 0));
+    const QRect boxRect = box->geometry().translated(box->parentWidget()->mapTo(page.get(), QPoint(0, 0)));
+    const QRect popupRect(popup->mapToGlobal(QPoint(0, 0)) - pageOrigin, popup->size());
+    const QRect cut = (boxRect | popupRect).adjusted(-50, -70, 50, 30);
+
+    QPixmap picture = page->grab(cut);
+    const QPixmap popupPicture = popup->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - page->mapToGlobal(cut.topLeft()),
+                       popupPicture);
+    painter.end();
+    box->hidePopup();
+    savePicture(picture, QStringLiteral("strix_remote_launch_configure.png"));
+}
+
+void KIVScreenshots::reverseConnectRequest()
+{
+    QMessageBox box;
+    ReverseConnectRequest request;
+    request.commandLine = QStringLiteral("--connect mpirun -n 512 ./examples/wave_f");
+    request.tcp.hostnames << QStringLiteral("node042");
+    request.tool = QStringLiteral("kiv");
+    RemoteLaunchUiLogic logic;
+    logic.configureMsgBox(box, request);
+    takeScreenshot(&box, QStringLiteral("strix_reverse_connect_request.png"), false, true, QRect(),
+                   true);
+}
+
+void KIVScreenshots::remoteConnectionsDialog()
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        throw SceneFailure(QStringLiteral("the configuration is not there"));
+    config->setRemoteLaunchSettings({exampleRemoteLaunchSettings()});
+    RemoteConnectionsDialog dialog(nullptr);
+    takeScreenshot(&dialog, QStringLiteral("strix_remote_connections_dialog.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::remoteLaunchOptions()
+{
+    RemoteLaunchOptions dialog(nullptr, exampleRemoteLaunchSettings());
+    takeScreenshot(&dialog, QStringLiteral("strix_remote_launch_settings.png"), false, true,
+                   QRect(), true);
 }
