@@ -179,7 +179,16 @@ void KIVScreenshots::scanHosts(AttachDialog *dialog)
     // A cancelled scan sends no completion: the scene resumes and fails.
     connect(dialog, &AttachDialog::scanCancelled, &waiter, [&cancelled] { cancelled = true; });
     connect(dialog, &AttachDialog::scanCancelled, &waiter, &Waiter::arrived, Qt::QueuedConnection);
-    waiter.wait([dialog] { dialog->startScan(); });
+    bool completed = false;
+    connect(dialog, &AttachDialog::scanCompleted, &waiter, [&completed] { completed = true; });
+    waiter.wait([dialog, &cancelled, &completed] {
+        dialog->startScan();
+        // A scan that could not start (no launcher to check the hosts file,
+        // a hosts file refused) sends nothing: fail now rather than at the
+        // wait's limit.
+        if (!dialog->isScanning() && !completed && !cancelled)
+            throw SceneFailure(tr("the scan of the hosts could not start"));
+    });
     if (cancelled)
         throw SceneFailure(tr("the scan of the hosts was cancelled"));
 }
