@@ -338,6 +338,7 @@ public slots:
     void gpuCudaDevicesTab();
     void gpuRocmDevicesTab();
     void messageQueues();
+    void logbook();
     void mdaData();
     void welcomeDialog();
     void signalDispositionsDialog();

@@ -34,6 +34,9 @@
 #include "debugger/mainwindow/kivprocessgroupwidget.h"
 #include "debugger/mainwindow/kivwelcomepage.h"
 #include "debugger/responses/gpudeviceresponse.h"
+#include "debugger/logbook/ui/logbookcomparewindow.h"
+#include "debugger/logbook/ui/logbookview.h"
+#include "debugger/logbook/ui/logbookwidget.h"
 #include "debugger/memory/memorydebuggeroptions.h"
 #include "debugger/memory/pointerdetailsdialog.h"
 #include "debugger/responses/message.h"
@@ -691,6 +694,45 @@ void KIVScreenshots::messageQueues()
     QCoreApplication::processEvents();
 
     takeScreenshot(dialog.get(), QStringLiteral("kiv_message_queues.png"), false, true, QRect(),
+                   true);
+}
+
+void KIVScreenshots::logbook()
+{
+    {
+        auto view = std::make_unique<LogbookView>(LogbookRole(0), nullptr,
+                                                  mGui ? mGui->getFileIndex() : nullptr);
+        LogbookWidget *tree = view->getLogbookWidget();
+        if (!tree)
+            throw SceneFailure(QStringLiteral("the logbook view has no tree"));
+        view->openHtml(QStringLiteral("examples/logbook-example.html"));
+        tree->expandItem(QStringLiteral("Tracepoints"));
+        tree->expandItem(QStringLiteral("Output"));
+        tree->expandItem(QStringLiteral("Process paused"));
+        tree->expandSecondLevelItem(QStringLiteral("Process paused"), QStringLiteral("Locals"));
+        tree->resize(900, 700);
+        takeScreenshot(tree, QStringLiteral("kiv_logbook_example_debug_session.png"), false, true,
+                       QRect(), true);
+    }
+
+    auto window = std::make_unique<LogbookCompareWindow>(MainWindow::getWindow(),
+                                                         "logbook files comparison window");
+    window->setModal(false);
+    window->setGeometry(400, 400, 1000, 400);
+    window->setWindowTitle(QStringLiteral("Logbook Files Comparison"));
+    window->setLeftWindowFile(QStringLiteral("examples/logbook-compare-example-left.html"));
+    window->setRightWindowFile(QStringLiteral("examples/logbook-compare-example-right.html"));
+    if (LogbookView *left = window->leftView()) {
+        if (LogbookWidget *tree = left->getLogbookWidget()) {
+            tree->expandItem(QStringLiteral("Memory error"));
+            tree->expandSecondLevelItem(QStringLiteral("Memory error"), QStringLiteral("Locals"));
+        }
+    }
+    LogbookView *right = window->rightView();
+    if (!right || !right->removeItem(QStringLiteral("Memory error")))
+        qDebug("ERROR: KIVScreenshots::logbook could not remove 'Memory error' item");
+    window->resize(1000, 400);
+    takeScreenshot(window.get(), QStringLiteral("kiv_logbook_compare.png"), false, true, QRect(),
                    true);
 }
 
