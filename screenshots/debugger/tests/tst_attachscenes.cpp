@@ -72,6 +72,17 @@ void tst_AttachScenes::attachPictures()
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), files);
     for (const QString &file : files)
         QVERIFY(!QImage(mWork.filePath(file)).isNull());
+    // The GPU choices outlined in red: the top edge always on row 10, none
+    // above it.
+    const QImage gpu(mWork.filePath(QStringLiteral("kiv_gpu_attach_dialog.png")));
+    const auto redOnRow = [&gpu](int y) {
+        int red = 0;
+        for (int x = 0; x < gpu.width(); ++x)
+            red += gpu.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+        return red;
+    };
+    QVERIFY(redOnRow(10) > 20);
+    QCOMPARE(redOnRow(6), 0);
     QCOMPARE(window.config->getNodeListFile(false), nodes);
 }
 
