@@ -6,6 +6,8 @@
 #include "debugger/session/morphable.h"
 #include "screenshots/screenshots.h"
 
+#include "common/utils/compactset.h"
+
 #include <QColor>
 #include <QList>
 #include <QMap>
@@ -20,13 +22,20 @@
 #include <optional>
 #include <vector>
 
+class AttachDialog;
 class Breakpoint;
 class GpuThreadIdx;
-class KernelProgressItemDelegate;
-class QDockWidget;
 class KIVMainGUI;
 class KIVPSVModelItem;
+class KIVRun;
+class KernelProgressItemDelegate;
+class MDArrayViewer;
+class Message;
+class OptionsDialog;
+class PointerDetailsResponse;
 class ProjectFilesIndex;
+class QDockWidget;
+class RemoteLaunchSettings;
 class ThreadsResponse;
 class VariableModel;
 class VariablesResponse;
@@ -323,10 +332,30 @@ public:
         bool mWasEnabled;
     };
 
+
+    // The message queue picture's communicators in list order, their ranks,
+    // and its twelve pending receives drawn from the C library's generator
+    // seeded with 123 (which reseeds it for the whole process).
+    static QStringList messageQueueCommunicators();
+    static QMap<QString, CompactSet<int>> messageQueueCommunicatorRanks();
+    static QList<Message> messageQueueMessages();
+    // The back end's pointer details answer of the valid heap pointer with
+    // its two stacks, or of the invalid pointer without any.
+    static std::unique_ptr<PointerDetailsResponse> makePointerDetails(bool valid);
+    // The made-up submission template file the queue options show.
+    static QString exampleTemplateFile();
+    // A saved remote host reached through a gateway; each call takes a new
+    // id.
+    static RemoteLaunchSettings exampleRemoteLaunchSettings();
+    // The array viewer over a 12 x 12 multiplication table, its controls as
+    // after an evaluation.
+    static std::unique_ptr<MDArrayViewer> makeArrayDataViewer();
+
 public slots:
     void twoDArrayC();
     void twoDArrayFortran();
     void addBreakpoint();
+    void attachDialog();
     void watchpointsTable();
     void breakpointsTable();
     void breakpointsTableFortran();
@@ -338,7 +367,19 @@ public slots:
     void findInFiles();
     void findFilesOrFunctions();
     void focusToolbar();
+    void gpuAttachDialog();
+    void hostsWindow();
+    void mpiAttachDialog();
+    void gpuThreadSelector();
+    void gpuRocmDevicesTab();
+    void gpuCudaDevicesTab();
+    void invalidPointerDetails();
     void localsTab();
+    void manualLaunch1();
+    void manualLaunchProgress();
+    void memoryDebuggerOptions();
+    void messageQueues();
+    void mpiRankWarning();
     void cuda_psv();
     void rocm_psv();
     void registersView();
@@ -346,20 +387,65 @@ public slots:
     void psv();
     void psvTooltip();
     void psvHighlight();
+    void queueParameters();
     void kpv();
     void kpv_multi_kernel();
+    void runDialogMultiproc();
+    void kivBriskLaunch();
+    void runDialogMPIDetails();
+    void runDialogSingleProc();
     void stackTab();
+    void validPointerDetails();
+    void welcomeDialog();
+    void signalDispositionsDialog();
+    void logbook();
+    void mdaData();
+    void optionsQueue();
+    void optionsMpi();
+    void optionsEditor();
+    void optionsAppearance();
+    void optionsTemplateFile();
+    void optionsSubmitCommand();
+    void remoteConnectionsDialog();
+    void remoteLaunchOptions();
+    void remoteLaunchCombo();
+    void reverseConnectRequest();
     void disassembly();
+    void kivCoreDialog();
     void fileEditedBanner();
     void rawCommand();
     void assemblyModeButton();
     void mainWindow();
+    void workedExample_mmult_kiv_run();
     void find();
     void codeViewerToolTipGroup();
     void codeViewerToolTipProcess();
     void codeViewerToolTipThread();
 
 protected:
+    // Shows the one made-up device in the "GPU Devices" dock, enabled for
+    // the picture, with the dock's widget held to the size limits given (0
+    // for none).
+    void devicesTab(const QMap<QString, QString> &device, int maximumHeight, int minimumWidth,
+                    const QString &fileName);
+
+    // Scans the hosts of the attach dialog and waits for the end; a
+    // cancelled scan fails the scene.
+    void scanHosts(AttachDialog *dialog);
+    // The attach dialog over the main window after a scan, at the list of
+    // all processes.
+    std::unique_ptr<AttachDialog> scannedAttachDialog();
+    // A run dialog of the debugger's controller, a window of its own.
+    std::unique_ptr<KIVRun> runDialog();
+    // The run dialog in Brisk Launch mode with "mpirun" and the arguments,
+    // which the configuration keeps.
+    void briskLaunchRun(const QStringList &arguments, const QString &fileName);
+    // The controller's options dialog at the page, its values the
+    // configuration's, the page shown even when the configuration hides it.
+    OptionsDialog *optionsAtPage(int page);
+    // The pointer details dialog filled from the made-up answer, captured.
+    void pointerDetails(bool valid, const QString &fileName);
+
     // The same controller as the base's, as the debugger's type (null when
     // the logic is not the debugger's).
     KIVMainGUI *mKivGui;

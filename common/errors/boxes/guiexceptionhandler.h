@@ -34,6 +34,8 @@ public:
 
     // The box filed under a key, or null.
     ParallelMessageBox *dialog(const QString &key) const;
+    // The keys of the boxes filed, in key order.
+    QStringList dialogKeys() const { return m_dialogs.keys(); }
     bool isRestartPending() const { return m_restartPending; }
     // The two-second restart timer is running.
     bool isRestartScheduled() const { return m_restartTimer.isActive(); }

@@ -1,0 +1,910 @@
+// The debugger's dialog scenes: each opens one of the debugger's real
+// dialogs over made-up data and captures it.
+#include "screenshots/debugger/kivscreenshots.h"
+
+#include "common/config/kivconfig.h"
+#include "common/config/remotelaunchsettings.h"
+#include "common/dialogs/attachdialog.h"
+#include "common/dialogs/coredialog.h"
+#include "common/dialogs/hostsdialog.h"
+#include "common/dialogs/optionsdialog.h"
+#include "common/launch/reverseconnectrequest.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
+#include "common/errors/boxes/parallelmessagebox.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/startupprogressdialog.h"
+#include "common/mainwindow/welcomepage.h"
+#include "common/protocol/arrayexpression.h"
+#include "common/protocol/exception.h"
+#include "common/remote/connection/remoteconnectionsdialog.h"
+#include "common/remote/connection/remotelaunchoptions.h"
+#include "common/remote/connection/remotelaunchuilogic.h"
+#include "common/run/kivrun.h"
+#include "common/widgets/customspinbox.h"
+#include "common/run/mpiconfigurationwidget.h"
+#include "common/run/templatedialog.h"
+#include "debugger/arrays/arrayexpressioneditor.h"
+#include "debugger/arrays/mdarrayviewer.h"
+#include "debugger/control/gpudeviceview.h"
+#include "debugger/control/gputhreadwidget.h"
+#include "debugger/control/messagequeuedialog.h"
+#include "debugger/control/signaldispositiondialog.h"
+#include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/kivmaingui.h"
+#include "debugger/mainwindow/kivprocessgroupwidget.h"
+#include "debugger/mainwindow/kivwelcomepage.h"
+#include "debugger/responses/gpudeviceresponse.h"
+#include "debugger/logbook/ui/logbookcomparewindow.h"
+#include "debugger/logbook/ui/logbookview.h"
+#include "debugger/logbook/ui/logbookwidget.h"
+#include "debugger/memory/memorydebuggeroptions.h"
+#include "debugger/memory/pointerdetailsdialog.h"
+#include "debugger/responses/message.h"
+#include "debugger/responses/pointerdetailsresponse.h"
+#include "debugger/responses/positionresponse.h"
+#include "debugger/responses/stackresponse.h"
+#include "debugger/session/commandnames.h"
+#include "debugger/session/morphable.h"
+#include "debugger/session/vprocess.h"
+#include "gui-util/detailswidget.h"
+#include "gui-util/mdatable.h"
+
+#include <QAction>
+#include <QByteArray>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The communicators the made-up receives are spread over: their size and
+// the global rank of their local rank 0.
+struct DerivedCommunicator
+{
+    int size;
+    int firstGlobalRank;
+};
+
+const DerivedCommunicator derivedCommunicators[] = {{128, 0}, {256, 0}, {256, 256}};
+
+void setExtraText(mqs_pending_operation &operation, int line, const QByteArray &text)
+{
+    char *target = operation.extra_text[line];
+    const size_t room = sizeof(operation.extra_text[line]) - 1;
+    std::strncpy(target, text.constData(), room);
+    target[room] = '\0';
+}
+
+} // namespace
+
+QString KIVScreenshots::exampleTemplateFile()
+{
+    return QStringLiteral("/home/user/tavrel/strix/templates/mytemplate.qtf");
+}
+
+std::unique_ptr<PointerDetailsResponse> KIVScreenshots::makePointerDetails(bool valid)
+{
+    auto response = std::make_unique<PointerDetailsResponse>();
+    const auto stack = [](std::initializer_list<std::pair<int, const char *>> frames) {
+        auto frameList = std::make_unique<StackResponse>();
+        for (const auto &frame : frames) {
+            auto *position = new PositionResponse(QStringLiteral("main.c"), frame.first,
+                                                  QLatin1String(frame.second));
+            frameList->addFrame(position->toFriendlyString(), position);
+        }
+        return frameList;
+    };
+    if (valid)
+        response->setContent(QStringLiteral("global_string"), PointerLocation::Heap, 10,
+                             stack({{59, "func2"}, {70, "func1"}, {152, "main"}}),
+                             stack({{29, "func3"}, {86, "func1"}, {152, "main"}}), 0, QString());
+    else
+        response->setContent(QStringLiteral("ptrToLocal"), PointerLocation::Invalid, 0, nullptr,
+                             nullptr, 0, QString());
+    response->setCommandName(CMD_GET_POINTER_DETAILS);
+    return response;
+}
+
+void KIVScreenshots::pointerDetails(bool valid, const QString &fileName)
+{
+    auto dialog = std::make_unique<PointerDetailsDialog>(mMainWindow);
+    const std::unique_ptr<PointerDetailsResponse> response = makePointerDetails(valid);
+    dialog->responseReceived(nullptr, response.get());
+    dialog->show();
+    takeScreenshot(dialog.get(), fileName, false, true, QRect(), true);
+}
+
+void KIVScreenshots::validPointerDetails()
+{
+    pointerDetails(true, QStringLiteral("kiv_evaluate_pointer_details.png"));
+}
+
+void KIVScreenshots::invalidPointerDetails()
+{
+    pointerDetails(false, QStringLiteral("kiv_evaluate_invalid_pointer_details.png"));
+}
+
+void KIVScreenshots::memoryDebuggerOptions()
+{
+    auto options = std::make_unique<MemoryDebuggerOptions>(VProcess::getAllRanks(), mMainWindow,
+                                                           false, true);
+    options->show();
+    takeScreenshot(options.get(), QStringLiteral("kiv_memory_debugging_options.png"), false, true,
+                   QRect(), true);
+}
+
+namespace {
+
+// The controller makes its options dialog on first use for its own menu
+// entry; the scenes reach it the way a derived class may name it.
+struct OptionsDialogOf : MainGUI
+{
+    static OptionsDialog *get(MainGUI *gui)
+    {
+        return gui ? (gui->*(&OptionsDialogOf::getOptionsDialog))() : nullptr;
+    }
+};
+
+} // namespace
+
+template<typename Field>
+static Field *formField(QWidget *dialog, const char *name)
+{
+    auto *field = dialog->findChild<Field *>(QLatin1String(name));
+    if (!field)
+        throw Screenshots::SceneFailure(QStringLiteral("the form field %1 is not there")
+                                            .arg(QLatin1String(name)));
+    return field;
+}
+
+void KIVScreenshots::scanHosts(AttachDialog *dialog)
+{
+    bool cancelled = false;
+    Waiter waiter(tr("the scan of the hosts"));
+    connect(dialog, &AttachDialog::scanCompleted, &waiter, &Waiter::arrived, Qt::QueuedConnection);
+    // A cancelled scan sends no completion: the scene resumes and fails.
+    connect(dialog, &AttachDialog::scanCancelled, &waiter, [&cancelled] { cancelled = true; });
+    connect(dialog, &AttachDialog::scanCancelled, &waiter, &Waiter::arrived, Qt::QueuedConnection);
+    bool completed = false;
+    connect(dialog, &AttachDialog::scanCompleted, &waiter, [&completed] { completed = true; });
+    waiter.wait([dialog, &cancelled, &completed] {
+        dialog->startScan();
+        // A scan that could not start (no launcher to check the hosts file,
+        // a hosts file refused) sends nothing: fail now rather than at the
+        // wait's limit.
+        if (!dialog->isScanning() && !completed && !cancelled)
+            throw SceneFailure(tr("the scan of the hosts could not start"));
+    });
+    if (cancelled)
+        throw SceneFailure(tr("the scan of the hosts was cancelled"));
+}
+
+std::unique_ptr<AttachDialog> KIVScreenshots::scannedAttachDialog()
+{
+    auto dialog = std::make_unique<AttachDialog>(mMainWindow, nullptr, false, Qt::WindowFlags());
+    dialog->show();
+    dialog->form().mTabWidget->setCurrentIndex(0);
+    scanHosts(dialog.get());
+    dialog->form().mTabWidget->setCurrentIndex(1);
+    return dialog;
+}
+
+void KIVScreenshots::attachDialog()
+{
+    TempNodesListFile nodes;
+    std::unique_ptr<AttachDialog> dialog = scannedAttachDialog();
+    takeScreenshot(dialog.get(), QStringLiteral("kiv_attach_dialog.png"), false, true, QRect(),
+                   true);
+}
+
+void KIVScreenshots::gpuAttachDialog()
+{
+    TempNodesListFile nodes;
+    std::unique_ptr<AttachDialog> dialog = scannedAttachDialog();
+    QPixmap picture = dialog->grab();
+    const QRect box = dialog->form().mGpuAttachGroup->geometry();
+    QPainter painter(&picture);
+    painter.setPen(QPen(QBrush(Qt::red, Qt::SolidPattern), 2.0, Qt::SolidLine, Qt::SquareCap,
+                        Qt::BevelJoin));
+    // Inclusive corners (x - 5, 10) and (x + w + 4, h + 14).
+    const QRect outline(QPoint(box.x() - 5, 10), QPoint(box.x() + box.width() + 4, box.height() + 14));
+    painter.drawRects(&outline, 1);
+    painter.end();
+    savePicture(picture, QStringLiteral("kiv_gpu_attach_dialog.png"));
+}
+
+void KIVScreenshots::mpiAttachDialog()
+{
+    auto dialog = std::make_unique<AttachDialog>(mMainWindow, nullptr, false, Qt::WindowFlags());
+    dialog->show();
+    dialog->resize(700, 500);
+    scanHosts(dialog.get());
+    dialog->form().mTabWidget->setCurrentIndex(1);
+    QTreeWidget *tree = dialog->form().mTreeWidget;
+    tree->clear();
+    const QString host = QStringLiteral("login1");
+    auto top = std::make_unique<QTreeWidgetItem>(
+        QStringList {QStringLiteral("mpirun"), host, QStringLiteral("10407"),
+                     QStringLiteral("10204"), QStringLiteral("No"), QStringLiteral("/openmpi/mpirun")});
+    for (int k = 1; k <= 10; ++k)
+        new QTreeWidgetItem(top.get(), QStringList {QStringLiteral("hello_c"), host,
+                                                    QString::number(10408 + k),
+                                                    QStringLiteral("10407"), QStringLiteral("No"),
+                                                    QStringLiteral("/home/user/hello_c")});
+    tree->addTopLevelItem(top.get());
+    top->setExpanded(true);
+    takeScreenshot(tree, QStringLiteral("kiv_attaching_with_open_mpi.png"), false, true, QRect(),
+                   true);
+}
+
+void KIVScreenshots::gpuThreadSelector()
+{
+    GpuThreadWidget *selector = mKivGui ? mKivGui->getGpuThreadWidget() : nullptr;
+    QDockWidget *dock = mMainWindow ? mMainWindow->findChild<QDockWidget *>(
+                            QStringLiteral("GPU Thread DockWindow"))
+                                    : nullptr;
+    if (!selector || !dock)
+        throw SceneFailure(QStringLiteral("the GPU thread selector is not there"));
+    WidgetEnabler dockEnabler(dock, true);
+    WidgetEnabler selectorEnabler(selector, true);
+    const auto spin = [selector](const char *name) {
+        return formField<CustomSpinBox>(selector, name);
+    };
+    CustomSpinBox *threadX = spin("ThreadX");
+    threadX->setValue(15);
+    threadX->setEnabled(true);
+    threadX->setChanged(false);
+    for (const char *name : {"ThreadY", "ThreadZ"}) {
+        spin(name)->setValue(0);
+        spin(name)->setEnabled(false);
+    }
+    CustomSpinBox *blockX = spin("BlockX");
+    blockX->setValue(0);
+    blockX->setChanged(false);
+    blockX->setEnabled(true);
+    for (const char *name : {"BlockY", "BlockZ"}) {
+        spin(name)->setValue(0);
+        spin(name)->setEnabled(false);
+    }
+    formField<QLabel>(selector, "gpuThreadsLabel")->setText(QStringLiteral("GPU Threads (zarro)"));
+    formField<QLabel>(selector, "InfoLabel")
+        ->setText(QStringLiteral("Grid size: 8x1x1 Block size: 64x1x1"));
+    formField<QPushButton>(selector, "ChangeThreadButton")->setEnabled(false);
+    if (QWidget *content = dock->widget())
+        content->setMaximumWidth(1000);
+    takeScreenshot(dock, QStringLiteral("kiv_gpu_thread_selector.png"), false, true, QRect(),
+                   true);
+}
+
+std::unique_ptr<KIVRun> KIVScreenshots::runDialog()
+{
+    if (!mKivGui)
+        throw SceneFailure(QStringLiteral("the debugger's controller is not there"));
+    return std::make_unique<KIVRun>(mKivGui, mMainWindow);
+}
+
+static void setProcesses(KIVRun *run, int processes)
+{
+    formField<QSpinBox>(formField<MPIConfigurationWidget>(run, "mpiDetailsWidgetContents"),
+                        "numProc")
+        ->setValue(processes);
+}
+
+static void enableCuda(KIVRun *run)
+{
+    formField<QWidget>(run, "cudaDetailsWidget")->setEnabled(true);
+}
+
+void KIVScreenshots::runDialogSingleProc()
+{
+    Morphable::setSingleProcessMode(true);
+    Morphable::setGroupMode(false);
+    struct ModesBack
+    {
+        ~ModesBack()
+        {
+            Morphable::setGroupMode(true);
+            Morphable::setSingleProcessMode(false);
+        }
+    } modesBack;
+    std::unique_ptr<KIVRun> run = runDialog();
+    run->show();
+    run->setAppName(QStringLiteral("/home/user/kiv/examples/simple"));
+    enableCuda(run.get());
+    takeScreenshot(run.get(), QStringLiteral("kiv_run_dialog_single_process.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::runDialogMultiproc()
+{
+    std::unique_ptr<KIVRun> run = runDialog();
+    run->show();
+    run->setAppName(QStringLiteral("/home/user/kiv/examples/hello"));
+    formField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("sleepy"));
+    auto *mpi = formField<DetailsWidget>(run.get(), "mpiDetailsWidget");
+    mpi->setChecked(true);
+    mpi->setState(DetailsWidget::Collapsed);
+    setProcesses(run.get(), 512);
+    enableCuda(run.get());
+    takeScreenshot(run.get(), QStringLiteral("kiv_run_dialog_multi_process.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::runDialogMPIDetails()
+{
+    std::unique_ptr<KIVRun> run = runDialog();
+    run->show();
+    run->setAppName(QStringLiteral("/home/user/strix/examples/hello_c"));
+    auto *mpi = formField<DetailsWidget>(run.get(), "mpiDetailsWidget");
+    mpi->setChecked(true);
+    mpi->setState(DetailsWidget::Expanded);
+    setProcesses(run.get(), 4);
+    auto *contents = formField<MPIConfigurationWidget>(run.get(), "mpiDetailsWidgetContents");
+    QWidget *row = formField<QWidget>(contents, "mpiImplWidget");
+
+    QPixmap picture = run->grab();
+    QPainter painter(&picture);
+    painter.setPen(QPen(QColor(255, 0, 0)));
+    const QPoint at = mpi->pos() + contents->pos() + row->pos();
+    const QRect outline(at - QPoint(3, 3),
+                        at + QPoint(row->width() + 2, row->height() + 2));
+    painter.drawRects(&outline, 1);
+    painter.end();
+    savePicture(picture, QStringLiteral("apx_set_mpi_run.png"));
+}
+
+void KIVScreenshots::briskLaunchRun(const QStringList &arguments, const QString &fileName)
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        throw SceneFailure(QStringLiteral("the configuration is not there"));
+    config->setBriskLaunchMode();
+    config->setMPIEnabled(true);
+    config->setMpiRun(QStringLiteral("mpirun"), LaunchConfig::FromBriskLaunch);
+    config->setMpiArguments(arguments, LaunchConfig::FromBriskLaunch);
+    std::unique_ptr<KIVRun> run = runDialog();
+    formField<DetailsWidget>(run.get(), "mpiDetailsWidget")->setState(DetailsWidget::Expanded);
+    run->show();
+    takeScreenshot(run.get(), fileName, false, true, QRect(), true);
+}
+
+void KIVScreenshots::kivBriskLaunch()
+{
+    briskLaunchRun({QStringLiteral("-np"), QStringLiteral("4"), QStringLiteral("examples/wave_c")},
+                   QStringLiteral("kiv_brisk_launch_run_dialog.png"));
+}
+
+void KIVScreenshots::workedExample_mmult_kiv_run()
+{
+    briskLaunchRun({QStringLiteral("-n"), QStringLiteral("8"), QStringLiteral("./mmult_c")},
+                   QStringLiteral("mmult_kiv_run.png"));
+}
+
+void KIVScreenshots::manualLaunch1()
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        throw SceneFailure(QStringLiteral("the configuration is not there"));
+    config->setManualLaunchModeEnabled(true);
+    struct ManualBack
+    {
+        KIVConfig *config;
+        ~ManualBack() { config->setManualLaunchModeEnabled(false); }
+    } manualBack {config};
+    std::unique_ptr<KIVRun> run = runDialog();
+    run->show();
+    setProcesses(run.get(), 2);
+    enableCuda(run.get());
+    takeScreenshot(run.get(), QStringLiteral("kiv_manual_launch_window.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::manualLaunchProgress()
+{
+    StartupProgressDialog progress(mMainWindow, QString(), 2);
+    progress.setManualLaunch(true);
+    progress.show();
+    takeScreenshot(&progress, QStringLiteral("kiv_manual_launch_progress.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::kivCoreDialog()
+{
+    CoreDialog dialog(mMainWindow);
+    dialog.setAppName(QStringLiteral("/home/user/examples/a.out"));
+    dialog.setCoreNames({QStringLiteral("/home/user/core.1234"), QStringLiteral("/home/user/core.2345"),
+                         QStringLiteral("/home/user/core.3456"),
+                         QStringLiteral("/home/user/core.4567")});
+    dialog.show();
+    takeScreenshot(&dialog, QStringLiteral("kiv_open_core_files_window.png"), false, true, QRect(),
+                   true);
+}
+
+void KIVScreenshots::mpiRankWarning()
+{
+    Exception report(5020, QString(), nullptr, nullptr, 0);
+    // The handler stays with the main window, as the session's does.
+    auto *handler = new GuiExceptionHandler(true, mMainWindow);
+    handler->handleException(&report);
+    ParallelMessageBox *box = nullptr;
+    for (const QString &key : handler->dialogKeys()) {
+        box = handler->dialog(key);
+        if (box)
+            break;
+    }
+    if (!box)
+        return;
+    const std::unique_ptr<ParallelMessageBox> shown(box);
+    takeScreenshot(box, QStringLiteral("kiv_mpi_rank_error.png"), false, true, QRect(), true);
+}
+
+OptionsDialog *KIVScreenshots::optionsAtPage(int page)
+{
+    OptionsDialog *options = OptionsDialogOf::get(mGui);
+    if (!options)
+        throw SceneFailure(QStringLiteral("the options dialog is not there"));
+    options->setCurrentValues();
+    mGui->showOptions(page);
+    // The configuration may hide the page from the list.
+    options->setPageVisible(OptionsDialog::Page(page), true);
+    options->showPage(OptionsDialog::Page(page));
+    return options;
+}
+
+void KIVScreenshots::optionsMpi()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::SystemPage);
+    formField<QComboBox>(options, "MPIImplementation")
+        ->setEditText(QStringLiteral("Open MPI (Compatibility)"));
+    QPixmap picture = options->grab();
+    QPainter painter(&picture);
+    painter.setPen(QPen(QColor(255, 0, 0)));
+    const QRect outline(QPoint(410, 80), QPoint(959, 111));
+    painter.drawRects(&outline, 1);
+    painter.end();
+    savePicture(picture, QStringLiteral("apx_set_mpi_options.png"));
+}
+
+void KIVScreenshots::optionsQueue()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
+    formField<QLineEdit>(options, "templateFile")->setText(exampleTemplateFile());
+    formField<QLineEdit>(options, "submitCommand")->setText(QStringLiteral("llsubmit"));
+    formField<QLineEdit>(options, "jobRegExp")
+        ->setText(QStringLiteral("\"([^\"]+)\" .*has been submitted"));
+    formField<QLineEdit>(options, "cancelCommand")->setText(QStringLiteral("llcancel JOB_ID_TAG"));
+    formField<QLineEdit>(options, "displayCommand")->setText(QStringLiteral("llq"));
+    takeScreenshot(options, QStringLiteral("apx_options_queue.png"), false, true, QRect(), true);
+}
+
+void KIVScreenshots::optionsTemplateFile()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
+    QLineEdit *templateFile = formField<QLineEdit>(options, "templateFile");
+    templateFile->setText(exampleTemplateFile());
+    // Emptied however the capture ends.
+    struct Emptied
+    {
+        QLineEdit *field;
+        ~Emptied() { field->setText(QString()); }
+    } emptied {templateFile};
+    takeScreenshot(options, QStringLiteral("kiv_options_submit_template_file.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::optionsSubmitCommand()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
+    QLineEdit *submit = formField<QLineEdit>(options, "submitCommand");
+    submit->setText(QStringLiteral("mpirun AUTO_MPI_ARGUMENTS_TAG KIV_DEBUGGER_TAG "
+                                   "KIV_DEBUGGER_ARGUMENTS PROGRAM_ARGUMENTS_TAG"));
+    submit->cursorBackward(false, 50);
+    struct Emptied
+    {
+        QLineEdit *field;
+        ~Emptied() { field->setText(QString()); }
+    } emptied {submit};
+    takeScreenshot(options, QStringLiteral("kiv_options_submit_custom_mpi.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::optionsEditor()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::CodeViewerPage);
+    options->resize(options->minimumSize());
+    takeScreenshot(options, QStringLiteral("OptionsEditor.png"), false, true, QRect(), true);
+}
+
+void KIVScreenshots::optionsAppearance()
+{
+    OptionsDialog *options = optionsAtPage(OptionsDialog::AppearancePage);
+    options->resize(options->minimumSize());
+    options->show();
+    struct Closed
+    {
+        OptionsDialog *dialog;
+        ~Closed() { dialog->close(); }
+    } closed {options};
+    takeScreenshot(options, QStringLiteral("OptionsAppearance.png"), false, true, QRect(), true);
+}
+
+void KIVScreenshots::queueParameters()
+{
+    TemplateDialog dialog(nullptr, nullptr, false, Qt::WindowFlags());
+    dialog.load(installedExample(QStringLiteral("templates/loadleveler.qtf")));
+    dialog.setValues({{QStringLiteral("ACCOUNT_TAG"), QStringLiteral("user")},
+                      {QStringLiteral("JOB_CLASS_TAG"), QStringLiteral("general")}});
+    dialog.show();
+    takeScreenshot(&dialog, QStringLiteral("apx_queue_parameters_template_variables.png"), false,
+                   true, QRect(), true);
+}
+
+void KIVScreenshots::hostsWindow()
+{
+    const HostInfoMap hosts {{QStringLiteral("host1"), true},
+                             {QStringLiteral("host2"), true},
+                             {QStringLiteral("host3"), true},
+                             {QStringLiteral("host4"), false}};
+    HostsDialog dialog(nullptr);
+    dialog.setModal(true);
+    dialog.setHosts(hosts);
+    dialog.show();
+    takeScreenshot(&dialog, QStringLiteral("kiv_hosts_window.png"), false, true, QRect(), true);
+}
+
+void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximumHeight,
+                                int minimumWidth, const QString &fileName)
+{
+    QDockWidget *dock = mMainWindow ? mMainWindow->findChild<QDockWidget *>(
+                            QStringLiteral("mGpuDeviceDock"))
+                                    : nullptr;
+    GpuDeviceView *view = mKivGui ? mKivGui->getGpuDeviceView() : nullptr;
+    if (!dock || !view || !view->getActor())
+        throw SceneFailure(QStringLiteral("the GPU devices dock is not there"));
+    WidgetEnabler dockEnabler(dock, true);
+    WidgetEnabler viewEnabler(view, true);
+    GpuDeviceResponse response;
+    response.addDeviceRecord(device, false);
+    view->getActor()->populate(&response);
+    if (QWidget *content = dock->widget()) {
+        if (maximumHeight > 0)
+            content->setMaximumHeight(maximumHeight);
+        if (minimumWidth > 0)
+            content->setMinimumWidth(minimumWidth);
+    }
+    takeScreenshot(dock, fileName, false, true, QRect(), true);
+}
+
+void KIVScreenshots::gpuCudaDevicesTab()
+{
+    const QMap<QString, QString> device {{GpuDeviceResponse::ATTR_RANKS, QStringLiteral("0")},
+                                         {GpuDeviceResponse::ATTR_NAME, QStringLiteral("GV100GL-A")},
+                                         {GpuDeviceResponse::ATTR_IDS, QStringLiteral("0-1")},
+                                         {GpuDeviceResponse::ATTR_SM_TYPE, QStringLiteral("sm_70")},
+                                         {GpuDeviceResponse::ATTR_SMS, QStringLiteral("80")},
+                                         {GpuDeviceResponse::ATTR_WPS, QStringLiteral("64")},
+                                         {GpuDeviceResponse::ATTR_LNS, QStringLiteral("32")},
+                                         {GpuDeviceResponse::ATTR_REGS, QStringLiteral("256")}};
+    devicesTab(device, 300, 350, QStringLiteral("kiv_cuda_gpu_devices_tab.png"));
+}
+
+void KIVScreenshots::gpuRocmDevicesTab()
+{
+    const QMap<QString, QString> device {{GpuDeviceResponse::ATTR_RANKS, QStringLiteral("0")},
+                                         {GpuDeviceResponse::ATTR_NAME, QStringLiteral("vega20")},
+                                         {GpuDeviceResponse::ATTR_IDS, QStringLiteral("0-1")},
+                                         {GpuDeviceResponse::ATTR_CORES, QStringLiteral("240")},
+                                         {GpuDeviceResponse::ATTR_THREADS, QStringLiteral("2400")}};
+    devicesTab(device, 200, 0, QStringLiteral("kiv_rocm_gpu_devices_tab.png"));
+}
+
+QStringList KIVScreenshots::messageQueueCommunicators()
+{
+    return {QStringLiteral("MPI_COMM_WORLD"),
+            QStringLiteral("MPI_COMM_SELF"),
+            QStringLiteral("MPI_COMM_NULL"),
+            QStringLiteral("MPI COMMUNICATOR 3 CREATE FROM 0"),
+            QStringLiteral("MPI COMMUNICATOR 4 CREATE FROM 0"),
+            QStringLiteral("MPI COMMUNICATOR 5 CREATE FROM 0")};
+}
+
+QMap<QString, CompactSet<int>> KIVScreenshots::messageQueueCommunicatorRanks()
+{
+    const QStringList names = messageQueueCommunicators();
+    const char *const ranks[] = {"0-511", "0", nullptr, "0-127", "0-255", "256-511"};
+    QMap<QString, CompactSet<int>> table;
+    for (int i = 0; i < names.size(); ++i) {
+        CompactSet<int> set;
+        if (ranks[i])
+            set.fromString(QLatin1String(ranks[i]));
+        table.insert(names.at(i), set);
+    }
+    return table;
+}
+
+QList<Message> KIVScreenshots::messageQueueMessages()
+{
+    QList<Message> messages;
+    std::srand(123);
+    for (quint64 address = 8437504, count = 0; count < 12; address += 100, ++count) {
+        mqs_pending_operation operation;
+        std::memset(&operation, 0, sizeof operation);
+        const int r = std::rand() % 100;
+        const int c = r < 25 ? 0 : (r < 50 ? 1 : 2);
+        const DerivedCommunicator &communicator = derivedCommunicators[c];
+        const QString name = QStringLiteral("MPI COMMUNICATOR %1 CREATE FROM 0").arg(c + 3);
+        const int a = std::rand() % communicator.size;
+        const int b = std::rand() % communicator.size;
+        operation.status = 0;
+        operation.desired_local_rank = b;
+        operation.desired_global_rank = b + communicator.firstGlobalRank;
+        operation.desired_tag = 5;
+        operation.desired_length = 100;
+        setExtraText(operation, 0, "Receive: 0x" + QByteArray::number(address, 16));
+        setExtraText(operation, 1, "Data: 1 * MPI_CHAR");
+        messages.append(Message(Message::Receive, name, a + communicator.firstGlobalRank, a,
+                                operation));
+    }
+    return messages;
+}
+
+void KIVScreenshots::messageQueues()
+{
+    if (!mKivGui || !mMainWindow)
+        throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
+    EnsureProcessGroups groups(mKivGui, program.get(), 1);
+
+    KIVGroupDockWindow *dock = mKivGui->getGroupDockWindow();
+    KIVProcessGroupWidget *panel = dock ? dock->getViewer() : nullptr;
+    if (!panel)
+        throw SceneFailure(QStringLiteral("the process groups panel is not there"));
+    const std::pair<const char *, const char *> extraGroups[] = {
+        {"Group 1", "0-127"}, {"Group 2", "0-255"}, {"Group 3", "256-511"}};
+    for (const auto &group : extraGroups) {
+        CompactSet<int> ranks;
+        ranks.fromString(QLatin1String(group.second));
+        panel->addGroup(QLatin1String(group.first), true, false);
+        panel->addProcesses(QLatin1String(group.first), ranks);
+    }
+
+    std::unique_ptr<MessageQueueDialog> dialog = std::make_unique<MessageQueueDialog>(mMainWindow);
+    dialog->show();
+    QCoreApplication::processEvents();
+
+    dialog->updateView(messageQueueCommunicators(), messageQueueCommunicatorRanks(),
+                       messageQueueMessages());
+    QCoreApplication::processEvents();
+
+    takeScreenshot(dialog.get(), QStringLiteral("kiv_message_queues.png"), false, true, QRect(),
+                   true);
+}
+
+void KIVScreenshots::logbook()
+{
+    {
+        auto view = std::make_unique<LogbookView>(LogbookRole(0), nullptr,
+                                                  mGui ? mGui->getFileIndex() : nullptr);
+        LogbookWidget *tree = view->getLogbookWidget();
+        if (!tree)
+            throw SceneFailure(QStringLiteral("the logbook view has no tree"));
+        view->openHtml(QStringLiteral("examples/logbook-example.html"));
+        tree->expandItem(QStringLiteral("Tracepoints"));
+        tree->expandItem(QStringLiteral("Output"));
+        tree->expandItem(QStringLiteral("Process paused"));
+        tree->expandSecondLevelItem(QStringLiteral("Process paused"), QStringLiteral("Locals"));
+        tree->resize(900, 700);
+        takeScreenshot(tree, QStringLiteral("kiv_logbook_example_debug_session.png"), false, true,
+                       QRect(), true);
+    }
+
+    auto window = std::make_unique<LogbookCompareWindow>(MainWindow::getWindow(),
+                                                         "logbook files comparison window");
+    window->setModal(false);
+    window->setGeometry(400, 400, 1000, 400);
+    window->setWindowTitle(QStringLiteral("Logbook Files Comparison"));
+    window->setLeftWindowFile(QStringLiteral("examples/logbook-compare-example-left.html"));
+    window->setRightWindowFile(QStringLiteral("examples/logbook-compare-example-right.html"));
+    if (LogbookView *left = window->leftView()) {
+        if (LogbookWidget *tree = left->getLogbookWidget()) {
+            tree->expandItem(QStringLiteral("Memory error"));
+            tree->expandSecondLevelItem(QStringLiteral("Memory error"), QStringLiteral("Locals"));
+        }
+    }
+    LogbookView *right = window->rightView();
+    if (!right || !right->removeItem(QStringLiteral("Memory error")))
+        qDebug("ERROR: KIVScreenshots::logbook could not remove 'Memory error' item");
+    window->resize(1000, 400);
+    takeScreenshot(window.get(), QStringLiteral("kiv_logbook_compare.png"), false, true, QRect(),
+                   true);
+}
+
+std::unique_ptr<MDArrayViewer> KIVScreenshots::makeArrayDataViewer()
+{
+    const ArrayExpression expression(QStringLiteral("tables[$i][$j]"),
+                                     {QStringLiteral("i"), QStringLiteral("j")}, 0, {0, 0},
+                                     {11, 11}, QStringList(), QStringList(), QString(), QString(),
+                                     {0, 1}, false);
+    auto viewer = std::make_unique<MDArrayViewer>(nullptr, nullptr);
+    if (viewer->mArrayExpression)
+        viewer->mArrayExpression->setArrayExpression(expression);
+
+    // As after a finished evaluation.
+    const auto enable = [](QWidget *widget, bool on) {
+        if (widget)
+            widget->setEnabled(on);
+    };
+    if (QAction *visualize = viewer->visualizeAction())
+        visualize->setEnabled(true);
+    enable(viewer->evaluateButton, true);
+    enable(viewer->cancelButton, false);
+    enable(viewer->mArrayExpression, true);
+    if (QAction *exportData = viewer->exportAction())
+        exportData->setEnabled(true);
+    if (QAction *gotoElement = viewer->gotoAction())
+        gotoElement->setEnabled(true);
+    enable(viewer->autoUpdateCheckBox, true);
+    enable(viewer->filterCheckBox, true);
+    enable(viewer->filterLineEdit, false);
+    if (QTabWidget *tabs = viewer->tabWidget) {
+        if (viewer->tab2)
+            tabs->setTabEnabled(tabs->indexOf(viewer->tab2), true);
+        if (viewer->dataTab)
+            tabs->setCurrentWidget(viewer->dataTab);
+    }
+
+    if (MDATable *table = viewer->getDataTable()) {
+        const int size = 12;
+        table->clear();
+        table->setSparse(true);
+        table->setLeftHeaderLines(1);
+        table->setTopHeaderLines(1);
+        table->setNumCols(size);
+        table->setNumRows(size);
+        table->setShowGrid(true);
+        table->setLeftHeaderLineNameAndBounds(0, QStringLiteral("i"), 0, size - 1);
+        table->setTopHeaderLineNameAndBounds(0, QStringLiteral("j"), 0, size - 1);
+        table->showColumns(0, size - 1);
+        table->showRows(0, size - 1);
+        for (int row = 0; row < size; ++row) {
+            for (int column = 0; column < size; ++column)
+                table->setText(row, column, QString::number((row + 1) * (column + 1)));
+        }
+    }
+    return viewer;
+}
+
+void KIVScreenshots::mdaData()
+{
+    std::unique_ptr<MDArrayViewer> viewer = makeArrayDataViewer();
+    takeScreenshot(viewer.get(), QStringLiteral("kiv_mda_data.png"), false, true, QRect(), true);
+}
+
+RemoteLaunchSettings KIVScreenshots::exampleRemoteLaunchSettings()
+{
+    RemoteLaunchSettings setting;
+    setting.id = ++RemoteLaunchSettings::ID;
+    setting.name = QStringLiteral("login via gateway");
+    setting.host = QStringLiteral("gateway.example.org:2022 login.example.org");
+    setting.path = QStringLiteral("/opt/tavrel/strix");
+    setting.privateKeyPath.clear();
+    setting.script = QStringLiteral("/home/user/.zorvane/remote-script");
+    setting.config.clear();
+    setting.localSourceFiles = false;
+    setting.proxyThroughLogin = false;
+    setting.keepAliveInterval = -30;
+    return setting;
+}
+
+void KIVScreenshots::welcomeDialog()
+{
+    if (!mGui || !mMainWindow)
+        throw SceneFailure(QStringLiteral("the main window is not there"));
+    mMainWindow->resize(1230, 890);
+    if (WelcomePage *page = mGui->welcomePage()) {
+        page->disableShowPreviousOutputButton();
+        page->enableButtonsForKIVScreenshot();
+    }
+    mGui->showWelcomePage();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    savePicture(decoratePixmap(mMainWindow->grab(), mMainWindow->windowTitle()),
+                QStringLiteral("kiv_welcome.png"));
+}
+
+void KIVScreenshots::signalDispositionsDialog()
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        throw SceneFailure(QStringLiteral("the configuration is not there"));
+    SignalDispositionDialog dialog(nullptr);
+    dialog.setDispositions(config->getSignalDispositions());
+    dialog.show();
+    takeScreenshot(&dialog, QStringLiteral("kiv_signal_dispositions_dialog.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::remoteLaunchCombo()
+{
+    if (!mGui)
+        throw SceneFailure(QStringLiteral("the main window is not there"));
+    auto page = std::make_unique<KIVWelcomePage>(mGui, mMainWindow);
+    page->disableShowPreviousOutputButton();
+    page->resize(1230, 890);
+    page->enableButtonsForKIVScreenshot();
+    auto *box = page->findChild<QComboBox *>(QStringLiteral("connectedTo"));
+    if (!box)
+        throw SceneFailure(QStringLiteral("the remote launch box is not there"));
+    while (box->count() >= 4)
+        box->removeItem(3);
+    page->show();
+    QCoreApplication::processEvents();
+
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    if (list->model()->rowCount() > 1)
+        list->setCurrentIndex(list->model()->index(1, 0));
+
+    QWidget *popup = list->window();
+    const QPoint pageOrigin = page->mapToGlobal(QPoint(0, 0));
+    const QRect boxRect = box->geometry().translated(box->parentWidget()->mapTo(page.get(), QPoint(0, 0)));
+    const QRect popupRect(popup->mapToGlobal(QPoint(0, 0)) - pageOrigin, popup->size());
+    const QRect cut = (boxRect | popupRect).adjusted(-50, -70, 50, 30);
+
+    QPixmap picture = page->grab(cut);
+    const QPixmap popupPicture = popup->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - page->mapToGlobal(cut.topLeft()),
+                       popupPicture);
+    painter.end();
+    box->hidePopup();
+    savePicture(picture, QStringLiteral("strix_remote_launch_configure.png"));
+}
+
+void KIVScreenshots::reverseConnectRequest()
+{
+    QMessageBox box;
+    ReverseConnectRequest request;
+    request.commandLine = QStringLiteral("--connect mpirun -n 512 ./examples/wave_f");
+    request.tcp.hostnames << QStringLiteral("node042");
+    request.tool = QStringLiteral("kiv");
+    RemoteLaunchUiLogic logic;
+    logic.configureMsgBox(box, request);
+    takeScreenshot(&box, QStringLiteral("strix_reverse_connect_request.png"), false, true, QRect(),
+                   true);
+}
+
+void KIVScreenshots::remoteConnectionsDialog()
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        throw SceneFailure(QStringLiteral("the configuration is not there"));
+    config->setRemoteLaunchSettings({exampleRemoteLaunchSettings()});
+    RemoteConnectionsDialog dialog(nullptr);
+    takeScreenshot(&dialog, QStringLiteral("strix_remote_connections_dialog.png"), false, true,
+                   QRect(), true);
+}
+
+void KIVScreenshots::remoteLaunchOptions()
+{
+    RemoteLaunchOptions dialog(nullptr, exampleRemoteLaunchSettings());
+    takeScreenshot(&dialog, QStringLiteral("strix_remote_launch_settings.png"), false, true,
+                   QRect(), true);
+}

@@ -1,0 +1,141 @@
+// The attach pictures over a scan of this machine through the scripted
+// remote-exec, and the GPU thread selector.
+#include "screenshots/debugger/kivscreenshots.h"
+
+#include "common/utils/zorvaneglobals.h"
+#include "debugger/control/gputhreadwidget.h"
+#include "common/widgets/customspinbox.h"
+#include "debuggerwindow.h"
+#include "scenerun.h"
+#include "testing/scriptedlaunchhost.h"
+#include "testing/scriptedscanhosts.h"
+#include "testing/zorvaneglobalsfixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QDockWidget>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_AttachScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void attachPictures();
+    void scanThatCannotStartFailsByName();
+    void gpuThreadSelector();
+
+private:
+    QTemporaryDir mWork;
+    QString mPrevious;
+};
+
+void tst_AttachScenes::init()
+{
+    mPrevious = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(mWork.path()));
+}
+
+void tst_AttachScenes::cleanup()
+{
+    QDir::setCurrent(mPrevious);
+    for (const QString &file : QDir(mWork.path()).entryList(QDir::Files))
+        QFile::remove(mWork.filePath(file));
+}
+
+void tst_AttachScenes::attachPictures()
+{
+    const QString scene = QStringLiteral("attachDialog, gpuAttachDialog, mpiAttachDialog");
+    const QStringList files {QStringLiteral("kiv_attach_dialog.png"),
+                             QStringLiteral("kiv_attaching_with_open_mpi.png"),
+                             QStringLiteral("kiv_gpu_attach_dialog.png")};
+    ZorvaneGlobalsFixture globals;
+    ScriptedScanHosts hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"));
+    DebuggerWindow window;
+    // The launcher that checks the hosts file.
+    ScriptedLaunchHost launcher;
+    QVERIFY(hosts.isValid());
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    const QString nodes = window.config->getNodeListFile(false);
+    KIVScreenshots script(main, window.logic.get());
+    QStringList messages;
+    QVERIFY2(scenerun::runScenes(script, scene, &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), files);
+    for (const QString &file : files)
+        QVERIFY(!QImage(mWork.filePath(file)).isNull());
+    // The GPU choices outlined in red: the top edge always on row 10, none
+    // above it.
+    const QImage gpu(mWork.filePath(QStringLiteral("kiv_gpu_attach_dialog.png")));
+    const auto redOnRow = [&gpu](int y) {
+        int red = 0;
+        for (int x = 0; x < gpu.width(); ++x)
+            red += gpu.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+        return red;
+    };
+    QVERIFY(redOnRow(10) > 20);
+    QCOMPARE(redOnRow(6), 0);
+    QCOMPARE(window.config->getNodeListFile(false), nodes);
+}
+
+void tst_AttachScenes::scanThatCannotStartFailsByName()
+{
+    // No launcher to check the hosts file: the dialog starts no scan.
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    const QString nodes = window.config->getNodeListFile(false);
+    KIVScreenshots script(main, window.logic.get());
+    QStringList messages;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("attachDialog"), &messages), 1);
+    QVERIFY(clock.elapsed() < Screenshots::waitLimit());
+    bool named = false;
+    for (const QString &message : messages)
+        named = named || message.startsWith(QLatin1String("Screenshot scene attachDialog failed: "));
+    QVERIFY2(named, qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(window.config->getNodeListFile(false), nodes);
+}
+
+void tst_AttachScenes::gpuThreadSelector()
+{
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    auto *dock = main->findChild<QDockWidget *>(QStringLiteral("GPU Thread DockWindow"));
+    QVERIFY(dock);
+    GpuThreadWidget *selector = window.logic->getGpuThreadWidget();
+    QVERIFY(selector);
+    const bool dockWas = dock->isEnabled();
+    const bool selectorWas = selector->isEnabled();
+    KIVScreenshots script(main, window.logic.get());
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("gpuThreadSelector")), 0);
+    QVERIFY(!QImage(mWork.filePath(QStringLiteral("kiv_gpu_thread_selector.png"))).isNull());
+    const auto spin = [selector](const char *name) {
+        return selector->findChild<CustomSpinBox *>(QLatin1String(name));
+    };
+    QCOMPARE(spin("ThreadX")->value(), 15);
+    QVERIFY(spin("ThreadX")->isEnabled());
+    for (const char *name : {"ThreadY", "ThreadZ", "BlockY", "BlockZ"}) {
+        QCOMPARE(spin(name)->value(), 0);
+        QVERIFY(!spin(name)->isEnabled());
+    }
+    QCOMPARE(spin("BlockX")->value(), 0);
+    QVERIFY(!selector->findChild<QPushButton *>(QStringLiteral("ChangeThreadButton"))->isEnabled());
+    QCOMPARE(dock->isEnabled(), dockWas);
+    QCOMPARE(selector->isEnabled(), selectorWas);
+}
+
+QTEST_MAIN(tst_AttachScenes)
+#include "tst_attachscenes.moc"

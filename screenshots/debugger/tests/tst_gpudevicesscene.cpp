@@ -1,0 +1,122 @@
+// The GPU devices pictures: the dock shown enabled with its one made-up
+// device, disabled again afterwards, within its size limits.
+#include "screenshots/debugger/kivscreenshots.h"
+
+#include "debugger/control/gpudeviceview.h"
+#include "debuggerwindow.h"
+#include "scenerun.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+#include <QtTest>
+
+namespace {
+
+// The texts of the item and all below it, "label=value" per row.
+QStringList rowTexts(const QTreeWidgetItem *item)
+{
+    QStringList texts {item->text(0) + QLatin1Char('=') + item->text(1)};
+    for (int i = 0; i < item->childCount(); ++i)
+        texts << rowTexts(item->child(i));
+    return texts;
+}
+
+} // namespace
+
+class tst_GpuDevicesScene : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void devices_data();
+    void devices();
+    void cudaAfterRocmKeepsItsLimits();
+
+private:
+    QTemporaryDir mWork;
+    QString mPrevious;
+};
+
+void tst_GpuDevicesScene::init()
+{
+    mPrevious = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(mWork.path()));
+}
+
+void tst_GpuDevicesScene::cleanup()
+{
+    QDir::setCurrent(mPrevious);
+    for (const QString &file : QDir(mWork.path()).entryList(QDir::Files))
+        QFile::remove(mWork.filePath(file));
+}
+
+void tst_GpuDevicesScene::devices_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("cuda") << QStringLiteral("gpuCudaDevicesTab")
+                          << QStringLiteral("kiv_cuda_gpu_devices_tab.png")
+                          << QStringList {QStringLiteral("GV100GL-A=2 Devices"), QStringLiteral("=sm_70"),
+                                          QStringLiteral("=80"), QStringLiteral("=64"),
+                                          QStringLiteral("=32"), QStringLiteral("=256")};
+    QTest::newRow("rocm") << QStringLiteral("gpuRocmDevicesTab")
+                          << QStringLiteral("kiv_rocm_gpu_devices_tab.png")
+                          << QStringList {QStringLiteral("vega20=2 Devices"), QStringLiteral("=240"),
+                                          QStringLiteral("=2400")};
+}
+
+void tst_GpuDevicesScene::devices()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(QStringList, shown);
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    auto *dock = main->findChild<QDockWidget *>(QStringLiteral("mGpuDeviceDock"));
+    QVERIFY(dock);
+    QVERIFY(!dock->isEnabled());
+    KIVScreenshots script(main, window.logic.get());
+    QCOMPARE(scenerun::runScenes(script, scene), 0);
+
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
+    QVERIFY(!QImage(mWork.filePath(file)).isNull());
+    QVERIFY(!dock->isEnabled());
+
+    GpuDeviceView *view = window.logic->getGpuDeviceView();
+    QTreeWidgetItem *ranks = view->getTopLevelItem(0);
+    QVERIFY(ranks);
+    QCOMPARE(ranks->text(0), QStringLiteral("Ranks 0"));
+    const QString texts = rowTexts(ranks).join(QLatin1Char('\n'));
+    for (const QString &text : shown)
+        QVERIFY2(texts.contains(text), qPrintable(texts));
+}
+
+void tst_GpuDevicesScene::cudaAfterRocmKeepsItsLimits()
+{
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("gpuRocmDevicesTab, gpuCudaDevicesTab")), 0);
+    auto *dock = main->findChild<QDockWidget *>(QStringLiteral("mGpuDeviceDock"));
+    QVERIFY(dock && dock->widget());
+    QVERIFY(dock->widget()->maximumHeight() <= 300);
+    QVERIFY(dock->widget()->minimumWidth() >= 350);
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files),
+             (QStringList {QStringLiteral("kiv_cuda_gpu_devices_tab.png"),
+                           QStringLiteral("kiv_rocm_gpu_devices_tab.png")}));
+}
+
+QTEST_MAIN(tst_GpuDevicesScene)
+#include "tst_gpudevicesscene.moc"

@@ -1,0 +1,122 @@
+// The pointer details and memory debugging pictures: the real dialogs fed
+// with made-up back-end answers.
+#include "screenshots/debugger/kivscreenshots.h"
+
+#include "debugger/memory/pointerdetailsdialog.h"
+#include "debugger/responses/pointerdetailsresponse.h"
+#include "debugger/responses/stackresponse.h"
+#include "debuggerwindow.h"
+#include "scenerun.h"
+
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList listTexts(const QWidget *dialog, const char *name)
+{
+    QStringList texts;
+    if (auto *list = dialog->findChild<QListWidget *>(QLatin1String(name))) {
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
+    }
+    return texts;
+}
+
+bool inOrder(const QStringList &lines, const QStringList &functions)
+{
+    if (lines.size() != functions.size())
+        return false;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines.at(i).contains(functions.at(i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_MemoryScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void validStacks();
+    void invalidWithoutStacks();
+    void pictures_data();
+    void pictures();
+};
+
+void tst_MemoryScenes::validStacks()
+{
+    const std::unique_ptr<PointerDetailsResponse> response = KIVScreenshots::makePointerDetails(true);
+    QCOMPARE(response->getCommandName(), QStringLiteral("get pointer details"));
+    QCOMPARE(response->getSize(), quint64(10));
+    QCOMPARE(response->getLocation(), PointerLocation::Heap);
+    PointerDetailsDialog dialog(nullptr);
+    dialog.responseReceived(nullptr, response.get());
+    const QStringList allocated = listTexts(&dialog, "mAllocatedStackListWidget");
+    const QStringList freed = listTexts(&dialog, "mDeallocatedStackListWidget");
+    QVERIFY2(inOrder(allocated, {QStringLiteral("func2"), QStringLiteral("func1"),
+                                 QStringLiteral("main")}),
+             qPrintable(allocated.join(QLatin1Char('|'))));
+    QVERIFY2(inOrder(freed, {QStringLiteral("func3"), QStringLiteral("func1"),
+                             QStringLiteral("main")}),
+             qPrintable(freed.join(QLatin1Char('|'))));
+    QVERIFY(dialog.getSizeLabelText().contains(QStringLiteral("10")));
+}
+
+void tst_MemoryScenes::invalidWithoutStacks()
+{
+    const std::unique_ptr<PointerDetailsResponse> response = KIVScreenshots::makePointerDetails(false);
+    QCOMPARE(response->getLocation(), PointerLocation::Invalid);
+    QVERIFY(!response->getAllocatedStack());
+    QVERIFY(!response->getDeallocatedStack());
+    PointerDetailsDialog dialog(nullptr);
+    dialog.responseReceived(nullptr, response.get());
+    QVERIFY(listTexts(&dialog, "mAllocatedStackListWidget").isEmpty());
+    QVERIFY(listTexts(&dialog, "mDeallocatedStackListWidget").isEmpty());
+}
+
+void tst_MemoryScenes::pictures_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("valid") << QStringLiteral("validPointerDetails")
+                           << QStringLiteral("kiv_evaluate_pointer_details.png");
+    QTest::newRow("invalid") << QStringLiteral("invalidPointerDetails")
+                             << QStringLiteral("kiv_evaluate_invalid_pointer_details.png");
+    // No session: the options are over an empty set of ranks.
+    QTest::newRow("options") << QStringLiteral("memoryDebuggerOptions")
+                             << QStringLiteral("kiv_memory_debugging_options.png");
+}
+
+void tst_MemoryScenes::pictures()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    int status = -1;
+    {
+        DebuggerWindow window;
+        MainWindow *main = MainWindow::getWindow();
+        main->resize(1200, 900);
+        KIVScreenshots script(main, window.logic.get());
+        status = scenerun::runScenes(script, scene);
+    }
+    QDir::setCurrent(previous);
+    QCOMPARE(status, 0);
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList {file});
+    const QImage picture(work.filePath(file));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() <= 805);
+    QCOMPARE(VProcess::getTotal(), 0);
+}
+
+QTEST_MAIN(tst_MemoryScenes)
+#include "tst_memoryscenes.moc"

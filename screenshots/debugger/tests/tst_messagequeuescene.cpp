@@ -1,0 +1,120 @@
+// The message queue picture over the real dialog, its made-up receives, and
+// what the scene leaves behind.
+#include "screenshots/debugger/kivscreenshots.h"
+
+#include "debugger/responses/message.h"
+#include "debuggerwindow.h"
+#include "scenerun.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_MessageQueueScene : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void receives();
+    void communicators();
+    void pictureRepeats();
+
+private:
+    QTemporaryDir mWork;
+    QString mPrevious;
+};
+
+void tst_MessageQueueScene::init()
+{
+    mPrevious = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(mWork.path()));
+}
+
+void tst_MessageQueueScene::cleanup()
+{
+    QDir::setCurrent(mPrevious);
+    for (const QString &file : QDir(mWork.path()).entryList(QDir::Files))
+        QFile::remove(mWork.filePath(file));
+}
+
+void tst_MessageQueueScene::receives()
+{
+    const QList<Message> messages = KIVScreenshots::messageQueueMessages();
+    QCOMPARE(messages.size(), 12);
+    const QMap<QString, int> firstGlobal {{QStringLiteral("MPI COMMUNICATOR 3 CREATE FROM 0"), 0},
+                                          {QStringLiteral("MPI COMMUNICATOR 4 CREATE FROM 0"), 0},
+                                          {QStringLiteral("MPI COMMUNICATOR 5 CREATE FROM 0"), 256}};
+    for (int i = 0; i < messages.size(); ++i) {
+        const Message &message = messages.at(i);
+        QCOMPARE(message.type, int(Message::Receive));
+        QCOMPARE(message.tag, 5);
+        QCOMPARE(message.length, 100);
+        QCOMPARE(message.status, 0);
+        QCOMPARE(message.getStatus(), QStringLiteral("Pending"));
+        QVERIFY2(message.text.contains(QStringLiteral("Receive: 0x%1").arg(0x80bf00 + 100 * i, 0, 16)),
+                 qPrintable(message.text));
+        QVERIFY(message.text.contains(QStringLiteral("Data: 1 * MPI_CHAR")));
+        QVERIFY(firstGlobal.contains(message.communicator));
+        const int offset = firstGlobal.value(message.communicator);
+        QCOMPARE(message.toGlobalRank, message.toLocalRank + offset);
+        QCOMPARE(message.fromGlobalRank, message.fromLocalRank + offset);
+        QVERIFY(message.toLocalRank >= 0);
+        QVERIFY(message.toLocalRank < 256);
+    }
+    // The same seed, the same receives.
+    const QList<Message> again = KIVScreenshots::messageQueueMessages();
+    for (int i = 0; i < messages.size(); ++i) {
+        QCOMPARE(again.at(i).communicator, messages.at(i).communicator);
+        QCOMPARE(again.at(i).toGlobalRank, messages.at(i).toGlobalRank);
+        QCOMPARE(again.at(i).fromGlobalRank, messages.at(i).fromGlobalRank);
+    }
+}
+
+void tst_MessageQueueScene::communicators()
+{
+    const QStringList names = KIVScreenshots::messageQueueCommunicators();
+    QCOMPARE(names.size(), 6);
+    QCOMPARE(names.first(), QStringLiteral("MPI_COMM_WORLD"));
+    const QMap<QString, CompactSet<int>> ranks = KIVScreenshots::messageQueueCommunicatorRanks();
+    QCOMPARE(ranks.keys().size(), 6);
+    QVERIFY(ranks.contains(QStringLiteral("MPI_COMM_NULL")));
+    QVERIFY(ranks.value(QStringLiteral("MPI_COMM_NULL")).isEmpty());
+    QCOMPARE(ranks.value(QStringLiteral("MPI_COMM_WORLD")).toString(false), QStringLiteral("0-511"));
+    QCOMPARE(ranks.value(QStringLiteral("MPI_COMM_SELF")).toString(false), QStringLiteral("0"));
+    QCOMPARE(ranks.value(QStringLiteral("MPI COMMUNICATOR 5 CREATE FROM 0")).toString(false),
+             QStringLiteral("256-511"));
+}
+
+void tst_MessageQueueScene::pictureRepeats()
+{
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+
+    const QString file = mWork.filePath(QStringLiteral("kiv_message_queues.png"));
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("messageQueues")), 0);
+    const QImage first(file);
+    QVERIFY(!first.isNull());
+    QVERIFY(first.width() <= 805);
+    // Framed with the dialog's title: the frame's top row is not the dialog.
+    QVERIFY(first.height() > 100);
+
+    // Afterwards the made-up processes and every group are gone.
+    QCOMPARE(VProcess::getTotal(), 0);
+    QCOMPARE(VProcessGroup::getTotal(), 0);
+
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("messageQueues")), 0);
+    const QImage second(file);
+    QCOMPARE(second.size(), first.size());
+    QVERIFY(second == first);
+}
+
+QTEST_MAIN(tst_MessageQueueScene)
+#include "tst_messagequeuescene.moc"

@@ -1,0 +1,121 @@
+// The welcome page, remote launch and signal disposition pictures, and what
+// they leave in the configuration.
+#include "screenshots/debugger/kivscreenshots.h"
+
+#include "common/config/remotelaunchsettings.h"
+#include "common/remote/connection/remotelaunchoptions.h"
+#include "debuggerwindow.h"
+#include "scenerun.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_WelcomeRemoteScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void exampleSetting();
+    void pictures_data();
+    void pictures();
+    void configurationKeepsTheExampleHost();
+
+private:
+    QTemporaryDir mWork;
+    QString mPrevious;
+};
+
+void tst_WelcomeRemoteScenes::init()
+{
+    mPrevious = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(mWork.path()));
+}
+
+void tst_WelcomeRemoteScenes::cleanup()
+{
+    QDir::setCurrent(mPrevious);
+    for (const QString &file : QDir(mWork.path()).entryList(QDir::Files))
+        QFile::remove(mWork.filePath(file));
+}
+
+void tst_WelcomeRemoteScenes::exampleSetting()
+{
+    const RemoteLaunchSettings first = KIVScreenshots::exampleRemoteLaunchSettings();
+    const RemoteLaunchSettings second = KIVScreenshots::exampleRemoteLaunchSettings();
+    QVERIFY(first.id != second.id);
+    QCOMPARE(first.name, QStringLiteral("login via gateway"));
+    QCOMPARE(first.host.split(QLatin1Char(' ')).size(), 2);
+    QVERIFY(first.host.split(QLatin1Char(' ')).first().endsWith(QLatin1String(":2022")));
+    QCOMPARE(first.path, QStringLiteral("/opt/tavrel/strix"));
+    QCOMPARE(first.script, QStringLiteral("/home/user/.zorvane/remote-script"));
+    QCOMPARE(first.keepAliveInterval, -30);
+
+    // Keep-alive off, the interval offered 30.
+    RemoteLaunchOptions dialog(nullptr, first);
+    QVERIFY(!dialog.keepAlivePacketEnableCheckBox()->isChecked());
+    QCOMPARE(dialog.keepAlivePacketIntervalSpinBox()->value(), 30);
+}
+
+void tst_WelcomeRemoteScenes::pictures_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("width");
+    QTest::newRow("welcome") << QStringLiteral("welcomeDialog") << QStringLiteral("kiv_welcome.png")
+                             << 1232;
+    QTest::newRow("signals") << QStringLiteral("signalDispositionsDialog")
+                             << QStringLiteral("kiv_signal_dispositions_dialog.png") << 0;
+    QTest::newRow("combo") << QStringLiteral("remoteLaunchCombo")
+                           << QStringLiteral("strix_remote_launch_configure.png") << 0;
+    QTest::newRow("reverse") << QStringLiteral("reverseConnectRequest")
+                             << QStringLiteral("strix_reverse_connect_request.png") << 0;
+    QTest::newRow("hosts") << QStringLiteral("remoteConnectionsDialog")
+                           << QStringLiteral("strix_remote_connections_dialog.png") << 0;
+    QTest::newRow("host") << QStringLiteral("remoteLaunchOptions")
+                          << QStringLiteral("strix_remote_launch_settings.png") << 0;
+}
+
+void tst_WelcomeRemoteScenes::pictures()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(int, width);
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, scene, &messages), 0);
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
+    const QImage picture(mWork.filePath(file));
+    QVERIFY(!picture.isNull());
+    if (width)
+        QCOMPARE(picture.width(), width);
+    else
+        QVERIFY(picture.width() <= 805);
+    // No box of the scene is left open.
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_WelcomeRemoteScenes::configurationKeepsTheExampleHost()
+{
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    KIVScreenshots script(main, window.logic.get());
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("remoteConnectionsDialog")), 0);
+    const QList<RemoteLaunchSettings> saved = window.config->getRemoteLaunchSettings();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().name, QStringLiteral("login via gateway"));
+    QCOMPARE(saved.first().keepAliveInterval, -30);
+}
+
+QTEST_MAIN(tst_WelcomeRemoteScenes)
+#include "tst_welcomeremotescenes.moc"
