@@ -54,8 +54,11 @@ EditBuildDirectoriesDialog::EditBuildDirectoriesDialog(QWidget *parent)
     QMetaObject::connectSlotsByName(this);
 
     if (LUMConfig *lum = settings()) {
-        for (const QString &directory : lum->buildDirectories())
-            select(new QListWidgetItem(directory, mList));
+        // Only the last entry ends current and in view: selecting each in
+        // turn would lay the list out once per entry.
+        mList->addItems(lum->buildDirectories());
+        if (mList->count() > 0)
+            select(mList->item(mList->count() - 1));
     }
     connect(mList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &EditBuildDirectoriesDialog::selectionChanged);
