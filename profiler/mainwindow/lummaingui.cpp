@@ -9,6 +9,7 @@
 #include "common/protocol/responsefactory.h"
 #include "common/startup/apply/lumargumentapplier.h"
 #include "common/startup/argparser.h"
+#include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "profiler/mainwindow/lumpreloads.h"
@@ -32,6 +33,37 @@ LUMMainGUI::LUMMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
 // The state machine goes before the shell: its profiles are borrowed by
 // views the shell's window still shows.
 LUMMainGUI::~LUMMainGUI() = default;
+
+std::unique_ptr<ConfigSummary> LUMMainGUI::createConfigSummary(bool alwaysVerbose) const
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    ZorvaneTool *tool = ZorvaneTool::currentTool();
+    if (!config || !argParser() || !tool)
+        return nullptr;
+    return std::make_unique<ProfilerConfigSummary>(
+        *config, *argParser(), *tool,
+        mWorkflow ? mWorkflow->cpuMetricsSummary() : LUMWorkflow::CpuMetricsSummary(), this,
+        alwaysVerbose);
+}
+
+ProfilerPreloadsController::PreloadFacts LUMMainGUI::preloadFacts() const
+{
+    PreloadFacts facts;
+    if (!mPreloads)
+        return facts;
+    facts.staticSampler = mPreloads->hasTargetStaticLinkedSampler();
+    facts.dynamicSampler = mPreloads->hasTargetDynamicLinkedSampler();
+    facts.staticWrapper = mPreloads->hasTargetStaticLinkedWrapper();
+    facts.dynamicWrapper = mPreloads->hasTargetDynamicLinkedWrapper();
+    bool known = false;
+    const bool staticLinked = mPreloads->isTargetStaticLinked(&known);
+    facts.certainlyStaticLinked = staticLinked && known;
+    facts.staticMpi = mPreloads->isTargetStaticMpi();
+    facts.usedPrecompiledWrapper = mPreloads->usedPrecompiledWrapper();
+    facts.precompiledWrapperName = mPreloads->precompiledWrapperName();
+    facts.pythonVersion = mPreloads->pythonVersion();
+    return facts;
+}
 
 bool LUMMainGUI::allowRunDialogOnStartup()
 {

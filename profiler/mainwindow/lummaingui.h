@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/mainwindow/maingui.h"
+#include "profiler/analysis/gui/profilerconfigsummary.h"
 #include "profiler/glyphs/timedisplaymode.h"
 
 #include <QPointer>
@@ -25,7 +26,7 @@ class TimeDisplayModeActions;
 // profiled run, and switches the window between the phases of a session.
 // The profiler never attaches to running processes, and a profile named on
 // the command line is opened instead of offering a run.
-class LUMMainGUI : public MainGUI
+class LUMMainGUI : public MainGUI, public ProfilerPreloadsController
 {
     Q_OBJECT
 
@@ -93,6 +94,13 @@ public:
     void endExplorePhase(bool showWelcomePage = true);
     // The reader of the running start's definitions; null between starts.
     DefaultMetricDefinitionsReader *defaultMetricDefinitionsReader() const;
+
+    // The profiler's launch summary, with the session's CPU metrics and the
+    // preloads' answers; the caller owns it.
+    std::unique_ptr<ConfigSummary> createConfigSummary(bool alwaysVerbose) const override;
+    // The preloads' answers of the last probe and wrapper build; all false
+    // before init.
+    PreloadFacts preloadFacts() const override;
 
     using MainGUI::killSession;
     void receiveStop(StopResponse *stop) override;

@@ -129,6 +129,7 @@ void LUMPreloads::probeApplication()
     mStaticLinkedKnown = answers.isStaticLinkedIsValid;
     mStaticMpi = answers.isStaticMpi;
     mShmem = answers.isShmem;
+    mPythonVersion = answers.pythonVersion;
     mMpiWrapperLibs.clear();
     mMetricSourcePreloads.clear();
     // A new start waits for its own inputs: definitions that arrived for a
@@ -278,11 +279,17 @@ void LUMPreloads::mpiWrapperFinished(const QVariant &result, bool success)
     if (map.contains(main)) {
         libraries << map.value(main).toString();
         mUsedPrecompiledWrapper = map.value(QStringLiteral("usedPrecompiled")).toBool();
+        mPrecompiledWrapperName = mUsedPrecompiledWrapper
+            ? map.value(QStringLiteral("precompiledName")).toString()
+            : QString();
         if (map.contains(mic))
             libraries << map.value(mic).toString();
     } else if (map.contains(mic)) {
         libraries << map.value(mic).toString();
         mUsedPrecompiledWrapper = map.value(QStringLiteral("usedPrecompiled-mic")).toBool();
+        mPrecompiledWrapperName = mUsedPrecompiledWrapper
+            ? map.value(QStringLiteral("precompiledName")).toString()
+            : QString();
     }
 
     Portal *portal = Portal::getInstance();

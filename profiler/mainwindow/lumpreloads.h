@@ -72,6 +72,11 @@ public:
     QStringList getMpiWrapperLibs() const;
     // The wrapper task copied a precompiled wrapper instead of building one.
     bool usedPrecompiledWrapper() const { return mUsedPrecompiledWrapper; }
+    // The name of that precompiled wrapper; empty otherwise.
+    QString precompiledWrapperName() const { return mPrecompiledWrapperName; }
+    // The version of the Python interpreter the target is; null when the
+    // target is none or the probe could not tell.
+    QString pythonVersion() const { return mPythonVersion; }
     // The libraries the metric sources of the last definitions preload.
     QStringList metricSourcePreloads() const { return mMetricSourcePreloads; }
 
@@ -100,6 +105,8 @@ private:
     QStringList mMetricSourcePreloads;
     std::unique_ptr<BackgroundTaskProgress> mWrapperTaskProgress;
     QList<RemoteFileInfo> mMpiWrapperLibs;
+    QString mPrecompiledWrapperName;
+    QString mPythonVersion;
     QPointer<BackgroundTaskManager> mTaskManager;
     bool mStaticSampler = false;
     bool mStaticWrapper = false;

@@ -7,6 +7,8 @@
 #include "common/utils/suiteenv.h"
 #include "common/startup/apply/lumargumentapplier.h"
 #include "common/startup/interactivetoolargparser.h"
+#include "common/startup/zorvanetool.h"
+#include "profiler/analysis/gui/profilerconfigsummary.h"
 #include "profiler/mainwindow/lumpreloads.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/session/lumworkflow.h"
@@ -77,6 +79,7 @@ private slots:
     void workflowExceptionsReachTheShellOnce();
     void autoSessions_data();
     void autoSessions();
+    void configSummaryIsTheProfilers();
 
 private:
     // The command line is applied to the process's configuration.
@@ -342,6 +345,30 @@ void TestLUMMainGUI::autoSessions()
 }
 
 QTEST_MAIN(TestLUMMainGUI)
+void TestLUMMainGUI::configSummaryIsTheProfilers()
+{
+    Parser parser({});
+    LUMMainGUI logic(*MainWindow::getWindow(), &parser);
+    logic.init();
+    ZorvaneTool *previous = ZorvaneTool::currentTool();
+    ZorvaneTool tool;
+    ZorvaneTool::setCurrentTool(&tool);
+    const std::unique_ptr<ConfigSummary> verbose = logic.createConfigSummary(true);
+    const std::unique_ptr<ConfigSummary> plain = logic.createConfigSummary(false);
+    ZorvaneTool::setCurrentTool(previous);
+    QVERIFY(dynamic_cast<ProfilerConfigSummary *>(verbose.get()));
+    QStringList labels;
+    for (const ConfigSummary::Line &line : verbose->toListing())
+        labels << line.first;
+    // The sampler line needs the window: it is the one that made the summary.
+    QVERIFY(labels.contains(QStringLiteral("Tavrel Strix sampler")));
+    QVERIFY(labels.contains(QStringLiteral("Input file")));
+    QStringList plainLabels;
+    for (const ConfigSummary::Line &line : plain->toListing())
+        plainLabels << line.first;
+    QVERIFY(!plainLabels.contains(QStringLiteral("Input file")));
+}
+
 void TestLUMMainGUI::profilerCommandLineGetsTheProfilerApplier()
 {
     Parser shared({});

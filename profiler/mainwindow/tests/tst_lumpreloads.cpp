@@ -761,6 +761,10 @@ void TestLUMPreloads::wrapperTaskResults()
     QCOMPARE(mTasks->numTasks(), 0);
     QCOMPARE(preloads.getMpiWrapperLibs(), paths);
     QCOMPARE(preloads.usedPrecompiledWrapper(), precompiled);
+    // The summary names the precompiled wrapper the task copied.
+    QCOMPARE(preloads.precompiledWrapperName(),
+             precompiled ? result.toMap().value(QStringLiteral("precompiledName")).toString()
+                         : QString());
     QStringList deleted;
     if (!preserve) {
         for (const QString &path : qAsConst(paths)) {

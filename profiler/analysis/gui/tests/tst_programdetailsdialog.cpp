@@ -1,0 +1,145 @@
+#include "profiler/analysis/gui/programdetailsdialog.h"
+
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+// The program details window: which pages its list offers, which page it
+// shows, and how the report is laid out.
+class TestProgramDetailsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyPagesAreHidden_data();
+    void emptyPagesAreHidden();
+    void laterContentsShowAllAgain();
+    void clickSwitchesPage();
+    void reportDoesNotWrap();
+    void okCloses();
+    void titleAndNames();
+};
+
+namespace {
+
+QStringList visibleItems(const ProgramDetailsDialog &dialog)
+{
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("programDetailsDialogPageList"));
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row) {
+        if (!list->item(row)->isHidden())
+            texts << list->item(row)->text();
+    }
+    return texts;
+}
+
+QWidget *currentPageText(const ProgramDetailsDialog &dialog)
+{
+    auto *stack
+        = dialog.findChild<QStackedWidget *>(QStringLiteral("programDetailsDialogStackedContent"));
+    return stack->currentWidget()->findChild<QTextEdit *>();
+}
+
+} // namespace
+
+void TestProgramDetailsDialog::emptyPagesAreHidden_data()
+{
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("no environment")
+        << QString() << QStringLiteral("r")
+        << QStringList {QStringLiteral("Profile Metadata"), QStringLiteral("Yardstick")};
+    QTest::newRow("no report") << QStringLiteral("A=1") << QString()
+                               << QStringList {QStringLiteral("Profile Metadata"),
+                                               QStringLiteral("Environment Variables")};
+    QTest::newRow("neither") << QString() << QString()
+                             << QStringList {QStringLiteral("Profile Metadata")};
+}
+
+void TestProgramDetailsDialog::emptyPagesAreHidden()
+{
+    QFETCH(QString, environment);
+    QFETCH(QString, report);
+    QFETCH(QStringList, items);
+    ProgramDetailsDialog dialog(QStringLiteral("Details"));
+    dialog.setPageToReport();
+    dialog.setContents(QStringLiteral("meta"), environment, report);
+    QCOMPARE(visibleItems(dialog), items);
+    QCOMPARE(currentPageText(dialog)->objectName(),
+             QStringLiteral("programDetailsDialogMetadataText"));
+    QCOMPARE(currentPageText(dialog)->property("plainText").toString(), QStringLiteral("meta"));
+}
+
+void TestProgramDetailsDialog::laterContentsShowAllAgain()
+{
+    ProgramDetailsDialog dialog(QStringLiteral("Details"));
+    dialog.setContents(QStringLiteral("meta"), QString(), QString());
+    dialog.setContents(QStringLiteral("meta"), QStringLiteral("A=1"), QStringLiteral("r"));
+    QCOMPARE(visibleItems(dialog).size(), 3);
+    // A hidden item can still be made current.
+    dialog.setContents(QStringLiteral("meta"), QString(), QString());
+    dialog.setPageToEnvironment();
+    QCOMPARE(currentPageText(dialog)->objectName(), QStringLiteral("programDetailsDialogEnvText"));
+}
+
+void TestProgramDetailsDialog::clickSwitchesPage()
+{
+    ProgramDetailsDialog dialog(QStringLiteral("Details"));
+    dialog.setContents(QStringLiteral("meta"), QStringLiteral("A=1"), QStringLiteral("r"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("programDetailsDialogPageList"));
+    const QRect rect = list->visualItemRect(list->item(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(currentPageText(dialog)->objectName(),
+             QStringLiteral("programDetailsDialogTxtReportText"));
+    // A lost current item leaves the page.
+    list->setCurrentItem(nullptr);
+    QCOMPARE(currentPageText(dialog)->objectName(),
+             QStringLiteral("programDetailsDialogTxtReportText"));
+}
+
+void TestProgramDetailsDialog::reportDoesNotWrap()
+{
+    ProgramDetailsDialog dialog(QStringLiteral("Details"));
+    dialog.setContents(QStringLiteral("meta"), QString(),
+                       QString(QStringLiteral("word ")).repeated(2000));
+    dialog.setPageToReport();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *report = static_cast<QTextEdit *>(currentPageText(dialog));
+    QCOMPARE(report->lineWrapMode(), QTextEdit::NoWrap);
+    QTRY_VERIFY(report->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(report->document()->lineCount(), 1);
+}
+
+void TestProgramDetailsDialog::okCloses()
+{
+    ProgramDetailsDialog dialog(QStringLiteral("Details"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    auto *box
+        = dialog.findChild<QDialogButtonBox *>(QStringLiteral("programDetailsDialogButtonBox"));
+    box->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(accepted.count(), 1);
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestProgramDetailsDialog::titleAndNames()
+{
+    ProgramDetailsDialog dialog(QStringLiteral("Strix Profiler - Program Details"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Strix Profiler - Program Details"));
+    QCOMPARE(dialog.objectName(), QStringLiteral("ProgramDetailsDialog"));
+    QCOMPARE(dialog.size(), QSize(1052, 650));
+    QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("programDetailsDialogContent")));
+}
+
+QTEST_MAIN(TestProgramDetailsDialog)
+#include "tst_programdetailsdialog.moc"
