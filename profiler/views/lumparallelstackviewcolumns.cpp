@@ -93,6 +93,12 @@ bool keyGreaterThan(const Node *a, const Node *b, double keyA, double keyB)
     return keyA > keyB;
 }
 
+QVariant functionData(const PSVModelItem *item, const PSVModelItem *root, const Model *model)
+{
+    const Node *n = node(item);
+    return n ? QVariant(n->displayName()) : Model::functionNameData(item, root, model);
+}
+
 bool functionLessThan(const PSVModelItem *a, const PSVModelItem *b)
 {
     const Node *x = node(a), *y = node(b);

@@ -25,6 +25,7 @@ QVariant numberCell(double value, bool emptyOnlyAtZero, DataScope::Enum scope,
 bool keyLessThan(const Node *a, const Node *b, double keyA, double keyB);
 bool keyGreaterThan(const Node *a, const Node *b, double keyA, double keyB);
 
+QVariant functionData(const PSVModelItem *item, const PSVModelItem *root, const Model *model);
 bool functionLessThan(const PSVModelItem *a, const PSVModelItem *b);
 bool functionGreaterThan(const PSVModelItem *a, const PSVModelItem *b);
 QVariant libraryData(const PSVModelItem *item, const PSVModelItem *root, const Model *model);

@@ -35,7 +35,8 @@ LUMParallelStackViewModel::LUMParallelStackViewModel(ProfilerDataSelection *sele
                                                      ProjectFilesIndex *projectFiles,
                                                      DataScope::Enum scope, PsvMode::Enum mode,
                                                      TimeGlyphMode::Enum glyphMode)
-    : ParallelStackViewModel(nullptr, firstColumnTitle(mode), &functionNameData,
+    : ParallelStackViewModel(nullptr, firstColumnTitle(mode),
+                             &LUMParallelStackViewColumns::functionData,
                              &LUMParallelStackViewColumns::functionLessThan,
                              &LUMParallelStackViewColumns::functionGreaterThan, &mItemDelegate)
     , mTimeGlyphDelegate(nullptr)

@@ -1,4 +1,5 @@
 #include "profiler/categories/cputimeglyphdata.h"
+#include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 #include "testing/envsetting.h"
@@ -21,6 +22,12 @@ struct Built
     {
         const QList<Sample *> list = SamplesText::samples(perSample, owner);
         root.reset(new MultiSamplePSVModelRootItem(1, list, 0, list.size() - 1, {}, {}, nullptr));
+        root->setCoresPerProcess(1000);
+        // Named and ordered as the profile's trees are, nothing grouped.
+        root->calculateCategorisedHits(nullptr, nullptr);
+        root->restructureAfterCalculatingHits(0, QStringLiteral("1"),
+                                              ExternalCodeContext::take(nullptr),
+                                              DataScope::Threads, nullptr, false, false);
     }
 
     std::vector<std::unique_ptr<Sample>> owner;
@@ -41,13 +48,20 @@ std::unique_ptr<LUMParallelStackViewModel> makeModel(DataScope::Enum scope, PsvM
     return std::make_unique<LUMParallelStackViewModel>(nullptr, nullptr, scope, mode, glyphMode);
 }
 
-// The row below parent whose function column reads name.
-QModelIndex rowNamed(const QAbstractItemModel &model, const QString &name,
+QString functionOf(const LUMParallelStackViewModel &model, const QModelIndex &index)
+{
+    const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(model.modelItem(index));
+    return node ? node->position().function : QString();
+}
+
+// The first row below parent whose frame is of the function; rows of a call
+// tree are named after the calls on their line.
+QModelIndex rowNamed(const LUMParallelStackViewModel &model, const QString &name,
                      const QModelIndex &parent = QModelIndex())
 {
     for (int row = 0; row < model.rowCount(parent); ++row) {
         const QModelIndex index = model.index(row, 0, parent);
-        if (index.data().toString().startsWith(name))
+        if (functionOf(model, index) == name)
             return index;
         const QModelIndex below = rowNamed(model, name, index);
         if (below.isValid())
@@ -202,6 +216,8 @@ void tst_LUMParallelStackViewModel::figuresAndPositions()
     const QModelIndex solve = rowNamed(*model, QStringLiteral("solve"));
     QVERIFY(solve.isValid());
     QCOMPARE(solve.sibling(solve.row(), 9).data().toString(), QStringLiteral("a.c:12"));
+    // A row is named after the calls on its line.
+    QCOMPARE(solve.data().toString(), QStringLiteral("g"));
     QVERIFY(solve.sibling(solve.row(), 2).data().toString().endsWith(QLatin1Char('%')));
     QVERIFY(solve.sibling(solve.row(), 1).data().canConvert<CpuTimeGlyphData>());
     QVERIFY(solve.sibling(solve.row(), 1).data(Qt::UserRole + 1).canConvert<CategoryRef>());
@@ -244,7 +260,9 @@ void tst_LUMParallelStackViewModel::unnamedFunctionsSortLast()
     QVERIFY(main.isValid());
     const int rows = model->rowCount(main);
     QVERIFY(rows >= 3);
-    QVERIFY(model->index(rows - 1, 0, main).data().toString().startsWith(QStringLiteral("??")));
+    QCOMPARE(functionOf(*model, model->index(rows - 1, 0, main)), QStringLiteral("??"));
+    QCOMPARE(functionOf(*model, model->index(0, 0, main)),
+             order == Qt::AscendingOrder ? QStringLiteral("f") : QStringLiteral("solve"));
 }
 
 void tst_LUMParallelStackViewModel::sameFileSortsByLine()
@@ -282,7 +300,7 @@ void tst_LUMParallelStackViewModel::findItemWithLibrary()
     const QModelIndex below = model->findItemWithLibrary(lib, solve, M::FindInDescendants);
     QVERIFY(below.isValid());
     QVERIFY(below != solve);
-    QVERIFY(below.data().toString().startsWith(QLatin1Char('g')));
+    QCOMPARE(functionOf(*model, below), QStringLiteral("g"));
     QCOMPARE(model->findItemWithLibrary(lib, solve, M::FindInChildren), below);
     const QModelIndex main = rowNamed(*model, QStringLiteral("main"));
     QCOMPARE(model->findItemWithLibrary(lib, main, M::FindInChildren), solve);
