@@ -1,0 +1,294 @@
+#include "profiler/views/lumparallelstackviewcolumns.h"
+
+#include "platform/kiv-util/pathstring.h"
+#include "profiler/categories/cputimeglyphdata.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/glyphs/regionstimeglyphdata.h"
+#include "profiler/profile/profilerdata.h"
+#include "profiler/samples/linemetrics.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/energydatamodel.h"
+#include "profiler/views/format/valueformat.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
+
+#include <QCoreApplication>
+
+namespace LUMParallelStackViewColumns {
+
+namespace {
+
+const QString powerMetric = QStringLiteral("rapl_power");
+const QString energyMetric = QStringLiteral("rapl_energy");
+
+const LUMParallelStackViewModel *lumModel(const Model *model)
+{
+    return qobject_cast<const LUMParallelStackViewModel *>(model);
+}
+
+bool hasKnownFunction(const Node *node)
+{
+    const QString &function = node->position().function;
+    return !function.isEmpty() && function != QLatin1String("??");
+}
+
+bool hasSourcePosition(const Node *node)
+{
+    return !node->position().file.isEmpty() && node->position().line > 0;
+}
+
+// The first two tie-breaks of the function and position columns: named
+// functions first, then rows with a source position. Undecided: nullopt.
+int knownFirst(const Node *a, const Node *b)
+{
+    const bool knownA = hasKnownFunction(a), knownB = hasKnownFunction(b);
+    if (knownA != knownB)
+        return knownA ? -1 : 1;
+    const bool sourceA = hasSourcePosition(a), sourceB = hasSourcePosition(b);
+    if (sourceA != sourceB)
+        return sourceA ? -1 : 1;
+    return 0;
+}
+
+double metricOf(const LineMetrics &metrics)
+{
+    if (!metrics.metricDefined(powerMetric))
+        return 0;
+    return metrics.metric(powerMetric, SampleValue()).value().to_double();
+}
+
+QString trimmedFileName(const Node *node)
+{
+    return PathString(node->position().file).fileName().trimmed();
+}
+
+} // namespace
+
+QVariant numberCell(double value, bool emptyOnlyAtZero, DataScope::Enum scope,
+                    const PSVModelItem *root, const Model *model)
+{
+    if (emptyOnlyAtZero ? value == 0 : !(value > 0))
+        return QString();
+    const LUMParallelStackViewModel *lum = lumModel(model);
+    const Node *rootNode = node(root);
+    const double total = rootNode ? double(rootNode->maximumPotentialGlobalHits(scope)) : 0;
+    return formatValueForDisplayModeWithFloor(lum ? lum->msSampleDuration() : 0,
+                                              lum ? lum->timeDisplayMode()
+                                                  : TimeDisplayMode::Percentage,
+                                              1, value, total);
+}
+
+bool keyLessThan(const Node *a, const Node *b, double keyA, double keyB)
+{
+    const bool groupA = a->isInsignificantGroupItem(), groupB = b->isInsignificantGroupItem();
+    if (groupA != groupB)
+        return groupA;
+    return keyA < keyB;
+}
+
+bool keyGreaterThan(const Node *a, const Node *b, double keyA, double keyB)
+{
+    const bool groupA = a->isInsignificantGroupItem(), groupB = b->isInsignificantGroupItem();
+    if (groupA != groupB)
+        return groupB;
+    return keyA > keyB;
+}
+
+QVariant functionData(const PSVModelItem *item, const PSVModelItem *root, const Model *model)
+{
+    const Node *n = node(item);
+    return n ? QVariant(n->displayName()) : Model::functionNameData(item, root, model);
+}
+
+bool functionLessThan(const PSVModelItem *a, const PSVModelItem *b)
+{
+    const Node *x = node(a), *y = node(b);
+    if (!x || !y)
+        return false;
+    if (const int order = knownFirst(x, y))
+        return order < 0;
+    return QString::localeAwareCompare(x->displayName(), y->displayName()) < 0;
+}
+
+bool functionGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
+{
+    const Node *x = node(a), *y = node(b);
+    if (!x || !y)
+        return false;
+    if (const int order = knownFirst(x, y))
+        return order < 0;
+    return QString::localeAwareCompare(x->displayName(), y->displayName()) > 0;
+}
+
+QVariant libraryData(const PSVModelItem *item, const PSVModelItem *, const Model *)
+{
+    const Node *n = node(item);
+    return n ? n->library() : QString();
+}
+
+bool libraryLessThan(const PSVModelItem *a, const PSVModelItem *b)
+{
+    const Node *x = node(a), *y = node(b);
+    return x && y && QString::localeAwareCompare(x->library(), y->library()) < 0;
+}
+
+bool libraryGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
+{
+    const Node *x = node(a), *y = node(b);
+    return x && y && QString::localeAwareCompare(x->library(), y->library()) > 0;
+}
+
+QVariant sourceData(const PSVModelItem *item, const PSVModelItem *, const Model *)
+{
+    const Node *n = node(item);
+    if (!n || n->isInsignificantGroupItem())
+        return QVariant();
+    const int special = int(n->specialType());
+    if (special == Node::Program || special == Node::Partial || special == Node::Overhead
+        || special == Node::CallsiteTracingOverhead
+        || (n->isThreadEntryPoint() && special != Node::Main))
+        return QVariant();
+    if (n->hasSourceLine())
+        return n->sourceLine();
+    if (hasSourcePosition(n))
+        return QCoreApplication::translate("LUMParallelStackViewModel",
+                                           "source file not found: %1")
+            .arg(n->position().file.toString());
+    if (!n->position().function.isEmpty())
+        return QCoreApplication::translate("LUMParallelStackViewModel", "%1 (no debug info)")
+            .arg(n->position().function);
+    return QCoreApplication::translate("LUMParallelStackViewModel", "(no debug info)");
+}
+
+bool sourceLessThan(const PSVModelItem *a, const PSVModelItem *b)
+{
+    const Node *x = node(a), *y = node(b);
+    return x && y && QString::localeAwareCompare(x->sourceLine(), y->sourceLine()) < 0;
+}
+
+bool sourceGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
+{
+    const Node *x = node(a), *y = node(b);
+    return x && y && QString::localeAwareCompare(x->sourceLine(), y->sourceLine()) > 0;
+}
+
+QVariant positionData(const PSVModelItem *item, const PSVModelItem *, const Model *)
+{
+    const Node *n = node(item);
+    if (!n || !hasSourcePosition(n))
+        return QString();
+    return QStringLiteral("%1:%2").arg(trimmedFileName(n)).arg(n->position().line);
+}
+
+namespace {
+
+int positionOrder(const Node *x, const Node *y)
+{
+    if (const int order = knownFirst(x, y))
+        return order;
+    if (PathString::fileNamesEqual(x->position().file, y->position().file))
+        return x->position().line < y->position().line ? -1
+            : x->position().line > y->position().line  ? 1
+                                                       : 0;
+    return QString::localeAwareCompare(trimmedFileName(x), trimmedFileName(y));
+}
+
+} // namespace
+
+bool positionLessThan(const PSVModelItem *a, const PSVModelItem *b)
+{
+    const Node *x = node(a), *y = node(b);
+    if (!x || !y)
+        return false;
+    if (const int order = knownFirst(x, y))
+        return order < 0;
+    return positionOrder(x, y) < 0;
+}
+
+bool positionGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
+{
+    const Node *x = node(a), *y = node(b);
+    if (!x || !y)
+        return false;
+    if (const int order = knownFirst(x, y))
+        return order < 0;
+    return positionOrder(x, y) > 0;
+}
+
+QVariant glyphCell(DataScope::Enum scope, const PSVModelItem *item, const Model *model)
+{
+    const Node *n = node(item);
+    const LUMParallelStackViewModel *lum = lumModel(model);
+    if (!n || !lum)
+        return QVariant();
+    if (lum->isRegionsFocusedTimeGlyphModeEnabled())
+        return QVariant::fromValue(n->getRegionsTimeGlyphData(scope));
+    return QVariant::fromValue(n->getTimeGlyphData(scope, lum->timeGlyphMode()));
+}
+
+double powerSum(const Node *n, bool self, DataScope::Enum scope)
+{
+    const bool main = scope == DataScope::MainThreadOnly;
+    if (self)
+        return metricOf(main ? n->mainThreadLineMetrics() : n->activeCoreLineMetrics());
+    return metricOf(main ? n->childrenMainThreadLineMetrics() : n->childrenActiveCoreLineMetrics());
+}
+
+QVariant energyCell(bool self, const PSVModelItem *item, const PSVModelItem *,
+                    const Model *model)
+{
+    const LUMParallelStackViewModel *lum = lumModel(model);
+    const Node *n = node(item);
+    const ProfilerDataSelection *selection = lum ? lum->getProfile() : nullptr;
+    const ProfilerData *profile = selection ? selection->currentProfilerData() : nullptr;
+    if (!n || !profile || profile->numSamples() < 1)
+        return QVariant();
+    const MultiSamplePSVModelRootItem *root = n->getRoot();
+    if (!root)
+        return QVariant();
+    const DataScope::Enum scope = lum->dataScope();
+    const double interval = double(profile->getSampledRuntimeMs()) / profile->numSamples();
+    const bool main = scope == DataScope::MainThreadOnly;
+    const double total =
+        metricOf(main ? root->totalMainThreadLineMetrics() : root->totalActiveCoreLineMetrics())
+        * interval / 1000;
+    const double energy = powerSum(n, self, scope) * interval / 1000;
+    // A NaN counts as a value here; the cell shows it as such.
+    if (total == 0 || energy == 0)
+        return QVariant();
+    EnergyDataModel cell;
+    cell.name = (self ? QStringLiteral("self_") : QStringLiteral("child_")) + energyMetric;
+    cell.setTotal(total, EnergyUnit::Joules);
+    cell.setValue(energy, EnergyUnit::Joules);
+    cell.unit = EnergyUnit::Joules;
+    cell.setBarColours(energyMetric, profile->getMetricDefinitions());
+    return QVariant::fromValue(cell);
+}
+
+double power(const Node *n, bool self, DataScope::Enum scope)
+{
+    const int hits = int(self ? n->getTotalSelfHits(scope) : n->getTotalChildHits(scope));
+    if (hits == 0)
+        return 0;
+    return powerSum(n, self, scope) / hits;
+}
+
+QVariant powerCell(const PSVModelItem *item, bool self, DataScope::Enum scope)
+{
+    const Node *n = node(item);
+    if (!n)
+        return QVariant();
+    const double watts = power(n, self, scope);
+    if (watts == 0)
+        return QVariant();
+    if (watts < 0.1)
+        return QCoreApplication::translate("LUMParallelStackViewModel", "<0.1 W");
+    return QCoreApplication::translate("LUMParallelStackViewModel", "%1 W").arg(watts, 0, 'f', 1);
+}
+
+double libraryTotal(const Node *n, const Node *rootOf, DataScope::Enum scope)
+{
+    const MultiSamplePSVModelRootItem *root = rootOf->getRoot();
+    return root ? root->libraryTotalHits(n->library(), scope) : 0;
+}
+
+} // namespace LUMParallelStackViewColumns
