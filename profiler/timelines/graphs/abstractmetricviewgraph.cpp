@@ -301,8 +301,12 @@ void AbstractMetricViewGraph::applyVerticalZoom(double steps, int focusY)
     showVerticalZoomFocusLine(focusY);
     redrawGraph();
     const int percent = int(std::lround(mVerticalZoomMultiplier * 100.0));
-    QToolTip::showText(QCursor::pos(), QLocale::system().toString(percent) + tr("% zoom"), this,
-                       rect());
+    showZoomToolTip(QLocale::system().toString(percent) + tr("% zoom"));
+}
+
+void AbstractMetricViewGraph::showZoomToolTip(const QString &text)
+{
+    QToolTip::showText(QCursor::pos(), text, this, rect());
 }
 
 void AbstractMetricViewGraph::applyVerticalPan(int delta)

@@ -65,6 +65,8 @@ public:
     virtual void refreshLumDiffScalingFactors();
     virtual void setLumDiffScalingFactors(double glyphFactor, double gapFactor,
                                           double perMillisecond);
+    virtual void updateCursor(const QPoint &position, Qt::KeyboardModifiers modifiers,
+                              Qt::MouseButtons buttons);
 
     void setTimeRange(qint64 startMs, qint64 endMs, const QDateTime &startDateTime);
     qint64 displayTimeDuration() const { return mDisplayTimeEndMs - mDisplayTimeStartMs; }
@@ -120,6 +122,9 @@ public:
     QString colourBaselineText(const QString &text) const;
     QString timeRangeString() const;
     QString timeOfSampleString(int sampleIndex) const;
+    static const QPixmap &verticalZoomCursor();
+    static const QPixmap &verticalZoomWithDragHintCursor();
+    int currentCursorResizeRange() const;
 
     QRect visualRect(const QModelIndex &index) const override;
     void setModel(QAbstractItemModel *model) override;
@@ -141,6 +146,7 @@ public slots:
     void doUserSelectionChanged(qint64 startTimeMs, qint64 endTimeMs);
     void setVerticalAutoZoomEnabled(bool enabled);
     void resetDisplay();
+    void modifierKeyChanged();
     void setSampleSelectionUndoAvailable(bool available);
     void setVisibleDisplayTimeMsRange(qint64 startTimeMs, qint64 endTimeMs);
     void updateVisibleRange();
@@ -153,6 +159,18 @@ protected:
     virtual QString detailsString(int sampleIndex, int bin) const = 0;
 
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+    // Where the pop-up texts go: the What's This window and a tooltip at the
+    // screen cursor; a test reads them here.
+    virtual void showWhatsThisText(const QString &text);
+    virtual void showZoomToolTip(const QString &text);
     QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return {}; }
     int horizontalOffset() const override { return 0; }
     int verticalOffset() const override { return 0; }

@@ -16,6 +16,8 @@ class PlainGraph : public AbstractMetricViewGraph
 {
 public:
     GraphDrawData drawData;
+    QStringList whatsThisTexts;
+    QStringList zoomTips;
 
     PlainGraph() { setFrameShape(QFrame::NoFrame); }
 
@@ -59,7 +61,12 @@ protected:
         pixmap = QPixmap(viewport()->size());
         pixmap.fill(Qt::yellow);
     }
-    QString detailsString(int, int) const override { return {}; }
+    QString detailsString(int sampleIndex, int) const override
+    {
+        return QStringLiteral("sample %1").arg(sampleIndex);
+    }
+    void showWhatsThisText(const QString &text) override { whatsThisTexts << text; }
+    void showZoomToolTip(const QString &text) override { zoomTips << text; }
 
 private:
     qint64 span() const { return std::max<qint64>(mVisibleEndMs - mVisibleStartMs + 1, 1); }
@@ -105,6 +112,15 @@ private slots:
     void selectingAll();
     void flatValuesDrawThumbAtBottom();
     void lostAlignmentDataAnswersZero();
+    void pressNearStartEdgeDragsIt();
+    void dragBackRestoresSavedSelection();
+    void clickInFullyZoomedSelectionExplains();
+    void clickInSelectionAsksForZoom();
+    void controlWheelZooms();
+    void shiftWheelUnzoomedDoesNothing();
+    void leavingClearsCursorAndText();
+    void rightClickAsksUndoOnlyWhenAvailable();
+    void doubleClickOutsideSelectsAll();
 };
 
 void tst_AbstractMetricViewGraph::emptyRunShowsNothing()
@@ -323,6 +339,172 @@ void tst_AbstractMetricViewGraph::lostAlignmentDataAnswersZero()
     QCOMPARE(graph.selectionStartIndex(), 0);
     QCOMPARE(graph.numSelectedSamples(), 1);
     QCOMPARE(graph.timeRangeString(), QString());
+}
+
+// A move with the left button held.
+static void dragTo(QWidget *target, const QPoint &position)
+{
+    QMouseEvent event(QEvent::MouseMove, position, target->mapToGlobal(position), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void tst_AbstractMetricViewGraph::pressNearStartEdgeDragsIt()
+{
+    // One sample a pixel: the grab range is the least, 3 pixels.
+    Fixture f(100, 1000);
+    f.graph.setSelectedDisplayTime(200, 599);
+    QCOMPARE(f.graph.currentCursorResizeRange(), 3);
+    QSignalSpy changing(&f.graph, &AbstractMetricViewGraph::userSelectionChanging);
+    QSignalSpy changed(&f.graph, &AbstractMetricViewGraph::userSelectionChanged);
+    QWidget *port = f.graph.viewport();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(22, 20));
+    QCOMPARE(f.graph.cursor().shape(), Qt::SizeHorCursor);
+    dragTo(port, QPoint(30, 20));
+    QCOMPARE(changing.count(), 1);
+    QCOMPARE(changing.at(0).at(0).toLongLong(), qint64(300));
+    QCOMPARE(changing.at(0).at(1).toLongLong(), qint64(599));
+    f.graph.doUserSelectionChanging(300, 599);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toLongLong(), qint64(300));
+    QCOMPARE(changed.at(0).at(1).toLongLong(), qint64(599));
+}
+
+void tst_AbstractMetricViewGraph::dragBackRestoresSavedSelection()
+{
+    Fixture f(100, 1000);
+    f.graph.setSelectedDisplayTime(200, 599);
+    QWidget *port = f.graph.viewport();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(80, 20));
+    QSignalSpy changing(&f.graph, &AbstractMetricViewGraph::userSelectionChanging);
+    QSignalSpy changed(&f.graph, &AbstractMetricViewGraph::userSelectionChanged);
+    dragTo(port, QPoint(90, 20));
+    QCOMPARE(changing.count(), 1);
+    QCOMPARE(changing.at(0).at(0).toLongLong(), qint64(800));
+    QCOMPARE(changing.at(0).at(1).toLongLong(), qint64(900));
+    f.graph.doUserSelectionChanging(800, 900);
+    dragTo(port, QPoint(80, 20));
+    QCOMPARE(changing.count(), 1);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(80, 20));
+    QCOMPARE(changing.count(), 2);
+    QCOMPARE(changing.at(1).at(0).toLongLong(), qint64(200));
+    QCOMPARE(changing.at(1).at(1).toLongLong(), qint64(599));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toLongLong(), qint64(200));
+    QCOMPARE(changed.at(0).at(1).toLongLong(), qint64(599));
+}
+
+void tst_AbstractMetricViewGraph::clickInFullyZoomedSelectionExplains()
+{
+    // 32 pixels a sample: fully zoomed.
+    Fixture f(10, 1000, 320);
+    f.graph.setSelectedDisplayTime(0, 599);
+    QVERIFY(f.graph.isFullyHorizontallyZoomed());
+    QSignalSpy zoom(&f.graph, &AbstractMetricViewGraph::userVisibleDisplayTimeMsRangeChanged);
+    QTest::mouseClick(f.graph.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 20));
+    QCOMPARE(zoom.count(), 0);
+    QCOMPARE(f.graph.whatsThisTexts,
+             QStringList{"<p>The maximum horizontal zoom has been reached.<p>Right click on the "
+                         "graph to zoom out."});
+}
+
+void tst_AbstractMetricViewGraph::clickInSelectionAsksForZoom()
+{
+    Fixture f(100, 1000);
+    f.graph.setSelectedDisplayTime(200, 599);
+    QSignalSpy zoom(&f.graph, &AbstractMetricViewGraph::userVisibleDisplayTimeMsRangeChanged);
+    QTest::mouseClick(f.graph.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+    QCOMPARE(zoom.count(), 1);
+    QCOMPARE(zoom.at(0).at(0).toLongLong(), qint64(188));
+    QCOMPARE(zoom.at(0).at(1).toLongLong(), qint64(611));
+    QVERIFY(f.graph.whatsThisTexts.isEmpty());
+}
+
+static void sendWheel(QWidget *target, int delta, Qt::KeyboardModifiers modifiers, bool *accepted)
+{
+    QWheelEvent event(QPointF(50, 24), QPointF(target->mapToGlobal(QPoint(50, 24))), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    event.setAccepted(false);
+    QApplication::sendEvent(target, &event);
+    *accepted = event.isAccepted();
+}
+
+void tst_AbstractMetricViewGraph::controlWheelZooms()
+{
+    Fixture f(10, 1000);
+    f.graph.drawData.graphHeight = 48;
+    f.graph.drawData.maxValue = 100.0;
+    f.graph.drawData.valueRange = 100.0;
+    f.graph.drawData.pixelsPerValue = 0.48;
+    f.graph.setVerticalAutoZoomEnabled(true);
+    QSignalSpy autoZoom(&f.graph, &AbstractMetricViewGraph::verticalAutoZoomEnabledChanged);
+    bool accepted = false;
+    sendWheel(f.graph.viewport(), 120, Qt::ControlModifier, &accepted);
+    QVERIFY(accepted);
+    QVERIFY(qAbs(f.graph.verticalZoomMultiplier() - 1.3) < 1e-9);
+    QCOMPARE(f.graph.zoomTips.value(0), QLocale::system().toString(130) + "% zoom");
+    QCOMPARE(autoZoom.count(), 1);
+    QCOMPARE(autoZoom.at(0).at(0).toBool(), false);
+    QCOMPARE(f.graph.zoomFocusLineY(), 24);
+}
+
+void tst_AbstractMetricViewGraph::shiftWheelUnzoomedDoesNothing()
+{
+    Fixture f(10, 1000);
+    f.graph.drawData.graphHeight = 48;
+    f.graph.drawData.maxValue = 100.0;
+    f.graph.drawData.valueRange = 100.0;
+    f.graph.drawData.pixelsPerValue = 0.48;
+    QSignalSpy range(&f.graph, &AbstractMetricViewGraph::verticalRangeChanged);
+    bool accepted = true;
+    sendWheel(f.graph.viewport(), 120, Qt::ShiftModifier, &accepted);
+    QVERIFY(!accepted);
+    QCOMPARE(range.count(), 0);
+    QCOMPARE(f.graph.verticalPanValueOffset(), 0.0);
+    f.graph.setVerticalZoomMultiplier(2.0);
+    sendWheel(f.graph.viewport(), 120, Qt::ShiftModifier, &accepted);
+    QVERIFY(accepted);
+    QCOMPARE(f.graph.verticalPanValueOffset(), 25.0);
+}
+
+void tst_AbstractMetricViewGraph::leavingClearsCursorAndText()
+{
+    Fixture f(10, 1000);
+    QSignalSpy cursor(&f.graph, &AbstractMetricViewGraph::userChangedSampleCursorTimeMs);
+    QSignalSpy details(&f.graph, &AbstractMetricViewGraph::detailsText);
+    QTest::mouseMove(f.graph.viewport(), QPoint(55, 20));
+    QCOMPARE(cursor.count(), 1);
+    QCOMPARE(cursor.at(0).at(0).toLongLong(), qint64(550));
+    QCOMPARE(details.at(0).at(0).toString(), QStringLiteral("sample 5"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&f.graph, &leave);
+    QCOMPARE(cursor.count(), 2);
+    QCOMPARE(cursor.at(1).at(0).toLongLong(), qint64(-1));
+    QCOMPARE(details.count(), 2);
+    QCOMPARE(details.at(1).at(0).toString(), QString());
+}
+
+void tst_AbstractMetricViewGraph::rightClickAsksUndoOnlyWhenAvailable()
+{
+    Fixture f(10, 1000);
+    QSignalSpy undo(&f.graph, &AbstractMetricViewGraph::userUndoSampleSelection);
+    QTest::mouseClick(f.graph.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(50, 20));
+    QCOMPARE(undo.count(), 0);
+    f.graph.setSampleSelectionUndoAvailable(true);
+    QTest::mouseClick(f.graph.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(50, 20));
+    QCOMPARE(undo.count(), 1);
+}
+
+void tst_AbstractMetricViewGraph::doubleClickOutsideSelectsAll()
+{
+    Fixture f(100, 1000);
+    f.graph.setSelectedDisplayTime(200, 599);
+    QSignalSpy all(&f.graph, &AbstractMetricViewGraph::userSelectAll);
+    QTest::mouseDClick(f.graph.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+    QCOMPARE(all.count(), 0);
+    QTest::mouseDClick(f.graph.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(80, 20));
+    QCOMPARE(all.count(), 1);
 }
 
 QTEST_MAIN(tst_AbstractMetricViewGraph)
