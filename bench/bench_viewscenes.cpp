@@ -265,6 +265,12 @@ int main(int argc, char **argv)
                 ++failures;
                 break;
             }
+            const int pictures = QDir(work.path()).entryList(QDir::Files).size()
+                    - QDir(work.path()).entryList({QStringLiteral("peer*")}, QDir::Files).size();
+            if (pictures < viewScenes().size()) {
+                std::fprintf(stderr, "only %d pictures written\n", pictures);
+                ++failures;
+            }
             const double peer = fastestMs(1, [&] {
                 for (int k = 0; k < viewScenes().size(); ++k)
                     main->grab().save(work.filePath(QStringLiteral("peer%1.png").arg(k)));
