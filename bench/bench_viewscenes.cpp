@@ -42,44 +42,6 @@
 
 namespace {
 
-const QStringList &viewScenes()
-{
-    static const QStringList scenes {"twoDArrayC",
-                                     "twoDArrayFortran",
-                                     "addBreakpoint",
-                                     "watchpointsTable",
-                                     "breakpointsTable",
-                                     "breakpointsTableFortran",
-                                     "complexNumbersFortran",
-                                     "editType",
-                                     "editValue",
-                                     "viewAsVector",
-                                     "expressions",
-                                     "findInFiles",
-                                     "findFilesOrFunctions",
-                                     "focusToolbar",
-                                     "localsTab",
-                                     "cuda_psv",
-                                     "rocm_psv",
-                                     "registersView",
-                                     "intel_psv",
-                                     "psv",
-                                     "psvTooltip",
-                                     "psvHighlight",
-                                     "kpv",
-                                     "kpv_multi_kernel",
-                                     "stackTab",
-                                     "disassembly",
-                                     "fileEditedBanner",
-                                     "rawCommand",
-                                     "assemblyModeButton",
-                                     "find",
-                                     "codeViewerToolTipGroup",
-                                     "codeViewerToolTipProcess",
-                                     "codeViewerToolTipThread"};
-    return scenes;
-}
-
 // Runs the scenes in the window and returns the milliseconds, or a negative
 // figure when the run failed.
 double timedRun(KIVScreenshots &script, const QString &names)
@@ -215,7 +177,8 @@ int main(int argc, char **argv)
         // The build tree as the installation, whose libexec directory holds
         // the system's ctags, and a configuration directory for the tags.
         ZorvaneGlobals *globals = Singleton<ZorvaneGlobals>::instance();
-        if (!QFileInfo(QDir(globals->libexecPath()).filePath(QStringLiteral("ctags"))).isExecutable())
+        if (!QFileInfo(QDir(globals->libexecPath()).filePath(QStringLiteral("ctags")))
+                 .isExecutable())
             globals->setLocationsFromInstallPath(
                 QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/..")));
         if (globals->localConfigDir().isEmpty())
@@ -251,14 +214,14 @@ int main(int argc, char **argv)
                     rebuild, byHand, ratio(rebuild, byHand));
         std::printf("ctags of the rebuild: %s\n",
                     qPrintable(QDir(globals->libexecPath()).filePath(QStringLiteral("ctags"))));
-        std::printf("rebuilds finished: %d in the scenes, %d alone (tags file %s)\n",
-                    sceneRebuilds, rebuilds - sceneRebuilds,
+        std::printf("rebuilds finished: %d in the scenes, %d alone (tags file %s)\n", sceneRebuilds,
+                    rebuilds - sceneRebuilds,
                     QFileInfo::exists(index->getTagsFileName()) ? "written" : "missing");
         if (rebuilds < 3 * repeats + repeats || !QFileInfo::exists(index->getTagsFileName()))
             ++failures;
 
         // The whole run of the 33 scenes.
-        const QString names = viewScenes().join(QLatin1Char(','));
+        const QString names = scenerun::viewScenes().join(QLatin1Char(','));
         for (int i = 0; i < wholeRuns; ++i) {
             const double run = timedRun(script, names);
             if (run < 0) {
@@ -266,13 +229,13 @@ int main(int argc, char **argv)
                 break;
             }
             const int pictures = QDir(work.path()).entryList(QDir::Files).size()
-                    - QDir(work.path()).entryList({QStringLiteral("peer*")}, QDir::Files).size();
-            if (pictures < viewScenes().size()) {
+                - QDir(work.path()).entryList({QStringLiteral("peer*")}, QDir::Files).size();
+            if (pictures < scenerun::viewScenes().size()) {
                 std::fprintf(stderr, "only %d pictures written\n", pictures);
                 ++failures;
             }
             const double peer = fastestMs(1, [&] {
-                for (int k = 0; k < viewScenes().size(); ++k)
+                for (int k = 0; k < scenerun::viewScenes().size(); ++k)
                     main->grab().save(work.filePath(QStringLiteral("peer%1.png").arg(k)));
                 pause(1000);
             });
