@@ -17,6 +17,45 @@
 
 namespace scenerun {
 
+// The view scenes in the order a whole run of them takes them.
+inline const QStringList &viewScenes()
+{
+    static const QStringList scenes {"twoDArrayC",
+                                     "twoDArrayFortran",
+                                     "addBreakpoint",
+                                     "watchpointsTable",
+                                     "breakpointsTable",
+                                     "breakpointsTableFortran",
+                                     "complexNumbersFortran",
+                                     "editType",
+                                     "editValue",
+                                     "viewAsVector",
+                                     "expressions",
+                                     "findInFiles",
+                                     "findFilesOrFunctions",
+                                     "focusToolbar",
+                                     "localsTab",
+                                     "cuda_psv",
+                                     "rocm_psv",
+                                     "registersView",
+                                     "intel_psv",
+                                     "psv",
+                                     "psvTooltip",
+                                     "psvHighlight",
+                                     "kpv",
+                                     "kpv_multi_kernel",
+                                     "stackTab",
+                                     "disassembly",
+                                     "fileEditedBanner",
+                                     "rawCommand",
+                                     "assemblyModeButton",
+                                     "find",
+                                     "codeViewerToolTipGroup",
+                                     "codeViewerToolTipProcess",
+                                     "codeViewerToolTipThread"};
+    return scenes;
+}
+
 inline QStringList *&capturedMessages()
 {
     static QStringList *messages = nullptr;

@@ -32,39 +32,7 @@ void tst_ViewScenesRun::wholeRun()
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic.get());
-    const QStringList scenes {"twoDArrayC",
-                              "twoDArrayFortran",
-                              "addBreakpoint",
-                              "watchpointsTable",
-                              "breakpointsTable",
-                              "breakpointsTableFortran",
-                              "complexNumbersFortran",
-                              "editType",
-                              "editValue",
-                              "viewAsVector",
-                              "expressions",
-                              "findInFiles",
-                              "findFilesOrFunctions",
-                              "focusToolbar",
-                              "localsTab",
-                              "cuda_psv",
-                              "rocm_psv",
-                              "registersView",
-                              "intel_psv",
-                              "psv",
-                              "psvTooltip",
-                              "psvHighlight",
-                              "kpv",
-                              "kpv_multi_kernel",
-                              "stackTab",
-                              "disassembly",
-                              "fileEditedBanner",
-                              "rawCommand",
-                              "assemblyModeButton",
-                              "find",
-                              "codeViewerToolTipGroup",
-                              "codeViewerToolTipProcess",
-                              "codeViewerToolTipThread"};
+    const QStringList &scenes = scenerun::viewScenes();
     QCOMPARE(scenes.size(), 33);
     QStringList messages;
     QElapsedTimer timer;
