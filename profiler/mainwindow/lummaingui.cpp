@@ -18,6 +18,7 @@
 #include "profiler/session/lumargparser.h"
 #include "profiler/session/lumworkflow.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "report/model/yardstickdefinitionloader.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -68,7 +69,10 @@ void LUMMainGUI::init()
                                                    true);
             });
 
+    mYardstickDefinitionLoader = std::make_unique<gauge::YardstickDefinitionLoader>();
+
     initActions();
+    initThreadModeButton();
     initFindInFilesDialog();
     LUMResponseFactoryPlugin::registerOnce();
 
@@ -95,6 +99,7 @@ void LUMMainGUI::init()
             registerToolStartupAction(this, SLOT(autoConvertLogFile()));
     }
 
+    updateViewModeEnabledStatus(false);
     emit timeDisplayModeChanged(getTimeDisplayMode());
 }
 

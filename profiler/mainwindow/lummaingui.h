@@ -2,6 +2,7 @@
 
 #include "common/mainwindow/maingui.h"
 #include "profiler/glyphs/timedisplaymode.h"
+#include "profiler/session/lumviewmode.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -13,11 +14,17 @@ class LUMNomenclature;
 class LUMPreloads;
 class LUMWorkflow;
 class MetricDefinitions;
+class ProfilerData;
 class ProfilerDataSelection;
 class QAction;
 class QActionGroup;
 class QMenu;
 class TimeDisplayModeActions;
+class QToolButton;
+
+namespace gauge {
+class YardstickDefinitionLoader;
+}
 
 // The profiler's main-window controller, built by the profiler tool on the
 // single main window. It owns the selection every profiler view follows,
@@ -59,6 +66,30 @@ public:
     QMenu *timeDisplayModeMenu() const;
     // The mode every view shows.
     TimeDisplayMode::Enum getTimeDisplayMode() const;
+
+    // The mode that suits a profile (null for none) when asked for a mode;
+    // the command line's --view wins over the request.
+    LUMViewMode::Enum getDefaultViewMode(LUMViewMode::Enum requested,
+                                         const ProfilerData *profile) const;
+    // The selection takes the default mode of the request for the profile,
+    // or for its own current profile when none is given.
+    void setViewMode(LUMViewMode::Enum requested, const ProfilerData *profile = nullptr);
+    // Gives both profiles (either may be null) to the selection, with the
+    // report definition of the current one; false, holding no profile
+    // afterwards, when the selection refused them. The profiles stay the
+    // state machine's.
+    bool setProfilerData(ProfilerData *current, ProfilerData *baseline);
+    void resetProfilerData();
+    // Brings the actions, the thread-mode button and the docks in line with
+    // the phase, the selection's view mode and the profile's contents; the
+    // mode's stacks dock comes to the front when raiseDocks is set.
+    void updateViewModeEnabledStatus(bool raiseDocks);
+    // The tool button that chooses how threads are shown; null before init.
+    QToolButton *threadModeButton() const { return mThreadModeButton; }
+    gauge::YardstickDefinitionLoader *yardstickDefinitionLoader() const
+    {
+        return mYardstickDefinitionLoader.get();
+    }
 
     // A new state machine, replacing (and deleting) the previous one, that
     // starts in exploration when the command line names a profile to open.
@@ -139,6 +170,9 @@ public slots:
     void autoConvertLogFile();
     void defaultMetricDefinitionsLoaded(const MetricDefinitions &metricDefinitions);
     void defaultMetricDefinitionsReaderError(const QString &errorMessage);
+    // The advisor action's icon tells the worst comment on the current
+    // profile's thread affinity; unchanged without affinity data.
+    void updateThreadAffinityAdvisorActionIcon();
 
 protected:
     // Sampler and MPI wrapper preloaded from the start, or, when numactl
@@ -152,6 +186,9 @@ protected:
 
 private:
     void initActions();
+    void initThreadModeButton();
+    // The checked view-mode action becomes the selection's mode.
+    void viewModeActionTriggered(QAction *action);
     // A refused start: a run without a user ends with status 1.
     void failStart();
     // A start that cannot go on once its definitions failed.
@@ -188,4 +225,7 @@ private:
     QAction *mMpiCommMatrixAction = nullptr;
     // A child of the controller.
     TimeDisplayModeActions *mTimeDisplayModeAction = nullptr;
+    std::unique_ptr<gauge::YardstickDefinitionLoader> mYardstickDefinitionLoader;
+    // A child of the main window.
+    QToolButton *mThreadModeButton = nullptr;
 };
