@@ -73,6 +73,7 @@ void LUMMainGUI::init()
 
     initActions();
     initThreadModeButton();
+    initMetricsWidgets();
     initFindInFilesDialog();
     LUMResponseFactoryPlugin::registerOnce();
 

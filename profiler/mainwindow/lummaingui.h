@@ -21,6 +21,10 @@ class QActionGroup;
 class QMenu;
 class TimeDisplayModeActions;
 class QToolButton;
+class QDockWidget;
+class QLabel;
+class QToolBar;
+class ElidedLabel;
 
 namespace gauge {
 class YardstickDefinitionLoader;
@@ -86,6 +90,16 @@ public:
     void updateViewModeEnabledStatus(bool raiseDocks);
     // The tool button that chooses how threads are shown; null before init.
     QToolButton *threadModeButton() const { return mThreadModeButton; }
+    // The "Metrics" dock at the top of the window and its summary line;
+    // null before init.
+    QDockWidget *metricsDock() const { return mMetricsDock; }
+    QLabel *summaryBarText() const { return mSummaryBarText; }
+    QWidget *summaryBar() const { return mSummaryBar; }
+    // "Profiled ranks: ..." of a rank-set text; a long one is cut at a comma
+    // and linked to the program details. Empty for no ranks.
+    QString formatProfiledRanks(const QString &ranks) const;
+    // Room for the action's text beside its icon on the thread-mode button.
+    int guessThreadModeButtonWidth(const QAction *action) const;
     gauge::YardstickDefinitionLoader *yardstickDefinitionLoader() const
     {
         return mYardstickDefinitionLoader.get();
@@ -173,6 +187,14 @@ public slots:
     // The advisor action's icon tells the worst comment on the current
     // profile's thread affinity; unchanged without affinity data.
     void updateThreadAffinityAdvisorActionIcon();
+    // The summary line of the current profile: program, job size, sampled
+    // run time and profiled ranks, with the details in its tool tip.
+    void updateMetricSummary();
+    void clearMetricSummary();
+    // The status bar's count of the selected samples; the baseline's counts
+    // are not shown.
+    void showNumSamplesSelected(int numSamplesCurrent, int numProcsCurrent,
+                                int numSamplesBaseline, int numProcsBaseline);
 
 protected:
     // Sampler and MPI wrapper preloaded from the start, or, when numactl
@@ -187,6 +209,7 @@ protected:
 private:
     void initActions();
     void initThreadModeButton();
+    void initMetricsWidgets();
     // The checked view-mode action becomes the selection's mode.
     void viewModeActionTriggered(QAction *action);
     // A refused start: a run without a user ends with status 1.
@@ -228,4 +251,10 @@ private:
     std::unique_ptr<gauge::YardstickDefinitionLoader> mYardstickDefinitionLoader;
     // A child of the main window.
     QToolButton *mThreadModeButton = nullptr;
+    // Children of the main window and of the dock.
+    QDockWidget *mMetricsDock = nullptr;
+    QWidget *mSummaryBar = nullptr;
+    QLabel *mSummaryBarText = nullptr;
+    ElidedLabel *mSampledFromLabel = nullptr;
+    QToolBar *mMetricsToolBar = nullptr;
 };
