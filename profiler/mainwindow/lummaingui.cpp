@@ -9,6 +9,7 @@
 #include "common/protocol/responsefactory.h"
 #include "common/startup/apply/lumargumentapplier.h"
 #include "common/startup/argparser.h"
+#include "common/tasks/progressobject.h"
 #include "common/utils/suiteenv.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "profiler/mainwindow/lumpreloads.h"
@@ -17,6 +18,7 @@
 #include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/session/lumworkflow.h"
+#include "profiler/session/profilersystem.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "report/model/yardstickdefinitionloader.h"
 
@@ -256,6 +258,9 @@ void LUMMainGUI::connectWorkflow(LUMWorkflow *workflow)
     connect(workflow, &LUMWorkflow::gatherComplete, this,
             &MainGUI::disableWelcomePageOnShutdown);
     connect(workflow, &LUMWorkflow::exploreAborted, this, &MainGUI::showWelcomePage);
+    connect(workflow, &LUMWorkflow::loadingFile, this, &LUMMainGUI::showLoadFileWidgets);
+    connect(workflow, &LUMWorkflow::savingFile, this, &LUMMainGUI::showLoadFileWidgets);
+    connect(workflow, &LUMWorkflow::requestRunDisplay, this, &LUMMainGUI::showRunWidgets);
     connect(this, &MainGUI::sessionTerminated, workflow, &LUMWorkflow::sessionTerminated);
     connect(this, &MainGUI::allProcessesFinished, workflow, &LUMWorkflow::allProcessesFinished);
     connect(this, &LUMMainGUI::explorePhaseStarted, workflow, &LUMWorkflow::enteredExplorePhase);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/mainwindow/maingui.h"
+#include "profiler/mainwindow/loadlumfilepage.h"
+#include "profiler/mainwindow/runtimecontrolwidget.h"
 #include "profiler/glyphs/timedisplaymode.h"
 #include "profiler/session/lumviewmode.h"
 
@@ -25,6 +27,8 @@ class QDockWidget;
 class QLabel;
 class QToolBar;
 class ElidedLabel;
+class ProfilerSystem;
+class ProgressObject;
 
 namespace gauge {
 class YardstickDefinitionLoader;
@@ -100,6 +104,10 @@ public:
     QString formatProfiledRanks(const QString &ranks) const;
     // Room for the action's text beside its icon on the thread-mode button.
     int guessThreadModeButtonWidth(const QAction *action) const;
+    // The page of a loading or saving profile, and the panel of a running
+    // profiling session; null outside those phases.
+    LoadLumFilePage *loadLumFilePage() const { return mLoadLumFilePage; }
+    RuntimeControlWidget *runtimeControlWidget() const { return mRuntimeControlWidget; }
     gauge::YardstickDefinitionLoader *yardstickDefinitionLoader() const
     {
         return mYardstickDefinitionLoader.get();
@@ -145,6 +153,10 @@ public:
     void connectVSystem2() override;
 
 signals:
+    void loadProfilePhaseStarted();
+    void loadProfilePhaseFinished();
+    // The user chose to go on with a load that paused on low memory.
+    void continueLoadProfileFile();
     void explorePhaseStarted();
     void explorePhaseFinished();
     void explorePhaseBackgroundProcessingFinished();
@@ -195,6 +207,20 @@ public slots:
     // are not shown.
     void showNumSamplesSelected(int numSamplesCurrent, int numProcsCurrent,
                                 int numSamplesBaseline, int numProcsBaseline);
+
+    // Phase displays: each starts from an emptied window.
+    void showLoadFileWidgets(ProgressObject *current, ProgressObject *baseline);
+    void showRunWidgets(ProfilerSystem *system);
+    // Hides the profile's docks and deletes the load page and the run panel.
+    void clearWidgets();
+    // Once profiling has stopped the MPI starter's exit is expected.
+    void ignoreMpirunExiting();
+    // Asks, without waiting, whether a load paused on low memory goes on;
+    // No cancels the load and ends the exploration it began.
+    void loadProfileFilePaused(const QString &question);
+    // A running session is given up for a fresh state machine; an explored
+    // profile is closed first.
+    void showWelcomePage() override;
 
 protected:
     // Sampler and MPI wrapper preloaded from the start, or, when numactl
@@ -257,4 +283,10 @@ private:
     QLabel *mSummaryBarText = nullptr;
     ElidedLabel *mSampledFromLabel = nullptr;
     QToolBar *mMetricsToolBar = nullptr;
+    // Children of the central container, deleted by clearWidgets.
+    QPointer<LoadLumFilePage> mLoadLumFilePage;
+    QPointer<RuntimeControlWidget> mRuntimeControlWidget;
+    // A question about a paused load is on screen: the page keeps asking on
+    // every memory check meanwhile.
+    bool mPauseQuestionOpen = false;
 };
