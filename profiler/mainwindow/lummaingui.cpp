@@ -10,6 +10,7 @@
 #include "common/startup/apply/lumargumentapplier.h"
 #include "common/startup/argparser.h"
 #include "common/startup/zorvanetool.h"
+#include "common/tasks/progressobject.h"
 #include "common/utils/suiteenv.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "profiler/mainwindow/lumpreloads.h"
@@ -18,7 +19,9 @@
 #include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/session/lumworkflow.h"
+#include "profiler/session/profilersystem.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "report/model/yardstickdefinitionloader.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -100,7 +103,11 @@ void LUMMainGUI::init()
                                                    true);
             });
 
+    mYardstickDefinitionLoader = std::make_unique<gauge::YardstickDefinitionLoader>();
+
     initActions();
+    initThreadModeButton();
+    initMetricsWidgets();
     initFindInFilesDialog();
     LUMResponseFactoryPlugin::registerOnce();
 
@@ -127,6 +134,7 @@ void LUMMainGUI::init()
             registerToolStartupAction(this, SLOT(autoConvertLogFile()));
     }
 
+    updateViewModeEnabledStatus(false);
     emit timeDisplayModeChanged(getTimeDisplayMode());
 }
 
@@ -282,6 +290,9 @@ void LUMMainGUI::connectWorkflow(LUMWorkflow *workflow)
     connect(workflow, &LUMWorkflow::gatherComplete, this,
             &MainGUI::disableWelcomePageOnShutdown);
     connect(workflow, &LUMWorkflow::exploreAborted, this, &MainGUI::showWelcomePage);
+    connect(workflow, &LUMWorkflow::loadingFile, this, &LUMMainGUI::showLoadFileWidgets);
+    connect(workflow, &LUMWorkflow::savingFile, this, &LUMMainGUI::showLoadFileWidgets);
+    connect(workflow, &LUMWorkflow::requestRunDisplay, this, &LUMMainGUI::showRunWidgets);
     connect(this, &MainGUI::sessionTerminated, workflow, &LUMWorkflow::sessionTerminated);
     connect(this, &MainGUI::allProcessesFinished, workflow, &LUMWorkflow::allProcessesFinished);
     connect(this, &LUMMainGUI::explorePhaseStarted, workflow, &LUMWorkflow::enteredExplorePhase);

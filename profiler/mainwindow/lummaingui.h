@@ -2,7 +2,10 @@
 
 #include "common/mainwindow/maingui.h"
 #include "profiler/analysis/gui/profilerconfigsummary.h"
+#include "profiler/mainwindow/loadlumfilepage.h"
+#include "profiler/mainwindow/runtimecontrolwidget.h"
 #include "profiler/glyphs/timedisplaymode.h"
+#include "profiler/session/lumviewmode.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -14,11 +17,23 @@ class LUMNomenclature;
 class LUMPreloads;
 class LUMWorkflow;
 class MetricDefinitions;
+class ProfilerData;
 class ProfilerDataSelection;
 class QAction;
 class QActionGroup;
 class QMenu;
 class TimeDisplayModeActions;
+class QToolButton;
+class QDockWidget;
+class QLabel;
+class QToolBar;
+class ElidedLabel;
+class ProfilerSystem;
+class ProgressObject;
+
+namespace gauge {
+class YardstickDefinitionLoader;
+}
 
 // The profiler's main-window controller, built by the profiler tool on the
 // single main window. It owns the selection every profiler view follows,
@@ -60,6 +75,44 @@ public:
     QMenu *timeDisplayModeMenu() const;
     // The mode every view shows.
     TimeDisplayMode::Enum getTimeDisplayMode() const;
+
+    // The mode that suits a profile (null for none) when asked for a mode;
+    // the command line's --view wins over the request.
+    LUMViewMode::Enum getDefaultViewMode(LUMViewMode::Enum requested,
+                                         const ProfilerData *profile) const;
+    // The selection takes the default mode of the request for the profile,
+    // or for its own current profile when none is given.
+    void setViewMode(LUMViewMode::Enum requested, const ProfilerData *profile = nullptr);
+    // Gives both profiles (either may be null) to the selection, with the
+    // report definition of the current one; false, holding no profile
+    // afterwards, when the selection refused them. The profiles stay the
+    // state machine's.
+    bool setProfilerData(ProfilerData *current, ProfilerData *baseline);
+    void resetProfilerData();
+    // Brings the actions, the thread-mode button and the docks in line with
+    // the phase, the selection's view mode and the profile's contents; the
+    // mode's stacks dock comes to the front when raiseDocks is set.
+    void updateViewModeEnabledStatus(bool raiseDocks);
+    // The tool button that chooses how threads are shown; null before init.
+    QToolButton *threadModeButton() const { return mThreadModeButton; }
+    // The "Metrics" dock at the top of the window and its summary line;
+    // null before init.
+    QDockWidget *metricsDock() const { return mMetricsDock; }
+    QLabel *summaryBarText() const { return mSummaryBarText; }
+    QWidget *summaryBar() const { return mSummaryBar; }
+    // "Profiled ranks: ..." of a rank-set text; a long one is cut at a comma
+    // and linked to the program details. Empty for no ranks.
+    QString formatProfiledRanks(const QString &ranks) const;
+    // Room for the action's text beside its icon on the thread-mode button.
+    int guessThreadModeButtonWidth(const QAction *action) const;
+    // The page of a loading or saving profile, and the panel of a running
+    // profiling session; null outside those phases.
+    LoadLumFilePage *loadLumFilePage() const { return mLoadLumFilePage; }
+    RuntimeControlWidget *runtimeControlWidget() const { return mRuntimeControlWidget; }
+    gauge::YardstickDefinitionLoader *yardstickDefinitionLoader() const
+    {
+        return mYardstickDefinitionLoader.get();
+    }
 
     // A new state machine, replacing (and deleting) the previous one, that
     // starts in exploration when the command line names a profile to open.
@@ -108,6 +161,10 @@ public:
     void connectVSystem2() override;
 
 signals:
+    void loadProfilePhaseStarted();
+    void loadProfilePhaseFinished();
+    // The user chose to go on with a load that paused on low memory.
+    void continueLoadProfileFile();
     void explorePhaseStarted();
     void explorePhaseFinished();
     void explorePhaseBackgroundProcessingFinished();
@@ -147,6 +204,31 @@ public slots:
     void autoConvertLogFile();
     void defaultMetricDefinitionsLoaded(const MetricDefinitions &metricDefinitions);
     void defaultMetricDefinitionsReaderError(const QString &errorMessage);
+    // The advisor action's icon tells the worst comment on the current
+    // profile's thread affinity; unchanged without affinity data.
+    void updateThreadAffinityAdvisorActionIcon();
+    // The summary line of the current profile: program, job size, sampled
+    // run time and profiled ranks, with the details in its tool tip.
+    void updateMetricSummary();
+    void clearMetricSummary();
+    // The status bar's count of the selected samples; the baseline's counts
+    // are not shown.
+    void showNumSamplesSelected(int numSamplesCurrent, int numProcsCurrent,
+                                int numSamplesBaseline, int numProcsBaseline);
+
+    // Phase displays: each starts from an emptied window.
+    void showLoadFileWidgets(ProgressObject *current, ProgressObject *baseline);
+    void showRunWidgets(ProfilerSystem *system);
+    // Hides the profile's docks and deletes the load page and the run panel.
+    void clearWidgets();
+    // Once profiling has stopped the MPI starter's exit is expected.
+    void ignoreMpirunExiting();
+    // Asks, without waiting, whether a load paused on low memory goes on;
+    // No cancels the load and ends the exploration it began.
+    void loadProfileFilePaused(const QString &question);
+    // A running session is given up for a fresh state machine; an explored
+    // profile is closed first.
+    void showWelcomePage() override;
 
 protected:
     // Sampler and MPI wrapper preloaded from the start, or, when numactl
@@ -160,6 +242,10 @@ protected:
 
 private:
     void initActions();
+    void initThreadModeButton();
+    void initMetricsWidgets();
+    // The checked view-mode action becomes the selection's mode.
+    void viewModeActionTriggered(QAction *action);
     // A refused start: a run without a user ends with status 1.
     void failStart();
     // A start that cannot go on once its definitions failed.
@@ -196,4 +282,19 @@ private:
     QAction *mMpiCommMatrixAction = nullptr;
     // A child of the controller.
     TimeDisplayModeActions *mTimeDisplayModeAction = nullptr;
+    std::unique_ptr<gauge::YardstickDefinitionLoader> mYardstickDefinitionLoader;
+    // A child of the main window.
+    QToolButton *mThreadModeButton = nullptr;
+    // Children of the main window and of the dock.
+    QDockWidget *mMetricsDock = nullptr;
+    QWidget *mSummaryBar = nullptr;
+    QLabel *mSummaryBarText = nullptr;
+    ElidedLabel *mSampledFromLabel = nullptr;
+    QToolBar *mMetricsToolBar = nullptr;
+    // Children of the central container, deleted by clearWidgets.
+    QPointer<LoadLumFilePage> mLoadLumFilePage;
+    QPointer<RuntimeControlWidget> mRuntimeControlWidget;
+    // A question about a paused load is on screen: the page keeps asking on
+    // every memory check meanwhile.
+    bool mPauseQuestionOpen = false;
 };

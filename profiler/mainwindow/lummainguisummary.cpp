@@ -1,0 +1,262 @@
+#include "profiler/mainwindow/lummaingui.h"
+
+#include "common/config/nomenclature.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/utils/htmlutil.h"
+#include "common/widgets/elidedlabel.h"
+#include "common/widgets/guiutil.h"
+#include "profiler/categories/datascope.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/mainwindow/timedisplay/timedisplayformat.h"
+#include "profiler/mainwindow/timedisplaymodeactions.h"
+#include "profiler/profile/profilerdata.h"
+#include "profiler/profile/words/timeformat.h"
+#include "profiler/timelines/profilerdataselection.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// A title bar of no size: the dock shows none.
+class EmptyWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(0, 0); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
+QString processWords(int count)
+{
+    return plural(count,
+                  QObject::tr("%1 ") + Nomenclature::process(false, false, false, true),
+                  QObject::tr("%1 ") + Nomenclature::process(false, true, false, true));
+}
+
+} // namespace
+
+void LUMMainGUI::initMetricsWidgets()
+{
+    mSummaryBarText = new QLabel(tr("Profiled:"));
+    mSummaryBarText->setObjectName(QStringLiteral("LUMMainGUI::mSummaryBarText"));
+    mSampledFromLabel = new ElidedLabel;
+    mSampledFromLabel->setObjectName(QStringLiteral("LUMMainGUI::mSampledFromLabel"));
+
+    mMetricsToolBar = new QToolBar;
+    mMetricsToolBar->setObjectName(QStringLiteral("LUMMainGUI::MetricsWidgetsToolBar"));
+    mMetricsToolBar->setStyleSheet(QStringLiteral("QToolBar { padding: 0px }"));
+    if (QAction *timeDisplay = timeDisplayModeAction())
+        mMetricsToolBar->addAction(timeDisplay);
+    mMetricsToolBar->addAction(mProgramDetailsAction);
+    mMetricsToolBar->addAction(mMpiCallMetricsAction);
+    mMetricsToolBar->addAction(mMpiCommMatrixAction);
+    mMetricsToolBar->addAction(mThreadAffinityAdvisorAction);
+    mMetricsToolBar->addAction(mRegionsViewEnabledAction);
+    if (QWidget *regions = mMetricsToolBar->widgetForAction(mRegionsViewEnabledAction))
+        regions->setObjectName(QStringLiteral("LUMMainGUI::regionsViewEnabledToolbarButton"));
+    if (mTimeDisplayModeAction)
+        mTimeDisplayModeAction->setMetricsToolBar(mMetricsToolBar);
+
+    mThreadModeButton->menu()->setTitle(tr("Thread display mode"));
+    mThreadModeButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    int width = 0;
+    for (const QAction *action : {mMainThreadOnlyAction, mThreadsViewAction, mOpenMPViewAction})
+        width = qMax(width, guessThreadModeButtonWidth(action));
+    mThreadModeButton->setFixedWidth(width);
+
+    mSummaryBar = new QWidget;
+    mSummaryBar->setObjectName(QStringLiteral("LUMMainGUI::mSummaryBar"));
+    mSummaryBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *bar = new QHBoxLayout(mSummaryBar);
+    bar->setSpacing(0);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addSpacing(5);
+    bar->addWidget(mSummaryBarText, 0);
+    bar->addWidget(mSampledFromLabel, 1);
+    bar->addWidget(mMetricsToolBar, 0);
+    bar->addWidget(mThreadModeButton, 0);
+
+    mMetricsDock = new QDockWidget(tr("Metrics"), &mWindow);
+    mMetricsDock->setObjectName(QStringLiteral("MetricsDock"));
+    mMetricsDock->setFeatures(QDockWidget::DockWidgetClosable);
+    mMetricsDock->setTitleBarWidget(new EmptyWidget(mMetricsDock));
+    mMetricsDock->setMinimumHeight(0);
+    auto *content = new QWidget(mMetricsDock);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(mSummaryBar, 1);
+    mMetricsDock->setWidget(content);
+
+    connect(mProfilerDataSelection, &ProfilerDataSelection::coresPerProcessChanged, this,
+            &LUMMainGUI::updateMetricSummary);
+    connect(this, &LUMMainGUI::timeDisplayModeChanged, this, &LUMMainGUI::updateMetricSummary);
+    connect(mProfilerDataSelection, &ProfilerDataSelection::numSamplesChanged, this,
+            &LUMMainGUI::showNumSamplesSelected);
+    connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataCleared, this,
+            &LUMMainGUI::clearMetricSummary);
+
+    mWindow.addDockWidget(Qt::TopDockWidgetArea, mMetricsDock);
+    mMetricsDock->hide();
+}
+
+int LUMMainGUI::guessThreadModeButtonWidth(const QAction *action) const
+{
+    if (!mThreadModeButton || !action)
+        return 0;
+    const QFontMetrics metrics(mThreadModeButton->font());
+    const QRect text = metrics.boundingRect(action->text());
+    return text.width() + metrics.boundingRect(QStringLiteral("MMM")).width()
+            + int(text.height() * 1.5);
+}
+
+QString LUMMainGUI::formatProfiledRanks(const QString &ranks) const
+{
+    if (ranks.isEmpty())
+        return QString();
+    QString shown = HtmlUtil::h(ranks, false);
+    if (ranks.size() > 30) {
+        int cut = 30;
+        if (ranks.contains(QLatin1Char(','))) {
+            cut = ranks.lastIndexOf(QLatin1Char(','), 30);
+            if (cut < 0)
+                cut = 0;
+        }
+        shown = QStringLiteral("%1%2 ...%3")
+                        .arg(QStringLiteral("<a href=\"#metadata_summary\">"),
+                             HtmlUtil::h(ranks.left(cut), false), QStringLiteral("</a>"));
+    }
+    return tr("Profiled ranks: %1").arg(shown);
+}
+
+void LUMMainGUI::clearMetricSummary()
+{
+    if (!mSummaryBarText)
+        return;
+    mSummaryBarText->clear();
+    mSampledFromLabel->clear();
+    mSummaryBar->setToolTip(QString());
+}
+
+void LUMMainGUI::updateMetricSummary()
+{
+    if (!mSummaryBarText || !mProfilerDataSelection)
+        return;
+    const ProfilerData *data = mProfilerDataSelection->currentProfilerData();
+    if (!data) {
+        clearMetricSummary();
+        return;
+    }
+    const MultiSamplePSVModelRootItem *model = mProfilerDataSelection->psvModel();
+
+    // A profile without a run time reads as a run of no length rather than
+    // as an error about the missing metric.
+    const QString runtimeId = QStringLiteral("runtime_ms");
+    const bool hasRuntime = data->hasDefinedMetric(runtimeId);
+    const double maxMs = hasRuntime ? data->metric(runtimeId).max().to_double() : 0.0;
+    const quint64 seconds = quint64(std::llround(qMax(0.0, maxMs) / 1000.0));
+
+    int mode = getTimeDisplayMode();
+    if (mode == TimeDisplayMode::Percentage)
+        mode = TimeDisplayMode::Seconds;
+    const QString runtime = formatTimeForDisplayMode(mode, 1, maxMs);
+
+    QString sampled = tr("Sampled from %1 for %2")
+                              .arg(HtmlUtil::strong(data->samplerStartTime().toString(
+                                           QStringLiteral("hh:mm:ss"))),
+                                   HtmlUtil::strong(runtime));
+    if (seconds >= 60)
+        sampled += QStringLiteral(" (") + timeToHMS(qint64(seconds)) + QStringLiteral(")");
+    if (hasRuntime) {
+        const ScalarMetric &metric = data->metric(runtimeId);
+        if (!metric.hasExactValue()) {
+            const qint64 meanSeconds = std::llround(metric.mean().to_double() / 1000.0);
+            if (meanSeconds < qint64(seconds))
+                sampled += HtmlUtil::BR
+                        + tr("Mean sampled runtime was %1")
+                                  .arg(HtmlUtil::strong(timeToString(meanSeconds)));
+        }
+    }
+    if (data->samplerStoppedEarly())
+        sampled += HtmlUtil::BR
+                + tr("Sampling stopped by the user before the program completed execution");
+
+    QString job = processWords(data->numTargetProcs()) + QStringLiteral(", ")
+            + plural(data->numNodes(), tr("%1 node"), tr("%1 nodes"));
+    QString plainJob = job;
+    if (data->hasMultipleThreads() && model) {
+        const QString cores
+                = tr("%1 (%2 per process)")
+                          .arg(plural(int(model->totalAvailableCores()), tr("%1 core"),
+                                      tr("%1 cores")))
+                          .arg(mProfilerDataSelection->currentCoresPerProcess());
+        job += QStringLiteral(", <a href=\"#process_cores_dialog\">") + cores
+                + QStringLiteral("</a>");
+        plainJob += QStringLiteral(", ") + cores;
+    }
+
+    // The program's name is the user's text: escaped after eliding, so a
+    // name holding markup shows as written.
+    const QString programName = data->target().section(QLatin1Char('/'), -1);
+    const QString program = HtmlUtil::h(
+            QFontMetrics(mSummaryBarText->font()).elidedText(programName, Qt::ElideMiddle, 200),
+            false);
+    QString ranks = formatProfiledRanks(data->getProfiledRanks());
+    if (!ranks.isEmpty())
+        ranks += QStringLiteral("&nbsp;&nbsp;&nbsp;");
+    mSummaryBarText->setText(
+            tr("Profiled: <a href=\"#metadata_summary\">%1</a>  on %2 for %3%4%5")
+                    .arg(program, job, HtmlUtil::strong(runtime),
+                         QStringLiteral("&nbsp;&nbsp;&nbsp;"), ranks));
+    mSampledFromLabel->setText(
+            tr("Sampled from: %1").arg(data->samplerStartTime().toString(Qt::TextDate)));
+
+    if (!model)
+        return;
+    const QString started = tr("Started at %1").arg(data->jobStartTime().toString(Qt::TextDate));
+    const int total = int(model->getTotalCombinedHits(DataScope::MainThreadOnly));
+    const int mpi = qMin(total, int(model->getTotalMpiHits(DataScope::MainThreadOnly)));
+    if (total > 0 && mpi >= 0) {
+        const QString share = HtmlUtil::strong(
+                formatValueForDisplayMode(mProfilerDataSelection->msCurrentSampleDuration(),
+                                          getTimeDisplayMode(), 2, mpi, total));
+        mSummaryBar->setToolTip(
+                HtmlUtil::tt(data->target())
+                + HtmlUtil::nowrapPara(
+                        tr("Run on ") + plainJob + HtmlUtil::BR + started + HtmlUtil::BR + sampled
+                        + HtmlUtil::BR
+                        + tr("<br><font color=blue>%0</font> of the time processes were in MPI "
+                             "calls")
+                                  .arg(share)));
+    }
+}
+
+void LUMMainGUI::showNumSamplesSelected(int numSamplesCurrent, int numProcsCurrent, int, int)
+{
+    if (numProcsCurrent < 1) {
+        setMessage(QString(), 2000);
+        return;
+    }
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const int msPerSample
+            = mProfilerDataSelection ? mProfilerDataSelection->msCurrentSampleDuration() : 0;
+    setMessage(tr("Showing data from %1 samples taken over %2 (%3, each representing ~ %4 "
+                  "wallclock time)")
+                       .arg(english.toString(qint64(numSamplesCurrent) * numProcsCurrent),
+                            processWords(numProcsCurrent),
+                            tr("%1 per %2")
+                                    .arg(numSamplesCurrent)
+                                    .arg(Nomenclature::process(false, false, false, true)),
+                            formatTimeForDisplayMode(TimeDisplayMode::Seconds, 2, msPerSample)),
+               0);
+}

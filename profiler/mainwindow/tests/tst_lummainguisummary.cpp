@@ -1,0 +1,271 @@
+#include "profiler/mainwindow/lummaingui.h"
+
+#include "common/config/kivconfig.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/protocol/exception.h"
+#include "profiler/profile/profilerdata.h"
+#include "profiler/session/lumargparser.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "testing/profilegenerator.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Run
+{
+    QString target = QStringLiteral("/work/bin/solver");
+    int processes = 4;
+    // Run time of each rank in milliseconds; none when empty.
+    QVector<qint64> runtimes {59400, 59400, 59400, 59400};
+};
+
+std::unique_ptr<ProfilerData> profileOf(const Run &run)
+{
+    ProfileGenerator::Options options;
+    options.ranks = run.processes;
+    options.ranksPerHost = run.processes;
+    auto profile = std::make_unique<ProfilerData>(
+            options.samples, run.target, QDateTime(), run.processes, 1,
+            QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), 1,
+            QDateTime::fromSecsSinceEpoch(1700000100, Qt::UTC), ProfilerData::SamplerRanToEnd,
+            QString(), ProfilerData::SharedSampler, ProfilerData::SharedWrapper,
+            ProfileGenerator::definitions(options), QStringLiteral("login1"), QSet<QString>(),
+            ProfilerData::GpuProfilingDisabled, ProfilerData::CudaPcSamplingOff,
+            ProfilerData::CudaMemcpyAnalysisOff, ProfilerData::CudaNotUsed,
+            ProfilerData::RocmNotUsed, IOSummary(), ProfilerData::OmpRegionsNotUsed,
+            QSet<OmpRuntime>(), QString(), QHash<QString, QString>());
+    if (!run.runtimes.isEmpty()) {
+        ScalarMetric runtime(0, QStringLiteral("runtime_ms"), SampleValue(run.runtimes.at(0)));
+        for (int r = 1; r < run.runtimes.size(); ++r)
+            runtime.merge(
+                    ScalarMetric(r, QStringLiteral("runtime_ms"), SampleValue(run.runtimes.at(r))));
+        profile->addMetric(runtime);
+    }
+    for (int s = 0; s < options.samples; ++s)
+        profile->addSample(ProfileGenerator::sample(s, options).release());
+    return profile;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Run)
+
+class TestLUMMainGUISummary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dockAndBar();
+    void runtimeText_data();
+    void runtimeText();
+    void noRuntimeMetric();
+    void programNameIsEscaped();
+    void profiledRanks_data();
+    void profiledRanks();
+    void samplesSelected();
+    void clearedWithTheProfile();
+
+private:
+    void start();
+
+    std::unique_ptr<QTemporaryDir> mConfigDir;
+    std::unique_ptr<KIVConfig> mConfig;
+    std::unique_ptr<LUMArgParser> mParser;
+    std::unique_ptr<LUMMainGUI> mLogic;
+    QStringList mReports;
+};
+
+void TestLUMMainGUISummary::init()
+{
+    mConfigDir = std::make_unique<QTemporaryDir>();
+    mConfig = std::make_unique<KIVConfig>(mConfigDir->filePath(QStringLiteral("system")),
+                                          mConfigDir->filePath(QStringLiteral("user")));
+    mParser = std::make_unique<LUMArgParser>(QStringList {QStringLiteral("strix")},
+                                             Platform::Other);
+    mParser->parseAll();
+}
+
+void TestLUMMainGUISummary::start()
+{
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), mParser.get());
+    mLogic->init();
+    mReports.clear();
+    connect(mLogic.get(), &MainGUI::reportException, this, [this](Exception *error) {
+        mReports.append(QString::number(error->getTraceAsNum()));
+    });
+}
+
+void TestLUMMainGUISummary::cleanup()
+{
+    if (mLogic)
+        mLogic->resetProfilerData();
+    mLogic.reset();
+    MainWindow::destroyWindow();
+    mParser.reset();
+    mConfig.reset();
+    mConfigDir.reset();
+}
+
+void TestLUMMainGUISummary::dockAndBar()
+{
+    start();
+    QDockWidget *dock = mLogic->metricsDock();
+    QVERIFY(dock);
+    QCOMPARE(dock->objectName(), QStringLiteral("MetricsDock"));
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Metrics"));
+    QCOMPARE(dock->features(), QDockWidget::DockWidgetClosable);
+    QVERIFY(dock->isHidden());
+    QCOMPARE(MainWindow::getWindow()->dockWidgetArea(dock), Qt::TopDockWidgetArea);
+    QCOMPARE(mLogic->summaryBarText()->objectName(), QStringLiteral("LUMMainGUI::mSummaryBarText"));
+    auto *toolBar = dock->findChild<QToolBar *>(QStringLiteral("LUMMainGUI::MetricsWidgetsToolBar"));
+    QVERIFY(toolBar);
+    QStringList texts;
+    for (QAction *action : toolBar->actions())
+        texts.append(action->text());
+    QCOMPARE(texts.mid(1), (QStringList {QStringLiteral("Pro&gram Details"),
+                                         QStringLiteral("M&PI Call Statistics"),
+                                         QStringLiteral("MPI Comm Matri&x"),
+                                         QStringLiteral("Thread &Affinity Advisor"),
+                                         QStringLiteral("&Regions Focused View")}));
+    QVERIFY(dock->findChild<QWidget *>(
+            QStringLiteral("LUMMainGUI::regionsViewEnabledToolbarButton")));
+    QToolButton *button = mLogic->threadModeButton();
+    QVERIFY(dock->isAncestorOf(button));
+    QCOMPARE(button->menu()->title(), QStringLiteral("Thread display mode"));
+    QVERIFY(button->width() >= mLogic->guessThreadModeButtonWidth(
+                    button->menu()->actions().value(0)));
+}
+
+void TestLUMMainGUISummary::runtimeText_data()
+{
+    QTest::addColumn<QVector<qint64>>("runtimes");
+    QTest::addColumn<bool>("bracket");
+    QTest::addColumn<bool>("meanLine");
+
+    QTest::newRow("59.4s, equal") << QVector<qint64> {59400, 59400, 59400, 59400} << false
+                                  << false;
+    QTest::newRow("60s") << QVector<qint64> {60000, 60000, 60000, 60000} << true << false;
+    QTest::newRow("unequal, mean lower")
+            << QVector<qint64> {100000, 20000, 20000, 20000} << true << true;
+    QTest::newRow("unequal, mean rounds to the maximum")
+            << QVector<qint64> {100000, 99900, 99900, 99900} << true << false;
+}
+
+void TestLUMMainGUISummary::runtimeText()
+{
+    QFETCH(QVector<qint64>, runtimes);
+    QFETCH(bool, bracket);
+    QFETCH(bool, meanLine);
+    start();
+    Run run;
+    run.runtimes = runtimes;
+    const auto profile = profileOf(run);
+    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
+    mLogic->updateMetricSummary();
+    const QString text = mLogic->summaryBarText()->text();
+    QVERIFY2(text.contains(QStringLiteral(">solver</a>")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("on 4 processes, 1 node for")), qPrintable(text));
+    const QString tip = mLogic->summaryBar()->toolTip();
+    if (!tip.isEmpty()) {
+        QCOMPARE(tip.contains(QStringLiteral("m ")) && tip.contains(QStringLiteral(" (")),
+                 bracket);
+        QCOMPARE(tip.contains(QStringLiteral("Mean sampled runtime was")), meanLine);
+    }
+    QVERIFY(mLogic->metricsDock()->findChild<QLabel *>(QStringLiteral("LUMMainGUI::mSampledFromLabel"))
+                    ->text()
+                    .startsWith(QStringLiteral("Sampled from: ")));
+}
+
+void TestLUMMainGUISummary::noRuntimeMetric()
+{
+    start();
+    Run run;
+    run.runtimes.clear();
+    const auto profile = profileOf(run);
+    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
+    mReports.clear();
+    connect(profile.get(), &ProfilerData::reportException, this, [this](Exception *error) {
+        mReports.append(QString::number(error->getTraceAsNum()));
+    });
+    mLogic->updateMetricSummary();
+    QVERIFY2(!mReports.contains(QStringLiteral("22002")), qPrintable(mReports.join(' ')));
+    QVERIFY(mLogic->summaryBarText()->text().contains(QStringLiteral("<strong>0.0s</strong>")));
+}
+
+void TestLUMMainGUISummary::programNameIsEscaped()
+{
+    start();
+    Run run;
+    run.target = QStringLiteral("/work/a<b>");
+    const auto profile = profileOf(run);
+    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
+    mLogic->updateMetricSummary();
+    const QString text = mLogic->summaryBarText()->text();
+    QVERIFY2(text.contains(QStringLiteral(">a&lt;b&gt;</a>")), qPrintable(text));
+}
+
+void TestLUMMainGUISummary::profiledRanks_data()
+{
+    QTest::addColumn<QString>("ranks");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << QString() << QString();
+    QTest::newRow("0-3") << "0-3" << "Profiled ranks: 0-3";
+    const QString forty = QStringLiteral("0,2,4,6,8,10,12,14,16,18,20,22,24,26,128");
+    QCOMPARE(forty.size(), 40);
+    QTest::newRow("40 characters")
+            << forty
+            << "Profiled ranks: <a href=\"#metadata_summary\">0,2,4,6,8,10,12,14,16,18,20,22 ...</a>";
+    QTest::newRow("long, no comma") << QString(35, QLatin1Char('1'))
+                                    << "Profiled ranks: <a href=\"#metadata_summary\">"
+                                               + QString(30, QLatin1Char('1')) + " ...</a>";
+    QTest::newRow("markup escaped") << "<0>" << "Profiled ranks: &lt;0&gt;";
+}
+
+void TestLUMMainGUISummary::profiledRanks()
+{
+    QFETCH(QString, ranks);
+    QFETCH(QString, expected);
+    start();
+    QCOMPARE(mLogic->formatProfiledRanks(ranks), expected);
+}
+
+void TestLUMMainGUISummary::samplesSelected()
+{
+    start();
+    QStatusBar *status = MainWindow::getWindow()->statusBar();
+    mLogic->showNumSamplesSelected(3000, 4, 0, 0);
+    const QString shown = status->currentMessage();
+    QVERIFY2(shown.startsWith(QStringLiteral("Showing data from 12,000 samples taken over 4 "
+                                             "processes (3000 per process, each representing ~ ")),
+             qPrintable(shown));
+    QVERIFY(shown.endsWith(QStringLiteral(" wallclock time)")));
+    mLogic->showNumSamplesSelected(3000, 0, 0, 0);
+    QVERIFY(status->currentMessage().isEmpty());
+}
+
+void TestLUMMainGUISummary::clearedWithTheProfile()
+{
+    start();
+    const auto profile = profileOf(Run());
+    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
+    mLogic->updateMetricSummary();
+    QVERIFY(!mLogic->summaryBarText()->text().isEmpty());
+    mLogic->resetProfilerData();
+    mLogic->updateMetricSummary();
+    QVERIFY(mLogic->summaryBarText()->text().isEmpty());
+    QVERIFY(mLogic->summaryBar()->toolTip().isEmpty());
+}
+
+QTEST_MAIN(TestLUMMainGUISummary)
+#include "tst_lummainguisummary.moc"
