@@ -112,7 +112,20 @@ void JsonStreamWriter::appendDouble(QByteArray &out, double value)
     // doubles as an integer, and prints it so.
     constexpr double exact = 9007199254740992.0;
     if (value == std::trunc(value) && std::fabs(value) <= exact) {
-        out.append(QByteArray::number(qint64(value)));
+        // Digits straight into the output: most values of a profile are
+        // whole numbers, and a temporary array each costs more than them.
+        char digits[24];
+        char *end = digits + sizeof digits;
+        char *at = end;
+        const bool negative = value < 0;
+        quint64 magnitude = quint64(std::fabs(value));
+        do {
+            *--at = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (negative)
+            *--at = '-';
+        out.append(at, int(end - at));
         return;
     }
     out.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
