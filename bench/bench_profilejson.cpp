@@ -16,32 +16,9 @@
 #include "testing/profilegenerator.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLocale>
 
 namespace {
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-// Starts the peak anew at the present size, so that the export's own peak
-// is measured rather than the profile's making.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 void run(int samples, int metrics)
 {
