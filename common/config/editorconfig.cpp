@@ -308,6 +308,25 @@ const TextEditor::ColorScheme *EditorConfig::getColorScheme() const
     return m_colorScheme.get();
 }
 
+QColor EditorConfig::paletteColour(QPalette::ColorRole role)
+{
+    if (hasGuiApplication())
+        return QGuiApplication::palette().color(QPalette::Active, role);
+    switch (role) {
+    case QPalette::Highlight:
+        return QColor(48, 140, 198);
+    case QPalette::Text:
+    case QPalette::WindowText:
+    case QPalette::ButtonText:
+        return QColor(Qt::black);
+    case QPalette::Window:
+    case QPalette::Button:
+        return QColor(239, 239, 239);
+    default:
+        return QColor(Qt::white);
+    }
+}
+
 bool EditorConfig::isDarkTheme()
 {
     if (!hasGuiApplication())

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 
@@ -95,6 +96,10 @@ public:
     const TextEditor::ColorScheme *getColorScheme() const;
     // True when the application palette's window is darker than its text.
     static bool isDarkTheme();
+    // The application palette's active colour of the role; without a GUI
+    // application object (a run from the command line) there is no palette,
+    // and the colour of Qt's default one stands in.
+    static QColor paletteColour(QPalette::ColorRole role);
 
     // True when the family, at the current font size, draws "0", "a" and "A".
     // Needs a GUI application object and the code font hooks

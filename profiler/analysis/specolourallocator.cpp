@@ -3,7 +3,6 @@
 #include "common/config/editorconfig.h"
 #include "platform/texteditor/schemes/colorscheme.h"
 
-#include <QGuiApplication>
 #include <QHash>
 #include <QPalette>
 
@@ -51,5 +50,5 @@ QColor SPEColourAllocator::colourForTable(int tableIndex, const QString &tableNa
         if (colour.isValid())
             return colour;
     }
-    return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    return EditorConfig::paletteColour(QPalette::Highlight);
 }

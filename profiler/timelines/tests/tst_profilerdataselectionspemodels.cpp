@@ -152,5 +152,5 @@ void tst_ProfilerDataSelectionSpeModels::sameTableAgainOnlyAnnouncesModels()
 }
 
 // The SPE colours come from the application palette.
-QTEST_MAIN(tst_ProfilerDataSelectionSpeModels)
+QTEST_GUILESS_MAIN(tst_ProfilerDataSelectionSpeModels)
 #include "tst_profilerdataselectionspemodels.moc"

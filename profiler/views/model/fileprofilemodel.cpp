@@ -13,8 +13,6 @@
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPalette>
 
 #include <algorithm>
@@ -67,15 +65,8 @@ FileProfileModel::FileProfileModel(QObject *parent, const QString &path,
 
 void FileProfileModel::updateHighlightColours(const EditorConfig *config)
 {
-    // Without a GUI (an export from the command line) there is no palette:
-    // the colours Qt's default palette has.
-    QColor base(Qt::white);
-    QColor highlight(48, 140, 198);
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        const QPalette palette = QGuiApplication::palette();
-        base = palette.brush(QPalette::Active, QPalette::Base).color();
-        highlight = palette.brush(QPalette::Active, QPalette::Highlight).color();
-    }
+    QColor base = EditorConfig::paletteColour(QPalette::Base);
+    QColor highlight = EditorConfig::paletteColour(QPalette::Highlight);
     if (const TextEditor::ColorScheme *scheme = config ? config->getColorScheme() : nullptr) {
         if (scheme->contains(lineWithoutTimeStyle)) {
             const QColor colour = scheme->formatFor(lineWithoutTimeStyle).background();
