@@ -502,7 +502,9 @@ private:
     QSet<const VMaster *> mInitialisedSet;
     QSet<QString> mHosts;
     QSet<QString> mTargetSet;
-    QList<VProcess *> mTargetProcesses;
+    // Guarded: the process table can be torn down while the queued module,
+    // entry point and file requests that read this list still wait.
+    QList<QPointer<VProcess>> mTargetProcesses;
     int mSessionId = -1;
     int mInitialisedCount = 0;
     int mCudaVersion = 0;

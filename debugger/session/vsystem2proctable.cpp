@@ -352,16 +352,20 @@ void VSystem2::getFiles()
 {
     if (sInstance != this)
         return;
-    for (VProcess *process : qAsConst(mTargetProcesses))
-        process->getFiles();
+    for (VProcess *process : qAsConst(mTargetProcesses)) {
+        if (process)
+            process->getFiles();
+    }
 }
 
 void VSystem2::getModules()
 {
     if (sInstance != this)
         return;
-    for (VProcess *process : qAsConst(mTargetProcesses))
-        emit requestFortranModules(process);
+    for (VProcess *process : qAsConst(mTargetProcesses)) {
+        if (process)
+            emit requestFortranModules(process);
+    }
 }
 
 bool VSystem2::mapRanks(const QString &message, const QMap<int, int> &oldToNew)
