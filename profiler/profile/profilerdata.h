@@ -376,6 +376,9 @@ public:
     bool metricFromSamplesIsDefined(const QString &id) const;
     // The index must be valid.
     const ScalarMetric &getMetricAt(const QString &id, int index) const;
+    // As getMetricAt, but null where the sample has no such metric, which
+    // getMetricAt would add to it.
+    const ScalarMetric *findMetricAt(const QString &id, int index) const;
     // The message under the smallest error type and rank; null when none.
     QString getFirstMetricError(const QString &id) const;
     // The series of the metric over the samples first to last; null when

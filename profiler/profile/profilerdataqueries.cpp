@@ -251,6 +251,11 @@ const ScalarMetric &ProfilerData::getMetricAt(const QString &id, int index) cons
     return samples.at(index)->metric(id);
 }
 
+const ScalarMetric *ProfilerData::findMetricAt(const QString &id, int index) const
+{
+    return samples.at(index)->findMetric(id);
+}
+
 QString ProfilerData::getFirstMetricError(const QString &id) const
 {
     const auto byType = metricErrors.constFind(id);

@@ -252,6 +252,12 @@ bool Sample::metricDefined(const QString &name) const
 // Statistic names are kept interned, as the readers keep them: the merges
 // of a slice's samples pair their statistics by the shared text, without
 // comparing characters.
+const ScalarMetric *Sample::findMetric(const QString &name) const
+{
+    const auto it = m_defaults.metrics.constFind(name);
+    return it == m_defaults.metrics.constEnd() ? nullptr : &*it;
+}
+
 ScalarMetric &Sample::metric(const QString &name)
 {
     auto it = m_defaults.metrics.find(name);

@@ -168,6 +168,8 @@ public:
     bool metricDefined(const QString &name) const;
     // Created for the sample's rank when absent.
     ScalarMetric &metric(const QString &name);
+    // Null when absent; the sample is left as it is.
+    const ScalarMetric *findMetric(const QString &name) const;
     QStringList getMetricNames() const { return m_defaults.metrics.keys(); }
     void setMetric(const QString &name, const SampleValue &value);
     // A code counts once per sample; counts add up only by merging.

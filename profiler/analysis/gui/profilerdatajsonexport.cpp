@@ -109,8 +109,12 @@ ProfilerDataJsonExport::metricColumns(const QString &id, Unsupported &unsupporte
     for (QVector<double> *column :
          {&columns.mins, &columns.maxs, &columns.means, &columns.vars, &columns.sums})
         column->reserve(count);
+    // A sample without the metric reads as an empty one; the export never
+    // adds the entry to the profile.
+    static const ScalarMetric absent;
     for (int i = 0; i < count; ++i) {
-        const ScalarMetric &metric = profile->getMetricAt(id, i);
+        const ScalarMetric *found = profile->findMetricAt(id, i);
+        const ScalarMetric &metric = found ? *found : absent;
         columns.mins.append(toDouble(metric.min(), unsupported));
         columns.maxs.append(toDouble(metric.max(), unsupported));
         columns.means.append(toDouble(metric.mean(), unsupported));

@@ -345,6 +345,8 @@ void tst_ProfilerDataJsonExport::missingMetricIsNullAndReportedOnce()
     QCOMPARE(jq(json, QStringLiteral(".samples.metrics.rss.mins")), QStringLiteral("[10,null,30]"));
     QCOMPARE(jq(json, QStringLiteral(".samples.metrics.num_bytes.sums")),
              QStringLiteral("[10,20,30]"));
+    // The export leaves the profile as it was read.
+    QVERIFY(!fixture.profile->findMetricAt(QStringLiteral("rss"), 1));
 }
 
 void tst_ProfilerDataJsonExport::metricWithErrorIsLeftOut()
