@@ -382,6 +382,45 @@ def affinity_success(size):
     return c
 
 
+def affinity_failed(size):
+    c = Canvas(size)
+    s = size / 22
+    c.disc(11 * s, 11 * s, 10 * s, RED)
+    c.line(7 * s, 7 * s, 15 * s, 15 * s, 2.2 * s, WHITE)
+    c.line(15 * s, 7 * s, 7 * s, 15 * s, 2.2 * s, WHITE)
+    return c
+
+
+def affinity_warning(size):
+    c = Canvas(size)
+    s = size / 22
+    c.polygon([(11 * s, 1.5 * s), (21 * s, 20 * s), (1 * s, 20 * s)], GOLD)
+    c.rect(10 * s, 7 * s, 12 * s, 14 * s, DARK)
+    c.disc(11 * s, 16.8 * s, 1.3 * s, DARK)
+    return c
+
+
+def empty_frame(size):
+    """Nothing to show: a faint dotted outline."""
+    c = Canvas(size)
+    s = size / 16
+    for k in range(0, 14, 3):
+        for x0, y0 in ((1 + k, 1), (1 + k, 14), (1, 1 + k), (14, 1 + k)):
+            c.rect(x0 * s, y0 * s, (x0 + 1) * s, (y0 + 1) * s, GREY)
+    return c
+
+
+def partial_trace(size):
+    """A stack of frames whose lowest one is cut off."""
+    c = Canvas(size)
+    s = size / 16
+    c.rect(2 * s, 2 * s, 14 * s, 5 * s, BLUE)
+    c.rect(2 * s, 6.5 * s, 14 * s, 9.5 * s, BLUE)
+    for x0 in (2, 5.5, 9, 12.5):
+        c.rect(x0 * s, 11 * s, (x0 + 1.5) * s, 14 * s, GREY)
+    return c
+
+
 def volume(colour):
     def draw(size):
         c = Canvas(size)
@@ -401,6 +440,64 @@ def comms_matrix(size):
         for j in range(4):
             x, y = (2 + 4.6 * i) * s, (2 + 4.6 * j) * s
             c.rect(x, y, x + 4 * s, y + 4 * s, shades[(i + 2 * j) % 4] if i != j else GOLD)
+    return c
+
+
+def identity(size):
+    c = Canvas(size)
+    s = size / 32
+    c.disc(16 * s, 11 * s, 6 * s, BLUE)
+    c.disc(16 * s, 30 * s, 12 * s, BLUE)
+    return c
+
+
+def document(size):
+    c = Canvas(size)
+    s = size / 32
+    page(c, 6 * s, 2 * s, 26 * s, 30 * s)
+    return c
+
+
+def magnifier(c, s, sign=None):
+    """A lens with its handle, and a plus or minus in the glass."""
+    c.ring(13 * s, 13 * s, 8 * s, 2.2 * s, DARK)
+    c.disc(13 * s, 13 * s, 5.8 * s, (0xDD, 0xE8, 0xF4))
+    c.line(19 * s, 19 * s, 28 * s, 28 * s, 3.2 * s, DARK)
+    if sign:
+        c.rect(9.5 * s, 12 * s, 16.5 * s, 14 * s, BLUE)
+        if sign == '+':
+            c.rect(12 * s, 9.5 * s, 14 * s, 16.5 * s, BLUE)
+
+
+def zoom_horizontal(sign):
+    def draw(size):
+        c = Canvas(size)
+        s = size / 32
+        magnifier(c, s, sign)
+        arrow(c, 22 * s, 5 * s, 31 * s, 5 * s, 1.4 * s, BLUE)
+        arrow(c, 31 * s, 5 * s, 22 * s, 5 * s, 1.4 * s, BLUE)
+        return c
+    return draw
+
+
+def zoom_vertical(second):
+    def draw(size):
+        c = Canvas(size)
+        s = size / 32
+        magnifier(c, s, '-' if second else '+')
+        arrow(c, 28 * s, 2 * s, 28 * s, 12 * s, 1.4 * s, BLUE)
+        arrow(c, 28 * s, 12 * s, 28 * s, 2 * s, 1.4 * s, BLUE)
+        return c
+    return draw
+
+
+def autozoom_vertical(size):
+    c = Canvas(size)
+    s = size / 22
+    c.rect(3 * s, 2 * s, 19 * s, 3.5 * s, DARK)
+    c.rect(3 * s, 18.5 * s, 19 * s, 20 * s, DARK)
+    arrow(c, 11 * s, 11 * s, 11 * s, 4.5 * s, 1.6 * s, BLUE)
+    arrow(c, 11 * s, 11 * s, 11 * s, 17.5 * s, 1.6 * s, BLUE)
     return c
 
 
@@ -429,6 +526,19 @@ PICTURES = [
     ('lum/volume_green.png', volume(GREEN), 22),
     ('lum/volume_red.png', volume(RED), 22),
     ('lum/comms_matrix.png', comms_matrix, 22),
+    ('lum/identity.png', identity, 32),
+    ('lum/terminal.png', terminal, 32),
+    ('lum/document.png', document, 32),
+    ('lum/viewmag+horizontal.png', zoom_horizontal('+'), 32),
+    ('lum/viewmag-horizontal.png', zoom_horizontal('-'), 32),
+    ('lum/viewmag_vertical.png', zoom_vertical(False), 32),
+    ('lum/viewmag_vertical2.png', zoom_vertical(True), 32),
+    ('lum/autozoom-vertical.png', autozoom_vertical, 22),
+    ('lum/taa_failed.png', affinity_failed, 22),
+    ('lum/taa_warning.png', affinity_warning, 22),
+    ('lum/taa_info.png', info, 22),
+    ('lum/empty.png', empty_frame, 16),
+    ('lum/partial_trace.png', partial_trace, 16),
 ]
 
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 // The HTML page as a browser draws it: the page renders itself from the data
 // it carries.
 class TestYardstickBrowser : public QObject
@@ -54,12 +56,20 @@ QString TestYardstickBrowser::writePage(const QJsonObject &root, const QString &
 
 static QStringList browserArguments(const QString &dir)
 {
-    return {"--headless",
-            "--no-sandbox",
-            "--disable-gpu",
-            "--no-first-run",
-            "--user-data-dir=" + dir + "/profile",
-            "--virtual-time-budget=10000"};
+    // A closed network refuses the browser's own connections; they only slow
+    // it down. The sandbox cannot start as root, and only then is it turned off.
+    QStringList arguments {"--headless",
+                           "--disable-gpu",
+                           "--disable-quic",
+                           "--no-first-run",
+                           "--disable-background-networking",
+                           "--disable-component-update",
+                           "--disable-sync",
+                           "--user-data-dir=" + dir + "/profile",
+                           "--virtual-time-budget=10000"};
+    if (::geteuid() == 0)
+        arguments << "--no-sandbox";
+    return arguments;
 }
 
 QString TestYardstickBrowser::dumpDom(const QString &file)
