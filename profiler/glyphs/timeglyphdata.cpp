@@ -149,6 +149,28 @@ bool TimeGlyphData::isEmpty() const
     return maximumPotentialHits == 0 || totals.unset || samples.size() == 0;
 }
 
+namespace {
+
+thread_local bool layoutDeferred = false;
+
+} // namespace
+
+TimeGlyphData::DeferredLayout::DeferredLayout()
+    : mWasActive(layoutDeferred)
+{
+    layoutDeferred = true;
+}
+
+TimeGlyphData::DeferredLayout::~DeferredLayout()
+{
+    layoutDeferred = mWasActive;
+}
+
+bool TimeGlyphData::DeferredLayout::active()
+{
+    return layoutDeferred;
+}
+
 std::shared_ptr<const TimeGlyphColumns> TimeGlyphData::columns() const
 {
     std::shared_ptr<const TimeGlyphColumns> columns = patchedColumns();

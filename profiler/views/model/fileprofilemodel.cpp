@@ -55,6 +55,8 @@ FileProfileModel::FileProfileModel(QObject *parent, const QString &path,
 {
     const KIVConfig *config = KIVConfig::getInstance();
     updateHighlightColours(config ? config->getEditorConfig() : nullptr);
+    // Each node's glyph is only added into its line's sum.
+    const TimeGlyphData::DeferredLayout deferred;
     mPathLines.clear();
     recurseThroughPSVModel(cpuTree);
     mPathLines.clear();
