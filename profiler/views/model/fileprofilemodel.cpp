@@ -127,7 +127,7 @@ void FileProfileModel::recurseThroughPSVModel(const MultiSamplePSVModelItem &nod
         entered = enterLine(line);
         if (entered) {
             mCpuGlyphs[line] += node.getTimeGlyphData(mScope, TimeGlyphMode::SelfAndChildHits);
-            mRegionsGlyphs[line] += node.getRegionsTimeGlyphData(mScope);
+            node.addRegionsTimeGlyphDataTo(mRegionsGlyphs[line], mScope);
         }
     }
     for (int i = 0, n = node.childCount(); i < n; ++i)
