@@ -268,8 +268,8 @@ TimeGlyphData &TimeGlyphData::operator+=(const TimeGlyphData &other)
     // addition is not small beside it, so that laying it out costs about
     // what folding the records does. A sum of many small glyphs (a folded
     // block) is laid out once, when it is first used.
-    const bool layOut
-        = hasCurrentColumns() && 4 * recordCount(other.samples) >= recordCount(samples);
+    const bool layOut = !DeferredLayout::active() && hasCurrentColumns()
+        && 4 * recordCount(other.samples) >= recordCount(samples);
     // One walk over both run lists: a folded block adds up thousands of
     // glyphs, and a search per record would dominate.
     samples.foldFrom(other.samples, [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) {

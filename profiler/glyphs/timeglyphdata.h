@@ -117,8 +117,9 @@ public:
     std::shared_ptr<const TimeGlyphColumns> columnsIfMade() const;
 
     // While one lives, the glyphs a tree node makes on this thread are not
-    // laid out as they are written: for glyphs only added up into sums
-    // (the per-line sums of a file), whose layout is made on first use.
+    // laid out as they are written, nor sums as they are added to: for
+    // glyphs only added up into sums (the per-line sums of a file), whose
+    // layout is made on first use.
     class DeferredLayout
     {
     public:

@@ -110,9 +110,10 @@ bool FileProfileModel::isOfFile(const QString &file)
 
 bool FileProfileModel::enterLine(int line)
 {
-    if (mPathLines.contains(line))
-        return false;
+    const int before = mPathLines.size();
     mPathLines.insert(line);
+    if (mPathLines.size() == before)
+        return false;
     mHighestLine = std::max(mHighestLine, line);
     return true;
 }
