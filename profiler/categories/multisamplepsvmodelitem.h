@@ -277,6 +277,10 @@ public:
     // empty position when no child has any.
     Position positionOfGreatestChild(DataScope::Enum scope) const;
     RegionsTimeGlyphData getRegionsTimeGlyphData(DataScope::Enum scope) const;
+    // `sum += getRegionsTimeGlyphData(scope)`, without making the glyph
+    // when it would change nothing: most nodes have no region hits, and a
+    // sum over a file's lines meets hundreds of thousands of them.
+    void addRegionsTimeGlyphDataTo(RegionsTimeGlyphData &sum, DataScope::Enum scope) const;
     // Samples in which the node has hits and the sample was rescaled
     // (cores, threads scope).
     int numRescaledSamples() const;

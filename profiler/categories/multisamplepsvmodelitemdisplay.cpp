@@ -180,6 +180,27 @@ RegionsTimeGlyphData MultiSamplePSVModelItem::getRegionsTimeGlyphData(DataScope:
     return glyph;
 }
 
+void MultiSamplePSVModelItem::addRegionsTimeGlyphDataTo(RegionsTimeGlyphData &sum,
+                                                        DataScope::Enum scope) const
+{
+    const SparseArray<HitCounts> &source = unscaledPerSampleRegionsHitCounts(scope);
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    // The glyph of a node without hits is empty: it adds nothing to a sum
+    // with hits, and an empty sum only takes its size and capacity, which
+    // a sum of such glyphs of the tree holds already. Either way the sum
+    // keeps the first categories it got.
+    const bool nothingToAdd = source.constBegin() == source.constEnd()
+        && (sum.hasCategories() || !root || !root->regionsCategories());
+    if (nothingToAdd && !sum.isEmpty())
+        return;
+    const TimeGlyphHitCounts &totals = sum.totals;
+    if (nothingToAdd && sum.maximumPotentialHits == maximumPotentialGlobalHits(scope)
+        && sum.samples.size() == source.size() && sum.samples.constBegin() == sum.samples.constEnd()
+        && totals.unset && totals.maxHits == 0 && !totals.rescaled && totals.hits.size() == 0)
+        return;
+    sum += getRegionsTimeGlyphData(scope);
+}
+
 int MultiSamplePSVModelItem::numRescaledSamples() const
 {
     const MultiSamplePSVModelRootItem *root = treeRoot();

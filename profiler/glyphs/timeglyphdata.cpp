@@ -149,6 +149,28 @@ bool TimeGlyphData::isEmpty() const
     return maximumPotentialHits == 0 || totals.unset || samples.size() == 0;
 }
 
+namespace {
+
+thread_local bool layoutDeferred = false;
+
+} // namespace
+
+TimeGlyphData::DeferredLayout::DeferredLayout()
+    : mWasActive(layoutDeferred)
+{
+    layoutDeferred = true;
+}
+
+TimeGlyphData::DeferredLayout::~DeferredLayout()
+{
+    layoutDeferred = mWasActive;
+}
+
+bool TimeGlyphData::DeferredLayout::active()
+{
+    return layoutDeferred;
+}
+
 std::shared_ptr<const TimeGlyphColumns> TimeGlyphData::columns() const
 {
     std::shared_ptr<const TimeGlyphColumns> columns = patchedColumns();
@@ -246,8 +268,8 @@ TimeGlyphData &TimeGlyphData::operator+=(const TimeGlyphData &other)
     // addition is not small beside it, so that laying it out costs about
     // what folding the records does. A sum of many small glyphs (a folded
     // block) is laid out once, when it is first used.
-    const bool layOut
-        = hasCurrentColumns() && 4 * recordCount(other.samples) >= recordCount(samples);
+    const bool layOut = !DeferredLayout::active() && hasCurrentColumns()
+        && 4 * recordCount(other.samples) >= recordCount(samples);
     // One walk over both run lists: a folded block adds up thousands of
     // glyphs, and a search per record would dominate.
     samples.foldFrom(other.samples, [](TimeGlyphHitCounts &into, const TimeGlyphHitCounts &from) {

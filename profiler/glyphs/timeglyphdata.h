@@ -116,6 +116,23 @@ public:
     // that a walk gives as fast as a layout.
     std::shared_ptr<const TimeGlyphColumns> columnsIfMade() const;
 
+    // While one lives, the glyphs a tree node makes on this thread are not
+    // laid out as they are written, nor sums as they are added to: for
+    // glyphs only added up into sums (the per-line sums of a file), whose
+    // layout is made on first use.
+    class DeferredLayout
+    {
+    public:
+        DeferredLayout();
+        DeferredLayout(const DeferredLayout &) = delete;
+        DeferredLayout &operator=(const DeferredLayout &) = delete;
+        ~DeferredLayout();
+        static bool active();
+
+    private:
+        bool mWasActive;
+    };
+
     qint64 maximumPotentialHits = 0;
     TimeGlyphHitCounts totals;
     SparseArray<TimeGlyphHitCounts> samples;

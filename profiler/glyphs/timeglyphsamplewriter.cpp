@@ -17,8 +17,9 @@ SparseArray<TimeGlyphHitCounts> &cleared(TimeGlyphData &glyph)
 TimeGlyphSampleWriter::TimeGlyphSampleWriter(TimeGlyphData &glyph, size_t expectedRecords)
     : mGlyph(glyph)
     , mCursor(cleared(glyph), 0)
-    , mColumns(expectedRecords)
 {
+    if (!TimeGlyphData::DeferredLayout::active())
+        mColumns.emplace(expectedRecords);
 }
 
 void TimeGlyphSampleWriter::addWritten()
@@ -33,7 +34,8 @@ void TimeGlyphSampleWriter::addWritten()
     // In order of sample, as a walk over the records adds them.
     if (!mOutOfOrder)
         addToTotals(*record);
-    mColumns.add(mSample, *record);
+    if (mColumns)
+        mColumns->add(mSample, *record);
 }
 
 void TimeGlyphSampleWriter::addToTotals(const TimeGlyphHitCounts &record)
@@ -93,5 +95,7 @@ void TimeGlyphSampleWriter::finish()
     } else if (!mSumsSpilled) {
         spillSums();
     }
-    std::atomic_store(&mGlyph.mColumns, mColumns.finish(mGlyph.samples.contentStamp()));
+    std::atomic_store(&mGlyph.mColumns,
+                      mColumns ? mColumns->finish(mGlyph.samples.contentStamp())
+                               : std::shared_ptr<const TimeGlyphColumns>());
 }

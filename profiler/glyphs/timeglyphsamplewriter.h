@@ -3,6 +3,8 @@
 #include "profiler/glyphs/timeglyphcolumns.h"
 #include "profiler/glyphs/timeglyphdata.h"
 
+#include <optional>
+
 // Fills a glyph's samples from another array's, in its order, the way the
 // tree nodes make their glyphs: each record is added to the totals and laid
 // out for painting as soon as the next one is asked for, while it is still
@@ -42,7 +44,8 @@ private:
 
     TimeGlyphData &mGlyph;
     SparseArray<TimeGlyphHitCounts>::Cursor mCursor;
-    TimeGlyphColumns::Builder mColumns;
+    // None while the layout is deferred.
+    std::optional<TimeGlyphColumns::Builder> mColumns;
     TimeGlyphHitCounts *mWritten = nullptr;
     qint32 mSample = -1;
     qint32 mLastSample = -1;

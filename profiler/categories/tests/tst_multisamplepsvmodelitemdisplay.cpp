@@ -229,6 +229,8 @@ private slots:
     void glyphOfNodeWithoutHits();
     void glyphOfNodeWithoutRoot();
     void regionsGlyph();
+    void regionsGlyphsAddUp_data();
+    void regionsGlyphsAddUp();
     void greatestChild_data();
     void greatestChild();
     void sourceLines();
@@ -370,6 +372,57 @@ void tst_MultiSamplePSVModelItemDisplay::regionsGlyph()
     const RegionsTimeGlyphData a = built.node("main>a").getRegionsTimeGlyphData(DataScope::Threads);
     QCOMPARE(recordsText(a), QString());
     QVERIFY(a.totals.unset);
+}
+
+// Adding nodes' region glyphs to a sum in place gives the sum that adding
+// the glyphs made gives, whether the nodes have region hits or not.
+void tst_MultiSamplePSVModelItemDisplay::regionsGlyphsAddUp_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<int>("scope");
+    QTest::newRow("without hits only") << QStringList {"main>a", "main>a"} << int(DataScope::Threads);
+    QTest::newRow("without hits, then with")
+        << QStringList {"main>a", "main>b", "main>a"} << int(DataScope::Threads);
+    QTest::newRow("with hits, then without")
+        << QStringList {"main>b", "main>a", "main>b"} << int(DataScope::Threads);
+    QTest::newRow("main thread") << QStringList {"main>a", "main>b", "main>a", "main>b"}
+                                 << int(DataScope::MainThreadOnly);
+    QTest::newRow("empty node, then with hits")
+        << QStringList {"empty", "main>b", "empty"} << int(DataScope::Threads);
+}
+
+void tst_MultiSamplePSVModelItemDisplay::regionsGlyphsAddUp()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(int, scope);
+    const QSharedPointer<FootprintCategoryPhylum> footprints(new FootprintCategoryPhylum(
+        SamplesText::footprints({{1, {"A"}}, {2, {"A", "B"}}})));
+    RegionsFromFootprintCategorisationPolicy policy(footprints);
+    const Built built({"main>a ac=2 am=1 fp=1\nmain>b ac=1 fp=2", "main>b ac=3 sc=1 am=1 fp=2"}, 8,
+                      policy.footprintCategories(), policy.categories());
+    policy.flatRegionsViewModel()->rootRow().findChildWithLabel("B")->setEnabled(true, true);
+    built.root->calculateCategorisedHits(&policy, nullptr);
+    auto *empty = new HandMadeNode(built.root.get(), QStringLiteral("empty"));
+    built.root->addChild(empty);
+
+    const auto dataScope = DataScope::Enum(scope);
+    RegionsTimeGlyphData made;
+    RegionsTimeGlyphData inPlace;
+    for (const QString &path : paths) {
+        const MultiSamplePSVModelItem &node = path == QLatin1String("empty") ? *empty
+                                                                             : built.node(path);
+        made += node.getRegionsTimeGlyphData(dataScope);
+        node.addRegionsTimeGlyphDataTo(inPlace, dataScope);
+        QCOMPARE(recordsText(inPlace), recordsText(made));
+        QCOMPARE(inPlace.numSamples(), made.numSamples());
+        QCOMPARE(inPlace.maximumPotentialHits, made.maximumPotentialHits);
+        QCOMPARE(inPlace.isEmpty(), made.isEmpty());
+        QCOMPARE(inPlace.totals.unset, made.totals.unset);
+        QCOMPARE(inPlace.totals.totalHits(), made.totals.totalHits());
+        QCOMPARE(inPlace.totals.maxHits, made.totals.maxHits);
+        QCOMPARE(inPlace.categoriesSharedPointer(), made.categoriesSharedPointer());
+        QCOMPARE(int(inPlace.dataScope), int(made.dataScope));
+    }
 }
 
 void tst_MultiSamplePSVModelItemDisplay::greatestChild_data()

@@ -286,6 +286,7 @@ private slots:
     void additionsKeepTheLayout();
     void addingToAnEmptyGlyphSharesTheLayout();
     void manySmallAdditions();
+    void deferredLayoutIsMadeOnFirstUse();
     void writtenTotalsOfManyCategories();
 };
 
@@ -1137,6 +1138,47 @@ void tst_TimeGlyphColumns::addingToAnEmptyGlyphSharesTheLayout()
 // A folded block adds up the glyphs of its lines, each a few samples of
 // the block's: the sum is laid out again while it is small, then on first
 // use, with the sums of the walk either way.
+// Glyphs written while the layout is deferred get the same records and
+// totals but no layout; their sum is laid out when first used, as the sum
+// of laid-out glyphs is. The deferral ends with its scope, nested or not.
+void tst_TimeGlyphColumns::deferredLayoutIsMadeOnFirstUse()
+{
+    const TestGlyph first = randomGlyph(500, 5, 3, false);
+    const TestGlyph second = randomGlyph(500, 5, 4, true);
+    TestGlyph laidOut = writtenGlyph(first);
+    laidOut += writtenGlyph(second);
+    QVERIFY(laidOut.columnsIfMade());
+
+    TestGlyph deferred;
+    {
+        const TimeGlyphData::DeferredLayout outer;
+        {
+            const TimeGlyphData::DeferredLayout inner;
+            QVERIFY(TimeGlyphData::DeferredLayout::active());
+        }
+        QVERIFY(TimeGlyphData::DeferredLayout::active());
+        const TestGlyph written = writtenGlyph(first);
+        QVERIFY(!written.columnsIfMade());
+        QVERIFY(sameBits(written.totals, writtenGlyph(first).totals));
+        deferred += written;
+        deferred += writtenGlyph(second);
+    }
+    QVERIFY(!TimeGlyphData::DeferredLayout::active());
+    QVERIFY(writtenGlyph(first).columnsIfMade());
+
+    QVERIFY(!deferred.columnsIfMade());
+    QVERIFY(sameBits(deferred.totals, laidOut.totals));
+    auto it = deferred.samples.constBegin();
+    for (auto l = laidOut.samples.constBegin(); l != laidOut.samples.constEnd(); ++l, ++it) {
+        QVERIFY(it != deferred.samples.constEnd());
+        QCOMPARE(it.index(), l.index());
+        QVERIFY(sameBits(*it, *l));
+    }
+    QVERIFY(it == deferred.samples.constEnd());
+    QVERIFY(deferred.columns());
+    compareSums(deferred, pixelColumns(500, 37));
+}
+
 void tst_TimeGlyphColumns::manySmallAdditions()
 {
     const int samples = 600;

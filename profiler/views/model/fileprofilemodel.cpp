@@ -53,6 +53,8 @@ FileProfileModel::FileProfileModel(QObject *parent, const QString &path,
 {
     const KIVConfig *config = KIVConfig::getInstance();
     updateHighlightColours(config ? config->getEditorConfig() : nullptr);
+    // Each node's glyph is only added into its line's sum.
+    const TimeGlyphData::DeferredLayout deferred;
     mPathLines.clear();
     recurseThroughPSVModel(cpuTree);
     mPathLines.clear();
@@ -99,9 +101,10 @@ bool FileProfileModel::isOfFile(const QString &file)
 
 bool FileProfileModel::enterLine(int line)
 {
-    if (mPathLines.contains(line))
-        return false;
+    const int before = mPathLines.size();
     mPathLines.insert(line);
+    if (mPathLines.size() == before)
+        return false;
     mHighestLine = std::max(mHighestLine, line);
     return true;
 }
@@ -116,7 +119,7 @@ void FileProfileModel::recurseThroughPSVModel(const MultiSamplePSVModelItem &nod
         entered = enterLine(line);
         if (entered) {
             mCpuGlyphs[line] += node.getTimeGlyphData(mScope, TimeGlyphMode::SelfAndChildHits);
-            mRegionsGlyphs[line] += node.getRegionsTimeGlyphData(mScope);
+            node.addRegionsTimeGlyphDataTo(mRegionsGlyphs[line], mScope);
         }
     }
     for (int i = 0, n = node.childCount(); i < n; ++i)
