@@ -1,0 +1,280 @@
+#include "common/config/kivconfig.h"
+#include "common/config/lumconfig.h"
+#include "debugger/responses/psvmodelitem.h"
+#include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
+#include "testing/envsetting.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using Model = LUMParallelStackViewModel;
+
+namespace {
+
+std::unique_ptr<LUMParallelStackView>
+makeView(PsvMode::Enum mode, TimeGlyphMode::Enum glyphMode = TimeGlyphMode::SelfAndChildHits)
+{
+    return std::make_unique<LUMParallelStackView>(nullptr, nullptr, nullptr, nullptr,
+                                                  DataScope::Threads, mode, glyphMode);
+}
+
+// The titles of the shown columns: the function column's first, then the
+// others left to right.
+QStringList visibleTitles(const LUMParallelStackView &view)
+{
+    QStringList titles;
+    const int function = ParallelStackViewModel::FUNCTION_NAME_COLUMN;
+    if (!view.isColumnHidden(function))
+        titles << view.model()->headerData(function, Qt::Horizontal).toString();
+    const QHeaderView *head = view.header();
+    for (int visual = 0; visual < head->count(); ++visual) {
+        const int column = head->logicalIndex(visual);
+        if (column != function && !view.isColumnHidden(column))
+            titles << view.model()->headerData(column, Qt::Horizontal).toString();
+    }
+    return titles;
+}
+
+QAction *entry(const QMenu &menu, const QString &text)
+{
+    for (QAction *action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList texts(const QMenu &menu)
+{
+    QStringList list;
+    for (QAction *action : menu.actions()) {
+        if (!action->isSeparator())
+            list << action->text();
+    }
+    return list;
+}
+
+} // namespace
+
+class tst_LUMParallelStackView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void defaultsShowTheColumnsOfEachKind_data();
+    void defaultsShowTheColumnsOfEachKind();
+    void mpiToggleChangesEveryViewButTheLibraryList();
+    void energyTogglesStoreNothing();
+    void powerUnavailableDisablesTheMetricsEntries();
+    void libraryListMenuHasNoColumnEntriesOfRows();
+    void otherGroupsAreIgnored();
+    void disabledPaletteSparesThreadsAndRegions();
+
+private:
+    std::unique_ptr<QTemporaryDir> mDir;
+    std::unique_ptr<KIVConfig> mConfig;
+};
+
+void tst_LUMParallelStackView::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    mConfig = std::make_unique<KIVConfig>(mDir->filePath(QStringLiteral("system.config")),
+                                          mDir->filePath(QStringLiteral("user.config")));
+}
+
+void tst_LUMParallelStackView::cleanup()
+{
+    mConfig.reset();
+    mDir.reset();
+}
+
+void tst_LUMParallelStackView::defaultsShowTheColumnsOfEachKind_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("level");
+    QTest::addColumn<bool>("power");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("functionVisual");
+
+    QTest::newRow("stacks") << int(PsvMode::Stacks) << QByteArray() << false
+                            << QStringList {"Function(s) on line", "Total core time", "MPI",
+                                            "Overhead", "Source", "Position", "Library"}
+                            << 6;
+    QTest::newRow("functions") << int(PsvMode::Functions) << QByteArray() << false
+                               << QStringList {"Function", "Self time", "Child", "Total", "MPI",
+                                               "Overhead", "Library"}
+                               << 6;
+    QTest::newRow("functions with power")
+        << int(PsvMode::Functions) << QByteArray("function") << true
+        << QStringList {"Function", "Self time", "Child", "Total", "MPI", "Overhead",
+                        "Self CPU energy", "Child CPU energy", "Self CPU power", "Child CPU power",
+                        "Library"}
+        << 6;
+    QTest::newRow("libraries") << int(PsvMode::Libraries) << QByteArray() << false
+                               << QStringList {"Self time", "Total", "Child", "Library"} << 6;
+    QTest::newRow("entry points") << int(PsvMode::LibraryEntryPoints) << QByteArray() << false
+                                  << QStringList {"Function", "Total core time", "MPI",
+                                                  "Overhead"}
+                                  << 6;
+}
+
+void tst_LUMParallelStackView::defaultsShowTheColumnsOfEachKind()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, level);
+    QFETCH(bool, power);
+    QFETCH(QStringList, titles);
+    QFETCH(int, functionVisual);
+
+    const EnvSetting setting("STRIX_ENERGY_METRIC_LEVEL", level);
+    // The functions dock counts self hits in its glyphs; the others total hits.
+    auto view = makeView(PsvMode::Enum(mode), mode == PsvMode::Functions
+                                                  ? TimeGlyphMode::SelfHits
+                                                  : TimeGlyphMode::SelfAndChildHits);
+    view->setCpuPowerAvailable(power, false);
+    QCOMPARE(view->header()->visualIndex(ParallelStackViewModel::FUNCTION_NAME_COLUMN),
+             functionVisual);
+    QCOMPARE(visibleTitles(*view), titles);
+}
+
+void tst_LUMParallelStackView::mpiToggleChangesEveryViewButTheLibraryList()
+{
+    auto first = makeView(PsvMode::Stacks);
+    auto second = makeView(PsvMode::Functions);
+    auto libraries = makeView(PsvMode::Libraries);
+    QVERIFY(!second->isColumnHidden(Model::MPI_COLUMN));
+
+    QMenu menu;
+    first->populateContextMenu(menu, nullptr);
+    QAction *mpi = entry(menu, QStringLiteral("Show MPI column"));
+    QVERIFY(mpi);
+    QVERIFY(mpi->isCheckable());
+    QVERIFY(mpi->isChecked());
+    QVERIFY(mpi->shortcut().isEmpty());
+    mpi->trigger();
+
+    QVERIFY(first->isColumnHidden(Model::MPI_COLUMN));
+    QVERIFY(!mConfig->getLUMConfig()->getPsvMpiColumnVisible());
+    QTRY_VERIFY(second->isColumnHidden(Model::MPI_COLUMN));
+    QVERIFY(libraries->isColumnHidden(Model::MPI_COLUMN));
+
+    QMenu again;
+    first->populateContextMenu(again, nullptr);
+    entry(again, QStringLiteral("Show MPI column"))->trigger();
+    QVERIFY(mConfig->getLUMConfig()->getPsvMpiColumnVisible());
+    QTRY_VERIFY(!second->isColumnHidden(Model::MPI_COLUMN));
+    QVERIFY(libraries->isColumnHidden(Model::MPI_COLUMN));
+}
+
+void tst_LUMParallelStackView::energyTogglesStoreNothing()
+{
+    const EnvSetting setting("STRIX_ENERGY_METRIC_LEVEL", "function");
+    auto view = makeView(PsvMode::Functions);
+    auto other = makeView(PsvMode::Functions);
+    view->setCpuPowerAvailable(true, false);
+    other->setCpuPowerAvailable(true, false);
+    QVERIFY(!view->isColumnHidden(Model::SELF_CPU_ENERGY_COLUMN));
+
+    QSignalSpy stored(mConfig->getLUMConfig(), &LUMConfig::lumConfigChanged);
+    QMenu menu;
+    view->populateContextMenu(menu, nullptr);
+    QAction *metrics = entry(menu, QStringLiteral("Metrics"));
+    QVERIFY(metrics && metrics->menu());
+    QAction *selfEnergy = entry(*metrics->menu(), QStringLiteral("Show self CPU energy column"));
+    QVERIFY(selfEnergy);
+    QVERIFY(selfEnergy->isEnabled());
+    QVERIFY(selfEnergy->icon().isNull());
+    selfEnergy->trigger();
+
+    QVERIFY(view->isColumnHidden(Model::SELF_CPU_ENERGY_COLUMN));
+    QVERIFY(!other->isColumnHidden(Model::SELF_CPU_ENERGY_COLUMN));
+    QCOMPARE(stored.count(), 0);
+}
+
+void tst_LUMParallelStackView::powerUnavailableDisablesTheMetricsEntries()
+{
+    const EnvSetting setting("STRIX_ENERGY_METRIC_LEVEL", "function");
+    auto view = makeView(PsvMode::Functions);
+    view->setCpuPowerAvailable(false, true);
+    QVERIFY(!view->isCpuPowerAvailable());
+    for (int column : {Model::SELF_CPU_ENERGY_COLUMN, Model::CHILD_CPU_ENERGY_COLUMN,
+                       Model::SELF_CPU_POWER_COLUMN, Model::CHILD_CPU_POWER_COLUMN})
+        QVERIFY(view->isColumnHidden(column));
+
+    QMenu menu;
+    view->populateContextMenu(menu, nullptr);
+    QAction *metrics = entry(menu, QStringLiteral("Metrics"));
+    QVERIFY(metrics && metrics->menu());
+    const QList<QAction *> entries = metrics->menu()->actions();
+    QCOMPARE(entries.size(), 4);
+    const QImage warning = QIcon(QStringLiteral(":/codedoc/warning.xpm")).pixmap(16).toImage();
+    for (QAction *action : entries) {
+        QVERIFY(!action->isEnabled());
+        QVERIFY(!action->icon().isNull());
+        QCOMPARE(action->icon().pixmap(16).toImage(), warning);
+    }
+
+    // Only the functions view with energy columns has the entries at all.
+    auto stacks = makeView(PsvMode::Stacks);
+    stacks->setCpuPowerAvailable(true, true);
+    QVERIFY(!stacks->isCpuPowerAvailable());
+    QMenu stacksMenu;
+    stacks->populateContextMenu(stacksMenu, nullptr);
+    QVERIFY(!entry(stacksMenu, QStringLiteral("Metrics")));
+}
+
+void tst_LUMParallelStackView::libraryListMenuHasNoColumnEntriesOfRows()
+{
+    auto view = makeView(PsvMode::Libraries);
+    QMenu menu;
+    view->populateContextMenu(menu, nullptr);
+    QCOMPARE(texts(menu), QStringList());
+
+    // The settings never bring back what the library list hides.
+    mConfig->getLUMConfig()->setPsvMpiColumnVisible(true);
+    mConfig->getLUMConfig()->setPsvRegionsTimeColumnVisible(true);
+    QTest::qWait(0);
+    for (int column : {Model::MPI_COLUMN, Model::OMP_OVERHEAD_COLUMN, Model::REGIONS_TIME_COLUMN,
+                       int(ParallelStackViewModel::FUNCTION_NAME_COLUMN)})
+        QVERIFY(view->isColumnHidden(column));
+
+    auto stacks = makeView(PsvMode::Stacks);
+    QMenu stacksMenu;
+    stacks->populateContextMenu(stacksMenu, nullptr);
+    QCOMPARE(texts(stacksMenu),
+             (QStringList {"Show self time column", "Show child time column", "Show MPI column",
+                           "Show OpenMP overhead column", "Show source code column",
+                           "Show library column", "Show position column"}));
+}
+
+void tst_LUMParallelStackView::otherGroupsAreIgnored()
+{
+    auto view = makeView(PsvMode::Stacks);
+    view->showMpiColumn(false);
+    QVERIFY(view->isColumnHidden(Model::MPI_COLUMN));
+    QMetaObject::invokeMethod(view.get(), "configChanged", Q_ARG(QString, QStringLiteral("editor")));
+    QVERIFY(view->isColumnHidden(Model::MPI_COLUMN));
+    QMetaObject::invokeMethod(view.get(), "configChanged", Q_ARG(QString, LUMConfig::PROFILER_PSV));
+    QVERIFY(!view->isColumnHidden(Model::MPI_COLUMN));
+}
+
+void tst_LUMParallelStackView::disabledPaletteSparesThreadsAndRegions()
+{
+    QVERIFY(!LUMParallelStackView::useDisabledPalette(nullptr));
+    PSVModelItem withFile(Position(QStringLiteral("f"), QStringLiteral("a.c"), 3, 0, 0));
+    QVERIFY(!LUMParallelStackView::useDisabledPalette(&withFile));
+    PSVModelItem noLine(Position(QStringLiteral("f"), QStringLiteral("a.c"), 0, 0, 0));
+    QVERIFY(LUMParallelStackView::useDisabledPalette(&noLine));
+    PSVModelItem noFile(Position(QStringLiteral("f"), QString(), 3, 0, 0));
+    QVERIFY(LUMParallelStackView::useDisabledPalette(&noFile));
+}
+
+QTEST_MAIN(tst_LUMParallelStackView)
+#include "tst_lumparallelstackview.moc"
