@@ -5,6 +5,7 @@
 #include "common/utils/position.h"
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 
 #include <QAction>
@@ -26,6 +27,11 @@ const MultiSamplePSVModelRootItem *rootOf(const PSVModelItem *item)
 {
     const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(item);
     return node ? node->getRoot() : nullptr;
+}
+
+bool hasSource(const PSVModelItem *item)
+{
+    return item && !item->position().file.isEmpty() && item->position().line > 0;
 }
 
 bool rootHasRegions(const PSVModelItem *item)
@@ -51,10 +57,15 @@ LUMParallelStackView::LUMParallelStackView(QWidget *parent, ProfilerDataSelectio
 
     connect(this, &QTreeView::expanded, this,
             [this](const QModelIndex &index) { setSensibleExpansion(index); });
+    connect(this, &QTreeView::collapsed, this, &LUMParallelStackView::maybeSelectCollapsedIndex);
     connect(this, &ParallelStackView::beginBatchExpand, this,
             [this] { mBatchExpanding = true; }, Qt::DirectConnection);
     connect(this, &ParallelStackView::endBatchExpand, this,
-            [this](const QModelIndex &) { mBatchExpanding = false; }, Qt::DirectConnection);
+            [this](const QModelIndex &index) {
+                mBatchExpanding = false;
+                selectHottestImmediate(index);
+            },
+            Qt::DirectConnection);
 
     QHeaderView *head = header();
     head->setSectionResizeMode(Model::TIME_COLUMN, QHeaderView::Interactive);
@@ -355,6 +366,7 @@ void LUMParallelStackView::setPsvData(PSVModelItem *current, PSVModelItem * /*ba
     setColumnHidden(Model::REGIONS_TIME_COLUMN,
                     !(rootHasRegions(current) && config
                       && config->getPsvRegionsTimeColumnVisible()));
+    mLocalPaths.clear();
     const bool was = mSelectingProgrammatically;
     mSelectingProgrammatically = true;
     ParallelStackView::setPsvData(current, true);
@@ -421,4 +433,236 @@ QString LUMParallelStackView::getTabTitle()
     if (QWidget *dock = parentWidget())
         return dock->windowTitle();
     return ParallelStackView::getTabTitle();
+}
+
+bool LUMParallelStackView::isUserCodeRow(const QModelIndex &index) const
+{
+    const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(modelItem(index));
+    if (!node || !hasSource(node) || node->isExternal() || node->isInsignificantGroupItem())
+        return false;
+    // A call whose only callee leads into external code alone is not user code.
+    if (node->childCount() == 1) {
+        const QModelIndex only = mModel->index(0, 0, index);
+        const int below = mModel->rowCount(only);
+        bool allExternal = below > 0;
+        for (int row = 0; row < below && allExternal; ++row) {
+            const MultiSamplePSVModelItem *grandchild
+                = MultiSamplePSVModelItem::fromItem(modelItem(mModel->index(row, 0, only)));
+            allExternal = grandchild && grandchild->isExternal();
+        }
+        if (allExternal)
+            return false;
+    }
+    return true;
+}
+
+void LUMParallelStackView::setSensibleExpansion(QModelIndex index)
+{
+    ++mExpansionDepth;
+    const DataScope::Enum scope = mModel->dataScope();
+    if (index.isValid() && isExpanded(index)) {
+        const MultiSamplePSVModelItem *parent = MultiSamplePSVModelItem::fromItem(modelItem(index));
+        const double threshold
+            = mExpansionPolicyFactor * (parent ? parent->getTotalChildHits(scope) : 0.0);
+        const int rows = mModel->rowCount(index);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex child = mModel->index(row, 0, index);
+            collapse(child);
+            const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(modelItem(child));
+            if (!node || node->specialType() == BaseLUMPSVModelItem::MpiThread)
+                continue;
+            const bool hot = node->getTotalCombinedHits(scope) > threshold
+                             && (isUserCodeRow(child) || node->hasSignificantUserCodeDescendant());
+            if (hot || node->isThreadEntryPoint()
+                || node->specialType() == BaseLUMPSVModelItem::Program)
+                expand(child);
+        }
+    } else if (!index.isValid()) {
+        collapseAll();
+        const int rows = mModel->rowCount();
+        bool any = false;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex child = mModel->index(row, 0);
+            const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(modelItem(child));
+            if (isUserCodeRow(child) || (node && node->hasSignificantUserCodeDescendant())) {
+                expand(child);
+                any = true;
+            }
+        }
+        if (!any) {
+            for (int row = 0; row < rows; ++row)
+                expand(mModel->index(row, 0));
+        }
+    }
+    --mExpansionDepth;
+    if (mExpansionDepth == 0 && !mBatchExpanding && index.isValid() && isExpanded(index))
+        selectHottestImmediate(index);
+}
+
+void LUMParallelStackView::makeCurrent(const QModelIndex &index)
+{
+    if (QItemSelectionModel *selection = selectionModel())
+        selection->setCurrentIndex(index, QItemSelectionModel::Select
+                                              | QItemSelectionModel::Current
+                                              | QItemSelectionModel::Rows);
+}
+
+void LUMParallelStackView::selectHottestImmediate(const QModelIndex &index)
+{
+    const DataScope::Enum scope = mModel->dataScope();
+    QModelIndex candidate = index;
+    const MultiSamplePSVModelItem *self = MultiSamplePSVModelItem::fromItem(modelItem(index));
+    double score = index.isValid() && self ? self->getTotalSelfHits(scope) : 0.0;
+    const int rows = mModel->rowCount(index);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex child = mModel->index(row, 0, index);
+        const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(modelItem(child));
+        if (node && node->getTotalCombinedHits(scope) > score) {
+            candidate = child;
+            score = node->getTotalCombinedHits(scope);
+        }
+    }
+    makeCurrent(candidate);
+    scrollTo(index, PositionAtCenter);
+}
+
+void LUMParallelStackView::selectHottestFrameHelper(const QModelIndex &index, QModelIndex &best,
+                                                    double &bestScore, Filter filter) const
+{
+    const DataScope::Enum scope = mModel->dataScope();
+    const auto candidate = [filter](const MultiSamplePSVModelItem *node) {
+        return node && hasSource(node) && (filter == IncludeExternal || !node->isExternal());
+    };
+    const int rows = mModel->rowCount(index);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex child = mModel->index(row, 0, index);
+        const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(modelItem(child));
+        if (candidate(node)) {
+            double score = node->getTotalSelfHits(scope);
+            const int below = mModel->rowCount(child);
+            for (int inner = 0; inner < below; ++inner) {
+                const MultiSamplePSVModelItem *grandchild = MultiSamplePSVModelItem::fromItem(
+                    modelItem(mModel->index(inner, 0, child)));
+                if (grandchild && !candidate(grandchild))
+                    score += grandchild->getTotalCombinedHits(scope);
+            }
+            if (score > bestScore) {
+                bestScore = score;
+                best = child;
+            }
+        }
+        if (isExpanded(child))
+            selectHottestFrameHelper(child, best, bestScore, filter);
+    }
+}
+
+void LUMParallelStackView::selectHottestFrame()
+{
+    if (!mModel)
+        return;
+    QModelIndex best;
+    double bestScore = -1.0;
+    selectHottestFrameHelper(QModelIndex(), best, bestScore, ExcludeExternal);
+    if (!best.isValid())
+        selectHottestFrameHelper(QModelIndex(), best, bestScore, IncludeExternal);
+    makeCurrent(best);
+    scrollTo(best, PositionAtCenter);
+}
+
+QString LUMParallelStackView::localPath(const QString &file)
+{
+    const auto known = mLocalPaths.constFind(file);
+    if (known != mLocalPaths.constEnd())
+        return *known;
+    QString path;
+    if (mProjectFilesIndex)
+        path = mProjectFilesIndex->getLocalPath(file, ProjectFilesIndex::DoNotAdd,
+                                                ProjectFilesIndex::SearchFilesystem);
+    mLocalPaths.insert(file, path);
+    return path;
+}
+
+void LUMParallelStackView::itemSelected(const QModelIndex &index)
+{
+    const PSVModelItem *item = modelItem(index);
+    if (!item)
+        return;
+    if (mPsvMode == PsvMode::Libraries) {
+        const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(item);
+        if (node && !node->library().isEmpty())
+            emit selectedLibraryChanged(node->library());
+        return;
+    }
+    const DataScope::Enum scope = mModel->dataScope();
+    const auto positionOf = [scope](const PSVModelItem *at) {
+        const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(at);
+        if (node && node->isInsignificantGroupItem())
+            return node->positionOfGreatestChild(scope);
+        return at->position();
+    };
+    const Position start = positionOf(item);
+    for (const PSVModelItem *at = item; at; at = at->parent()) {
+        const Position position = at == item ? start : positionOf(at);
+        if (!position.file.isEmpty() && !localPath(position.file.toString()).isNull()) {
+            if (!mSelectingProgrammatically)
+                emit selectedPositionChanged(position.function, position.file.toString(),
+                                             position.line, 0);
+            return;
+        }
+    }
+    if (start.line > 0 && !start.file.isEmpty() && !mSelectingProgrammatically)
+        emit selectedPositionChanged(start.function, start.file.toString(), start.line, 0);
+}
+
+bool LUMParallelStackView::isDescendantOf(QModelIndex index, const QModelIndex &ancestor)
+{
+    for (; index.isValid(); index = index.parent()) {
+        if (index == ancestor)
+            return true;
+    }
+    return false;
+}
+
+void LUMParallelStackView::maybeSelectCollapsedIndex(const QModelIndex &index)
+{
+    if (mExpansionDepth > 0 || !selectionModel())
+        return;
+    const QModelIndexList rows = selectionModel()->selectedRows(0);
+    if (!rows.isEmpty() && isDescendantOf(rows.first(), index))
+        makeCurrent(index);
+}
+
+void LUMParallelStackView::setSelectedPosition(const QString &function, const QString &file,
+                                               int line, int reason)
+{
+    // A row chosen in one call-tree view does not move the others.
+    if (reason == 0)
+        return;
+    const Position position(function, file, line, -1, 0);
+    const QModelIndex index = mModel->findItem(position, QModelIndex(),
+                                               ParallelStackViewModel::FindInSelfAndDescendants);
+    if (QItemSelectionModel *selection = selectionModel()) {
+        const QSignalBlocker blocker(selection);
+        makeCurrent(index);
+    }
+    scrollTo(index, PositionAtCenter);
+}
+
+QString LUMParallelStackView::selectedLibrary() const
+{
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows(0)
+                                                  : QModelIndexList();
+    if (rows.isEmpty())
+        return QString();
+    const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(modelItem(rows.first()));
+    return node ? node->library() : QString();
+}
+
+void LUMParallelStackView::setSelectedLibrary(const QString &library)
+{
+    const QModelIndex index = mModel->findItemWithLibrary(
+        library, QModelIndex(), ParallelStackViewModel::FindInSelfAndDescendants);
+    if (index != currentIndex())
+        makeCurrent(index);
+    scrollTo(index, PositionAtCenter);
 }

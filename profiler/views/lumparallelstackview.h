@@ -6,6 +6,7 @@
 #include "profiler/glyphs/view/timeglyphdelegate.h"
 #include "profiler/views/psvmode.h"
 
+#include <QHash>
 #include <QSet>
 
 class LUMConfig;
@@ -31,6 +32,9 @@ public:
                          TimeGlyphMode::Enum glyphMode);
     ~LUMParallelStackView() override;
 
+    // Candidates of the hottest-frame search.
+    enum Filter { ExcludeExternal = 0, IncludeExternal = 1 };
+
     LUMParallelStackViewModel *model() const { return mModel; }
     PsvMode::Enum psvMode() const { return mPsvMode; }
     QString getTabTitle() override;
@@ -42,6 +46,9 @@ public:
     const QSet<int> &hiddenColumns() const { return mHiddenColumns; }
 
     void populateContextMenu(QMenu &menu, const PSVModelItem *item) override;
+    void itemSelected(const QModelIndex &index) override;
+    // The library of the first selected row; a null string without one.
+    QString selectedLibrary() const;
 
     // Whether the row of the item is drawn in the disabled colours.
     static bool useDisabledPalette(const PSVModelItem *item);
@@ -53,6 +60,9 @@ signals:
     void requestJumpToOmpRegion(const Position &position);
 
 public slots:
+    void setSelectedPosition(const QString &function, const QString &file, int line, int reason);
+    void setSelectedLibrary(const QString &library);
+    void selectHottestFrame();
     void setExpansionPolicyFactor(double factor) { mExpansionPolicyFactor = factor; }
     void setRelativeSampleCursorTimeMs(long long ms);
     void setTimeDisplayMode(TimeDisplayMode::Enum mode);
@@ -68,6 +78,8 @@ public slots:
                         double glyphScaling, double gapScaling, double perMs);
 
 protected slots:
+    void maybeSelectCollapsedIndex(const QModelIndex &index);
+    void setSensibleExpansion(QModelIndex index = QModelIndex()) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void togglePositionColumn();
     void toggleSourceColumn();
@@ -86,6 +98,14 @@ protected slots:
 
 private:
     bool regionsColumnAllowed() const;
+    bool isUserCodeRow(const QModelIndex &index) const;
+    void selectHottestImmediate(const QModelIndex &index);
+    void selectHottestFrameHelper(const QModelIndex &index, QModelIndex &best, double &bestScore,
+                                  Filter filter) const;
+    static bool isDescendantOf(QModelIndex index, const QModelIndex &ancestor);
+    void makeCurrent(const QModelIndex &index);
+    // The local file of a debugger path, asked once per file for each tree.
+    QString localPath(const QString &file);
     void installTimeColumnDelegate();
     void toggleStoredColumn(int column, void (LUMConfig::*setter)(bool));
     void addColumnEntry(QMenu &menu, const QString &text, int column,
@@ -102,4 +122,5 @@ private:
     bool mBatchExpanding = false;
     bool mCpuPowerAvailable = false;
     QSet<int> mHiddenColumns;
+    QHash<QString, QString> mLocalPaths;
 };

@@ -3,7 +3,10 @@
 #include "debugger/responses/psvmodelitem.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
+#include "profiler/categories/externalcodesettings.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "testing/envsetting.h"
+#include "testing/samplestext.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -11,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 using Model = LUMParallelStackViewModel;
 
@@ -59,6 +63,41 @@ QStringList texts(const QMenu &menu)
     return list;
 }
 
+// A merged tree of samples written as text.
+struct Built
+{
+    explicit Built(const QString &samples)
+    {
+        const QList<Sample *> list = SamplesText::samples({samples}, owner);
+        root.reset(new MultiSamplePSVModelRootItem(1, list, 0, list.size() - 1, {}, {}, nullptr));
+        root->setCoresPerProcess(1000);
+        root->calculateCategorisedHits(nullptr, nullptr);
+        root->restructureAfterCalculatingHits(0, QStringLiteral("1"),
+                                              ExternalCodeContext::take(nullptr),
+                                              DataScope::Threads, nullptr, false, false);
+    }
+
+    std::vector<std::unique_ptr<Sample>> owner;
+    std::unique_ptr<MultiSamplePSVModelRootItem> root;
+};
+
+// The first row below parent whose frame is of the function.
+QModelIndex rowNamed(const LUMParallelStackView &view, const QString &name,
+                     const QModelIndex &parent = QModelIndex())
+{
+    const QAbstractItemModel *model = view.model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const PSVModelItem *item = view.modelItem(index);
+        if (item && item->position().function == name)
+            return index;
+        const QModelIndex below = rowNamed(view, name, index);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
 } // namespace
 
 class tst_LUMParallelStackView : public QObject
@@ -76,6 +115,11 @@ private slots:
     void libraryListMenuHasNoColumnEntriesOfRows();
     void otherGroupsAreIgnored();
     void disabledPaletteSparesThreadsAndRegions();
+    void hotChildrenOpenAboveTheFactor_data();
+    void hotChildrenOpenAboveTheFactor();
+    void positionsFromElsewhereSelectWithoutAnnouncing();
+    void rowWithoutLocalFileAnnouncesItsOwnPosition();
+    void hottestFrameIsTheBusiestVisibleLine();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -274,6 +318,96 @@ void tst_LUMParallelStackView::disabledPaletteSparesThreadsAndRegions()
     QVERIFY(LUMParallelStackView::useDisabledPalette(&noLine));
     PSVModelItem noFile(Position(QStringLiteral("f"), QString(), 3, 0, 0));
     QVERIFY(LUMParallelStackView::useDisabledPalette(&noFile));
+}
+
+void tst_LUMParallelStackView::hotChildrenOpenAboveTheFactor_data()
+{
+    QTest::addColumn<int>("hot");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("86 of 100") << 86 << true;
+    QTest::newRow("85 of 100") << 85 << false;
+}
+
+void tst_LUMParallelStackView::hotChildrenOpenAboveTheFactor()
+{
+    QFETCH(int, hot);
+    QFETCH(bool, opened);
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5>h@a.c:7 ac=%1\n"
+                                    "main@m.c:1>g@b.c:6>k@b.c:8 ac=%2")
+                         .arg(hot)
+                         .arg(100 - hot));
+    auto view = makeView(PsvMode::Stacks);
+    QCOMPARE(view->expansionPolicyFactor(), 0.85);
+    view->setPsvData(tree.root.get());
+    const QModelIndex main = rowNamed(*view, QStringLiteral("main"));
+    QVERIFY(main.isValid());
+    view->collapse(main);
+    view->expand(main);
+    const QModelIndex f = rowNamed(*view, QStringLiteral("f"), main);
+    QVERIFY(f.isValid());
+    QCOMPARE(view->isExpanded(f), opened);
+    QVERIFY(!view->isExpanded(rowNamed(*view, QStringLiteral("g"), main)));
+    // The hottest child of the expanded row is selected.
+    QCOMPARE(view->currentIndex().siblingAtColumn(0), f);
+}
+
+void tst_LUMParallelStackView::positionsFromElsewhereSelectWithoutAnnouncing()
+{
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5 ac=3\nmain@m.c:1>g@b.c:6 ac=1"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    view->setCurrentIndex(QModelIndex());
+    QSignalSpy announced(view.get(), &LUMParallelStackView::selectedPositionChanged);
+    // Announced positions carry no column.
+    PSVModelItem *gItem = view->modelItem(rowNamed(*view, QStringLiteral("g")));
+    QVERIFY(gItem);
+    Position unplaced = gItem->position();
+    unplaced.column = -1;
+    gItem->setPosition(unplaced);
+
+    view->setSelectedPosition(QStringLiteral("g"), QStringLiteral("b.c"), 6, 0);
+    QVERIFY(!view->currentIndex().isValid());
+
+    view->setSelectedPosition(QStringLiteral("g"), QStringLiteral("b.c"), 6, 1);
+    const QModelIndex g = rowNamed(*view, QStringLiteral("g"));
+    QVERIFY(g.isValid());
+    QCOMPARE(view->currentIndex().siblingAtColumn(0), g);
+    QCOMPARE(announced.count(), 0);
+
+    view->setSelectedPosition(QStringLiteral("nowhere"), QStringLiteral("z.c"), 3, 1);
+    QVERIFY(!view->currentIndex().isValid());
+    QCOMPARE(announced.count(), 0);
+}
+
+void tst_LUMParallelStackView::rowWithoutLocalFileAnnouncesItsOwnPosition()
+{
+    const Built tree(QStringLiteral("main>f@a.c:5 ac=3\nmain>g ac=1"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    QSignalSpy announced(view.get(), &LUMParallelStackView::selectedPositionChanged);
+
+    view->itemSelected(rowNamed(*view, QStringLiteral("f")));
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.at(0).at(0).toString(), QStringLiteral("f"));
+    QCOMPARE(announced.at(0).at(1).toString(), QStringLiteral("a.c"));
+    QCOMPARE(announced.at(0).at(2).toInt(), 5);
+    QCOMPARE(announced.at(0).at(3).toInt(), 0);
+
+    // Neither the row nor any caller has a file: nothing to show.
+    view->itemSelected(rowNamed(*view, QStringLiteral("g")));
+    QCOMPARE(announced.count(), 1);
+    view->itemSelected(QModelIndex());
+    QCOMPARE(announced.count(), 1);
+}
+
+void tst_LUMParallelStackView::hottestFrameIsTheBusiestVisibleLine()
+{
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5 ac=3\nmain@m.c:1>g@b.c:6 ac=5"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    view->expandAll();
+    view->selectHottestFrame();
+    QCOMPARE(view->currentIndex().siblingAtColumn(0), rowNamed(*view, QStringLiteral("g")));
 }
 
 QTEST_MAIN(tst_LUMParallelStackView)
