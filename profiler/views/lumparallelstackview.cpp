@@ -6,12 +6,14 @@
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "profiler/views/energydatamodel.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QXmlStreamWriter>
 
 using Model = LUMParallelStackViewModel;
 
@@ -665,4 +667,110 @@ void LUMParallelStackView::setSelectedLibrary(const QString &library)
     if (index != currentIndex())
         makeCurrent(index);
     scrollTo(index, PositionAtCenter);
+}
+
+QList<int> LUMParallelStackView::exportedColumns(bool allColumns, bool afterFunction) const
+{
+    QList<int> columns;
+    const bool stacks = mPsvMode == PsvMode::Stacks;
+    const auto wanted = [&](int column) { return allColumns || !isColumnHidden(column); };
+    if (afterFunction) {
+        if (stacks) {
+            for (int column : {Model::POSITION_COLUMN, Model::SOURCE_LINE_COLUMN}) {
+                if (wanted(column))
+                    columns << column;
+            }
+        }
+        return columns;
+    }
+    const int count = mModel->columnCount();
+    for (int column = Model::TIME_COLUMN; column < count; ++column) {
+        if (stacks && (column == Model::SOURCE_LINE_COLUMN || column == Model::POSITION_COLUMN))
+            continue;
+        if (wanted(column))
+            columns << column;
+    }
+    return columns;
+}
+
+QList<QStringList> LUMParallelStackView::toStringLines(bool allColumns, bool csv,
+                                                       bool useRankString, bool offline)
+{
+    QList<QStringList> lines;
+    QStringList head;
+    if (csv)
+        head << QStringLiteral("depth");
+    const auto title = [this](int column) {
+        const QString text = mModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        return text == QLatin1String("Self time") ? tr("Self") : text;
+    };
+    for (int column : exportedColumns(allColumns, false))
+        head << title(column);
+    head << title(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
+    for (int column : exportedColumns(allColumns, true))
+        head << title(column);
+    lines << head;
+    const int rows = mModel->rowCount();
+    for (int row = 0; row < rows; ++row)
+        toStringLines(mModel->index(row, 0), lines, 0, allColumns, csv, useRankString, offline);
+    return lines;
+}
+
+void LUMParallelStackView::toStringLines(QModelIndex index, QList<QStringList> &lines, int depth,
+                                         bool allColumns, bool csv, bool useRankString,
+                                         bool offline)
+{
+    // One pass over the columns for the whole export, not one per row.
+    const QList<int> before = exportedColumns(allColumns, false);
+    const QList<int> after = exportedColumns(allColumns, true);
+    struct Frame
+    {
+        QModelIndex index;
+        int depth;
+    };
+    QVector<Frame> pending {{index, depth}};
+    while (!pending.isEmpty()) {
+        const Frame frame = pending.takeLast();
+        QStringList line;
+        if (csv)
+            line << QString::number(frame.depth);
+        for (int column : before)
+            line << mModel->stringAt(frame.index.siblingAtColumn(column));
+        const QString function = mModel->stringAt(frame.index.siblingAtColumn(0));
+        if (csv)
+            line << function;
+        else
+            line << QLatin1Char('\t') + QString(2 * frame.depth, QLatin1Char(' ')) + function;
+        for (int column : after)
+            line << mModel->stringAt(frame.index.siblingAtColumn(column));
+        lines << line;
+        // Children in model order: pushed last to first.
+        for (int row = mModel->rowCount(frame.index) - 1; row >= 0; --row)
+            pending.append({mModel->index(row, 0, frame.index), frame.depth + 1});
+    }
+    Q_UNUSED(useRankString)
+    Q_UNUSED(offline)
+}
+
+void LUMParallelStackView::writeExtraXml(QModelIndex index, QXmlStreamWriter &writer,
+                                         bool allColumns)
+{
+    if (mPsvMode != PsvMode::Functions || !mModel->hasEnergyColumns())
+        return;
+    for (int column : {Model::SELF_CPU_ENERGY_COLUMN, Model::CHILD_CPU_ENERGY_COLUMN,
+                       Model::SELF_CPU_POWER_COLUMN, Model::CHILD_CPU_POWER_COLUMN}) {
+        if (!allColumns && isColumnHidden(column))
+            continue;
+        const QVariant value = mModel->data(index.siblingAtColumn(column), Qt::DisplayRole);
+        if (value.userType() != qMetaTypeId<EnergyDataModel>())
+            continue;
+        const EnergyDataModel cell = value.value<EnergyDataModel>();
+        if (!cell.hasValue())
+            continue;
+        writer.writeStartElement(QStringLiteral("metric"));
+        writer.writeAttribute(QStringLiteral("name"), cell.name);
+        writer.writeAttribute(QStringLiteral("unit"), EnergyDataModel::unitSymbol(cell.unit));
+        writer.writeCharacters(QString::number(cell.getValue(cell.unit), 'g', 6));
+        writer.writeEndElement();
+    }
 }

@@ -47,6 +47,14 @@ public:
 
     void populateContextMenu(QMenu &menu, const PSVModelItem *item) override;
     void itemSelected(const QModelIndex &index) override;
+    // Rows of text for the clipboard and CSV: with depth (csv) a leading
+    // depth column and function names without indentation.
+    QList<QStringList> toStringLines(bool allColumns, bool csv, bool useRankString,
+                                     bool offline) override;
+    void toStringLines(QModelIndex index, QList<QStringList> &lines, int depth, bool allColumns,
+                       bool csv, bool useRankString, bool offline) override;
+    // The energy cells of the functions view as "metric" elements.
+    void writeExtraXml(QModelIndex index, QXmlStreamWriter &writer, bool allColumns) override;
     // The library of the first selected row; a null string without one.
     QString selectedLibrary() const;
 
@@ -98,6 +106,8 @@ protected slots:
 
 private:
     bool regionsColumnAllowed() const;
+    // The columns written before and after the function column.
+    QList<int> exportedColumns(bool allColumns, bool afterFunction) const;
     bool isUserCodeRow(const QModelIndex &index) const;
     void selectHottestImmediate(const QModelIndex &index);
     void selectHottestFrameHelper(const QModelIndex &index, QModelIndex &best, double &bestScore,

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 #include <QtTest>
 
 #include <memory>
@@ -120,6 +121,10 @@ private slots:
     void positionsFromElsewhereSelectWithoutAnnouncing();
     void rowWithoutLocalFileAnnouncesItsOwnPosition();
     void hottestFrameIsTheBusiestVisibleLine();
+    void copyIndentsFunctionsAfterATab();
+    void csvHasDepthAndPositionsAfterTheFunction();
+    void selfTimeHeadsAsSelf();
+    void stacksWriteNoMetricElements();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -408,6 +413,78 @@ void tst_LUMParallelStackView::hottestFrameIsTheBusiestVisibleLine()
     view->expandAll();
     view->selectHottestFrame();
     QCOMPARE(view->currentIndex().siblingAtColumn(0), rowNamed(*view, QStringLiteral("g")));
+}
+
+void tst_LUMParallelStackView::copyIndentsFunctionsAfterATab()
+{
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5>g@a.c:7 ac=3"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    view->collapseAll();
+    const QList<QStringList> lines = view->toStringLines(false, false, false, false);
+    QCOMPARE(lines.size(), 4);
+    const int function = lines.first().indexOf(QStringLiteral("Function(s) on line"));
+    QVERIFY(function >= 0);
+    QCOMPARE(lines.first().indexOf(QStringLiteral("depth")), -1);
+    // Rows are named after the calls on their line.
+    const QStringList names {view->model()->stringAt(rowNamed(*view, QStringLiteral("main"))),
+                             view->model()->stringAt(rowNamed(*view, QStringLiteral("f"))),
+                             view->model()->stringAt(rowNamed(*view, QStringLiteral("g")))};
+    QVERIFY(!names.first().isEmpty());
+    QCOMPARE(lines.at(1).at(function), QStringLiteral("\t") + names.at(0));
+    QCOMPARE(lines.at(2).at(function), QStringLiteral("\t  ") + names.at(1));
+    QCOMPARE(lines.at(3).at(function), QStringLiteral("\t    ") + names.at(2));
+    for (const QStringList &line : lines)
+        QCOMPARE(line.size(), lines.first().size());
+}
+
+void tst_LUMParallelStackView::csvHasDepthAndPositionsAfterTheFunction()
+{
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5>g@a.c:7 ac=3"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    const QList<QStringList> lines = view->toStringLines(false, true, false, false);
+    QCOMPARE(lines.size(), 4);
+    const QStringList head = lines.first();
+    QCOMPARE(head.first(), QStringLiteral("depth"));
+    const int function = head.indexOf(QStringLiteral("Function(s) on line"));
+    QCOMPARE(head.at(function + 1), QStringLiteral("Position"));
+    QCOMPARE(head.at(function + 2), QStringLiteral("Source"));
+    QCOMPARE(head.indexOf(QStringLiteral("Position")), head.lastIndexOf(QStringLiteral("Position")));
+    QCOMPARE(lines.at(1).first(), QStringLiteral("0"));
+    QCOMPARE(lines.at(2).first(), QStringLiteral("1"));
+    QCOMPARE(lines.at(3).first(), QStringLiteral("2"));
+    QCOMPARE(lines.at(3).at(function),
+             view->model()->stringAt(rowNamed(*view, QStringLiteral("g"))));
+
+    // A hidden column leaves header and rows alike.
+    view->setColumnHidden(Model::POSITION_COLUMN, true);
+    const QList<QStringList> fewer = view->toStringLines(false, true, false, false);
+    QCOMPARE(fewer.first().indexOf(QStringLiteral("Position")), -1);
+    QCOMPARE(fewer.at(3).size(), head.size() - 1);
+    QVERIFY(view->toStringLines(true, true, false, false).first().contains(QStringLiteral("Position")));
+}
+
+void tst_LUMParallelStackView::selfTimeHeadsAsSelf()
+{
+    auto view = makeView(PsvMode::Functions, TimeGlyphMode::SelfHits);
+    QCOMPARE(view->model()->headerData(Model::TIME_COLUMN, Qt::Horizontal).toString(),
+             QStringLiteral("Self time"));
+    const QStringList head = view->toStringLines(false, true, false, false).first();
+    QVERIFY(head.contains(QStringLiteral("Self")));
+    QVERIFY(!head.contains(QStringLiteral("Self time")));
+}
+
+void tst_LUMParallelStackView::stacksWriteNoMetricElements()
+{
+    const EnvSetting setting("STRIX_ENERGY_METRIC_LEVEL", "function");
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5 ac=3"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    view->writeExtraXml(view->model()->index(0, 0), writer, true);
+    QCOMPARE(xml, QString());
 }
 
 QTEST_MAIN(tst_LUMParallelStackView)
