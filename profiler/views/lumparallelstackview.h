@@ -7,6 +7,7 @@
 #include "profiler/views/psvmode.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 class LUMConfig;
@@ -123,7 +124,8 @@ private:
 
     LUMParallelStackViewModel *mModel;
     double mExpansionPolicyFactor = 0.85;
-    ProjectFilesIndex *mProjectFilesIndex;
+    // Not owned; may go before the view.
+    QPointer<ProjectFilesIndex> mProjectFilesIndex;
     const PsvMode::Enum mPsvMode;
     int mExpansionDepth = 0;
     const LUMNomenclature *mNomenclature;
