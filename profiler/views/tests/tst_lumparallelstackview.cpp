@@ -1,0 +1,491 @@
+#include "common/config/kivconfig.h"
+#include "common/config/lumconfig.h"
+#include "debugger/responses/psvmodelitem.h"
+#include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
+#include "profiler/categories/externalcodesettings.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "testing/envsetting.h"
+#include "testing/samplestext.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using Model = LUMParallelStackViewModel;
+
+namespace {
+
+std::unique_ptr<LUMParallelStackView>
+makeView(PsvMode::Enum mode, TimeGlyphMode::Enum glyphMode = TimeGlyphMode::SelfAndChildHits)
+{
+    return std::make_unique<LUMParallelStackView>(nullptr, nullptr, nullptr, nullptr,
+                                                  DataScope::Threads, mode, glyphMode);
+}
+
+// The titles of the shown columns: the function column's first, then the
+// others left to right.
+QStringList visibleTitles(const LUMParallelStackView &view)
+{
+    QStringList titles;
+    const int function = ParallelStackViewModel::FUNCTION_NAME_COLUMN;
+    if (!view.isColumnHidden(function))
+        titles << view.model()->headerData(function, Qt::Horizontal).toString();
+    const QHeaderView *head = view.header();
+    for (int visual = 0; visual < head->count(); ++visual) {
+        const int column = head->logicalIndex(visual);
+        if (column != function && !view.isColumnHidden(column))
+            titles << view.model()->headerData(column, Qt::Horizontal).toString();
+    }
+    return titles;
+}
+
+QAction *entry(const QMenu &menu, const QString &text)
+{
+    for (QAction *action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList texts(const QMenu &menu)
+{
+    QStringList list;
+    for (QAction *action : menu.actions()) {
+        if (!action->isSeparator())
+            list << action->text();
+    }
+    return list;
+}
+
+// A merged tree of samples written as text.
+struct Built
+{
+    explicit Built(const QString &samples)
+    {
+        const QList<Sample *> list = SamplesText::samples({samples}, owner);
+        root.reset(new MultiSamplePSVModelRootItem(1, list, 0, list.size() - 1, {}, {}, nullptr));
+        root->setCoresPerProcess(1000);
+        root->calculateCategorisedHits(nullptr, nullptr);
+        root->restructureAfterCalculatingHits(0, QStringLiteral("1"),
+                                              ExternalCodeContext::take(nullptr),
+                                              DataScope::Threads, nullptr, false, false);
+    }
+
+    std::vector<std::unique_ptr<Sample>> owner;
+    std::unique_ptr<MultiSamplePSVModelRootItem> root;
+};
+
+// The first row below parent whose frame is of the function.
+QModelIndex rowNamed(const LUMParallelStackView &view, const QString &name,
+                     const QModelIndex &parent = QModelIndex())
+{
+    const QAbstractItemModel *model = view.model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const PSVModelItem *item = view.modelItem(index);
+        if (item && item->position().function == name)
+            return index;
+        const QModelIndex below = rowNamed(view, name, index);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+} // namespace
+
+class tst_LUMParallelStackView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void defaultsShowTheColumnsOfEachKind_data();
+    void defaultsShowTheColumnsOfEachKind();
+    void mpiToggleChangesEveryViewButTheLibraryList();
+    void energyTogglesStoreNothing();
+    void powerUnavailableDisablesTheMetricsEntries();
+    void libraryListMenuHasNoColumnEntriesOfRows();
+    void otherGroupsAreIgnored();
+    void disabledPaletteSparesThreadsAndRegions();
+    void hotChildrenOpenAboveTheFactor_data();
+    void hotChildrenOpenAboveTheFactor();
+    void positionsFromElsewhereSelectWithoutAnnouncing();
+    void rowWithoutLocalFileAnnouncesItsOwnPosition();
+    void hottestFrameIsTheBusiestVisibleLine();
+    void copyIndentsFunctionsAfterATab();
+    void csvHasDepthAndPositionsAfterTheFunction();
+    void selfTimeHeadsAsSelf();
+    void stacksWriteNoMetricElements();
+
+private:
+    std::unique_ptr<QTemporaryDir> mDir;
+    std::unique_ptr<KIVConfig> mConfig;
+};
+
+void tst_LUMParallelStackView::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    mConfig = std::make_unique<KIVConfig>(mDir->filePath(QStringLiteral("system.config")),
+                                          mDir->filePath(QStringLiteral("user.config")));
+}
+
+void tst_LUMParallelStackView::cleanup()
+{
+    mConfig.reset();
+    mDir.reset();
+}
+
+void tst_LUMParallelStackView::defaultsShowTheColumnsOfEachKind_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("level");
+    QTest::addColumn<bool>("power");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("functionVisual");
+
+    QTest::newRow("stacks") << int(PsvMode::Stacks) << QByteArray() << false
+                            << QStringList {"Function(s) on line", "Total core time", "MPI",
+                                            "Overhead", "Source", "Position", "Library"}
+                            << 6;
+    QTest::newRow("functions") << int(PsvMode::Functions) << QByteArray() << false
+                               << QStringList {"Function", "Self time", "Child", "Total", "MPI",
+                                               "Overhead", "Library"}
+                               << 6;
+    QTest::newRow("functions with power")
+        << int(PsvMode::Functions) << QByteArray("function") << true
+        << QStringList {"Function", "Self time", "Child", "Total", "MPI", "Overhead",
+                        "Self CPU energy", "Child CPU energy", "Self CPU power", "Child CPU power",
+                        "Library"}
+        << 6;
+    QTest::newRow("libraries") << int(PsvMode::Libraries) << QByteArray() << false
+                               << QStringList {"Self time", "Total", "Child", "Library"} << 6;
+    QTest::newRow("entry points") << int(PsvMode::LibraryEntryPoints) << QByteArray() << false
+                                  << QStringList {"Function", "Total core time", "MPI",
+                                                  "Overhead"}
+                                  << 6;
+}
+
+void tst_LUMParallelStackView::defaultsShowTheColumnsOfEachKind()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, level);
+    QFETCH(bool, power);
+    QFETCH(QStringList, titles);
+    QFETCH(int, functionVisual);
+
+    const EnvSetting setting("STRIX_ENERGY_METRIC_LEVEL", level);
+    // The functions dock counts self hits in its glyphs; the others total hits.
+    auto view = makeView(PsvMode::Enum(mode), mode == PsvMode::Functions
+                                                  ? TimeGlyphMode::SelfHits
+                                                  : TimeGlyphMode::SelfAndChildHits);
+    view->setCpuPowerAvailable(power, false);
+    QCOMPARE(view->header()->visualIndex(ParallelStackViewModel::FUNCTION_NAME_COLUMN),
+             functionVisual);
+    QCOMPARE(visibleTitles(*view), titles);
+}
+
+void tst_LUMParallelStackView::mpiToggleChangesEveryViewButTheLibraryList()
+{
+    auto first = makeView(PsvMode::Stacks);
+    auto second = makeView(PsvMode::Functions);
+    auto libraries = makeView(PsvMode::Libraries);
+    QVERIFY(!second->isColumnHidden(Model::MPI_COLUMN));
+
+    QMenu menu;
+    first->populateContextMenu(menu, nullptr);
+    QAction *mpi = entry(menu, QStringLiteral("Show MPI column"));
+    QVERIFY(mpi);
+    QVERIFY(mpi->isCheckable());
+    QVERIFY(mpi->isChecked());
+    QVERIFY(mpi->shortcut().isEmpty());
+    mpi->trigger();
+
+    QVERIFY(first->isColumnHidden(Model::MPI_COLUMN));
+    QVERIFY(!mConfig->getLUMConfig()->getPsvMpiColumnVisible());
+    QTRY_VERIFY(second->isColumnHidden(Model::MPI_COLUMN));
+    QVERIFY(libraries->isColumnHidden(Model::MPI_COLUMN));
+
+    QMenu again;
+    first->populateContextMenu(again, nullptr);
+    entry(again, QStringLiteral("Show MPI column"))->trigger();
+    QVERIFY(mConfig->getLUMConfig()->getPsvMpiColumnVisible());
+    QTRY_VERIFY(!second->isColumnHidden(Model::MPI_COLUMN));
+    QVERIFY(libraries->isColumnHidden(Model::MPI_COLUMN));
+}
+
+void tst_LUMParallelStackView::energyTogglesStoreNothing()
+{
+    const EnvSetting setting("STRIX_ENERGY_METRIC_LEVEL", "function");
+    auto view = makeView(PsvMode::Functions);
+    auto other = makeView(PsvMode::Functions);
+    view->setCpuPowerAvailable(true, false);
+    other->setCpuPowerAvailable(true, false);
+    QVERIFY(!view->isColumnHidden(Model::SELF_CPU_ENERGY_COLUMN));
+
+    QSignalSpy stored(mConfig->getLUMConfig(), &LUMConfig::lumConfigChanged);
+    QMenu menu;
+    view->populateContextMenu(menu, nullptr);
+    QAction *metrics = entry(menu, QStringLiteral("Metrics"));
+    QVERIFY(metrics && metrics->menu());
+    QAction *selfEnergy = entry(*metrics->menu(), QStringLiteral("Show self CPU energy column"));
+    QVERIFY(selfEnergy);
+    QVERIFY(selfEnergy->isEnabled());
+    QVERIFY(selfEnergy->icon().isNull());
+    selfEnergy->trigger();
+
+    QVERIFY(view->isColumnHidden(Model::SELF_CPU_ENERGY_COLUMN));
+    QVERIFY(!other->isColumnHidden(Model::SELF_CPU_ENERGY_COLUMN));
+    QCOMPARE(stored.count(), 0);
+}
+
+void tst_LUMParallelStackView::powerUnavailableDisablesTheMetricsEntries()
+{
+    const EnvSetting setting("STRIX_ENERGY_METRIC_LEVEL", "function");
+    auto view = makeView(PsvMode::Functions);
+    view->setCpuPowerAvailable(false, true);
+    QVERIFY(!view->isCpuPowerAvailable());
+    for (int column : {Model::SELF_CPU_ENERGY_COLUMN, Model::CHILD_CPU_ENERGY_COLUMN,
+                       Model::SELF_CPU_POWER_COLUMN, Model::CHILD_CPU_POWER_COLUMN})
+        QVERIFY(view->isColumnHidden(column));
+
+    QMenu menu;
+    view->populateContextMenu(menu, nullptr);
+    QAction *metrics = entry(menu, QStringLiteral("Metrics"));
+    QVERIFY(metrics && metrics->menu());
+    const QList<QAction *> entries = metrics->menu()->actions();
+    QCOMPARE(entries.size(), 4);
+    const QImage warning = QIcon(QStringLiteral(":/codedoc/warning.xpm")).pixmap(16).toImage();
+    for (QAction *action : entries) {
+        QVERIFY(!action->isEnabled());
+        QVERIFY(!action->icon().isNull());
+        QCOMPARE(action->icon().pixmap(16).toImage(), warning);
+    }
+
+    // Only the functions view with energy columns has the entries at all.
+    auto stacks = makeView(PsvMode::Stacks);
+    stacks->setCpuPowerAvailable(true, true);
+    QVERIFY(!stacks->isCpuPowerAvailable());
+    QMenu stacksMenu;
+    stacks->populateContextMenu(stacksMenu, nullptr);
+    QVERIFY(!entry(stacksMenu, QStringLiteral("Metrics")));
+}
+
+void tst_LUMParallelStackView::libraryListMenuHasNoColumnEntriesOfRows()
+{
+    auto view = makeView(PsvMode::Libraries);
+    QMenu menu;
+    view->populateContextMenu(menu, nullptr);
+    QCOMPARE(texts(menu), QStringList());
+
+    // The settings never bring back what the library list hides.
+    mConfig->getLUMConfig()->setPsvMpiColumnVisible(true);
+    mConfig->getLUMConfig()->setPsvRegionsTimeColumnVisible(true);
+    QTest::qWait(0);
+    for (int column : {Model::MPI_COLUMN, Model::OMP_OVERHEAD_COLUMN, Model::REGIONS_TIME_COLUMN,
+                       int(ParallelStackViewModel::FUNCTION_NAME_COLUMN)})
+        QVERIFY(view->isColumnHidden(column));
+
+    auto stacks = makeView(PsvMode::Stacks);
+    QMenu stacksMenu;
+    stacks->populateContextMenu(stacksMenu, nullptr);
+    QCOMPARE(texts(stacksMenu),
+             (QStringList {"Show self time column", "Show child time column", "Show MPI column",
+                           "Show OpenMP overhead column", "Show source code column",
+                           "Show library column", "Show position column"}));
+}
+
+void tst_LUMParallelStackView::otherGroupsAreIgnored()
+{
+    auto view = makeView(PsvMode::Stacks);
+    view->showMpiColumn(false);
+    QVERIFY(view->isColumnHidden(Model::MPI_COLUMN));
+    QMetaObject::invokeMethod(view.get(), "configChanged", Q_ARG(QString, QStringLiteral("editor")));
+    QVERIFY(view->isColumnHidden(Model::MPI_COLUMN));
+    QMetaObject::invokeMethod(view.get(), "configChanged", Q_ARG(QString, LUMConfig::PROFILER_PSV));
+    QVERIFY(!view->isColumnHidden(Model::MPI_COLUMN));
+}
+
+void tst_LUMParallelStackView::disabledPaletteSparesThreadsAndRegions()
+{
+    QVERIFY(!LUMParallelStackView::useDisabledPalette(nullptr));
+    PSVModelItem withFile(Position(QStringLiteral("f"), QStringLiteral("a.c"), 3, 0, 0));
+    QVERIFY(!LUMParallelStackView::useDisabledPalette(&withFile));
+    PSVModelItem noLine(Position(QStringLiteral("f"), QStringLiteral("a.c"), 0, 0, 0));
+    QVERIFY(LUMParallelStackView::useDisabledPalette(&noLine));
+    PSVModelItem noFile(Position(QStringLiteral("f"), QString(), 3, 0, 0));
+    QVERIFY(LUMParallelStackView::useDisabledPalette(&noFile));
+}
+
+void tst_LUMParallelStackView::hotChildrenOpenAboveTheFactor_data()
+{
+    QTest::addColumn<int>("hot");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("86 of 100") << 86 << true;
+    QTest::newRow("85 of 100") << 85 << false;
+}
+
+void tst_LUMParallelStackView::hotChildrenOpenAboveTheFactor()
+{
+    QFETCH(int, hot);
+    QFETCH(bool, opened);
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5>h@a.c:7 ac=%1\n"
+                                    "main@m.c:1>g@b.c:6>k@b.c:8 ac=%2")
+                         .arg(hot)
+                         .arg(100 - hot));
+    auto view = makeView(PsvMode::Stacks);
+    QCOMPARE(view->expansionPolicyFactor(), 0.85);
+    view->setPsvData(tree.root.get());
+    const QModelIndex main = rowNamed(*view, QStringLiteral("main"));
+    QVERIFY(main.isValid());
+    view->collapse(main);
+    view->expand(main);
+    const QModelIndex f = rowNamed(*view, QStringLiteral("f"), main);
+    QVERIFY(f.isValid());
+    QCOMPARE(view->isExpanded(f), opened);
+    QVERIFY(!view->isExpanded(rowNamed(*view, QStringLiteral("g"), main)));
+    // The hottest child of the expanded row is selected.
+    QCOMPARE(view->currentIndex().siblingAtColumn(0), f);
+}
+
+void tst_LUMParallelStackView::positionsFromElsewhereSelectWithoutAnnouncing()
+{
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5 ac=3\nmain@m.c:1>g@b.c:6 ac=1"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    view->setCurrentIndex(QModelIndex());
+    QSignalSpy announced(view.get(), &LUMParallelStackView::selectedPositionChanged);
+    // Announced positions carry no column.
+    PSVModelItem *gItem = view->modelItem(rowNamed(*view, QStringLiteral("g")));
+    QVERIFY(gItem);
+    Position unplaced = gItem->position();
+    unplaced.column = -1;
+    gItem->setPosition(unplaced);
+
+    view->setSelectedPosition(QStringLiteral("g"), QStringLiteral("b.c"), 6, 0);
+    QVERIFY(!view->currentIndex().isValid());
+
+    view->setSelectedPosition(QStringLiteral("g"), QStringLiteral("b.c"), 6, 1);
+    const QModelIndex g = rowNamed(*view, QStringLiteral("g"));
+    QVERIFY(g.isValid());
+    QCOMPARE(view->currentIndex().siblingAtColumn(0), g);
+    QCOMPARE(announced.count(), 0);
+
+    view->setSelectedPosition(QStringLiteral("nowhere"), QStringLiteral("z.c"), 3, 1);
+    QVERIFY(!view->currentIndex().isValid());
+    QCOMPARE(announced.count(), 0);
+}
+
+void tst_LUMParallelStackView::rowWithoutLocalFileAnnouncesItsOwnPosition()
+{
+    const Built tree(QStringLiteral("main>f@a.c:5 ac=3\nmain>g ac=1"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    QSignalSpy announced(view.get(), &LUMParallelStackView::selectedPositionChanged);
+
+    view->itemSelected(rowNamed(*view, QStringLiteral("f")));
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.at(0).at(0).toString(), QStringLiteral("f"));
+    QCOMPARE(announced.at(0).at(1).toString(), QStringLiteral("a.c"));
+    QCOMPARE(announced.at(0).at(2).toInt(), 5);
+    QCOMPARE(announced.at(0).at(3).toInt(), 0);
+
+    // Neither the row nor any caller has a file: nothing to show.
+    view->itemSelected(rowNamed(*view, QStringLiteral("g")));
+    QCOMPARE(announced.count(), 1);
+    view->itemSelected(QModelIndex());
+    QCOMPARE(announced.count(), 1);
+}
+
+void tst_LUMParallelStackView::hottestFrameIsTheBusiestVisibleLine()
+{
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5 ac=3\nmain@m.c:1>g@b.c:6 ac=5"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    view->expandAll();
+    view->selectHottestFrame();
+    QCOMPARE(view->currentIndex().siblingAtColumn(0), rowNamed(*view, QStringLiteral("g")));
+}
+
+void tst_LUMParallelStackView::copyIndentsFunctionsAfterATab()
+{
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5>g@a.c:7 ac=3"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    view->collapseAll();
+    const QList<QStringList> lines = view->toStringLines(false, false, false, false);
+    QCOMPARE(lines.size(), 4);
+    const int function = lines.first().indexOf(QStringLiteral("Function(s) on line"));
+    QVERIFY(function >= 0);
+    QCOMPARE(lines.first().indexOf(QStringLiteral("depth")), -1);
+    // Rows are named after the calls on their line.
+    const QStringList names {view->model()->stringAt(rowNamed(*view, QStringLiteral("main"))),
+                             view->model()->stringAt(rowNamed(*view, QStringLiteral("f"))),
+                             view->model()->stringAt(rowNamed(*view, QStringLiteral("g")))};
+    QVERIFY(!names.first().isEmpty());
+    QCOMPARE(lines.at(1).at(function), QStringLiteral("\t") + names.at(0));
+    QCOMPARE(lines.at(2).at(function), QStringLiteral("\t  ") + names.at(1));
+    QCOMPARE(lines.at(3).at(function), QStringLiteral("\t    ") + names.at(2));
+    for (const QStringList &line : lines)
+        QCOMPARE(line.size(), lines.first().size());
+}
+
+void tst_LUMParallelStackView::csvHasDepthAndPositionsAfterTheFunction()
+{
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5>g@a.c:7 ac=3"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    const QList<QStringList> lines = view->toStringLines(false, true, false, false);
+    QCOMPARE(lines.size(), 4);
+    const QStringList head = lines.first();
+    QCOMPARE(head.first(), QStringLiteral("depth"));
+    const int function = head.indexOf(QStringLiteral("Function(s) on line"));
+    QCOMPARE(head.at(function + 1), QStringLiteral("Position"));
+    QCOMPARE(head.at(function + 2), QStringLiteral("Source"));
+    QCOMPARE(head.indexOf(QStringLiteral("Position")), head.lastIndexOf(QStringLiteral("Position")));
+    QCOMPARE(lines.at(1).first(), QStringLiteral("0"));
+    QCOMPARE(lines.at(2).first(), QStringLiteral("1"));
+    QCOMPARE(lines.at(3).first(), QStringLiteral("2"));
+    QCOMPARE(lines.at(3).at(function),
+             view->model()->stringAt(rowNamed(*view, QStringLiteral("g"))));
+
+    // A hidden column leaves header and rows alike.
+    view->setColumnHidden(Model::POSITION_COLUMN, true);
+    const QList<QStringList> fewer = view->toStringLines(false, true, false, false);
+    QCOMPARE(fewer.first().indexOf(QStringLiteral("Position")), -1);
+    QCOMPARE(fewer.at(3).size(), head.size() - 1);
+    QVERIFY(view->toStringLines(true, true, false, false).first().contains(QStringLiteral("Position")));
+}
+
+void tst_LUMParallelStackView::selfTimeHeadsAsSelf()
+{
+    auto view = makeView(PsvMode::Functions, TimeGlyphMode::SelfHits);
+    QCOMPARE(view->model()->headerData(Model::TIME_COLUMN, Qt::Horizontal).toString(),
+             QStringLiteral("Self time"));
+    const QStringList head = view->toStringLines(false, true, false, false).first();
+    QVERIFY(head.contains(QStringLiteral("Self")));
+    QVERIFY(!head.contains(QStringLiteral("Self time")));
+}
+
+void tst_LUMParallelStackView::stacksWriteNoMetricElements()
+{
+    const EnvSetting setting("STRIX_ENERGY_METRIC_LEVEL", "function");
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5 ac=3"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    view->writeExtraXml(view->model()->index(0, 0), writer, true);
+    QCOMPARE(xml, QString());
+}
+
+QTEST_MAIN(tst_LUMParallelStackView)
+#include "tst_lumparallelstackview.moc"
