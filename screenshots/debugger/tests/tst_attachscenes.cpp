@@ -16,8 +16,56 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// What the attach dialogs show as they are pictured: a picture is a grab,
+// which paints the widget, so every paint inside an attach dialog is noted.
+class AttachPaintSpy : public QObject
+{
+public:
+    AttachPaintSpy() { qApp->installEventFilter(this); }
+    ~AttachPaintSpy() override { qApp->removeEventFilter(this); }
+
+    // The current tab's text at each paint of a dialog.
+    QStringList tabs;
+    // The process tree's rows at its last paint: "name pid", children
+    // indented, with "+" after an expanded entry.
+    QStringList rows;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        QWidget *window = widget->window();
+        if (!window || !window->inherits("AttachDialog"))
+            return false;
+        if (widget == window) {
+            if (auto *tabWidget = window->findChild<QTabWidget *>())
+                tabs << tabWidget->tabText(tabWidget->currentIndex());
+        } else if (auto *tree = qobject_cast<QTreeWidget *>(widget->parentWidget())) {
+            if (widget == tree->viewport()) {
+                rows.clear();
+                for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem *top = tree->topLevelItem(i);
+                    rows << top->text(0) + ' ' + top->text(2)
+                            + (top->isExpanded() ? QStringLiteral(" +") : QString());
+                    for (int c = 0; c < top->childCount(); ++c)
+                        rows << "  " + top->child(c)->text(0) + ' ' + top->child(c)->text(2);
+                }
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 class tst_AttachScenes : public QObject
 {
@@ -50,7 +98,6 @@ void tst_AttachScenes::cleanup()
 
 void tst_AttachScenes::attachPictures()
 {
-    const QString scene = QStringLiteral("attachDialog, gpuAttachDialog, mpiAttachDialog");
     const QStringList files {QStringLiteral("kiv_attach_dialog.png"),
                              QStringLiteral("kiv_attaching_with_open_mpi.png"),
                              QStringLiteral("kiv_gpu_attach_dialog.png")};
@@ -67,8 +114,26 @@ void tst_AttachScenes::attachPictures()
     const QString nodes = window.config->getNodeListFile(false);
     KIVScreenshots script(main, window.logic.get());
     QStringList messages;
-    QVERIFY2(scenerun::runScenes(script, scene, &messages) == 0,
-             qPrintable(messages.join(QLatin1Char('\n'))));
+    // Both pictures are of the list of processes: the last paint of each
+    // dialog, its grab, shows that tab.
+    for (const QString scene : {QStringLiteral("attachDialog"), QStringLiteral("gpuAttachDialog")}) {
+        AttachPaintSpy spy;
+        QVERIFY2(scenerun::runScenes(script, scene, &messages) == 0,
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+        QVERIFY2(!spy.tabs.isEmpty(), qPrintable(scene));
+        QCOMPARE(spy.tabs.last(), QStringLiteral("List of all processes"));
+    }
+    // Whatever the scan found, the pictured tree is the made-up job:
+    // "mpirun" expanded over its ten processes.
+    {
+        AttachPaintSpy spy;
+        QVERIFY2(scenerun::runScenes(script, QStringLiteral("mpiAttachDialog"), &messages) == 0,
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+        QStringList expected {QStringLiteral("mpirun 10407 +")};
+        for (int pid = 10409; pid <= 10418; ++pid)
+            expected << QStringLiteral("  hello_c %1").arg(pid);
+        QCOMPARE(spy.rows, expected);
+    }
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), files);
     for (const QString &file : files)
         QVERIFY(!QImage(mWork.filePath(file)).isNull());
