@@ -279,6 +279,10 @@ void KIVScreenshots::scanHosts(AttachDialog *dialog)
     // A cancelled scan sends no completion: the scene resumes and fails.
     connect(dialog, &AttachDialog::scanCancelled, &waiter, [&cancelled] { cancelled = true; });
     connect(dialog, &AttachDialog::scanCancelled, &waiter, &Waiter::arrived, Qt::QueuedConnection);
+    // Hiding the dialog cancels its scan, but a host that never answers
+    // holds the cancelled scan's end back: resume on the hiding itself.
+    connect(dialog, &AttachDialog::hiding, &waiter, [&cancelled] { cancelled = true; });
+    connect(dialog, &AttachDialog::hiding, &waiter, &Waiter::arrived, Qt::QueuedConnection);
     bool completed = false;
     connect(dialog, &AttachDialog::scanCompleted, &waiter, [&completed] { completed = true; });
     waiter.wait([dialog, &cancelled, &completed] {

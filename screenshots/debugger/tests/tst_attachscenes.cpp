@@ -2,6 +2,7 @@
 // remote-exec, and the GPU thread selector.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "common/dialogs/attachdialog.h"
 #include "common/utils/zorvaneglobals.h"
 #include "debugger/control/gputhreadwidget.h"
 #include "common/widgets/customspinbox.h"
@@ -76,6 +77,7 @@ private slots:
     void cleanup();
     void attachPictures();
     void scanThatCannotStartFailsByName();
+    void cancelledScanFailsByName();
     void gpuThreadSelector();
 
 private:
@@ -169,6 +171,45 @@ void tst_AttachScenes::scanThatCannotStartFailsByName()
     QVERIFY2(named, qPrintable(messages.join(QLatin1Char('\n'))));
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList());
     QCOMPARE(window.config->getNodeListFile(false), nodes);
+}
+
+// A scan of a host that never answers, cancelled by hiding its dialog: the
+// scene resumes at once and fails by name.
+void tst_AttachScenes::cancelledScanFailsByName()
+{
+    ZorvaneGlobalsFixture globals;
+    ScriptedScanHosts hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"));
+    DebuggerWindow window;
+    ScriptedLaunchHost launcher;
+    QVERIFY(hosts.isValid());
+    const QString nodes = mWork.filePath(QStringLiteral("silent-nodes"));
+    {
+        QFile file(nodes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("silent1\n");
+    }
+    window.config->setNodeListFile(nodes);
+    MainWindow *main = MainWindow::getWindow();
+    KIVScreenshots script(main, window.logic.get());
+    QStringList messages;
+    bool hidden = false;
+    QElapsedTimer clock;
+    clock.start();
+    const int status = scenerun::runScenes(script, QStringLiteral("mpiAttachDialog"), &messages,
+                                           [main, &hidden] {
+                                               auto *dialog = main->findChild<AttachDialog *>();
+                                               if (!hidden && dialog && dialog->isScanning()) {
+                                                   hidden = true;
+                                                   dialog->hide();
+                                               }
+                                           });
+    QVERIFY(hidden);
+    QCOMPARE(status, 1);
+    QVERIFY(clock.elapsed() < Screenshots::waitLimit());
+    QVERIFY2(messages.contains(QStringLiteral(
+                 "Screenshot scene mpiAttachDialog failed: the scan of the hosts was cancelled")),
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {QStringLiteral("silent-nodes")});
 }
 
 void tst_AttachScenes::gpuThreadSelector()
