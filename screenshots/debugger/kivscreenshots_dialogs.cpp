@@ -37,6 +37,9 @@
 #include "debugger/logbook/ui/logbookcomparewindow.h"
 #include "debugger/logbook/ui/logbookview.h"
 #include "debugger/logbook/ui/logbookwidget.h"
+#include "debugger/logbook/logdata.h"
+#include "debugger/logbook/logmessage.h"
+#include "debugger/logbook/logstop.h"
 #include "debugger/memory/memorydebuggeroptions.h"
 #include "debugger/memory/pointerdetailsdialog.h"
 #include "debugger/responses/message.h"
@@ -50,11 +53,14 @@
 #include "gui-util/mdatable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QByteArray>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
@@ -66,6 +72,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -91,6 +98,96 @@ void setExtraText(mqs_pending_operation &operation, int line, const QByteArray &
     std::strncpy(target, text.constData(), room);
     target[room] = '\0';
 }
+
+// The example logbooks the scene pictures, saved by the logbook's own HTML
+// export into "examples" of the working directory when not there yet, so a
+// run pictures real logbooks; files already there are kept as they are.
+struct ExampleEntry
+{
+    bool stop;
+    const char *text;
+    // A "Locals" snapshot under the entry.
+    bool locals;
+};
+
+QVariant exampleLocals()
+{
+    QMap<QString, QVariant> values;
+    const auto value = [](const char *text) {
+        return QVariant(QList<QVariant> {QString(), QPixmap(), QString::fromLatin1(text)});
+    };
+    values.insert(QStringLiteral("i"), value("3"));
+    values.insert(QStringLiteral("n"), value("512"));
+    values.insert(QStringLiteral("buffer"), value("0x7ffd5a3c1e40"));
+    return values;
+}
+
+void writeExampleLogbook(const QString &file, std::initializer_list<ExampleEntry> entries)
+{
+    if (QFileInfo::exists(file))
+        return;
+    const QFileInfo info(file);
+    // A directory that cannot take the file leaves it missing, which the
+    // scene shows as an empty logbook.
+    if (!QDir().mkpath(info.path()) || !QFileInfo(info.path()).isWritable())
+        return;
+    CompactSet<int> ranks;
+    ranks.fromString(QStringLiteral("0-3"));
+    LogbookView writer(CompareLeft, nullptr, nullptr);
+    for (const ExampleEntry &entry : entries) {
+        if (entry.stop) {
+            const LogStop stop(QString::fromLatin1(entry.text), ranks);
+            writer.log(&stop);
+        } else {
+            const LogMessage message(QString::fromLatin1(entry.text), ranks);
+            writer.log(&message);
+        }
+        if (entry.locals) {
+            const LogData locals = LogData::create(LogData::Locals, exampleLocals(), ranks);
+            writer.log(&locals);
+        }
+    }
+    writer.exportHtml(file, false);
+}
+
+void writeExampleLogbooks()
+{
+    writeExampleLogbook(QStringLiteral("examples/logbook-example.html"),
+                        {{false, "Session started with 4 processes", false},
+                         {false, "Tracepoints set at wave.c:57 and wave.c:102", false},
+                         {false, "Output from processes 0-3: step 1 of 100", false},
+                         {true, "Process paused at wave.c:57 (breakpoint 1)", true}});
+    writeExampleLogbook(QStringLiteral("examples/logbook-compare-example-left.html"),
+                        {{false, "Session started with 4 processes", false},
+                         {true, "Memory error detected: pointer freed twice in wave.c:88", true}});
+    writeExampleLogbook(QStringLiteral("examples/logbook-compare-example-right.html"),
+                        {{false, "Session started with 4 processes", false},
+                         {true, "Memory error detected: pointer freed twice in wave.c:88", true},
+                         {true, "Process paused at wave.c:102 (breakpoint 2)", true}});
+}
+
+// The view's warning about a file that is no logbook waits for its Ok: while
+// this lives, such a box is logged and answered, so the scene goes on and
+// takes its picture rather than wait for the watchdog.
+class WarningAnswerer
+{
+public:
+    WarningAnswerer()
+    {
+        mTimer.setInterval(50);
+        QObject::connect(&mTimer, &QTimer::timeout, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            qDebug("KIVScreenshots::logbook: %s", qPrintable(box->text()));
+            box->done(QMessageBox::Ok);
+        });
+        mTimer.start();
+    }
+
+private:
+    QTimer mTimer;
+};
 
 } // namespace
 
@@ -182,6 +279,10 @@ void KIVScreenshots::scanHosts(AttachDialog *dialog)
     // A cancelled scan sends no completion: the scene resumes and fails.
     connect(dialog, &AttachDialog::scanCancelled, &waiter, [&cancelled] { cancelled = true; });
     connect(dialog, &AttachDialog::scanCancelled, &waiter, &Waiter::arrived, Qt::QueuedConnection);
+    // Hiding the dialog cancels its scan, but a host that never answers
+    // holds the cancelled scan's end back: resume on the hiding itself.
+    connect(dialog, &AttachDialog::hiding, &waiter, [&cancelled] { cancelled = true; });
+    connect(dialog, &AttachDialog::hiding, &waiter, &Waiter::arrived, Qt::QueuedConnection);
     bool completed = false;
     connect(dialog, &AttachDialog::scanCompleted, &waiter, [&completed] { completed = true; });
     waiter.wait([dialog, &cancelled, &completed] {
@@ -699,6 +800,8 @@ void KIVScreenshots::messageQueues()
 
 void KIVScreenshots::logbook()
 {
+    writeExampleLogbooks();
+    const WarningAnswerer answerer;
     {
         auto view = std::make_unique<LogbookView>(LogbookRole(0), nullptr,
                                                   mGui ? mGui->getFileIndex() : nullptr);

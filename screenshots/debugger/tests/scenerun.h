@@ -7,7 +7,12 @@
 #include "screenshots/screenshots.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QEvent>
 #include <QPointer>
 #include <QStringList>
@@ -86,6 +91,53 @@ public:
 
 private:
     std::function<void()> mWatch;
+};
+
+// The texts a window of the class shows at its last paint (a picture is a
+// grab, which paints it): each label's, line edit's, combo box's current,
+// and list or tree item's text, in the order of the widgets' creation.
+class WindowTexts : public QObject
+{
+public:
+    explicit WindowTexts(const char *className)
+        : mClassName(className)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~WindowTexts() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    QStringList texts;
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && object->isWidgetType()
+            && object->inherits(mClassName)) {
+            auto *window = static_cast<QWidget *>(object);
+            texts.clear();
+            const auto note = [this](const QString &text) {
+                if (!text.isEmpty())
+                    texts << text;
+            };
+            for (QWidget *widget : window->findChildren<QWidget *>()) {
+                if (auto *label = qobject_cast<QLabel *>(widget))
+                    note(label->text());
+                else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+                    note(edit->text());
+                else if (auto *combo = qobject_cast<QComboBox *>(widget))
+                    note(combo->currentText());
+                else if (auto *list = qobject_cast<QListWidget *>(widget))
+                    for (int i = 0; i < list->count(); ++i)
+                        note(list->item(i)->text());
+                else if (auto *tree = qobject_cast<QTreeWidget *>(widget))
+                    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                        note(tree->topLevelItem(i)->text(0));
+            }
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    const char *mClassName;
 };
 
 // The exit status of the run, or -1 when it did not end in time. While it

@@ -2,6 +2,7 @@
 // remote-exec, and the GPU thread selector.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "common/dialogs/attachdialog.h"
 #include "common/utils/zorvaneglobals.h"
 #include "debugger/control/gputhreadwidget.h"
 #include "common/widgets/customspinbox.h"
@@ -16,8 +17,56 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// What the attach dialogs show as they are pictured: a picture is a grab,
+// which paints the widget, so every paint inside an attach dialog is noted.
+class AttachPaintSpy : public QObject
+{
+public:
+    AttachPaintSpy() { qApp->installEventFilter(this); }
+    ~AttachPaintSpy() override { qApp->removeEventFilter(this); }
+
+    // The current tab's text at each paint of a dialog.
+    QStringList tabs;
+    // The process tree's rows at its last paint: "name pid", children
+    // indented, with "+" after an expanded entry.
+    QStringList rows;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        QWidget *window = widget->window();
+        if (!window || !window->inherits("AttachDialog"))
+            return false;
+        if (widget == window) {
+            if (auto *tabWidget = window->findChild<QTabWidget *>())
+                tabs << tabWidget->tabText(tabWidget->currentIndex());
+        } else if (auto *tree = qobject_cast<QTreeWidget *>(widget->parentWidget())) {
+            if (widget == tree->viewport()) {
+                rows.clear();
+                for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem *top = tree->topLevelItem(i);
+                    rows << top->text(0) + ' ' + top->text(2)
+                            + (top->isExpanded() ? QStringLiteral(" +") : QString());
+                    for (int c = 0; c < top->childCount(); ++c)
+                        rows << "  " + top->child(c)->text(0) + ' ' + top->child(c)->text(2);
+                }
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 class tst_AttachScenes : public QObject
 {
@@ -28,6 +77,7 @@ private slots:
     void cleanup();
     void attachPictures();
     void scanThatCannotStartFailsByName();
+    void cancelledScanFailsByName();
     void gpuThreadSelector();
 
 private:
@@ -50,7 +100,6 @@ void tst_AttachScenes::cleanup()
 
 void tst_AttachScenes::attachPictures()
 {
-    const QString scene = QStringLiteral("attachDialog, gpuAttachDialog, mpiAttachDialog");
     const QStringList files {QStringLiteral("kiv_attach_dialog.png"),
                              QStringLiteral("kiv_attaching_with_open_mpi.png"),
                              QStringLiteral("kiv_gpu_attach_dialog.png")};
@@ -67,8 +116,26 @@ void tst_AttachScenes::attachPictures()
     const QString nodes = window.config->getNodeListFile(false);
     KIVScreenshots script(main, window.logic.get());
     QStringList messages;
-    QVERIFY2(scenerun::runScenes(script, scene, &messages) == 0,
-             qPrintable(messages.join(QLatin1Char('\n'))));
+    // Both pictures are of the list of processes: the last paint of each
+    // dialog, its grab, shows that tab.
+    for (const QString scene : {QStringLiteral("attachDialog"), QStringLiteral("gpuAttachDialog")}) {
+        AttachPaintSpy spy;
+        QVERIFY2(scenerun::runScenes(script, scene, &messages) == 0,
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+        QVERIFY2(!spy.tabs.isEmpty(), qPrintable(scene));
+        QCOMPARE(spy.tabs.last(), QStringLiteral("List of all processes"));
+    }
+    // Whatever the scan found, the pictured tree is the made-up job:
+    // "mpirun" expanded over its ten processes.
+    {
+        AttachPaintSpy spy;
+        QVERIFY2(scenerun::runScenes(script, QStringLiteral("mpiAttachDialog"), &messages) == 0,
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+        QStringList expected {QStringLiteral("mpirun 10407 +")};
+        for (int pid = 10409; pid <= 10418; ++pid)
+            expected << QStringLiteral("  hello_c %1").arg(pid);
+        QCOMPARE(spy.rows, expected);
+    }
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), files);
     for (const QString &file : files)
         QVERIFY(!QImage(mWork.filePath(file)).isNull());
@@ -104,6 +171,45 @@ void tst_AttachScenes::scanThatCannotStartFailsByName()
     QVERIFY2(named, qPrintable(messages.join(QLatin1Char('\n'))));
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList());
     QCOMPARE(window.config->getNodeListFile(false), nodes);
+}
+
+// A scan of a host that never answers, cancelled by hiding its dialog: the
+// scene resumes at once and fails by name.
+void tst_AttachScenes::cancelledScanFailsByName()
+{
+    ZorvaneGlobalsFixture globals;
+    ScriptedScanHosts hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"));
+    DebuggerWindow window;
+    ScriptedLaunchHost launcher;
+    QVERIFY(hosts.isValid());
+    const QString nodes = mWork.filePath(QStringLiteral("silent-nodes"));
+    {
+        QFile file(nodes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("silent1\n");
+    }
+    window.config->setNodeListFile(nodes);
+    MainWindow *main = MainWindow::getWindow();
+    KIVScreenshots script(main, window.logic.get());
+    QStringList messages;
+    bool hidden = false;
+    QElapsedTimer clock;
+    clock.start();
+    const int status = scenerun::runScenes(script, QStringLiteral("mpiAttachDialog"), &messages,
+                                           [main, &hidden] {
+                                               auto *dialog = main->findChild<AttachDialog *>();
+                                               if (!hidden && dialog && dialog->isScanning()) {
+                                                   hidden = true;
+                                                   dialog->hide();
+                                               }
+                                           });
+    QVERIFY(hidden);
+    QCOMPARE(status, 1);
+    QVERIFY(clock.elapsed() < Screenshots::waitLimit());
+    QVERIFY2(messages.contains(QStringLiteral(
+                 "Screenshot scene mpiAttachDialog failed: the scan of the hosts was cancelled")),
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {QStringLiteral("silent-nodes")});
 }
 
 void tst_AttachScenes::gpuThreadSelector()

@@ -1,12 +1,16 @@
-// The logbook pictures when the example logbooks are missing: both are
-// still taken and the failed removal is only logged.
+// The logbook pictures: the example logbooks saved by the scene and then
+// read back, and a file that is no logbook, answered without a wait.
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "debugger/logbook/ui/logbookcomparewindow.h"
+#include "debugger/logbook/ui/logbookview.h"
+#include "debugger/logbook/ui/logbookwidget.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTreeWidget>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,10 +20,40 @@ class tst_LogbookScene : public QObject
     Q_OBJECT
 
 private slots:
-    void missingLogbooks();
+    void examplesAreSavedLogbooks();
+    void aFileThatIsNoLogbookIsAnswered();
 };
 
-void tst_LogbookScene::missingLogbooks()
+namespace {
+
+// The top-level entries' texts of a saved logbook as a view shows them.
+QStringList entries(const QString &file, QStringList *children = nullptr)
+{
+    LogbookView view(CompareLeft, nullptr, nullptr);
+    if (!view.openHtml(file))
+        return {};
+    QTreeWidget *tree = view.getLogbookWidget()->findChild<QTreeWidget *>();
+    QStringList texts;
+    for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        texts << item->text(3);
+        for (int c = 0; children && c < item->childCount(); ++c)
+            *children << item->text(3) + QStringLiteral(" / ") + item->child(c)->text(0);
+    }
+    return texts;
+}
+
+bool containsPart(const QStringList &texts, const QString &part)
+{
+    for (const QString &text : texts)
+        if (text.contains(part))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void tst_LogbookScene::examplesAreSavedLogbooks()
 {
     QTemporaryDir work;
     const QString previous = QDir::currentPath();
@@ -37,8 +71,23 @@ void tst_LogbookScene::missingLogbooks()
     }
     QDir::setCurrent(previous);
     QCOMPARE(status, 0);
-    QVERIFY(messages.contains(
+    // The right pane had its entry to remove.
+    QVERIFY(!messages.contains(
         QStringLiteral("ERROR: KIVScreenshots::logbook could not remove 'Memory error' item")));
+    const QString examples = work.filePath(QStringLiteral("examples/"));
+    QStringList children;
+    const QStringList sessionEntries = entries(examples + "logbook-example.html", &children);
+    for (const char *part : {"Tracepoints", "Output", "Process paused"})
+        QVERIFY2(containsPart(sessionEntries, QLatin1String(part)), part);
+    QVERIFY(containsPart(children, QStringLiteral("Process paused")));
+    QVERIFY(children.last().endsWith(QLatin1String(" / Locals")));
+    children.clear();
+    QVERIFY(containsPart(entries(examples + "logbook-compare-example-left.html", &children),
+                         QStringLiteral("Memory error")));
+    QVERIFY(containsPart(children, QStringLiteral("Memory error")));
+    QVERIFY(children.first().endsWith(QLatin1String(" / Locals")));
+    QVERIFY(containsPart(entries(examples + "logbook-compare-example-right.html"),
+                         QStringLiteral("Memory error")));
     QCOMPARE(QDir(work.path()).entryList(QDir::Files),
              (QStringList {QStringLiteral("kiv_logbook_compare.png"),
                            QStringLiteral("kiv_logbook_example_debug_session.png")}));
@@ -46,6 +95,41 @@ void tst_LogbookScene::missingLogbooks()
     QVERIFY(!session.isNull());
     QVERIFY(session.width() <= 805);
     QVERIFY(!QImage(work.filePath(QStringLiteral("kiv_logbook_compare.png"))).isNull());
+}
+
+// A file that is no logbook gets the view's warning, which the scene
+// answers: both pictures are taken, the file is left as it was.
+void tst_LogbookScene::aFileThatIsNoLogbookIsAnswered()
+{
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("examples")));
+    const QString page = work.filePath(QStringLiteral("examples/logbook-example.html"));
+    {
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><p>plain</p></body></html>");
+    }
+    QVERIFY(QDir::setCurrent(work.path()));
+    int status = -1;
+    QStringList messages;
+    {
+        DebuggerWindow window;
+        MainWindow *main = MainWindow::getWindow();
+        main->resize(1200, 900);
+        KIVScreenshots script(main, window.logic.get());
+        status = scenerun::runScenes(script, QStringLiteral("logbook"), &messages);
+    }
+    QDir::setCurrent(previous);
+    QCOMPARE(status, 0);
+    QVERIFY(messages.contains(QStringLiteral(
+        "KIVScreenshots::logbook: Sorry, this file is not a valid logbook file.")));
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files),
+             (QStringList {QStringLiteral("kiv_logbook_compare.png"),
+                           QStringLiteral("kiv_logbook_example_debug_session.png")}));
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("<html><body><p>plain</p></body></html>"));
 }
 
 QTEST_MAIN(tst_LogbookScene)

@@ -25,6 +25,7 @@ private slots:
     void briskLaunchKeepsItsSettings_data();
     void briskLaunchKeepsItsSettings();
     void rankWarningLeavesTheHandler();
+    void coreFilesInTheGivenOrder();
 
 private:
     QTemporaryDir mWork;
@@ -115,7 +116,13 @@ void tst_RunScenes::briskLaunchKeepsItsSettings()
     QFETCH(QStringList, arguments);
     DebuggerWindow window;
     KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    scenerun::WindowTexts shown("KIVRun");
     QCOMPARE(scenerun::runScenes(script, scene), 0);
+    // The pictured dialog shows them too.
+    const QString texts = shown.texts.join(QLatin1Char('|'));
+    QVERIFY2(shown.texts.contains(QStringLiteral("mpirun ") + arguments.join(QLatin1Char(' '))),
+             qPrintable(texts));
+    QVERIFY2(shown.texts.contains(arguments.join(QLatin1Char(' '))), qPrintable(texts));
     QVERIFY(window.config->briskLaunchMode);
     QCOMPARE(window.config->getMpiRun(LaunchConfig::FromBriskLaunch), QStringLiteral("mpirun"));
     QCOMPARE(window.config->getMpiArguments(LaunchConfig::FromBriskLaunch), arguments);
@@ -133,6 +140,21 @@ void tst_RunScenes::rankWarningLeavesTheHandler()
     for (const QString &key : handler->dialogKeys())
         QVERIFY(!handler->dialog(key));
     QVERIFY(main->findChildren<ParallelMessageBox *>().isEmpty());
+}
+
+void tst_RunScenes::coreFilesInTheGivenOrder()
+{
+    DebuggerWindow window;
+    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    scenerun::WindowTexts shown("CoreDialog");
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("kivCoreDialog")), 0);
+    const QString texts = shown.texts.join(QLatin1Char('|'));
+    int at = -1;
+    for (const char *core : {"core.1234", "core.2345", "core.3456", "core.4567"}) {
+        const int next = texts.indexOf(QLatin1String(core));
+        QVERIFY2(next > at, qPrintable(texts));
+        at = next;
+    }
 }
 
 QTEST_MAIN(tst_RunScenes)

@@ -25,6 +25,7 @@ private slots:
     void pictures_data();
     void pictures();
     void configurationKeepsTheExampleHost();
+    void reverseConnectNamesTheNodeAndTheDebugger();
 
 private:
     QTemporaryDir mWork;
@@ -115,6 +116,24 @@ void tst_WelcomeRemoteScenes::configurationKeepsTheExampleHost()
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.first().name, QStringLiteral("login via gateway"));
     QCOMPARE(saved.first().keepAliveInterval, -30);
+}
+
+void tst_WelcomeRemoteScenes::reverseConnectNamesTheNodeAndTheDebugger()
+{
+    // Start-up registers the tools the request may name; they live until
+    // exit.
+    static ScreenshotTool named;
+    if (!ZorvaneTool::forName(QStringLiteral("kiv")))
+        ZorvaneTool::registerTool(&named);
+    DebuggerWindow window;
+    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    scenerun::WindowTexts shown("QMessageBox");
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("reverseConnectRequest")), 0);
+    const QString texts = shown.texts.join(QLatin1Char('|'));
+    QVERIFY2(texts.contains(QLatin1String("node042")), qPrintable(texts));
+    QVERIFY2(texts.contains(QLatin1String("from node042 for Debugger.")), qPrintable(texts));
+    QVERIFY2(texts.contains(QLatin1String("--connect mpirun -n 512 ./examples/wave_f")),
+             qPrintable(texts));
 }
 
 QTEST_MAIN(tst_WelcomeRemoteScenes)
