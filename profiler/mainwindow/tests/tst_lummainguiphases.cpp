@@ -31,6 +31,7 @@ private slots:
     void endExplorePhaseOutsideExploreDoesNothing();
     void failedLoadReturnsToConfiguration_data();
     void failedLoadReturnsToConfiguration();
+    void configurationDuringThePageSetUp();
     void welcomePageOutsideARunKeepsTheWorkflow();
 
 private:
@@ -173,6 +174,17 @@ void TestLUMMainGUIPhases::failedLoadReturnsToConfiguration()
     QVERIFY(!page);
     QCOMPARE(finished.count(), 1);
     QVERIFY(!mLogic->welcomeStack()->isHidden());
+}
+
+void TestLUMMainGUIPhases::configurationDuringThePageSetUp()
+{
+    // A new state machine shows the configuration once it has started: here
+    // from inside the progress bars of a page being set up.
+    mLogic->initWorkflow();
+    emit mLogic->getWorkflow()->loadingFile(mProgress.get(), nullptr);
+    QVERIFY(!mLogic->loadLumFilePage());
+    QTRY_VERIFY(!mLogic->findChild<LoadLumFilePage *>()
+                && !MainWindow::getWindow()->findChild<LoadLumFilePage *>());
 }
 
 void TestLUMMainGUIPhases::welcomePageOutsideARunKeepsTheWorkflow()
