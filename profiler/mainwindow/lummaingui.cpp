@@ -293,6 +293,9 @@ void LUMMainGUI::connectWorkflow(LUMWorkflow *workflow)
     connect(workflow, &LUMWorkflow::loadingFile, this, &LUMMainGUI::showLoadFileWidgets);
     connect(workflow, &LUMWorkflow::savingFile, this, &LUMMainGUI::showLoadFileWidgets);
     connect(workflow, &LUMWorkflow::requestRunDisplay, this, &LUMMainGUI::showRunWidgets);
+    connect(workflow, &LUMWorkflow::loadFileFailed, this, &LUMMainGUI::showConfigureWidgets);
+    connect(workflow, &LUMWorkflow::requestConfiguration, this,
+            &LUMMainGUI::showConfigureWidgets);
     connect(this, &MainGUI::sessionTerminated, workflow, &LUMWorkflow::sessionTerminated);
     connect(this, &MainGUI::allProcessesFinished, workflow, &LUMWorkflow::allProcessesFinished);
     connect(this, &LUMMainGUI::explorePhaseStarted, workflow, &LUMWorkflow::enteredExplorePhase);

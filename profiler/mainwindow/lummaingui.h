@@ -5,6 +5,7 @@
 #include "profiler/mainwindow/loadlumfilepage.h"
 #include "profiler/mainwindow/runtimecontrolwidget.h"
 #include "profiler/glyphs/timedisplaymode.h"
+#include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumviewmode.h"
 
 #include <QPointer>
@@ -170,6 +171,9 @@ signals:
     void explorePhaseBackgroundProcessingFinished();
     // The time display mode every view shows.
     void timeDisplayModeChanged(TimeDisplayMode::Enum mode);
+    // The explored profile writes itself to the file; nothing listens
+    // outside exploration.
+    void saveProfileFile(const QString &fileName, ProfilerData::WriteMode mode);
 
 public slots:
     // Off when DISABLE_AUTO_SESSIONS is set to anything but a false word,
@@ -217,6 +221,7 @@ public slots:
                                 int numSamplesBaseline, int numProcsBaseline);
 
     // Phase displays: each starts from an emptied window.
+    void showConfigureWidgets();
     void showLoadFileWidgets(ProgressObject *current, ProgressObject *baseline);
     void showRunWidgets(ProfilerSystem *system);
     // Hides the profile's docks and deletes the load page and the run panel.
@@ -229,6 +234,13 @@ public slots:
     // A running session is given up for a fresh state machine; an explored
     // profile is closed first.
     void showWelcomePage() override;
+
+    // The profile file commands; a cancelled dialog does nothing.
+    void loadProfileFile();
+    // A missing file is reported by name, the baseline's first, and
+    // nothing is loaded.
+    void openCompareProfilesDialog();
+    void saveProfileFile();
 
 protected:
     // Sampler and MPI wrapper preloaded from the start, or, when numactl
@@ -297,4 +309,8 @@ private:
     // A question about a paused load is on screen: the page keeps asking on
     // every memory check meanwhile.
     bool mPauseQuestionOpen = false;
+    // The load page is taking its progress objects: its progress bars let
+    // queued events in meanwhile, and one that empties the window must not
+    // delete the page under them.
+    bool mSettingUpLoadPage = false;
 };

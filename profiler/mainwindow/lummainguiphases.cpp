@@ -6,6 +6,7 @@
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/welcomepage.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/startup/argparser.h"
 #include "common/utils/syscalls.h"
@@ -43,7 +44,25 @@ void LUMMainGUI::clearWidgets()
     if (mIODock)
         mIODock->setWindowModified(false);
     delete mRuntimeControlWidget.data();
-    delete mLoadLumFilePage.data();
+    if (LoadLumFilePage *page = mLoadLumFilePage) {
+        mLoadLumFilePage = nullptr;
+        page->hide();
+        if (mSettingUpLoadPage)
+            page->deleteLater();
+        else
+            delete page;
+    }
+}
+
+void LUMMainGUI::showConfigureWidgets()
+{
+    clearWidgets();
+    emit loadProfilePhaseFinished();
+    if (mWelcomeStack)
+        mWelcomeStack->show();
+    if (WelcomePage *page = welcomePage())
+        page->enableButtons();
+    updateWindowTitle(QString());
 }
 
 void LUMMainGUI::showLoadFileWidgets(ProgressObject *current, ProgressObject *baseline)
@@ -55,7 +74,12 @@ void LUMMainGUI::showLoadFileWidgets(ProgressObject *current, ProgressObject *ba
     auto *page = new LoadLumFilePage(mCentralWidgetContainer, console);
     page->setObjectName(QStringLiteral("LUMMainGUI::mLoadLumFilePage"));
     mLoadLumFilePage = page;
+    mSettingUpLoadPage = true;
     page->setLoadFileProgress(current, baseline);
+    mSettingUpLoadPage = false;
+    // A configuration display that came in meanwhile has taken the page.
+    if (mLoadLumFilePage != page)
+        return;
     if (mCentralLayout)
         mCentralLayout->addWidget(page);
     connect(page, &LoadLumFilePage::requestCancelLoadLumFile, page,

@@ -430,8 +430,11 @@ void LUMMainGUI::endExplorePhase(bool showWelcomePage)
     if (EditorManager *editors = getEditorManager())
         editors->endSession();
     autoSaveSession();
+    showConfigureWidgets();
+    mExploring = false;
     if (showWelcomePage)
-        MainGUI::showWelcomePage();
+        this->showWelcomePage();
+    updateWindowTitle(QString());
     emit explorePhaseFinished();
 }
 

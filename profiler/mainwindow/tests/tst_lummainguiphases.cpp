@@ -29,6 +29,9 @@ private slots:
     void pauseNoCancelsTheLoad();
     void lateNoAfterThePageIsGone();
     void endExplorePhaseOutsideExploreDoesNothing();
+    void failedLoadReturnsToConfiguration_data();
+    void failedLoadReturnsToConfiguration();
+    void configurationDuringThePageSetUp();
     void welcomePageOutsideARunKeepsTheWorkflow();
 
 private:
@@ -62,7 +65,10 @@ void TestLUMMainGUIPhases::init()
                                              Platform::Other);
     mParser->parseAll();
     mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), mParser.get());
+    QSignalSpy configured(mLogic.get(), &LUMMainGUI::loadProfilePhaseFinished);
     mLogic->init();
+    // The state machine shows the configuration once it has started.
+    QTRY_VERIFY(configured.count() > 0);
     mProgress = std::make_unique<ProgressObject>(QStringLiteral("Loading"),
                                                  QStringLiteral("Loading run.lum"));
 }
@@ -144,6 +150,41 @@ void TestLUMMainGUIPhases::endExplorePhaseOutsideExploreDoesNothing()
     mLogic->endExplorePhase(true);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(mLogic->getWorkflow(), workflow);
+}
+
+void TestLUMMainGUIPhases::failedLoadReturnsToConfiguration_data()
+{
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("load failed") << true;
+    QTest::newRow("configuration asked for") << false;
+}
+
+void TestLUMMainGUIPhases::failedLoadReturnsToConfiguration()
+{
+    QFETCH(bool, failed);
+    emit mLogic->getWorkflow()->loadingFile(mProgress.get(), nullptr);
+    QPointer<LoadLumFilePage> page = mLogic->loadLumFilePage();
+    QVERIFY(page);
+    mLogic->welcomeStack()->hide();
+    QSignalSpy finished(mLogic.get(), &LUMMainGUI::loadProfilePhaseFinished);
+    if (failed)
+        emit mLogic->getWorkflow()->loadFileFailed();
+    else
+        emit mLogic->getWorkflow()->requestConfiguration();
+    QVERIFY(!page);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!mLogic->welcomeStack()->isHidden());
+}
+
+void TestLUMMainGUIPhases::configurationDuringThePageSetUp()
+{
+    // A new state machine shows the configuration once it has started: here
+    // from inside the progress bars of a page being set up.
+    mLogic->initWorkflow();
+    emit mLogic->getWorkflow()->loadingFile(mProgress.get(), nullptr);
+    QVERIFY(!mLogic->loadLumFilePage());
+    QTRY_VERIFY(!mLogic->findChild<LoadLumFilePage *>()
+                && !MainWindow::getWindow()->findChild<LoadLumFilePage *>());
 }
 
 void TestLUMMainGUIPhases::welcomePageOutsideARunKeepsTheWorkflow()

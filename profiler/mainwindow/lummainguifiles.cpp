@@ -1,0 +1,70 @@
+#include "profiler/mainwindow/lummaingui.h"
+
+#include "common/mainwindow/mainwindow.h"
+#include "common/portal/portal.h"
+#include "common/widgets/filedialog.h"
+#include "profiler/analysis/gui/compareprofilesdialog.h"
+
+#include <QMessageBox>
+
+namespace {
+
+QString profileFileFilter()
+{
+    return LUMMainGUI::tr("LUM Profile File (*.lum)");
+}
+
+// A file the current portal cannot see is reported by name.
+bool profileFileExists(QWidget *parent, const QString &fileName)
+{
+    Portal *portal = Portal::getInstance();
+    if (portal && portal->getFileInfo(fileName).exists)
+        return true;
+    QMessageBox::critical(parent, LUMMainGUI::tr("Compare Profile Files"),
+                          LUMMainGUI::tr("The file could not be found:\n%1").arg(fileName),
+                          QMessageBox::Ok);
+    return false;
+}
+
+} // namespace
+
+void LUMMainGUI::loadProfileFile()
+{
+    // In the debugger the switch calls this slot again in the profiler.
+    if (!switchToLUM("1loadProfileFile()"))
+        return;
+    mRunOrigin = false;
+    const QString fileName = FileDialog::getSourceCodeFileName(
+            &mainWindow(), tr("Load Profile Data"), QString(), profileFileFilter());
+    if (!fileName.isNull())
+        loadProfileFile(fileName, QString());
+}
+
+void LUMMainGUI::openCompareProfilesDialog()
+{
+    if (!switchToLUM("1openCompareProfilesDialog()"))
+        return;
+    mRunOrigin = false;
+    CompareProfilesDialog dialog(&mainWindow());
+    dialog.setModal(true);
+    connect(&dialog, &CompareProfilesDialog::launchAssistant, this,
+            &MainGUI::launchAssistantAutoParent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString baseline = dialog.getBaselineProfile();
+    const QString current = dialog.getCurrentProfile();
+    // The baseline is checked first, so it is the one named when both are
+    // missing.
+    if (!profileFileExists(&mainWindow(), baseline) || !profileFileExists(&mainWindow(), current))
+        return;
+    loadProfileFile(current, baseline);
+}
+
+void LUMMainGUI::saveProfileFile()
+{
+    const QString fileName = FileDialog::getSourceCodeSaveFileName(
+            &mainWindow(), tr("Save Profile Data"), QString(), profileFileFilter());
+    // Outside exploration nothing listens, so nothing is written.
+    if (!fileName.isEmpty())
+        emit saveProfileFile(fileName, ProfilerData::WriteSavedProfile);
+}

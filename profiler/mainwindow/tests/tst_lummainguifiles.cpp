@@ -1,0 +1,194 @@
+#include "profiler/mainwindow/lummaingui.h"
+
+#include "common/config/kivconfig.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/startup/zorvanetool.h"
+#include "common/widgets/tests/modalanswer.h"
+#include "profiler/analysis/gui/compareprofilesdialog.h"
+#include "profiler/session/lumargparser.h"
+#include "profiler/session/lumworkflow.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The profiler as the current tool, so the file commands go on at once.
+class ProfilerStandIn : public ZorvaneTool
+{
+};
+
+} // namespace
+
+// The profile file commands of the profiler window: what their dialogs lead
+// to when cancelled, and what a compare with missing files reports.
+class TestLUMMainGUIFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void cancelledLoadDoesNothing();
+    void cancelledSaveEmitsNothing();
+    void typedSaveNameIsEmittedForTheProfile();
+    void cancelledCompareDoesNothing();
+    void compareNamesTheMissingFile_data();
+    void compareNamesTheMissingFile();
+
+private:
+    std::unique_ptr<QTemporaryDir> mConfigDir;
+    std::unique_ptr<KIVConfig> mConfig;
+    std::unique_ptr<LUMArgParser> mParser;
+    std::unique_ptr<LUMMainGUI> mLogic;
+    ProfilerStandIn mTool;
+    ZorvaneTool *mPreviousTool = nullptr;
+};
+
+void TestLUMMainGUIFiles::init()
+{
+    qRegisterMetaType<ProfilerData::WriteMode>();
+    mPreviousTool = ZorvaneTool::currentTool();
+    MainGUI::setProfilerToolInstance(&mTool);
+    ZorvaneTool::setCurrentTool(&mTool);
+    mConfigDir = std::make_unique<QTemporaryDir>();
+    mConfig = std::make_unique<KIVConfig>(mConfigDir->filePath(QStringLiteral("system")),
+                                          mConfigDir->filePath(QStringLiteral("user")));
+    mParser = std::make_unique<LUMArgParser>(QStringList {QStringLiteral("strix")},
+                                             Platform::Other);
+    mParser->parseAll();
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), mParser.get());
+    mLogic->init();
+}
+
+void TestLUMMainGUIFiles::cleanup()
+{
+    mLogic.reset();
+    MainWindow::destroyWindow();
+    mParser.reset();
+    mConfig.reset();
+    mConfigDir.reset();
+    ZorvaneTool::setCurrentTool(mPreviousTool);
+    MainGUI::setProfilerToolInstance(nullptr);
+}
+
+void TestLUMMainGUIFiles::cancelledLoadDoesNothing()
+{
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::loadProfilePhaseStarted);
+    QString caption;
+    answerNextModal<QFileDialog>(this, [&caption](QFileDialog *dialog) {
+        caption = dialog->windowTitle();
+        dialog->reject();
+    });
+    mLogic->loadProfileFile();
+    QCOMPARE(caption, QStringLiteral("Load Profile Data"));
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!mLogic->loadLumFilePage());
+    QCOMPARE(mLogic->getWorkflow()->getCurrentPhase(), LUMWorkflow::ConfigPhase);
+}
+
+void TestLUMMainGUIFiles::cancelledSaveEmitsNothing()
+{
+    QSignalSpy saved(mLogic.get(), qOverload<const QString &, ProfilerData::WriteMode>(
+                                           &LUMMainGUI::saveProfileFile));
+    answerNextModal<QFileDialog>(this, [](QFileDialog *dialog) { dialog->reject(); });
+    mLogic->saveProfileFile();
+    QCOMPARE(saved.count(), 0);
+}
+
+void TestLUMMainGUIFiles::typedSaveNameIsEmittedForTheProfile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.lum"));
+    QSignalSpy saved(mLogic.get(), qOverload<const QString &, ProfilerData::WriteMode>(
+                                           &LUMMainGUI::saveProfileFile));
+    QString caption;
+    answerNextModal<QFileDialog>(this, [path, &caption](QFileDialog *dialog) {
+        caption = dialog->windowTitle();
+        chooseFileInDialog(dialog, path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    mLogic->saveProfileFile();
+    QCOMPARE(caption, QStringLiteral("Save Profile Data"));
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.at(0).at(0).toString(), path);
+    QCOMPARE(saved.at(0).at(1).value<ProfilerData::WriteMode>(),
+             ProfilerData::WriteSavedProfile);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestLUMMainGUIFiles::cancelledCompareDoesNothing()
+{
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::loadProfilePhaseStarted);
+    bool asked = false;
+    answerNextModal<CompareProfilesDialog>(this, [&asked](CompareProfilesDialog *dialog) {
+        asked = true;
+        dialog->reject();
+    });
+    mLogic->openCompareProfilesDialog();
+    QVERIFY(asked);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!mLogic->findChild<CompareProfilesDialog *>());
+    QVERIFY(!MainWindow::getWindow()->findChild<CompareProfilesDialog *>());
+}
+
+void TestLUMMainGUIFiles::compareNamesTheMissingFile_data()
+{
+    QTest::addColumn<bool>("baselineExists");
+    QTest::addColumn<bool>("currentExists");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("both missing") << false << false << QStringLiteral("base.lum");
+    QTest::newRow("baseline missing") << false << true << QStringLiteral("base.lum");
+    QTest::newRow("current missing") << true << false << QStringLiteral("current.lum");
+}
+
+void TestLUMMainGUIFiles::compareNamesTheMissingFile()
+{
+    QFETCH(bool, baselineExists);
+    QFETCH(bool, currentExists);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const QString baseline = dir.filePath(QStringLiteral("base.lum"));
+    const QString current = dir.filePath(QStringLiteral("current.lum"));
+    const auto touch = [](const QString &path) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<profile/>");
+    };
+    if (baselineExists)
+        touch(baseline);
+    if (currentExists)
+        touch(current);
+
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::loadProfilePhaseStarted);
+    answerNextModal<CompareProfilesDialog>(
+            this, [baseline, current](CompareProfilesDialog *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("mBaselineProfileLineEdit"))
+                        ->setText(baseline);
+                dialog->findChild<QLineEdit *>(QStringLiteral("mCurrentProfileLineEdit"))
+                        ->setText(current);
+                dialog->accept();
+            });
+    QString title;
+    QString text;
+    answerNextModal<QMessageBox>(this, [&title, &text](QMessageBox *box) {
+        title = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    mLogic->openCompareProfilesDialog();
+    QCOMPARE(title, QStringLiteral("Compare Profile Files"));
+    QCOMPARE(text, QStringLiteral("The file could not be found:\n") + dir.filePath(named));
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(mLogic->getWorkflow()->getCurrentPhase(), LUMWorkflow::ConfigPhase);
+}
+
+QTEST_MAIN(TestLUMMainGUIFiles)
+#include "tst_lummainguifiles.moc"
