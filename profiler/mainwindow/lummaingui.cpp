@@ -109,7 +109,8 @@ void LUMMainGUI::init()
     initThreadModeButton();
     initMetricsWidgets();
     initFindInFilesDialog();
-    LUMResponseFactoryPlugin::registerOnce();
+    initResponseFactoryPlugin();
+    connect(this, &LUMMainGUI::selectedPositionChanged, this, &LUMMainGUI::displayFileInCodedoc);
 
     // The current process does not follow stops.
     setAutoSwitchEnabled(false);
@@ -317,4 +318,14 @@ void LUMMainGUI::handleProcessForked(const CompactSet<int> &, const QString &)
 {
     Exception error(22006, QStringLiteral("LUM does not follow forks"));
     emit reportException(&error);
+}
+
+void LUMMainGUI::initResponseFactoryPlugin()
+{
+    LUMResponseFactoryPlugin::registerOnce();
+}
+
+void LUMMainGUI::displayFileInCodedoc(const QString &, const QString &file, int line)
+{
+    jumpTo(file, line, 0, false);
 }

@@ -5,6 +5,7 @@
 #include "profiler/mainwindow/loadlumfilepage.h"
 #include "profiler/mainwindow/runtimecontrolwidget.h"
 #include "profiler/glyphs/timedisplaymode.h"
+#include "profiler/mainwindow/timedisplay/positionchangereason.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumviewmode.h"
 
@@ -131,6 +132,12 @@ public:
     // ending in "numactl".
     static bool launchesThroughNumactl(const QStringList &mpiArguments, const QString &program);
 
+    // The suffix of a profile's auto-saved session file.
+    static inline const QString mLUMSessionFilePostfix = QStringLiteral("-lum");
+    // The profiler's answers understood by the process's response factory;
+    // init does the same, and a second registration adds nothing.
+    static void initResponseFactoryPlugin();
+
     // The shell's environment of the launch, plus the delayed preloads
     // when the job starts through numactl.
     Environment generateLaunchEnvironment() const override;
@@ -174,8 +181,13 @@ signals:
     // The explored profile writes itself to the file; nothing listens
     // outside exploration.
     void saveProfileFile(const QString &fileName, ProfilerData::WriteMode mode);
+    // A view chose a source position; every view and the code view follow.
+    void selectedPositionChanged(const QString &function, const QString &file, int line,
+                                 LUM::PositionChangeReason reason);
 
 public slots:
+    // Shows the position in the code view.
+    void displayFileInCodedoc(const QString &function, const QString &file, int line);
     // Off when DISABLE_AUTO_SESSIONS is set to anything but a false word,
     // and always in a run without a user.
     bool autoSessionsEnabled() const override;
@@ -241,6 +253,14 @@ public slots:
     // nothing is loaded.
     void openCompareProfilesDialog();
     void saveProfileFile();
+    // Asks for a file name and writes the explored profile as JSON; the
+    // status bar says whether it worked.
+    void exportJson();
+
+public:
+    // The JSON of the current selection written through the source-code
+    // portal, on the host that holds the program's files.
+    bool exportJson(const QString &fileName);
 
 protected:
     // Sampler and MPI wrapper preloaded from the start, or, when numactl

@@ -4,6 +4,8 @@
 #include "common/portal/portal.h"
 #include "common/widgets/filedialog.h"
 #include "profiler/analysis/gui/compareprofilesdialog.h"
+#include "profiler/analysis/gui/profilerdatajsonexport.h"
+#include "profiler/timelines/profilerdataselection.h"
 
 #include <QMessageBox>
 
@@ -67,4 +69,31 @@ void LUMMainGUI::saveProfileFile()
     // Outside exploration nothing listens, so nothing is written.
     if (!fileName.isEmpty())
         emit saveProfileFile(fileName, ProfilerData::WriteSavedProfile);
+}
+
+void LUMMainGUI::exportJson()
+{
+    // Only an explored profile has anything to export.
+    if (!mProfilerDataSelection || !mProfilerDataSelection->currentProfilerData())
+        return;
+    const QString fileName = FileDialog::getSourceCodeSaveFileName(
+            &mainWindow(), tr("Export Profile Data as JSON"), QString(),
+            tr("JSON Document (*.json)"));
+    if (fileName.isEmpty())
+        return;
+    const QByteArray json = ProfilerDataJsonExport(mProfilerDataSelection).toJson();
+    // A failed write is reported to the user by the writer itself.
+    if (ProfilerData::writeViaPortal(fileName, json))
+        setMessage(tr("JSON successfully exported to %1").arg(fileName), 2000);
+    else
+        setMessage(QString(), 2000);
+}
+
+bool LUMMainGUI::exportJson(const QString &fileName)
+{
+    Portal *portal = Portal::getSourceCodeReaderInstance();
+    if (!portal || !mProfilerDataSelection || !mProfilerDataSelection->currentProfilerData())
+        return false;
+    const QByteArray json = ProfilerDataJsonExport(mProfilerDataSelection).toJson();
+    return portal->writeBinaryFile(fileName, json) == 0;
 }

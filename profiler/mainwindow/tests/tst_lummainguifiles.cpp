@@ -7,12 +7,17 @@
 #include "profiler/analysis/gui/compareprofilesdialog.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/session/lumworkflow.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "testing/profilegenerator.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,6 +47,9 @@ private slots:
     void cancelledCompareDoesNothing();
     void compareNamesTheMissingFile_data();
     void compareNamesTheMissingFile();
+    void jsonExportWritesTheSelectedProfile();
+    void jsonExportWithoutAProfileWritesNothing();
+    void chosenPositionShowsInTheCodeView();
 
 private:
     std::unique_ptr<QTemporaryDir> mConfigDir;
@@ -191,4 +199,71 @@ void TestLUMMainGUIFiles::compareNamesTheMissingFile()
 }
 
 QTEST_MAIN(TestLUMMainGUIFiles)
+void TestLUMMainGUIFiles::jsonExportWritesTheSelectedProfile()
+{
+    ProfileGenerator::Options options;
+    options.samples = 3;
+    options.ranks = 1;
+    const std::unique_ptr<ProfilerData> profile
+            = ProfileGenerator::readBack(*ProfileGenerator::profile(options));
+    QVERIFY(mLogic->profilerDataSelection()->setProfilerData(profile.get()));
+    QTemporaryDir dir;
+
+    // The named form, as the offline export calls it.
+    const QString named = dir.filePath(QStringLiteral("named.json"));
+    QVERIFY(mLogic->exportJson(named));
+    QFile namedFile(named);
+    QVERIFY(namedFile.open(QIODevice::ReadOnly));
+    const QJsonDocument document = QJsonDocument::fromJson(namedFile.readAll());
+    QCOMPARE(document.object().value(QStringLiteral("samples")).toObject()
+                     .value(QStringLiteral("count")).toInt(),
+             3);
+
+    // The command asks for the name and says where it wrote.
+    const QString chosen = dir.filePath(QStringLiteral("chosen.json"));
+    QString caption;
+    answerNextModal<QFileDialog>(this, [chosen, &caption](QFileDialog *dialog) {
+        caption = dialog->windowTitle();
+        chooseFileInDialog(dialog, chosen);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    mLogic->exportJson();
+    QCOMPARE(caption, QStringLiteral("Export Profile Data as JSON"));
+    QVERIFY(QFile::exists(chosen));
+    QCOMPARE(MainWindow::getWindow()->statusBar()->currentMessage(),
+             QStringLiteral("JSON successfully exported to %1").arg(chosen));
+    mLogic->profilerDataSelection()->setProfilerData(nullptr);
+}
+
+void TestLUMMainGUIFiles::jsonExportWithoutAProfileWritesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("none.json"));
+    QVERIFY(!mLogic->exportJson(path));
+    bool asked = false;
+    answerNextModal<QFileDialog>(this, [&asked](QFileDialog *dialog) {
+        asked = true;
+        dialog->reject();
+    });
+    mLogic->exportJson();
+    QVERIFY(!asked);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestLUMMainGUIFiles::chosenPositionShowsInTheCodeView()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hot.c"));
+    QFile source(path);
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    for (int line = 1; line <= 20; ++line)
+        source.write("int x;\n");
+    source.close();
+    QSignalSpy displayed(mLogic.get(), &MainGUI::fileDisplayed);
+    emit mLogic->selectedPositionChanged(QStringLiteral("hot"), path, 12,
+                                         LUM::PositionChangeReason::CallTreeSelection);
+    QCOMPARE(displayed.size(), 1);
+    QCOMPARE(displayed.first().first().toString(), path);
+}
+
 #include "tst_lummainguifiles.moc"
