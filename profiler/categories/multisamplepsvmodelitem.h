@@ -213,6 +213,11 @@ public:
     static qint64 wholeHitCount(double hits);
 
     CpuTimeGlyphData getTimeGlyphData(DataScope::Enum scope, TimeGlyphMode::Enum mode) const;
+    // `sum += getTimeGlyphData(scope, mode)`, bit for bit, writing each
+    // record into the sum's sample rather than into a glyph made and freed
+    // per node: while layouts are deferred, for the per-line sums of a file.
+    void addTimeGlyphDataTo(CpuTimeGlyphData &sum, DataScope::Enum scope,
+                            TimeGlyphMode::Enum mode) const;
 
     const HitCounts &unscaledHitCounts(DataScope::Enum scope) const;
     // Packed: see SampleHitCounts.

@@ -165,6 +165,52 @@ CpuTimeGlyphData MultiSamplePSVModelItem::getTimeGlyphData(DataScope::Enum scope
     return glyph;
 }
 
+void MultiSamplePSVModelItem::addTimeGlyphDataTo(CpuTimeGlyphData &sum, DataScope::Enum scope,
+                                                 TimeGlyphMode::Enum mode) const
+{
+    const SparseArray<SampleHitCounts> &source = unscaledPerSampleHitCounts(scope);
+    const qint64 capacity = maximumPotentialGlobalHits(scope);
+    // The glyph of a node without records or capacity is empty: it adds
+    // nothing to a sum with hits.
+    if (!sum.isEmpty() && (capacity == 0 || source.size() == 0))
+        return;
+    // An empty sum takes a copy of the glyph, and outside a deferred layout
+    // the addition may lay the sum out: both as the glyph made does.
+    if (sum.isEmpty() || !TimeGlyphData::DeferredLayout::active()
+        || sum.samples.size() != source.size()) {
+        sum += getTimeGlyphData(scope, mode);
+        return;
+    }
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    const QVector<HitCountsScaling> &scalings = root ? root->perSampleScaling(scope) : noScalings();
+    const bool selfOnly = mode == TimeGlyphMode::SelfHits;
+    HitCounts scratch;
+    TimeGlyphHitCounts record;
+    // The glyph's totals are its records added in order of sample.
+    TimeGlyphHitCounts totals;
+    for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
+        record = TimeGlyphHitCounts();
+        const HitCounts &hits = plainHits(*it, scratch);
+        const HitCountsScaling &scaling = scalingAt(scalings, it.index());
+        if (selfOnly)
+            CpuTimeGlyphData::setSelfHits(record, hits, scaling);
+        else
+            CpuTimeGlyphData::setSelfAndChildHits(record, hits, scaling);
+        if (record.unset)
+            continue;
+        totals += record;
+        sum.samples.findOrInsert(it.index()).merge(record);
+    }
+    // No record set: the glyph is empty and adds nothing.
+    if (totals.unset)
+        return;
+    sum.totals.merge(totals);
+    if (sum.threadType != int(mThreadType))
+        sum.threadType = 0;
+    sum.totalChildHits += float(getTotalChildHits(scope));
+    sum.selfHits += float(getActiveSelfHits(scope) + getSleepingSelfHits(scope));
+}
+
 RegionsTimeGlyphData MultiSamplePSVModelItem::getRegionsTimeGlyphData(DataScope::Enum scope) const
 {
     const MultiSamplePSVModelRootItem *root = treeRoot();

@@ -15,7 +15,9 @@
 
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -229,6 +231,8 @@ private slots:
     void glyphOfNodeWithoutHits();
     void glyphOfNodeWithoutRoot();
     void regionsGlyph();
+    void cpuGlyphsAddUp_data();
+    void cpuGlyphsAddUp();
     void regionsGlyphsAddUp_data();
     void regionsGlyphsAddUp();
     void greatestChild_data();
@@ -423,6 +427,83 @@ void tst_MultiSamplePSVModelItemDisplay::regionsGlyphsAddUp()
         QCOMPARE(inPlace.categoriesSharedPointer(), made.categoriesSharedPointer());
         QCOMPARE(int(inPlace.dataScope), int(made.dataScope));
     }
+}
+
+// Adding nodes' CPU glyphs to a sum in place gives the sum that adding the
+// glyphs made gives, bit for bit, whether the layout is deferred or not.
+void tst_MultiSamplePSVModelItemDisplay::cpuGlyphsAddUp_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("deferred");
+    const QStringList mixed {"main>solve", "main", "main>io", "main>solve", "empty", "main"};
+    QTest::newRow("threads, self and child") << mixed << int(DataScope::Threads) << 1 << true;
+    QTest::newRow("threads, self") << mixed << int(DataScope::Threads) << 0 << true;
+    QTest::newRow("scaled by OpenMP") << mixed << 1 << 1 << true;
+    QTest::newRow("main thread") << mixed << int(DataScope::MainThreadOnly) << 1 << true;
+    QTest::newRow("empty node first")
+        << QStringList {"empty", "main>io", "empty", "main>solve"} << int(DataScope::Threads) << 1
+        << true;
+    QTest::newRow("layout not deferred") << mixed << int(DataScope::Threads) << 1 << false;
+}
+
+void tst_MultiSamplePSVModelItemDisplay::cpuGlyphsAddUp()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(int, scope);
+    QFETCH(int, mode);
+    QFETCH(bool, deferred);
+    const Built built({"main>solve ac=3 am=1\nmain sc=1\nmain>io ac=2", "main>solve ac=1 am=1\nmain ac=1",
+                       "main>io ac=5 sc=2\nmain>solve ac=1"},
+                      3);
+    auto *empty = new HandMadeNode(built.root.get(), QStringLiteral("empty"));
+    built.root->addChild(empty);
+    std::optional<TimeGlyphData::DeferredLayout> deferral;
+    if (deferred)
+        deferral.emplace();
+
+    const auto dataScope = DataScope::Enum(scope);
+    const auto glyphMode = TimeGlyphMode::Enum(mode);
+    CpuTimeGlyphData made;
+    CpuTimeGlyphData inPlace;
+    const auto bits = [](float value) {
+        quint32 word;
+        std::memcpy(&word, &value, sizeof word);
+        return word;
+    };
+    const auto exactText = [&bits](const TimeGlyphHitCounts &counts) {
+        QStringList text;
+        for (auto h = counts.hits.constBegin(); h != counts.hits.constEnd(); ++h)
+            text.append(QStringLiteral("%1=%2").arg(h.key().debugString()).arg(bits(h.value())));
+        return QStringLiteral("%1/%2%3%4")
+            .arg(text.join(QLatin1Char(',')))
+            .arg(bits(counts.maxHits))
+            .arg(counts.rescaled ? QStringLiteral("r") : QString())
+            .arg(counts.unset ? QStringLiteral("u") : QString());
+    };
+    const auto exactRecords = [&exactText](const TimeGlyphData &glyph) {
+        QStringList records;
+        for (auto it = glyph.samples.constBegin(); it != glyph.samples.constEnd(); ++it)
+            records.append(QString::number(it.index()) + QLatin1Char(':') + exactText(*it));
+        return records.join(QLatin1Char(' '));
+    };
+    for (const QString &path : paths) {
+        const MultiSamplePSVModelItem &node = path == QLatin1String("empty") ? *empty
+                                                                             : built.node(path);
+        made += node.getTimeGlyphData(dataScope, glyphMode);
+        node.addTimeGlyphDataTo(inPlace, dataScope, glyphMode);
+        QCOMPARE(exactRecords(inPlace), exactRecords(made));
+        QCOMPARE(exactText(inPlace.totals), exactText(made.totals));
+        QCOMPARE(inPlace.numSamples(), made.numSamples());
+        QCOMPARE(inPlace.maximumPotentialHits, made.maximumPotentialHits);
+        QCOMPARE(inPlace.isEmpty(), made.isEmpty());
+        QCOMPARE(bits(inPlace.totalChildHits), bits(made.totalChildHits));
+        QCOMPARE(bits(inPlace.selfHits), bits(made.selfHits));
+        QCOMPARE(inPlace.threadType, made.threadType);
+        QCOMPARE(int(inPlace.dataScope), int(made.dataScope));
+    }
+    QVERIFY(!inPlace.isEmpty());
 }
 
 void tst_MultiSamplePSVModelItemDisplay::greatestChild_data()

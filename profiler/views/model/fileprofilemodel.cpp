@@ -118,7 +118,7 @@ void FileProfileModel::recurseThroughPSVModel(const MultiSamplePSVModelItem &nod
         const int line = position.line;
         entered = enterLine(line);
         if (entered) {
-            mCpuGlyphs[line] += node.getTimeGlyphData(mScope, TimeGlyphMode::SelfAndChildHits);
+            node.addTimeGlyphDataTo(mCpuGlyphs[line], mScope, TimeGlyphMode::SelfAndChildHits);
             node.addRegionsTimeGlyphDataTo(mRegionsGlyphs[line], mScope);
         }
     }
