@@ -1,0 +1,259 @@
+// The profiler's CPU call-tree view over a merged tree of `nodes` nodes:
+//  1. shown: the view's reset, its sort and its sensible expansion, up to
+//     the first paint;
+//  2. re-sorted by a figure column (self, then child time);
+//  3. the hottest frame selected, and a position from elsewhere (the
+//     deepest frame) selected, each a search of the whole tree;
+//  4. the whole tree written as CSV.
+// Beside each, a plain peer on the same data: a QStandardItemModel of the
+// same rows (function, self and total time) in a QTreeView, shown, sorted,
+// searched by a recursive walk and flattened the same way. Prints the best
+// of `rounds` in ms and the ratio to the peer.
+//
+// Usage: calltreeview [nodes] [rounds]
+
+#include "benchutil.h"
+#include "common/config/kivconfig.h"
+#include "common/utils/fileutil.h"
+#include "profiler/categories/externalcodesettings.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/samples/sample.h"
+#include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Frame
+{
+    int parent;
+    int self;
+};
+
+// The shape of the tree: each node's parent the one before it or one a
+// quarter of the way back, so the tree is both deep and wide.
+std::vector<Frame> makeShape(int nodes)
+{
+    QRandomGenerator random(11);
+    std::vector<Frame> frames(static_cast<size_t>(nodes));
+    frames[0] = {-1, 1};
+    for (int i = 1; i < nodes; ++i)
+        frames[size_t(i)] = {random.bounded(3) == 0 ? i - 1 : (i - 1) / 4,
+                             1 + int(random.bounded(50))};
+    return frames;
+}
+
+QString functionOf(int i) { return QStringLiteral("function_%1").arg(i); }
+QString fileOf(int i) { return QStringLiteral("src/unit_%1.c").arg(i % 997); }
+int lineOf(int i) { return 1 + i % 4000; }
+
+std::unique_ptr<Sample> makeSample(const std::vector<Frame> &frames)
+{
+    std::unique_ptr<Sample> sample(new Sample);
+    std::vector<LUMPSVModelItem *> made(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const int n = int(i);
+        made[i] = new LUMPSVModelItem(Position(functionOf(n), fileOf(n), lineOf(n), -1, 0),
+                                      frames[i].self, 0, 0, 0, QString());
+        if (frames[i].parent < 0)
+            sample->psv()->addChild(made[i]);
+        else
+            made[size_t(frames[i].parent)]->addChild(made[i]);
+    }
+    return sample;
+}
+
+// The peer's rows: function, self and total, the total summed from below.
+std::unique_ptr<QStandardItemModel> makePeerModel(const std::vector<Frame> &frames)
+{
+    std::vector<double> total(frames.size());
+    for (size_t i = frames.size(); i-- > 0;) {
+        total[i] += frames[i].self;
+        if (frames[i].parent >= 0)
+            total[size_t(frames[i].parent)] += total[i];
+    }
+    auto model = std::make_unique<QStandardItemModel>(0, 3);
+    std::vector<QStandardItem *> made(frames.size(), nullptr);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const int n = int(i);
+        auto *name = new QStandardItem(functionOf(n));
+        name->setData(fileOf(n), Qt::UserRole);
+        name->setData(lineOf(n), Qt::UserRole + 1);
+        auto *self = new QStandardItem;
+        self->setData(double(frames[i].self), Qt::DisplayRole);
+        auto *sum = new QStandardItem;
+        sum->setData(total[i], Qt::DisplayRole);
+        const QList<QStandardItem *> row {name, self, sum};
+        made[i] = name;
+        if (frames[i].parent < 0)
+            model->appendRow(row);
+        else
+            made[size_t(frames[i].parent)]->appendRow(row);
+    }
+    return model;
+}
+
+// A recursive walk of the peer's rows, as a search of the whole tree must.
+template<typename F> void walk(const QAbstractItemModel &model, const QModelIndex &parent, F &&visit)
+{
+    const int rows = model.rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        visit(index);
+        walk(model, index, visit);
+    }
+}
+
+void peerCsv(const QAbstractItemModel &model, const QModelIndex &parent, int depth,
+             QList<QStringList> &lines)
+{
+    const int rows = model.rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        lines << QStringList {QString::number(depth), index.data().toString(),
+                              index.siblingAtColumn(1).data().toString(),
+                              index.siblingAtColumn(2).data().toString()};
+        peerCsv(model, index, depth + 1, lines);
+    }
+}
+
+void report(const char *what, double ms, double peerMs, double goalMs)
+{
+    std::printf("%-34s %9.1f ms  peer %9.1f ms  ratio %6.2f  goal <= %4.0f ms %s\n", what, ms,
+                peerMs, peerMs > 0 ? ms / peerMs : 0.0, goalMs, ms <= goalMs ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int nodes = argument(argc, argv, 1, 1000000);
+    const int rounds = argument(argc, argv, 2, 3);
+
+    QTemporaryDir dir;
+    KIVConfig config(dir.filePath(QStringLiteral("system.config")),
+                     dir.filePath(QStringLiteral("user.config")));
+
+    const std::vector<Frame> frames = makeShape(nodes);
+    std::vector<std::unique_ptr<Sample>> owner;
+    owner.push_back(makeSample(frames));
+    const QList<Sample *> list {owner.front().get()};
+    std::unique_ptr<MultiSamplePSVModelRootItem> root(
+            new MultiSamplePSVModelRootItem(1, list, 0, 0, {}, {}, nullptr));
+    root->setCoresPerProcess(1000);
+    root->calculateCategorisedHits(nullptr, nullptr);
+    root->restructureAfterCalculatingHits(0, QStringLiteral("1"), ExternalCodeContext::take(nullptr),
+                                          DataScope::Threads, nullptr, false, false);
+    std::printf("call tree of %d nodes, best of %d rounds\n", nodes, rounds);
+
+    LUMParallelStackView view(nullptr, nullptr, nullptr, nullptr, DataScope::Threads,
+                              PsvMode::Stacks, TimeGlyphMode::SelfAndChildHits);
+    view.resize(1200, 800);
+    view.show();
+    QTreeView peerView;
+    peerView.resize(1200, 800);
+    peerView.setSortingEnabled(true);
+    peerView.show();
+    std::unique_ptr<QStandardItemModel> peerModel = makePeerModel(frames);
+    app.processEvents();
+
+    // 1. Shown: the events that follow the reset are its layout and paint.
+    const double shownMs = fastestMs(rounds, [&] {
+        view.setPsvData(root.get());
+        app.processEvents();
+    });
+    const double peerShownMs = fastestMs(rounds, [&] {
+        peerView.setModel(nullptr);
+        peerView.setModel(peerModel.get());
+        peerView.sortByColumn(2, Qt::DescendingOrder);
+        const QModelIndex top = peerModel->index(0, 0);
+        peerView.expand(top);
+        for (int row = 0; row < peerModel->rowCount(top); ++row)
+            peerView.expand(peerModel->index(row, 0, top));
+        app.processEvents();
+    });
+    report("shown (reset, sort, expansion)", shownMs, peerShownMs, 600);
+
+    // 2. Re-sorted by a figure column, by turns so each round sorts anew.
+    int turn = 0;
+    const int figureColumns[] = {LUMParallelStackViewModel::SELF_COLUMN,
+                                 LUMParallelStackViewModel::CHILD_COLUMN};
+    const double sortMs = fastestMs(rounds * 2, [&] {
+        view.sortByColumn(figureColumns[turn++ % 2], Qt::DescendingOrder);
+        app.processEvents();
+    });
+    turn = 0;
+    const double peerSortMs = fastestMs(rounds * 2, [&] {
+        peerView.sortByColumn(1 + turn++ % 2, Qt::DescendingOrder);
+        app.processEvents();
+    });
+    report("re-sorted by a figure column", sortMs, peerSortMs, 500);
+
+    // 3. The hottest frame, and the deepest frame's position from elsewhere.
+    const double hottestMs = fastestMs(rounds, [&] {
+        view.setCurrentIndex(QModelIndex());
+        view.selectHottestFrame();
+        app.processEvents();
+    });
+    const double peerHottestMs = fastestMs(rounds, [&] {
+        QModelIndex hottest;
+        double most = -1;
+        walk(*peerModel, QModelIndex(), [&](const QModelIndex &index) {
+            const double self = index.siblingAtColumn(1).data().toDouble();
+            if (self > most) {
+                most = self;
+                hottest = index;
+            }
+        });
+        peerView.setCurrentIndex(hottest);
+        app.processEvents();
+    });
+    report("selectHottestFrame", hottestMs, peerHottestMs, 50);
+
+    const int target = nodes - 1;
+    const double positionMs = fastestMs(rounds, [&] {
+        view.setCurrentIndex(QModelIndex());
+        view.setSelectedPosition(functionOf(target), fileOf(target), lineOf(target), 1);
+        app.processEvents();
+    });
+    if (!view.currentIndex().isValid())
+        std::printf("  (the position was not found)\n");
+    const double peerPositionMs = fastestMs(rounds, [&] {
+        const QString function = functionOf(target);
+        const QString file = fileOf(target);
+        const int line = lineOf(target);
+        QModelIndex found;
+        walk(*peerModel, QModelIndex(), [&](const QModelIndex &index) {
+            if (!found.isValid() && index.data().toString() == function
+                && index.data(Qt::UserRole).toString() == file
+                && index.data(Qt::UserRole + 1).toInt() == line)
+                found = index;
+        });
+        peerView.setCurrentIndex(found);
+        app.processEvents();
+    });
+    report("setSelectedPosition", positionMs, peerPositionMs, 50);
+
+    // 4. CSV of every row.
+    int csvSize = 0;
+    const double csvMs = fastestMs(rounds, [&] { csvSize = view.toString(true).size(); });
+    int peerCsvSize = 0;
+    const double peerCsvMs = fastestMs(rounds, [&] {
+        QList<QStringList> lines;
+        peerCsv(*peerModel, QModelIndex(), 0, lines);
+        peerCsvSize = FileUtil::flatten(lines, true).size();
+    });
+    report("CSV of every row", csvMs, peerCsvMs, 1000);
+    std::printf("  (CSV %d characters, peer %d)\n", csvSize, peerCsvSize);
+    return 0;
+}
