@@ -38,15 +38,15 @@ for (const path of templates) {
     sources.add(engine.textPartialToHtml(source));
 }
 
-const specs = {};
+const templateCodes = {};
 for (const source of Array.from(sources).sort()) {
     // One that does not parse fails at run time with the engine's own message.
     try {
-        specs[source] = env.precompile(source);
+        templateCodes[source] = env.precompile(source);
     } catch (error) {
     }
 }
-const bytes = Buffer.from(JSON.stringify(specs), "utf8");
+const bytes = Buffer.from(JSON.stringify(templateCodes), "utf8");
 
 let lines = [];
 for (let i = 0; i < bytes.length; i += 24)

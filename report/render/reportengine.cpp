@@ -74,30 +74,30 @@ class TemplateCache : public QObject
     Q_OBJECT
 
 public:
-    Q_INVOKABLE QString spec(const QString &source) const
+    Q_INVOKABLE QString templateCode(const QString &source) const
     {
         {
             Store &store = theStore();
             QMutexLocker lock(&store.lock);
-            const auto found = store.specs.constFind(source);
-            if (found != store.specs.cend())
+            const auto found = store.templateCodes.constFind(source);
+            if (found != store.templateCodes.cend())
                 return found.value();
         }
         return shippedSpecs().value(source).toString();
     }
 
-    Q_INVOKABLE void store(const QString &source, const QString &spec)
+    Q_INVOKABLE void store(const QString &source, const QString &templateCode)
     {
         static constexpr qint64 budgetBytes = 32 * 1024 * 1024;
         Store &store = theStore();
         QMutexLocker lock(&store.lock);
-        const qint64 bytes = 2 * qint64(source.size() + spec.size());
+        const qint64 bytes = 2 * qint64(source.size() + templateCode.size());
         if (store.bytes + bytes > budgetBytes) {
-            store.specs.clear();
+            store.templateCodes.clear();
             store.bytes = 0;
         }
-        if (!store.specs.contains(source)) {
-            store.specs.insert(source, spec);
+        if (!store.templateCodes.contains(source)) {
+            store.templateCodes.insert(source, templateCode);
             store.bytes += bytes;
         }
     }
@@ -106,7 +106,7 @@ private:
     struct Store
     {
         QMutex lock;
-        QHash<QString, QString> specs;
+        QHash<QString, QString> templateCodes;
         qint64 bytes = 0;
     };
     static Store &theStore()
@@ -116,11 +116,11 @@ private:
     }
     static const QJsonObject &shippedSpecs()
     {
-        static const QJsonObject specs
+        static const QJsonObject templateCodes
             = QJsonDocument::fromJson(QByteArray::fromRawData(precompiledTemplates,
                                                               int(precompiledTemplatesSize)))
                   .object();
-        return specs;
+        return templateCodes;
     }
 };
 
