@@ -253,7 +253,8 @@ void tst_FileProfileModel::schemeColours()
              (base == QLatin1String("palette") ? paletteBase : QColor(base)).rgb());
     QCOMPARE(model->highlightColour().rgb(),
              (highlight == QLatin1String("palette") ? paletteHighlight : QColor(highlight)).rgb());
-    QCOMPARE(model->baseColour().spec(), QColor::Hsv);
+    // Held in HSV for the saturation steps: equal only to its own HSV form.
+    QCOMPARE(model->baseColour(), model->baseColour().toHsv());
 }
 
 QTEST_MAIN(tst_FileProfileModel)
