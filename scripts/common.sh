@@ -26,6 +26,15 @@ configure() {
     cmake -S "$root" -B "$build_dir" -G Ninja "$@" >/dev/null
 }
 
+# The optimised test build of scripts/test: the code generation of
+# scripts/run's RelWithDebInfo; its debug information changes no instruction
+# and only costs disk.
+optimised_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG"
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG" -DSTRIX_SANITIZE=OFF
+    -DSTRIX_BUILD_TESTS=ON -DSTRIX_LIBRARY_PCH=OFF -DSTRIX_BUILD_BENCH=OFF
+    -DSTRIX_SHARED_LIBS=ON)
+
 build() {
     cmake --build "$build_dir" --parallel "$jobs" "$@"
 }

@@ -46,6 +46,45 @@ Options mixedRun()
     return options;
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Compares an output with its golden file; with STRIX_WRITE_GOLDEN set the
+// golden file is written instead (scripts/regenerate-golden-profile).
+bool matchesGolden(const QByteArray &output, const QString &name, QString *why)
+{
+    const QString path = QDir(QStringLiteral(GOLDEN_DIR)).filePath(name);
+    if (qEnvironmentVariableIsSet("STRIX_WRITE_GOLDEN")) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size()) {
+            *why = QStringLiteral("could not write ") + path;
+            return false;
+        }
+        return true;
+    }
+    const QByteArray golden = fileBytes(path);
+    if (golden == output)
+        return true;
+    const QList<QByteArray> want = golden.split('\n');
+    const QList<QByteArray> got = output.split('\n');
+    for (int i = 0; i < qMax(want.size(), got.size()); ++i) {
+        const QByteArray a = want.value(i);
+        const QByteArray b = got.value(i);
+        if (a != b) {
+            *why = QStringLiteral("%1 line %2: expected \"%3\", got \"%4\"")
+                       .arg(name)
+                       .arg(i + 1)
+                       .arg(QString::fromUtf8(a), QString::fromUtf8(b));
+            return false;
+        }
+    }
+    *why = name + QStringLiteral(" differs");
+    return false;
+}
+
 } // namespace
 
 class TestConvertToReport : public QObject
@@ -59,6 +98,7 @@ private slots:
     void filledReport();
     void otherTemplate();
     void savedProfile();
+    void goldenProfile();
 
 private:
     std::unique_ptr<ZorvaneGlobalsFixture> m_globals;
@@ -186,6 +226,59 @@ void TestConvertToReport::savedProfile()
     QByteArray text;
     QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
     QVERIFY2(text.contains("a.out"), text.constData());
+}
+
+// The checked-in profile (written by strix-golden-profile, with MPI, I/O,
+// OpenMP, pthread and Python frames, a metric error and a thread-affinity
+// snapshot) gives the golden text and CSV, and a JSON holding its figures.
+void TestConvertToReport::goldenProfile()
+{
+    const QString path = QDir(QStringLiteral(GOLDEN_DIR)).filePath(QStringLiteral("golden.lum"));
+    const std::unique_ptr<ProfilerData> profile(ProfilerData::createFromFile(path, nullptr, nullptr));
+    QVERIFY(profile);
+    QVERIFY(profile->hasThreadAffinityData());
+    YardstickSummary summary;
+    const std::unique_ptr<yardstick> report(convertToReport(
+        *profile, nullptr, nullptr, *m_loader->definition(), DefaultMetrics::templateName(),
+        &summary));
+    QVERIFY(report);
+    QVERIFY2(!report->hasErrorMessage(), report->getErrorMessage());
+    QVERIFY(summary.mpiPercent > 0);
+    QVERIFY(summary.ioPercent > 0);
+    QVERIFY(summary.pythonPercent > 0);
+    QVERIFY(summary.computePercent > 0);
+
+    QCOMPARE(report->prepareCachedInfo(), 0);
+    QString why;
+    QByteArray text;
+    QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
+    QVERIFY2(matchesGolden(text, QStringLiteral("golden.txt"), &why), qPrintable(why));
+    QByteArray csv;
+    QCOMPARE(report->generateAndWriteUsingCachedInfo(csv, YardstickCsv), 0);
+    QVERIFY2(matchesGolden(csv, QStringLiteral("golden.csv"), &why), qPrintable(why));
+
+    QByteArray json;
+    QCOMPARE(report->generateAndWriteUsingCachedInfo(json, YardstickJson), 0);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QVERIFY(document.isObject());
+    const QJsonObject data = document.object().value(QStringLiteral("data")).toObject();
+    const QJsonObject overview = data.value(QStringLiteral("overview")).toObject();
+    const auto percent = [&overview](const char *section) {
+        return overview.value(QLatin1String(section)).toObject().value(QStringLiteral("percent"));
+    };
+    QCOMPARE(percent("cpu").toDouble(), summary.computePercent);
+    QCOMPARE(percent("mpi").toDouble(), summary.mpiPercent);
+    QCOMPARE(percent("io").toDouble(), 25.0);
+    QCOMPARE(percent("python").toDouble(), summary.pythonPercent);
+    QCOMPARE(data.value(QStringLiteral("applicationDetails")).toObject()
+                 .value(QStringLiteral("exeName")).toString(),
+             QStringLiteral("model.py"));
+    const QJsonObject taa = data.value(QStringLiteral("taa")).toObject();
+    QCOMPARE(taa.value(QStringLiteral("boundLogicalCorePercent")).toDouble(), 50.0);
+    QCOMPARE(taa.value(QStringLiteral("boundLogicalCoreString")).toString(),
+             QStringLiteral("(4 of 8 cores utilized)"));
 }
 
 QTEST_GUILESS_MAIN(TestConvertToReport)
