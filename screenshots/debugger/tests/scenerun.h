@@ -61,6 +61,47 @@ inline const QStringList &viewScenes()
     return scenes;
 }
 
+// The dialog scenes in the order a whole run of them takes them.
+inline const QStringList &dialogScenes()
+{
+    static const QStringList scenes {"attachDialog",
+                                     "gpuAttachDialog",
+                                     "hostsWindow",
+                                     "mpiAttachDialog",
+                                     "gpuThreadSelector",
+                                     "gpuRocmDevicesTab",
+                                     "gpuCudaDevicesTab",
+                                     "invalidPointerDetails",
+                                     "manualLaunch1",
+                                     "manualLaunchProgress",
+                                     "memoryDebuggerOptions",
+                                     "messageQueues",
+                                     "mpiRankWarning",
+                                     "queueParameters",
+                                     "runDialogMultiproc",
+                                     "kivBriskLaunch",
+                                     "runDialogMPIDetails",
+                                     "runDialogSingleProc",
+                                     "validPointerDetails",
+                                     "welcomeDialog",
+                                     "signalDispositionsDialog",
+                                     "logbook",
+                                     "mdaData",
+                                     "optionsQueue",
+                                     "optionsMpi",
+                                     "optionsEditor",
+                                     "optionsAppearance",
+                                     "optionsTemplateFile",
+                                     "optionsSubmitCommand",
+                                     "remoteConnectionsDialog",
+                                     "remoteLaunchOptions",
+                                     "remoteLaunchCombo",
+                                     "reverseConnectRequest",
+                                     "kivCoreDialog",
+                                     "workedExample_mmult_kiv_run"};
+    return scenes;
+}
+
 inline QStringList *&capturedMessages()
 {
     static QStringList *messages = nullptr;
