@@ -7,12 +7,51 @@
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// The open list of a combo box, grabbed as it closes: the pop-up is a
+// window of its own, so the page's grab alone would miss it.
+class PopupGrabber : public QObject
+{
+public:
+    PopupGrabber() { qApp->installEventFilter(this); }
+    ~PopupGrabber() override { qApp->removeEventFilter(this); }
+
+    QImage list;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched->inherits("QComboBoxPrivateContainer"))
+            list = static_cast<QWidget *>(watched)->grab().toImage().convertToFormat(
+                QImage::Format_RGB32);
+        return false;
+    }
+};
+
+// Where the part lies in the whole, pixel for pixel; (-1, -1) when nowhere.
+QPoint findIn(const QImage &whole, const QImage &part)
+{
+    for (int y = 0; y + part.height() <= whole.height(); ++y) {
+        for (int x = 0; x + part.width() <= whole.width(); ++x) {
+            if (whole.pixel(x, y) != part.pixel(0, 0))
+                continue;
+            if (whole.copy(x, y, part.width(), part.height()) == part)
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+} // namespace
 
 class tst_WelcomeRemoteScenes : public QObject
 {
@@ -26,6 +65,7 @@ private slots:
     void pictures();
     void configurationKeepsTheExampleHost();
     void reverseConnectNamesTheNodeAndTheDebugger();
+    void comboCutHoldsTheOpenList();
 
 private:
     QTemporaryDir mWork;
@@ -134,6 +174,31 @@ void tst_WelcomeRemoteScenes::reverseConnectNamesTheNodeAndTheDebugger()
     QVERIFY2(texts.contains(QLatin1String("from node042 for Debugger.")), qPrintable(texts));
     QVERIFY2(texts.contains(QLatin1String("--connect mpirun -n 512 ./examples/wave_f")),
              qPrintable(texts));
+}
+
+void tst_WelcomeRemoteScenes::comboCutHoldsTheOpenList()
+{
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+    PopupGrabber grabber;
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("remoteLaunchCombo"), &messages), 0);
+    QVERIFY(!grabber.list.isNull());
+    const QImage picture = QImage(mWork.filePath(QStringLiteral("strix_remote_launch_configure.png")))
+                               .convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!picture.isNull());
+    // The list's own picture stands whole inside the cut, with the cut's
+    // margins of 50 left and right at least and 30 below.
+    const QPoint at = findIn(picture, grabber.list);
+    QVERIFY2(at.x() >= 50 && at.y() >= 0, qPrintable(QStringLiteral("list at %1,%2")
+                                                          .arg(at.x())
+                                                          .arg(at.y())));
+    QVERIFY(picture.width() - (at.x() + grabber.list.width()) >= 50);
+    QVERIFY(picture.height() - (at.y() + grabber.list.height()) >= 30);
 }
 
 QTEST_MAIN(tst_WelcomeRemoteScenes)
