@@ -248,8 +248,7 @@ qreal MetricViewLegendDelegate::maxWidthForTitleAndSubtitles(qreal boundsScale,
     return measure(TitleFont, 1, option, mMaxWidthTitleExemplar, mTextWidthMargin).width();
 }
 
-qreal MetricViewLegendDelegate::widthOfBounds(qreal boundsScale,
-                                              const QStyleOptionViewItem &option,
+qreal MetricViewLegendDelegate::widthOfBounds(qreal boundsScale, const QStyleOptionViewItem &option,
                                               const MetricViewLegendData &data) const
 {
     qreal widest = 0;
@@ -289,8 +288,7 @@ qreal MetricViewLegendDelegate::findSubtitlesScalingToFit(qreal titleScale, qrea
         const qreal scale = titleScale - step * ScaleStep;
         if (!aboveSmallestScale(scale))
             return titleScale;
-        if (titleAndSubtitlesRect(titleScale, scale, boundsScale, option, data, strictness)
-                .width()
+        if (titleAndSubtitlesRect(titleScale, scale, boundsScale, option, data, strictness).width()
             <= maxWidth)
             return scale;
     }
@@ -325,9 +323,8 @@ void MetricViewLegendDelegate::drawTitleAndSubtitles(const QRectF &target, qreal
     }
 
     if (!data.currentSubtitle.isEmpty()) {
-        const CurrentSubtitleLines lines = currentSubtitleRect(titleScale, subtitleScale,
-                                                               boundsScale, option, data,
-                                                               strictness);
+        const CurrentSubtitleLines lines
+            = currentSubtitleRect(titleScale, subtitleScale, boundsScale, option, data, strictness);
         y += spacing;
         painter->setPen(entryPen);
         painter->setFont(subtitleFont(subtitleScale, option));
@@ -375,6 +372,8 @@ void MetricViewLegendDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     initStyleOption(&cell, index);
     const MetricViewLegendData data = legendOf(index);
     painter->save();
+    // A legend taller or wider than its cell stays out of the rows beside it.
+    painter->setClipRect(cell.rect, Qt::IntersectClip);
     // Legends are never shown as selected or focused.
     painter->fillRect(cell.rect, cell.palette.window());
 

@@ -85,8 +85,7 @@ public:
 
     void drawTitleAndSubtitles(const QRectF &target, qreal titleScale, qreal subtitleScale,
                                qreal boundsScale, QPainter *painter,
-                               const QStyleOptionViewItem &option,
-                               const MetricViewLegendData &data,
+                               const QStyleOptionViewItem &option, const MetricViewLegendData &data,
                                LayoutStrictness strictness) const;
 
 private:

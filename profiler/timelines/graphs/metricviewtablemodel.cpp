@@ -244,8 +244,8 @@ bool MetricViewTableModel::setItemData(const QModelIndex &index, const QMap<int,
     return true;
 }
 
-bool MetricViewTableModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row,
-                                        int, const QModelIndex &)
+bool MetricViewTableModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
+                                        const QModelIndex &)
 {
     // Every drop inserts new rows, also one onto the empty area below the
     // rows (row -1), which lands at the top.
@@ -326,8 +326,7 @@ void MetricViewTableModel::setSelectionMean(const QString &metricId, const QStri
     emitLegendChanged(metricId, {});
 }
 
-void MetricViewTableModel::setCurrentVerticalBounds(const QString &metricId,
-                                                    const QString &minimum,
+void MetricViewTableModel::setCurrentVerticalBounds(const QString &metricId, const QString &minimum,
                                                     const QString &maximum)
 {
     DisplayData &shown = mDisplayData[metricId];
@@ -337,8 +336,7 @@ void MetricViewTableModel::setCurrentVerticalBounds(const QString &metricId,
 }
 
 void MetricViewTableModel::setBaselineVerticalBounds(const QString &metricId,
-                                                     const QString &minimum,
-                                                     const QString &maximum)
+                                                     const QString &minimum, const QString &maximum)
 {
     DisplayData &shown = mDisplayData[metricId];
     shown.baselineMin = minimum;

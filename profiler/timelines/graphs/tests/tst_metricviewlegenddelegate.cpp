@@ -101,6 +101,7 @@ private slots:
     void plainLabelsTakeTheNormalPen();
     void otherValuesReadAsAnEmptyLegend();
     void paintLeavesThePainterAsFound();
+    void paintStaysInsideTheCell();
     void handle();
     void handleSwitchedOff();
 };
@@ -149,7 +150,8 @@ void tst_MetricViewLegendDelegate::fittingTitleIsUnscaled()
     delegate.setMaxWidthTitleExemplar(exemplar);
     const QStyleOptionViewItem option = cellOptions(400, 40);
     const MetricViewLegendData data = titled("Memory usage");
-    QCOMPARE(delegate.findTitleScalingToFit(1, option, data, MetricViewLegendDelegate::Strict), 1.0);
+    QCOMPARE(delegate.findTitleScalingToFit(1, option, data, MetricViewLegendDelegate::Strict),
+             1.0);
     QCOMPARE(delegate.findTitleScalingToFit(1, option, data, MetricViewLegendDelegate::Loose), 1.0);
 }
 
@@ -165,8 +167,8 @@ void tst_MetricViewLegendDelegate::slightlyWideTitleShrinksByOneStepOrMore()
         - delegate.widthAvailableForTitleAndSubtitles(1, option, data,
                                                       MetricViewLegendDelegate::Strict);
     option.rect.setWidth(int(std::floor(title + slack)) - 1);
-    const qreal maxWidth = delegate.maxWidthForTitleAndSubtitles(1, option, data,
-                                                                 MetricViewLegendDelegate::Strict);
+    const qreal maxWidth
+        = delegate.maxWidthForTitleAndSubtitles(1, option, data, MetricViewLegendDelegate::Strict);
     QVERIFY(title > maxWidth);
 
     const qreal scale
@@ -185,18 +187,19 @@ void tst_MetricViewLegendDelegate::titleUnfitAtTheSmallestScaleIsDrawnFullSize()
     const MetricViewLegendData data = titled("Involuntary context switches");
     // 60 pixels leave 15 for the title, which takes more at 0.125.
     const QStyleOptionViewItem option = cellOptions(60, 40);
-    const qreal maxWidth = delegate.maxWidthForTitleAndSubtitles(1, option, data,
-                                                                 MetricViewLegendDelegate::Strict);
+    const qreal maxWidth
+        = delegate.maxWidthForTitleAndSubtitles(1, option, data, MetricViewLegendDelegate::Strict);
     QVERIFY(delegate.titleRect(0.125, option, data).width() > maxWidth);
-    QCOMPARE(delegate.findTitleScalingToFit(1, option, data, MetricViewLegendDelegate::Strict), 1.0);
+    QCOMPARE(delegate.findTitleScalingToFit(1, option, data, MetricViewLegendDelegate::Strict),
+             1.0);
 
     // Where the smallest step fits, the search takes the first step that does.
     QStyleOptionViewItem tight = option;
     const qreal smallest = delegate.titleRect(0.125, option, data).width();
     const qreal slack = option.rect.width() - maxWidth;
     tight.rect.setWidth(int(std::ceil(smallest + slack)));
-    const qreal tightWidth = delegate.maxWidthForTitleAndSubtitles(
-        1, tight, data, MetricViewLegendDelegate::Strict);
+    const qreal tightWidth
+        = delegate.maxWidthForTitleAndSubtitles(1, tight, data, MetricViewLegendDelegate::Strict);
     const qreal scale
         = delegate.findTitleScalingToFit(1, tight, data, MetricViewLegendDelegate::Strict);
     QVERIFY2(isScaleStep(scale) && scale < 0.5, qPrintable(QString::number(scale)));
@@ -210,14 +213,16 @@ void tst_MetricViewLegendDelegate::withoutExemplarNothingScales()
     MetricViewLegendDelegate delegate;
     const MetricViewLegendData data = titled("Involuntary context switches");
     const QStyleOptionViewItem option = cellOptions(40, 40);
-    QCOMPARE(delegate.findTitleScalingToFit(1, option, data, MetricViewLegendDelegate::Strict), 1.0);
-    QCOMPARE(delegate.findSubtitlesScalingToFit(0.5, 1, option, data,
-                                                MetricViewLegendDelegate::Strict),
-             0.5);
+    QCOMPARE(delegate.findTitleScalingToFit(1, option, data, MetricViewLegendDelegate::Strict),
+             1.0);
+    QCOMPARE(
+        delegate.findSubtitlesScalingToFit(0.5, 1, option, data, MetricViewLegendDelegate::Strict),
+        0.5);
     // Without an exemplar the loose width is the cell's.
-    QCOMPARE(delegate.maxWidthForTitleAndSubtitles(1, option, data, MetricViewLegendDelegate::Loose),
-             delegate.widthAvailableForTitleAndSubtitles(1, option, data,
-                                                         MetricViewLegendDelegate::Loose));
+    QCOMPARE(
+        delegate.maxWidthForTitleAndSubtitles(1, option, data, MetricViewLegendDelegate::Loose),
+        delegate.widthAvailableForTitleAndSubtitles(1, option, data,
+                                                    MetricViewLegendDelegate::Loose));
 }
 
 void tst_MetricViewLegendDelegate::subtitlesShrinkAfterTheTitle()
@@ -227,8 +232,8 @@ void tst_MetricViewLegendDelegate::subtitlesShrinkAfterTheTitle()
     MetricViewLegendData data = titled("IO");
     data.baselineSubtitle = QStringLiteral("123456789012345678901234567890");
     QStyleOptionViewItem option = cellOptions(200, 60);
-    const qreal maxWidth = delegate.maxWidthForTitleAndSubtitles(1, option, data,
-                                                                 MetricViewLegendDelegate::Strict);
+    const qreal maxWidth
+        = delegate.maxWidthForTitleAndSubtitles(1, option, data, MetricViewLegendDelegate::Strict);
     QVERIFY(delegate.titleAndSubtitlesRect(1, 1, 1, option, data, MetricViewLegendDelegate::Strict)
                 .width()
             > maxWidth);
@@ -239,16 +244,17 @@ void tst_MetricViewLegendDelegate::subtitlesShrinkAfterTheTitle()
                                                                MetricViewLegendDelegate::Strict);
     QVERIFY(subtitles < 1);
     QVERIFY(isScaleStep(subtitles));
-    QVERIFY(delegate.titleAndSubtitlesRect(title, subtitles, 1, option, data,
-                                           MetricViewLegendDelegate::Strict)
+    QVERIFY(delegate
+                .titleAndSubtitlesRect(title, subtitles, 1, option, data,
+                                       MetricViewLegendDelegate::Strict)
                 .width()
             <= maxWidth);
 
     // Subtitles that never fit keep the title's scale.
     option.rect.setWidth(70);
-    QCOMPARE(delegate.findSubtitlesScalingToFit(0.75, 1, option, data,
-                                                MetricViewLegendDelegate::Strict),
-             0.75);
+    QCOMPARE(
+        delegate.findSubtitlesScalingToFit(0.75, 1, option, data, MetricViewLegendDelegate::Strict),
+        0.75);
 }
 
 void tst_MetricViewLegendDelegate::currentSubtitleSplit_data()
@@ -263,10 +269,13 @@ void tst_MetricViewLegendDelegate::currentSubtitleSplit_data()
                                                << "(all ranks)";
     QTest::newRow("no room below") << ranked << 30 << ranked << "";
     QTest::newRow("no bracket") << "12.5 MB/s mean over all ranks" << 120
-                                << "12.5 MB/s mean over all ranks" << "";
-    QTest::newRow("bracket first") << " (all ranks) and more of the text" << 120
-                                   << " (all ranks) and more of the text" << "";
-    QTest::newRow("fits") << "1 (a)" << 120 << "1 (a)" << "";
+                                << "12.5 MB/s mean over all ranks"
+                                << "";
+    QTest::newRow("bracket first")
+        << " (all ranks) and more of the text" << 120 << " (all ranks) and more of the text"
+        << "";
+    QTest::newRow("fits") << "1 (a)" << 120 << "1 (a)"
+                          << "";
 }
 
 void tst_MetricViewLegendDelegate::currentSubtitleSplit()
@@ -280,8 +289,8 @@ void tst_MetricViewLegendDelegate::currentSubtitleSplit()
     data.currentSubtitle = subtitle;
     data.baselineSubtitle = QStringLiteral("1");
     const QStyleOptionViewItem option = cellOptions(170, height);
-    const MetricViewLegendDelegate::CurrentSubtitleLines lines = delegate.currentSubtitleRect(
-        1, 1, 1, option, data, MetricViewLegendDelegate::Strict);
+    const MetricViewLegendDelegate::CurrentSubtitleLines lines
+        = delegate.currentSubtitleRect(1, 1, 1, option, data, MetricViewLegendDelegate::Strict);
     QCOMPARE(lines.first.text, first);
     QCOMPARE(lines.second.text, second);
     const QFontMetricsF metrics(delegate.subtitleFont(1, option));
@@ -312,15 +321,15 @@ void tst_MetricViewLegendDelegate::titleBlockUsesTheBoundsWidthWhenItFitsBetween
              whole);
     const qreal bounds = delegate.widthOfBounds(1, tall, data);
     QCOMPARE(bounds, delegate.boundRect(1, tall, data.exteriorTopBound).width());
-    QCOMPARE(delegate.widthAvailableForTitleAndSubtitles(1, tall, data,
-                                                         MetricViewLegendDelegate::Loose),
-             whole - bounds);
+    QCOMPARE(
+        delegate.widthAvailableForTitleAndSubtitles(1, tall, data, MetricViewLegendDelegate::Loose),
+        whole - bounds);
 
     // Too low to fit between the labels, or with an interior label.
     const QStyleOptionViewItem low = cellOptions(300, 18);
-    QCOMPARE(delegate.widthAvailableForTitleAndSubtitles(1, low, data,
-                                                         MetricViewLegendDelegate::Strict),
-             whole - bounds);
+    QCOMPARE(
+        delegate.widthAvailableForTitleAndSubtitles(1, low, data, MetricViewLegendDelegate::Strict),
+        whole - bounds);
     data.interiorTopBound = QStringLiteral("5");
     QCOMPARE(delegate.widthAvailableForTitleAndSubtitles(1, tall, data,
                                                          MetricViewLegendDelegate::Strict),
@@ -401,8 +410,7 @@ void tst_MetricViewLegendDelegate::comparisonTopLabelsTakeTheBaselineColour()
     QVERIFY(countPixels(image, lower, darkish) > 20);
     QCOMPARE(countPixels(image, lower, reddish), 0);
     // The labels end before the right margin.
-    QCOMPARE(countPixels(image, QRect(295, 0, 5, 80), [](QColor c) { return c != Qt::white; }),
-             0);
+    QCOMPARE(countPixels(image, QRect(295, 0, 5, 80), [](QColor c) { return c != Qt::white; }), 0);
 }
 
 void tst_MetricViewLegendDelegate::plainLabelsTakeTheNormalPen()
@@ -423,8 +431,7 @@ void tst_MetricViewLegendDelegate::plainLabelsTakeTheNormalPen()
     // The baseline subtitle is the one red text, indented under the title.
     const QRect subtitles(30, 0, 100, 80);
     QVERIFY(countPixels(image, subtitles, reddish) > 10);
-    QCOMPARE(countPixels(image, QRect(0, 0, 300, 80), [](QColor c) { return c == Qt::green; }),
-             0);
+    QCOMPARE(countPixels(image, QRect(0, 0, 300, 80), [](QColor c) { return c == Qt::green; }), 0);
 }
 
 void tst_MetricViewLegendDelegate::otherValuesReadAsAnEmptyLegend()
@@ -465,6 +472,28 @@ void tst_MetricViewLegendDelegate::paintLeavesThePainterAsFound()
     delegate.paint(&painter, cellOptions(100, 40), cell.index());
     QCOMPARE(painter.pen().color(), QColor(Qt::blue));
     QCOMPARE(painter.font(), font);
+}
+
+void tst_MetricViewLegendDelegate::paintStaysInsideTheCell()
+{
+    MetricViewLegendDelegate delegate;
+    MetricViewLegendData data = titled("Involuntary context switches");
+    data.baselineSubtitle = QStringLiteral("1.5 /s");
+    data.currentSubtitle = QStringLiteral("2.5 /s (all ranks)");
+    data.exteriorTopBound = QStringLiteral("9 /s");
+    LegendCell cell(QVariant::fromValue(data));
+    // A cell too low and too narrow for the legend, in the middle of the image.
+    QStyleOptionViewItem option = cellOptions(60, 12);
+    option.rect.moveTo(20, 30);
+    QImage image(100, 72, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    delegate.paint(&painter, option, cell.index());
+    painter.end();
+    const auto green = [](QColor c) { return c == Qt::green; };
+    QCOMPARE(countPixels(image, option.rect, green), 0);
+    QCOMPARE(countPixels(image, image.rect(), green), 100 * 72 - 60 * 12);
 }
 
 void tst_MetricViewLegendDelegate::handle()
