@@ -1,9 +1,5 @@
 #include "profiler/glyphs/regionscategorisationpolicy.h"
-#include "profiler/metrics/metricdefinitions.h"
-#include "profiler/profile/profilerdata.h"
-#include "profiler/timelines/graphs/metricviewtablemodel.h"
-#include "profiler/timelines/profilerdataselection.h"
-#include "testing/profilegenerator.h"
+#include "profiler/timelines/graphs/tests/metrictablefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -12,79 +8,16 @@
 
 #include <memory>
 
+using namespace MetricTableFixture;
+
 namespace {
 
-Metric timeMetric(const QString &id, const QString &name, const QString &colour = QString(),
-                  const QString &type = QString())
-{
-    Metric metric(id);
-    metric.setDisplayName(name);
-    metric.setDataType(QStringLiteral("int64"));
-    metric.setGraphColour(colour);
-    metric.setDisplayType(type);
-    return metric;
-}
-
-Metric singleValueMetric(const QString &id)
-{
-    QVariantMap map = timeMetric(id, id).toQVariantMap();
-    map.insert(QStringLiteral("domain"), QStringLiteral("single_value"));
-    return Metric::fromQVariantMap(map);
-}
-
-MetricGroup group(const QString &id, const QString &name, const QStringList &ids)
-{
-    MetricGroup result(id, name);
-    for (const QString &metricId : ids)
-        result.addMetricId(metricId);
-    return result;
-}
-
-// Three time metrics "x", "y" and "z" (named "X metric" and so on), one
-// single value "s", and two groups: the default group lists "x", the
-// application activity, "y", an undefined id, "s", the alignment points and
-// the main thread; "CPU" lists "y" again, "z" and the regions row.
-ProfileGenerator::Options catalogueRun()
-{
-    ProfileGenerator::Options options;
-    options.samples = 4;
-    options.catalogue = [](MetricDefinitions &definitions) {
-        definitions.addDefinition(timeMetric("x", "X metric", "SpecialLine5", "line"));
-        definitions.addDefinition(timeMetric("y", "Y metric"));
-        definitions.addDefinition(timeMetric("z", "Z metric"));
-        definitions.addDefinition(singleValueMetric("s"));
-        definitions.addGroup(group(DEFAULT_METRIC_GROUP_ID, "Main",
-                                   {"x", METRIC_BIGGLYPH_APPLICATION_ACTIVITY, "y", "undefined",
-                                    "s", METRIC_BIGGLYPH_ALIGNMENT_POINTS,
-                                    METRIC_BIGGLYPH_MAIN_THREAD}));
-        definitions.addGroup(group("cpu", "CPU", {"y", "z", METRIC_BIGGLYPH_REGIONS}));
-    };
-    return options;
-}
-
-std::unique_ptr<ProfilerData> catalogueProfile()
-{
-    return ProfileGenerator::profile(catalogueRun());
-}
-
-// A profile of the same catalogue whose run used a GPU.
-std::unique_ptr<ProfilerData> gpuProfile()
-{
-    const ProfileGenerator::Options options = catalogueRun();
-    return std::make_unique<ProfilerData>(
-        options.samples, options.target, QDateTime(), options.ranks, options.nodes,
-        QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), 1,
-        QDateTime::fromSecsSinceEpoch(1700000002, Qt::UTC), ProfilerData::SamplerRanToEnd,
-        QString(), ProfilerData::SharedSampler, ProfilerData::SharedWrapper,
-        ProfileGenerator::definitions(options), QStringLiteral("login1"), QSet<QString>(),
-        ProfilerData::GpuProfilingDisabled, ProfilerData::CudaPcSamplingOff,
-        ProfilerData::CudaMemcpyAnalysisOff, ProfilerData::CudaUsed, ProfilerData::RocmNotUsed,
-        IOSummary(), ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(), QString(),
-        QHash<QString, QString>());
-}
-
-const QStringList defaultOrder {METRIC_BIGGLYPH_APPLICATION_ACTIVITY, METRIC_BIGGLYPH_MAIN_THREAD,
-                                METRIC_BIGGLYPH_REGIONS, "x", "y", "z"};
+const QStringList defaultOrder {METRIC_BIGGLYPH_APPLICATION_ACTIVITY,
+                                METRIC_BIGGLYPH_MAIN_THREAD,
+                                METRIC_BIGGLYPH_REGIONS,
+                                "x",
+                                "y",
+                                "z"};
 
 // A model with its own tester, so every change it announces is checked.
 struct Fixture
@@ -92,7 +25,8 @@ struct Fixture
     std::unique_ptr<ProfilerData> profile = catalogueProfile();
     ProfilerDataSelection selection;
     MetricViewTableModel model {&selection};
-    QAbstractItemModelTester tester {&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    QAbstractItemModelTester tester {&model,
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest};
 
     explicit Fixture(MetricViewTableModel::FilterType filter = MetricViewTableModel::ExcludeListed,
                      const QSet<QString> &ids = {})
@@ -183,15 +117,15 @@ void tst_MetricViewTableModel::filters_data()
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList pinned {METRIC_BIGGLYPH_MAIN_THREAD, "z", METRIC_BIGGLYPH_APPLICATION_ACTIVITY,
-                              "s", "undefined"};
+    const QStringList pinned {METRIC_BIGGLYPH_MAIN_THREAD, "z",
+                              METRIC_BIGGLYPH_APPLICATION_ACTIVITY, "s", "undefined"};
     QTest::newRow("pinned") << int(MetricViewTableModel::IncludeListed) << pinned
                             << QStringList {METRIC_BIGGLYPH_APPLICATION_ACTIVITY,
                                             METRIC_BIGGLYPH_MAIN_THREAD, "z"};
     QTest::newRow("main") << int(MetricViewTableModel::ExcludeListed) << pinned
                           << QStringList {METRIC_BIGGLYPH_REGIONS, "x", "y"};
-    QTest::newRow("nothing pinned") << int(MetricViewTableModel::IncludeListed) << QStringList()
-                                    << QStringList();
+    QTest::newRow("nothing pinned")
+        << int(MetricViewTableModel::IncludeListed) << QStringList() << QStringList();
     QTest::newRow("everything in the main table")
         << int(MetricViewTableModel::ExcludeListed) << QStringList() << defaultOrder;
     QTest::newRow("another filter keeps nothing") << 7 << pinned << QStringList();
@@ -211,8 +145,12 @@ void tst_MetricViewTableModel::sameSetKeepsDraggedOrder()
 {
     Fixture fixture;
     QVERIFY(fixture.model.moveRows(QModelIndex(), 5, 1, QModelIndex(), 0));
-    const QStringList dragged {"z", METRIC_BIGGLYPH_APPLICATION_ACTIVITY, METRIC_BIGGLYPH_MAIN_THREAD,
-                               METRIC_BIGGLYPH_REGIONS, "x", "y"};
+    const QStringList dragged {"z",
+                               METRIC_BIGGLYPH_APPLICATION_ACTIVITY,
+                               METRIC_BIGGLYPH_MAIN_THREAD,
+                               METRIC_BIGGLYPH_REGIONS,
+                               "x",
+                               "y"};
     QCOMPARE(fixture.model.metricIdsInOrder(), dragged);
 
     fixture.model.setProfilerData(&fixture.selection, {}, MetricViewTableModel::ExcludeListed);
@@ -243,8 +181,9 @@ void tst_MetricViewTableModel::graphRequests()
         QCOMPARE(cell.row(), row);
         QCOMPARE(cell.column(), 2);
     }
-    QCOMPARE(ids, QStringList({METRIC_BIGGLYPH_APPLICATION_ACTIVITY, METRIC_BIGGLYPH_MAIN_THREAD,
-                               METRIC_BIGGLYPH_REGIONS, "x"}));
+    QCOMPARE(ids,
+             QStringList({METRIC_BIGGLYPH_APPLICATION_ACTIVITY, METRIC_BIGGLYPH_MAIN_THREAD,
+                          METRIC_BIGGLYPH_REGIONS, "x"}));
     QCOMPARE(requests.at(0).at(1).toString(), QStringLiteral("big_timeglyph"));
     QCOMPARE(requests.at(0).at(2).toString(), QString());
     QCOMPARE(requests.at(3).at(1).toString(), QStringLiteral("line"));
@@ -298,8 +237,8 @@ void tst_MetricViewTableModel::dropBelowTheLastRowLandsAtTheTop()
 
     // A drop onto a row is a drop before it, never a replacement.
     std::unique_ptr<QMimeData> again(mimeOfRow(fixture.model, 5));
-    QVERIFY(fixture.model.dropMimeData(again.get(), Qt::MoveAction, -1, -1,
-                                       fixture.model.index(2, 1)));
+    QVERIFY(
+        fixture.model.dropMimeData(again.get(), Qt::MoveAction, -1, -1, fixture.model.index(2, 1)));
     QCOMPARE(fixture.model.rowCount(), 7);
     QCOMPARE(fixture.model.metricIdForRow(0), QStringLiteral("z"));
     QCOMPARE(fixture.model.metricIdForRow(3), METRIC_BIGGLYPH_MAIN_THREAD);
@@ -443,8 +382,8 @@ void tst_MetricViewTableModel::moveRowsPreconditions_data()
     QTest::newRow("down") << 1 << 1 << 4 << true << QStringList {a, r, "x", m, "y", "z"};
     QTest::newRow("up") << 4 << 1 << 1 << true << QStringList {a, "y", m, r, "x", "z"};
     QTest::newRow("to the end") << 0 << 1 << 6 << true << QStringList {m, r, "x", "y", "z", a};
-    QTest::newRow("two kept in order") << 0 << 2 << 5 << true
-                                       << QStringList {r, "x", "y", a, m, "z"};
+    QTest::newRow("two kept in order")
+        << 0 << 2 << 5 << true << QStringList {r, "x", "y", a, m, "z"};
     QTest::newRow("onto itself") << 2 << 1 << 2 << false << defaultOrder;
     QTest::newRow("just after itself") << 2 << 1 << 3 << false << defaultOrder;
     QTest::newRow("past the end") << 2 << 1 << 7 << false << defaultOrder;
