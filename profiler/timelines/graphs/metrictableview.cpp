@@ -138,13 +138,22 @@ void MetricTableView::contextMenuEvent(QContextMenuEvent *event)
         emit showMetricsMenu(id, event->globalPos());
 }
 
-bool MetricTableView::isRowVisible(int row) const
+bool MetricTableView::isLegendColumnShown() const
 {
-    return model() && isIndexVisible(model()->index(row, LegendColumn));
+    return model() && model()->columnCount() > LegendColumn && !isColumnHidden(LegendColumn);
 }
 
-QString MetricTableView::legendTitleOfRow(int row) const
+bool MetricTableView::isRowVisible(int row) const
 {
+    return isLegendColumnShown() && row >= 0 && row < model()->rowCount() && !isRowHidden(row);
+}
+
+QString MetricTableView::legendTitleOfRow(const MetricViewTableModel *table, int row) const
+{
+    // Searches by name read every row's title: the metric tables give it
+    // alone, without building the whole legend.
+    if (table)
+        return table->legendTitleForRow(row);
     return legendOf(model()->index(row, LegendColumn)).title;
 }
 
@@ -152,11 +161,12 @@ QString MetricTableView::visibleMetricNames() const
 {
     if (!model())
         return QString();
+    const auto *table = qobject_cast<const MetricViewTableModel *>(model());
     QStringList names;
     for (int row = 0, rows = model()->rowCount(); row < rows; ++row) {
         if (!isRowVisible(row))
             continue;
-        const QString title = legendTitleOfRow(row);
+        const QString title = legendTitleOfRow(table, row);
         if (!title.isEmpty())
             names << title;
     }
@@ -172,9 +182,10 @@ QModelIndex MetricTableView::legendIndexFor(const QString &metricName) const
 {
     if (!model())
         return QModelIndex();
+    const auto *table = qobject_cast<const MetricViewTableModel *>(model());
     QModelIndex hiddenMatch;
     for (int row = 0, rows = model()->rowCount(); row < rows; ++row) {
-        if (legendTitleOfRow(row) != metricName)
+        if (legendTitleOfRow(table, row) != metricName)
             continue;
         const QModelIndex index = model()->index(row, LegendColumn);
         if (isIndexVisible(index))
@@ -243,11 +254,14 @@ QString MetricTableView::moveVisibleRow(int targetRow, int destRow)
 
 int MetricTableView::modelRowForVisibleRow(int visibleRow) const
 {
-    if (!model() || visibleRow < 0)
+    if (!isLegendColumnShown() || visibleRow < 0)
         return -1;
+    const int rows = model()->rowCount();
+    if (verticalHeader()->hiddenSectionCount() == 0)
+        return visibleRow < rows ? visibleRow : -1;
     int seen = -1;
-    for (int row = 0, rows = model()->rowCount(); row < rows; ++row) {
-        if (isRowVisible(row) && ++seen == visibleRow)
+    for (int row = 0; row < rows; ++row) {
+        if (!isRowHidden(row) && ++seen == visibleRow)
             return row;
     }
     return -1;
@@ -255,11 +269,15 @@ int MetricTableView::modelRowForVisibleRow(int visibleRow) const
 
 int MetricTableView::visibleRowForModelRow(int modelRow) const
 {
-    if (!model() || modelRow < 0 || modelRow >= model()->rowCount())
+    if (!model() || modelRow < 0 || modelRow >= model()->rowCount() || !isLegendColumnShown())
         return -1;
+    // The legend queries ask this of every answer: without hidden rows it
+    // needs no count.
+    if (verticalHeader()->hiddenSectionCount() == 0)
+        return modelRow;
     int visible = 0;
     for (int row = 0; row <= modelRow; ++row) {
-        if (isRowVisible(row))
+        if (!isRowHidden(row))
             ++visible;
     }
     return visible - 1;

@@ -6,6 +6,7 @@
 
 class MetricViewHandleDelegate;
 class MetricViewLegendDelegate;
+class MetricViewTableModel;
 
 // A table of the metrics panel: one row per metric with its drag handle,
 // legend and graph. Rows are reordered by dragging within the table; a
@@ -45,8 +46,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    bool isLegendColumnShown() const;
     bool isRowVisible(int row) const;
-    QString legendTitleOfRow(int row) const;
+    QString legendTitleOfRow(const MetricViewTableModel *table, int row) const;
 
     MetricViewHandleDelegate *mHandleDelegate;
     MetricViewLegendDelegate *mLegendDelegate;

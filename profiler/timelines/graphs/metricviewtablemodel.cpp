@@ -150,6 +150,13 @@ MetricViewLegendData MetricViewTableModel::legendData(const QString &metricId) c
     return legend;
 }
 
+QString MetricViewTableModel::legendTitleForRow(int row) const
+{
+    if (!mProfilerDataSelection || row < 0 || row >= mMetricIds.size())
+        return QString();
+    return legendTitle(mMetricIds.at(row), mProfilerDataSelection);
+}
+
 QString MetricViewTableModel::metricIdForRow(int row) const
 {
     return mMetricIds.value(row);

@@ -77,6 +77,9 @@ public:
     static bool isBigGlyphMetricId(const QString &metricId);
     static QString legendTitle(const QString &metricId, const ProfilerDataSelection *selection);
     MetricViewLegendData legendData(const QString &metricId) const;
+    // The title of legendData for the row's id, without the rest; empty for
+    // a row out of range.
+    QString legendTitleForRow(int row) const;
 
     // Empty when the row is out of range.
     QString metricIdForRow(int row) const;

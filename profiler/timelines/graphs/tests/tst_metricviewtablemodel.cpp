@@ -78,6 +78,7 @@ private slots:
     void baselineDataViewChangedRepaintsLegendsAndGraphs();
     void titles_data();
     void titles();
+    void titleOfARow();
     void applicationActivityOfAGpuRun();
     void destroyedSelectionGivesEmptyLegends();
     void clearKeepsDisplayData();
@@ -557,6 +558,19 @@ void tst_MetricViewTableModel::titles()
     QCOMPARE(MetricViewTableModel::legendTitle(id, withSelection ? &fixture.selection : nullptr),
              title);
     QCOMPARE(MetricViewTableModel::isBigGlyphMetricId(id), id.startsWith("bigglyph_"));
+}
+
+void tst_MetricViewTableModel::titleOfARow()
+{
+    Fixture fixture;
+    for (int row = 0; row < fixture.model.rowCount(); ++row)
+        QCOMPARE(fixture.model.legendTitleForRow(row),
+                 fixture.model.legendData(fixture.model.metricIdForRow(row)).title);
+    QCOMPARE(fixture.model.legendTitleForRow(3), QStringLiteral("X metric"));
+    QCOMPARE(fixture.model.legendTitleForRow(6), QString());
+    QCOMPARE(fixture.model.legendTitleForRow(-1), QString());
+    fixture.model.setProfilerData(nullptr, {}, MetricViewTableModel::ExcludeListed);
+    QCOMPARE(fixture.model.legendTitleForRow(0), QString());
 }
 
 void tst_MetricViewTableModel::applicationActivityOfAGpuRun()
