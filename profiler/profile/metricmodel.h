@@ -89,6 +89,8 @@ enum Flag : unsigned {
 // 5 rank of the maximum, 6 defined, 7 histogram (display role only).
 class MetricModel : public QAbstractTableModel
 {
+    Q_OBJECT
+
 public:
     // Chooses units and factor for a value in the given units, as the shared
     // widgets' automatic display factor does; the program sets it at start.
