@@ -47,7 +47,8 @@ struct MetricViewGraph::Canvas
     int hue = 0;
     int saturation = 0;
     int value = 0;
-    std::vector<QRgb> colours = std::vector<QRgb>(256 * 256, 0);
+    // The graph's table, kept between pictures of one hue.
+    QRgb *colours = nullptr;
 
     QRgb hsv(int s, int v)
     {
@@ -64,6 +65,20 @@ struct MetricViewGraph::Canvas
     {
         for (int y = 0; y < height; ++y)
             set(x, y, colour);
+    }
+    // The soft edges above the top and below the bottom row of a band: paler
+    // the further from the band, border rows of them.
+    void softEdges(int x, int top, int bottom, int border, int s, int v)
+    {
+        for (int k = 1; k <= border; ++k) {
+            if (bottom + k >= height && top - k < 0)
+                break;
+            const QRgb soft = hsv(roundedPixels((1.0 - double(k) / (border + 1)) * s) / 2, v);
+            if (top - k >= 0)
+                set(x, top - k, soft);
+            if (bottom + k < height)
+                set(x, bottom + k, soft);
+        }
     }
 };
 
@@ -363,6 +378,11 @@ void MetricViewGraph::drawOffscreenGraph(QPixmap &pixmap)
     canvas.offset = verticalPanValueOffset();
     canvas.baseRow = canvas.height - canvas.draw.border;
     mGraphColour.getHsv(&canvas.hue, &canvas.saturation, &canvas.value);
+    if (mColourTable.empty() || mColourTableHue != canvas.hue) {
+        mColourTable.assign(256 * 256, 0);
+        mColourTableHue = canvas.hue;
+    }
+    canvas.colours = mColourTable.data();
 
     QVector<QPair<int, int>> gaps;
     if (m) {
@@ -471,16 +491,7 @@ QVector<QPair<int, int>> MetricViewGraph::drawClassic(Canvas &canvas) const
                 canvas.set(x, r, colour);
             }
         }
-        for (int k = 1; k <= border; ++k) {
-            if (yMin + k >= canvas.height && yTop - k < 0)
-                break;
-            const QRgb soft =
-                canvas.hsv(roundedPixels((1.0 - double(k) / (border + 1)) * s) / 2, v);
-            if (yTop - k >= 0)
-                canvas.set(x, yTop - k, soft);
-            if (yMin + k < canvas.height)
-                canvas.set(x, yMin + k, soft);
-        }
+        canvas.softEdges(x, yTop, yMin, border, s, v);
     }
     return gaps;
 }
@@ -521,6 +532,7 @@ void MetricViewGraph::drawHistograms(Canvas &canvas) const
 
     const int first = visibleStartIndex();
     const int last = visibleEndIndex();
+    std::vector<QRgb> binColours;
     for (int x = 0; x < canvas.width; ++x) {
         const int i = sampleAt(x, canvas.width, first, last);
         const MetricModelRow *row = m->sampleRow(i);
@@ -543,15 +555,12 @@ void MetricViewGraph::drawHistograms(Canvas &canvas) const
         else if (mHistogramColourValueScale == ValueLinearToOneFifth)
             valueFactor = (v - 255) / (n * 0.2);
         if (yTop <= yBottom) {
-            for (int r = std::max(yTop, border); r <= yBottom; ++r) {
-                if (r == yTop || r == yBottom) {
-                    canvas.set(x, r, edgeColour);
-                    continue;
-                }
-                const int bin = binCount - 1 - floorPixels((r - y0) * k);
-                const int count = bin >= 0 && bin < binCount ? bins.at(bin).count : 0;
+            // Each bin's colour once, then its rows.
+            binColours.resize(size_t(binCount));
+            for (int b = 0; b < binCount; ++b) {
+                const int count = bins.at(b).count;
                 if (count == 0) {
-                    canvas.set(x, r, white);
+                    binColours[size_t(b)] = white;
                     continue;
                 }
                 const int saturation = mHistogramColourSaturationScale == SaturationLinear
@@ -561,18 +570,22 @@ void MetricViewGraph::drawHistograms(Canvas &canvas) const
                     mHistogramColourValueScale == ValueLinear || count <= n * 0.2
                     ? std::clamp(roundedPixels(count * valueFactor + 255), 0, 255)
                     : v;
-                canvas.set(x, r, canvas.hsv(saturation, value));
+                binColours[size_t(b)] = canvas.hsv(saturation, value);
             }
+            // Rows from y0 on, so the bin's quotient is not negative and
+            // truncates as it floors; at most the bin count.
+            QRgb *column = canvas.pixels + x;
+            const size_t stride = size_t(canvas.stride);
+            for (int r = std::max(yTop + 1, border); r < yBottom; ++r) {
+                const int bin = binCount - 1 - int((r - y0) * k);
+                column[size_t(r) * stride] =
+                    unsigned(bin) < unsigned(binCount) ? binColours[size_t(bin)] : white;
+            }
+            if (yTop >= border)
+                canvas.set(x, yTop, edgeColour);
+            if (yBottom >= border)
+                canvas.set(x, yBottom, edgeColour);
         }
-        for (int k2 = 1; k2 <= border; ++k2) {
-            if (yBottom + k2 >= canvas.height && yTop - k2 < 0)
-                break;
-            const QRgb soft =
-                canvas.hsv(roundedPixels((1.0 - double(k2) / (border + 1)) * s20) / 2, v);
-            if (yTop - k2 >= 0)
-                canvas.set(x, yTop - k2, soft);
-            if (yBottom + k2 < canvas.height)
-                canvas.set(x, yBottom + k2, soft);
-        }
+        canvas.softEdges(x, yTop, yBottom, border, s20, v);
     }
 }

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <utility>
+#include <vector>
 
 class MetricModel;
 struct MetricModelRow;
@@ -132,4 +133,7 @@ private:
     ColourSaturationScale mHistogramColourSaturationScale = SaturationLinear;
     ColourValueScale mHistogramColourValueScale = ValueLinear;
     ColourNormalisation mHistogramColourNormalisation = NormaliseVisible;
+    // Colours of the graph's hue by saturation and value, made as drawn.
+    std::vector<QRgb> mColourTable;
+    int mColourTableHue = -2;
 };

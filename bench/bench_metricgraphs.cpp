@@ -1,0 +1,254 @@
+// The metric rows of the metrics panel with long runs: 50 rows of 100,000
+// samples each, every sample with a histogram over 100,000 processes.
+//  - a zoom: every row is given a narrower window, counts the largest bin
+//    of its visible samples (the colours are normalised by it), draws its
+//    picture afresh and repaints (goal <= 50 ms a frame);
+//  - a drag of the selection edge: every row is given the new selection,
+//    takes its statistics (minimum, maximum, mean, peak total, largest bin)
+//    and repaints (goal <= 16 ms a move).
+// Both read the range statistics from the blocks the metric model keeps per
+// power of two. Beside each figure a plain peer on the same data: for the
+// zoom, the visible rows' largest bins taken by a scan and one band per
+// pixel column drawn with QPainter::fillRect, the least any graph must do;
+// for the drag, the selection's statistics taken by a scan of its samples,
+// as the model did before it kept blocks. And the ratio.
+//
+// Run with the offscreen platform (QT_QPA_PLATFORM=offscreen) where there is
+// no display.
+//
+// Usage: metricgraphs [rows] [samples per row] [frames] [width]
+
+// Links: strix-profiler-timelines-graphs
+
+#include "bench/benchutil.h"
+#include "profiler/analysis/lumdiffdata.h"
+#include "profiler/profile/metricmodel.h"
+#include "profiler/timelines/graphs/metricviewgraph.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int processes = 100000;
+constexpr int histogramBins = 10;
+constexpr int rowHeight = 40;
+
+// A few distinct histograms, shared by the samples (a histogram's bins are
+// shared between copies), so that 5,000,000 samples fit in memory.
+std::vector<MetricHistogram> histogramPool(QRandomGenerator &random)
+{
+    std::vector<MetricHistogram> pool;
+    for (int h = 0; h < 64; ++h) {
+        QList<MetricHistogram::BinValue> bins;
+        int left = processes;
+        for (int b = 0; b < histogramBins; ++b) {
+            MetricHistogram::BinValue bin;
+            bin.count = b == histogramBins - 1 ? left : int(random.bounded(left / 3 + 1));
+            left -= bin.count;
+            bins.append(bin);
+        }
+        pool.emplace_back(bins, SampleValue(0.0), SampleValue(100.0));
+    }
+    return pool;
+}
+
+std::unique_ptr<MetricModel> makeModel(int row, int samples,
+                                       const std::vector<MetricHistogram> &pool,
+                                       QRandomGenerator &random)
+{
+    MetricModelDisplayOptions options;
+    options.metricId = QStringLiteral("metric%1").arg(row);
+    options.name = options.displayName = options.metricId;
+    options.displayUnits = QStringLiteral("B");
+    options.significantFigures = 3;
+    auto model = std::make_unique<MetricModel>(samples, options, MetricModelCollectionDetails(),
+                                               16, nullptr);
+    for (int s = 0; s < samples; ++s) {
+        const double low = random.bounded(40.0);
+        const double high = low + random.bounded(60.0);
+        model->appendSample(true, SampleValue(low), SampleValue(high), s % processes,
+                            (s + 7) % processes, SampleValue((low + high) / 2),
+                            SampleValue((high - low) / 4), pool[size_t(s) % pool.size()],
+                            SampleValue(high * processes));
+    }
+    return model;
+}
+
+// The statistics of a range as the scan of its samples gives them.
+struct Scanned
+{
+    double low = 0;
+    double high = 0;
+    double total = 0;
+    double peak = 0;
+    int lowRank = 0;
+    int highRank = 0;
+    int bin = 0;
+};
+
+Scanned scan(const MetricModel &model, int first, int last)
+{
+    Scanned out;
+    int count = 0;
+    for (int r = std::max(first, 0); r <= std::min(last, model.rowCount() - 1); ++r) {
+        out.bin = std::max(out.bin, model.histogramMaxima.at(r));
+        const MetricModelRow *row = model.sampleRow(r);
+        if (!row->defined)
+            continue;
+        const double low = row->minimum.to_double();
+        const double high = row->maximum.to_double();
+        if (count == 0 || low < out.low) {
+            out.low = low;
+            out.lowRank = row->rankOfMinimum;
+        }
+        if (count == 0 || high > out.high) {
+            out.high = high;
+            out.highRank = row->rankOfMaximum;
+        }
+        out.peak = std::max(out.peak, row->sum.to_double());
+        out.total += row->mean.to_double();
+        ++count;
+    }
+    return out;
+}
+
+// The least a graph must do to show a window: one band per column.
+void plainDraw(const MetricModel &model, int first, int last, QImage &image)
+{
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const int width = image.width();
+    const double perPixel = double(last - first + 1) / width;
+    const double scale = (image.height() - 2) / 100.0;
+    for (int x = 0; x < width; ++x) {
+        const MetricModelRow *row = model.sampleRow(std::min(last, first + int(x * perPixel)));
+        const int top = image.height() - 1 - int(row->maximum.to_double() * scale);
+        const int bottom = image.height() - 1 - int(row->minimum.to_double() * scale);
+        painter.fillRect(x, top, 1, bottom - top + 1, QColor(30, 90, 200));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rows = argument(argc, argv, 1, 50);
+    const int samples = argument(argc, argv, 2, 100000);
+    const int frames = argument(argc, argv, 3, 20);
+    const int width = argument(argc, argv, 4, 1920);
+    const qint64 durationMs = qint64(samples) * 10;
+
+    QRandomGenerator random(42);
+    const std::vector<MetricHistogram> pool = histogramPool(random);
+    std::vector<std::unique_ptr<MetricModel>> models;
+    QElapsedTimer building;
+    building.start();
+    for (int r = 0; r < rows; ++r)
+        models.push_back(makeModel(r, samples, pool, random));
+    std::printf("%d rows of %d samples (histograms of %d bins over %d processes), %d x %d pixels "
+                "each; built in %.0f ms\n",
+                rows, samples, histogramBins, processes, width, rowHeight, elapsedMs(building));
+
+    LumDiffData data(samples, 0, durationMs, 0);
+    std::vector<std::unique_ptr<MetricViewGraph>> graphs;
+    for (int r = 0; r < rows; ++r) {
+        auto graph = std::make_unique<MetricViewGraph>();
+        graph->setFrameShape(QFrame::NoFrame);
+        graph->resize(width, rowHeight);
+        graph->show();
+        graph->setLumDiffData(&data);
+        graph->setTimeRange(0, durationMs, QDateTime());
+        graph->setModel(models[size_t(r)].get());
+        graph->setSelectedDisplayTime(0, durationMs - 1);
+        graphs.push_back(std::move(graph));
+    }
+    QCoreApplication::processEvents();
+
+    // Zoom: windows narrowing by 1.3 about the middle, one frame each.
+    std::vector<std::pair<qint64, qint64>> windows;
+    double span = double(durationMs);
+    for (int f = 0; f < frames; ++f) {
+        span /= 1.3;
+        const qint64 half = std::max<qint64>(qint64(span / 2), 1);
+        windows.emplace_back(durationMs / 2 - half, durationMs / 2 + half - 1);
+    }
+    double zoomWorst = 0;
+    const double zoomMs = fastestMs(1, [&] {
+        for (const auto &window : windows) {
+            QElapsedTimer frame;
+            frame.start();
+            for (auto &graph : graphs) {
+                graph->setVisibleDisplayTimeMsRange(window.first, window.second);
+                graph->viewport()->repaint();
+            }
+            zoomWorst = std::max(zoomWorst, elapsedMs(frame));
+        }
+    }) / frames;
+    QImage plain(width, rowHeight, QImage::Format_ARGB32);
+    int sink = 0;
+    const double zoomPeerMs = fastestMs(1, [&] {
+        for (const auto &window : windows) {
+            const int first = data.indexForDisplayTime(window.first, LumDiffProfile::Current);
+            const int last = data.indexForDisplayTime(window.second, LumDiffProfile::Current);
+            for (auto &model : models) {
+                sink += scan(*model, first, last).bin;
+                plainDraw(*model, first, last, plain);
+            }
+        }
+    }) / frames;
+    std::printf("zoom, a frame of %d rows: %8.2f ms (worst %.2f; goal <= 50)   plain peer "
+                "(scan and fillRect) %8.2f ms   ratio %.2f\n",
+                rows, zoomMs, zoomWorst, zoomPeerMs, zoomMs / zoomPeerMs);
+
+    // Drag: the selection's end moves across the whole run, the start stays.
+    for (auto &graph : graphs)
+        graph->setVisibleDisplayTimeMsRange(0, durationMs - 1);
+    const int moves = frames * 5;
+    std::vector<qint64> ends;
+    for (int m = 0; m < moves; ++m)
+        ends.push_back(durationMs / 20 + (durationMs * 9 / 10) * (m + 1) / moves);
+    double dragWorst = 0;
+    const double dragMs = fastestMs(1, [&] {
+        for (qint64 end : ends) {
+            QElapsedTimer move;
+            move.start();
+            for (auto &graph : graphs) {
+                graph->doUserSelectionChanging(durationMs / 20, end);
+                graph->viewport()->repaint();
+            }
+            dragWorst = std::max(dragWorst, elapsedMs(move));
+        }
+    }) / moves;
+    const double dragPeerMs = fastestMs(1, [&] {
+        const int first = data.indexForDisplayTime(durationMs / 20, LumDiffProfile::Current);
+        for (qint64 end : ends) {
+            const int last = data.indexForDisplayTime(end, LumDiffProfile::Current);
+            for (auto &model : models) {
+                const Scanned s = scan(*model, first, last);
+                sink += s.bin + s.lowRank + int(s.total > 0);
+            }
+        }
+    }) / moves;
+    std::printf("drag, a move over %d rows:  %8.2f ms (worst %.2f; goal <= 16)   scan of the "
+                "same ranges %8.2f ms   ratio %.2f\n",
+                rows, dragMs, dragWorst, dragPeerMs, dragMs / dragPeerMs);
+
+    // The statistics agree with the scan.
+    const MetricViewGraph &last = *graphs.back();
+    const Scanned check = scan(*models.back(), last.selectionStartIndex(), last.selectionEndIndex());
+    if (check.low != last.selectionMin().to_double() || check.lowRank != last.selectionMinRank()
+        || check.high != last.selectionMax().to_double() || check.bin != last.selectionMaxBinCount()) {
+        std::printf("the statistics of the blocks differ from the scan\n");
+        return 1;
+    }
+    return sink == -1 ? 1 : 0;
+}
