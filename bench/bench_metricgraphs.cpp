@@ -5,7 +5,13 @@
 //    picture afresh and repaints (goal <= 50 ms a frame);
 //  - a drag of the selection edge: every row is given the new selection,
 //    takes its statistics (minimum, maximum, mean, peak total, largest bin)
-//    and repaints (goal <= 16 ms a move).
+//    and repaints (goal <= 16 ms a move);
+//  - one picture of 1920 x 50 pixels over 10,000 samples, drawn classic
+//    (goal <= 2 ms), as histograms (goal <= 4 ms) and as an activity row
+//    (goal <= 5 ms);
+//  - a move of the sample cursor over the 50 rows, which repaints the
+//    strips of the old and the new cursor only (goal <= 1 ms), beside
+//    repainting the rows whole.
 // Both read the range statistics from the blocks the metric model keeps per
 // power of two. Beside each figure a plain peer on the same data: for the
 // zoom, the visible rows' largest bins taken by a scan and one band per
@@ -22,8 +28,11 @@
 
 #include "bench/benchutil.h"
 #include "profiler/analysis/lumdiffdata.h"
+#include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/cputimeglyphdata.h"
 #include "profiler/profile/metricmodel.h"
 #include "profiler/timelines/graphs/metricviewgraph.h"
+#include "profiler/timelines/graphs/metricviewtimeglyph.h"
 
 #include <QApplication>
 #include <QImage>
@@ -62,7 +71,7 @@ std::vector<MetricHistogram> histogramPool(QRandomGenerator &random)
 
 std::unique_ptr<MetricModel> makeModel(int row, int samples,
                                        const std::vector<MetricHistogram> &pool,
-                                       QRandomGenerator &random)
+                                       QRandomGenerator &random, bool withHistograms = true)
 {
     MetricModelDisplayOptions options;
     options.metricId = QStringLiteral("metric%1").arg(row);
@@ -76,7 +85,8 @@ std::unique_ptr<MetricModel> makeModel(int row, int samples,
         const double high = low + random.bounded(60.0);
         model->appendSample(true, SampleValue(low), SampleValue(high), s % processes,
                             (s + 7) % processes, SampleValue((low + high) / 2),
-                            SampleValue((high - low) / 4), pool[size_t(s) % pool.size()],
+                            SampleValue((high - low) / 4),
+                            withHistograms ? pool[size_t(s) % pool.size()] : MetricHistogram(),
                             SampleValue(high * processes));
     }
     return model;
@@ -134,6 +144,32 @@ void plainDraw(const MetricModel &model, int first, int last, QImage &image)
         const int bottom = image.height() - 1 - int(row->minimum.to_double() * scale);
         painter.fillRect(x, top, 1, bottom - top + 1, QColor(30, 90, 200));
     }
+}
+
+// Every sample with up to three categories of 16 hits.
+CpuTimeGlyphData activity(int samples, QRandomGenerator &random)
+{
+    const char *const names[] = {"NONE", "MPI_P2P_MAIN_THREAD", "OMP"};
+    CpuTimeGlyphData glyph;
+    glyph.samples = SparseArray<TimeGlyphHitCounts>(samples);
+    for (int s = 0; s < samples; ++s) {
+        TimeGlyphHitCounts record;
+        record.unset = false;
+        record.maxHits = 16;
+        float left = 16;
+        for (const char *name : names) {
+            const float hits = float(random.bounded(int(left) + 1));
+            left -= hits;
+            if (hits > 0)
+                record.hits.insert(ApplicationActivityCategoryPhylum::instance()
+                                       .findCategoryWithDebugName(QLatin1String(name)),
+                                   hits);
+        }
+        glyph.samples.findOrInsert(s) = record;
+        glyph.totals += record;
+    }
+    glyph.maximumPotentialHits = qint64(16) * samples;
+    return glyph;
 }
 
 } // namespace
@@ -241,6 +277,81 @@ int main(int argc, char **argv)
     std::printf("drag, a move over %d rows:  %8.2f ms (worst %.2f; goal <= 16)   scan of the "
                 "same ranges %8.2f ms   ratio %.2f\n",
                 rows, dragMs, dragWorst, dragPeerMs, dragMs / dragPeerMs);
+
+    // One picture of each style.
+    for (bool withHistograms : {false, true}) {
+        const int pictureSamples = 10000;
+        const qint64 pictureMs = qint64(pictureSamples) * 10;
+        const std::unique_ptr<MetricModel> model =
+            makeModel(0, pictureSamples, pool, random, withHistograms);
+        LumDiffData pictureData(pictureSamples, 0, pictureMs, 0);
+        MetricViewGraph graph;
+        graph.setFrameShape(QFrame::NoFrame);
+        graph.resize(1920, 50);
+        graph.show();
+        graph.setLumDiffData(&pictureData);
+        graph.setTimeRange(0, pictureMs, QDateTime());
+        graph.setModel(model.get());
+        QImage image(1920, 50, QImage::Format_ARGB32);
+        const auto times = fastestByTurnsMs(
+            frames, [&] { return fastestMs(1, [&] { graph.redrawOffscreenGraph(); }); },
+            [&] { return fastestMs(1, [&] { plainDraw(*model, 0, pictureSamples - 1, image); }); });
+        std::printf("one picture, 1920 x 50 of %d samples, %s: %6.2f ms (goal <= %d)   plain "
+                    "peer (fillRect) %6.2f ms   ratio %.2f\n",
+                    pictureSamples, withHistograms ? "histograms" : "classic   ", times.first,
+                    withHistograms ? 4 : 2, times.second, times.first / times.second);
+    }
+
+    {
+        const int pictureSamples = 10000;
+        const qint64 pictureMs = qint64(pictureSamples) * 10;
+        LumDiffData pictureData(pictureSamples, 0, pictureMs, 0);
+        MetricViewTimeGlyph row(nullptr, nullptr, true);
+        row.setFrameShape(QFrame::NoFrame);
+        row.resize(1920, 50);
+        row.show();
+        row.setLumDiffData(&pictureData);
+        row.setTimeRange(0, pictureMs, QDateTime());
+        const CpuTimeGlyphData glyph = activity(pictureSamples, random);
+        row.setTimeGlyph(glyph, QStringLiteral("bigglyph_core_usage"));
+        const auto model = makeModel(0, pictureSamples, pool, random, false);
+        QImage image(1920, 50, QImage::Format_ARGB32);
+        const auto times = fastestByTurnsMs(
+            frames, [&] { return fastestMs(1, [&] { row.redrawOffscreenGraph(); }); },
+            [&] { return fastestMs(1, [&] { plainDraw(*model, 0, pictureSamples - 1, image); }); });
+        std::printf("one picture, 1920 x 50 of %d samples, activity  : %6.2f ms (goal <= 5)   "
+                    "plain peer (fillRect) %6.2f ms   ratio %.2f\n",
+                    pictureSamples, times.first, times.second, times.first / times.second);
+    }
+
+    // The sample cursor crosses the rows' window in steps of a sample.
+    for (auto &graph : graphs)
+        graph->setVisibleDisplayTimeMsRange(0, durationMs / 100);
+    QCoreApplication::processEvents();
+    const auto cursor = fastestByTurnsMs(
+        frames,
+        [&] {
+            return fastestMs(1, [&] {
+                       for (int step = 0; step < 10; ++step) {
+                           for (auto &graph : graphs)
+                               graph->setSampleCursorTimeMs(durationMs / 400 + step * 10);
+                           QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                       }
+                   })
+                / 10;
+        },
+        [&] {
+            return fastestMs(1, [&] {
+                       for (int step = 0; step < 10; ++step) {
+                           for (auto &graph : graphs)
+                               graph->viewport()->repaint();
+                       }
+                   })
+                / 10;
+        });
+    std::printf("cursor move over %d rows:  %8.3f ms (goal <= 1)   repainting the rows whole "
+                "%8.3f ms   ratio %.2f\n",
+                rows, cursor.first, cursor.second, cursor.first / cursor.second);
 
     // The statistics agree with the scan.
     const MetricViewGraph &last = *graphs.back();

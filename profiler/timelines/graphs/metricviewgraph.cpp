@@ -405,7 +405,7 @@ void MetricViewGraph::drawOffscreenGraph(QPixmap &pixmap)
         for (const QPair<int, int> &gap : qAsConst(gaps))
             fillColumns(gap.first, std::min(gap.first + gap.second - 1, canvas.width - 1));
     }
-    pixmap = QPixmap::fromImage(canvas.image);
+    pixmap = QPixmap::fromImage(std::move(canvas.image));
 }
 
 QVector<QPair<int, int>> MetricViewGraph::drawClassic(Canvas &canvas) const
