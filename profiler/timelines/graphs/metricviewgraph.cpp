@@ -370,8 +370,10 @@ void MetricViewGraph::drawOffscreenGraph(QPixmap &pixmap)
     Canvas canvas;
     canvas.width = port->width();
     canvas.height = port->height();
-    canvas.image = QImage(canvas.width, canvas.height, QImage::Format_ARGB32);
-    canvas.image.fill(mBackgroundColour.rgba());
+    // The data colours are opaque, so each is its own premultiplied form:
+    // the picture becomes a pixmap without a conversion.
+    canvas.image = QImage(canvas.width, canvas.height, QImage::Format_ARGB32_Premultiplied);
+    canvas.image.fill(mBackgroundColour);
     canvas.pixels = reinterpret_cast<QRgb *>(canvas.image.bits());
     canvas.stride = canvas.image.bytesPerLine() / int(sizeof(QRgb));
     canvas.draw = graphDrawData();

@@ -129,6 +129,7 @@ private slots:
     void flatSampleShadesOnlyTheMean();
     void unknownColourDrawsBlue();
     void schemeStyleGivesColours();
+    void translucentBackgroundKeepsItsColour();
     void histogramBinAt_data();
     void histogramBinAt();
     void histogramCellsTakeCountColours();
@@ -229,6 +230,18 @@ void tst_MetricViewGraph::schemeStyleGivesColours()
     QCOMPARE(f.graph.graphColour(), QColor(10, 200, 30));
     QCOMPARE(f.graph.backgroundColour(), QColor(250, 250, 200));
     QVERIFY(!isBackground(f, 5, 30));
+}
+
+void tst_MetricViewGraph::translucentBackgroundKeepsItsColour()
+{
+    QVector<Sample> samples = flat(10, 0, 10);
+    samples[5].defined = false;
+    Fixture f(makeModel(samples));
+    f.graph.setColourScheme(QColor(Qt::red), QColor(0, 0, 255, 128));
+    const QColor shown = f.picture().pixelColor(55, 20);
+    QCOMPARE(shown.alpha(), 128);
+    QCOMPARE(shown.blue(), 255);
+    QCOMPARE(shown.red(), 0);
 }
 
 void tst_MetricViewGraph::histogramBinAt_data()
