@@ -417,6 +417,13 @@ void tst_MetricViewGraph::badInputDrawsWithoutCrash()
         f.graph.detailsString(sample, f.graph.histogramBinAt(sample, 20));
         QVERIFY(f.graph.displayTimeAt(x) >= 0);
     }
+    // Rows out of range.
+    for (int sample : {-5, -1, int(samples.size()), 1000}) {
+        f.graph.detailsString(sample, 0);
+        f.graph.classicalDetailsString(sample);
+        f.graph.histogramDetailsString(sample, 0);
+        QVERIFY(f.graph.histogramBinAt(sample, 20) >= -3);
+    }
     QVERIFY(!f.graph.tooltip(nullptr).isEmpty());
     f.graph.dataRangeDetailString(nullptr);
     QVERIFY(f.graph.grab().size().isValid());
