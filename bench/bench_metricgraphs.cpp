@@ -38,6 +38,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -194,20 +195,31 @@ int main(int argc, char **argv)
                 "each; built in %.0f ms\n",
                 rows, samples, histogramBins, processes, width, rowHeight, elapsedMs(building));
 
+    // The rows stand in one panel, which repaints them together, as the
+    // window does.
     LumDiffData data(samples, 0, durationMs, 0);
-    std::vector<std::unique_ptr<MetricViewGraph>> graphs;
+    QWidget panel;
+    auto *layout = new QVBoxLayout(&panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    std::vector<MetricViewGraph *> graphs;
     for (int r = 0; r < rows; ++r) {
-        auto graph = std::make_unique<MetricViewGraph>();
+        auto *graph = new MetricViewGraph(&panel);
         graph->setFrameShape(QFrame::NoFrame);
-        graph->resize(width, rowHeight);
-        graph->show();
+        graph->setFixedSize(width, rowHeight);
+        layout->addWidget(graph);
         graph->setLumDiffData(&data);
         graph->setTimeRange(0, durationMs, QDateTime());
         graph->setModel(models[size_t(r)].get());
         graph->setSelectedDisplayTime(0, durationMs - 1);
-        graphs.push_back(std::move(graph));
+        graphs.push_back(graph);
     }
+    panel.show();
     QCoreApplication::processEvents();
+    // The rows ask for their repaints; the window answers them together.
+    const auto repaintPanel = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    };
 
     // Zoom: windows narrowing by 1.3 about the middle, one frame each.
     std::vector<std::pair<qint64, qint64>> windows;
@@ -222,10 +234,9 @@ int main(int argc, char **argv)
         for (const auto &window : windows) {
             QElapsedTimer frame;
             frame.start();
-            for (auto &graph : graphs) {
+            for (MetricViewGraph *graph : graphs)
                 graph->setVisibleDisplayTimeMsRange(window.first, window.second);
-                graph->viewport()->repaint();
-            }
+            repaintPanel();
             zoomWorst = std::max(zoomWorst, elapsedMs(frame));
         }
     }) / frames;
@@ -257,10 +268,9 @@ int main(int argc, char **argv)
         for (qint64 end : ends) {
             QElapsedTimer move;
             move.start();
-            for (auto &graph : graphs) {
+            for (MetricViewGraph *graph : graphs)
                 graph->doUserSelectionChanging(durationMs / 20, end);
-                graph->viewport()->repaint();
-            }
+            repaintPanel();
             dragWorst = std::max(dragWorst, elapsedMs(move));
         }
     }) / moves;
@@ -335,7 +345,7 @@ int main(int argc, char **argv)
                        for (int step = 0; step < 10; ++step) {
                            for (auto &graph : graphs)
                                graph->setSampleCursorTimeMs(durationMs / 400 + step * 10);
-                           QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                           repaintPanel();
                        }
                    })
                 / 10;
@@ -343,8 +353,9 @@ int main(int argc, char **argv)
         [&] {
             return fastestMs(1, [&] {
                        for (int step = 0; step < 10; ++step) {
-                           for (auto &graph : graphs)
-                               graph->viewport()->repaint();
+                           for (MetricViewGraph *graph : graphs)
+                               graph->viewport()->update();
+                           repaintPanel();
                        }
                    })
                 / 10;
