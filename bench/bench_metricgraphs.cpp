@@ -147,6 +147,31 @@ void plainDraw(const MetricModel &model, int first, int last, QImage &image)
     }
 }
 
+// A row of one picture's size, 1920 x 50, over the data.
+void showPictureRow(AbstractMetricViewGraph &row, const LumDiffData &data, qint64 durationMs)
+{
+    row.setFrameShape(QFrame::NoFrame);
+    row.resize(1920, 50);
+    row.show();
+    row.setLumDiffData(&data);
+    row.setTimeRange(0, durationMs, QDateTime());
+}
+
+// The row's picture drawn afresh, beside the plain peer on the same
+// samples.
+void timePicture(AbstractMetricViewGraph &row, const char *style, int goalMs,
+                 const MetricModel &peer, int rounds)
+{
+    QImage image(1920, 50, QImage::Format_ARGB32);
+    const auto times = fastestByTurnsMs(
+        rounds, [&] { return fastestMs(1, [&] { row.redrawOffscreenGraph(); }); },
+        [&] { return fastestMs(1, [&] { plainDraw(peer, 0, peer.rowCount() - 1, image); }); });
+    std::printf("one picture, 1920 x 50 of %d samples, %s: %6.2f ms (goal <= %d)   plain peer "
+                "(fillRect) %6.2f ms   ratio %.2f\n",
+                peer.rowCount(), style, times.first, goalMs, times.second,
+                times.first / times.second);
+}
+
 // Every sample with up to three categories of 16 hits.
 CpuTimeGlyphData activity(int samples, QRandomGenerator &random)
 {
@@ -289,49 +314,24 @@ int main(int argc, char **argv)
                 rows, dragMs, dragWorst, dragPeerMs, dragMs / dragPeerMs);
 
     // One picture of each style.
+    const int pictureSamples = 10000;
+    const qint64 pictureMs = qint64(pictureSamples) * 10;
+    LumDiffData pictureData(pictureSamples, 0, pictureMs, 0);
     for (bool withHistograms : {false, true}) {
-        const int pictureSamples = 10000;
-        const qint64 pictureMs = qint64(pictureSamples) * 10;
         const std::unique_ptr<MetricModel> model =
             makeModel(0, pictureSamples, pool, random, withHistograms);
-        LumDiffData pictureData(pictureSamples, 0, pictureMs, 0);
         MetricViewGraph graph;
-        graph.setFrameShape(QFrame::NoFrame);
-        graph.resize(1920, 50);
-        graph.show();
-        graph.setLumDiffData(&pictureData);
-        graph.setTimeRange(0, pictureMs, QDateTime());
+        showPictureRow(graph, pictureData, pictureMs);
         graph.setModel(model.get());
-        QImage image(1920, 50, QImage::Format_ARGB32);
-        const auto times = fastestByTurnsMs(
-            frames, [&] { return fastestMs(1, [&] { graph.redrawOffscreenGraph(); }); },
-            [&] { return fastestMs(1, [&] { plainDraw(*model, 0, pictureSamples - 1, image); }); });
-        std::printf("one picture, 1920 x 50 of %d samples, %s: %6.2f ms (goal <= %d)   plain "
-                    "peer (fillRect) %6.2f ms   ratio %.2f\n",
-                    pictureSamples, withHistograms ? "histograms" : "classic   ", times.first,
-                    withHistograms ? 4 : 2, times.second, times.first / times.second);
+        timePicture(graph, withHistograms ? "histograms" : "classic   ", withHistograms ? 4 : 2,
+                    *model, frames);
     }
-
     {
-        const int pictureSamples = 10000;
-        const qint64 pictureMs = qint64(pictureSamples) * 10;
-        LumDiffData pictureData(pictureSamples, 0, pictureMs, 0);
         MetricViewTimeGlyph row(nullptr, nullptr, true);
-        row.setFrameShape(QFrame::NoFrame);
-        row.resize(1920, 50);
-        row.show();
-        row.setLumDiffData(&pictureData);
-        row.setTimeRange(0, pictureMs, QDateTime());
-        const CpuTimeGlyphData glyph = activity(pictureSamples, random);
-        row.setTimeGlyph(glyph, QStringLiteral("bigglyph_core_usage"));
-        const auto model = makeModel(0, pictureSamples, pool, random, false);
-        QImage image(1920, 50, QImage::Format_ARGB32);
-        const auto times = fastestByTurnsMs(
-            frames, [&] { return fastestMs(1, [&] { row.redrawOffscreenGraph(); }); },
-            [&] { return fastestMs(1, [&] { plainDraw(*model, 0, pictureSamples - 1, image); }); });
-        std::printf("one picture, 1920 x 50 of %d samples, activity  : %6.2f ms (goal <= 5)   "
-                    "plain peer (fillRect) %6.2f ms   ratio %.2f\n",
-                    pictureSamples, times.first, times.second, times.first / times.second);
+        showPictureRow(row, pictureData, pictureMs);
+        row.setTimeGlyph(activity(pictureSamples, random), QStringLiteral("bigglyph_core_usage"));
+        timePicture(row, "activity  ", 5, *makeModel(0, pictureSamples, pool, random, false),
+                    frames);
     }
 
     // The sample cursor crosses the rows' window in steps of a sample.
