@@ -106,6 +106,8 @@ private slots:
     void sourceAndPositionCells();
     void tooltips_data();
     void tooltips();
+    void groupTooltipCountsItsItems_data();
+    void groupTooltipCountsItsItems();
     void sourceFontFollowsTheEditorFamily();
     void timeModeShowsTimes();
 
@@ -344,6 +346,42 @@ void tst_LUMGpuParallelStackViewModel::tooltips()
     const QString tip = found.siblingAtColumn(Model::POSITION_COLUMN).data(Qt::ToolTipRole).toString();
     QVERIFY2(tip.startsWith(heading), qPrintable(tip));
     QVERIFY(tip.size() > heading.size());
+}
+
+void tst_LUMGpuParallelStackViewModel::groupTooltipCountsItsItems_data()
+{
+    QTest::addColumn<QString>("samples");
+    QTest::addColumn<QString>("heading");
+
+    QTest::newRow("one") << "app>big none=50\napp>t1 none=1"
+                         << "<p><span style=\"white-space: nowrap\"><strong>1</strong> item "
+                            "contributing &lt;1% of the total number of warp stall samples"
+                            "</span></p>";
+    QTest::newRow("three") << "app>big none=50\napp>t1 none=1\napp>t2 none=1\napp>t3 none=1"
+                           << "<p><span style=\"white-space: nowrap\"><strong>3</strong> items, "
+                              "each contributing &lt;1% of the total number of warp stall "
+                              "samples</span></p>";
+}
+
+void tst_LUMGpuParallelStackViewModel::groupTooltipCountsItsItems()
+{
+    QFETCH(QString, samples);
+    QFETCH(QString, heading);
+    Built built({samples}, 100, 0.1);
+    Model model(nullptr, nullptr);
+    model.setPsvData(built.root.get(), true, QFontMetrics(QFont()));
+    const QModelIndex program = model.index(0, 0);
+    QModelIndex group;
+    for (int row = 0; row < model.rowCount(program); ++row) {
+        const auto *node = dynamic_cast<const MultiSampleGpuPSVModelItem *>(
+            model.modelItem(model.index(row, 0, program)));
+        if (node && node->isInsignificantGroupItem())
+            group = model.index(row, 0, program);
+    }
+    QVERIFY(group.isValid());
+    const QString tip = group.data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.startsWith(heading), qPrintable(tip));
+    QVERIFY(!group.siblingAtColumn(Model::SOURCE_LINE_COLUMN).data().isValid());
 }
 
 void tst_LUMGpuParallelStackViewModel::sourceFontFollowsTheEditorFamily()
