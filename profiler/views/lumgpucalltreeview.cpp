@@ -3,6 +3,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "profiler/views/lumgpucalltreemodel.h"
 #include "profiler/views/lumgpuparallelstackviewcolumns.h"
 
 #include <QAction>
@@ -25,14 +26,16 @@ bool isPlaced(const Position &position)
 
 } // namespace
 
-LUMGpuCallTreeView::LUMGpuCallTreeView(ParallelStackViewModel *model, QWidget *parent,
+LUMGpuCallTreeView::LUMGpuCallTreeView(LUMGpuCallTreeModel *model, QWidget *parent,
                                        ProjectFilesIndex *projectFilesIndex,
                                        const LUMNomenclature *nomenclature, const Layout &layout)
     : ParallelStackView(model, parent)
+    , mModel(model)
     , mProjectFilesIndex(projectFilesIndex)
     , mNomenclature(nomenclature)
     , mLayout(layout)
 {
+    mModel->setLUMNomenclature(nomenclature);
     connect(this, &QTreeView::expanded, this,
             [this](const QModelIndex &index) { setSensibleExpansion(index); });
     connect(this, &QTreeView::collapsed, this, &LUMGpuCallTreeView::maybeSelectCollapsedIndex);
@@ -69,18 +72,27 @@ void LUMGpuCallTreeView::reinstallGlyphDelegate()
 
 void LUMGpuCallTreeView::setRelativeSampleCursorTimeMs(qint64 ms)
 {
-    if (!psvModel())
+    if (!mModel)
         return;
-    forwardRelativeSampleCursorTimeMs(ms);
+    mModel->setRelativeSampleCursorTimeMs(ms);
     reinstallGlyphDelegate();
+}
+
+void LUMGpuCallTreeView::setTimeDisplayMode(TimeDisplayMode::Enum mode)
+{
+    if (!mModel)
+        return;
+    mModel->setTimeDisplayMode(mode);
+    if (mLayout.repaintOnDisplayMode)
+        reinstallGlyphDelegate();
 }
 
 void LUMGpuCallTreeView::setLumDiffData(const LumDiffData *data, qint64 startMs, qint64 endMs,
                                         double glyphScaling, double gapScaling, double perMs)
 {
-    if (!psvModel())
+    if (!mModel)
         return;
-    forwardLumDiffData(data, startMs, endMs, glyphScaling, gapScaling, perMs);
+    mModel->setLumDiffData(data, startMs, endMs, glyphScaling, gapScaling, perMs);
     reinstallGlyphDelegate();
 }
 

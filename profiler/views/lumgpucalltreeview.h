@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class LUMConfig;
+class LUMGpuCallTreeModel;
 class LUMNomenclature;
 class LumDiffData;
 class ProjectFilesIndex;
@@ -31,6 +32,8 @@ public:
         // Whether a row without a source position is looked up by the name
         // of its function (else only kernels are).
         bool lookUpEveryFunction;
+        // Whether the glyphs are repainted when the display mode changes.
+        bool repaintOnDisplayMode;
     };
 
     QString getTabTitle() override;
@@ -52,7 +55,7 @@ public slots:
     void setSelectedPosition(const QString &function, const QString &file, int line, int reason);
     void setExpansionPolicyFactor(double factor) { mExpansionPolicyFactor = factor; }
     void setRelativeSampleCursorTimeMs(qint64 ms);
-    virtual void setTimeDisplayMode(TimeDisplayMode::Enum mode) = 0;
+    void setTimeDisplayMode(TimeDisplayMode::Enum mode);
     void setPsvData(PSVModelItem *root, bool allRanks) override;
     void setPsvData(PSVModelItem *current, PSVModelItem *baseline);
     void setLumDiffData(const LumDiffData *data, qint64 startMs, qint64 endMs,
@@ -67,7 +70,7 @@ protected slots:
 
 protected:
     // The model becomes the view's child; the layout is that model's.
-    LUMGpuCallTreeView(ParallelStackViewModel *model, QWidget *parent,
+    LUMGpuCallTreeView(LUMGpuCallTreeModel *model, QWidget *parent,
                        ProjectFilesIndex *projectFilesIndex, const LUMNomenclature *nomenclature,
                        const Layout &layout);
     ~LUMGpuCallTreeView() override;
@@ -79,9 +82,6 @@ protected:
     // A top-level row opened when a new tree is shown.
     virtual bool opensAtTheTop(const PSVModelItem *item) const = 0;
     virtual bool isKernel(const PSVModelItem *) const { return false; }
-    virtual void forwardRelativeSampleCursorTimeMs(qint64 ms) = 0;
-    virtual void forwardLumDiffData(const LumDiffData *data, qint64 startMs, qint64 endMs,
-                                    double glyphScaling, double gapScaling, double perMs) = 0;
     // Installs the model's glyph painter on the glyph column again, so that
     // the glyphs are repainted.
     void reinstallGlyphDelegate();
@@ -100,6 +100,7 @@ private:
     QList<int> leadingColumns(bool allColumns) const;
     QList<int> trailingColumns(bool allColumns) const;
 
+    LUMGpuCallTreeModel *mModel;
     double mExpansionPolicyFactor = 0.85;
     // Not owned; may go before the view.
     QPointer<ProjectFilesIndex> mProjectFilesIndex;

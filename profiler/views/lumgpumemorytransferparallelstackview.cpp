@@ -17,19 +17,14 @@ LUMGpuMemoryTransferParallelStackView::LUMGpuMemoryTransferParallelStackView(
                           {Model::TIMEGLYPH_COLUMN, Model::BYTES_COLUMN, Model::TIME_COLUMN,
                            Model::TRANSFERS_COLUMN, Model::POSITION_COLUMN,
                            ParallelStackViewModel::FUNCTION_NAME_COLUMN},
-                          true})
+                          true, false})
     , mModel(static_cast<Model *>(psvModel()))
 {
-    mModel->setLUMNomenclature(nomenclature);
     finishConstruction();
 }
 
 LUMGpuMemoryTransferParallelStackView::~LUMGpuMemoryTransferParallelStackView() = default;
 
-void LUMGpuMemoryTransferParallelStackView::setTimeDisplayMode(TimeDisplayMode::Enum mode)
-{
-    mModel->setTimeDisplayMode(mode);
-}
 
 double LUMGpuMemoryTransferParallelStackView::hotFigure(const PSVModelItem *item) const
 {
@@ -54,17 +49,4 @@ bool LUMGpuMemoryTransferParallelStackView::opensAtTheTop(const PSVModelItem *it
 {
     const Node *node = LUMGpuColumns::node<Node>(item);
     return node && !node->isInsignificantGroupItem();
-}
-
-void LUMGpuMemoryTransferParallelStackView::forwardRelativeSampleCursorTimeMs(qint64 ms)
-{
-    mModel->setRelativeSampleCursorTimeMs(ms);
-}
-
-void LUMGpuMemoryTransferParallelStackView::forwardLumDiffData(const LumDiffData *data,
-                                                               qint64 startMs, qint64 endMs,
-                                                               double glyphScaling,
-                                                               double gapScaling, double perMs)
-{
-    mModel->setLumDiffData(data, startMs, endMs, glyphScaling, gapScaling, perMs);
 }

@@ -1,7 +1,5 @@
 #include "profiler/views/lumgpumemorytransferparallelstackviewmodel.h"
 
-#include "common/config/editorconfig.h"
-#include "common/config/kivconfig.h"
 #include "common/utils/htmlutil.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "profiler/categories/gpumemorytransfertimeglyphdata.h"
@@ -112,19 +110,13 @@ QString figure(const SampleValue &value, const char *unit, unsigned flags)
 
 LUMGpuMemoryTransferParallelStackViewModel::LUMGpuMemoryTransferParallelStackViewModel(
     ProfilerDataSelection *selection, ProjectFilesIndex *projectFilesIndex, QObject *parent)
-    : ParallelStackViewModel(parent, tr("Callsite"), &C::nameData<Node>,
-                             &C::nameOrder<Node, true>, &C::nameOrder<Node, false>,
-                             &mItemDelegate)
-    , mTimeGlyphDelegate(nullptr)
-    , mItemDelegate(LUMParallelStackViewItemDelegate::GpuMemoryTransfer)
-    , mProfilerDataSelection(selection)
-    , mProjectFilesIndex(projectFilesIndex)
-    , mSourceFont(C::sourceFont())
+    : LUMGpuCallTreeModel(
+        selection, projectFilesIndex, parent, tr("Callsite"), &C::nameData<Node>,
+        &C::nameOrder<Node, true>, &C::nameOrder<Node, false>,
+        LUMParallelStackViewItemDelegate::GpuMemoryTransfer,
+        QStringLiteral("LUMGpuMemoryTransferParallelStackViewModel::mTimeGlyphDelegate"), false,
+        glyphDataType)
 {
-    mTimeGlyphDelegate.setObjectName(
-        QStringLiteral("LUMGpuMemoryTransferParallelStackViewModel::mTimeGlyphDelegate"));
-    mTimeGlyphDelegate.setShowText(false);
-    mItemDelegate.setTimeGlyphDelegate(&mTimeGlyphDelegate);
     addColumn(tr("Transfer activity"), &glyphData, &mTimeGlyphDelegate,
               mTimeGlyphDelegate.suggestedWidth(),
               &C::figureOrder<Node, quint64, &transferHits, true>,
@@ -143,13 +135,7 @@ LUMGpuMemoryTransferParallelStackViewModel::LUMGpuMemoryTransferParallelStackVie
     addColumn(tr("Position"), &positionData, &mItemDelegate,
               QStringLiteral("AReasonablyLongFileName:555"), &C::positionOrdering<Node, true>,
               &C::positionOrdering<Node, false>);
-    setCalculateMaxTextWidthForColumns(false);
-    if (KIVConfig *config = KIVConfig::getInstance())
-        config->addConfigListener(EditorConfig::EDITOR, this, SLOT(configChanged(QString)));
-    configChanged(EditorConfig::EDITOR);
-    if (selection)
-        connect(selection, &ProfilerDataSelection::profilerDataSet, this,
-                &LUMGpuMemoryTransferParallelStackViewModel::onProfilerDataSet);
+    finishConstruction();
 }
 
 LUMGpuMemoryTransferParallelStackViewModel::~LUMGpuMemoryTransferParallelStackViewModel() = default;
@@ -167,60 +153,9 @@ QVariant LUMGpuMemoryTransferParallelStackViewModel::data(const QModelIndex &ind
 QString LUMGpuMemoryTransferParallelStackViewModel::stringAt(const QModelIndex &index) const
 {
     if (index.column() == TIMEGLYPH_COLUMN) {
-        const QVariant value = index.data(Qt::DisplayRole);
-        return mTimeGlyphDelegate.timeUtilisationString(
-            value.userType() == glyphDataType ? value.value<GpuMemoryTransferTimeGlyphData>()
-                                              : GpuMemoryTransferTimeGlyphData());
+        return glyphString<GpuMemoryTransferTimeGlyphData>(index.data(Qt::DisplayRole));
     }
     return ParallelStackViewModel::stringAt(index);
-}
-
-int LUMGpuMemoryTransferParallelStackViewModel::getTextWidth(const QVariant &value,
-                                                             const QFontMetrics &metrics) const
-{
-    if (value.userType() == glyphDataType)
-        return mTimeGlyphDelegate.suggestedWidth();
-    return ParallelStackViewModel::getTextWidth(value, metrics);
-}
-
-void LUMGpuMemoryTransferParallelStackViewModel::setRelativeSampleCursorTimeMs(qint64 ms)
-{
-    mTimeGlyphDelegate.setRelativeSampleCursorTimeMs(ms);
-}
-
-void LUMGpuMemoryTransferParallelStackViewModel::setTimeDisplayMode(TimeDisplayMode::Enum mode)
-{
-    mTimeDisplayMode = mode;
-    mTimeGlyphDelegate.timeDisplayMode = mode;
-}
-
-void LUMGpuMemoryTransferParallelStackViewModel::setLumDiffData(const LumDiffData *data,
-                                                                qint64 startMs, qint64 endMs,
-                                                                double glyphScaling,
-                                                                double gapScaling, double perMs)
-{
-    mTimeGlyphDelegate.setLumDiffData(data);
-    mTimeGlyphDelegate.setVisibleRange(TimeGlyphDelegate::StackView, startMs, endMs);
-    mTimeGlyphDelegate.setLumDiffScalingFactors(glyphScaling, gapScaling, perMs);
-}
-
-void LUMGpuMemoryTransferParallelStackViewModel::setLUMNomenclature(
-    const LUMNomenclature *nomenclature)
-{
-    mNomenclature = nomenclature;
-    mTimeGlyphDelegate.setLUMNomenclature(nomenclature);
-}
-
-ProfilerDataSelection *LUMGpuMemoryTransferParallelStackViewModel::getProfile() const
-{
-    return mProfilerDataSelection.data();
-}
-
-void LUMGpuMemoryTransferParallelStackViewModel::onProfilerDataSet()
-{
-    mMsSampleDuration =
-        mProfilerDataSelection ? mProfilerDataSelection->msCurrentSampleDuration() : 0;
-    mTimeGlyphDelegate.sampleDurationMs = mMsSampleDuration;
 }
 
 QString LUMGpuMemoryTransferParallelStackViewModel::getToolTipText(const QModelIndex &,
@@ -278,11 +213,4 @@ QVariant LUMGpuMemoryTransferParallelStackViewModel::getDecoration(const QModelI
                                                                    const PSVModelItem *) const
 {
     return QVariant();
-}
-
-void LUMGpuMemoryTransferParallelStackViewModel::configChanged(const QString &group)
-{
-    if (group == EditorConfig::EDITOR)
-        mSourceFont = C::sourceFont();
-    refresh();
 }

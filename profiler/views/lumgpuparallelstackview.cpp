@@ -17,22 +17,14 @@ LUMGpuParallelStackView::LUMGpuParallelStackView(QWidget *parent,
                           Model::POSITION_COLUMN,
                           {Model::TIME_COLUMN, Model::POSITION_COLUMN,
                            ParallelStackViewModel::FUNCTION_NAME_COLUMN},
-                          false})
+                          false, true})
     , mModel(static_cast<Model *>(psvModel()))
 {
-    mModel->setLUMNomenclature(nomenclature);
     finishConstruction();
 }
 
 LUMGpuParallelStackView::~LUMGpuParallelStackView() = default;
 
-void LUMGpuParallelStackView::setTimeDisplayMode(TimeDisplayMode::Enum mode)
-{
-    if (!mModel)
-        return;
-    mModel->setTimeDisplayMode(mode);
-    reinstallGlyphDelegate();
-}
 
 double LUMGpuParallelStackView::hotFigure(const PSVModelItem *item) const
 {
@@ -64,16 +56,4 @@ bool LUMGpuParallelStackView::isKernel(const PSVModelItem *item) const
 {
     const Node *node = LUMGpuColumns::node<Node>(item);
     return node && node->isKernel();
-}
-
-void LUMGpuParallelStackView::forwardRelativeSampleCursorTimeMs(qint64 ms)
-{
-    mModel->setRelativeSampleCursorTimeMs(ms);
-}
-
-void LUMGpuParallelStackView::forwardLumDiffData(const LumDiffData *data, qint64 startMs,
-                                                 qint64 endMs, double glyphScaling,
-                                                 double gapScaling, double perMs)
-{
-    mModel->setLumDiffData(data, startMs, endMs, glyphScaling, gapScaling, perMs);
 }

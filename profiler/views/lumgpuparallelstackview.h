@@ -19,18 +19,12 @@ public:
 
     LUMGpuParallelStackViewModel *model() const { return mModel; }
 
-public slots:
-    void setTimeDisplayMode(TimeDisplayMode::Enum mode) override;
-
 protected:
     double hotFigure(const PSVModelItem *item) const override;
     bool isGroupNode(const PSVModelItem *item) const override;
     Position positionOfGreatestChild(const PSVModelItem *item) const override;
     bool opensAtTheTop(const PSVModelItem *item) const override;
     bool isKernel(const PSVModelItem *item) const override;
-    void forwardRelativeSampleCursorTimeMs(qint64 ms) override;
-    void forwardLumDiffData(const LumDiffData *data, qint64 startMs, qint64 endMs,
-                            double glyphScaling, double gapScaling, double perMs) override;
 
 private:
     LUMGpuParallelStackViewModel *mModel;

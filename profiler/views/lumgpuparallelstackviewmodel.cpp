@@ -1,7 +1,5 @@
 #include "profiler/views/lumgpuparallelstackviewmodel.h"
 
-#include "common/config/editorconfig.h"
-#include "common/config/kivconfig.h"
 #include "common/utils/htmlutil.h"
 #include "profiler/categories/gputimeglyphdata.h"
 #include "common/projectfiles/projectfilesindex.h"
@@ -97,21 +95,14 @@ QVariant positionData(const PSVModelItem *item, const PSVModelItem *,
 LUMGpuParallelStackViewModel::LUMGpuParallelStackViewModel(ProfilerDataSelection *selection,
                                                            ProjectFilesIndex *projectFilesIndex,
                                                            QObject *parent)
-    : ParallelStackViewModel(parent, tr("GPU Kernels"), &C::nameData<Node>,
-                             &C::nameOrder<Node, true>, &C::nameOrder<Node, false>,
-                             &mItemDelegate)
-    , mTimeGlyphDelegate(nullptr)
-    , mItemDelegate(LUMParallelStackViewItemDelegate::Gpu)
-    , mProfilerDataSelection(selection)
-    , mProjectFilesIndex(projectFilesIndex)
-    , mSourceFont(C::sourceFont())
+    : LUMGpuCallTreeModel(selection, projectFilesIndex, parent, tr("GPU Kernels"),
+                          &C::nameData<Node>, &C::nameOrder<Node, true>,
+                          &C::nameOrder<Node, false>, LUMParallelStackViewItemDelegate::Gpu,
+                          QStringLiteral("LUMGpuParallelStackViewModel::mTimeGlyphDelegate"), true,
+                          glyphDataType)
     , mProgramIcon(QStringLiteral(":/psv/exec.png"))
     , mCudaKernelIcon(QStringLiteral(":/psv/openmp.png"))
 {
-    mTimeGlyphDelegate.setObjectName(
-        QStringLiteral("LUMGpuParallelStackViewModel::mTimeGlyphDelegate"));
-    mTimeGlyphDelegate.setShowText(true);
-    mItemDelegate.setTimeGlyphDelegate(&mTimeGlyphDelegate);
     addColumn(tr("Breakdown"), &glyphData, &mTimeGlyphDelegate, mTimeGlyphDelegate.suggestedWidth(),
               &C::figureOrder<Node, double, &stallTotal, true>,
               &C::figureOrder<Node, double, &stallTotal, false>);
@@ -126,13 +117,7 @@ LUMGpuParallelStackViewModel::LUMGpuParallelStackViewModel(ProfilerDataSelection
     addColumn(tr("Position"), &positionData, &mItemDelegate,
               QStringLiteral("AReasonablyLongFileName:555"), &C::positionOrdering<Node, true>,
               &C::positionOrdering<Node, false>);
-    setCalculateMaxTextWidthForColumns(false);
-    if (KIVConfig *config = KIVConfig::getInstance())
-        config->addConfigListener(EditorConfig::EDITOR, this, SLOT(configChanged(QString)));
-    configChanged(EditorConfig::EDITOR);
-    if (selection)
-        connect(selection, &ProfilerDataSelection::profilerDataSet, this,
-                &LUMGpuParallelStackViewModel::onProfilerDataSet);
+    finishConstruction();
 }
 
 LUMGpuParallelStackViewModel::~LUMGpuParallelStackViewModel() = default;
@@ -140,62 +125,9 @@ LUMGpuParallelStackViewModel::~LUMGpuParallelStackViewModel() = default;
 QString LUMGpuParallelStackViewModel::stringAt(const QModelIndex &index) const
 {
     if (index.column() == TIME_COLUMN) {
-        const QVariant value = index.data(Qt::DisplayRole);
-        return mTimeGlyphDelegate.timeUtilisationString(value.userType() == glyphDataType
-                                                            ? value.value<GpuTimeGlyphData>()
-                                                            : GpuTimeGlyphData());
+        return glyphString<GpuTimeGlyphData>(index.data(Qt::DisplayRole));
     }
     return ParallelStackViewModel::stringAt(index);
-}
-
-int LUMGpuParallelStackViewModel::getTextWidth(const QVariant &value,
-                                               const QFontMetrics &metrics) const
-{
-    if (value.userType() == glyphDataType)
-        return mTimeGlyphDelegate.suggestedWidth();
-    return ParallelStackViewModel::getTextWidth(value, metrics);
-}
-
-void LUMGpuParallelStackViewModel::setRelativeSampleCursorTimeMs(qint64 ms)
-{
-    mTimeGlyphDelegate.setRelativeSampleCursorTimeMs(ms);
-}
-
-void LUMGpuParallelStackViewModel::setTimeDisplayMode(TimeDisplayMode::Enum mode)
-{
-    mTimeDisplayMode = mode;
-    mTimeGlyphDelegate.timeDisplayMode = mode;
-}
-
-void LUMGpuParallelStackViewModel::setLumDiffData(const LumDiffData *data, qint64 startMs,
-                                                  qint64 endMs, double glyphScaling,
-                                                  double gapScaling, double perMs)
-{
-    mTimeGlyphDelegate.setLumDiffData(data);
-    mTimeGlyphDelegate.setVisibleRange(TimeGlyphDelegate::StackView, startMs, endMs);
-    mTimeGlyphDelegate.setLumDiffScalingFactors(glyphScaling, gapScaling, perMs);
-}
-
-void LUMGpuParallelStackViewModel::setLUMNomenclature(const LUMNomenclature *nomenclature)
-{
-    mNomenclature = nomenclature;
-    mTimeGlyphDelegate.setLUMNomenclature(nomenclature);
-}
-
-ProfilerDataSelection *LUMGpuParallelStackViewModel::getProfile() const
-{
-    return mProfilerDataSelection.data();
-}
-
-int LUMGpuParallelStackViewModel::currentSampleDuration() const
-{
-    return mProfilerDataSelection ? mProfilerDataSelection->msCurrentSampleDuration() : 0;
-}
-
-void LUMGpuParallelStackViewModel::onProfilerDataSet()
-{
-    mMsSampleDuration = currentSampleDuration();
-    mTimeGlyphDelegate.sampleDurationMs = mMsSampleDuration;
 }
 
 QString LUMGpuParallelStackViewModel::getToolTipText(const QModelIndex &,
@@ -251,11 +183,4 @@ QVariant LUMGpuParallelStackViewModel::getDecoration(const QModelIndex &index,
             return mCudaKernelIcon;
     }
     return QVariant();
-}
-
-void LUMGpuParallelStackViewModel::configChanged(const QString &group)
-{
-    if (group == EditorConfig::EDITOR)
-        mSourceFont = C::sourceFont();
-    refresh();
 }
