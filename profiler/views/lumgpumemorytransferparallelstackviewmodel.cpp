@@ -150,6 +150,34 @@ QVariant LUMGpuMemoryTransferParallelStackViewModel::data(const QModelIndex &ind
     return ParallelStackViewModel::data(index, role);
 }
 
+void LUMGpuMemoryTransferParallelStackViewModel::sort(int column, Qt::SortOrder order)
+{
+    switch (column) {
+    case TIMEGLYPH_COLUMN: {
+        const C::FigureKeysScope<Node, quint64, &transferHits> keys(rootItem());
+        LUMGpuCallTreeModel::sort(column, order);
+        return;
+    }
+    case BYTES_COLUMN: {
+        const C::FigureKeysScope<Node, double, &bytes> keys(rootItem());
+        LUMGpuCallTreeModel::sort(column, order);
+        return;
+    }
+    case TIME_COLUMN: {
+        const C::FigureKeysScope<Node, double, &seconds> keys(rootItem());
+        LUMGpuCallTreeModel::sort(column, order);
+        return;
+    }
+    case TRANSFERS_COLUMN: {
+        const C::FigureKeysScope<Node, quint64, &calls> keys(rootItem());
+        LUMGpuCallTreeModel::sort(column, order);
+        return;
+    }
+    default:
+        LUMGpuCallTreeModel::sort(column, order);
+    }
+}
+
 QString LUMGpuMemoryTransferParallelStackViewModel::stringAt(const QModelIndex &index) const
 {
     if (index.column() == TIMEGLYPH_COLUMN) {

@@ -122,6 +122,29 @@ LUMGpuParallelStackViewModel::LUMGpuParallelStackViewModel(ProfilerDataSelection
 
 LUMGpuParallelStackViewModel::~LUMGpuParallelStackViewModel() = default;
 
+void LUMGpuParallelStackViewModel::sort(int column, Qt::SortOrder order)
+{
+    switch (column) {
+    case TIME_COLUMN: {
+        const C::FigureKeysScope<Node, double, &stallTotal> keys(rootItem());
+        LUMGpuCallTreeModel::sort(column, order);
+        return;
+    }
+    case COMPUTE_COLUMN: {
+        const C::FigureKeysScope<Node, double, &selectedCount> keys(rootItem());
+        LUMGpuCallTreeModel::sort(column, order);
+        return;
+    }
+    case BLOCKED_COLUMN: {
+        const C::FigureKeysScope<Node, double, &blockedCount> keys(rootItem());
+        LUMGpuCallTreeModel::sort(column, order);
+        return;
+    }
+    default:
+        LUMGpuCallTreeModel::sort(column, order);
+    }
+}
+
 QString LUMGpuParallelStackViewModel::stringAt(const QModelIndex &index) const
 {
     if (index.column() == TIME_COLUMN) {
