@@ -79,6 +79,7 @@ private slots:
     void sourceOfCallSitesWithoutPosition();
     void sortsByEachFigure();
     void tooltipAddsPerCallFigures();
+    void figuresThatAreNoNumbers();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -262,6 +263,30 @@ void tst_LUMGpuMemoryTransferParallelStackViewModel::tooltipAddsPerCallFigures()
     const QString unplaced = rowNamed(model, QStringLiteral("helper")).data(Qt::ToolTipRole).toString();
     QVERIFY2(unplaced.startsWith(QStringLiteral("<p>helper (no debug info)</p>")),
              qPrintable(unplaced));
+}
+
+void tst_LUMGpuMemoryTransferParallelStackViewModel::figuresThatAreNoNumbers()
+{
+    Built built({QStringLiteral("odd@c.cu:50 hits=3 bytes=nan time=nan calls=1\n"
+                                "negative@c.cu:51 hits=2 bytes=-5.0 time=-1.0\n"
+                                "plain@c.cu:52 hits=1 bytes=10 time=1.0 calls=2")});
+    Model model(nullptr, nullptr);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setPsvData(built.root.get(), true, QFontMetrics(QFont()));
+    for (const char *name : {"odd", "negative"}) {
+        const QModelIndex row = rowNamed(model, QString::fromLatin1(name));
+        QVERIFY(row.isValid());
+        QCOMPARE(row.siblingAtColumn(Model::BYTES_COLUMN).data().toString(), QString());
+        QCOMPARE(row.siblingAtColumn(Model::TIME_COLUMN).data().toString(), QString());
+        QVERIFY(!row.data(Qt::ToolTipRole).toString().isEmpty());
+    }
+    // Every order still holds every row.
+    for (int column = 0; column < model.columnCount(); ++column) {
+        model.sort(column, Qt::AscendingOrder);
+        QCOMPARE(model.rowCount(), 3);
+        model.sort(column, Qt::DescendingOrder);
+        QCOMPARE(model.rowCount(), 3);
+    }
 }
 
 QTEST_MAIN(tst_LUMGpuMemoryTransferParallelStackViewModel)
