@@ -29,12 +29,16 @@ bool isPlaced(const Position &position)
 LUMGpuCallTreeView::LUMGpuCallTreeView(LUMGpuCallTreeModel *model, QWidget *parent,
                                        ProjectFilesIndex *projectFilesIndex,
                                        const LUMNomenclature *nomenclature, const Layout &layout)
-    : ParallelStackView(model, parent)
+    // Built without its parent: the base view names the parent after itself
+    // on its first reset, which would take the dock's own title away.
+    : ParallelStackView(model, nullptr)
     , mModel(model)
     , mProjectFilesIndex(projectFilesIndex)
     , mNomenclature(nomenclature)
     , mLayout(layout)
 {
+    if (parent)
+        setParent(parent);
     mModel->setLUMNomenclature(nomenclature);
     connect(this, &QTreeView::expanded, this,
             [this](const QModelIndex &index) { setSensibleExpansion(index); });

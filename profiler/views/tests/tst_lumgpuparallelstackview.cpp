@@ -374,11 +374,19 @@ void tst_LUMGpuParallelStackView::copyIndentsAndCsvHasDepth()
 
 void tst_LUMGpuParallelStackView::tabTitleIsTheDocks()
 {
-    QDockWidget dock;
+    // The dock named first keeps its name: the view's tab title is the dock's.
+    QDockWidget dock(QStringLiteral("GPU Memory Transfers"));
     auto *view = new LUMGpuMemoryTransferParallelStackView(&dock, nullptr, nullptr, nullptr);
     dock.setWidget(view);
-    dock.setWindowTitle(QStringLiteral("GPU Memory Transfers"));
+    QCOMPARE(dock.windowTitle(), QStringLiteral("GPU Memory Transfers"));
     QCOMPARE(view->getTabTitle(), QStringLiteral("GPU Memory Transfers"));
+    const Transfers tree(QStringLiteral("main>cudaMemcpy@c.cu:4 hits=10"));
+    view->setPsvData(tree.root.get(), true);
+    QCOMPARE(dock.windowTitle(), QStringLiteral("GPU Memory Transfers"));
+    QDockWidget kernelsDock(QStringLiteral("GPU Kernels"));
+    LUMGpuParallelStackView kernels(&kernelsDock, nullptr, nullptr, nullptr);
+    QCOMPARE(kernels.getTabTitle(), QStringLiteral("GPU Kernels"));
+    QCOMPARE(kernels.parentWidget(), &kernelsDock);
     LUMGpuParallelStackView alone(nullptr, nullptr, nullptr, nullptr);
     QCOMPARE(alone.getTabTitle(), QStringLiteral("Stacks"));
 }
