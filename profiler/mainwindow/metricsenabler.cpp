@@ -136,6 +136,7 @@ void MetricsEnabler::populateMetricsList(const MetricDefinitions &definitions)
     mTree->clear();
     mEntryIds.clear();
     mEntriesById.clear();
+    mEntries.clear();
 
     // Each group is filled before it joins the tree, so that the view is
     // told of it once.
@@ -174,6 +175,7 @@ void MetricsEnabler::populateMetricsList(const MetricDefinitions &definitions)
             }
             mEntryIds.insert(item, id);
             mEntriesById[id].append(item);
+            mEntries.append({item, id});
         }
         if (groupItem->childCount() == 0) {
             delete groupItem;
@@ -305,9 +307,10 @@ void MetricsEnabler::setDisabledMetrics(const QStringList &metrics)
 QStringList MetricsEnabler::metricsInState(Qt::CheckState state) const
 {
     QStringList ids;
-    for (auto it = mEntryIds.cbegin(); it != mEntryIds.cend(); ++it) {
-        if (it.key()->checkState(0) == state)
-            ids.append(it.value());
+    ids.reserve(mEntries.size());
+    for (const Entry &entry : mEntries) {
+        if (entry.item->checkState(0) == state)
+            ids.append(entry.id);
     }
     return ids;
 }

@@ -110,6 +110,13 @@ private:
     // made, so that a change spreads without walking the tree.
     QHash<QTreeWidgetItem *, QString> mEntryIds;
     QHash<QString, QVector<MetricItem *>> mEntriesById;
+    // The same entries in one run of memory, for the lists.
+    struct Entry
+    {
+        MetricItem *item;
+        QString id;
+    };
+    QVector<Entry> mEntries;
     // Group ids never shown.
     QSet<QString> mGroupBlackList;
     bool mTreeConnected = false;
