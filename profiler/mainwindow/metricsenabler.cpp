@@ -191,6 +191,7 @@ void MetricsEnabler::populateMetricsList(const MetricDefinitions &definitions)
     // chosen: the error stays above the tree.
     if (mTree->isHidden())
         mTree->show();
+    emit metricsListPopulated();
 }
 
 void MetricsEnabler::loadXMLsFailed(const QString &message)

@@ -74,6 +74,8 @@ public:
     void setDisabledMetrics(const QStringList &metrics);
 
     void populateBlackLists();
+    // Whether a load has given the tree any metric entry.
+    bool hasEntries() const { return !mEntries.isEmpty(); }
 
     QTreeWidget *tree() const { return mTree; }
     QLabel *descriptionLabel() const { return mDescriptionLabel; }
@@ -82,6 +84,10 @@ public:
     // The reader of the load in progress or last answered; null without a
     // portal.
     DefaultMetricDefinitionsReader *reader() const { return mReader; }
+
+signals:
+    // The tree was built from a load's definitions.
+    void metricsListPopulated();
 
 public slots:
     void loadMetricXMLs();
