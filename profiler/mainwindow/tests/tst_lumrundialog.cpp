@@ -198,6 +198,7 @@ private slots:
     void cpuMetricsSummary();
     void detailsOfCpuMetricsAreAsked();
     void metricChoiceComesWithALateTree();
+    void pictureWithEveryPanelOpen();
 
 private:
     void useScriptedHost(SystemInfo::TargetArchitecture architecture);
@@ -811,6 +812,35 @@ void TestLUMRunDialog::metricChoiceComesWithALateTree()
     mDialog->metricsEnabler()->populateMetricsList(definitions);
     QCOMPARE(mDialog->metricsEnabler()->getEnabledMetrics(), QStringList {QStringLiteral("b")});
     QCOMPARE(mDialog->metricsEnabler()->getDisabledMetrics(), QStringList {QStringLiteral("c")});
+}
+
+void TestLUMRunDialog::pictureWithEveryPanelOpen()
+{
+    // For a person to look at (STRIX_GRAB_DIR); never compared.
+    lum()->setSPEEnabled(true);
+    lum()->setStopSamplingSeconds(45);
+    lum()->setPerfMetricsString(QStringLiteral("cycles,instructions"));
+    makeDialog();
+    mDialog->resize(700, 1600);
+    mDialog->show();
+    QTRY_VERIFY(mDialog->isVisible());
+    QTRY_VERIFY(mDialog->metricsEnabler()->hasEntries());
+    for (DetailsWidget *panel : mDialog->findChildren<DetailsWidget *>()) {
+        if (!panel->isHidden() && panel->widget())
+            panel->setState(DetailsWidget::Expanded);
+    }
+    mDialog->finishedSPEScan({QStringLiteral("SPE is not supported by this processor.")}, 1, true);
+    mDialog->layout()->activate();
+    auto *area = mDialog->findChild<QScrollArea *>();
+    QVERIFY(area);
+    const QImage picture = area->widget()->grab().toImage();
+    QVERIFY(!picture.isNull());
+    for (DetailsWidget *panel : {mDialog->durationDetailsWidget(), mDialog->metricsDetailsWidget(),
+                                 mDialog->speDetailsWidget(), mDialog->gpuDetailsWidget()})
+        QVERIFY2(panel->widget()->isVisible(), qPrintable(panel->objectName()));
+    const QString dir = qEnvironmentVariable("STRIX_GRAB_DIR");
+    if (!dir.isEmpty())
+        picture.save(dir + QStringLiteral("/lumrundialog.png"));
 }
 
 QTEST_MAIN(TestLUMRunDialog)

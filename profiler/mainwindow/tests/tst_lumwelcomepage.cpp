@@ -21,6 +21,7 @@ private slots:
     void debuggingButtonsStayHidden();
     void profilerButtonsRemain();
     void debuggingRowsOfTheOptionsStayHidden();
+    void picture();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -111,6 +112,21 @@ void TestLUMWelcomePage::debuggingRowsOfTheOptionsStayHidden()
     auto *mpi = dialog.findChild<QWidget *>(QStringLiteral("MPIImplementation"));
     QVERIFY(mpi);
     QVERIFY(!mpi->isHidden());
+}
+
+void TestLUMWelcomePage::picture()
+{
+    // For a person to look at (STRIX_GRAB_DIR); never compared.
+    LUMWelcomePage page(nullptr);
+    page.resize(900, 600);
+    page.show();
+    page.enableButtons();
+    QTRY_VERIFY(page.isVisible());
+    const QImage picture = page.grab().toImage();
+    QVERIFY(!picture.isNull());
+    const QString dir = qEnvironmentVariable("STRIX_GRAB_DIR");
+    if (!dir.isEmpty())
+        picture.save(dir + QStringLiteral("/lumwelcomepage.png"));
 }
 
 QTEST_MAIN(TestLUMWelcomePage)
