@@ -101,8 +101,12 @@ void MetricsEnabler::populateBlackLists()
 
 void MetricsEnabler::loadMetricXMLs()
 {
-    if (mReader)
+    if (mReader) {
+        // An answer of the old host still on its way must not replace the
+        // new host's tree.
+        disconnect(mReader, nullptr, this, nullptr);
         mReader->deleteLater();
+    }
     mReader = nullptr;
     Portal *portal = Portal::getInstance();
     if (!portal)

@@ -437,6 +437,11 @@ void TestMetricsEnabler::connectionChangeRebuildsFromTheNewHost()
     InProcessPortal other;
     Portal::setRemote(&other, false);
     emit RemoteLaunchManager::getInstance()->connectionChanged();
+    // A late answer of the old host, its reader not yet gone, changes
+    // nothing.
+    QVERIFY(first);
+    emit first->defaultMetricDefinitionsLoaded(
+        definitions({QStringLiteral("stale")}, {QStringLiteral("old=stale")}));
     QTRY_COMPARE(mEnabler->getEnabledMetrics(), QStringList {QStringLiteral("two")});
     QVERIFY(mEnabler->getDisabledMetrics().isEmpty());
     QTRY_VERIFY(!first);
