@@ -191,6 +191,7 @@ private slots:
     void checkSpe_data();
     void checkSpe();
     void crashWithExitCodeZeroIsUnavailable();
+    void checkSpePrintingTenMegabytesOfBinary();
     void warningIconWhileUnavailable();
     void matrixPanelFollowsMpi();
     void runChecks_data();
@@ -591,6 +592,23 @@ void TestLUMRunDialog::crashWithExitCodeZeroIsUnavailable()
     QVERIFY(mDialog->speMessageLabel()->text().split(QLatin1Char('\n')).size()
             <= LUMRunDialog::maxSpeMessageLines + 1);
     QVERIFY(mDialog->speMessageLabel()->text().size() < 10000);
+}
+
+void TestLUMRunDialog::checkSpePrintingTenMegabytesOfBinary()
+{
+    QVERIFY(writeFile(installPath() + QStringLiteral("/libexec/check-spe"),
+                      "#!/bin/sh\nhead -c 10485760 /dev/urandom\nexit 1\n", true));
+    makeDialog();
+    lum()->setSPEEnabled(true);
+    mDialog->show();
+    QTRY_VERIFY(mDialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!mDialog->speMessageLabel()->isHidden(), 30000);
+    QVERIFY(!mDialog->isSpeAvailable());
+    const QString shown = mDialog->speMessageLabel()->text();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(shown.split(QLatin1Char('\n')).size() <= LUMRunDialog::maxSpeMessageLines + 1);
+    QVERIFY(shown.size() <= (LUMRunDialog::maxSpeMessageLineLength + 2)
+                                * (LUMRunDialog::maxSpeMessageLines + 1));
 }
 
 void TestLUMRunDialog::warningIconWhileUnavailable()
