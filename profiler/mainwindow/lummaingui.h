@@ -163,6 +163,12 @@ public:
     // before init.
     PreloadFacts preloadFacts() const override;
 
+    // The profiler's start page, run dialog and options dialog, wired to the
+    // window; making the run dialog switches manual launch off.
+    WelcomePage *createWelcomePage(QWidget *parent) override;
+    KIVRun *createRunDialog(QWidget *parent) override;
+    OptionsDialog *createOptionsDialog(QWidget *parent) override;
+
     using MainGUI::killSession;
     void receiveStop(StopResponse *stop) override;
     void receiveFileList(const FilesResponse *files) override;
@@ -246,6 +252,14 @@ public slots:
     // A running session is given up for a fresh state machine; an explored
     // profile is closed first.
     void showWelcomePage() override;
+
+    // Opens the CPU metric configuration for the probed target hosts,
+    // without waiting for it; an accepted choice is stored and written, a
+    // cancelled one changes nothing. Nothing opens when the host gives no
+    // probes.
+    void showCpuMetricConfigDialog();
+    void cpuMetricConfigDialogHelpRequested();
+    void openHelpFileIfNoOthersFound();
 
     // The profile file commands; a cancelled dialog does nothing.
     void loadProfileFile();
