@@ -8,6 +8,7 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/localportal.h"
 #include "common/portal/portal.h"
+#include "common/projectfiles/internaldirsdialog.h"
 #include "common/projectfiles/projectfiles.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/tasks/ui/backgroundtaskprogressdialog.h"
@@ -271,13 +272,17 @@ bool LUMMainGUI::finishExploreSetUp()
     emit loadProfilePhaseFinished();
     emit explorePhaseStarted();
 
-    // The question waits until the display stands: its dialog runs a loop of
-    // its own, and the set-up's progress bars let queued calls in.
-    if (askInternalDirs) {
-        if (ProjectFiles *files = getProjectFiles())
-            QMetaObject::invokeMethod(
-                    files, [files] { files->showInternalDirsDialog(false); },
-                    Qt::QueuedConnection);
+    // Asked without waiting for the answer once the display stands: the
+    // dialog changes the index only when the user confirms it.
+    ProjectFiles *files = getProjectFiles();
+    if (askInternalDirs && files && index) {
+        auto *dialog = new InternalDirsDialog(index, files);
+        dialog->setObjectName(QStringLiteral("LUMMainGUI::internalDirsDialog"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setAllowCancel(false);
+        connect(dialog, &InternalDirsDialog::launchAssistant, files,
+                &ProjectFiles::launchAssistant);
+        dialog->open();
     }
     return true;
 }

@@ -394,10 +394,19 @@ void TestLUMMainGUIExplore::internalDirsAskedOnceTheDisplayStands()
 {
     mProfile = shapedProfile(ProfileShape());
     mDirsQuestions = 0;
+    mDialogCloser.stop();
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
     QVERIFY(explore(mProfile.get()));
-    // Asked after the set-up, never inside it.
-    QCOMPARE(mDirsQuestions, 0);
-    QTRY_COMPARE(mDirsQuestions, 1);
+    // Asked once the display stands, without waiting for the answer.
+    auto *dialog = MainWindow::getWindow()->findChild<InternalDirsDialog *>(
+            QStringLiteral("LUMMainGUI::internalDirsDialog"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(started.count(), 1);
+    QPointer<InternalDirsDialog> open = dialog;
+    dialog->done(QDialog::Accepted);
+    QTRY_VERIFY(!open);
+    mDialogCloser.start();
 }
 
 QTEST_MAIN(TestLUMMainGUIExplore)
