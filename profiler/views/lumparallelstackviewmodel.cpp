@@ -293,12 +293,6 @@ bool LUMParallelStackViewModel::filter(const PSVModelItem *item) const
     return false;
 }
 
-QString LUMParallelStackViewModel::getToolTipText(const QModelIndex &, const PSVModelItem *) const
-{
-    // The call-tree tooltips are worded elsewhere; until then a row has none.
-    return QString();
-}
-
 QVariant LUMParallelStackViewModel::getFont(const QModelIndex &index,
                                             const PSVModelItem *item) const
 {

@@ -15,6 +15,7 @@
 
 class LUMNomenclature;
 class LumDiffData;
+class MultiSamplePSVModelItem;
 class ProfilerDataSelection;
 class ProjectFilesIndex;
 
@@ -82,6 +83,9 @@ public:
     int positionColumnIndex() const override { return POSITION_COLUMN; }
 
     TimeGlyphDelegate &timeGlyphDelegate() { return mTimeGlyphDelegate; }
+    // The closing sentence of a special row's tooltip, after two breaks;
+    // empty for ordinary rows.
+    QString getToolTipSpecialLine(const MultiSamplePSVModelItem &node) const;
 
 public slots:
     void setRegionsFocusedTimeGlyphModeEnabled(bool enabled);
