@@ -112,7 +112,8 @@ Road load(LUMMainGUI &logic, const QString &path, bool cancel)
     }));
     if (cancel) {
         connections.push_back(QObject::connect(
-                workflow, &LUMWorkflow::loadingFile, [&](ProgressObject *current, ProgressObject *) {
+                workflow, &LUMWorkflow::loadingFile,
+                [&](ProgressObject *current, ProgressObject *) {
                     QObject::connect(current, &ProgressObject::progressChanged, [&](int percent) {
                         LoadLumFilePage *page = logic.loadLumFilePage();
                         if (percent >= 50 && page && !page->cancelled()) {

@@ -39,6 +39,9 @@ class ProgressObject;
 class FeatureDockWidget;
 class LibraryTab;
 class LUMParallelStackView;
+class LUMGpuCallTreeView;
+class LUMGpuParallelStackView;
+class LUMGpuMemoryTransferParallelStackView;
 class MultiSamplePSVModelProgress;
 class Position;
 class RegionsView;
@@ -364,6 +367,10 @@ public:
     LUMParallelStackView *functionsView() const { return mFunctionsView; }
     LibraryTab *libraryTab() const { return mLibraryTabWidget; }
     RegionsView *regionsView() const { return mRegionsView; }
+    FeatureDockWidget *gpuKernelsDock() const { return mGpuPSVDock; }
+    FeatureDockWidget *gpuMemoryTransfersDock() const { return mGpuMemPSVDock; }
+    LUMGpuParallelStackView *gpuView() const { return mGpuView; }
+    LUMGpuMemoryTransferParallelStackView *gpuMemView() const { return mGpuMemView; }
     // Names the selected SPE table in the status bar while a profile with
     // SPE tables is explored; null before init.
     QLabel *speStatusLabel() const;
@@ -400,6 +407,10 @@ private:
     void tabifyAndHide(QDockWidget *dock);
     // The stacks, library, regions, SPE, line and GPU docks that exist.
     QList<QDockWidget *> profileDocks() const;
+    // The view of a GPU dock, following the selection's data signal (a
+    // signal signature as SIGNAL() writes it) for both profiles.
+    void installGpuView(FeatureDockWidget *dock, LUMGpuCallTreeView *view, const QString &title,
+                        const QString &objectName, const char *dataSignal);
 
     FeatureDockWidget *mMainThreadOnlyPSVDock = nullptr;
     FeatureDockWidget *mOmpPSVDock = nullptr;
@@ -415,6 +426,10 @@ private:
     LUMParallelStackView *mFunctionsView = nullptr;
     LibraryTab *mLibraryTabWidget = nullptr;
     RegionsView *mRegionsView = nullptr;
+    FeatureDockWidget *mGpuPSVDock = nullptr;
+    FeatureDockWidget *mGpuMemPSVDock = nullptr;
+    LUMGpuParallelStackView *mGpuView = nullptr;
+    LUMGpuMemoryTransferParallelStackView *mGpuMemView = nullptr;
     // Without a parent until the status bar takes it; deleted with the
     // controller unless the window went first.
     struct OwnedLabel
@@ -461,6 +476,10 @@ private:
     // A tick of the wait for the index behind the load page.
     void waitForIndexTick();
     void warnIfPgiWithoutRegions(const ProfilerData &data);
+    // The GPU dock shows its view when it has rows, else the label of the
+    // empty case.
+    void showGpuDock(FeatureDockWidget *dock, LUMGpuCallTreeView *view, const QString &emptyText,
+                     const QString &labelName);
 
     // The profiles of an explore display being set up; they stay the state
     // machine's.

@@ -9,6 +9,8 @@
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/librarytab.h"
+#include "profiler/views/lumgpumemorytransferparallelstackview.h"
+#include "profiler/views/lumgpuparallelstackview.h"
 #include "profiler/views/lumparallelstackview.h"
 
 #include <QLabel>
@@ -47,7 +49,8 @@ QList<QDockWidget *> LUMMainGUI::profileDocks() const
     QList<QDockWidget *> docks;
     for (QDockWidget *dock : std::initializer_list<QDockWidget *> {
                  mPSVDock, mMainThreadOnlyPSVDock, mOmpPSVDock, mOmpRegionsPSVDock,
-                 mFunctionsDock, mLibraryDock, mRegionsDock, mSPETablesWidget}) {
+                 mFunctionsDock, mLibraryDock, mRegionsDock, mSPETablesWidget, mGpuPSVDock,
+                 mGpuMemPSVDock}) {
         if (dock)
             docks.append(dock);
     }
@@ -137,6 +140,49 @@ void LUMMainGUI::initParallelStackView()
     connect(mProfilerDataSelection, &ProfilerDataSelection::functionProfileDataScopeChanged,
             mFunctionsView, &LUMParallelStackView::setDataScope);
     mFunctionsView->setRootIsDecorated(false);
+
+    mGpuPSVDock = createProfilerDock(QStringLiteral("mGpuPSVDockWidget"), tr("GPU Kernels"));
+    mGpuView = new LUMGpuParallelStackView(mGpuPSVDock, mProfilerDataSelection, getFileIndex(),
+                                           mNomenclature);
+    installGpuView(mGpuPSVDock, mGpuView, tr("GPU Kernels"),
+                   QStringLiteral("LUMMainGUI::mGpuView"),
+                   SIGNAL(gpuPsvDataChanged(PSVModelItem *, PSVModelItem *)));
+
+    mGpuMemPSVDock = createProfilerDock(QStringLiteral("mGpuMemPSVDockWidget"),
+                                        tr("GPU Memory Transfers"));
+    mGpuMemView = new LUMGpuMemoryTransferParallelStackView(
+            mGpuMemPSVDock, mProfilerDataSelection, getFileIndex(), mNomenclature);
+    installGpuView(mGpuMemPSVDock, mGpuMemView, tr("GPU Memory Transfers"),
+                   QStringLiteral("LUMMainGUI::mGpuMemView"),
+                   SIGNAL(gpuMemPsvDataChanged(PSVModelItem *, PSVModelItem *)));
+}
+
+void LUMMainGUI::installGpuView(FeatureDockWidget *dock, LUMGpuCallTreeView *view,
+                                const QString &title, const QString &objectName,
+                                const char *dataSignal)
+{
+    // The view's construction names its parent after its kind; the dock
+    // keeps its own title, which the view then takes for its tab.
+    dock->setWidget(view);
+    dock->setWindowTitle(title);
+    view->setObjectName(objectName);
+    tabifyAndHide(dock);
+
+    connect(view, &LUMGpuCallTreeView::selectedPositionChanged, this,
+            [this](const QString &function, const QString &file, int line, int reason) {
+                emit selectedPositionChanged(function, file, line,
+                                             LUM::PositionChangeReason(reason));
+            });
+    connect(this, &LUMMainGUI::selectedPositionChanged, view,
+            &LUMGpuCallTreeView::setSelectedPosition);
+    connect(mProfilerDataSelection, dataSignal, view,
+            SLOT(setPsvData(PSVModelItem *, PSVModelItem *)));
+    connect(mProfilerDataSelection, &ProfilerDataSelection::currentRelativeCursorTimeChangedMs,
+            view, &LUMGpuCallTreeView::setRelativeSampleCursorTimeMs);
+    connect(this, &LUMMainGUI::timeDisplayModeChanged, view,
+            &LUMGpuCallTreeView::setTimeDisplayMode);
+    connect(mProfilerDataSelection, &ProfilerDataSelection::alignmentPointsChangedForPSVs, view,
+            &LUMGpuCallTreeView::setLumDiffData);
 }
 
 void LUMMainGUI::initLibraryWidget()

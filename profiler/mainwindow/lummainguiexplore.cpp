@@ -3,6 +3,7 @@
 #include "common/config/saveable.h"
 #include "common/editor/editormanager.h"
 #include "common/mainwindow/autosavewriter.h"
+#include "common/plist/parallelstackviewmodel.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
@@ -22,6 +23,8 @@
 #include "profiler/session/lumworkflow.h"
 #include "profiler/timelines/panel/multisamplepsvmodelprogresswidget.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/lumgpumemorytransferparallelstackview.h"
+#include "profiler/views/lumgpuparallelstackview.h"
 #include "profiler/views/lumparallelstackview.h"
 
 #include <QAction>
@@ -159,7 +162,8 @@ bool LUMMainGUI::finishExploreSetUp()
             && index->hasDebugFileList() && !isExportRun(argParser());
 
     connect(this,
-            qOverload<const QString &, ProfilerData::WriteMode>(&LUMMainGUI::saveProfileFile), data, &ProfilerData::writeToFile,
+            qOverload<const QString &, ProfilerData::WriteMode>(&LUMMainGUI::saveProfileFile), data,
+            &ProfilerData::writeToFile,
             Qt::UniqueConnection);
     if (mIODock)
         mIODock->setEnabled(true);
@@ -220,6 +224,16 @@ bool LUMMainGUI::finishExploreSetUp()
     showDock(mOmpPSVDock);
     showDock(mMainThreadOnlyPSVDock);
     showDock(mLibraryDock);
+
+    if (data->gpuUsed()) {
+        showGpuDock(mGpuPSVDock, mGpuView,
+                    tr("No GPU kernels were recorded.\n Note that very short running kernels may "
+                       "not be profiled."),
+                    QStringLiteral("mGpuPSVDockWidgetEmptyLabel"));
+        if (data->cudaMemcpyAnalysisEnabled())
+            showGpuDock(mGpuMemPSVDock, mGpuMemView,
+                        tr("No memory transfer analysis data was recorded."), QString());
+    }
 
     const bool regions = data->getFootprintsHashTable().numberOfAttributesUsed() != 0;
     if (regions)
@@ -285,6 +299,40 @@ bool LUMMainGUI::finishExploreSetUp()
         dialog->open();
     }
     return true;
+}
+
+void LUMMainGUI::showGpuDock(FeatureDockWidget *dock, LUMGpuCallTreeView *view,
+                             const QString &emptyText, const QString &labelName)
+{
+    if (!dock || !view)
+        return;
+    QWidget *previous = dock->widget();
+    const QString title = dock->windowTitle();
+    if (view->psvModel() && view->psvModel()->rowCount(QModelIndex()) > 0) {
+        view->setEnabled(true);
+        if (previous != view)
+            dock->setWidget(view);
+    } else {
+        view->setEnabled(false);
+        auto *label = new QLabel(emptyText);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        label->setWordWrap(true);
+        label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        if (!labelName.isEmpty())
+            label->setObjectName(labelName);
+        dock->setWidget(label);
+        // The view stays the dock's child for the next profile.
+        if (previous == view)
+            view->hide();
+    }
+    // A label of an earlier profile is not kept.
+    if (previous && previous != view && previous != dock->widget())
+        previous->deleteLater();
+    if (dock->widget() == view)
+        view->show();
+    dock->setWindowTitle(title);
+    mWindow.setDockWidgetVisible(dock, true);
+    dock->setEnabled(true);
 }
 
 void LUMMainGUI::warnIfPgiWithoutRegions(const ProfilerData &data)

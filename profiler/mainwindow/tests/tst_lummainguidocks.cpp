@@ -100,6 +100,10 @@ void TestLUMMainGUIDocks::docksMadeHiddenAndDisabled_data()
                                << int(PsvMode::Functions);
     QTest::newRow("libraries") << "LUMMainGUI::mLibraryDockWidget" << "Libraries"
                                << "LUMMainGUI::mLibraryTabWidget" << -1 << -1;
+    QTest::newRow("gpu kernels") << "mGpuPSVDockWidget" << "GPU Kernels"
+                                 << "LUMMainGUI::mGpuView" << -1 << -1;
+    QTest::newRow("gpu memory") << "mGpuMemPSVDockWidget" << "GPU Memory Transfers"
+                                << "LUMMainGUI::mGpuMemView" << -1 << -1;
     QTest::newRow("regions") << "mRegionsWidget" << "Regions" << "LUMMainGUI::mRegionsView" << -1
                              << -1;
 }

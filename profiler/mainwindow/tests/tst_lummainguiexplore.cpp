@@ -14,6 +14,7 @@
 #include "profiler/session/lumworkflow.h"
 #include "profiler/timelines/panel/multisamplepsvmodelprogresswidget.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/lumgpuparallelstackview.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "shapedprofile.h"
 #include "testing/inprocessportal.h"
@@ -93,6 +94,10 @@ private slots:
     void treeProgressWindowOverTheMiddle();
     void viewModeActionOfTheShownModeChangesNothing();
     void internalDirsAskedOnceTheDisplayStands();
+    void noGpuHidesBothGpuDocks();
+    void busyIndexBehindTheLoadPageIsWaitedFor();
+    void cancelWhileTheIndexIsBusyEndsTheExploration();
+    void gpuWithoutKernelsShowsTheEmptyLabel();
 
 private:
     bool explore(ProfilerData *profile);
@@ -123,7 +128,8 @@ void TestLUMMainGUIExplore::initTestCase()
     QVERIFY(Portal::setLocalPortal(new InProcessPortal));
     mDialogCloser.setInterval(20);
     connect(&mDialogCloser, &QTimer::timeout, this, [this] {
-        for (InternalDirsDialog *dialog : MainWindow::getWindow()->findChildren<InternalDirsDialog *>()) {
+        const auto dialogs = MainWindow::getWindow()->findChildren<InternalDirsDialog *>();
+        for (InternalDirsDialog *dialog : dialogs) {
             if (dialog->isVisible()) {
                 ++mDirsQuestions;
                 dialog->done(QDialog::Accepted);
@@ -407,6 +413,79 @@ void TestLUMMainGUIExplore::internalDirsAskedOnceTheDisplayStands()
     dialog->done(QDialog::Accepted);
     QTRY_VERIFY(!open);
     mDialogCloser.start();
+}
+
+void TestLUMMainGUIExplore::noGpuHidesBothGpuDocks()
+{
+    mProfile = shapedProfile(ProfileShape());
+    QVERIFY(explore(mProfile.get()));
+    QVERIFY(!MainWindow::getWindow()->isDockWidgetWanted(mLogic->gpuKernelsDock()));
+    QVERIFY(!MainWindow::getWindow()->isDockWidgetWanted(mLogic->gpuMemoryTransfersDock()));
+    QVERIFY(!mLogic->gpuKernelsDock()->isEnabled());
+    QCOMPARE(mLogic->gpuKernelsDock()->widget(), static_cast<QWidget *>(mLogic->gpuView()));
+}
+
+void TestLUMMainGUIExplore::gpuWithoutKernelsShowsTheEmptyLabel()
+{
+    ProfileShape shape;
+    shape.gpu = true;
+    mProfile = shapedProfile(shape);
+    QVERIFY(explore(mProfile.get()));
+    FeatureDockWidget *dock = mLogic->gpuKernelsDock();
+    QCOMPARE(dock->objectName(), QStringLiteral("mGpuPSVDockWidget"));
+    QCOMPARE(dock->windowTitle(), QStringLiteral("GPU Kernels"));
+    QVERIFY(MainWindow::getWindow()->isDockWidgetWanted(dock));
+    QVERIFY(dock->isEnabled());
+    auto *label = qobject_cast<QLabel *>(dock->widget());
+    QVERIFY(label);
+    QCOMPARE(label->objectName(), QStringLiteral("mGpuPSVDockWidgetEmptyLabel"));
+    QCOMPARE(label->text(), QStringLiteral("No GPU kernels were recorded.\n Note that very short "
+                                           "running kernels may not be profiled."));
+    QVERIFY(label->wordWrap());
+    QCOMPARE(label->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+    QVERIFY(!mLogic->gpuView()->isEnabled());
+    // Memory-copy analysis was off: that dock stays hidden.
+    QVERIFY(!MainWindow::getWindow()->isDockWidgetWanted(mLogic->gpuMemoryTransfersDock()));
+
+    // A second entry keeps one label, not a pile of them.
+    QPointer<QLabel> first = label;
+    mLogic->endExplorePhase(false);
+    QVERIFY(explore(mProfile.get()));
+    QTRY_VERIFY(!first);
+    QCOMPARE(dock->findChildren<QLabel *>(QStringLiteral("mGpuPSVDockWidgetEmptyLabel")).size(), 1);
+}
+
+void TestLUMMainGUIExplore::busyIndexBehindTheLoadPageIsWaitedFor()
+{
+    ProgressObject loading(QStringLiteral("Loading"), QStringLiteral("Loading run.lum"));
+    emit mLogic->getWorkflow()->loadingFile(&loading, nullptr);
+    QPointer<LoadLumFilePage> page = mLogic->loadLumFilePage();
+    QVERIFY(page);
+    mProfile = shapedProfile(ProfileShape());
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->showExploreWidgets(mProfile.get(), nullptr));
+    QVERIFY(mLogic->getFileIndex()->isBusy());
+    // The set-up waits on timer ticks, the event loop running.
+    QCOMPARE(started.count(), 0);
+    QTRY_COMPARE(started.count(), 1);
+    QVERIFY(!page);
+    QVERIFY(mLogic->inExplorePhase());
+}
+
+void TestLUMMainGUIExplore::cancelWhileTheIndexIsBusyEndsTheExploration()
+{
+    ProgressObject loading(QStringLiteral("Loading"), QStringLiteral("Loading run.lum"));
+    emit mLogic->getWorkflow()->loadingFile(&loading, nullptr);
+    LoadLumFilePage *page = mLogic->loadLumFilePage();
+    mProfile = shapedProfile(ProfileShape());
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QSignalSpy ended(mLogic->getWorkflow(), &LUMWorkflow::exploreComplete);
+    QVERIFY(mLogic->showExploreWidgets(mProfile.get(), nullptr));
+    QVERIFY(mLogic->getFileIndex()->isBusy());
+    page->cancel();
+    QTRY_COMPARE(ended.count(), 1);
+    QVERIFY(!mLogic->inExplorePhase());
+    QCOMPARE(started.count(), 0);
 }
 
 QTEST_MAIN(TestLUMMainGUIExplore)
