@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -62,12 +63,19 @@ int main(int argc, char **argv)
     }
     std::printf("explore display set up in %.0f ms\n", exploring.wallMs());
 
+    // The first call of each is timed too: nothing it builds is cached yet.
+    const double firstViewModeMs = fastestMs(1, [&] { logic->updateViewModeEnabledStatus(true); });
     const double viewModeMs
             = fastestMs(repeats, [&] { logic->updateViewModeEnabledStatus(true); });
+    const double firstSummaryMs = fastestMs(1, [&] { logic->updateMetricSummary(); });
     const double summaryMs = fastestMs(repeats, [&] { logic->updateMetricSummary(); });
     const QString summaryText = logic->summaryBarText()->text();
     const QString toolTip = logic->summaryBarText()->toolTip();
+    const double firstClearMs = fastestMs(1, [&] { logic->clearWidgets(); });
     const double clearMs = fastestMs(repeats, [&] { logic->clearWidgets(); });
+    const double worstViewModeMs = std::max(firstViewModeMs, viewModeMs);
+    const double worstSummaryMs = std::max(firstSummaryMs, summaryMs);
+    const double worstClearMs = std::max(firstClearMs, clearMs);
 
     // The peer: the widgets alone.
     QLabel label;
@@ -93,16 +101,18 @@ int main(int argc, char **argv)
         }
     });
 
-    std::printf("%d ranks:\n", ranks);
-    std::printf("  updateViewModeEnabledStatus: %.2f ms (goal < 20 ms) %s\n", viewModeMs,
-                goalVerdict(viewModeMs < 20));
-    std::printf("  updateMetricSummary: %.2f ms (goal < 20 ms) %s\n", summaryMs,
-                goalVerdict(summaryMs < 20));
-    std::printf("  clearWidgets: %.2f ms (goal < 20 ms) %s\n", clearMs, goalVerdict(clearMs < 20));
+    std::printf("%d ranks (first call, then the fastest of %d):\n", ranks, repeats);
+    std::printf("  updateViewModeEnabledStatus: %.2f ms, %.2f ms (goal < 20 ms) %s\n",
+                firstViewModeMs, viewModeMs, goalVerdict(worstViewModeMs < 20));
+    std::printf("  updateMetricSummary: %.2f ms, %.2f ms (goal < 20 ms) %s\n", firstSummaryMs,
+                summaryMs, goalVerdict(worstSummaryMs < 20));
+    std::printf("  clearWidgets: %.2f ms, %.2f ms (goal < 20 ms) %s\n", firstClearMs, clearMs,
+                goalVerdict(worstClearMs < 20));
     std::printf("  plain peer, the same widget work alone: %.2f ms; ratios %.1f %.1f %.1f\n",
-                peerMs, peerMs > 0 ? viewModeMs / peerMs : 0.0,
-                peerMs > 0 ? summaryMs / peerMs : 0.0, peerMs > 0 ? clearMs / peerMs : 0.0);
+                peerMs, peerMs > 0 ? worstViewModeMs / peerMs : 0.0,
+                peerMs > 0 ? worstSummaryMs / peerMs : 0.0,
+                peerMs > 0 ? worstClearMs / peerMs : 0.0);
     logic.reset();
     MainWindow::destroyWindow();
-    return viewModeMs < 20 && summaryMs < 20 && clearMs < 20 ? 0 : 1;
+    return worstViewModeMs < 20 && worstSummaryMs < 20 && worstClearMs < 20 ? 0 : 1;
 }
