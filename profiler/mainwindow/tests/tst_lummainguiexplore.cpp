@@ -83,6 +83,7 @@ private slots:
     void init();
     void cleanup();
     void exploreShowsTheDocksOfTheMode();
+    void loadRoadEndsInTheExploreDisplay();
     void speTablesShowTheDockAndTheStatusLabel();
     void uncertainOmpDetectionEndsInTheOpenMPView();
     void pgiWarningOncePerEntry();
@@ -218,6 +219,35 @@ void TestLUMMainGUIExplore::exploreShowsTheDocksOfTheMode()
     mLogic->endExplorePhase(true);
     QVERIFY(!mLogic->inExplorePhase());
     QVERIFY(!mLogic->functionsDock()->isVisible());
+}
+
+void TestLUMMainGUIExplore::loadRoadEndsInTheExploreDisplay()
+{
+    const std::unique_ptr<ProfilerData> saved = shapedProfile(ProfileShape());
+    const QString file = mConfigDir->filePath(QStringLiteral("run.lum"));
+    QVERIFY(saved->writeToFile(file, ProfilerData::WriteSavedProfile));
+
+    QSignalSpy pageShown(mLogic.get(), &LUMMainGUI::loadProfilePhaseStarted);
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->loadProfileFile(file, QString()));
+    QCOMPARE(pageShown.count(), 1);
+    QVERIFY(mLogic->loadLumFilePage());
+    // One load at a time.
+    QVERIFY(!mLogic->loadProfileFile(file, QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 20000);
+    QVERIFY(!mLogic->loadLumFilePage());
+    QVERIFY(mLogic->inExplorePhase());
+    const ProfilerData *explored = mLogic->profilerDataSelection()->currentProfilerData();
+    QVERIFY(explored);
+    QCOMPARE(explored->target(), QStringLiteral("/work/a.out"));
+    QVERIFY(mLogic->mainThreadOnlyView()->currentIndex().isValid());
+    QVERIFY(mLogic->functionsDock()->isVisible());
+
+    // Closed: the welcome stack returns and the profile is let go.
+    mLogic->endExplorePhase(true);
+    QVERIFY(!mLogic->inExplorePhase());
+    QVERIFY(!mLogic->profilerDataSelection()->currentProfilerData());
+    QVERIFY(mLogic->welcomeStack()->isVisible());
 }
 
 void TestLUMMainGUIExplore::speTablesShowTheDockAndTheStatusLabel()
