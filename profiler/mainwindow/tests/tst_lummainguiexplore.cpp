@@ -242,6 +242,13 @@ void TestLUMMainGUIExplore::loadRoadEndsInTheExploreDisplay()
     QCOMPARE(explored->target(), QStringLiteral("/work/a.out"));
     QVERIFY(mLogic->mainThreadOnlyView()->currentIndex().isValid());
     QVERIFY(mLogic->functionsDock()->isVisible());
+    // A picture of the display for a person to look at, when asked.
+    const QString grabs = qEnvironmentVariable("STRIX_GRAB_DIR");
+    if (!grabs.isEmpty()) {
+        MainWindow::getWindow()->resize(1400, 900);
+        QTest::qWait(50);
+        MainWindow::getWindow()->grab().save(grabs + QStringLiteral("/lummainguiexplore.png"));
+    }
 
     // Closed: the welcome stack returns and the profile is let go.
     mLogic->endExplorePhase(true);
