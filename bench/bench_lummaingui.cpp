@@ -10,10 +10,10 @@
 // Usage: lummaingui [entries] [runs]
 
 #include "bench/benchutil.h"
+#include "bench/lummainguibench.h"
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
-#include "common/startup/interactivetoolargparser.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
 #include "profiler/mainwindow/lummaingui.h"
@@ -27,17 +27,6 @@
 #include <memory>
 
 namespace {
-
-class Parser : public InteractiveToolArgParser
-{
-public:
-    Parser()
-        : InteractiveToolArgParser(QStringList {QStringLiteral("strix")}, Platform::Other)
-    {
-        parseAll();
-    }
-    bool isInteractive() const override { return true; }
-};
 
 QString plainPeer(const QString &path, const QString &libexec)
 {
@@ -80,7 +69,7 @@ int main(int argc, char **argv)
     qputenv("PATH", pathText.toLocal8Bit());
     qputenv("LD_LIBRARY_PATH", pathText.toLocal8Bit());
 
-    Parser parser;
+    InteractiveBenchParser parser;
     for (int run = 0; run < runs; ++run) {
         double cleanMs = 0;
         double peerMs = 0;

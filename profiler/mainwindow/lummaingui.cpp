@@ -14,6 +14,8 @@
 #include "common/utils/suiteenv.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "profiler/mainwindow/lumpreloads.h"
+#include "debugger/session/vsystem2.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/mainwindow/timedisplaymodeactions.h"
 #include "profiler/profile/words/lumnomenclature.h"
 #include "profiler/responses/lumresponsefactoryplugin.h"
@@ -104,10 +106,16 @@ void LUMMainGUI::init()
             });
 
     mYardstickDefinitionLoader = std::make_unique<gauge::YardstickDefinitionLoader>();
+    connect(mProfilerDataSelection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem,
+            this, &LUMMainGUI::showMultiSamplePSVModelProgressWidget);
 
     initActions();
     initThreadModeButton();
+    initParallelStackView();
+    initLibraryWidget();
+    initRegionsWindow();
     initMetricsWidgets();
+    initSPETablesWidget();
     initFindInFilesDialog();
     initResponseFactoryPlugin();
     connect(this, &LUMMainGUI::selectedPositionChanged, this, &LUMMainGUI::displayFileInCodedoc);
@@ -304,6 +312,12 @@ void LUMMainGUI::connectWorkflow(LUMWorkflow *workflow)
             &LUMWorkflow::explorePhaseBackgroundProcessingFinished);
     connect(this, &MainGUI::sessionInitiated, workflow, &LUMWorkflow::sessionInitiated);
     connect(this, &MainGUI::sessionTerminating, workflow, &LUMWorkflow::sessionTerminating);
+    connect(workflow, &LUMWorkflow::requestExplorationGUI, this, &LUMMainGUI::showExploreWidgets);
+    connect(workflow, &LUMWorkflow::exploreComplete, this, &LUMMainGUI::endExplorationPhase);
+    connect(workflow, &LUMWorkflow::requestConfigSummaryBeAddedTo, this,
+            &LUMMainGUI::addConfigSummaryToProfilerData);
+    connect(this, &MainGUI::sessionStartupComplete, this,
+            &LUMMainGUI::directWorkflowToStartProfilingSession, Qt::UniqueConnection);
 }
 
 bool LUMMainGUI::autoSessionsEnabled() const

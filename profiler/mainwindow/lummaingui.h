@@ -8,9 +8,13 @@
 #include "profiler/mainwindow/timedisplay/positionchangereason.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumviewmode.h"
+#include "profiler/categories/datascope.h"
+#include "profiler/views/psvmode.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QByteArray>
+#include <QTimer>
 
 #include <memory>
 
@@ -32,6 +36,17 @@ class QToolBar;
 class ElidedLabel;
 class ProfilerSystem;
 class ProgressObject;
+class FeatureDockWidget;
+class LibraryTab;
+class LUMParallelStackView;
+class LUMGpuCallTreeView;
+class LUMGpuParallelStackView;
+class LUMGpuMemoryTransferParallelStackView;
+class MultiSamplePSVModelProgress;
+class Position;
+class RegionsView;
+class SPETablesWidget;
+class VSystem2;
 
 namespace gauge {
 class YardstickDefinitionLoader;
@@ -347,4 +362,144 @@ private:
     // queued events in meanwhile, and one that empties the window must not
     // delete the page under them.
     bool mSettingUpLoadPage = false;
+
+    // ---- Stack views and analysis docks ----
+    // Made hidden and disabled at init; the explore display shows them.
+public:
+    FeatureDockWidget *threadStacksDock() const { return mPSVDock; }
+    FeatureDockWidget *mainThreadOnlyStacksDock() const { return mMainThreadOnlyPSVDock; }
+    FeatureDockWidget *ompStacksDock() const { return mOmpPSVDock; }
+    FeatureDockWidget *ompRegionsDock() const { return mOmpRegionsPSVDock; }
+    FeatureDockWidget *functionsDock() const { return mFunctionsDock; }
+    FeatureDockWidget *libraryDock() const { return mLibraryDock; }
+    FeatureDockWidget *regionsDock() const { return mRegionsDock; }
+    SPETablesWidget *speTablesWidget() const { return mSPETablesWidget; }
+    LUMParallelStackView *threadStacksView() const { return mPthreadView; }
+    LUMParallelStackView *mainThreadOnlyView() const { return mMainThreadOnlyView; }
+    LUMParallelStackView *ompView() const { return mOmpView; }
+    LUMParallelStackView *ompRegionView() const { return mOmpRegionView; }
+    LUMParallelStackView *functionsView() const { return mFunctionsView; }
+    LibraryTab *libraryTab() const { return mLibraryTabWidget; }
+    RegionsView *regionsView() const { return mRegionsView; }
+    FeatureDockWidget *gpuKernelsDock() const { return mGpuPSVDock; }
+    FeatureDockWidget *gpuMemoryTransfersDock() const { return mGpuMemPSVDock; }
+    LUMGpuParallelStackView *gpuView() const { return mGpuView; }
+    LUMGpuMemoryTransferParallelStackView *gpuMemView() const { return mGpuMemView; }
+    // Names the selected SPE table in the status bar while a profile with
+    // SPE tables is explored; null before init.
+    QLabel *speStatusLabel() const;
+
+signals:
+    // Whether any sample of the explored profile holds OpenMP activity.
+    void hasOmpDetermined(bool hasOmp);
+
+public slots:
+    // Selects the position in the OpenMP regions view and brings it to the
+    // front; nothing before that view exists.
+    void jumpToOmpRegion(const Position &position);
+    // Names the current profile's SPE table in the status bar; a name the
+    // profile does not hold empties the label.
+    void setSpeTableDisplay(const QString &speTable);
+
+protected:
+    // One call-tree dock following the selection's data signal (a signal
+    // signature as SIGNAL() writes it); the dock and the view go out through
+    // the pointers that are given.
+    void installNewPSV(DataScope::Enum scope, PsvMode::Enum mode, TimeGlyphMode::Enum glyphMode,
+                       FeatureDockWidget **dockOut, const QString &objectName,
+                       const QString &title, LUMParallelStackView **viewOut,
+                       const char *dataSignal);
+    void initParallelStackView();
+    void initLibraryWidget();
+    void initRegionsWindow();
+    void initSPETablesWidget();
+
+private:
+    // A dock of the main window, tabified with the input/output dock, hidden
+    // and disabled.
+    FeatureDockWidget *createProfilerDock(const QString &objectName, const QString &title);
+    void tabifyAndHide(QDockWidget *dock);
+    // The stacks, library, regions, SPE, line and GPU docks that exist.
+    QList<QDockWidget *> profileDocks() const;
+    // The view of a GPU dock, following the selection's data signal (a
+    // signal signature as SIGNAL() writes it) for both profiles.
+    void installGpuView(FeatureDockWidget *dock, LUMGpuCallTreeView *view, const QString &title,
+                        const QString &objectName, const char *dataSignal);
+
+    FeatureDockWidget *mMainThreadOnlyPSVDock = nullptr;
+    FeatureDockWidget *mOmpPSVDock = nullptr;
+    FeatureDockWidget *mOmpRegionsPSVDock = nullptr;
+    FeatureDockWidget *mFunctionsDock = nullptr;
+    FeatureDockWidget *mLibraryDock = nullptr;
+    FeatureDockWidget *mRegionsDock = nullptr;
+    SPETablesWidget *mSPETablesWidget = nullptr;
+    LUMParallelStackView *mPthreadView = nullptr;
+    LUMParallelStackView *mMainThreadOnlyView = nullptr;
+    LUMParallelStackView *mOmpView = nullptr;
+    LUMParallelStackView *mOmpRegionView = nullptr;
+    LUMParallelStackView *mFunctionsView = nullptr;
+    LibraryTab *mLibraryTabWidget = nullptr;
+    RegionsView *mRegionsView = nullptr;
+    FeatureDockWidget *mGpuPSVDock = nullptr;
+    FeatureDockWidget *mGpuMemPSVDock = nullptr;
+    LUMGpuParallelStackView *mGpuView = nullptr;
+    LUMGpuMemoryTransferParallelStackView *mGpuMemView = nullptr;
+    // Without a parent until the status bar takes it; deleted with the
+    // controller unless the window went first.
+    struct OwnedLabel
+    {
+        ~OwnedLabel();
+        QPointer<QLabel> label;
+    };
+    OwnedLabel mSpeStatus;
+
+    // ---- The explore display ----
+public:
+    // The window's state as the explore display first laid it out; empty
+    // before.
+    QByteArray exploreWindowState() const { return mExploreWindowState; }
+    // Console progress of the load page and the tree-building window: only
+    // on a terminal and for a run that exports.
+    static bool consoleProgressWanted();
+
+public slots:
+    // Builds the explore display of the profiles (the baseline may be
+    // null). False when the selection refused them or the load was
+    // cancelled; true also while the set-up waits for a busy project files
+    // index behind the load page, finishing once the index is idle.
+    bool showExploreWidgets(ProfilerData *data, ProfilerData *baselineData);
+    void endExplorationPhase();
+    // The started session goes to the state machine with the preloads'
+    // answers.
+    void directWorkflowToStartProfilingSession(VSystem2 *session);
+    void addConfigSummaryToProfilerData(ProfilerData &data);
+    // The progress of rebuilding the call trees: on the load page while
+    // there is one, else in a small window over the middle of the main
+    // window.
+    void showMultiSamplePSVModelProgressWidget(MultiSamplePSVModelProgress *current,
+                                               MultiSamplePSVModelProgress *baseline);
+    // The view mode of the checked view-mode action; a mode already shown
+    // changes nothing.
+    void onViewModeStatusChanged();
+
+private:
+    // The auto-saved session of the target, read once and removed.
+    void loadAutoSavedSession(const QString &target);
+    // The explore display once the project files index is idle.
+    bool finishExploreSetUp();
+    // A tick of the wait for the index behind the load page.
+    void waitForIndexTick();
+    void warnIfPgiWithoutRegions(const ProfilerData &data);
+    // The GPU dock shows its view when it has rows, else the label of the
+    // empty case.
+    void showGpuDock(FeatureDockWidget *dock, LUMGpuCallTreeView *view, const QString &emptyText,
+                     const QString &labelName);
+
+    // The profiles of an explore display being set up; they stay the state
+    // machine's.
+    QPointer<ProfilerData> mExploreData;
+    QPointer<ProfilerData> mExploreBaselineData;
+    bool mExploreEntryFileFound = false;
+    QTimer mIndexWaitTimer;
+    QByteArray mExploreWindowState;
 };

@@ -36,6 +36,8 @@ void LUMMainGUI::clearWidgets()
         mIODock->hide();
     if (mMetricsDock)
         mMetricsDock->hide();
+    for (QDockWidget *dock : profileDocks())
+        dock->hide();
     if (mRegionsViewEnabledAction)
         mRegionsViewEnabledAction->setEnabled(false);
     // The run phase borrowed the output view for the central area.
@@ -69,9 +71,7 @@ void LUMMainGUI::showLoadFileWidgets(ProgressObject *current, ProgressObject *ba
 {
     clearWidgets();
     emit loadProfilePhaseStarted();
-    const auto *parser = qobject_cast<const LUMArgParser *>(ArgParser::commandLine);
-    const bool console = sc_isatty(1) && parser && parser->isExport();
-    auto *page = new LoadLumFilePage(mCentralWidgetContainer, console);
+    auto *page = new LoadLumFilePage(mCentralWidgetContainer, consoleProgressWanted());
     page->setObjectName(QStringLiteral("LUMMainGUI::mLoadLumFilePage"));
     mLoadLumFilePage = page;
     mSettingUpLoadPage = true;

@@ -1,6 +1,8 @@
 #include "profiler/mainwindow/lummaingui.h"
 
+#include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
+#include "profiler/mainwindow/spetableswidget.h"
 #include "common/protocol/exception.h"
 #include "profiler/affinity/threadaffinityexemplaranalyser.h"
 #include "profiler/affinity/threadaffinityexemplarview.h"
@@ -17,6 +19,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 LUMViewMode::Enum LUMMainGUI::getDefaultViewMode(LUMViewMode::Enum requested,
                                                  const ProfilerData *profile) const
@@ -128,26 +131,15 @@ void LUMMainGUI::initThreadModeButton()
     connect(mViewModeGroup, &QActionGroup::triggered, this, &LUMMainGUI::viewModeActionTriggered);
 }
 
-void LUMMainGUI::viewModeActionTriggered(QAction *action)
+void LUMMainGUI::viewModeActionTriggered(QAction *)
 {
-    if (!mProfilerDataSelection || !action)
-        return;
-    if (action == mThreadsViewAction)
-        mProfilerDataSelection->setViewMode(LUMViewMode::Threads);
-    else if (action == mOpenMPViewAction)
-        mProfilerDataSelection->setViewMode(LUMViewMode::OpenMP);
-    else if (action == mMainThreadOnlyAction)
-        mProfilerDataSelection->setViewMode(LUMViewMode::MainThreadOnly);
-    else
-        return;
-    updateViewModeEnabledStatus(true);
+    onViewModeStatusChanged();
 }
 
 void LUMMainGUI::updateViewModeEnabledStatus(bool raiseDocks)
 {
     if (!mProfilerDataSelection)
         return;
-    Q_UNUSED(raiseDocks)
     const bool explore = mExploring;
     const ProfilerData *profile = mProfilerDataSelection->currentProfilerData();
     const bool threads = profile && profile->hasMultipleThreads();
@@ -194,6 +186,32 @@ void LUMMainGUI::updateViewModeEnabledStatus(bool raiseDocks)
     const bool affinity = explore && mProfilerDataSelection->hasThreadAffinityData();
     mThreadAffinityAdvisorAction->setVisible(affinity);
     mThreadAffinityAdvisorAction->setEnabled(affinity);
+
+    const bool threadStacks = explore && mode == LUMViewMode::Threads && threads;
+    const bool mainThreadStacks = explore && mode == LUMViewMode::MainThreadOnly;
+    const bool ompStacks = explore && mode == LUMViewMode::OpenMP;
+    const std::pair<FeatureDockWidget *, bool> stackDocks[] = {
+            {mPSVDock, threadStacks},
+            {mMainThreadOnlyPSVDock, mainThreadStacks},
+            {mOmpPSVDock, ompStacks},
+            {mOmpRegionsPSVDock, ompStacks}};
+    for (const auto &[dock, on] : stackDocks) {
+        if (!dock)
+            continue;
+        dock->setFeatureEnabled(on);
+        dock->setEnabled(on);
+    }
+    // The regions dock stays behind its stacks; a raise waits for the event
+    // loop so the dock is a visible tab by then.
+    if (raiseDocks) {
+        for (int i = 0; i < 3; ++i) {
+            if (stackDocks[i].first && stackDocks[i].second)
+                QMetaObject::invokeMethod(stackDocks[i].first, &QWidget::raise,
+                                          Qt::QueuedConnection);
+        }
+    }
+    if (mSPETablesWidget)
+        mSPETablesWidget->setMainThreadOnlyMessageVisible(mainThreadStacks);
 
     if (modeAction && mThreadModeButton) {
         mThreadModeButton->setText(modeAction->text());

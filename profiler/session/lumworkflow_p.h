@@ -20,4 +20,15 @@ struct LUMWorkflow::Load
     bool baselineRead = false;
     // The baseline read after a run's save rather than a profile load.
     bool afterSave = false;
+
+    // A load may end inside one of its own progress reports (the load
+    // page's bars let queued events in while they show one): the objects
+    // go once the event loop is back, not under their own signals.
+    ~Load()
+    {
+        for (std::unique_ptr<ProgressObject> *progress : {&current, &baseline}) {
+            if (*progress)
+                progress->release()->deleteLater();
+        }
+    }
 };

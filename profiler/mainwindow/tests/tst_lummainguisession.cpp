@@ -25,6 +25,7 @@
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
+#include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumworkflow.h"
 #include "testing/profilerbackendhost.h"
 
@@ -236,6 +237,14 @@ void TestLUMMainGUISession::dynamicProgramStartsWithTheSampler()
         sampler = sampler || preload.endsWith(QLatin1String("liblum-sampler.so"));
     QVERIFY2(sampler, qPrintable(mConfig->preloads.join(QLatin1Char(' '))));
     QVERIFY(mLogic->hasSession());
+    // The started session went to the state machine, which drives its
+    // sampler.
+    QVERIFY(mLogic->getWorkflow()->profilerSystem());
+
+    // A profile of the run keeps the launch summary it was made with.
+    ProfilerData profile;
+    mLogic->addConfigSummaryToProfilerData(profile);
+    QVERIFY(!profile.getPrologue().isEmpty());
 }
 
 void TestLUMMainGUISession::mpiRunHasTheTaskMakeTheWrapper_data()

@@ -269,14 +269,18 @@ void TestLUMMainGUIViewMode::viewModeActionSetsTheSelectionsMode()
     const auto parser = parserWith({});
     LUMMainGUI logic(*MainWindow::getWindow(), parser.get());
     logic.init();
+    actionNamed(logic, "mThreadsViewAction")->setEnabled(true);
+    actionNamed(logic, "mThreadsViewAction")->trigger();
+    QCOMPARE(logic.profilerDataSelection()->viewMode(), LUMViewMode::Threads);
+    QCOMPARE(logic.threadModeButton()->text(), QStringLiteral("&Threads View"));
+    // Without OpenMP activity in any sample the OpenMP view is the main
+    // thread's.
     actionNamed(logic, "mOpenMPViewAction")->setEnabled(true);
     actionNamed(logic, "mOpenMPViewAction")->trigger();
-    QCOMPARE(logic.profilerDataSelection()->viewMode(), LUMViewMode::OpenMP);
-    QCOMPARE(logic.threadModeButton()->text(), QStringLiteral("&OpenMP View"));
-    actionNamed(logic, "mMainThreadOnlyAction")->setEnabled(true);
-    actionNamed(logic, "mMainThreadOnlyAction")->trigger();
     QCOMPARE(logic.profilerDataSelection()->viewMode(), LUMViewMode::MainThreadOnly);
+    QCOMPARE(logic.threadModeButton()->text(), QStringLiteral("&Main Thread Only"));
     // Outside exploration the handler's refresh turns the actions off again.
+    QVERIFY(!actionNamed(logic, "mOpenMPViewAction")->isEnabled());
     QVERIFY(!actionNamed(logic, "mMainThreadOnlyAction")->isEnabled());
 }
 

@@ -1,0 +1,529 @@
+#include "profiler/mainwindow/lummaingui.h"
+
+#include "common/config/kivconfig.h"
+#include "common/config/saveable.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/portal/portal.h"
+#include "common/projectfiles/internaldirsdialog.h"
+#include "common/tasks/progressobject.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
+#include "profiler/mainwindow/loadlumfilepage.h"
+#include "profiler/mainwindow/spetableswidget.h"
+#include "profiler/session/lumargparser.h"
+#include "profiler/session/lumworkflow.h"
+#include "profiler/timelines/panel/multisamplepsvmodelprogresswidget.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/lumgpuparallelstackview.h"
+#include "profiler/views/lumparallelstackview.h"
+#include "shapedprofile.h"
+#include "testing/inprocessportal.h"
+#include "testing/zorvaneglobalsfixture.h"
+
+#include <QAction>
+#include <QDomElement>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A session object that counts what it is given.
+class Counted : public Saveable
+{
+public:
+    Counted(const QString &key, LoadOrder order)
+        : Saveable(key, order, true)
+    {
+    }
+    bool loadFromXml(const QDomElement &element, bool onlyAutoSave) override
+    {
+        texts.append(element.text());
+        autoSaveOnly = onlyAutoSave;
+        return true;
+    }
+    void saveToXml(QXmlStreamWriter &, bool) override { }
+
+    QStringList texts;
+    bool autoSaveOnly = false;
+};
+
+int visibleBoxes(const QString &title)
+{
+    int count = 0;
+    for (QMessageBox *box : MainWindow::getWindow()->findChildren<QMessageBox *>()) {
+        if (box->isVisible() && box->windowTitle() == title)
+            ++count;
+    }
+    return count;
+}
+
+void closeBoxes()
+{
+    for (QMessageBox *box : MainWindow::getWindow()->findChildren<QMessageBox *>())
+        box->close();
+}
+
+const QString pgiTitle = QStringLiteral("OpenMP Instrumentation");
+
+} // namespace
+
+class TestLUMMainGUIExplore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void exploreShowsTheDocksOfTheMode();
+    void loadRoadEndsInTheExploreDisplay();
+    void speTablesShowTheDockAndTheStatusLabel();
+    void uncertainOmpDetectionEndsInTheOpenMPView();
+    void pgiWarningOncePerEntry();
+    void noPgiWarningWithRegions();
+    void autoSavedSessionReadRemovedLoadedTwice();
+    void badAutoSavedSessionLoadsNothing_data();
+    void badAutoSavedSessionLoadsNothing();
+    void treeProgressGoesToTheLoadPage();
+    void treeProgressWindowOverTheMiddle();
+    void viewModeActionOfTheShownModeChangesNothing();
+    void internalDirsAskedOnceTheDisplayStands();
+    void noGpuHidesBothGpuDocks();
+    void busyIndexBehindTheLoadPageIsWaitedFor();
+    void cancelWhileTheIndexIsBusyEndsTheExploration();
+    void gpuWithoutKernelsShowsTheEmptyLabel();
+
+private:
+    bool explore(ProfilerData *profile);
+    QString sessionFile(const QString &target) const
+    {
+        return mLogic->autoSaveSessionFileName(QStringList(target))
+                + LUMMainGUI::mLUMSessionFilePostfix;
+    }
+
+    // Answers the internal-directories question the explore display asks
+    // for a profile whose files are not found.
+    QTimer mDialogCloser;
+    int mDirsQuestions = 0;
+    std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
+    std::unique_ptr<QTemporaryDir> mConfigDir;
+    std::unique_ptr<KIVConfig> mConfig;
+    std::unique_ptr<LUMArgParser> mParser;
+    std::unique_ptr<LUMMainGUI> mLogic;
+    std::unique_ptr<ProfilerData> mProfile;
+};
+
+void TestLUMMainGUIExplore::initTestCase()
+{
+    // The auto-saved sessions live in a configuration directory of the
+    // test's own, read through the local portal.
+    mGlobals = std::make_unique<ZorvaneGlobalsFixture>();
+    QVERIFY(mGlobals->isValid());
+    QVERIFY(Portal::setLocalPortal(new InProcessPortal));
+    mDialogCloser.setInterval(20);
+    connect(&mDialogCloser, &QTimer::timeout, this, [this] {
+        const auto dialogs = MainWindow::getWindow()->findChildren<InternalDirsDialog *>();
+        for (InternalDirsDialog *dialog : dialogs) {
+            if (dialog->isVisible()) {
+                ++mDirsQuestions;
+                dialog->done(QDialog::Accepted);
+            }
+        }
+    });
+    mDialogCloser.start();
+    for (const char *name : {"KIV_DISABLE_AUTO_SESSIONS", "LUM_DISABLE_AUTO_SESSIONS",
+                             "ZORVANE_DISABLE_AUTO_SESSIONS", "STRIX_DISABLE_AUTO_SESSIONS"})
+        qunsetenv(name);
+}
+
+void TestLUMMainGUIExplore::init()
+{
+    mConfigDir = std::make_unique<QTemporaryDir>();
+    mConfig = std::make_unique<KIVConfig>(mConfigDir->filePath(QStringLiteral("system")),
+                                          mConfigDir->filePath(QStringLiteral("user")));
+    mParser = std::make_unique<LUMArgParser>(QStringList {QStringLiteral("strix")},
+                                             Platform::Other);
+    mParser->parseAll();
+    // Docks follow the user's visibility only in a window on screen.
+    MainWindow::getWindow()->show();
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), mParser.get());
+    QSignalSpy configured(mLogic.get(), &LUMMainGUI::loadProfilePhaseFinished);
+    mLogic->init();
+    QTRY_VERIFY(configured.count() > 0);
+}
+
+void TestLUMMainGUIExplore::cleanup()
+{
+    closeBoxes();
+    mLogic.reset();
+    mProfile.reset();
+    MainWindow::destroyWindow();
+    mParser.reset();
+    mConfig.reset();
+    mConfigDir.reset();
+}
+
+bool TestLUMMainGUIExplore::explore(ProfilerData *profile)
+{
+    QSignalSpy loaded(mLogic.get(), &LUMMainGUI::loadProfilePhaseFinished);
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    connect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this,
+            [&loaded] { QCOMPARE(loaded.count(), 1); });
+    const bool shown = mLogic->showExploreWidgets(profile, nullptr);
+    disconnect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this, nullptr);
+    return shown && started.count() == 1;
+}
+
+void TestLUMMainGUIExplore::exploreShowsTheDocksOfTheMode()
+{
+    mProfile = shapedProfile(ProfileShape());
+    QVERIFY(explore(mProfile.get()));
+    MainWindow *window = MainWindow::getWindow();
+    QVERIFY(mLogic->inExplorePhase());
+    QVERIFY(!mLogic->isWelcomePageShown());
+    QCOMPARE(mLogic->profilerDataSelection()->viewMode(), LUMViewMode::MainThreadOnly);
+
+    const QList<QDockWidget *> shown {mLogic->functionsDock(), mLogic->libraryDock(),
+                                      mLogic->mainThreadOnlyStacksDock(), mLogic->metricsDock()};
+    for (QDockWidget *dock : shown) {
+        QVERIFY2(window->isDockWidgetWanted(dock), qPrintable(dock->objectName()));
+        QVERIFY2(dock->isEnabled(), qPrintable(dock->objectName()));
+    }
+    // One thread: the mode's dock alone is on among the stacks.
+    QVERIFY(!mLogic->threadStacksDock()->isEnabled());
+    QVERIFY(!mLogic->ompStacksDock()->isEnabled());
+    QVERIFY(!window->isDockWidgetWanted(mLogic->ompRegionsDock()));
+    // No footprint attribute: no regions.
+    QVERIFY(!window->isDockWidgetWanted(mLogic->regionsDock()));
+    auto *regionsAction = mLogic->findChild<QAction *>(
+            QStringLiteral("LUMMainGUI::mRegionsViewEnabledAction"));
+    QVERIFY(regionsAction);
+    QVERIFY(!regionsAction->isVisible());
+    QVERIFY(!regionsAction->isEnabled());
+    QVERIFY(!window->isDockWidgetWanted(mLogic->speTablesWidget()));
+    QVERIFY(!mLogic->speStatusLabel()->parentWidget());
+    QVERIFY(window->isDockWidgetWanted(mLogic->ioDock()));
+    QVERIFY(!mLogic->exploreWindowState().isEmpty());
+
+    // The hottest frame of the first enabled stacks view is selected.
+    QVERIFY(mLogic->mainThreadOnlyView()->currentIndex().isValid());
+    QVERIFY(!mLogic->threadStacksView()->currentIndex().isValid());
+
+    mLogic->endExplorePhase(true);
+    QVERIFY(!mLogic->inExplorePhase());
+    QVERIFY(!mLogic->functionsDock()->isVisible());
+}
+
+void TestLUMMainGUIExplore::loadRoadEndsInTheExploreDisplay()
+{
+    const std::unique_ptr<ProfilerData> saved = shapedProfile(ProfileShape());
+    const QString file = mConfigDir->filePath(QStringLiteral("run.lum"));
+    QVERIFY(saved->writeToFile(file, ProfilerData::WriteSavedProfile));
+
+    QSignalSpy pageShown(mLogic.get(), &LUMMainGUI::loadProfilePhaseStarted);
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->loadProfileFile(file, QString()));
+    QCOMPARE(pageShown.count(), 1);
+    QVERIFY(mLogic->loadLumFilePage());
+    // One load at a time.
+    QVERIFY(!mLogic->loadProfileFile(file, QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 20000);
+    QVERIFY(!mLogic->loadLumFilePage());
+    QVERIFY(mLogic->inExplorePhase());
+    const ProfilerData *explored = mLogic->profilerDataSelection()->currentProfilerData();
+    QVERIFY(explored);
+    QCOMPARE(explored->target(), QStringLiteral("/work/a.out"));
+    QVERIFY(mLogic->mainThreadOnlyView()->currentIndex().isValid());
+    QVERIFY(mLogic->functionsDock()->isVisible());
+    // A picture of the display for a person to look at, when asked.
+    const QString grabs = qEnvironmentVariable("STRIX_GRAB_DIR");
+    if (!grabs.isEmpty()) {
+        MainWindow::getWindow()->resize(1400, 900);
+        QTest::qWait(50);
+        MainWindow::getWindow()->grab().save(grabs + QStringLiteral("/lummainguiexplore.png"));
+    }
+
+    // Closed: the welcome stack returns and the profile is let go.
+    mLogic->endExplorePhase(true);
+    QVERIFY(!mLogic->inExplorePhase());
+    QVERIFY(!mLogic->profilerDataSelection()->currentProfilerData());
+    QVERIFY(mLogic->welcomeStack()->isVisible());
+}
+
+void TestLUMMainGUIExplore::speTablesShowTheDockAndTheStatusLabel()
+{
+    mProfile = shapedProfile(ProfileShape());
+    mProfile->appendSpePositionMetricTables(
+            PositionMetricTable(0, QStringLiteral("spe_loads"), QStringLiteral("Loads"),
+                                QStringLiteral("Load latency"), QString()));
+    QVERIFY(explore(mProfile.get()));
+    QVERIFY(MainWindow::getWindow()->isDockWidgetWanted(mLogic->speTablesWidget()));
+    QLabel *label = mLogic->speStatusLabel();
+    QCOMPARE(label->parentWidget(), static_cast<QWidget *>(MainWindow::getWindow()->statusBar()));
+    QVERIFY(!label->isHidden());
+    // The main-thread view says the SPE data covers every thread.
+    QVERIFY(!mLogic->speTablesWidget()->mainThreadMessage()->isHidden());
+
+    mLogic->endExplorePhase(true);
+    QVERIFY(label->isHidden());
+}
+
+void TestLUMMainGUIExplore::uncertainOmpDetectionEndsInTheOpenMPView()
+{
+    ProfileShape shape;
+    shape.stacks = QStringList {QStringLiteral("main@a.c:3;main._omp_fn.0@a.c:10;work@a.c:12")};
+    shape.threadsPerRank = 2;
+    shape.ompRegions = ProfilerData::OmpRegionsUncertain;
+    mProfile = shapedProfile(shape);
+    QVERIFY(explore(mProfile.get()));
+    QVERIFY(mLogic->profilerDataSelection()->hasOmpRegionsInAnySample());
+    QCOMPARE(mLogic->profilerDataSelection()->viewMode(), LUMViewMode::OpenMP);
+    QVERIFY(mLogic->ompStacksDock()->isEnabled());
+    QVERIFY(mLogic->ompRegionsDock()->isEnabled());
+    QVERIFY(!mLogic->mainThreadOnlyStacksDock()->isEnabled());
+    QVERIFY(mLogic->ompView()->currentIndex().isValid());
+}
+
+void TestLUMMainGUIExplore::pgiWarningOncePerEntry()
+{
+    ProfileShape shape;
+    shape.stacks = QStringList {QStringLiteral("main@a.c:3;__kmpc_barrier")};
+    shape.threadsPerRank = 2;
+    shape.ompRuntimes = {OmpRuntime::PGI};
+    mProfile = shapedProfile(shape);
+    QVERIFY(explore(mProfile.get()));
+    QVERIFY(mLogic->profilerDataSelection()->hasOmpInAnySample());
+    QVERIFY(!mLogic->profilerDataSelection()->hasOmpRegionsInAnySample());
+    QTRY_COMPARE(visibleBoxes(pgiTitle), 1);
+    closeBoxes();
+    QTRY_COMPARE(visibleBoxes(pgiTitle), 0);
+
+    // A second entry warns again, once.
+    mLogic->endExplorePhase(false);
+    QVERIFY(explore(mProfile.get()));
+    QTRY_COMPARE(visibleBoxes(pgiTitle), 1);
+}
+
+void TestLUMMainGUIExplore::noPgiWarningWithRegions()
+{
+    ProfileShape shape;
+    shape.stacks = QStringList {QStringLiteral("main@a.c:3;main._omp_fn.0@a.c:10;work@a.c:12")};
+    shape.threadsPerRank = 2;
+    shape.ompRegions = ProfilerData::OmpRegionsUncertain;
+    shape.ompRuntimes = {OmpRuntime::PGI};
+    mProfile = shapedProfile(shape);
+    QVERIFY(explore(mProfile.get()));
+    QCOMPARE(visibleBoxes(pgiTitle), 0);
+}
+
+void TestLUMMainGUIExplore::autoSavedSessionReadRemovedLoadedTwice()
+{
+    Counted early(QStringLiteral("TestEarly"), Saveable::LoadEarly);
+    Counted late(QStringLiteral("TestLate"), Saveable::LoadLate);
+    ProfileShape shape;
+    shape.target = QStringLiteral("/work/session/prog");
+    mProfile = shapedProfile(shape);
+    const QString name = sessionFile(shape.target);
+    QVERIFY(!name.isEmpty());
+    QVERIFY(name.endsWith(QStringLiteral("-lum")));
+    {
+        QFile file(name);
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
+        file.write("<?xml version=\"1.0\"?>\n<session><testearly>e</testearly>"
+                   "<testlate>l</testlate></session>\n");
+    }
+    QVERIFY(explore(mProfile.get()));
+    QCOMPARE(early.texts, QStringList {QStringLiteral("e")});
+    QCOMPARE(late.texts, QStringList {QStringLiteral("l")});
+    QVERIFY(early.autoSaveOnly);
+    QVERIFY(!QFile::exists(name));
+
+    // Read once: the next entry finds nothing.
+    mLogic->endExplorePhase(false);
+    QVERIFY(explore(mProfile.get()));
+    QCOMPARE(early.texts.size(), 1);
+}
+
+void TestLUMMainGUIExplore::badAutoSavedSessionLoadsNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not xml") << QByteArray("session of a kind");
+}
+
+void TestLUMMainGUIExplore::badAutoSavedSessionLoadsNothing()
+{
+    QFETCH(QByteArray, content);
+    Counted early(QStringLiteral("TestEarly"), Saveable::LoadEarly);
+    ProfileShape shape;
+    shape.target = QStringLiteral("/work/session/bad");
+    mProfile = shapedProfile(shape);
+    const QString name = sessionFile(shape.target);
+    {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QVERIFY(explore(mProfile.get()));
+    QVERIFY(early.texts.isEmpty());
+    QVERIFY(!QFile::exists(name));
+}
+
+void TestLUMMainGUIExplore::treeProgressGoesToTheLoadPage()
+{
+    ProgressObject loading(QStringLiteral("Loading"), QStringLiteral("Loading run.lum"));
+    emit mLogic->getWorkflow()->loadingFile(&loading, nullptr);
+    LoadLumFilePage *page = mLogic->loadLumFilePage();
+    QVERIFY(page);
+    MultiSamplePSVModelProgress progress;
+    mLogic->showMultiSamplePSVModelProgressWidget(&progress, nullptr);
+    QVERIFY(!MainWindow::getWindow()->findChild<MultiSamplePSVModelProgressWidget *>());
+    // The page's Cancel reaches the build.
+    page->cancel();
+    QVERIFY(progress.isCancelled());
+    mLogic->clearWidgets();
+}
+
+void TestLUMMainGUIExplore::treeProgressWindowOverTheMiddle()
+{
+    MainWindow *window = MainWindow::getWindow();
+    mLogic->showMultiSamplePSVModelProgressWidget(nullptr, nullptr);
+    QVERIFY(!window->findChild<MultiSamplePSVModelProgressWidget *>());
+
+    window->setGeometry(100, 80, 1000, 700);
+    auto progress = std::make_unique<MultiSamplePSVModelProgress>();
+    mLogic->showMultiSamplePSVModelProgressWidget(progress.get(), nullptr);
+    QPointer<MultiSamplePSVModelProgressWidget> widget
+            = window->findChild<MultiSamplePSVModelProgressWidget *>();
+    QVERIFY(widget);
+    const QRect frame = window->frameGeometry();
+    QCOMPARE(widget->pos(), QPoint((frame.left() + frame.right() - widget->width()) / 2,
+                                   (frame.top() + frame.bottom() - widget->height()) / 2));
+    // Gone with its build.
+    progress.reset();
+    widget->maybeDeleteLater();
+    QTRY_VERIFY(!widget);
+}
+
+void TestLUMMainGUIExplore::viewModeActionOfTheShownModeChangesNothing()
+{
+    ProfileShape shape;
+    shape.threadsPerRank = 2;
+    mProfile = shapedProfile(shape);
+    QVERIFY(explore(mProfile.get()));
+    auto *threads = mLogic->findChild<QAction *>(QStringLiteral("LUMMainGUI::mThreadsViewAction"));
+    QVERIFY(threads && threads->isEnabled());
+    threads->trigger();
+    QCOMPARE(mLogic->profilerDataSelection()->viewMode(), LUMViewMode::Threads);
+    QVERIFY(mLogic->threadStacksDock()->isEnabled());
+    // Again: nothing changes, the summary line is not rebuilt.
+    mLogic->summaryBarText()->setText(QStringLiteral("kept"));
+    threads->trigger();
+    QCOMPARE(mLogic->summaryBarText()->text(), QStringLiteral("kept"));
+    auto *main = mLogic->findChild<QAction *>(QStringLiteral("LUMMainGUI::mMainThreadOnlyAction"));
+    main->trigger();
+    QCOMPARE(mLogic->profilerDataSelection()->viewMode(), LUMViewMode::MainThreadOnly);
+    QVERIFY(mLogic->summaryBarText()->text() != QStringLiteral("kept"));
+}
+
+void TestLUMMainGUIExplore::internalDirsAskedOnceTheDisplayStands()
+{
+    mProfile = shapedProfile(ProfileShape());
+    mDirsQuestions = 0;
+    mDialogCloser.stop();
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(explore(mProfile.get()));
+    // Asked once the display stands, without waiting for the answer.
+    auto *dialog = MainWindow::getWindow()->findChild<InternalDirsDialog *>(
+            QStringLiteral("LUMMainGUI::internalDirsDialog"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(started.count(), 1);
+    QPointer<InternalDirsDialog> open = dialog;
+    dialog->done(QDialog::Accepted);
+    QTRY_VERIFY(!open);
+    mDialogCloser.start();
+}
+
+void TestLUMMainGUIExplore::noGpuHidesBothGpuDocks()
+{
+    mProfile = shapedProfile(ProfileShape());
+    QVERIFY(explore(mProfile.get()));
+    QVERIFY(!MainWindow::getWindow()->isDockWidgetWanted(mLogic->gpuKernelsDock()));
+    QVERIFY(!MainWindow::getWindow()->isDockWidgetWanted(mLogic->gpuMemoryTransfersDock()));
+    QVERIFY(!mLogic->gpuKernelsDock()->isEnabled());
+    QCOMPARE(mLogic->gpuKernelsDock()->widget(), static_cast<QWidget *>(mLogic->gpuView()));
+}
+
+void TestLUMMainGUIExplore::gpuWithoutKernelsShowsTheEmptyLabel()
+{
+    ProfileShape shape;
+    shape.gpu = true;
+    mProfile = shapedProfile(shape);
+    QVERIFY(explore(mProfile.get()));
+    FeatureDockWidget *dock = mLogic->gpuKernelsDock();
+    QCOMPARE(dock->objectName(), QStringLiteral("mGpuPSVDockWidget"));
+    QCOMPARE(dock->windowTitle(), QStringLiteral("GPU Kernels"));
+    QVERIFY(MainWindow::getWindow()->isDockWidgetWanted(dock));
+    QVERIFY(dock->isEnabled());
+    auto *label = qobject_cast<QLabel *>(dock->widget());
+    QVERIFY(label);
+    QCOMPARE(label->objectName(), QStringLiteral("mGpuPSVDockWidgetEmptyLabel"));
+    QCOMPARE(label->text(), QStringLiteral("No GPU kernels were recorded.\n Note that very short "
+                                           "running kernels may not be profiled."));
+    QVERIFY(label->wordWrap());
+    QCOMPARE(label->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+    QVERIFY(!mLogic->gpuView()->isEnabled());
+    // Memory-copy analysis was off: that dock stays hidden.
+    QVERIFY(!MainWindow::getWindow()->isDockWidgetWanted(mLogic->gpuMemoryTransfersDock()));
+
+    // A second entry keeps one label, not a pile of them.
+    QPointer<QLabel> first = label;
+    mLogic->endExplorePhase(false);
+    QVERIFY(explore(mProfile.get()));
+    QTRY_VERIFY(!first);
+    QCOMPARE(dock->findChildren<QLabel *>(QStringLiteral("mGpuPSVDockWidgetEmptyLabel")).size(), 1);
+}
+
+void TestLUMMainGUIExplore::busyIndexBehindTheLoadPageIsWaitedFor()
+{
+    ProgressObject loading(QStringLiteral("Loading"), QStringLiteral("Loading run.lum"));
+    emit mLogic->getWorkflow()->loadingFile(&loading, nullptr);
+    QPointer<LoadLumFilePage> page = mLogic->loadLumFilePage();
+    QVERIFY(page);
+    mProfile = shapedProfile(ProfileShape());
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->showExploreWidgets(mProfile.get(), nullptr));
+    QVERIFY(mLogic->getFileIndex()->isBusy());
+    // The set-up waits on timer ticks, the event loop running.
+    QCOMPARE(started.count(), 0);
+    QTRY_COMPARE(started.count(), 1);
+    QVERIFY(!page);
+    QVERIFY(mLogic->inExplorePhase());
+}
+
+void TestLUMMainGUIExplore::cancelWhileTheIndexIsBusyEndsTheExploration()
+{
+    ProgressObject loading(QStringLiteral("Loading"), QStringLiteral("Loading run.lum"));
+    emit mLogic->getWorkflow()->loadingFile(&loading, nullptr);
+    LoadLumFilePage *page = mLogic->loadLumFilePage();
+    mProfile = shapedProfile(ProfileShape());
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QSignalSpy ended(mLogic->getWorkflow(), &LUMWorkflow::exploreComplete);
+    QVERIFY(mLogic->showExploreWidgets(mProfile.get(), nullptr));
+    QVERIFY(mLogic->getFileIndex()->isBusy());
+    page->cancel();
+    QTRY_COMPARE(ended.count(), 1);
+    QVERIFY(!mLogic->inExplorePhase());
+    QCOMPARE(started.count(), 0);
+}
+
+QTEST_MAIN(TestLUMMainGUIExplore)
+#include "tst_lummainguiexplore.moc"
