@@ -47,22 +47,26 @@ QColor instructionColour(const Metric &metric)
     return colour;
 }
 
-// A count of a line metric; a value past the range of int stays whole.
+// A count of a line metric; a value past the range of int stays whole, and
+// one that is no number counts nothing.
 qint64 metricCount(const LineMetrics &metrics, const QString &id)
 {
     if (!metrics.metricDefined(id))
         return 0;
-    return metrics.metric(id, SampleValue()).value().to_int64_t();
+    const SampleValue value = metrics.metric(id, SampleValue()).value();
+    if (!std::isfinite(value.to_double()))
+        return 0;
+    return value.to_int64_t();
 }
 
 } // namespace
 
 const QStringList &LineInformationPanel::instructionMetricIds()
 {
-    static const QStringList ids {
-        QStringLiteral("instr_scalar_fp"), QStringLiteral("instr_vector_fp"),
-        QStringLiteral("instr_scalar_int"), QStringLiteral("instr_vector_int"),
-        METRIC_INSTR_MEM, QStringLiteral("instr_branch"), QStringLiteral("instr_other")};
+    static const QStringList ids {METRIC_INSTR_SCALAR_FP,  METRIC_INSTR_VECTOR_FP,
+                                  METRIC_INSTR_SCALAR_INT, METRIC_INSTR_VECTOR_INT,
+                                  METRIC_INSTR_MEM,        METRIC_INSTR_BRANCH,
+                                  METRIC_INSTR_OTHER};
     return ids;
 }
 
@@ -307,13 +311,13 @@ bool LineInformationPanel::updateLineMetricsModel(bool hasTime, double executing
         classes.push_back(metric);
     }
     static const QHash<QString, const char *> labels {
-        {QStringLiteral("instr_scalar_fp"), QT_TR_NOOP("Scalar floating-point")},
-        {QStringLiteral("instr_scalar_int"), QT_TR_NOOP("Scalar integer")},
-        {QStringLiteral("instr_mem"), QT_TR_NOOP("Memory access")},
-        {QStringLiteral("instr_vector_fp"), QT_TR_NOOP("Vector floating-point")},
-        {QStringLiteral("instr_vector_int"), QT_TR_NOOP("Vector integer")},
-        {QStringLiteral("instr_branch"), QT_TR_NOOP("Branch")},
-        {QStringLiteral("instr_other"), QT_TR_NOOP("Other instructions")}};
+        {METRIC_INSTR_SCALAR_FP, QT_TR_NOOP("Scalar floating-point")},
+        {METRIC_INSTR_SCALAR_INT, QT_TR_NOOP("Scalar integer")},
+        {METRIC_INSTR_MEM, QT_TR_NOOP("Memory access")},
+        {METRIC_INSTR_VECTOR_FP, QT_TR_NOOP("Vector floating-point")},
+        {METRIC_INSTR_VECTOR_INT, QT_TR_NOOP("Vector integer")},
+        {METRIC_INSTR_BRANCH, QT_TR_NOOP("Branch")},
+        {METRIC_INSTR_OTHER, QT_TR_NOOP("Other instructions")}};
     QList<InstructionData> rows;
     for (const Metric *metric : classes) {
         const QString id = metric->getId();
@@ -341,24 +345,8 @@ bool LineInformationPanel::updateGpuModels()
     const auto *root = static_cast<const MultiSampleGpuPSVModelRootItem *>(mSelection->gpuPsvModel());
     StallReasonCounts stalls;
     quint64 processes = 0;
-    if (root) {
-        const QVector<GpuNode> &nodes = gpuNodes(*root);
-        const int low = lowLine();
-        const int high = highLine();
-        const auto inRange = [low, high](int line) { return line >= low && line <= high; };
-        for (const GpuNode &entry : nodes) {
-            if (!inRange(entry.line))
-                continue;
-            // An enclosing node of the file in the range counts for this one.
-            bool covered = false;
-            for (int up = entry.fileParent; up >= 0 && !covered; up = nodes.at(up).fileParent)
-                covered = inRange(nodes.at(up).line);
-            if (covered)
-                continue;
-            stalls += entry.node->stalls();
-            processes += entry.node->numProcessWithActiveKernelHits();
-        }
-    }
+    if (root)
+        collectStallCounts(*root, stalls, processes);
     if (!root || processes == 0) {
         mCudaStallsModel->setTitle(QString());
         mCudaStallsModel->updateData({});
@@ -384,6 +372,27 @@ bool LineInformationPanel::updateGpuModels()
     }
     mCudaStallsModel->updateData(rows);
     return true;
+}
+
+void LineInformationPanel::collectStallCounts(const MultiSampleGpuPSVModelItem &root,
+                                              StallReasonCounts &stalls, quint64 &processes)
+{
+    const QVector<GpuNode> &nodes = gpuNodes(root);
+    const int low = lowLine();
+    const int high = highLine();
+    const auto inRange = [low, high](int line) { return line >= low && line <= high; };
+    for (const GpuNode &entry : nodes) {
+        if (!inRange(entry.line))
+            continue;
+        // An enclosing node of the file in the range counts for this one.
+        bool covered = false;
+        for (int up = entry.fileParent; up >= 0 && !covered; up = nodes.at(up).fileParent)
+            covered = inRange(nodes.at(up).line);
+        if (covered)
+            continue;
+        stalls += entry.node->stalls();
+        processes += entry.node->numProcessWithActiveKernelHits();
+    }
 }
 
 void LineInformationPanel::mergeWidths(QList<int> &widths, const QList<int> &other)

@@ -15,6 +15,7 @@ class MultiSampleGpuPSVModelItem;
 class MultiSamplePSVModelItem;
 class ProfilerDataSelection;
 class QLabel;
+class StallReasonCounts;
 
 // What the lines selected in the active source view cost: an overview of
 // their time (executing instructions or calling functions), the mix of the
@@ -32,7 +33,13 @@ public:
     // The instruction classes of the mix, in their order, and the memory
     // accesses that other instructions make.
     static const QStringList &instructionMetricIds();
+    static inline const QString METRIC_INSTR_SCALAR_FP = QStringLiteral("instr_scalar_fp");
+    static inline const QString METRIC_INSTR_VECTOR_FP = QStringLiteral("instr_vector_fp");
+    static inline const QString METRIC_INSTR_SCALAR_INT = QStringLiteral("instr_scalar_int");
+    static inline const QString METRIC_INSTR_VECTOR_INT = QStringLiteral("instr_vector_int");
     static inline const QString METRIC_INSTR_MEM = QStringLiteral("instr_mem");
+    static inline const QString METRIC_INSTR_BRANCH = QStringLiteral("instr_branch");
+    static inline const QString METRIC_INSTR_OTHER = QStringLiteral("instr_other");
     static inline const QString METRIC_INSTR_IMPLICIT_MEM = QStringLiteral("instr_implicit_mem");
 
     explicit LineInformationPanel(QWidget *parent = nullptr);
@@ -85,6 +92,10 @@ private:
     bool updateLineMetricsModel(bool hasTime, double executing, const LineMetrics &metrics);
     void obtainLineSummaries(double &total, double &executing, double &calling);
     void collectLineMetrics(LineMetrics &metrics);
+    // The stalls of the outermost nodes of the file on the lines, and the
+    // processes with kernel samples there.
+    void collectStallCounts(const MultiSampleGpuPSVModelItem &root, StallReasonCounts &stalls,
+                            quint64 &processes);
     static void mergeWidths(QList<int> &widths, const QList<int> &other);
     void setTitle(const QString &title);
     // The value against the total in the panel's time display mode;

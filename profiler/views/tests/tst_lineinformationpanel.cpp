@@ -140,6 +140,7 @@ private slots:
     void lineMetricsNotCollected();
     void instructionMetricsUnsupported();
     void lineMetricsCountNodeAndChildren();
+    void metricsThatAreNoNumberCountNothing();
     void onlyGpuData();
     void stallWalkCountsTheOuterNodeOnce();
     void regionsNoteOnlyWithData();
@@ -351,6 +352,32 @@ void tst_LineInformationPanel::lineMetricsCountNodeAndChildren()
     QCOMPARE(valueOf(*panel.instructionsModel(), QStringLiteral("Branch")), 10.0);
     panel.setLines(file, 11, 11);
     QCOMPARE(valueOf(*panel.instructionsModel(), QStringLiteral("Branch")), 5.0);
+}
+
+void tst_LineInformationPanel::metricsThatAreNoNumberCountNothing()
+{
+    auto profile = ProfileGenerator::profile(cpuRun(instructionIds(false)));
+    auto selection = select(profile.get());
+    QVERIFY(selection);
+    QStringList others = instructionIds(false);
+    others.removeAll(QStringLiteral("instr_branch"));
+    addLineMetrics(*selection, others);
+    std::vector<PSVModelItem *> pending {selection->psvModel()};
+    while (!pending.empty()) {
+        auto *node = static_cast<LUMPSVModelItem *>(pending.back());
+        pending.pop_back();
+        LineMetrics nan;
+        nan.setMetric(QStringLiteral("instr_branch"), SampleValue(qQNaN()));
+        node->mergeMainThreadLineMetrics(nan);
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.push_back(node->childAt(i));
+    }
+    LineInformationPanel panel;
+    panel.setProfile(selection.get());
+    panel.setLines(QStringLiteral("/src/b.c"), 12, 12);
+    QCOMPARE(panel.instructionsModel()->rowCount(), 7);
+    QCOMPARE(valueOf(*panel.instructionsModel(), QStringLiteral("Branch")), 0.0);
+    QCOMPARE(valueOf(*panel.instructionsModel(), QStringLiteral("Other instructions")), 5.0);
 }
 
 void tst_LineInformationPanel::onlyGpuData()
