@@ -264,6 +264,14 @@ void tst_LineInformationPanel::instructionMix()
              (QStringList {"Scalar floating-point", "Vector floating-point", "Scalar integer",
                            "Vector integer", "Memory access", "Branch", "Other instructions"}));
     QCOMPARE(mix.rows().at(0).colour, QColor(QStringLiteral("#102030")));
+    // For a person to look at, never compared.
+    const QString grabs = qEnvironmentVariable("STRIX_GRAB_DIR");
+    if (!grabs.isEmpty()) {
+        panel.resize(300, 500);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.grab().save(grabs + QStringLiteral("/lineinformationpanel.png"));
+    }
     QCOMPARE(mix.rows().at(0).value, 5.0);
     QVERIFY(mix.rows().at(0).total > 0);
     QVERIFY(mix.rows().at(4).footnote.isEmpty());

@@ -270,6 +270,13 @@ void tst_LUMCodeEditor::glyphsAndColoursFollowTheProfile()
     QVERIFY(base->lineHighlight(4).isValid());
     QVERIFY(!base->lineHighlight(6).isValid());
     QCOMPARE(editor->timeGlyphDelegate().sampleDurationMs, selection->msCurrentSampleDuration());
+    // For a person to look at, never compared.
+    const QString grabs = qEnvironmentVariable("STRIX_GRAB_DIR");
+    if (!grabs.isEmpty()) {
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        editor->grab().save(grabs + QStringLiteral("/lumcodeeditor.png"));
+    }
     QCOMPARE(editor->targetLastModified(), profile->targetLastModified());
     QVERIFY(editor->hasSeenProfile());
 
