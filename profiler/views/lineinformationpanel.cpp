@@ -22,8 +22,10 @@
 #include "profiler/views/model/fileprofilemodel.h"
 
 #include <QLabel>
+#include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -225,17 +227,20 @@ bool LineInformationPanel::updateCpuModels()
 void LineInformationPanel::obtainLineSummaries(double &total, double &executing, double &calling)
 {
     FileProfileModel *model = mSelection->fileProfileModel(mFileName);
-    if (!model)
+    const MultiSamplePSVModelRootItem *root = mSelection->psvModel();
+    if (!model || !root)
         return;
-    // Lines past the end of the file's data hold nothing.
-    const int last = qMin(highLine(), model->rowCount() - 1);
-    for (int line = qMax(0, lowLine()); line <= last; ++line) {
-        const CpuTimeGlyphData glyph = model->getCpuTimeGlyphData(line);
+    // Only the lines of the file's nodes hold data: a range of any length
+    // costs the lines in it that do.
+    cpuNodes(*root);
+    const auto first = std::lower_bound(mCpuLines.cbegin(), mCpuLines.cend(), lowLine());
+    const auto end = std::upper_bound(first, mCpuLines.cend(), highLine());
+    for (auto line = first; line != end; ++line) {
+        const CpuTimeGlyphData glyph = model->getCpuTimeGlyphData(*line);
         executing += glyph.selfHits;
         calling += glyph.totalChildHits;
     }
-    if (const MultiSamplePSVModelRootItem *root = mSelection->psvModel())
-        total = double(root->maximumPotentialGlobalHits(mSelection->dataScopeForCurrentViewMode()));
+    total = double(root->maximumPotentialGlobalHits(mSelection->dataScopeForCurrentViewMode()));
 }
 
 void LineInformationPanel::collectLineMetrics(LineMetrics &metrics)
@@ -423,6 +428,7 @@ void LineInformationPanel::forgetTrees()
 {
     mCpuRoot = nullptr;
     mCpuNodes.clear();
+    mCpuLines.clear();
     mGpuRoot = nullptr;
     mGpuNodes.clear();
     mFileMatches.clear();
@@ -449,24 +455,33 @@ LineInformationPanel::cpuNodes(const MultiSamplePSVModelItem &root)
         return mCpuNodes;
     mCpuRoot = &root;
     mCpuNodes.clear();
+    mCpuLines.clear();
     if (mFileName.isEmpty())
         return mCpuNodes;
     // A node whose category counts its children's time as its own keeps
-    // them out; it counts itself.
-    std::vector<const MultiSamplePSVModelItem *> pending {&root};
+    // them out of the line metrics; it counts itself. Every node of the
+    // file gives its line, as the file's per-line model takes them all.
+    QSet<int> lines;
+    std::vector<std::pair<const MultiSamplePSVModelItem *, bool>> pending {{&root, false}};
     while (!pending.empty()) {
-        const MultiSamplePSVModelItem *node = pending.back();
+        const auto [node, keptOut] = pending.back();
         pending.pop_back();
         const CategoryRef category = node->category();
-        if (category.isNull() || !category->treatChildTimeAsSelf()) {
-            for (int i = 0, n = node->childCount(); i < n; ++i)
-                pending.push_back(static_cast<const MultiSamplePSVModelItem *>(node->childAt(i)));
-        }
+        const bool childrenKeptOut =
+            keptOut || (!category.isNull() && category->treatChildTimeAsSelf());
+        for (int i = 0, n = node->childCount(); i < n; ++i)
+            pending.push_back(
+                {static_cast<const MultiSamplePSVModelItem *>(node->childAt(i)), childrenKeptOut});
         const Position &position = node->position();
         if ((!node->isSpecial() || node->specialType() == BaseLUMPSVModelItem::PythonNode)
-            && isOfFile(position.file))
-            mCpuNodes.append({position.line, node});
+            && isOfFile(position.file)) {
+            lines.insert(position.line);
+            if (!keptOut)
+                mCpuNodes.append({position.line, node});
+        }
     }
+    mCpuLines = QVector<int>(lines.cbegin(), lines.cend());
+    std::sort(mCpuLines.begin(), mCpuLines.end());
     return mCpuNodes;
 }
 

@@ -130,6 +130,8 @@ private:
     // read from; forgotten with every new selection or file.
     const MultiSamplePSVModelItem *mCpuRoot = nullptr;
     QVector<CpuNode> mCpuNodes;
+    // The lines of every CPU node of the file, ascending, once each.
+    QVector<int> mCpuLines;
     const MultiSampleGpuPSVModelItem *mGpuRoot = nullptr;
     QVector<GpuNode> mGpuNodes;
     QString mInternedFileName;

@@ -197,8 +197,10 @@ void LUMCodeEditor::speTableSelectionChanged(ProfilerDataSelection *selection)
     if (profile && profile->hasSpeTables() && selection->isSelectingAll())
         model = selection->speFileProfileModel(getDebugPath());
     if (model) {
+        // Rows past the end of the file show nowhere, however far the
+        // table's lines go.
         QList<QModelIndex> indexes;
-        const int rows = model->rowCount();
+        const int rows = qMin(model->rowCount(), base->document()->blockCount() + 1);
         indexes.reserve(rows);
         for (int row = 0; row < rows; ++row)
             indexes.append(model->index(row, 0));
@@ -216,8 +218,9 @@ void LUMCodeEditor::updateLineColours()
     const QAbstractItemModel *model = base->lineAnnotationModel(TimeGlyphColumn);
     QVector<QColor> colours;
     if (model) {
-        // Line 1 first; row 0 stands for no line.
-        const int rows = model->rowCount();
+        // Line 1 first; row 0 stands for no line, and rows past the end of
+        // the file colour nothing.
+        const int rows = qMin(model->rowCount(), base->document()->blockCount() + 1);
         colours.reserve(qMax(0, rows - 1));
         for (int row = 1; row < rows; ++row)
             colours.append(model->index(row, 0).data(FileProfileModel::LineColourRole).value<QColor>());

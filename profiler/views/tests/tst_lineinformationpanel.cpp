@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -145,6 +146,7 @@ private slots:
     void stallWalkCountsTheOuterNodeOnce();
     void regionsNoteOnlyWithData();
     void linesPastTheEndAndReversed();
+    void linesFarApartCostOnlyTheirData();
     void columnsLineUp();
     void setProfileConnectsOnce();
 
@@ -479,6 +481,24 @@ void tst_LineInformationPanel::linesPastTheEndAndReversed()
     QCOMPARE(panel.overviewModel()->error(), InstructionsPerLineDataModel::NoError);
     panel.setLines(file, 50, 51);
     QCOMPARE(panel.overviewModel()->error(), InstructionsPerLineDataModel::NoTimeOnLines);
+}
+
+void tst_LineInformationPanel::linesFarApartCostOnlyTheirData()
+{
+    auto options = cpuRun({});
+    options.stacks = QStringList {QStringLiteral("main@/src/a.c:10;deep@/src/a.c:2000000000")};
+    auto profile = ProfileGenerator::profile(options);
+    auto selection = select(profile.get());
+    QVERIFY(selection);
+    LineInformationPanel panel;
+    panel.setProfile(selection.get());
+    panel.setLines(file, 1, std::numeric_limits<int>::max());
+    QCOMPARE(panel.overviewModel()->rowCount(), 2);
+    const InstructionsPerLineDataModel &overview = *panel.overviewModel();
+    QVERIFY(overview.rows().at(0).value > 0);
+    QVERIFY(overview.rows().at(1).value > 0);
+    panel.setLines(file, 11, 1999999999);
+    QCOMPARE(panel.overviewModel()->rowCount(), 0);
 }
 
 void tst_LineInformationPanel::columnsLineUp()

@@ -122,6 +122,7 @@ private slots:
     void cleanup();
     void glyphsAndColoursFollowTheProfile();
     void withoutProfileNothingChanges();
+    void linesFarPastTheEndColourNothing();
     void foldsOnlyOnTheFirstProfile();
     void speColumnOnlyForTheWholeRun();
     void identifiersPattern_data();
@@ -297,6 +298,23 @@ void tst_LUMCodeEditor::withoutProfileNothingChanges()
     QVERIFY(!editor->hasSeenProfile());
     QVERIFY(!editor->getBaseEditor()->lineAnnotationModel(LUMCodeEditor::TimeGlyphColumn));
     QVERIFY(!editor->getBaseEditor()->isFolded(10));
+}
+
+void tst_LUMCodeEditor::linesFarPastTheEndColourNothing()
+{
+    ProfileGenerator::Options options;
+    options.samples = 2;
+    options.ranks = 1;
+    options.stacks = QStringList {QStringLiteral("main@%1:4;deep@%1:2000000000").arg(mSource)};
+    auto profile = ProfileGenerator::profile(options);
+    auto selection = selectionOf(profile.get());
+    QVERIFY(selection);
+    auto editor = makeEditor(mSource);
+    editor->profilerDataChanged(selection.get(), true, false);
+    CodeEditorBaseWidget *base = editor->getBaseEditor();
+    QVERIFY(base->lineAnnotationModel(LUMCodeEditor::TimeGlyphColumn)->rowCount() > 1000000);
+    QVERIFY(base->lineHighlight(4).isValid());
+    QVERIFY(!base->lineHighlight(5).isValid());
 }
 
 void tst_LUMCodeEditor::foldsOnlyOnTheFirstProfile()
