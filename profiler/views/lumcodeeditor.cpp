@@ -297,6 +297,14 @@ void LUMCodeEditor::forceUpdateAnnotations()
     getBaseEditor()->extraArea()->update();
 }
 
+void LUMCodeEditor::forceUpdateLayout()
+{
+    // The margin takes the widths of its columns afresh.
+    CodeEditorBaseWidget *base = getBaseEditor();
+    base->setLineAnnotationsVisible(base->lineAnnotationsVisible());
+    base->viewport()->update();
+}
+
 void LUMCodeEditor::setRelativeSampleCursorTimeMs(qint64 ms)
 {
     mTimeGlyphDelegate.setRelativeSampleCursorTimeMs(ms);
@@ -348,7 +356,7 @@ void LUMCodeEditor::configChanged(const QString &key)
         if (!enabled)
             removeReportBanners();
         forceUpdateAnnotations();
-        base->viewport()->update();
+        forceUpdateLayout();
         return;
     }
     if (key == LUMConfig::PROFILER_USER_BUILD_CONFIG) {

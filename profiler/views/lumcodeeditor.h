@@ -105,6 +105,7 @@ protected slots:
 
 private slots:
     void forceUpdateAnnotations();
+    void forceUpdateLayout();
     // The line colours from the time-glyph model, after it changed.
     void updateLineColours();
 
