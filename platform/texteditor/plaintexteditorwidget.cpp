@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionViewItem>
@@ -398,9 +399,24 @@ void PlainTextEditorWidget::highlightSearchResults(const QString &text,
         const Format style = m_fontSettings.colorScheme().formatFor(C_SEARCH_RESULT);
         format.setBackground(style.background().isValid() ? style.background()
                                                           : QColor(0xff, 0xef, 0x0b));
+        // A flag beyond Qt's own makes the text a regular expression; one
+        // that is not valid, or that matches empty text, finds nothing.
+        constexpr int RegularExpressionFlag = 8;
+        const bool regular = int(flags) & RegularExpressionFlag;
+        const QTextDocument::FindFlags findFlags(int(flags) & ~RegularExpressionFlag
+                                                 & ~int(QTextDocument::FindBackward));
+        QRegularExpression expression;
+        if (regular) {
+            expression.setPattern(text);
+            if (!(findFlags & QTextDocument::FindCaseSensitively))
+                expression.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+        }
+        const bool searchable = !regular
+            || (expression.isValid() && !expression.match(QString()).hasMatch());
         QTextCursor cursor(document());
-        while (found.size() < MaxHighlights) {
-            cursor = document()->find(text, cursor, flags & ~QTextDocument::FindBackward);
+        while (searchable && found.size() < MaxHighlights) {
+            cursor = regular ? document()->find(expression, cursor, findFlags)
+                             : document()->find(text, cursor, findFlags);
             if (cursor.isNull())
                 break;
             found.append({cursor, format});

@@ -10,6 +10,7 @@
 #include "profiler/session/lumviewmode.h"
 #include "profiler/categories/datascope.h"
 #include "profiler/views/psvmode.h"
+#include "profiler/views/lumeditorhost.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -58,9 +59,10 @@ class YardstickDefinitionLoader;
 // profiled run, and switches the window between the phases of a session.
 // The profiler never attaches to running processes, and a profile named on
 // the command line is opened instead of offering a run.
-class LUMMainGUI : public MainGUI, public ProfilerPreloadsController
+class LUMMainGUI : public MainGUI, public ProfilerPreloadsController, public LUMEditorHost
 {
     Q_OBJECT
+    Q_INTERFACES(LUMEditorHost)
 
 public:
     LUMMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent = nullptr);
@@ -86,7 +88,7 @@ public:
     LUMWorkflow *getWorkflow() const { return mWorkflow.get(); }
     LUMPreloads *getLumPreloads() const { return mPreloads; }
     ProfilerDataSelection *profilerDataSelection() const { return mProfilerDataSelection; }
-    LUMNomenclature *lumNomenclature() const { return mNomenclature; }
+    LUMNomenclature *lumNomenclature() const override { return mNomenclature; }
     // The "Time display mode" action and its menu of units; null before init.
     QAction *timeDisplayModeAction() const;
     QMenu *timeDisplayModeMenu() const;

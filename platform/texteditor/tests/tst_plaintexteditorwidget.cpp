@@ -74,6 +74,8 @@ private slots:
     void lineHighlightsPaintAsWholeLineSelections();
     void annotationIndexAtColumnAndLine();
     void extraSelectionsByKind();
+    void searchResultsByPattern_data();
+    void searchResultsByPattern();
     void indenterFollowsBraces();
     void findSystemNextAndPrevious();
     void viHandlerLeavesTextAlone();
@@ -454,6 +456,32 @@ void tst_PlainTextEditorWidget::extraSelectionsByKind()
     QVERIFY(editor.hasBlockSelection());
     editor.setBlockSelection(false);
     QVERIFY(!editor.hasBlockSelection());
+}
+
+void tst_PlainTextEditorWidget::searchResultsByPattern_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("found");
+    QTest::newRow("plain text") << "a.b" << 0 << 2;
+    QTest::newRow("escaped dot") << "(a\\.b)" << 8 << 2;
+    QTest::newRow("any character") << "(a.b)" << 8 << 3;
+    QTest::newRow("alternatives") << "(a\\.b)|(axb)" << 8 << 3;
+    QTest::newRow("parentheses as text") << "()" << 0 << 1;
+    QTest::newRow("empty match finds nothing") << "()" << 8 << 0;
+    QTest::newRow("invalid pattern") << "operator[" << 8 << 0;
+}
+
+void tst_PlainTextEditorWidget::searchResultsByPattern()
+{
+    QFETCH(QString, text);
+    QFETCH(int, flags);
+    QFETCH(int, found);
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    editor.open({QStringLiteral("a.b axb\nf() a.b")}, QStringLiteral("a.c"));
+    editor.highlightSearchResults(text, QTextDocument::FindFlags(flags));
+    QCOMPARE(editor.extraSelections(PlainTextEditorWidget::SearchResultSelection).size(), found);
 }
 
 void tst_PlainTextEditorWidget::indenterFollowsBraces()

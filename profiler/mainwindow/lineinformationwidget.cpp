@@ -1,0 +1,75 @@
+#include "profiler/mainwindow/lineinformationwidget.h"
+
+#include "profiler/views/lineinformationpanel.h"
+
+#include <QScrollArea>
+
+LineInformationWidget::LineInformationWidget(QWidget *parent)
+    : FeatureDockWidget(parent)
+{
+    setObjectName(QStringLiteral("LineInformationWidget"));
+    setWindowTitle(tr("Time spent on selected lines"));
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                | QDockWidget::DockWidgetFloatable);
+    setMinimumWidth(250);
+    mScrollArea = new QScrollArea(this);
+    mScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mScrollArea->setFrameShape(QFrame::StyledPanel);
+    mScrollArea->setFrameShadow(QFrame::Sunken);
+    mScrollArea->setWidgetResizable(true);
+    mPanel = new LineInformationPanel(mScrollArea);
+    mScrollArea->setWidget(mPanel);
+    setWidget(mScrollArea);
+    setEnabled(false);
+    connect(mPanel, &LineInformationPanel::titleChanged, this, &QWidget::setWindowTitle);
+    connect(mPanel, &LineInformationPanel::linesWithDataShown, this,
+            &LineInformationWidget::showWithData);
+}
+
+LineInformationWidget::~LineInformationWidget() = default;
+
+bool LineInformationWidget::isSingleLineSelected() const
+{
+    return mPanel->isSingleLineSelected();
+}
+
+void LineInformationWidget::showWithData()
+{
+    show();
+    setEnabled(true);
+}
+
+void LineInformationWidget::updateModel()
+{
+    mPanel->updateModel();
+}
+
+void LineInformationWidget::setLines(const QString &fileName, int firstLine, int lastLine)
+{
+    mPanel->setLines(fileName, firstLine, lastLine);
+}
+
+void LineInformationWidget::setProfile(ProfilerDataSelection *selection)
+{
+    mPanel->setProfile(selection);
+}
+
+void LineInformationWidget::setRegionsNotIncludedMessageVisible(bool visible)
+{
+    mPanel->setRegionsNotIncludedMessageVisible(visible);
+}
+
+void LineInformationWidget::onProfilerDataSet()
+{
+    mPanel->onProfilerDataSet();
+}
+
+void LineInformationWidget::setTimeDisplayMode(TimeDisplayMode::Enum mode)
+{
+    mPanel->setTimeDisplayMode(mode);
+}
+
+void LineInformationWidget::syncColumnWidths()
+{
+    mPanel->syncColumnWidths();
+}
