@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/mainwindow/maingui.h"
+#include "common/plist/parallelstackview.h"
 #include "profiler/analysis/gui/profilerconfigsummary.h"
 #include "profiler/mainwindow/loadlumfilepage.h"
 #include "profiler/mainwindow/runtimecontrolwidget.h"
@@ -8,7 +9,10 @@
 #include "profiler/mainwindow/timedisplay/positionchangereason.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumviewmode.h"
+#include "profiler/session/mpicommmatrixdataexporttype.h"
+#include "report/render/yardsticktype.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QProcessEnvironment>
 
@@ -34,6 +38,7 @@ class ProfilerSystem;
 class ProgressObject;
 
 namespace gauge {
+class ReportDefinition;
 class YardstickDefinitionLoader;
 }
 
@@ -262,6 +267,33 @@ public:
     // portal, on the host that holds the program's files.
     bool exportJson(const QString &fileName);
 
+    // Offline processing of a run without a user: the functions, JSON and
+    // communication-matrix exports and the summary reports the command line
+    // asks for, in that order. In such a run a file that is not written
+    // ends the run with status 1.
+public slots:
+    virtual void performOfflineProcessing(ProfilerData *current, ProfilerData *baseline);
+    void offlineModeExportFunctions(ProfilerData *current, ProfilerData *baseline,
+                                    const QString &fileName, ParallelStackView::ExportFormat format);
+    void offlineModeExportJson(ProfilerData *current, ProfilerData *baseline,
+                               const QString &fileName);
+    // The profile's matrices as a text table, or as a CSV pair file with its
+    // bounds file beside it; written whole or not at all.
+    void offlineModeExportMpiCommMatrixData(ProfilerData *data, MpiCommMatrixDataExportType type,
+                                            const QString &fileName);
+
+public:
+    // The reports of the table (file name to type; the empty name is
+    // standard error, written last); false at the first that fails.
+    bool writeOfflineYardsticks(const ProfilerData &current, const ProfilerData *baseline,
+                                const gauge::ReportDefinition *definition,
+                                const QString &templateName,
+                                const QMap<QString, YardstickType> &files);
+    // The stem of the report file names, ending in a full stop.
+    QString getBaseFilenameForReports(const ProfilerData &data) const;
+    // Load progress goes to the terminal in an export run on a terminal.
+    static bool shouldOutputProgressToStdout();
+
 protected:
     // Sampler and MPI wrapper preloaded from the start, or, when numactl
     // runs the job or is the program, the wrapper handed to the sampler to
@@ -333,4 +365,7 @@ private:
     // queued events in meanwhile, and one that empties the window must not
     // delete the page under them.
     bool mSettingUpLoadPage = false;
+
+    // A step of a run without a user that wrote nothing: status 1 at the end.
+    void failOfflineStep() const;
 };

@@ -1,0 +1,246 @@
+#include "profiler/mainwindow/mpicommmatrixexportwriter.h"
+
+#include "common/utils/fileutil.h"
+
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace MpiCommMatrixDataExport {
+
+namespace {
+
+// A bucket index is 8 bits wide: a count above that has no further buckets.
+constexpr int LargestBucketCount = 256;
+
+int digits(unsigned long long value)
+{
+    int count = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++count;
+    }
+    return count;
+}
+
+// Ranks below 0 count by their magnitude and sign.
+int rankDigits(int rank)
+{
+    return rank < 0 ? digits(0ull - static_cast<unsigned long long>(static_cast<long long>(rank)))
+                    + 1
+                    : digits(static_cast<unsigned long long>(rank));
+}
+
+void pad(QString &line, const QString &text, int width)
+{
+    line += text;
+    for (int i = int(text.size()); i < width; ++i)
+        line += QLatin1Char(' ');
+}
+
+void spaces(QString &line, int count)
+{
+    for (int i = 0; i < count; ++i)
+        line += QLatin1Char(' ');
+}
+
+// A rank filled on the left with zeros to the width; a negative rank is
+// written as it is, since a fill would land inside its sign.
+QString filledRank(int rank, int width)
+{
+    if (rank < 0)
+        return QString::number(rank);
+    return QString::number(rank).rightJustified(width, QLatin1Char('0'));
+}
+
+template<typename Visit>
+void forEachEntry(const QList<MpiCommMatrixData> &matrices, Visit visit)
+{
+    for (int i = 0; i < matrices.size(); ++i) {
+        const MpiCommMatrixData &matrix = matrices.at(i);
+        for (auto line = matrix.lines().cbegin(); line != matrix.lines().cend(); ++line) {
+            const int source = line.key();
+            for (auto bucket = line.value().cbegin(); bucket != line.value().cend(); ++bucket) {
+                for (const Range<int> range : bucket.value()) {
+                    for (int destination = range.first; destination < range.end; ++destination)
+                        visit(i, matrix, source, destination, bucket.key());
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+CommPairTable CommPairTable::build(const QList<MpiCommMatrixData> &matrices)
+{
+    CommPairTable table;
+    forEachEntry(matrices, [&table](int, const MpiCommMatrixData &, int source, int destination,
+                                    unsigned char) {
+        const QPair<int, int> pair(source, destination);
+        if (!table.pairIndex.contains(pair))
+            table.pairIndex.insert(pair, table.pairIndex.size());
+    });
+    const size_t rows = size_t(table.pairIndex.size());
+    table.columns.assign(size_t(matrices.size()) * 3, std::vector<unsigned long long>(rows, 0));
+    forEachEntry(matrices, [&table](int i, const MpiCommMatrixData &matrix, int source,
+                                    int destination, unsigned char bucket) {
+        const size_t row = size_t(table.pairIndex.value(QPair<int, int>(source, destination)));
+        table.columns[size_t(3 * i)][row] = bucket + 1ull;
+        table.columns[size_t(3 * i + 1)][row] = matrix.bucketLowerBound(bucket);
+        table.columns[size_t(3 * i + 2)][row] = matrix.bucketUpperBound(bucket);
+    });
+    return table;
+}
+
+QString boundsFileName(const QString &pairFileName)
+{
+    return pairFileName.left(qMax(0, int(pairFileName.size()) - 4))
+            + QStringLiteral(".bounds.csv");
+}
+
+QString csvField(const QString &text)
+{
+    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
+            || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    return quote ? FileUtil::quoteCsv(text) : text;
+}
+
+void writeText(QTextStream &out, const QList<MpiCommMatrixData> &matrices)
+{
+    if (matrices.isEmpty()) {
+        out << NoDataWarning;
+        return;
+    }
+    const CommPairTable table = CommPairTable::build(matrices);
+    const int n = matrices.size();
+
+    int maxSource = 0;
+    int maxDestination = 0;
+    int sourceDigits = 1;
+    int destinationDigits = 1;
+    for (auto it = table.pairIndex.cbegin(); it != table.pairIndex.cend(); ++it) {
+        maxSource = std::max(maxSource, it.key().first);
+        maxDestination = std::max(maxDestination, it.key().second);
+        sourceDigits = std::max(sourceDigits, rankDigits(it.key().first));
+        destinationDigits = std::max(destinationDigits, rankDigits(it.key().second));
+    }
+    const int fill = digits(unsigned(std::max(maxSource, maxDestination)));
+
+    const int sourceWidth = std::max(int(SourceHeader.size()), sourceDigits) + 2;
+    const int destinationWidth = std::max(int(DestHeader.size()), destinationDigits) + 2;
+    std::vector<int> bucketWidths(static_cast<size_t>(n));
+    std::vector<int> rangeWidths(static_cast<size_t>(n));
+    int total = sourceWidth + destinationWidth;
+    for (int i = 0; i < n; ++i) {
+        const int nameLength = int(matrices.at(i).displayName().size());
+        const std::vector<unsigned long long> &buckets = table.columns[size_t(3 * i)];
+        const std::vector<unsigned long long> &lower = table.columns[size_t(3 * i + 1)];
+        const std::vector<unsigned long long> &upper = table.columns[size_t(3 * i + 2)];
+        int bucketDigits = 0;
+        int rangeDigits = 0;
+        for (size_t row = 0; row < buckets.size(); ++row) {
+            bucketDigits = std::max(bucketDigits, digits(buckets[row]));
+            rangeDigits = std::max(rangeDigits, digits(lower[row]) + digits(upper[row]));
+        }
+        bucketWidths[size_t(i)]
+                = std::max({int(BucketSuffix.size()), nameLength, bucketDigits}) + 2;
+        rangeWidths[size_t(i)] = std::max({int(RangeSuffix.size()), nameLength,
+                                           rangeDigits + int(BoundsSeparator.size())})
+                + 2;
+        total += bucketWidths[size_t(i)] + rangeWidths[size_t(i)];
+    }
+
+    const QString border = HeaderBorder.repeated(total) + NewLine;
+    QString line;
+    out << border;
+    pad(line, SourceHeader, sourceWidth);
+    pad(line, DestHeader, destinationWidth);
+    for (int i = 0; i < n; ++i) {
+        pad(line, matrices.at(i).displayName(), bucketWidths[size_t(i)]);
+        pad(line, matrices.at(i).displayName(), rangeWidths[size_t(i)]);
+    }
+    out << line << NewLine;
+    line.clear();
+    spaces(line, sourceWidth + destinationWidth);
+    for (int i = 0; i < n; ++i) {
+        pad(line, BucketSuffix, bucketWidths[size_t(i)]);
+        pad(line, RangeSuffix, rangeWidths[size_t(i)]);
+    }
+    out << line << NewLine << border;
+
+    for (auto it = table.pairIndex.cbegin(); it != table.pairIndex.cend(); ++it) {
+        const size_t row = size_t(it.value());
+        line.clear();
+        pad(line, filledRank(it.key().first, fill), sourceWidth);
+        pad(line, filledRank(it.key().second, fill), destinationWidth);
+        for (int i = 0; i < n; ++i) {
+            const unsigned long long bucket = table.columns[size_t(3 * i)][row];
+            if (bucket < 1) {
+                spaces(line, bucketWidths[size_t(i)] + rangeWidths[size_t(i)]);
+                continue;
+            }
+            pad(line, QString::number(bucket), bucketWidths[size_t(i)]);
+            pad(line,
+                QString::number(table.columns[size_t(3 * i + 1)][row]) + BoundsSeparator
+                        + QString::number(table.columns[size_t(3 * i + 2)][row]),
+                rangeWidths[size_t(i)]);
+        }
+        line += NewLine;
+        out << line;
+    }
+}
+
+void writeCsv(QTextStream &pairs, QTextStream &bounds, const QList<MpiCommMatrixData> &matrices)
+{
+    if (matrices.isEmpty()) {
+        pairs << NoDataWarning;
+        return;
+    }
+    const CommPairTable table = CommPairTable::build(matrices);
+    const int n = matrices.size();
+
+    QString line = SourceHeader + CommaSeparator + DestHeader;
+    for (const MpiCommMatrixData &matrix : matrices)
+        line += CommaSeparator + csvField(matrix.displayName());
+    pairs << line << NewLine;
+    for (auto it = table.pairIndex.cbegin(); it != table.pairIndex.cend(); ++it) {
+        const size_t row = size_t(it.value());
+        line = QString::number(it.key().first) + CommaSeparator
+                + QString::number(it.key().second);
+        for (int i = 0; i < n; ++i) {
+            line += CommaSeparator;
+            const unsigned long long bucket = table.columns[size_t(3 * i)][row];
+            if (bucket >= 1)
+                line += QString::number(bucket);
+        }
+        line += NewLine;
+        pairs << line;
+    }
+
+    line = BucketHeader;
+    int buckets = 0;
+    for (const MpiCommMatrixData &matrix : matrices) {
+        line += CommaSeparator + csvField(matrix.displayName() + EmptySpace + LowerBoundSuffix)
+                + CommaSeparator
+                + csvField(matrix.displayName() + EmptySpace + UpperBoundSuffix);
+        buckets = std::max(buckets, std::min(matrix.numBuckets(), LargestBucketCount));
+    }
+    bounds << line << NewLine;
+    for (int j = 0; j < buckets; ++j) {
+        line = QString::number(j + 1);
+        for (const MpiCommMatrixData &matrix : matrices) {
+            if (j < matrix.numBuckets()) {
+                const auto bucket = static_cast<unsigned char>(j);
+                line += CommaSeparator + QString::number(matrix.bucketLowerBound(bucket))
+                        + CommaSeparator + QString::number(matrix.bucketUpperBound(bucket));
+            } else {
+                line += CommaSeparator + CommaSeparator;
+            }
+        }
+        line += NewLine;
+        bounds << line;
+    }
+}
+
+} // namespace MpiCommMatrixDataExport
