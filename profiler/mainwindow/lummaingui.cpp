@@ -108,6 +108,7 @@ void LUMMainGUI::init()
     initActions();
     initThreadModeButton();
     initMetricsWidgets();
+    initAnalysisDialogs();
     initFindInFilesDialog();
     initResponseFactoryPlugin();
     connect(this, &LUMMainGUI::selectedPositionChanged, this, &LUMMainGUI::displayFileInCodedoc);

@@ -20,6 +20,13 @@
 
 class DefaultMetricDefinitionsReader;
 class LUMNomenclature;
+class LUMMpiCallMetricsDialog;
+class MpiCommMatrixDialog;
+class ProgramDetailsDialog;
+class QMessageBox;
+class RawOutputResponse;
+class ThreadAffinityAdvisorDialog;
+class VSystem2;
 class LUMPreloads;
 class LUMWorkflow;
 class MetricDefinitions;
@@ -293,6 +300,70 @@ public:
     QString getBaseFilenameForReports(const ProfilerData &data) const;
     // Load progress goes to the terminal in an export run on a terminal.
     static bool shouldOutputProgressToStdout();
+
+    // The analysis dialogs of the explored profile, each made on first use
+    // and kept, parented to the main window, until exploration ends (the
+    // program details also until the next explore entry).
+public slots:
+    void showProgramDetailsDialog();
+    // Only for a profile with MPI call metrics.
+    void showMpiCallMetricsDialog();
+    void showThreadAffinityAdvisorDialog();
+    void showMpiCommMatrixDialog();
+    // The program details on their metadata page.
+    void showMetadataSummary();
+    // Asks, modally, for the cores per process the views count with.
+    void showProcessesAndCoresDialog();
+    // A time subset of a profile with SPE tables warns once per profile,
+    // unless the warning was turned off for good.
+    void onProfilerDataSelectionChanged(ProfilerDataSelection *selection,
+                                        bool allSamplesSelected);
+
+public:
+    // A new warning box, not yet shown; it deletes itself when closed.
+    QMessageBox *speWarningMessage();
+    // A new dialog for the current profile replaces (and deletes) the held
+    // one; nothing without a profile.
+    void initMpiCallMetricsDialog();
+    void initThreadAffinityAdvisorDialog();
+    void initMpiCommMatrixDialog();
+    ProgramDetailsDialog *programDetailsDialog() const;
+    LUMMpiCallMetricsDialog *mpiCallMetricsDialog() const;
+    ThreadAffinityAdvisorDialog *threadAffinityAdvisorDialog() const;
+    MpiCommMatrixDialog *mpiCommMatrixDialog() const;
+    bool isOmpViewAvailable() const;
+    LUMViewMode::Enum viewMode() const;
+    // The session's targets, else the project's; with the profiler's
+    // suffix.
+    QString autoSaveSessionFileName() const override;
+    VSystem2 *getVSystem2() const;
+    // The listener questions a profiler has no answer to.
+    int getStackDepthOfCurrentFrame() const override { return 0; }
+    bool isDebuggingInAssemblyMode() const override { return false; }
+    void receiveRawResponse(RawOutputResponse *) override { }
+
+protected:
+    // An explored profile's file names the window when no text is given.
+    void updateWindowTitle(const QString &suffix) override;
+
+private:
+    // The actions, links and selection signals that lead to the dialogs.
+    void initAnalysisDialogs();
+    // Children of the main window, deleted with the controller: they show
+    // profiles that go with it.
+    struct AnalysisDialogs
+    {
+        QPointer<ProgramDetailsDialog> programDetails;
+        QPointer<LUMMpiCallMetricsDialog> mpiMetrics;
+        QPointer<ThreadAffinityAdvisorDialog> threadAffinityAdvisor;
+        QPointer<MpiCommMatrixDialog> mpiCommMatrix;
+        void clear();
+        ~AnalysisDialogs();
+    };
+    AnalysisDialogs mDialogs;
+    bool mSpeWarningShown = false;
+
+public:
 
 protected:
     // Sampler and MPI wrapper preloaded from the start, or, when numactl
