@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QTemporaryFile>
 
 #include <memory>
 
@@ -341,6 +342,30 @@ public:
     int getStackDepthOfCurrentFrame() const override { return 0; }
     bool isDebuggingInAssemblyMode() const override { return false; }
     void receiveRawResponse(RawOutputResponse *) override { }
+
+    // The explored profile's summary report: in the browser, as text in the
+    // program details, or exported to a file the user names.
+public slots:
+    void openHtmlYardstick();
+    void openTxtYardstick();
+    void showExportToLocalHostYardstickDialog();
+
+public:
+    // The selection's report rendered for the file name's suffix and
+    // written whole; false, with a message, when nothing was written.
+    bool writeLocalYardstick(const QString &fileName);
+    const gauge::ReportDefinition *yardstickDefinition() const;
+    // The browser's page of the explored profile; null before its first
+    // view.
+    QTemporaryFile *htmlYardstickFile() const { return mHtmlYardstickFile.get(); }
+
+private:
+    // False, after a warning, when the profile cannot feed a report.
+    bool checkYardstickCompatible();
+    // The report's bytes for the file name, and the name they go to; empty
+    // bytes and name, after a message, when it cannot be rendered.
+    QByteArray renderLocalYardstick(const QString &fileName, QString *output);
+    std::unique_ptr<QTemporaryFile> mHtmlYardstickFile;
 
 protected:
     // An explored profile's file names the window when no text is given.

@@ -114,9 +114,11 @@ void LUMMainGUI::initAnalysisDialogs()
             });
     connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataCleared, this,
             [this] { mSpeWarningShown = false; });
-    // The details are made for one explored profile.
-    connect(this, &LUMMainGUI::explorePhaseStarted, this,
-            [this] { delete mDialogs.programDetails.data(); });
+    // The details and the browser's page are made for one explored profile.
+    connect(this, &LUMMainGUI::explorePhaseStarted, this, [this] {
+        delete mDialogs.programDetails.data();
+        mHtmlYardstickFile.reset();
+    });
     connect(this, &LUMMainGUI::explorePhaseFinished, this, [this] { mDialogs.clear(); });
 }
 
