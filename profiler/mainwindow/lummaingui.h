@@ -13,6 +13,8 @@
 #include "report/render/yardsticktype.h"
 
 #include <QMap>
+#include <QSet>
+#include <QVector>
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
@@ -21,6 +23,10 @@
 
 class DefaultMetricDefinitionsReader;
 class LUMNomenclature;
+class KIVRun;
+class LUMFileMenu;
+class MultiWidgetToggleAction;
+class ToggleAction;
 class LUMMpiCallMetricsDialog;
 class MpiCommMatrixDialog;
 class ProgramDetailsDialog;
@@ -366,6 +372,69 @@ private:
     // bytes and name, after a message, when it cannot be rendered.
     QByteArray renderLocalYardstick(const QString &fileName, QString *output);
     std::unique_ptr<QTemporaryFile> mHtmlYardstickFile;
+
+    // The profiler's menus: its File menu, its View and Window entries, and
+    // the Metrics, Reports and Compiler Remarks menus just before Window.
+    // Almost every entry needs an explored profile.
+public:
+    void initMenuBar() override;
+    void initMetricsMenu();
+    void initReportsMenu();
+    void initCompilerRemarksMenu();
+    // The run dialog's showing and hiding reach the File menu.
+    void connectRunDialogToFileMenu(KIVRun *run);
+    LUMFileMenu *lumFileMenu() const;
+    QMenu *reportsMenu() const { return mReportsMenu; }
+    QMenu *compilerRemarksMenu() const { return mCompilerRemarksMenu; }
+    QAction *processesAndCoresAction() const { return mProcessesAndCoresAction; }
+    // The page the source area shows when no source file was found.
+    QString getFindingFilesText() const override;
+    // The main window's layout "Default Layout" restores.
+    static constexpr int DefaultWindowStateVersion = 100;
+
+public slots:
+    // Each first asks about unsaved source changes; a cancel does nothing.
+    void onUserRequestedLoadProfileFile();
+    void onUserRequestedCloseProfileFile();
+    void onUserRequestedQuit();
+    void setRegionsFocusedTimeGlyphModeEnabled(bool enabled);
+    void windowMenuAboutToShow() override;
+    void updateSearchActionsAndMenu() override;
+    // Only while a profile is explored.
+    void resetWindowLayout() override;
+    // The remarks' settings, from the Compiler Remarks menu's entries.
+    void enableCompilerRemarks(bool enabled);
+    void enableCompilerRemarkKind(bool enabled);
+    void enableOptimisationPass(bool enabled);
+    // The pass entries of the editor that reported last.
+    void updateOptimisationPasses(const QSet<QString> &passes);
+    void showEditBuildDirectoriesDialog();
+
+protected:
+    void initFileMenu(KIVConfig *config) override;
+    void initViewMenu(KIVConfig *config) override;
+    void initWindowMenu(KIVConfig *config) override;
+    void connectEditorManager() override;
+    void initVersionControlManager() override;
+
+private:
+    QAction *insertBeforeWindowMenu(QMenu *menu);
+    void setExploreMenusEnabled(bool exploring);
+    bool unsavedChangesAllowGoingOn();
+    QPointer<LUMFileMenu> mLumFileMenu;
+    QMenu *mMetricsMenu = nullptr;
+    QAction *mMetricsMenuAction = nullptr;
+    QMenu *mReportsMenu = nullptr;
+    QAction *mReportsMenuAction = nullptr;
+    QMenu *mCompilerRemarksMenu = nullptr;
+    QAction *mCompilerRemarksMenuAction = nullptr;
+    QAction *mEditBuildDirectoriesAction = nullptr;
+    QVector<QAction *> mOptimisationPassActions;
+    QAction *mProcessesAndCoresAction = nullptr;
+    MultiWidgetToggleAction *mStacksToggleAction = nullptr;
+    ToggleAction *mProjectFilesToggleAction = nullptr;
+    QVector<QPointer<ToggleAction>> mDockToggles;
+    QByteArray mDefaultWindowState;
 
 protected:
     // An explored profile's file names the window when no text is given.
