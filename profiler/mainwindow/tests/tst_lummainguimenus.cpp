@@ -7,8 +7,11 @@
 #include "profiler/mainwindow/lumfilemenu.h"
 #include "profiler/samples/optimisationremark.h"
 #include "profiler/session/lumargparser.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "testing/profilegenerator.h"
 
 #include <QMenuBar>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +62,7 @@ private slots:
     void remarksOffHidesKindsKeepingChecks();
     void hiddenPassStaysUncheckedAfterAReload();
     void missingSourcesPageNamesSupport();
+    void embeddedRemarksCannotBeEdited();
 
 private:
     std::unique_ptr<QTemporaryDir> mConfigDir;
@@ -302,6 +306,38 @@ void TestLUMMainGUIMenus::missingSourcesPageNamesSupport()
     QVERIFY(page.startsWith(QStringLiteral("<html><body style=\"font-family:sans-serif;\">")));
     QVERIFY(page.contains(QStringLiteral("<a href=\"https://tavrel.example/support\">support</a>")));
     QVERIFY(page.endsWith(QStringLiteral("<p>Tavrel</p></body></html>")));
+}
+
+void TestLUMMainGUIMenus::embeddedRemarksCannotBeEdited()
+{
+    // A saved profile with its remarks written into it.
+    QByteArray document = ProfileGenerator::profile(ProfileGenerator::Options())
+                                  ->toXml(ProfilerData::WriteSavedProfile);
+    const int end = document.lastIndexOf("</profile>");
+    QVERIFY(end > 0);
+    document.insert(end, "<compiler_remarks><item debugPath=\"/src/solver.c\"><remark kind=\"1\" "
+                         "file=\"/src/solver.c\" line=\"4\" column=\"7\" message=\"vectorised\" "
+                         "passes=\"\" identifiers=\"\"/></item></compiler_remarks>");
+    ProfilerData embedded;
+    QXmlStreamReader reader(document);
+    QString error;
+    QVERIFY2(embedded.readXml(reader, &error, nullptr), qPrintable(error));
+    QVERIFY(embedded.hasEmbeddedCompilerRemarks());
+    const std::unique_ptr<ProfilerData> plain
+            = ProfileGenerator::readBack(*ProfileGenerator::profile(ProfileGenerator::Options()));
+
+    QAction *edit = entry(mLogic->compilerRemarksMenu(), QStringLiteral("Edit &Build Directories..."));
+    QVERIFY(edit);
+    QVERIFY(mLogic->profilerDataSelection()->setProfilerData(&embedded));
+    QVERIFY(!edit->isEnabled());
+    QCOMPARE(edit->toolTip(), QStringLiteral("Compiler remarks have been embedded into this "
+                                             "profile and cannot be edited."));
+    mLogic->profilerDataSelection()->setProfilerData(nullptr);
+    QVERIFY(mLogic->profilerDataSelection()->setProfilerData(plain.get()));
+    QVERIFY(edit->isEnabled());
+    // Without a tool tip of its own the action offers its text.
+    QVERIFY(!edit->toolTip().contains(QStringLiteral("embedded")));
+    mLogic->profilerDataSelection()->setProfilerData(nullptr);
 }
 
 QTEST_MAIN(TestLUMMainGUIMenus)
