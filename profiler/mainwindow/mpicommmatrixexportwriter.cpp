@@ -31,26 +31,46 @@ int rankDigits(int rank)
                     : digits(static_cast<unsigned long long>(rank));
 }
 
-void pad(QString &line, const QString &text, int width)
-{
-    line += text;
-    for (int i = int(text.size()); i < width; ++i)
-        line += QLatin1Char(' ');
-}
-
 void spaces(QString &line, int count)
 {
     for (int i = 0; i < count; ++i)
         line += QLatin1Char(' ');
 }
 
-// A rank filled on the left with zeros to the width; a negative rank is
-// written as it is, since a fill would land inside its sign.
-QString filledRank(int rank, int width)
+void pad(QString &line, const QString &text, int width)
 {
-    if (rank < 0)
-        return QString::number(rank);
-    return QString::number(rank).rightJustified(width, QLatin1Char('0'));
+    line += text;
+    spaces(line, width - int(text.size()));
+}
+
+// Appends the decimal digits of a value, filled on the left with zeros to
+// fill characters; returns the number of characters appended.
+int appendNumber(QString &line, unsigned long long value, int fill = 0)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    const int zeros = std::max(0, fill - count);
+    for (int i = 0; i < zeros; ++i)
+        line += QLatin1Char('0');
+    for (int i = count - 1; i >= 0; --i)
+        line += QLatin1Char(digits[i]);
+    return zeros + count;
+}
+
+// A rank filled on the left with zeros to the fill, then padded to the
+// width; a negative rank is written as it is, since a fill would land
+// inside its sign.
+void padRank(QString &line, int rank, int fill, int width)
+{
+    if (rank < 0) {
+        pad(line, QString::number(rank), width);
+        return;
+    }
+    spaces(line, width - appendNumber(line, static_cast<unsigned long long>(rank), fill));
 }
 
 template<typename Visit>
@@ -75,17 +95,23 @@ void forEachEntry(const QList<MpiCommMatrixData> &matrices, Visit visit)
 CommPairTable CommPairTable::build(const QList<MpiCommMatrixData> &matrices)
 {
     CommPairTable table;
-    forEachEntry(matrices, [&table](int, const MpiCommMatrixData &, int source, int destination,
-                                    unsigned char) {
+    // The row of every entry in visiting order, so that the second pass
+    // needs no look-up.
+    std::vector<int> rows;
+    forEachEntry(matrices, [&table, &rows](int, const MpiCommMatrixData &, int source,
+                                           int destination, unsigned char) {
         const QPair<int, int> pair(source, destination);
-        if (!table.pairIndex.contains(pair))
-            table.pairIndex.insert(pair, table.pairIndex.size());
+        auto at = table.pairIndex.lowerBound(pair);
+        if (at == table.pairIndex.end() || at.key() != pair)
+            at = table.pairIndex.insert(at, pair, table.pairIndex.size());
+        rows.push_back(at.value());
     });
-    const size_t rows = size_t(table.pairIndex.size());
-    table.columns.assign(size_t(matrices.size()) * 3, std::vector<unsigned long long>(rows, 0));
-    forEachEntry(matrices, [&table](int i, const MpiCommMatrixData &matrix, int source,
-                                    int destination, unsigned char bucket) {
-        const size_t row = size_t(table.pairIndex.value(QPair<int, int>(source, destination)));
+    const size_t count = size_t(table.pairIndex.size());
+    table.columns.assign(size_t(matrices.size()) * 3, std::vector<unsigned long long>(count, 0));
+    size_t entry = 0;
+    forEachEntry(matrices, [&table, &rows, &entry](int i, const MpiCommMatrixData &matrix, int,
+                                                   int, unsigned char bucket) {
+        const size_t row = size_t(rows[entry++]);
         table.columns[size_t(3 * i)][row] = bucket + 1ull;
         table.columns[size_t(3 * i + 1)][row] = matrix.bucketLowerBound(bucket);
         table.columns[size_t(3 * i + 2)][row] = matrix.bucketUpperBound(bucket);
@@ -172,19 +198,20 @@ void writeText(QTextStream &out, const QList<MpiCommMatrixData> &matrices)
     for (auto it = table.pairIndex.cbegin(); it != table.pairIndex.cend(); ++it) {
         const size_t row = size_t(it.value());
         line.clear();
-        pad(line, filledRank(it.key().first, fill), sourceWidth);
-        pad(line, filledRank(it.key().second, fill), destinationWidth);
+        padRank(line, it.key().first, fill, sourceWidth);
+        padRank(line, it.key().second, fill, destinationWidth);
         for (int i = 0; i < n; ++i) {
             const unsigned long long bucket = table.columns[size_t(3 * i)][row];
             if (bucket < 1) {
                 spaces(line, bucketWidths[size_t(i)] + rangeWidths[size_t(i)]);
                 continue;
             }
-            pad(line, QString::number(bucket), bucketWidths[size_t(i)]);
-            pad(line,
-                QString::number(table.columns[size_t(3 * i + 1)][row]) + BoundsSeparator
-                        + QString::number(table.columns[size_t(3 * i + 2)][row]),
-                rangeWidths[size_t(i)]);
+            spaces(line, bucketWidths[size_t(i)] - appendNumber(line, bucket));
+            int range = appendNumber(line, table.columns[size_t(3 * i + 1)][row]);
+            line += BoundsSeparator;
+            range += int(BoundsSeparator.size())
+                    + appendNumber(line, table.columns[size_t(3 * i + 2)][row]);
+            spaces(line, rangeWidths[size_t(i)] - range);
         }
         line += NewLine;
         out << line;
@@ -206,13 +233,15 @@ void writeCsv(QTextStream &pairs, QTextStream &bounds, const QList<MpiCommMatrix
     pairs << line << NewLine;
     for (auto it = table.pairIndex.cbegin(); it != table.pairIndex.cend(); ++it) {
         const size_t row = size_t(it.value());
-        line = QString::number(it.key().first) + CommaSeparator
-                + QString::number(it.key().second);
+        line.clear();
+        line += QString::number(it.key().first);
+        line += CommaSeparator;
+        line += QString::number(it.key().second);
         for (int i = 0; i < n; ++i) {
             line += CommaSeparator;
             const unsigned long long bucket = table.columns[size_t(3 * i)][row];
             if (bucket >= 1)
-                line += QString::number(bucket);
+                appendNumber(line, bucket);
         }
         line += NewLine;
         pairs << line;
