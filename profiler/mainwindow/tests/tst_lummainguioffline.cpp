@@ -3,6 +3,7 @@
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
+#include "common/protocol/exception.h"
 #include "common/qshutdown/qshutdowngroup.h"
 #include "common/startup/zorvanetool.h"
 #include "profiler/analysis/gui/mpicommmatrixdialog.h"
@@ -152,6 +153,7 @@ private slots:
     void functionsExport_data();
     void functionsExport();
     void stepsAfterAFailedOneStillRun();
+    void failedDefinitionIsReportedOffline();
 
 private:
     std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
@@ -432,6 +434,33 @@ void TestLUMMainGUIOffline::stepsAfterAFailedOneStillRun()
             standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); }));
     QVERIFY2(printed.contains(QStringLiteral(" failed to write to ")), qPrintable(printed));
     QCOMPARE(contents(matrix), QStringLiteral("No data to export."));
+    QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
+}
+
+void TestLUMMainGUIOffline::failedDefinitionIsReportedOffline()
+{
+    QTemporaryDir dir;
+    const EnvSetting missing("STRIX_PARTIAL_REPORT_SOURCE",
+                             dir.filePath(QStringLiteral("missing")).toLocal8Bit());
+    const CommandLine parser({QStringLiteral("--report"), QStringLiteral("txt"),
+                              QStringLiteral("-o"), dir.filePath(QStringLiteral("run.lum"))},
+                             false);
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
+    mLogic->init();
+    QList<QPair<int, QString>> reported;
+    connect(mLogic.get(), &MainGUI::reportException, this, [&reported](Exception *exception) {
+        reported.append({exception->getTraceAsNum(), exception->getMessages().join(QString())});
+    });
+    const std::unique_ptr<ProfilerData> profile = generatedProfile();
+    standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); });
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported.first().first, 22007);
+    QVERIFY2(reported.first().second.endsWith(QStringLiteral("does not exist; location=")
+                                              + dir.filePath(QStringLiteral("missing"))
+                                              + QStringLiteral("[OFFLINE MODE]")),
+             qPrintable(reported.first().second));
+    // Nothing could be reported against no definition: the run fails.
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("run.txt"))));
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
 }
 
