@@ -533,4 +533,10 @@ private:
 
     // A step of a run without a user that wrote nothing: status 1 at the end.
     void failOfflineStep() const;
+    // The selection holds these profiles already: an export step neither
+    // gives nor takes them.
+    bool holdsProfiles(const ProfilerData *current, const ProfilerData *baseline) const;
+    // The summary reports the command line asks for, by the report stem.
+    void writeReportsOffline(const ProfilerData &current, const ProfilerData *baseline,
+                             const QSet<YardstickType> &types);
 };

@@ -67,11 +67,19 @@ void LUMMainGUI::performOfflineProcessing(ProfilerData *current, ProfilerData *b
 
     const QPair<QString, LUMArgParser::FunctionsExportFormat> functions
             = parser->getFunctionsExport();
+    const QString json = parser->getExportFilename();
+    const QSet<YardstickType> types = parser->getYardstickTypes();
+    // The steps read the same whole-run selection, and its report is the
+    // one the reports would compute: with more than one of them the window
+    // takes the profile once and lets it go after the last.
+    const bool hold = int(!functions.first.isNull()) + int(!json.isEmpty())
+                    + int(!types.isEmpty())
+            > 1;
+    if (hold)
+        setProfilerData(current, baseline);
     if (!functions.first.isNull())
         offlineModeExportFunctions(current, baseline, functions.first,
                                    ParallelStackView::ExportFormat(functions.second));
-
-    const QString json = parser->getExportFilename();
     if (!json.isEmpty())
         offlineModeExportJson(current, baseline, json);
 
@@ -80,19 +88,25 @@ void LUMMainGUI::performOfflineProcessing(ProfilerData *current, ProfilerData *b
         offlineModeExportMpiCommMatrixData(current, parser->mpiCommMatrixDataExportType(),
                                            matrix);
 
-    const QSet<YardstickType> types = parser->getYardstickTypes();
-    if (types.isEmpty())
-        return;
+    if (!types.isEmpty())
+        writeReportsOffline(*current, baseline, types);
+    if (hold)
+        resetProfilerData();
+}
+
+void LUMMainGUI::writeReportsOffline(const ProfilerData &current, const ProfilerData *baseline,
+                                     const QSet<YardstickType> &types)
+{
     const auto loader = std::make_unique<gauge::YardstickDefinitionLoader>();
     const QString templateName = gauge::DefaultMetrics::templateName();
     QString error;
-    loader->load(current->getMetricDefinitions(), templateName, false, false, error);
+    loader->load(current.getMetricDefinitions(), templateName, false, false, error);
     // The reports are still tried with whatever the loader holds.
     if (!error.isEmpty()) {
         Exception exception(22007, error + QStringLiteral("[OFFLINE MODE]"));
         reportException(&exception);
     }
-    const QString stem = getBaseFilenameForReports(*current);
+    const QString stem = getBaseFilenameForReports(current);
     QMap<QString, YardstickType> files;
     for (const YardstickType type : types) {
         switch (type) {
@@ -113,14 +127,15 @@ void LUMMainGUI::performOfflineProcessing(ProfilerData *current, ProfilerData *b
             break;
         }
     }
-    writeOfflineYardsticks(*current, baseline, loader->definition(), templateName, files);
+    writeOfflineYardsticks(current, baseline, loader->definition(), templateName, files);
 }
 
 void LUMMainGUI::offlineModeExportFunctions(ProfilerData *current, ProfilerData *baseline,
                                             const QString &fileName,
                                             ParallelStackView::ExportFormat format)
 {
-    if (!setProfilerData(current, baseline)) {
+    const bool held = holdsProfiles(current, baseline);
+    if (!held && !setProfilerData(current, baseline)) {
         failOfflineStep();
         return;
     }
@@ -146,19 +161,29 @@ void LUMMainGUI::offlineModeExportFunctions(ProfilerData *current, ProfilerData 
         mWorkflow->printSummary(written, path);
     if (!written)
         failOfflineStep();
-    resetProfilerData();
+    if (!held)
+        resetProfilerData();
 }
 
 void LUMMainGUI::offlineModeExportJson(ProfilerData *current, ProfilerData *baseline,
                                        const QString &fileName)
 {
-    const bool shown = setProfilerData(current, baseline);
+    const bool held = holdsProfiles(current, baseline);
+    const bool shown = held || setProfilerData(current, baseline);
     const bool written = shown && exportJson(fileName);
     if (mWorkflow)
         mWorkflow->printSummary(written, fileName);
     if (!written)
         failOfflineStep();
-    resetProfilerData();
+    if (!held)
+        resetProfilerData();
+}
+
+bool LUMMainGUI::holdsProfiles(const ProfilerData *current, const ProfilerData *baseline) const
+{
+    return current && mProfilerDataSelection
+            && mProfilerDataSelection->currentProfilerData() == current
+            && mProfilerDataSelection->baselineProfilerData() == baseline;
 }
 
 bool LUMMainGUI::writeOfflineYardsticks(const ProfilerData &current, const ProfilerData *baseline,
@@ -170,8 +195,16 @@ bool LUMMainGUI::writeOfflineYardsticks(const ProfilerData &current, const Profi
         failOfflineStep();
         return false;
     }
-    const std::unique_ptr<yardstick> report(
-            gauge::convertToReport(current, baseline, nullptr, *definition, templateName, nullptr));
+    // A selection that holds the profiles has the report already, over the
+    // whole run; else the conversion builds the merged tree itself.
+    std::unique_ptr<yardstick> converted;
+    yardstick *report = holdsProfiles(&current, baseline) ? mProfilerDataSelection->yardstick()
+                                                          : nullptr;
+    if (!report) {
+        converted.reset(gauge::convertToReport(current, baseline, nullptr, *definition,
+                                               templateName, nullptr));
+        report = converted.get();
+    }
     if (!report) {
         failOfflineStep();
         return false;

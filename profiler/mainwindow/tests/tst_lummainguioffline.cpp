@@ -16,6 +16,8 @@
 #include "testing/zorvaneglobalsfixture.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -154,6 +156,7 @@ private slots:
     void functionsExport();
     void stepsAfterAFailedOneStillRun();
     void failedDefinitionIsReportedOffline();
+    void functionsAndJsonInOneRun();
 
 private:
     std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
@@ -462,6 +465,47 @@ void TestLUMMainGUIOffline::failedDefinitionIsReportedOffline()
     // Nothing could be reported against no definition: the run fails.
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("run.txt"))));
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
+}
+
+void TestLUMMainGUIOffline::functionsAndJsonInOneRun()
+{
+    QTemporaryDir dir;
+    const QString functions = dir.filePath(QStringLiteral("f.csv"));
+    const QString json = dir.filePath(QStringLiteral("p.json"));
+    const CommandLine parser({QStringLiteral("--export-functions"), functions,
+                              QStringLiteral("--export"), json, QStringLiteral("--report"),
+                              QStringLiteral("txt"), QStringLiteral("-o"),
+                              dir.filePath(QStringLiteral("run.lum"))},
+                             false);
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
+    mLogic->init();
+    const std::unique_ptr<ProfilerData> profile = generatedProfile();
+    const QString printed = QString::fromLocal8Bit(
+            standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); }));
+    QVERIFY2(printed.contains(QStringLiteral(" generated ") + functions), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral(" generated ") + json), qPrintable(printed));
+    QVERIFY(contents(functions).contains(QStringLiteral("solve")));
+    const QJsonDocument document = QJsonDocument::fromJson(contents(json).toUtf8());
+    QCOMPARE(document.object().value(QStringLiteral("samples")).toObject()
+                     .value(QStringLiteral("count")).toInt(),
+             4);
+    QVERIFY(!mLogic->profilerDataSelection()->currentProfilerData());
+    QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 0);
+
+    // The report of the held selection is the one a run of the report
+    // alone computes.
+    const QString together = contents(dir.filePath(QStringLiteral("run.txt")));
+    QVERIFY(!together.isEmpty());
+    mLogic.reset();
+    MainWindow::destroyWindow();
+    const CommandLine alone({QStringLiteral("--report"), QStringLiteral("txt"),
+                             QStringLiteral("-o"), dir.filePath(QStringLiteral("alone.lum"))},
+                            false);
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &alone);
+    mLogic->init();
+    standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); });
+    QCOMPARE(together, contents(dir.filePath(QStringLiteral("alone.txt"))));
+    mLogic.reset();
 }
 
 QTEST_MAIN(TestLUMMainGUIOffline)
