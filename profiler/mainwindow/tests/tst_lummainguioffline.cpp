@@ -236,16 +236,17 @@ void TestLUMMainGUIOffline::matrixExportWritesBothFormats()
 
 void TestLUMMainGUIOffline::failedMatrixExportKeepsTheEarlierFile_data()
 {
-    QTest::addColumn<bool>("boundsFails");
+    QTest::addColumn<QString>("blocked");
     QTest::addColumn<bool>("interactive");
-    QTest::newRow("bounds unwritable, no user") << true << false;
-    QTest::newRow("pairs unwritable, no user") << false << false;
-    QTest::newRow("bounds unwritable, with user") << true << true;
+    QTest::newRow("bounds unwritable, no user") << QStringLiteral("bounds") << false;
+    QTest::newRow("pairs unwritable, no user") << QStringLiteral("pairs") << false;
+    QTest::newRow("name too long, no user") << QStringLiteral("long") << false;
+    QTest::newRow("bounds unwritable, with user") << QStringLiteral("bounds") << true;
 }
 
 void TestLUMMainGUIOffline::failedMatrixExportKeepsTheEarlierFile()
 {
-    QFETCH(bool, boundsFails);
+    QFETCH(QString, blocked);
     QFETCH(bool, interactive);
     const CommandLine parser({}, interactive);
     mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
@@ -258,9 +259,17 @@ void TestLUMMainGUIOffline::failedMatrixExportKeepsTheEarlierFile()
     const QString pairs = dir.filePath(QStringLiteral("comm.csv"));
     const QString bounds = dir.filePath(QStringLiteral("comm.bounds.csv"));
     write(pairs, "earlier pairs");
-    // A directory in the way cannot be written.
-    QVERIFY(QDir().mkpath(boundsFails ? bounds : dir.filePath(QStringLiteral("sub/comm.csv"))));
-    const QString target = boundsFails ? pairs : dir.filePath(QStringLiteral("sub/comm.csv"));
+    QString target = pairs;
+    // A directory in the way cannot be written, nor can a name too long
+    // for the file system.
+    if (blocked == QLatin1String("bounds")) {
+        QVERIFY(QDir().mkpath(bounds));
+    } else if (blocked == QLatin1String("pairs")) {
+        target = dir.filePath(QStringLiteral("sub/comm.csv"));
+        QVERIFY(QDir().mkpath(target));
+    } else {
+        target = dir.filePath(QString(4000, QLatin1Char('a')) + QStringLiteral(".csv"));
+    }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("failed to export data: ")));
     mLogic->offlineModeExportMpiCommMatrixData(profile.get(), MpiCommMatrixDataExportCsv, target);
     QCOMPARE(contents(pairs), QStringLiteral("earlier pairs"));
