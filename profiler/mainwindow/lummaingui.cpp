@@ -116,6 +116,7 @@ void LUMMainGUI::init()
     initRegionsWindow();
     initMetricsWidgets();
     initSPETablesWidget();
+    initAnalysisDialogs();
     initFindInFilesDialog();
     initResponseFactoryPlugin();
     connect(this, &LUMMainGUI::selectedPositionChanged, this, &LUMMainGUI::displayFileInCodedoc);
@@ -305,6 +306,8 @@ void LUMMainGUI::connectWorkflow(LUMWorkflow *workflow)
     connect(workflow, &LUMWorkflow::loadFileFailed, this, &LUMMainGUI::showConfigureWidgets);
     connect(workflow, &LUMWorkflow::requestConfiguration, this,
             &LUMMainGUI::showConfigureWidgets);
+    connect(workflow, &LUMWorkflow::requestOfflineExploration, this,
+            &LUMMainGUI::performOfflineProcessing);
     connect(this, &MainGUI::sessionTerminated, workflow, &LUMWorkflow::sessionTerminated);
     connect(this, &MainGUI::allProcessesFinished, workflow, &LUMWorkflow::allProcessesFinished);
     connect(this, &LUMMainGUI::explorePhaseStarted, workflow, &LUMWorkflow::enteredExplorePhase);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/mainwindow/maingui.h"
+#include "common/plist/parallelstackview.h"
 #include "profiler/analysis/gui/profilerconfigsummary.h"
 #include "profiler/mainwindow/loadlumfilepage.h"
 #include "profiler/mainwindow/runtimecontrolwidget.h"
@@ -11,16 +12,33 @@
 #include "profiler/categories/datascope.h"
 #include "profiler/views/psvmode.h"
 #include "profiler/views/lumeditorhost.h"
+#include "profiler/session/mpicommmatrixdataexporttype.h"
+#include "report/render/yardsticktype.h"
 
+#include <QMap>
+#include <QSet>
+#include <QVector>
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QByteArray>
 #include <QTimer>
+#include <QTemporaryFile>
 
 #include <memory>
 
 class DefaultMetricDefinitionsReader;
 class LUMNomenclature;
+class KIVRun;
+class LUMFileMenu;
+class MultiWidgetToggleAction;
+class ToggleAction;
+class LUMMpiCallMetricsDialog;
+class MpiCommMatrixDialog;
+class ProgramDetailsDialog;
+class QMessageBox;
+class RawOutputResponse;
+class ThreadAffinityAdvisorDialog;
+class VSystem2;
 class LUMPreloads;
 class LUMWorkflow;
 class MetricDefinitions;
@@ -50,6 +68,7 @@ class SPETablesWidget;
 class VSystem2;
 
 namespace gauge {
+class ReportDefinition;
 class YardstickDefinitionLoader;
 }
 
@@ -293,6 +312,185 @@ public:
     // portal, on the host that holds the program's files.
     bool exportJson(const QString &fileName);
 
+    // Offline processing of a run without a user: the functions, JSON and
+    // communication-matrix exports and the summary reports the command line
+    // asks for, in that order. In such a run a file that is not written
+    // ends the run with status 1.
+public slots:
+    virtual void performOfflineProcessing(ProfilerData *current, ProfilerData *baseline);
+    void offlineModeExportFunctions(ProfilerData *current, ProfilerData *baseline,
+                                    const QString &fileName, ParallelStackView::ExportFormat format);
+    void offlineModeExportJson(ProfilerData *current, ProfilerData *baseline,
+                               const QString &fileName);
+    // The profile's matrices as a text table, or as a CSV pair file with its
+    // bounds file beside it; written whole or not at all.
+    void offlineModeExportMpiCommMatrixData(ProfilerData *data, MpiCommMatrixDataExportType type,
+                                            const QString &fileName);
+
+public:
+    // The reports of the table (file name to type; the empty name is
+    // standard error, written last); false at the first that fails.
+    bool writeOfflineYardsticks(const ProfilerData &current, const ProfilerData *baseline,
+                                const gauge::ReportDefinition *definition,
+                                const QString &templateName,
+                                const QMap<QString, YardstickType> &files);
+    // The stem of the report file names, ending in a full stop.
+    QString getBaseFilenameForReports(const ProfilerData &data) const;
+    // Load progress goes to the terminal in an export run on a terminal.
+    static bool shouldOutputProgressToStdout();
+
+    // The analysis dialogs of the explored profile, each made on first use
+    // and kept, parented to the main window, until exploration ends (the
+    // program details also until the next explore entry).
+public slots:
+    void showProgramDetailsDialog();
+    // Only for a profile with MPI call metrics.
+    void showMpiCallMetricsDialog();
+    void showThreadAffinityAdvisorDialog();
+    void showMpiCommMatrixDialog();
+    // The program details on their metadata page.
+    void showMetadataSummary();
+    // Asks, modally, for the cores per process the views count with.
+    void showProcessesAndCoresDialog();
+    // A time subset of a profile with SPE tables warns once per profile,
+    // unless the warning was turned off for good.
+    void onProfilerDataSelectionChanged(ProfilerDataSelection *selection,
+                                        bool allSamplesSelected);
+
+public:
+    // A new warning box, not yet shown; it deletes itself when closed.
+    QMessageBox *speWarningMessage();
+    // A new dialog for the current profile replaces (and deletes) the held
+    // one; nothing without a profile.
+    void initMpiCallMetricsDialog();
+    void initThreadAffinityAdvisorDialog();
+    void initMpiCommMatrixDialog();
+    ProgramDetailsDialog *programDetailsDialog() const;
+    LUMMpiCallMetricsDialog *mpiCallMetricsDialog() const;
+    ThreadAffinityAdvisorDialog *threadAffinityAdvisorDialog() const;
+    MpiCommMatrixDialog *mpiCommMatrixDialog() const;
+    bool isOmpViewAvailable() const;
+    LUMViewMode::Enum viewMode() const;
+    // The session's targets, else the project's; with the profiler's
+    // suffix.
+    QString autoSaveSessionFileName() const override;
+    using MainGUI::autoSaveSessionFileName;
+    VSystem2 *getVSystem2() const;
+    // The listener questions a profiler has no answer to.
+    int getStackDepthOfCurrentFrame() const override { return 0; }
+    bool isDebuggingInAssemblyMode() const override { return false; }
+    void receiveRawResponse(RawOutputResponse *) override { }
+
+    // The explored profile's summary report: in the browser, as text in the
+    // program details, or exported to a file the user names.
+public slots:
+    void openHtmlYardstick();
+    void openTxtYardstick();
+    void showExportToLocalHostYardstickDialog();
+
+public:
+    // The selection's report rendered for the file name's suffix and
+    // written whole; false, with a message, when nothing was written.
+    bool writeLocalYardstick(const QString &fileName);
+    const gauge::ReportDefinition *yardstickDefinition() const;
+    // The browser's page of the explored profile; null before its first
+    // view.
+    QTemporaryFile *htmlYardstickFile() const { return mHtmlYardstickFile.get(); }
+
+private:
+    // False, after a warning, when the profile cannot feed a report.
+    bool checkYardstickCompatible();
+    // The report's bytes for the file name, and the name they go to; empty
+    // bytes and name, after a message, when it cannot be rendered.
+    QByteArray renderLocalYardstick(const QString &fileName, QString *output);
+    std::unique_ptr<QTemporaryFile> mHtmlYardstickFile;
+
+    // The profiler's menus: its File menu, its View and Window entries, and
+    // the Metrics, Reports and Compiler Remarks menus just before Window.
+    // Almost every entry needs an explored profile.
+public:
+    void initMenuBar() override;
+    void initMetricsMenu();
+    void initReportsMenu();
+    void initCompilerRemarksMenu();
+    // The run dialog's showing and hiding reach the File menu.
+    void connectRunDialogToFileMenu(KIVRun *run);
+    LUMFileMenu *lumFileMenu() const;
+    QMenu *reportsMenu() const { return mReportsMenu; }
+    QMenu *compilerRemarksMenu() const { return mCompilerRemarksMenu; }
+    QAction *processesAndCoresAction() const { return mProcessesAndCoresAction; }
+    // The page the source area shows when no source file was found.
+    QString getFindingFilesText() const override;
+    // The main window's layout "Default Layout" restores.
+    static constexpr int DefaultWindowStateVersion = 100;
+
+public slots:
+    // Each first asks about unsaved source changes; a cancel does nothing.
+    void onUserRequestedLoadProfileFile();
+    void onUserRequestedCloseProfileFile();
+    void onUserRequestedQuit();
+    void setRegionsFocusedTimeGlyphModeEnabled(bool enabled);
+    void windowMenuAboutToShow() override;
+    void updateSearchActionsAndMenu() override;
+    // Only while a profile is explored.
+    void resetWindowLayout() override;
+    // The remarks' settings, from the Compiler Remarks menu's entries.
+    void enableCompilerRemarks(bool enabled);
+    void enableCompilerRemarkKind(bool enabled);
+    void enableOptimisationPass(bool enabled);
+    // The pass entries of the editor that reported last.
+    void updateOptimisationPasses(const QSet<QString> &passes);
+    void showEditBuildDirectoriesDialog();
+
+protected:
+    void initFileMenu(KIVConfig *config) override;
+    void initViewMenu(KIVConfig *config) override;
+    void initWindowMenu(KIVConfig *config) override;
+    void connectEditorManager() override;
+    void initVersionControlManager() override;
+
+private:
+    QAction *insertBeforeWindowMenu(QMenu *menu);
+    void setExploreMenusEnabled(bool exploring);
+    bool unsavedChangesAllowGoingOn();
+    QPointer<LUMFileMenu> mLumFileMenu;
+    QMenu *mMetricsMenu = nullptr;
+    QAction *mMetricsMenuAction = nullptr;
+    QMenu *mReportsMenu = nullptr;
+    QAction *mReportsMenuAction = nullptr;
+    QMenu *mCompilerRemarksMenu = nullptr;
+    QAction *mCompilerRemarksMenuAction = nullptr;
+    QAction *mEditBuildDirectoriesAction = nullptr;
+    QVector<QAction *> mOptimisationPassActions;
+    QAction *mProcessesAndCoresAction = nullptr;
+    MultiWidgetToggleAction *mStacksToggleAction = nullptr;
+    ToggleAction *mProjectFilesToggleAction = nullptr;
+    QVector<QPointer<ToggleAction>> mDockToggles;
+    QByteArray mDefaultWindowState;
+
+protected:
+    // An explored profile's file names the window when no text is given.
+    void updateWindowTitle(const QString &suffix) override;
+
+private:
+    // The actions, links and selection signals that lead to the dialogs.
+    void initAnalysisDialogs();
+    // Children of the main window, deleted with the controller: they show
+    // profiles that go with it.
+    struct AnalysisDialogs
+    {
+        QPointer<ProgramDetailsDialog> programDetails;
+        QPointer<LUMMpiCallMetricsDialog> mpiMetrics;
+        QPointer<ThreadAffinityAdvisorDialog> threadAffinityAdvisor;
+        QPointer<MpiCommMatrixDialog> mpiCommMatrix;
+        void clear();
+        ~AnalysisDialogs();
+    };
+    AnalysisDialogs mDialogs;
+    bool mSpeWarningShown = false;
+
+public:
+
 protected:
     // Sampler and MPI wrapper preloaded from the start, or, when numactl
     // runs the job or is the program, the wrapper handed to the sampler to
@@ -504,4 +702,12 @@ private:
     bool mExploreEntryFileFound = false;
     QTimer mIndexWaitTimer;
     QByteArray mExploreWindowState;
+    // A step of a run without a user that wrote nothing: status 1 at the end.
+    void failOfflineStep() const;
+    // The selection holds these profiles already: an export step neither
+    // gives nor takes them.
+    bool holdsProfiles(const ProfilerData *current, const ProfilerData *baseline) const;
+    // The summary reports the command line asks for, by the report stem.
+    void writeReportsOffline(const ProfilerData &current, const ProfilerData *baseline,
+                             const QSet<YardstickType> &types);
 };

@@ -17,6 +17,7 @@
 #include "profiler/views/lumgpuparallelstackview.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "shapedprofile.h"
+#include "testing/envsetting.h"
 #include "testing/inprocessportal.h"
 #include "testing/zorvaneglobalsfixture.h"
 
@@ -345,7 +346,10 @@ void TestLUMMainGUIExplore::autoSavedSessionReadRemovedLoadedTwice()
     QVERIFY(early.autoSaveOnly);
     QVERIFY(!QFile::exists(name));
 
-    // Read once: the next entry finds nothing.
+    // Read once: with nothing saved since (the window saves its session as
+    // the user works, unless auto sessions are off), the next entry finds
+    // nothing.
+    const EnvSetting noAutoSessions("STRIX_DISABLE_AUTO_SESSIONS", "1");
     mLogic->endExplorePhase(false);
     QVERIFY(explore(mProfile.get()));
     QCOMPARE(early.texts.size(), 1);

@@ -1,0 +1,344 @@
+#include "profiler/mainwindow/lummaingui.h"
+
+#include "common/config/kivconfig.h"
+#include "common/config/lumconfig.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/startup/zorvanetool.h"
+#include "profiler/mainwindow/lumfilemenu.h"
+#include "profiler/samples/optimisationremark.h"
+#include "profiler/session/lumargparser.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "testing/profilegenerator.h"
+
+#include <QMenuBar>
+#include <QXmlStreamReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class ProfilerStandIn : public ZorvaneTool
+{
+};
+
+QAction *entry(const QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QAction *menuBarEntry(const QString &title)
+{
+    for (QAction *action : MainWindow::getWindow()->menuBar()->actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The profiler's menus: their places, what is usable outside exploration,
+// the File menu's phase rules and the Compiler Remarks entries.
+class TestLUMMainGUIMenus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void profilerMenusSitBeforeWindow();
+    void beforeExploreTheProfileEntriesAreOff();
+    void exploreTurnsTheMenusOn();
+    void fileMenuPhases_data();
+    void fileMenuPhases();
+    void fileMenuFollowsTheWindow();
+    void defaultLayoutOutsideExploreChangesNothing();
+    void remarksOffHidesKindsKeepingChecks();
+    void hiddenPassStaysUncheckedAfterAReload();
+    void missingSourcesPageNamesSupport();
+    void embeddedRemarksCannotBeEdited();
+
+private:
+    std::unique_ptr<QTemporaryDir> mConfigDir;
+    std::unique_ptr<KIVConfig> mConfig;
+    std::unique_ptr<LUMArgParser> mParser;
+    std::unique_ptr<LUMMainGUI> mLogic;
+    ProfilerStandIn mTool;
+    ZorvaneTool *mPreviousTool = nullptr;
+};
+
+void TestLUMMainGUIMenus::init()
+{
+    mPreviousTool = ZorvaneTool::currentTool();
+    MainGUI::setProfilerToolInstance(&mTool);
+    ZorvaneTool::setCurrentTool(&mTool);
+    mConfigDir = std::make_unique<QTemporaryDir>();
+    mConfig = std::make_unique<KIVConfig>(mConfigDir->filePath(QStringLiteral("system")),
+                                          mConfigDir->filePath(QStringLiteral("user")));
+    mParser = std::make_unique<LUMArgParser>(QStringList {QStringLiteral("strix")},
+                                             Platform::Other);
+    mParser->parseAll();
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), mParser.get());
+    mLogic->init();
+    mLogic->initMenuBar();
+}
+
+void TestLUMMainGUIMenus::cleanup()
+{
+    mLogic.reset();
+    MainWindow::destroyWindow();
+    mParser.reset();
+    mConfig.reset();
+    mConfigDir.reset();
+    ZorvaneTool::setCurrentTool(mPreviousTool);
+    MainGUI::setProfilerToolInstance(nullptr);
+}
+
+void TestLUMMainGUIMenus::profilerMenusSitBeforeWindow()
+{
+    QStringList titles;
+    for (const QAction *action : MainWindow::getWindow()->menuBar()->actions())
+        titles << action->text();
+    const int window = titles.indexOf(QStringLiteral("&Window"));
+    QVERIFY2(window >= 3, qPrintable(titles.join(QLatin1Char(' '))));
+    QCOMPARE(titles.mid(window - 3, 3),
+             QStringList({QStringLiteral("&Metrics"), QStringLiteral("&Reports"),
+                          QStringLiteral("&Compiler Remarks")}));
+    QCOMPARE(titles.first(), QStringLiteral("&File"));
+    QCOMPARE(mLogic->lumFileMenu()->objectName(), QStringLiteral("SessionMenu"));
+    QStringList reports;
+    for (const QAction *action : mLogic->reportsMenu()->actions())
+        reports << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(reports, QStringList({QStringLiteral("-"),
+                                   QStringLiteral("View &HTML Yardstick in browser"),
+                                   QStringLiteral("View &Text Yardstick in dialog"),
+                                   QStringLiteral("&Export Yardstick..."), QStringLiteral("-")}));
+}
+
+void TestLUMMainGUIMenus::beforeExploreTheProfileEntriesAreOff()
+{
+    for (const QString &title : {QStringLiteral("&Metrics"), QStringLiteral("&Reports"),
+                                 QStringLiteral("&Compiler Remarks")}) {
+        QVERIFY(menuBarEntry(title));
+        QVERIFY2(!menuBarEntry(title)->isEnabled(), qPrintable(title));
+    }
+    QVERIFY(!mLogic->processesAndCoresAction()->isEnabled());
+    QMenu *window = menuBarEntry(QStringLiteral("&Window"))->menu();
+    emit window->aboutToShow();
+    QVERIFY(!entry(window, QStringLiteral("&Take Screenshot"))->isEnabled());
+    QVERIFY(!entry(window, QStringLiteral("Stacks"))->isEnabled());
+    if (QAction *files = entry(window, QStringLiteral("P&roject Files")))
+        QVERIFY(!files->isEnabled());
+}
+
+void TestLUMMainGUIMenus::exploreTurnsTheMenusOn()
+{
+    emit mLogic->explorePhaseStarted();
+    for (const QString &title : {QStringLiteral("&Metrics"), QStringLiteral("&Reports"),
+                                 QStringLiteral("&Compiler Remarks")})
+        QVERIFY2(menuBarEntry(title)->isEnabled(), qPrintable(title));
+    QVERIFY(mLogic->lumFileMenu()->saveAction()->isEnabled());
+    emit mLogic->explorePhaseFinished();
+    QVERIFY(!menuBarEntry(QStringLiteral("&Reports"))->isEnabled());
+    QVERIFY(!mLogic->lumFileMenu()->saveAction()->isEnabled());
+}
+
+void TestLUMMainGUIMenus::fileMenuPhases_data()
+{
+    QTest::addColumn<bool>("brisk");
+    QTest::addColumn<QStringList>("phases");
+    // Load, profile entries (save, export, close, restart), metrics.
+    QTest::addColumn<QString>("enabled");
+    QTest::newRow("fresh") << false << QStringList() << QStringLiteral("L-M");
+    QTest::newRow("brisk") << true << QStringList() << QStringLiteral("--M");
+    QTest::newRow("run dialog") << false << QStringList {QStringLiteral("run dialog")}
+                                << QStringLiteral("--M");
+    QTest::newRow("run dialog closed")
+            << false << QStringList {QStringLiteral("run dialog"), QStringLiteral("no run dialog")}
+            << QStringLiteral("L-M");
+    QTest::newRow("exploring") << false << QStringList {QStringLiteral("explore")}
+                               << QStringLiteral("LP-");
+    QTest::newRow("brisk exploring") << true << QStringList {QStringLiteral("explore")}
+                                     << QStringLiteral("-P-");
+    QTest::newRow("initiating") << false << QStringList {QStringLiteral("initiating")}
+                                << QStringLiteral("---");
+    QTest::newRow("running, exploring")
+            << false << QStringList {QStringLiteral("started"), QStringLiteral("explore")}
+            << QStringLiteral("-P-");
+    QTest::newRow("session over")
+            << false
+            << QStringList {QStringLiteral("initiating"), QStringLiteral("started"),
+                            QStringLiteral("finished")}
+            << QStringLiteral("L-M");
+    QTest::newRow("loading") << false << QStringList {QStringLiteral("loading")}
+                             << QStringLiteral("---");
+    QTest::newRow("loaded") << false
+                            << QStringList {QStringLiteral("loading"), QStringLiteral("loaded")}
+                            << QStringLiteral("L-M");
+}
+
+void TestLUMMainGUIMenus::fileMenuPhases()
+{
+    QFETCH(bool, brisk);
+    QFETCH(QStringList, phases);
+    QFETCH(QString, enabled);
+    LUMFileMenu menu(nullptr, brisk, nullptr);
+    for (const QString &phase : phases) {
+        if (phase == QLatin1String("run dialog"))
+            menu.runDialogShowing();
+        else if (phase == QLatin1String("no run dialog"))
+            menu.runDialogHiding();
+        else if (phase == QLatin1String("explore"))
+            menu.explorePhaseStarted();
+        else if (phase == QLatin1String("initiating"))
+            menu.sessionInitiating();
+        else if (phase == QLatin1String("started"))
+            menu.sessionStarted();
+        else if (phase == QLatin1String("finished"))
+            menu.sessionFinished();
+        else if (phase == QLatin1String("loading"))
+            menu.loadProfilePhaseStarted();
+        else if (phase == QLatin1String("loaded"))
+            menu.loadProfilePhaseFinished();
+    }
+    QString state;
+    state += menu.loadAction()->isEnabled() ? QLatin1Char('L') : QLatin1Char('-');
+    const bool profile = menu.saveAction()->isEnabled();
+    for (const QAction *action : {menu.exportJsonAction(), menu.closeAction(),
+                                  menu.restartAction()})
+        QCOMPARE(action->isEnabled(), profile);
+    state += profile ? QLatin1Char('P') : QLatin1Char('-');
+    state += menu.cpuMetricsAction()->isEnabled() ? QLatin1Char('M') : QLatin1Char('-');
+    QCOMPARE(state, enabled);
+    QVERIFY(menu.quitAction()->isEnabled());
+    QCOMPARE(menu.cpuMetricsAction()->menuRole(), QAction::NoRole);
+}
+
+void TestLUMMainGUIMenus::fileMenuFollowsTheWindow()
+{
+    LUMFileMenu *menu = mLogic->lumFileMenu();
+    QVERIFY(menu->loadAction()->isEnabled());
+    emit mLogic->loadProfilePhaseStarted();
+    QVERIFY(!menu->loadAction()->isEnabled());
+    emit mLogic->loadProfilePhaseFinished();
+    emit mLogic->sessionInitiating();
+    QVERIFY(!menu->loadAction()->isEnabled());
+    emit mLogic->sessionTerminated();
+    QVERIFY(menu->loadAction()->isEnabled());
+}
+
+void TestLUMMainGUIMenus::defaultLayoutOutsideExploreChangesNothing()
+{
+    MainWindow *window = MainWindow::getWindow();
+    QDockWidget *dock = mLogic->metricsDock();
+    QVERIFY(dock);
+    window->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    const QByteArray before = window->saveState(LUMMainGUI::DefaultWindowStateVersion);
+    mLogic->resetWindowLayout();
+    QCOMPARE(window->saveState(LUMMainGUI::DefaultWindowStateVersion), before);
+    QCOMPARE(window->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+}
+
+void TestLUMMainGUIMenus::remarksOffHidesKindsKeepingChecks()
+{
+    QMenu *menu = mLogic->compilerRemarksMenu();
+    QVERIFY(menu->toolTipsVisible());
+    QAction *enabled = entry(menu, QStringLiteral("&Enabled"));
+    QVERIFY(enabled);
+    const QVector<RemarkKind> kinds = OptimisationRemark::remarkTypes();
+    QVERIFY(!kinds.isEmpty());
+    QAction *firstKind = entry(menu, OptimisationRemark::remarkKindToString(kinds.first()));
+    QVERIFY(firstKind);
+    if (!enabled->isChecked())
+        enabled->trigger();
+    QVERIFY(mConfig->getLUMConfig()->compilerRemarksEnabled());
+    QVERIFY(firstKind->isVisible());
+    firstKind->trigger();
+    QVERIFY(!firstKind->isChecked());
+    QVERIFY(mConfig->getLUMConfig()->compilerRemarkKindHidden().contains(kinds.first()));
+    mLogic->updateOptimisationPasses({QStringLiteral("loop-vectorize")});
+    QAction *pass = entry(menu, QStringLiteral("loop-vectorize"));
+    QVERIFY(pass && pass->isVisible());
+
+    enabled->trigger();
+    QVERIFY(!mConfig->getLUMConfig()->compilerRemarksEnabled());
+    QVERIFY(!firstKind->isVisible());
+    QVERIFY(!pass->isVisible());
+    QVERIFY(entry(menu, QStringLiteral("&Enabled"))->isVisible());
+    QVERIFY(entry(menu, QStringLiteral("Edit &Build Directories..."))->isVisible());
+    enabled->trigger();
+    QVERIFY(firstKind->isVisible());
+    QVERIFY(!firstKind->isChecked());
+    QVERIFY(pass->isChecked());
+}
+
+void TestLUMMainGUIMenus::hiddenPassStaysUncheckedAfterAReload()
+{
+    mConfig->getLUMConfig()->setCompilerRemarksEnabled(true);
+    mLogic->updateOptimisationPasses({QStringLiteral("inline"), QStringLiteral("Licm"),
+                                      QStringLiteral("gvn")});
+    QMenu *menu = mLogic->compilerRemarksMenu();
+    QStringList names;
+    for (const QAction *action : menu->actions()) {
+        if (action->data().type() == QVariant::String)
+            names << action->text();
+    }
+    QCOMPARE(names, QStringList({QStringLiteral("Licm"), QStringLiteral("gvn"),
+                                 QStringLiteral("inline")}));
+    entry(menu, QStringLiteral("gvn"))->trigger();
+    QVERIFY(mConfig->getLUMConfig()->optimisationPassHidden().contains(QStringLiteral("gvn")));
+    // Another editor reports its passes: the menu lists those only.
+    mLogic->updateOptimisationPasses({QStringLiteral("gvn"), QStringLiteral("sroa")});
+    QVERIFY(!entry(menu, QStringLiteral("inline")));
+    QVERIFY(!entry(menu, QStringLiteral("gvn"))->isChecked());
+    QVERIFY(entry(menu, QStringLiteral("sroa"))->isChecked());
+}
+
+void TestLUMMainGUIMenus::missingSourcesPageNamesSupport()
+{
+    const QString page = mLogic->getFindingFilesText();
+    QVERIFY(page.startsWith(QStringLiteral("<html><body style=\"font-family:sans-serif;\">")));
+    QVERIFY(page.contains(QStringLiteral("<a href=\"https://tavrel.example/support\">support</a>")));
+    QVERIFY(page.endsWith(QStringLiteral("<p>Tavrel</p></body></html>")));
+}
+
+void TestLUMMainGUIMenus::embeddedRemarksCannotBeEdited()
+{
+    // A saved profile with its remarks written into it.
+    QByteArray document = ProfileGenerator::profile(ProfileGenerator::Options())
+                                  ->toXml(ProfilerData::WriteSavedProfile);
+    const int end = document.lastIndexOf("</profile>");
+    QVERIFY(end > 0);
+    document.insert(end, "<compiler_remarks><item debugPath=\"/src/solver.c\"><remark kind=\"1\" "
+                         "file=\"/src/solver.c\" line=\"4\" column=\"7\" message=\"vectorised\" "
+                         "passes=\"\" identifiers=\"\"/></item></compiler_remarks>");
+    ProfilerData embedded;
+    QXmlStreamReader reader(document);
+    QString error;
+    QVERIFY2(embedded.readXml(reader, &error, nullptr), qPrintable(error));
+    QVERIFY(embedded.hasEmbeddedCompilerRemarks());
+    const std::unique_ptr<ProfilerData> plain
+            = ProfileGenerator::readBack(*ProfileGenerator::profile(ProfileGenerator::Options()));
+
+    QAction *edit = entry(mLogic->compilerRemarksMenu(), QStringLiteral("Edit &Build Directories..."));
+    QVERIFY(edit);
+    QVERIFY(mLogic->profilerDataSelection()->setProfilerData(&embedded));
+    QVERIFY(!edit->isEnabled());
+    QCOMPARE(edit->toolTip(), QStringLiteral("Compiler remarks have been embedded into this "
+                                             "profile and cannot be edited."));
+    mLogic->profilerDataSelection()->setProfilerData(nullptr);
+    QVERIFY(mLogic->profilerDataSelection()->setProfilerData(plain.get()));
+    QVERIFY(edit->isEnabled());
+    // Without a tool tip of its own the action offers its text.
+    QVERIFY(!edit->toolTip().contains(QStringLiteral("embedded")));
+    mLogic->profilerDataSelection()->setProfilerData(nullptr);
+}
+
+QTEST_MAIN(TestLUMMainGUIMenus)
+#include "tst_lummainguimenus.moc"

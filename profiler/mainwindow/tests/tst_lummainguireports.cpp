@@ -1,0 +1,267 @@
+#include "profiler/mainwindow/lummaingui.h"
+
+#include "common/config/kivconfig.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/portal/portal.h"
+#include "common/startup/zorvanetool.h"
+#include "common/widgets/tests/modalanswer.h"
+#include "profiler/analysis/gui/programdetailsdialog.h"
+#include "profiler/session/lumargparser.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "report/render/yardstick.h"
+#include "testing/envsetting.h"
+#include "testing/inprocessportal.h"
+#include "testing/profilegenerator.h"
+#include "testing/zorvaneglobalsfixture.h"
+
+#include <QDesktopServices>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class ProfilerStandIn : public ZorvaneTool
+{
+};
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList boxTexts(QMessageBox::Icon icon)
+{
+    QStringList texts;
+    for (QMessageBox *box : MainWindow::getWindow()->findChildren<QMessageBox *>()) {
+        if (box->icon() == icon)
+            texts << box->windowTitle() + QLatin1Char('|') + box->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+// What the browser was asked to open.
+class BrowserRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// The window's summary reports: the browser page rendered once per
+// profile, the text page, the export by file name and an old profile.
+class TestLUMMainGUIReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void textSuffixWritesExactlyThatFile();
+    void unknownSuffixWritesTheFirstOutputBesideIt();
+    void failedWriteIsReported();
+    void browserPageIsRenderedOnce();
+    void textViewShowsTheReportPage();
+    void oldProfileWarnsAndWritesNothing();
+    void exportAsksForTheName();
+
+private:
+    void explore(int fileVersion = 0);
+
+    std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
+    std::unique_ptr<EnvSetting> mPartialReports;
+    std::unique_ptr<QTemporaryDir> mConfigDir;
+    std::unique_ptr<KIVConfig> mConfig;
+    std::unique_ptr<LUMArgParser> mParser;
+    std::unique_ptr<LUMMainGUI> mLogic;
+    std::unique_ptr<ProfilerData> mProfile;
+    BrowserRecorder mBrowser;
+    ProfilerStandIn mTool;
+    ZorvaneTool *mPreviousTool = nullptr;
+};
+
+void TestLUMMainGUIReports::initTestCase()
+{
+    Portal::setLocalPortal(new InProcessPortal);
+    mGlobals = std::make_unique<ZorvaneGlobalsFixture>();
+    QVERIFY(mGlobals->isValid());
+    mPartialReports = std::make_unique<EnvSetting>("STRIX_PARTIAL_REPORT_SOURCE", QByteArray());
+    QVERIFY(copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
+                     QDir(mGlobals->installPath()).filePath(QStringLiteral("yardsticks"))));
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &mBrowser, "open");
+}
+
+void TestLUMMainGUIReports::init()
+{
+    mPreviousTool = ZorvaneTool::currentTool();
+    MainGUI::setProfilerToolInstance(&mTool);
+    ZorvaneTool::setCurrentTool(&mTool);
+    mConfigDir = std::make_unique<QTemporaryDir>();
+    mConfig = std::make_unique<KIVConfig>(mConfigDir->filePath(QStringLiteral("system")),
+                                          mConfigDir->filePath(QStringLiteral("user")));
+    mParser = std::make_unique<LUMArgParser>(QStringList {QStringLiteral("strix")},
+                                             Platform::Other);
+    mParser->parseAll();
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), mParser.get());
+    mLogic->init();
+    mBrowser.opened.clear();
+}
+
+void TestLUMMainGUIReports::cleanup()
+{
+    if (mLogic)
+        mLogic->resetProfilerData();
+    mLogic.reset();
+    mProfile.reset();
+    MainWindow::destroyWindow();
+    mParser.reset();
+    mConfig.reset();
+    mConfigDir.reset();
+    ZorvaneTool::setCurrentTool(mPreviousTool);
+    MainGUI::setProfilerToolInstance(nullptr);
+}
+
+void TestLUMMainGUIReports::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    mPartialReports.reset();
+    mGlobals.reset();
+}
+
+void TestLUMMainGUIReports::explore(int fileVersion)
+{
+    ProfileGenerator::Options options;
+    options.target = QStringLiteral("/work/solver.x");
+    mProfile = ProfileGenerator::readBack(*ProfileGenerator::profile(options), fileVersion);
+    QVERIFY(mProfile);
+    QVERIFY(mLogic->setProfilerData(mProfile.get(), nullptr));
+}
+
+void TestLUMMainGUIReports::textSuffixWritesExactlyThatFile()
+{
+    explore();
+    QVERIFY(mLogic->profilerDataSelection()->yardstick());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("x.txt"));
+    QVERIFY(mLogic->writeLocalYardstick(file));
+    QByteArray expected;
+    QCOMPARE(mLogic->profilerDataSelection()->yardstick()->generateAndWriteUsingCachedInfo(
+                     expected, YardstickText),
+             0);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(contents(file), expected);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("x.txt")});
+}
+
+void TestLUMMainGUIReports::unknownSuffixWritesTheFirstOutputBesideIt()
+{
+    explore();
+    QTemporaryDir dir;
+    QVERIFY(mLogic->writeLocalYardstick(dir.filePath(QStringLiteral("report"))));
+    const QStringList written = QDir(dir.path()).entryList(QDir::Files);
+    QCOMPARE(written.size(), 1);
+    QVERIFY2(written.first().startsWith(QStringLiteral("report_")), qPrintable(written.first()));
+    // By file-name order the page comes before the text.
+    QVERIFY(written.first().endsWith(QStringLiteral(".html")));
+}
+
+void TestLUMMainGUIReports::failedWriteIsReported()
+{
+    explore();
+    QTemporaryDir dir;
+    // A directory that is not there cannot take the file.
+    QVERIFY(!mLogic->writeLocalYardstick(dir.filePath(QStringLiteral("missing/x.txt"))));
+    QTRY_COMPARE(boxTexts(QMessageBox::Critical).size(), 1);
+    QVERIFY(boxTexts(QMessageBox::Critical).first().contains(QStringLiteral("Unable to ")));
+}
+
+void TestLUMMainGUIReports::browserPageIsRenderedOnce()
+{
+    explore();
+    mLogic->openHtmlYardstick();
+    QTemporaryFile *page = mLogic->htmlYardstickFile();
+    QVERIFY(page);
+    QVERIFY(page->fileName().endsWith(QStringLiteral(".html")));
+    QVERIFY(contents(page->fileName()).size() > 0);
+    QCOMPARE(mBrowser.opened.size(), 1);
+    QCOMPARE(mBrowser.opened.first().toLocalFile(), page->fileName());
+    // A page already written is opened again as it is.
+    {
+        QFile mark(page->fileName());
+        QVERIFY(mark.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mark.write("seen");
+    }
+    mLogic->openHtmlYardstick();
+    QCOMPARE(contents(page->fileName()), QByteArray("seen"));
+    QCOMPARE(mBrowser.opened.size(), 2);
+    // A new explore phase makes a new page.
+    emit mLogic->explorePhaseStarted();
+    QVERIFY(!mLogic->htmlYardstickFile());
+}
+
+void TestLUMMainGUIReports::textViewShowsTheReportPage()
+{
+    explore();
+    mLogic->openTxtYardstick();
+    QVERIFY(mLogic->programDetailsDialog());
+    QTRY_VERIFY(mLogic->programDetailsDialog()->isVisible());
+}
+
+void TestLUMMainGUIReports::oldProfileWarnsAndWritesNothing()
+{
+    explore(1);
+    QVERIFY(!mProfile->isYardstickCompatible());
+    mLogic->openHtmlYardstick();
+    QVERIFY(!mLogic->htmlYardstickFile());
+    QCOMPARE(mBrowser.opened.size(), 0);
+    // No file is asked for: the warning comes first.
+    mLogic->showExportToLocalHostYardstickDialog();
+    const QStringList warnings = boxTexts(QMessageBox::Warning);
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY(warnings.first().startsWith(QStringLiteral("Open Yardstick|This .lum file lacks")));
+}
+
+void TestLUMMainGUIReports::exportAsksForTheName()
+{
+    explore();
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("chosen.csv"));
+    QString caption;
+    answerNextModal<QFileDialog>(this, [&caption, chosen](QFileDialog *dialog) {
+        caption = dialog->windowTitle();
+        chooseFileInDialog(dialog, chosen);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    mLogic->showExportToLocalHostYardstickDialog();
+    QCOMPARE(caption, QStringLiteral("Export Yardstick"));
+    QVERIFY(!contents(chosen).isEmpty());
+}
+
+QTEST_MAIN(TestLUMMainGUIReports)
+#include "tst_lummainguireports.moc"
