@@ -156,6 +156,7 @@ void MetricModel::appendSample(bool defined, const SampleValue &min, const Sampl
     }
     rows.append(row);
     histogramMaxima.append(largestBin);
+    addToLevels(spanOfRow(row, largestBin));
     maxHistogramCount = qMax(maxHistogramCount, largestBin);
 }
 
@@ -307,59 +308,137 @@ void MetricModel::dataForRange(int first, int last, SampleValue *min, SampleValu
         return;
     }
 
-    SampleValue low(0);
-    SampleValue high(0);
-    SampleValue largestSum(0);
-    SampleValue total(0);
-    int lowRank = 0;
-    int highRank = 0;
-    int count = 0;
-    QList<MetricHistogram> collected;
     const int from = qMax(0, first);
     const int to = qMin(last, rows.size() - 1);
-    if (histograms && to >= from)
-        collected.reserve(to - from + 1);
-    for (int r = from; r <= to; ++r) {
-        const MetricModelRow &row = rows.at(r);
-        if (!row.defined)
-            continue;
-        if (count == 0) {
-            low = row.minimum;
-            high = row.maximum;
-            lowRank = row.rankOfMinimum;
-            highRank = row.rankOfMaximum;
-            largestSum = row.sum;
-        } else {
-            if (row.minimum < low) {
-                low = row.minimum;
-                lowRank = row.rankOfMinimum;
-            }
-            if (row.maximum > high) {
-                high = row.maximum;
-                highRank = row.rankOfMaximum;
-            }
-            if (row.sum > largestSum)
-                largestSum = row.sum;
-        }
-        total += row.mean;
-        if (histograms)
-            collected.append(row.histogram);
-        ++count;
-    }
+    const MetricModelSpan span = to >= from ? spanForRange(from, to) : MetricModelSpan();
+    const bool any = span.count > 0;
     if (min)
-        *min = low;
+        *min = any ? span.minimum : SampleValue(0);
     if (max)
-        *max = high;
+        *max = any ? span.maximum : SampleValue(0);
     if (rankOfMin)
-        *rankOfMin = lowRank;
+        *rankOfMin = any ? span.rankOfMinimum : 0;
     if (rankOfMax)
-        *rankOfMax = highRank;
+        *rankOfMax = any ? span.rankOfMaximum : 0;
     if (mean)
-        *mean = SampleValue(quotient(total, count));
+        *mean = SampleValue(quotient(span.sumOfMeans, span.count));
     if (maxSum)
-        *maxSum = largestSum;
-    if (histograms)
+        *maxSum = any ? span.maxSum : SampleValue(0);
+    if (histograms) {
+        QList<MetricHistogram> collected;
+        if (any)
+            collected.reserve(span.count);
+        for (int r = from; r <= to; ++r) {
+            if (rows.at(r).defined)
+                collected.append(rows.at(r).histogram);
+        }
         *histograms = collected;
+    }
+}
+
+int MetricModel::maxHistogramCountForRange(int first, int last) const
+{
+    const int from = qMax(0, first);
+    const int to = qMin(last, rows.size() - 1);
+    return to >= from ? spanForRange(from, to).maxBinCount : 0;
+}
+
+void MetricModelSpan::append(const MetricModelSpan &other)
+{
+    maxBinCount = qMax(maxBinCount, other.maxBinCount);
+    if (other.count == 0)
+        return;
+    const auto isNan = [](const SampleValue &v) { return v.isDouble() && std::isnan(v.to_double()); };
+    if (count == 0) {
+        minimum = other.minimum;
+        rankOfMinimum = other.rankOfMinimum;
+        maximum = other.maximum;
+        rankOfMaximum = other.rankOfMaximum;
+        maxSum = other.maxSum;
+    } else {
+        if (other.minimum < minimum || (isNan(minimum) && !isNan(other.minimum))) {
+            minimum = other.minimum;
+            rankOfMinimum = other.rankOfMinimum;
+        }
+        if (other.maximum > maximum || (isNan(maximum) && !isNan(other.maximum))) {
+            maximum = other.maximum;
+            rankOfMaximum = other.rankOfMaximum;
+        }
+        if (other.maxSum > maxSum || (isNan(maxSum) && !isNan(other.maxSum)))
+            maxSum = other.maxSum;
+    }
+    sumOfMeans += other.sumOfMeans;
+    count += other.count;
+}
+
+MetricModelSpan MetricModel::spanOfRow(const MetricModelRow &row, int largestBin)
+{
+    MetricModelSpan span;
+    span.maxBinCount = largestBin;
+    if (!row.defined)
+        return span;
+    span.count = 1;
+    span.minimum = row.minimum;
+    span.maximum = row.maximum;
+    span.rankOfMinimum = row.rankOfMinimum;
+    span.rankOfMaximum = row.rankOfMaximum;
+    span.sumOfMeans = row.mean;
+    span.maxSum = row.sum;
+    return span;
+}
+
+void MetricModel::addToLevels(const MetricModelSpan &row)
+{
+    const int index = rows.size() - 1;
+    for (int k = 0; k < levels.size(); ++k) {
+        QVector<MetricModelSpan> &level = levels[k];
+        const int block = index >> (k + LowestLevelShift);
+        if (block == level.size())
+            level.append(MetricModelSpan());
+        level[block].append(row);
+    }
+    // A level starts once its first block is full: made from the two full
+    // blocks below it, or from the rows for the lowest.
+    const int top = levels.size();
+    if (top > 24 || rows.size() != (1 << (top + LowestLevelShift)))
+        return;
+    MetricModelSpan first;
+    if (top == 0) {
+        for (int r = 0; r < rows.size(); ++r)
+            first.append(spanOfRow(rows.at(r), histogramMaxima.value(r, 0)));
+    } else {
+        first = levels.at(top - 1).at(0);
+        first.append(levels.at(top - 1).at(1));
+    }
+    levels.append(QVector<MetricModelSpan> {first});
+}
+
+MetricModelSpan MetricModel::spanForRange(int first, int last) const
+{
+    MetricModelSpan span;
+    int r = first;
+    while (r <= last) {
+        // The longest block that starts at r and ends by last.
+        int k = -1;
+        for (int level = levels.size() - 1; level >= 0; --level) {
+            const int shift = level + LowestLevelShift;
+            const int length = 1 << shift;
+            if ((r & (length - 1)) == 0 && qint64(r) + length - 1 <= last
+                && (r >> shift) < levels.at(level).size()) {
+                k = level;
+                break;
+            }
+        }
+        if (k < 0) {
+            span.append(spanOfRow(rows.at(r), histogramMaxima.value(r, 0)));
+            ++r;
+        } else {
+            const int shift = k + LowestLevelShift;
+            span.append(levels.at(k).at(r >> shift));
+            r += 1 << shift;
+        }
+    }
+    return span;
 }
 
 SampleValue MetricModel::mean() const

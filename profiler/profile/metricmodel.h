@@ -50,6 +50,26 @@ struct MetricModelRow
     MetricHistogram histogram;
 };
 
+// The statistics of a run of consecutive samples, over those that hold data:
+// what a range question needs, so that blocks of samples answer for their
+// rows. Equal extremes keep the earlier sample's rank; a NaN extreme gives
+// way to any number.
+struct MetricModelSpan
+{
+    int count = 0;
+    SampleValue minimum;
+    SampleValue maximum;
+    int rankOfMinimum = 0;
+    int rankOfMaximum = 0;
+    SampleValue sumOfMeans = SampleValue(0);
+    SampleValue maxSum;
+    // Over every sample of the run, with data or not.
+    int maxBinCount = 0;
+
+    // The samples of the other follow those of this span.
+    void append(const MetricModelSpan &other);
+};
+
 // Bits of the flags of every formatting operation.
 namespace MetricDisplayFlags {
 enum Flag : unsigned {
@@ -69,6 +89,8 @@ enum Flag : unsigned {
 // 5 rank of the maximum, 6 defined, 7 histogram (display role only).
 class MetricModel : public QAbstractTableModel
 {
+    Q_OBJECT
+
 public:
     // Chooses units and factor for a value in the given units, as the shared
     // widgets' automatic display factor does; the program sets it at start.
@@ -107,12 +129,23 @@ public:
     static QString displayValueWithDefaultOptions(const SampleValue &value, const QString &units,
                                                   unsigned flags);
 
+    // Null for a row outside the model; the drawing of the timelines reads
+    // the statistics of one sample per pixel column here.
+    const MetricModelRow *sampleRow(int row) const
+    {
+        return row >= 0 && row < rows.size() ? &rows.at(row) : nullptr;
+    }
+
     // Rows inside the model.
     void totalForRange(int first, int last, SampleValue *total) const;
     // Null outputs are skipped.
     void dataForRange(int first, int last, SampleValue *min, SampleValue *max, int *rankOfMin,
                       int *rankOfMax, SampleValue *mean, QList<MetricHistogram> *histograms,
                       SampleValue *maxSum) const;
+
+    // The largest histogram bin count of the samples first..last (clamped to
+    // the model; 0 for none).
+    int maxHistogramCountForRange(int first, int last) const;
 
     SampleValue mean() const;
     SampleValue exactSumMean() const;
@@ -137,6 +170,13 @@ public:
 private:
     static void chooseUnitsAndFactor(const QString &units, const SampleValue &value,
                                      QString &displayUnits, double &factor, bool bytesInSI);
+    // The blocks of the lowest level hold 2^LowestLevelShift samples; every
+    // level above holds blocks twice as long.
+    static constexpr int LowestLevelShift = 3;
+    static MetricModelSpan spanOfRow(const MetricModelRow &row, int largestBin);
+    void addToLevels(const MetricModelSpan &row);
+    // The rows first..last, both inside the model, from the fewest blocks.
+    MetricModelSpan spanForRange(int first, int last) const;
 
     QVector<MetricModelRow> rows;
     MetricModelDisplayOptions options;
@@ -153,4 +193,9 @@ private:
     SampleValue maxSum = SampleValue(0);
     int fileVersion = 0;
     MetricModel *integralModel = nullptr;
+    // levels[k][b] holds the samples b * 2^(k + LowestLevelShift) onwards,
+    // 2^(k + LowestLevelShift) of them (the last block of a level while it
+    // fills), so that a range question reads a few blocks instead of its
+    // rows; kept up to date as samples are appended.
+    QVector<QVector<MetricModelSpan>> levels;
 };

@@ -1,9 +1,11 @@
 #include "profiler/profile/metricmodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -86,6 +88,8 @@ private slots:
     void totalForRange();
     void dataForRange();
     void dataForRangeWithoutDefinedRows();
+    void rangesFromLevelsMatchAScan();
+    void nanExtremeGivesWay();
     void seriesStatistics();
 };
 
@@ -376,6 +380,79 @@ void TestMetricModel::dataForRangeWithoutDefinedRows()
     empty.dataForRange(0, 0, &min, &max, &rankOfMin, &rankOfMax, &mean, &histograms, &maxSum);
     QCOMPARE(rankOfMin, -1);
     QCOMPARE(mean, SampleValue(0));
+}
+
+void TestMetricModel::rangesFromLevelsMatchAScan()
+{
+    // 1,000 samples with repeated values (ties keep the earlier rank), some
+    // without data, histograms of varying largest bins.
+    MetricModel model(1000, threeFigures(), MetricModelCollectionDetails(), 16, nullptr);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 1000; ++i) {
+        if (random.bounded(10) == 0) {
+            appendUndefined(model);
+            continue;
+        }
+        const qint64 low = random.bounded(20);
+        appendDefined(model, low, low + random.bounded(20), i, i + 1, random.bounded(50),
+                      histogramOf({random.bounded(100), random.bounded(100)}));
+    }
+    for (int round = 0; round < 500; ++round) {
+        const int first = random.bounded(-5, 1005);
+        const int last = random.bounded(first - 2, 1010);
+        SampleValue min, max, mean, maxSum;
+        int rankOfMin = -7, rankOfMax = -7;
+        model.dataForRange(first, last, &min, &max, &rankOfMin, &rankOfMax, &mean, nullptr,
+                           &maxSum);
+        qint64 low = 0, high = 0, sum = 0, total = 0;
+        int lowRank = 0, highRank = 0, count = 0, bin = 0;
+        for (int r = qMax(first, 0); r <= qMin(last, 999); ++r) {
+            bin = qMax(bin, model.histogramMaxima.at(r));
+            const MetricModelRow *row = model.sampleRow(r);
+            if (!row->defined)
+                continue;
+            if (count == 0 || row->minimum < low) {
+                low = row->minimum.to_int64_t();
+                lowRank = row->rankOfMinimum;
+            }
+            if (count == 0 || row->maximum > high) {
+                high = row->maximum.to_int64_t();
+                highRank = row->rankOfMaximum;
+            }
+            if (count == 0 || row->sum > sum)
+                sum = row->sum.to_int64_t();
+            total += row->mean.to_int64_t();
+            ++count;
+        }
+        QCOMPARE(min.to_int64_t(), low);
+        QCOMPARE(rankOfMin, lowRank);
+        QCOMPARE(max.to_int64_t(), high);
+        QCOMPARE(rankOfMax, highRank);
+        QCOMPARE(maxSum.to_int64_t(), sum);
+        if (count > 0)
+            QCOMPARE(mean.to_double(), double(total) / count);
+        QCOMPARE(model.maxHistogramCountForRange(first, last), bin);
+    }
+    QCOMPARE(model.maxHistogramCountForRange(0, 999), model.maxHistogramCount);
+}
+
+void TestMetricModel::nanExtremeGivesWay()
+{
+    // A NaN minimum at the start of a run does not hide the numbers after it.
+    MetricModel model(20, threeFigures(), MetricModelCollectionDetails(), 16, nullptr);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < 20; ++i) {
+        const double low = i == 0 ? nan : 10.0 - i * 0.25;
+        model.appendSample(true, SampleValue(low), SampleValue(low), i, i, SampleValue(1.0),
+                           SampleValue(0.0), MetricHistogram(), SampleValue(1.0));
+    }
+    SampleValue min, max;
+    int rankOfMin = -1, rankOfMax = -1;
+    model.dataForRange(0, 19, &min, &max, &rankOfMin, &rankOfMax, nullptr, nullptr, nullptr);
+    QCOMPARE(min.to_double(), 10.0 - 19 * 0.25);
+    QCOMPARE(rankOfMin, 19);
+    QCOMPARE(max.to_double(), 10.0 - 0.25);
+    QCOMPARE(rankOfMax, 1);
 }
 
 void TestMetricModel::seriesStatistics()

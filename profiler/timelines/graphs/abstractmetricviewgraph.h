@@ -148,7 +148,9 @@ public slots:
     void resetDisplay();
     void modifierKeyChanged();
     void setSampleSelectionUndoAvailable(bool available);
-    void setVisibleDisplayTimeMsRange(qint64 startTimeMs, qint64 endTimeMs);
+    // Virtual so that a row that keeps figures of its visible samples hears
+    // every change of the window, whoever asks.
+    virtual void setVisibleDisplayTimeMsRange(qint64 startTimeMs, qint64 endTimeMs);
     void updateVisibleRange();
     virtual void setLumDiffData(const LumDiffData *lumDiffData);
     void redrawGraph();
