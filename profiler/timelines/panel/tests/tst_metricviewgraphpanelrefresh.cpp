@@ -79,6 +79,25 @@ private slots:
         QVERIFY(!row->isMetricGraphWithData());
     }
 
+    void samplesInTheBaselineOnly()
+    {
+        auto current = profile();
+        ProfileGenerator::Options options = run();
+        options.sampleMetrics << QStringLiteral("empty");
+        options.catalogue = nullptr;
+        auto baseline = ProfileGenerator::profile(options);
+        Scene scene(current.get(), baseline.get());
+        auto row = scene.row(QStringLiteral("empty"));
+        QCOMPARE(row->detailError(LumDiffProfile::Current), Unavailable);
+        QCOMPARE(row->detailError(LumDiffProfile::Baseline), QString());
+        QCOMPARE(row->pageStack(LumDiffProfile::Baseline)->currentIndex(), 0);
+        QVERIFY(row->isMetricGraphWithData());
+        QVERIFY(row->action()->isEnabled());
+        // One side still shows its graph, so the row is not marked.
+        QVERIFY(!row->shouldShowAsErroringInMenu());
+        QVERIFY(!isMarked(*row));
+    }
+
     void unknownMetric()
     {
         // An id neither profile defines: no model, the row says so and
