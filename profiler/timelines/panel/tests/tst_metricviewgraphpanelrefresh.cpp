@@ -373,6 +373,36 @@ private slots:
         QCOMPARE(tips.count(), 2);
     }
 
+    void selectionWithoutProfiles_data()
+    {
+        QTest::addColumn<QString>("metricId");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("metric") << "m"
+                                << "";
+        for (const QString &id : {METRIC_BIGGLYPH_APPLICATION_ACTIVITY, METRIC_BIGGLYPH_MAIN_THREAD,
+                                  METRIC_BIGGLYPH_REGIONS, METRIC_BIGGLYPH_GPU_KERNEL_ACTIVITY,
+                                  METRIC_BIGGLYPH_ALIGNMENT_POINTS})
+            QTest::newRow(qPrintable(id)) << id << METRIC_TYPE_GLYPH;
+    }
+
+    void selectionWithoutProfiles()
+    {
+        // Every kind of row refreshes over a selection that holds no
+        // profile, and over one whose profile is later taken away.
+        QFETCH(QString, metricId);
+        QFETCH(QString, type);
+        Scene scene(nullptr);
+        auto row = scene.row(metricId, type);
+        QVERIFY(row->graph(LumDiffProfile::Current));
+        QVERIFY(!row->metricModel(LumDiffProfile::Current));
+        auto current = profile();
+        scene.selection.setProfilerData(current.get());
+        row->updateData();
+        scene.selection.setProfilerData(nullptr);
+        row->updateData();
+        QVERIFY(row->graph(LumDiffProfile::Current));
+    }
+
     void sameSelectionRefreshKeepsWidgets()
     {
         auto current = profile();
