@@ -142,8 +142,8 @@ private slots:
 
     void errorLine()
     {
-        auto current = profile();
-        addErrors(*current, {error("m", 1, "msg", "0-3", MetricError::Error)});
+        auto current = readBackWithErrors({error("m", 1, "msg", "0-3", MetricError::Error)});
+        QVERIFY(current);
         Scene scene(current.get());
         auto row = scene.row(QStringLiteral("m"));
         QCOMPARE(row->detailError(LumDiffProfile::Current),
@@ -214,10 +214,10 @@ private slots:
         QFETCH(int, errorId);
         QFETCH(QString, ranks);
         QFETCH(bool, shown);
-        auto current = profile();
-        addErrors(*current,
-                  {error("m", errorId, "suite", ranks, MetricError::SuiteWarning),
-                   error("m", 3, "plain", "0-3", MetricError::Warning)});
+        auto current
+            = readBackWithErrors({error("m", errorId, "suite", ranks, MetricError::SuiteWarning),
+                                  error("m", 3, "plain", "0-3", MetricError::Warning)});
+        QVERIFY(current);
         Scene scene(current.get());
         auto row = scene.row(QStringLiteral("m"));
         QCOMPARE(row->isShowingCurrentError(), shown);
