@@ -341,13 +341,17 @@ bool MetricView::isSelectionChanging() const
 QStringList MetricView::visibleMetrics() const
 {
     QStringList result;
-    for (const QString &id : mPinnedMetricsTableModel->metricIdsInOrder()) {
-        if (!mPinnedMetricsTableView->isRowHidden(mPinnedMetricsTableModel->rowForMetricId(id)))
-            result << id;
-    }
-    for (const QString &id : mMetricsTableModel->metricIdsInOrder()) {
-        if (!mMetricsTableView->isRowHidden(mMetricsTableModel->rowForMetricId(id)))
-            result << id;
+    const std::pair<const MetricTableView *, const MetricViewTableModel *> tables[] = {
+        {mPinnedMetricsTableView, mPinnedMetricsTableModel},
+        {mMetricsTableView, mMetricsTableModel},
+    };
+    for (const auto &[table, model] : tables) {
+        // Model order is row order.
+        const QStringList ids = model->metricIdsInOrder();
+        for (int row = 0; row < ids.size(); ++row) {
+            if (!table->isRowHidden(row))
+                result << ids.at(row);
+        }
     }
     if (!mLumDiffPanel->isHidden())
         result << METRIC_BIGGLYPH_ALIGNMENT_POINTS;

@@ -620,8 +620,8 @@ void tst_MetricView::detailsWithoutActivityRows()
     mView->setShowMainThreadBigGlyphInAllPresets(false);
     mView->doPreset(QStringLiteral("g2"));
     QStringList details;
-    for (const QString &id : {"b", "c", "d"}) {
-        MetricViewGraphPanel *panel = mView->getMetricPanel(id);
+    for (const char *id : {"b", "c", "d"}) {
+        MetricViewGraphPanel *panel = mView->getMetricPanel(QLatin1String(id));
         QVERIFY(panel->isMetricGraphWithData());
         details << panel->dataRangeDetailString();
     }
