@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 bool hasFormats(const TextEditor::ColorScheme &scheme)
@@ -63,9 +65,8 @@ bool MetricViewGraphPanel::isMetricGraphWithData() const
 {
     if (isTimeGlyph())
         return false;
-    if (mCurrentMetricModel)
-        return mCurrentMetricModel->rowCount() > 0;
-    return mBaselineMetricModel && mBaselineMetricModel->rowCount() > 0;
+    return (mCurrentMetricModel && mCurrentMetricModel->rowCount() > 0)
+        || (mBaselineMetricModel && mBaselineMetricModel->rowCount() > 0);
 }
 
 QList<AbstractMetricViewGraph *> MetricViewGraphPanel::graphs() const
@@ -293,7 +294,13 @@ AbstractMetricViewGraph *MetricViewGraphPanel::createGraphWidget(LumDiffProfile 
 
     connect(graph, &AbstractMetricViewGraph::detailsText, this, &MetricViewGraphPanel::detailsText);
     connect(graph, &AbstractMetricViewGraph::userChangedSampleCursorTimeMs, this,
-            [this](qint64 timeMs) { emit userChangedSampleCursorTimeMs(int(timeMs)); });
+            [this](qint64 timeMs) {
+                // The panel passes the cursor on as an int; a run longer
+                // than that holds keeps its cursor at the end, not wrapped
+                // round to a time before the start.
+                emit userChangedSampleCursorTimeMs(
+                    int(qBound<qint64>(-1, timeMs, std::numeric_limits<int>::max())));
+            });
     if (view) {
         connect(view, &MetricView::userSelectionChanging, graph,
                 &AbstractMetricViewGraph::doUserSelectionChanging);

@@ -13,6 +13,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <limits>
+
 using namespace GraphPanelFixture;
 
 namespace {
@@ -288,6 +290,12 @@ private slots:
         emit first->graph(LumDiffProfile::Current)->userChangedSampleCursorTimeMs(77);
         QCOMPARE(cursor.count(), 1);
         QCOMPARE(cursor.at(0).at(0).toInt(), 77);
+        // A 30-day run's cursor stays at the end of what an int holds.
+        emit first->graph(LumDiffProfile::Current)
+            ->userChangedSampleCursorTimeMs(qint64(30) * 24 * 3600 * 1000);
+        QCOMPARE(cursor.at(1).at(0).toInt(), std::numeric_limits<int>::max());
+        emit first->graph(LumDiffProfile::Current)->userChangedSampleCursorTimeMs(-1);
+        QCOMPARE(cursor.at(2).at(0).toInt(), -1);
         first->setSampleCursorTimeMs(55);
         QCOMPARE(first->graph(LumDiffProfile::Baseline)->sampleCursorTimeMs(), qint64(55));
         // Vertical auto zoom reaches the metric graphs and the row's flag.
