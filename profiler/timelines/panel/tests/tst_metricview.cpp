@@ -4,6 +4,7 @@
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/words/lumnomenclature.h"
+#include "profiler/timelines/graphs/abstractmetricviewgraph.h"
 #include "profiler/timelines/graphs/metrictableview.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "profiler/timelines/panel/metricview.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -82,6 +84,7 @@ private slots:
     void destroyedSelection();
     void cursorReachesShownRows();
     void profileTooltipsAreEscaped();
+    void comparedPairIsDrawn();
 
     void fittedHeight();
     void requestIsCapped();
@@ -342,6 +345,29 @@ void tst_MetricView::profileTooltipsAreEscaped()
     QVERIFY(!tip.contains(QStringLiteral("<run>")));
     QVERIFY(mView->baselineLabel()->toolTip().contains(
         QStringLiteral("The file against which the 'current' file will be compared.")));
+}
+
+void tst_MetricView::comparedPairIsDrawn()
+{
+    // The window's dock follows the panel's requests, queued.
+    MetricView *view = mView.get();
+    connect(view, &MetricView::requestAdjustHeight, view,
+            [view](int delta) { view->resize(view->width(), view->height() + delta); },
+            Qt::QueuedConnection);
+    mView->resize(900, 100);
+    mView->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mView.get()));
+    load(mFirst.get(), mSecond.get());
+    mView->doPreset(QStringLiteral("g2"));
+    QCOMPARE(mView->getMetricGraphPanelHeight(), 75);
+    QTRY_COMPARE(mView->height(), mView->maximumHeight());
+    AbstractMetricViewGraph *graph = mView->getMetricGraph(QStringLiteral("d"));
+    QVERIFY(graph);
+    QTRY_VERIFY(graph->isVisible() && graph->width() > 100 && graph->height() > 10);
+    // All three rows fit: the last row's graph lies inside the main table.
+    const QRect area(graph->mapTo(mView.get(), QPoint(0, 0)), graph->size());
+    QVERIFY(mView->metricsTableView()->geometry().contains(area));
+    QVERIFY(!mView->metricsTableView()->verticalScrollBar()->isVisible());
 }
 
 // ---- Heights ----
