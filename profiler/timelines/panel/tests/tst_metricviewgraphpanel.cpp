@@ -7,6 +7,7 @@
 #include "profiler/timelines/graphs/metricviewtimeglyph.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -303,6 +304,28 @@ private slots:
         QVERIFY(first->isAnyVerticalAutoZoomEnabled());
         QVERIFY(second->hasChangesToReset());
         emit scene.view.userResetZoom();
+    }
+
+    void hiddenRowsDrawWhenShown()
+    {
+        auto current = profile();
+        Scene scene(current.get());
+        scene.table.verticalHeader()->setDefaultSectionSize(80);
+        auto shown = scene.row(QStringLiteral("m"), QString(), 0);
+        auto hidden = scene.row(QStringLiteral("n"), QString(), 1);
+        scene.table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scene.table));
+        scene.table.setRowHidden(1, true);
+        QTRY_VERIFY(!hidden->graph(LumDiffProfile::Current)->isVisible());
+        scene.view.setVisibleDisplayTimeMsRange(200, 800);
+        AbstractMetricViewGraph *hiddenGraph = hidden->graph(LumDiffProfile::Current);
+        // The hidden row keeps the range but draws nothing until it shows.
+        QCOMPARE(hiddenGraph->visibleDisplayTimeMsStart(), qint64(200));
+        QVERIFY(hiddenGraph->offscreenGraph().isNull());
+        QVERIFY(!shown->graph(LumDiffProfile::Current)->offscreenGraph().isNull());
+        scene.table.setRowHidden(1, false);
+        QTRY_VERIFY(!hiddenGraph->offscreenGraph().isNull());
+        QCOMPARE(hiddenGraph->offscreenGraph().size(), hiddenGraph->viewport()->size());
     }
 
     void undoAndSelectAllRelayed()
