@@ -109,6 +109,8 @@ private slots:
     void emptyHideStackOffersDisabledUndo();
     void presetShowsGroupRows();
     void mainThreadFlagHidesRow();
+    void withoutGroups();
+    void autoZoomButton();
 
 private:
     void load(ProfilerData *current, ProfilerData *baseline = nullptr, bool all = true);
@@ -760,6 +762,38 @@ void tst_MetricView::mainThreadFlagHidesRow()
     QVERIFY(!mView->isMetricVisible(METRIC_BIGGLYPH_APPLICATION_ACTIVITY));
     mView->doPreset(DEFAULT_METRIC_GROUP_ID);
     QVERIFY(mView->isMetricVisible(METRIC_BIGGLYPH_APPLICATION_ACTIVITY));
+}
+
+void tst_MetricView::withoutGroups()
+{
+    ProfileGenerator::Options options;
+    options.sampleMetrics = QStringList {"a"};
+    auto plain = ProfileGenerator::profile(options);
+    load(plain.get());
+    QVERIFY(mSelection->metricGroupsInDisplayOrder().isEmpty());
+    // No presets and no submenus; the default preset id stays.
+    QCOMPARE(actionTexts(mView->getMetricsMenu()), QStringList {"-"});
+    QCOMPARE(mView->defaultPresetId(), DEFAULT_METRIC_GROUP_ID);
+    QVERIFY(mView->visibleMetrics().isEmpty());
+    QVERIFY(!mView->getMetricsMenu()->actions().contains(
+        mView->unavailableGroupsMenu()->menuAction()));
+    mView->showMetricsMenuOverMetrics(QStringLiteral("nothing"), QPoint(-1000, -1000));
+    mView->metricContextMenu()->close();
+    mView->hideMetricClicked();
+    QCOMPARE(mView->hiddenMetricsStack().size(), size_t(1));
+}
+
+void tst_MetricView::autoZoomButton()
+{
+    load(mFirst.get());
+    QSignalSpy vertical(mView.get(), &MetricView::userSelectedZoomVertical);
+    mView->toggleAutoZoomSelection();
+    QCOMPARE(vertical.count(), 1);
+    QCOMPARE(vertical.last().at(0).toBool(), true);
+    QVERIFY(mView->isVerticalAutoZoomEnabled());
+    mView->onLoadProfilePhaseFinished();
+    QCOMPARE(vertical.last().at(0).toBool(), false);
+    QVERIFY(!mView->isVerticalAutoZoomEnabled());
 }
 
 QTEST_MAIN(tst_MetricView)
