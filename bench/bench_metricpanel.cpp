@@ -73,11 +73,12 @@ void showExposed(QWidget *window)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-// Lays the window out and paints it now, as the next turn of events would.
+// Lays the window out and paints what asked to be painted, now, as the
+// next turn of events would.
 void paintNow(QWidget *window)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    window->repaint();
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
 }
 
 // The peer's graph: the samples of one metric as a polyline over a range.
