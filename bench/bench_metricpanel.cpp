@@ -20,6 +20,7 @@
 // Links: strix-profiler-timelines-panel
 
 #include "benchutil.h"
+#include "windowexposure.h"
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/words/lumnomenclature.h"
@@ -60,17 +61,6 @@ ProfileGenerator::Options run(int metrics, int samples, qint64 offset)
         definitions.addGroup(ten);
     };
     return options;
-}
-
-// Paints reach a window only once it is exposed.
-void showExposed(QWidget *window)
-{
-    window->show();
-    QElapsedTimer timer;
-    timer.start();
-    while (!(window->windowHandle() && window->windowHandle()->isExposed())
-           && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 // Lays the window out and paints what asked to be painted, now, as the
