@@ -103,6 +103,7 @@ private slots:
     void detailsWithActivityRow();
     void detailsWithoutActivityRows();
     void hoverTextReplacesLine();
+    void detailsOfAPair();
 
     void presetsMenu();
     void undoHideOffersEarlierMetric();
@@ -673,6 +674,19 @@ void tst_MetricView::hoverTextReplacesLine()
     QVERIFY(mView->detailsLabel()->toolTip().isEmpty());
     mView->doDetailsText(QString());
     QCOMPARE(mView->detailsLabel()->text(), summary);
+}
+
+void tst_MetricView::detailsOfAPair()
+{
+    load(mFirst.get(), mSecond.get());
+    const QString timeRange = mView->getMetricPanel(QStringLiteral("a"))->timeRangeString();
+    QVERIFY(!timeRange.isEmpty());
+    // A comparison puts a line break before the table.
+    QVERIFY(mView->detailsLabel()->toolTip().startsWith(QStringLiteral("Time range: ") + timeRange
+                                                        + QStringLiteral("<br/>")));
+    load(mFirst.get());
+    QVERIFY(!mView->detailsLabel()->toolTip().startsWith(QStringLiteral("Time range: ")
+                                                         + timeRange + QStringLiteral("<br/>")));
 }
 
 // ---- Presets and menus ----
