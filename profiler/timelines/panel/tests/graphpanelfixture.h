@@ -24,7 +24,7 @@ inline ProfileGenerator::Options run(qint64 offset = 0)
     ProfileGenerator::Options options;
     options.samples = 100;
     options.ranks = 4;
-    options.sampleMetrics = QStringList{QStringLiteral("m"), QStringLiteral("n")};
+    options.sampleMetrics = QStringList {QStringLiteral("m"), QStringLiteral("n")};
     options.value = [offset](int s, int r) { return qint64(s + 1) * 10 + r + offset; };
     options.catalogue = [](MetricDefinitions &definitions) {
         Metric empty(QStringLiteral("empty"));
@@ -73,6 +73,15 @@ inline void addErrors(ProfilerData &profile, const QList<MetricError> &errors)
     for (const MetricError &each : errors)
         table[each.getMetricId()][each.getErrorType()][each.getErrorId()] = each;
     profile.setMetricErrors(table);
+}
+
+// A profile with the errors, as our writer saves it and our reader reads it
+// back.
+inline std::unique_ptr<ProfilerData> readBackWithErrors(const QList<MetricError> &errors)
+{
+    auto written = profile();
+    addErrors(*written, errors);
+    return ProfileGenerator::readBack(*written);
 }
 
 // A panel, a selection over one or two profiles and a table to place rows

@@ -142,8 +142,8 @@ private slots:
 
     void errorLine()
     {
-        auto current = profile();
-        addErrors(*current, {error("m", 1, "msg", "0-3", MetricError::Error)});
+        auto current = readBackWithErrors({error("m", 1, "msg", "0-3", MetricError::Error)});
+        QVERIFY(current);
         Scene scene(current.get());
         auto row = scene.row(QStringLiteral("m"));
         QCOMPARE(row->detailError(LumDiffProfile::Current),
@@ -214,10 +214,10 @@ private slots:
         QFETCH(int, errorId);
         QFETCH(QString, ranks);
         QFETCH(bool, shown);
-        auto current = profile();
-        addErrors(*current,
-                  {error("m", errorId, "suite", ranks, MetricError::SuiteWarning),
-                   error("m", 3, "plain", "0-3", MetricError::Warning)});
+        auto current
+            = readBackWithErrors({error("m", errorId, "suite", ranks, MetricError::SuiteWarning),
+                                  error("m", 3, "plain", "0-3", MetricError::Warning)});
+        QVERIFY(current);
         Scene scene(current.get());
         auto row = scene.row(QStringLiteral("m"));
         QCOMPARE(row->isShowingCurrentError(), shown);
@@ -371,6 +371,36 @@ private slots:
         gone.reset();
         row.updateData();
         QCOMPARE(tips.count(), 2);
+    }
+
+    void selectionWithoutProfiles_data()
+    {
+        QTest::addColumn<QString>("metricId");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("metric") << "m"
+                                << "";
+        for (const QString &id : {METRIC_BIGGLYPH_APPLICATION_ACTIVITY, METRIC_BIGGLYPH_MAIN_THREAD,
+                                  METRIC_BIGGLYPH_REGIONS, METRIC_BIGGLYPH_GPU_KERNEL_ACTIVITY,
+                                  METRIC_BIGGLYPH_ALIGNMENT_POINTS})
+            QTest::newRow(qPrintable(id)) << id << METRIC_TYPE_GLYPH;
+    }
+
+    void selectionWithoutProfiles()
+    {
+        // Every kind of row refreshes over a selection that holds no
+        // profile, and over one whose profile is later taken away.
+        QFETCH(QString, metricId);
+        QFETCH(QString, type);
+        Scene scene(nullptr);
+        auto row = scene.row(metricId, type);
+        QVERIFY(row->graph(LumDiffProfile::Current));
+        QVERIFY(!row->metricModel(LumDiffProfile::Current));
+        auto current = profile();
+        scene.selection.setProfilerData(current.get());
+        row->updateData();
+        scene.selection.setProfilerData(nullptr);
+        row->updateData();
+        QVERIFY(row->graph(LumDiffProfile::Current));
     }
 
     void sameSelectionRefreshKeepsWidgets()
