@@ -1,6 +1,8 @@
+#include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/utils/suiteenv.h"
+#include "platform/texteditor/schemes/texteditorconstants.h"
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/words/lumnomenclature.h"
@@ -112,6 +114,8 @@ private slots:
     void mainThreadFlagHidesRow();
     void withoutGroups();
     void autoZoomButton();
+    void legendQueries();
+    void decodeColour();
 
 private:
     void load(ProfilerData *current, ProfilerData *baseline = nullptr, bool all = true);
@@ -808,6 +812,35 @@ void tst_MetricView::autoZoomButton()
     mView->onLoadProfilePhaseFinished();
     QCOMPARE(vertical.last().at(0).toBool(), false);
     QVERIFY(!mView->isVerticalAutoZoomEnabled());
+}
+
+void tst_MetricView::legendQueries()
+{
+    load(mFirst.get());
+    const MetricViewLegendData legend = mView->getLegendData(QStringLiteral("a"));
+    QVERIFY(!legend.currentSubtitle.isEmpty());
+    QCOMPARE(mView->getLegendMeanString(QStringLiteral("a")), legend.currentSubtitle);
+    QCOMPARE(mView->getLegendMinString(QStringLiteral("a")), legend.exteriorBottomBound);
+    QCOMPARE(mView->getLegendMaxString(QStringLiteral("a")), legend.exteriorTopBound);
+    QVERIFY(!mView->getLegendMaxString(QStringLiteral("a")).isEmpty());
+    QVERIFY(mView->getLegendMeanString(QStringLiteral("none")).isEmpty());
+    QVERIFY(!mView->getMetricGraph(QStringLiteral("none")));
+    QVERIFY(mView->getMetricGraph(QStringLiteral("a")));
+}
+
+void tst_MetricView::decodeColour()
+{
+    QCOMPARE(MetricView::decodeColour(QStringLiteral("red")), QColor(Qt::red));
+    QVERIFY(!MetricView::decodeColour(QStringLiteral("no such colour")).isValid());
+    const TextEditor::ColorScheme *scheme = mConfig->getEditorConfig()->getColorScheme();
+    QVERIFY(scheme);
+    const TextEditor::TextStyle style
+        = TextEditor::Constants::styleFromName(QByteArrayLiteral("SpecialLine5"));
+    QVERIFY(style != TextEditor::TextStyle(0));
+    // The scheme of a bare store has no special lines: the name is read as a
+    // colour then, and it names none.
+    QVERIFY(!scheme->contains(style));
+    QVERIFY(!MetricView::decodeColour(QStringLiteral("SpecialLine5")).isValid());
 }
 
 QTEST_MAIN(tst_MetricView)
