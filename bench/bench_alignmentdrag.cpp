@@ -9,6 +9,7 @@
 // Usage: alignmentdrag [samples] [points] [moves]
 
 #include "benchutil.h"
+#include "windowexposure.h"
 
 #include "profiler/analysis/gui/alignmentglyphlineconnector.h"
 #include "profiler/analysis/gui/alignmentmetricviewtimeglyph.h"
@@ -53,17 +54,6 @@ void setUp(AlignmentMetricViewTimeGlyph &row, LumDiffData &data, const CpuTimeGl
     row.setTimeRange(0, data.getMaxDisplayTimeMs(), QDateTime());
     row.setSelectedDisplayTime(0, data.getMaxDisplayTimeMs() - 1);
     row.setTimeGlyph(glyph, QStringLiteral("bigglyph_alignment_points"));
-}
-
-// Paints reach a window only once it is exposed.
-void showExposed(QWidget *window)
-{
-    window->show();
-    QElapsedTimer timer;
-    timer.start();
-    while (!(window->windowHandle() && window->windowHandle()->isExposed())
-           && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 void sendMove(QWidget *target, int x, Qt::MouseButtons buttons)
