@@ -501,6 +501,68 @@ def autozoom_vertical(size):
     return c
 
 
+def alignment_mark(c, s):
+    """The red stroke of an alignment point, at the picture's right edge."""
+    c.rect(18 * s, 2 * s, 20 * s, 20 * s, RED)
+
+
+def metrics_menu(size):
+    c = Canvas(size)
+    s = size / 22
+    for k in range(3):
+        c.rect(4 * s, (5 + 5 * k) * s, 18 * s, (7 + 5 * k) * s, DARK)
+    return c
+
+
+def graph_resize(size):
+    c = Canvas(size)
+    s = size / 22
+    c.rect(3 * s, 2 * s, 19 * s, 3.5 * s, DARK)
+    c.rect(3 * s, 18.5 * s, 19 * s, 20 * s, DARK)
+    arrow(c, 11 * s, 8 * s, 11 * s, 4.5 * s, 1.6 * s, BLUE)
+    arrow(c, 11 * s, 14 * s, 11 * s, 17.5 * s, 1.6 * s, BLUE)
+    c.rect(6 * s, 10.2 * s, 16 * s, 11.8 * s, GREY)
+    return c
+
+
+def remove_points(marked):
+    def draw(size):
+        c = Canvas(size)
+        s = size / 22
+        c.line(5 * s, 5 * s, 15 * s, 17 * s, 2.4 * s, RED)
+        c.line(15 * s, 5 * s, 5 * s, 17 * s, 2.4 * s, RED)
+        if marked:
+            alignment_mark(c, s)
+        return c
+    return draw
+
+
+def reset_view(marked):
+    def draw(size):
+        c = Canvas(size)
+        s = size / 22
+        c.ring(10 * s, 11 * s, 6.5 * s, 2 * s, BLUE, upper_only=True)
+        arrow(c, 3.5 * s, 9 * s, 3.5 * s, 15 * s, 1.8 * s, BLUE)
+        c.rect(5 * s, 14 * s, 15 * s, 15.8 * s, DARK)
+        if marked:
+            alignment_mark(c, s)
+        return c
+    return draw
+
+
+def restore_step(marked):
+    def draw(size):
+        c = Canvas(size)
+        s = size / 22
+        c.ring(11 * s, 13 * s, 6 * s, 2 * s, GREEN, upper_only=True)
+        arrow(c, 17 * s, 13 * s, 17 * s, 18 * s, 1.8 * s, GREEN)
+        arrow(c, 8 * s, 7 * s, 3 * s, 7 * s, 1.8 * s, GREEN)
+        if marked:
+            alignment_mark(c, s)
+        return c
+    return draw
+
+
 PICTURES = [
     ('kiv/export-32.png', export, 32),
     ('kiv/export.png', export, 22),
@@ -539,6 +601,14 @@ PICTURES = [
     ('lum/taa_info.png', info, 22),
     ('lum/empty.png', empty_frame, 16),
     ('lum/partial_trace.png', partial_trace, 16),
+    ('lum/metrics_menu.png', metrics_menu, 22),
+    ('lum/metricgraph_resize.png', graph_resize, 22),
+    ('lum/remove.png', remove_points(False), 22),
+    ('lum/remove_ap.png', remove_points(True), 22),
+    ('lum/reset.png', reset_view(False), 22),
+    ('lum/reset_ap.png', reset_view(True), 22),
+    ('lum/restore.png', restore_step(False), 22),
+    ('lum/restore_ap.png', restore_step(True), 22),
 ]
 
 
