@@ -22,6 +22,7 @@
 #include "profiler/views/lumparallelstackviewmodel.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QRandomGenerator>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -184,17 +185,19 @@ int main(int argc, char **argv)
     });
     report("shown (reset, sort, expansion)", shownMs, peerShownMs, 600);
 
-    // 2. Re-sorted by a figure column, by turns so each round sorts anew.
+    // 2. Re-sorted by a figure column, by turns so each round sorts anew,
+    // as a click on the header sorts: through the sort indicator, once
+    // (QTreeView::sortByColumn sorts a second time on Qt 5.15).
     int turn = 0;
     const int figureColumns[] = {LUMParallelStackViewModel::SELF_COLUMN,
                                  LUMParallelStackViewModel::CHILD_COLUMN};
     const double sortMs = fastestMs(rounds * 2, [&] {
-        view.sortByColumn(figureColumns[turn++ % 2], Qt::DescendingOrder);
+        view.header()->setSortIndicator(figureColumns[turn++ % 2], Qt::DescendingOrder);
         app.processEvents();
     });
     turn = 0;
     const double peerSortMs = fastestMs(rounds * 2, [&] {
-        peerView.sortByColumn(1 + turn++ % 2, Qt::DescendingOrder);
+        peerView.header()->setSortIndicator(1 + turn++ % 2, Qt::DescendingOrder);
         app.processEvents();
     });
     report("re-sorted by a figure column", sortMs, peerSortMs, 500);
