@@ -2,9 +2,11 @@
 //  1. shown: the view's reset, its sort and its sensible expansion, up to
 //     the first paint;
 //  2. re-sorted by a figure column (self, then child time);
-//  3. the hottest frame selected, and a position from elsewhere (the
-//     deepest frame) selected, each a search of the whole tree;
-//  4. the whole tree written as CSV.
+//  3. the hottest frame selected (first with the files index asked about
+//     each file up its callers), and a position from elsewhere (the deepest
+//     frame) selected, each a search of the whole tree;
+//  4. the main-thread scope's filter, set and taken off;
+//  5. the whole tree written as CSV.
 // Beside each, a plain peer on the same data: a QStandardItemModel of the
 // same rows (function, self and total time) in a QTreeView, shown, sorted,
 // searched by a recursive walk and flattened the same way. Prints the best
@@ -14,6 +16,7 @@
 
 #include "benchutil.h"
 #include "common/config/kivconfig.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "common/utils/fileutil.h"
 #include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
@@ -22,12 +25,16 @@
 #include "profiler/views/lumparallelstackviewmodel.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QRandomGenerator>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -63,8 +70,9 @@ std::unique_ptr<Sample> makeSample(const std::vector<Frame> &frames)
     std::vector<LUMPSVModelItem *> made(frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
         const int n = int(i);
+        // One frame in three has the main thread in it too.
         made[i] = new LUMPSVModelItem(Position(functionOf(n), fileOf(n), lineOf(n), -1, 0),
-                                      frames[i].self, 0, 0, 0, QString());
+                                      frames[i].self, 0, n % 3 == 0 ? 1 : 0, 0, QString());
         if (frames[i].parent < 0)
             sample->psv()->addChild(made[i]);
         else
@@ -157,7 +165,17 @@ int main(int argc, char **argv)
                                           DataScope::Threads, nullptr, false, false);
     std::printf("call tree of %d nodes, best of %d rounds\n", nodes, rounds);
 
-    LUMParallelStackView view(nullptr, nullptr, nullptr, nullptr, DataScope::Threads,
+    // Half the tree's files are on disk, found through the files index; the
+    // others are searched for and not found.
+    QDir sources(dir.path());
+    sources.mkpath(QStringLiteral("src"));
+    for (int unit = 0; unit < 997; unit += 2) {
+        QFile file(dir.filePath(fileOf(unit)));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("int x;\n");
+    }
+    ProjectFilesIndex files(nullptr, {dir.filePath(QStringLiteral("src"))});
+    LUMParallelStackView view(nullptr, nullptr, &files, nullptr, DataScope::Threads,
                               PsvMode::Stacks, TimeGlyphMode::SelfAndChildHits);
     view.resize(1200, 800);
     view.show();
@@ -203,6 +221,14 @@ int main(int argc, char **argv)
     report("re-sorted by a figure column", sortMs, peerSortMs, 500);
 
     // 3. The hottest frame, and the deepest frame's position from elsewhere.
+    // The first choice of a tree asks the files index about each file up
+    // its callers; later ones use the answers kept for the tree.
+    QElapsedTimer first;
+    first.start();
+    view.setCurrentIndex(QModelIndex());
+    view.selectHottestFrame();
+    app.processEvents();
+    const double firstHottestMs = elapsedMs(first);
     const double hottestMs = fastestMs(rounds, [&] {
         view.setCurrentIndex(QModelIndex());
         view.selectHottestFrame();
@@ -222,6 +248,7 @@ int main(int argc, char **argv)
         app.processEvents();
     });
     report("selectHottestFrame", hottestMs, peerHottestMs, 50);
+    report("  the first of a tree", firstHottestMs, peerHottestMs, 100);
 
     const int target = nodes - 1;
     const double positionMs = fastestMs(rounds, [&] {
@@ -247,7 +274,22 @@ int main(int argc, char **argv)
     });
     report("setSelectedPosition", positionMs, peerPositionMs, 50);
 
-    // 4. CSV of every row.
+    // 4. The main-thread scope's filter: every row is asked and the rows
+    // left sorted anew (the peer: its re-sort).
+    double filterMs = -1;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        view.setDataScope(DataScope::MainThreadOnly);
+        app.processEvents();
+        const double ms = elapsedMs(timer);
+        filterMs = filterMs < 0 ? ms : std::min(filterMs, ms);
+        view.setDataScope(DataScope::Threads);
+        app.processEvents();
+    }
+    report("main-thread filter", filterMs, peerSortMs, 100);
+
+    // 5. CSV of every row.
     int csvSize = 0;
     const double csvMs = fastestMs(rounds, [&] { csvSize = view.toString(true).size(); });
     int peerCsvSize = 0;

@@ -142,9 +142,9 @@ void ParallelStackViewModel::addColumn(const QString &title, ColumnDataFunction 
 
 void ParallelStackViewModel::clearColumns()
 {
+    // The sort column stays while the columns are made anew: the next
+    // resort forgets it only when it is not among them again.
     mColumns.resize(1);
-    if (mSortColumn >= int(mColumns.size()))
-        mSortColumn = -1;
 }
 
 QAbstractItemDelegate *ParallelStackViewModel::getItemDelegateForColumn(int column) const
@@ -235,6 +235,16 @@ QModelIndex ParallelStackViewModel::parent(const QModelIndex &index) const
     if (row < 0)
         return QModelIndex();
     return createIndex(row, 0, parentItem);
+}
+
+QModelIndex ParallelStackViewModel::sibling(int row, int column, const QModelIndex &index) const
+{
+    if (index.isValid() && index.model() == this && row == index.row()) {
+        if (column < 0 || column >= int(mColumns.size()))
+            return QModelIndex();
+        return createIndex(row, column, index.internalPointer());
+    }
+    return QAbstractItemModel::sibling(row, column, index);
 }
 
 int ParallelStackViewModel::rowCount(const QModelIndex &parent) const
@@ -346,6 +356,8 @@ void ParallelStackViewModel::resort()
     mRows.clear();
     mPlaces.clear();
     mTopCount = 0;
+    if (mSortColumn >= int(mColumns.size()))
+        mSortColumn = -1;
     if (!mRoot)
         return;
     const bool ordered = mSortColumn >= 0 && mSortColumn < int(mColumns.size());
