@@ -393,9 +393,14 @@ void ParallelStackViewModel::placeRows(const Column *sortColumn)
     };
     place(mRoot, mTopCount);
     for (size_t at = 0; at < mRows.size(); ++at) {
-        // Asked ahead, the nodes further on arrive while this one is read.
-        if (at + 8 < mRows.size())
-            __builtin_prefetch(mRows[at + 8].item);
+        // Asked ahead, the first lines of the nodes further on (where a
+        // node keeps its children and its figures) arrive while this one is
+        // read; a prefetch past an object's end never faults.
+        if (at + 16 < mRows.size()) {
+            const char *ahead = reinterpret_cast<const char *>(mRows[at + 16].item);
+            for (int line = 0; line < 512; line += 64)
+                __builtin_prefetch(ahead + line);
+        }
         const PSVModelItem *node = mRows[at].item;
         SortKey key;
         if (sortKey && !sortKey(node, key)) {
