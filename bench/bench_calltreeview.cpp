@@ -5,8 +5,9 @@
 //  3. the hottest frame selected (first with the files index asked about
 //     each file up its callers), and a position from elsewhere (the deepest
 //     frame) selected, each a search of the whole tree;
-//  4. the main-thread scope's filter, set and taken off;
-//  5. the whole tree written as CSV.
+//  4. the main-thread scope's filter over the tree's model;
+//  5. scrolled by 60 rows a frame, each frame painted;
+//  6. the whole tree written as CSV.
 // Beside each, a plain peer on the same data: a QStandardItemModel of the
 // same rows (function, self and total time) in a QTreeView, shown, sorted,
 // searched by a recursive walk and flattened the same way. Prints the best
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -70,9 +72,11 @@ std::unique_ptr<Sample> makeSample(const std::vector<Frame> &frames)
     std::vector<LUMPSVModelItem *> made(frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
         const int n = int(i);
-        // One frame in three has the main thread in it too.
+        // The main thread stands in nine frames of ten (a frame's figures
+        // are its own here): the main-thread scope hides the others and
+        // the frames below them.
         made[i] = new LUMPSVModelItem(Position(functionOf(n), fileOf(n), lineOf(n), -1, 0),
-                                      frames[i].self, 0, n % 3 == 0 ? 1 : 0, 0, QString());
+                                      frames[i].self, 0, n % 10 == 9 ? 0 : 1, 0, QString());
         if (frames[i].parent < 0)
             sample->psv()->addChild(made[i]);
         else
@@ -274,22 +278,48 @@ int main(int argc, char **argv)
     });
     report("setSelectedPosition", positionMs, peerPositionMs, 50);
 
-    // 4. The main-thread scope's filter: every row is asked and the rows
-    // left sorted anew (the peer: its re-sort).
+    // 4. The main-thread scope's filter over the tree's model alone: every
+    // row is asked and the rows left sorted anew (the peer: its re-sort).
+    // In the view the tree then opens sensibly, which on this tree, whose
+    // frames hold only their own figures, opens every row left.
+    LUMParallelStackViewModel filtered(nullptr, nullptr, DataScope::Threads, PsvMode::Stacks,
+                                       TimeGlyphMode::SelfAndChildHits);
+    filtered.setPsvData(root.get(), true, QFontMetrics(view.font()));
+    filtered.sort(LUMParallelStackViewModel::TIME_COLUMN, Qt::DescendingOrder);
     double filterMs = -1;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        view.setDataScope(DataScope::MainThreadOnly);
-        app.processEvents();
+        filtered.setDataScope(DataScope::MainThreadOnly);
         const double ms = elapsedMs(timer);
         filterMs = filterMs < 0 ? ms : std::min(filterMs, ms);
-        view.setDataScope(DataScope::Threads);
-        app.processEvents();
+        filtered.setDataScope(DataScope::Threads);
     }
-    report("main-thread filter", filterMs, peerSortMs, 100);
+    report("main-thread filter (model)", filterMs, peerSortMs, 100);
 
-    // 5. CSV of every row.
+    // 5. Scrolled by 60 rows a frame over the rows opened four deep, each
+    // frame painted at once; the peer's view likewise, the slowest frame.
+    const auto slowestFrameMs = [&](QTreeView &tree) {
+        tree.expandToDepth(3);
+        tree.verticalScrollBar()->setValue(0);
+        app.processEvents();
+        const int step = 60 * tree.verticalScrollBar()->singleStep();
+        double slowest = 0;
+        for (int frame = 0; frame < 30; ++frame) {
+            QElapsedTimer timer;
+            timer.start();
+            tree.verticalScrollBar()->setValue(tree.verticalScrollBar()->value() + step);
+            tree.viewport()->repaint();
+            slowest = std::max(slowest, elapsedMs(timer));
+        }
+        tree.collapseAll();
+        return slowest;
+    };
+    const double scrollMs = slowestFrameMs(view);
+    const double peerScrollMs = slowestFrameMs(peerView);
+    report("a frame scrolled by 60 rows", scrollMs, peerScrollMs, 16);
+
+    // 6. CSV of every row.
     int csvSize = 0;
     const double csvMs = fastestMs(rounds, [&] { csvSize = view.toString(true).size(); });
     int peerCsvSize = 0;
