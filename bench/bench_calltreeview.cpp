@@ -2,9 +2,12 @@
 //  1. shown: the view's reset, its sort and its sensible expansion, up to
 //     the first paint;
 //  2. re-sorted by a figure column (self, then child time);
-//  3. the hottest frame selected, and a position from elsewhere (the
-//     deepest frame) selected, each a search of the whole tree;
-//  4. the whole tree written as CSV.
+//  3. the hottest frame selected (first with the files index asked about
+//     each file up its callers), and a position from elsewhere (the deepest
+//     frame) selected, each a search of the whole tree;
+//  4. the main-thread scope's filter over the tree's model;
+//  5. scrolled by 60 rows a frame, each frame painted;
+//  6. the whole tree written as CSV.
 // Beside each, a plain peer on the same data: a QStandardItemModel of the
 // same rows (function, self and total time) in a QTreeView, shown, sorted,
 // searched by a recursive walk and flattened the same way. Prints the best
@@ -14,6 +17,7 @@
 
 #include "benchutil.h"
 #include "common/config/kivconfig.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "common/utils/fileutil.h"
 #include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
@@ -22,11 +26,17 @@
 #include "profiler/views/lumparallelstackviewmodel.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -62,8 +72,11 @@ std::unique_ptr<Sample> makeSample(const std::vector<Frame> &frames)
     std::vector<LUMPSVModelItem *> made(frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
         const int n = int(i);
+        // The main thread stands in nine frames of ten (a frame's figures
+        // are its own here): the main-thread scope hides the others and
+        // the frames below them.
         made[i] = new LUMPSVModelItem(Position(functionOf(n), fileOf(n), lineOf(n), -1, 0),
-                                      frames[i].self, 0, 0, 0, QString());
+                                      frames[i].self, 0, n % 10 == 9 ? 0 : 1, 0, QString());
         if (frames[i].parent < 0)
             sample->psv()->addChild(made[i]);
         else
@@ -156,7 +169,17 @@ int main(int argc, char **argv)
                                           DataScope::Threads, nullptr, false, false);
     std::printf("call tree of %d nodes, best of %d rounds\n", nodes, rounds);
 
-    LUMParallelStackView view(nullptr, nullptr, nullptr, nullptr, DataScope::Threads,
+    // Half the tree's files are on disk, found through the files index; the
+    // others are searched for and not found.
+    QDir sources(dir.path());
+    sources.mkpath(QStringLiteral("src"));
+    for (int unit = 0; unit < 997; unit += 2) {
+        QFile file(dir.filePath(fileOf(unit)));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("int x;\n");
+    }
+    ProjectFilesIndex files(nullptr, {dir.filePath(QStringLiteral("src"))});
+    LUMParallelStackView view(nullptr, nullptr, &files, nullptr, DataScope::Threads,
                               PsvMode::Stacks, TimeGlyphMode::SelfAndChildHits);
     view.resize(1200, 800);
     view.show();
@@ -184,22 +207,32 @@ int main(int argc, char **argv)
     });
     report("shown (reset, sort, expansion)", shownMs, peerShownMs, 600);
 
-    // 2. Re-sorted by a figure column, by turns so each round sorts anew.
+    // 2. Re-sorted by a figure column, by turns so each round sorts anew,
+    // as a click on the header sorts: through the sort indicator, once
+    // (QTreeView::sortByColumn sorts a second time on Qt 5.15).
     int turn = 0;
     const int figureColumns[] = {LUMParallelStackViewModel::SELF_COLUMN,
                                  LUMParallelStackViewModel::CHILD_COLUMN};
     const double sortMs = fastestMs(rounds * 2, [&] {
-        view.sortByColumn(figureColumns[turn++ % 2], Qt::DescendingOrder);
+        view.header()->setSortIndicator(figureColumns[turn++ % 2], Qt::DescendingOrder);
         app.processEvents();
     });
     turn = 0;
     const double peerSortMs = fastestMs(rounds * 2, [&] {
-        peerView.sortByColumn(1 + turn++ % 2, Qt::DescendingOrder);
+        peerView.header()->setSortIndicator(1 + turn++ % 2, Qt::DescendingOrder);
         app.processEvents();
     });
     report("re-sorted by a figure column", sortMs, peerSortMs, 500);
 
     // 3. The hottest frame, and the deepest frame's position from elsewhere.
+    // The first choice of a tree asks the files index about each file up
+    // its callers; later ones use the answers kept for the tree.
+    QElapsedTimer first;
+    first.start();
+    view.setCurrentIndex(QModelIndex());
+    view.selectHottestFrame();
+    app.processEvents();
+    const double firstHottestMs = elapsedMs(first);
     const double hottestMs = fastestMs(rounds, [&] {
         view.setCurrentIndex(QModelIndex());
         view.selectHottestFrame();
@@ -219,6 +252,7 @@ int main(int argc, char **argv)
         app.processEvents();
     });
     report("selectHottestFrame", hottestMs, peerHottestMs, 50);
+    report("  the first of a tree", firstHottestMs, peerHottestMs, 100);
 
     const int target = nodes - 1;
     const double positionMs = fastestMs(rounds, [&] {
@@ -244,7 +278,48 @@ int main(int argc, char **argv)
     });
     report("setSelectedPosition", positionMs, peerPositionMs, 50);
 
-    // 4. CSV of every row.
+    // 4. The main-thread scope's filter over the tree's model alone: every
+    // row is asked and the rows left sorted anew (the peer: its re-sort).
+    // In the view the tree then opens sensibly, which on this tree, whose
+    // frames hold only their own figures, opens every row left.
+    LUMParallelStackViewModel filtered(nullptr, nullptr, DataScope::Threads, PsvMode::Stacks,
+                                       TimeGlyphMode::SelfAndChildHits);
+    filtered.setPsvData(root.get(), true, QFontMetrics(view.font()));
+    filtered.sort(LUMParallelStackViewModel::TIME_COLUMN, Qt::DescendingOrder);
+    double filterMs = -1;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        filtered.setDataScope(DataScope::MainThreadOnly);
+        const double ms = elapsedMs(timer);
+        filterMs = filterMs < 0 ? ms : std::min(filterMs, ms);
+        filtered.setDataScope(DataScope::Threads);
+    }
+    report("main-thread filter (model)", filterMs, peerSortMs, 100);
+
+    // 5. Scrolled by 60 rows a frame over the rows opened four deep, each
+    // frame painted at once; the peer's view likewise, the slowest frame.
+    const auto slowestFrameMs = [&](QTreeView &tree) {
+        tree.expandToDepth(3);
+        tree.verticalScrollBar()->setValue(0);
+        app.processEvents();
+        const int step = 60 * tree.verticalScrollBar()->singleStep();
+        double slowest = 0;
+        for (int frame = 0; frame < 30; ++frame) {
+            QElapsedTimer timer;
+            timer.start();
+            tree.verticalScrollBar()->setValue(tree.verticalScrollBar()->value() + step);
+            tree.viewport()->repaint();
+            slowest = std::max(slowest, elapsedMs(timer));
+        }
+        tree.collapseAll();
+        return slowest;
+    };
+    const double scrollMs = slowestFrameMs(view);
+    const double peerScrollMs = slowestFrameMs(peerView);
+    report("a frame scrolled by 60 rows", scrollMs, peerScrollMs, 16);
+
+    // 6. CSV of every row.
     int csvSize = 0;
     const double csvMs = fastestMs(rounds, [&] { csvSize = view.toString(true).size(); });
     int peerCsvSize = 0;

@@ -10,12 +10,6 @@
 #include <algorithm>
 
 namespace {
-const QList<PSVModelItem *> &emptyList()
-{
-    static const QList<PSVModelItem *> empty;
-    return empty;
-}
-
 bool functionKnown(const Position &position)
 {
     return !position.function.isEmpty() && position.function != QLatin1String("??");
@@ -44,14 +38,13 @@ int commonOrder(const Position &a, const Position &b)
 
 // A stable merge sort that only ever reads inside the list, whatever the
 // comparison answers: the function order is not transitive across files,
-// which leaves std::stable_sort's behaviour undefined.
-void mergeSort(QList<PSVModelItem *> &list, ParallelStackViewModel::ColumnCompareFunction less)
+// which leaves std::stable_sort's behaviour undefined. Sorts a, with b as
+// room of its own.
+template<typename T, typename Less>
+void mergeSort(std::vector<T> &a, std::vector<T> &b, Less less)
 {
-    const int n = list.size();
-    if (n < 2)
-        return;
-    std::vector<PSVModelItem *> a(list.begin(), list.end());
-    std::vector<PSVModelItem *> b(a.size());
+    const int n = int(a.size());
+    b.resize(a.size());
     for (int width = 1; width < n; width *= 2) {
         for (int left = 0; left < n; left += 2 * width) {
             const int mid = std::min(left + width, n);
@@ -73,15 +66,25 @@ void mergeSort(QList<PSVModelItem *> &list, ParallelStackViewModel::ColumnCompar
         }
         a.swap(b);
     }
-    for (int i = 0; i < n; ++i)
-        list[i] = a[size_t(i)];
+}
+
+template<typename Row>
+bool keyLess(const Row &a, const Row &b)
+{
+    return a.key.rank < b.key.rank || (a.key.rank == b.key.rank && a.key.value < b.key.value);
+}
+
+template<typename Row>
+bool keyGreater(const Row &a, const Row &b)
+{
+    return a.key.rank > b.key.rank || (a.key.rank == b.key.rank && a.key.value > b.key.value);
 }
 
 bool positionsMatch(const Position &a, const Position &b)
 {
     if (&a == &b)
         return true;
-    if (a.function != b.function || a.column != b.column || a.line != b.line)
+    if (a.line != b.line || a.column != b.column || a.function != b.function)
         return false;
     if (!PathString::fileNamesEqual(a.file, b.file))
         return false;
@@ -112,17 +115,19 @@ ParallelStackViewModel::~ParallelStackViewModel() = default;
 void ParallelStackViewModel::addColumn(const QString &title, ColumnDataFunction data,
                                        QAbstractItemDelegate *delegate, const QString &widthSample,
                                        ColumnCompareFunction lessThan,
-                                       ColumnCompareFunction greaterThan)
+                                       ColumnCompareFunction greaterThan,
+                                       ColumnKeyFunction sortKey)
 {
     // The width is measured from the sample when the column is first shown.
-    addColumn(title, data, delegate, -1, lessThan, greaterThan);
+    addColumn(title, data, delegate, -1, lessThan, greaterThan, sortKey);
     mColumns.back()->widthSample = widthSample;
 }
 
 void ParallelStackViewModel::addColumn(const QString &title, ColumnDataFunction data,
                                        QAbstractItemDelegate *delegate, int width,
                                        ColumnCompareFunction lessThan,
-                                       ColumnCompareFunction greaterThan)
+                                       ColumnCompareFunction greaterThan,
+                                       ColumnKeyFunction sortKey)
 {
     auto column = std::make_unique<Column>();
     column->title = title;
@@ -131,14 +136,15 @@ void ParallelStackViewModel::addColumn(const QString &title, ColumnDataFunction 
     column->width = width;
     column->lessThan = lessThan;
     column->greaterThan = greaterThan;
+    column->sortKey = sortKey;
     mColumns.push_back(std::move(column));
 }
 
 void ParallelStackViewModel::clearColumns()
 {
+    // The sort column stays while the columns are made anew: the next
+    // resort forgets it only when it is not among them again.
     mColumns.resize(1);
-    if (mSortColumn >= int(mColumns.size()))
-        mSortColumn = -1;
 }
 
 QAbstractItemDelegate *ParallelStackViewModel::getItemDelegateForColumn(int column) const
@@ -158,12 +164,34 @@ int ParallelStackViewModel::getColumnWidth(int column, const QFontMetrics &metri
 
 // ---- Tree access ----
 
-const QList<PSVModelItem *> *ParallelStackViewModel::childrenOf(const PSVModelItem *node) const
+int ParallelStackViewModel::placeOf(const PSVModelItem *item) const
+{
+    if (mPlaces.empty() || !item)
+        return -1;
+    const size_t mask = mPlaces.size() - 1;
+    size_t slot = size_t((quint64(quintptr(item)) * 0x9E3779B97F4A7C15ull) >> mPlaceShift);
+    for (;; slot = (slot + 1) & mask) {
+        const int place = mPlaces[slot];
+        if (place == 0)
+            return -1;
+        if (mRows[size_t(place - 1)].item == item)
+            return place - 1;
+    }
+}
+
+bool ParallelStackViewModel::shownRows(const PSVModelItem *node, int &first, int &count) const
 {
     if (mSortColumn < 0)
-        return nullptr;
-    auto it = mSortedChildren.constFind(node);
-    return it == mSortedChildren.constEnd() ? &emptyList() : &it.value();
+        return false;
+    first = 0;
+    count = 0;
+    if (node == mRoot) {
+        count = mTopCount;
+    } else if (const int place = placeOf(node); place >= 0) {
+        first = mRows[size_t(place)].first;
+        count = mRows[size_t(place)].count;
+    }
+    return true;
 }
 
 QModelIndex ParallelStackViewModel::index(int row, int column, const QModelIndex &parent) const
@@ -179,17 +207,20 @@ QModelIndex ParallelStackViewModel::index(int row, int column, const QModelIndex
                                      << " children available";
         return QModelIndex();
     }
-    if (const QList<PSVModelItem *> *sorted = childrenOf(node)) {
-        if (row >= sorted->size())
+    int first = 0;
+    int count = 0;
+    if (shownRows(node, first, count)) {
+        if (row >= count)
             return QModelIndex();
-        return createIndex(row, column, sorted->at(row));
+        return createIndex(row, column, mRows[size_t(first + row)].item);
     }
     return createIndex(row, column, node->childAt(row));
 }
 
 int ParallelStackViewModel::rowOf(const PSVModelItem *item) const
 {
-    return mRowInParent.value(item, -1);
+    const int place = placeOf(item);
+    return place < 0 ? -1 : mRows[size_t(place)].row;
 }
 
 QModelIndex ParallelStackViewModel::parent(const QModelIndex &index) const
@@ -206,6 +237,16 @@ QModelIndex ParallelStackViewModel::parent(const QModelIndex &index) const
     return createIndex(row, 0, parentItem);
 }
 
+QModelIndex ParallelStackViewModel::sibling(int row, int column, const QModelIndex &index) const
+{
+    if (index.isValid() && index.model() == this && row == index.row()) {
+        if (column < 0 || column >= int(mColumns.size()))
+            return QModelIndex();
+        return createIndex(row, column, index.internalPointer());
+    }
+    return QAbstractItemModel::sibling(row, column, index);
+}
+
 int ParallelStackViewModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() && parent.column() != 0)
@@ -213,8 +254,10 @@ int ParallelStackViewModel::rowCount(const QModelIndex &parent) const
     const PSVModelItem *node = parent.isValid() ? modelItem(parent) : mRoot;
     if (!node)
         return 0;
-    if (const QList<PSVModelItem *> *sorted = childrenOf(node))
-        return sorted->size();
+    int first = 0;
+    int count = 0;
+    if (shownRows(node, first, count))
+        return count;
     return node->childCount();
 }
 
@@ -310,49 +353,115 @@ PSVModelItem *ParallelStackViewModel::modelItem(const QModelIndex &index) const
 
 void ParallelStackViewModel::resort()
 {
-    mSortedChildren.clear();
-    mRowInParent.clear();
+    mRows.clear();
+    mPlaces.clear();
+    mTopCount = 0;
+    if (mSortColumn >= int(mColumns.size()))
+        mSortColumn = -1;
     if (!mRoot)
         return;
-    if (mSortColumn >= 0 && mSortColumn < int(mColumns.size())) {
-        const Column &column = *mColumns[size_t(mSortColumn)];
-        sortHelper(mRoot, mSortOrder == Qt::DescendingOrder ? column.greaterThan
-                                                             : column.lessThan);
-    }
-    indexRows(mRoot);
+    const bool ordered = mSortColumn >= 0 && mSortColumn < int(mColumns.size());
+    placeRows(ordered ? mColumns[size_t(mSortColumn)].get() : nullptr);
+    indexRows();
 }
 
-void ParallelStackViewModel::sortHelper(const PSVModelItem *root, ColumnCompareFunction compare)
+void ParallelStackViewModel::placeRows(const Column *sortColumn)
 {
-    // Iterative, so that deep stacks cannot exhaust the call stack.
-    std::vector<const PSVModelItem *> work{root};
-    while (!work.empty()) {
-        const PSVModelItem *node = work.back();
-        work.pop_back();
-        QList<PSVModelItem *> children = node->children();
-        children.erase(std::remove_if(children.begin(), children.end(),
-                                      [this](const PSVModelItem *child) { return !filter(child); }),
-                       children.end());
-        if (compare)
-            mergeSort(children, compare);
-        for (auto it = children.crbegin(); it != children.crend(); ++it)
-            work.push_back(*it);
-        mSortedChildren.insert(node, std::move(children));
-    }
-}
+    const bool sorted = mSortColumn >= 0;
+    const bool descending = mSortOrder == Qt::DescendingOrder;
+    const ColumnCompareFunction compare = !sortColumn ? nullptr
+        : descending                                  ? sortColumn->greaterThan
+                                                      : sortColumn->lessThan;
+    const ColumnKeyFunction sortKey = compare ? sortColumn->sortKey : nullptr;
+    // Rows without a key; their siblings are ordered by comparison.
+    std::vector<bool> keyless;
 
-void ParallelStackViewModel::indexRows(const PSVModelItem *root)
-{
-    std::vector<const PSVModelItem *> work{root};
-    while (!work.empty()) {
-        const PSVModelItem *node = work.back();
-        work.pop_back();
-        const QList<PSVModelItem *> children =
-                mSortColumn >= 0 ? mSortedChildren.value(node) : node->children();
-        for (int i = 0; i < children.size(); ++i) {
-            mRowInParent.insert(children.at(i), i);
-            work.push_back(children.at(i));
+    // First every row is placed, breadth first: the rows below the node at
+    // a place follow all those placed before it, and no recursion can
+    // exhaust the stack. Each node is read once, for its key and its
+    // children together: a large tree is read from memory, not cache.
+    const auto place = [&](const PSVModelItem *node, int &count) {
+        const int first = int(mRows.size());
+        const int children = node->childCount();
+        for (int i = 0; i < children; ++i) {
+            PSVModelItem *child = node->childAt(i);
+            if (!sorted || filter(child))
+                mRows.push_back({child, {}, int(mRows.size()) - first, 0, 0});
         }
+        count = int(mRows.size()) - first;
+        return first;
+    };
+    place(mRoot, mTopCount);
+    for (size_t at = 0; at < mRows.size(); ++at) {
+        // Asked ahead, the first lines of the nodes further on (where a
+        // node keeps its children and its figures) arrive while this one is
+        // read; a prefetch past an object's end never faults.
+        if (at + 16 < mRows.size()) {
+            const char *ahead = reinterpret_cast<const char *>(mRows[at + 16].item);
+            for (int line = 0; line < 512; line += 64)
+                __builtin_prefetch(ahead + line);
+        }
+        const PSVModelItem *node = mRows[at].item;
+        SortKey key;
+        if (sortKey && !sortKey(node, key)) {
+            keyless.resize(mRows.size());
+            keyless[at] = true;
+        }
+        int count = 0;
+        const int first = place(node, count);
+        Row &row = mRows[at];
+        row.key = key;
+        row.first = first;
+        row.count = count;
+    }
+    if (!compare)
+        return;
+
+    // Then the rows below each node are put in order. A row moves with the
+    // span of its own rows, and each span lies after its node, so every
+    // span is ordered once.
+    std::vector<Row> room;
+    std::vector<Row> rows;
+    const auto order = [&](int first, int count) {
+        if (count < 2)
+            return;
+        bool keys = sortKey != nullptr;
+        for (int i = 0; i < count && keys && !keyless.empty(); ++i)
+            keys = size_t(first + i) >= keyless.size() || !keyless[size_t(first + i)];
+        rows.assign(mRows.begin() + first, mRows.begin() + first + count);
+        if (keys)
+            mergeSort(rows, room, descending ? &keyGreater<Row> : &keyLess<Row>);
+        else
+            mergeSort(rows, room, [compare](const Row &a, const Row &b) {
+                return compare(a.item, b.item);
+            });
+        for (int i = 0; i < count; ++i) {
+            rows[size_t(i)].row = i;
+            mRows[size_t(first + i)] = rows[size_t(i)];
+        }
+    };
+    order(0, mTopCount);
+    for (size_t at = 0; at < mRows.size(); ++at)
+        order(mRows[at].first, mRows[at].count);
+}
+
+void ParallelStackViewModel::indexRows()
+{
+    size_t size = 16;
+    int bits = 4;
+    while (size < 2 * mRows.size()) {
+        size *= 2;
+        ++bits;
+    }
+    mPlaces.assign(size, 0);
+    mPlaceShift = 64 - bits;
+    const size_t mask = size - 1;
+    for (size_t at = 0; at < mRows.size(); ++at) {
+        size_t slot = size_t((quint64(quintptr(mRows[at].item)) * 0x9E3779B97F4A7C15ull)
+                             >> mPlaceShift);
+        while (mPlaces[slot] != 0)
+            slot = (slot + 1) & mask;
+        mPlaces[slot] = int(at) + 1;
     }
 }
 
@@ -370,8 +479,27 @@ QModelIndex ParallelStackViewModel::findItem(const Position &position, QModelInd
                 return start;
         }
     }
-    if (mode == FindInSelf)
+    if (mode == FindInSelf || (start.isValid() && start.column() != 0))
         return QModelIndex();
+    int first = 0;
+    int count = 0;
+    if (shownRows(start.isValid() ? modelItem(start) : mRoot, first, count)) {
+        // Over the rows as placed, depth first in row order.
+        std::vector<int> pending;
+        for (int at = first + count - 1; at >= first; --at)
+            pending.push_back(at);
+        while (!pending.empty()) {
+            const Row &row = mRows[size_t(pending.back())];
+            pending.pop_back();
+            if (positionsMatch(row.item->position(), position))
+                return createIndex(row.row, 0, row.item);
+            if (mode == FindInChildren)
+                continue;
+            for (int at = row.first + row.count - 1; at >= row.first; --at)
+                pending.push_back(at);
+        }
+        return QModelIndex();
+    }
     const int rows = rowCount(start);
     const FindItemMode childMode = mode == FindInChildren ? FindInSelf : FindInSelfAndDescendants;
     for (int row = 0; row < rows; ++row) {

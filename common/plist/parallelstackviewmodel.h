@@ -32,6 +32,17 @@ public:
                                             const ParallelStackViewModel *model);
     using ColumnCompareFunction = bool (*)(const PSVModelItem *a, const PSVModelItem *b);
 
+    // A row's place in a column's order, read once per row instead of in
+    // every comparison: rows order by rank, then by value. A column's key
+    // orders exactly as its comparison functions do; an item without a key
+    // (the function answers false) has its siblings ordered by comparison.
+    struct SortKey
+    {
+        int rank = 0;
+        double value = 0;
+    };
+    using ColumnKeyFunction = bool (*)(const PSVModelItem *item, SortKey &key);
+
     enum FindItemMode {
         FindInSelfAndDescendants = 0,
         FindInDescendants = 1,
@@ -49,6 +60,7 @@ public:
         int width = -1;
         ColumnCompareFunction lessThan = nullptr;
         ColumnCompareFunction greaterThan = nullptr;
+        ColumnKeyFunction sortKey = nullptr;
         // Not yet measured over the tree shown (widths measured on demand).
         bool widthPending = false;
     };
@@ -62,16 +74,20 @@ public:
 
     void addColumn(const QString &title, ColumnDataFunction data, QAbstractItemDelegate *delegate,
                    const QString &widthSample, ColumnCompareFunction lessThan = nullptr,
-                   ColumnCompareFunction greaterThan = nullptr);
+                   ColumnCompareFunction greaterThan = nullptr,
+                   ColumnKeyFunction sortKey = nullptr);
     void addColumn(const QString &title, ColumnDataFunction data, QAbstractItemDelegate *delegate,
                    int width, ColumnCompareFunction lessThan = nullptr,
-                   ColumnCompareFunction greaterThan = nullptr);
+                   ColumnCompareFunction greaterThan = nullptr,
+                   ColumnKeyFunction sortKey = nullptr);
     void clearColumns();
     QAbstractItemDelegate *getItemDelegateForColumn(int column) const;
     int getColumnWidth(int column, const QFontMetrics &metrics) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;
+    // Another column of the same row is the same item: no lookup.
+    QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
@@ -132,10 +148,24 @@ protected:
     void setMaxTextWidths(const QVector<int> &widths);
 
 private:
-    void sortHelper(const PSVModelItem *node, ColumnCompareFunction compare);
-    const QList<PSVModelItem *> *childrenOf(const PSVModelItem *node) const;
+    // A row shown below its parent, with the span of its own rows in mRows.
+    struct Row
+    {
+        PSVModelItem *item;
+        SortKey key;
+        int row;
+        int first;
+        int count;
+    };
+
+    // Places the rows below each node, filtered and ordered when sorted.
+    void placeRows(const Column *sortColumn);
+    void indexRows();
+    // The place in mRows of a shown item; -1 for none.
+    int placeOf(const PSVModelItem *item) const;
+    // The rows shown below a node while sorted; false while unsorted.
+    bool shownRows(const PSVModelItem *node, int &first, int &count) const;
     int rowOf(const PSVModelItem *item) const;
-    void indexRows(const PSVModelItem *node);
     // Measures the flagged columns over the rows below item into their
     // widths, in one walk.
     void measureColumns(const PSVModelItem *item, const QFontMetrics &metrics,
@@ -147,9 +177,14 @@ private:
     bool mAllRanks = true;
     int mSortColumn = -1;
     Qt::SortOrder mSortOrder = Qt::AscendingOrder;
-    QHash<const PSVModelItem *, QList<PSVModelItem *>> mSortedChildren;
-    // Each shown node's row under its parent, so that parent() is a lookup.
-    QHash<const PSVModelItem *, int> mRowInParent;
+    // Every shown row, the rows below one node side by side, so that index,
+    // parent and rowCount are lookups; the root's rows come first.
+    std::vector<Row> mRows;
+    int mTopCount = 0;
+    // An open-addressed table of places in mRows by item (place + 1; 0 is
+    // free): a million rows cost no allocation each.
+    std::vector<int> mPlaces;
+    int mPlaceShift = 64;
     bool mMeasureWidths = true;
     bool mWidthsOnDemand = false;
     // The font the pending columns are to be measured with.

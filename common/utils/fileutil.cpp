@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <limits>
 
 QStringList FileUtil::readLines(QTextStream &stream)
 {
@@ -64,15 +65,35 @@ QString FileUtil::toCsv(const QStringList &cells)
 QString FileUtil::flatten(const QList<QStringList> &rows, bool csv)
 {
     QString text;
+    // Made once at its size, the fields written in place: the text of a
+    // large table is made on the GUI thread.
     if (csv) {
+        // Room for each quoted cell and its separator; a doubled quote
+        // grows the text where there is one.
+        qsizetype size = 0;
         for (const QStringList &row : rows) {
-            text += toCsv(row);
+            for (const QString &cell : row)
+                size += cell.size() + 3;
+            ++size;
+        }
+        text.reserve(int(std::min<qsizetype>(size, std::numeric_limits<int>::max())));
+        const QLatin1Char quote('"');
+        for (const QStringList &row : rows) {
+            for (int i = 0; i < row.size(); ++i) {
+                if (i > 0)
+                    text += QLatin1Char(',');
+                const QString &cell = row.at(i);
+                text += quote;
+                if (cell.contains(quote))
+                    text += QString(cell).replace(quote, QLatin1String("\"\""));
+                else
+                    text += cell;
+                text += quote;
+            }
             text += QLatin1Char('\n');
         }
         return text;
     }
-    // Made once at its size, the fields written in place: the text of a
-    // large table is made on the GUI thread.
     qsizetype size = 0;
     for (const QStringList &row : rows) {
         for (const QString &field : row)

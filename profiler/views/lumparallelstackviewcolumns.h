@@ -24,6 +24,13 @@ QVariant numberCell(double value, bool emptyOnlyAtZero, DataScope::Enum scope,
 // The insignificant group is the smallest row both ways; otherwise the keys.
 bool keyLessThan(const Node *a, const Node *b, double keyA, double keyB);
 bool keyGreaterThan(const Node *a, const Node *b, double keyA, double keyB);
+// The same order as a sort key: the insignificant group ranks below all.
+inline bool sortKeyOf(const Node *n, double value, Model::SortKey &key)
+{
+    key.rank = n->isInsignificantGroupItem() ? -1 : 0;
+    key.value = value;
+    return true;
+}
 
 QVariant functionData(const PSVModelItem *item, const PSVModelItem *root, const Model *model);
 bool functionLessThan(const PSVModelItem *a, const PSVModelItem *b);
@@ -78,6 +85,12 @@ inline const Node *node(const PSVModelItem *item) { return Node::fromItem(item);
     {                                                                                              \
         const Node *x = node(a), *y = node(b);                                                     \
         return x && y && keyGreaterThan(x, y, x->accessor(Scope), y->accessor(Scope));            \
+    }                                                                                              \
+    template <DataScope::Enum Scope>                                                               \
+    bool name##Key(const PSVModelItem *item, Model::SortKey &key)                                  \
+    {                                                                                              \
+        const Node *n = node(item);                                                                \
+        return n && sortKeyOf(n, n->accessor(Scope), key);                                         \
     }
 
 STRIX_PSV_HITS_COLUMN(combined, getTotalCombinedHits, false)
@@ -118,6 +131,12 @@ bool libraryTotalGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
         && keyGreaterThan(x, y, libraryTotal(x, x, Scope), libraryTotal(y, x, Scope));
 }
 template <DataScope::Enum Scope>
+bool libraryTotalKey(const PSVModelItem *item, Model::SortKey &key)
+{
+    const Node *n = node(item);
+    return n && n->getRoot() && sortKeyOf(n, libraryTotal(n, n, Scope), key);
+}
+template <DataScope::Enum Scope>
 QVariant libraryChildData(const PSVModelItem *item, const PSVModelItem *root, const Model *model)
 {
     const Node *n = node(item);
@@ -142,6 +161,13 @@ bool libraryChildGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
         && keyGreaterThan(x, y, libraryTotal(x, x, Scope) - x->getTotalChildHits(Scope),
                           libraryTotal(y, x, Scope) - y->getTotalChildHits(Scope));
 }
+template <DataScope::Enum Scope>
+bool libraryChildKey(const PSVModelItem *item, Model::SortKey &key)
+{
+    const Node *n = node(item);
+    return n && n->getRoot()
+        && sortKeyOf(n, libraryTotal(n, n, Scope) - n->getTotalChildHits(Scope), key);
+}
 
 #define STRIX_PSV_POWER_ORDER(name, function, self)                                                \
     template <DataScope::Enum Scope>                                                               \
@@ -155,6 +181,15 @@ bool libraryChildGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
     {                                                                                              \
         const Node *x = node(a), *y = node(b);                                                     \
         return x && y && function(x, self, Scope) > function(y, self, Scope);                     \
+    }                                                                                              \
+    template <DataScope::Enum Scope>                                                               \
+    bool name##Key(const PSVModelItem *item, Model::SortKey &key)                                  \
+    {                                                                                              \
+        const Node *n = node(item);                                                                \
+        if (!n)                                                                                    \
+            return false;                                                                          \
+        key = {0, function(n, self, Scope)};                                                       \
+        return true;                                                                               \
     }
 
 STRIX_PSV_POWER_ORDER(selfPowerSum, powerSum, true)

@@ -85,48 +85,52 @@ void LUMParallelStackViewModel::addMetricColumns()
     if (mTimeGlyphMode == TimeGlyphMode::SelfAndChildHits)
         addColumn(asSelf ? tr("Self time") : tr("Total core time"), &C::glyphData<Scope>,
                   &mTimeGlyphDelegate, mTimeGlyphDelegate.suggestedWidth(),
-                  &C::combinedLessThan<Scope>, &C::combinedGreaterThan<Scope>);
+                  &C::combinedLessThan<Scope>, &C::combinedGreaterThan<Scope>,
+                  &C::combinedKey<Scope>);
     else
         addColumn(asSelf ? tr("Self time") : tr("Total core time"), &C::glyphData<Scope>,
-                  &mTimeGlyphDelegate, mTimeGlyphDelegate.suggestedWidth(),
-                  &C::selfLessThan<Scope>, &C::selfGreaterThan<Scope>);
+                  &mTimeGlyphDelegate, mTimeGlyphDelegate.suggestedWidth(), &C::selfLessThan<Scope>,
+                  &C::selfGreaterThan<Scope>, &C::selfKey<Scope>);
     if (libraries)
         addColumn(tr("Total"), &C::libraryTotalData<Scope>, &mItemDelegate, mmmmm,
-                  &C::libraryTotalLessThan<Scope>, &C::libraryTotalGreaterThan<Scope>);
+                  &C::libraryTotalLessThan<Scope>, &C::libraryTotalGreaterThan<Scope>,
+                  &C::libraryTotalKey<Scope>);
     else if (asSelf)
         addColumn(tr("Total"), &C::combinedData<Scope>, &mItemDelegate, mmmmm,
-                  &C::combinedLessThan<Scope>, &C::combinedGreaterThan<Scope>);
+                  &C::combinedLessThan<Scope>, &C::combinedGreaterThan<Scope>,
+                  &C::combinedKey<Scope>);
     else
-        addColumn(tr("Self"), &C::selfData<Scope>, &mItemDelegate, mmmmm,
-                  &C::selfLessThan<Scope>, &C::selfGreaterThan<Scope>);
+        addColumn(tr("Self"), &C::selfData<Scope>, &mItemDelegate, mmmmm, &C::selfLessThan<Scope>,
+                  &C::selfGreaterThan<Scope>, &C::selfKey<Scope>);
     if (libraries)
         addColumn(tr("Child"), &C::libraryChildData<Scope>, &mItemDelegate, mmmmm,
-                  &C::libraryChildLessThan<Scope>, &C::libraryChildGreaterThan<Scope>);
+                  &C::libraryChildLessThan<Scope>, &C::libraryChildGreaterThan<Scope>,
+                  &C::libraryChildKey<Scope>);
     else
         addColumn(tr("Child"), &C::childData<Scope>, &mItemDelegate, mmmmm,
-                  &C::childLessThan<Scope>, &C::childGreaterThan<Scope>);
+                  &C::childLessThan<Scope>, &C::childGreaterThan<Scope>, &C::childKey<Scope>);
     addColumn(tr("MPI"), &C::mpiData<Scope>, &mItemDelegate, mmmmm, &C::mpiLessThan<Scope>,
-              &C::mpiGreaterThan<Scope>);
+              &C::mpiGreaterThan<Scope>, &C::mpiKey<Scope>);
     addColumn(tr("Overhead"), &C::overheadData<Scope>, &mItemDelegate, tr("OverheadM"),
-              &C::overheadLessThan<Scope>, &C::overheadGreaterThan<Scope>);
+              &C::overheadLessThan<Scope>, &C::overheadGreaterThan<Scope>, &C::overheadKey<Scope>);
     addColumn(tr("Regions"), &C::regionsData<Scope>, &mItemDelegate, tr("RegionsM"),
-              &C::regionsLessThan<Scope>, &C::regionsGreaterThan<Scope>);
+              &C::regionsLessThan<Scope>, &C::regionsGreaterThan<Scope>, &C::regionsKey<Scope>);
     addColumn(tr("Library"), &C::libraryData, &mItemDelegate,
               QStringLiteral("AModeratelyLongLibrary.so"), &C::libraryLessThan,
               &C::libraryGreaterThan);
     if (hasEnergyColumns()) {
         addColumn(tr("Self CPU energy"), &C::selfEnergyData, &mEnergyDelegate,
                   mEnergyDelegate.suggestedWidth(), &C::selfPowerSumLessThan<Scope>,
-                  &C::selfPowerSumGreaterThan<Scope>);
+                  &C::selfPowerSumGreaterThan<Scope>, &C::selfPowerSumKey<Scope>);
         addColumn(tr("Child CPU energy"), &C::childEnergyData, &mEnergyDelegate,
                   mEnergyDelegate.suggestedWidth(), &C::childPowerSumLessThan<Scope>,
-                  &C::childPowerSumGreaterThan<Scope>);
+                  &C::childPowerSumGreaterThan<Scope>, &C::childPowerSumKey<Scope>);
         addColumn(tr("Self CPU power"), &C::selfPowerData<Scope>, &mItemDelegate,
                   QStringLiteral("999999.0W"), &C::selfPowerLessThan<Scope>,
-                  &C::selfPowerGreaterThan<Scope>);
+                  &C::selfPowerGreaterThan<Scope>, &C::selfPowerKey<Scope>);
         addColumn(tr("Child CPU power"), &C::childPowerData<Scope>, &mItemDelegate,
                   QStringLiteral("999999.0W"), &C::childPowerLessThan<Scope>,
-                  &C::childPowerGreaterThan<Scope>);
+                  &C::childPowerGreaterThan<Scope>, &C::childPowerKey<Scope>);
     }
 }
 

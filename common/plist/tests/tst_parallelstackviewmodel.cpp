@@ -82,6 +82,29 @@ bool alwaysTrue(const PSVModelItem *)
 {
     return true;
 }
+// The line column's order, counting the comparisons and the keys read; a
+// frame without a line has no key.
+int lineComparisons = 0;
+int lineKeysRead = 0;
+
+bool lineLessThan(const PSVModelItem *a, const PSVModelItem *b)
+{
+    ++lineComparisons;
+    return a->position().line < b->position().line;
+}
+
+bool lineGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
+{
+    ++lineComparisons;
+    return a->position().line > b->position().line;
+}
+
+bool lineKey(const PSVModelItem *item, ParallelStackViewModel::SortKey &key)
+{
+    ++lineKeysRead;
+    key.value = item->position().line;
+    return item->position().line >= 0;
+}
 } // namespace
 
 class TestParallelStackViewModel : public QObject
@@ -95,6 +118,8 @@ private slots:
     void sortOrder_data();
     void sortOrder();
     void nonTransitiveOrderStaysSafe();
+    void sortKeysAreReadOncePerRow_data();
+    void sortKeysAreReadOncePerRow();
     void filterOnlyWhileSorted();
     void findItem_data();
     void findItem();
@@ -199,6 +224,60 @@ void TestParallelStackViewModel::sortOrder()
     for (const PSVModelItem *child : tree->childAt(0)->children())
         merged << ParallelStackViewModel::functionNameData(child, nullptr, &model).toString();
     QCOMPARE(rowTexts(model, model.index(0, 0)), merged);
+}
+
+void TestParallelStackViewModel::sortKeysAreReadOncePerRow_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("keyed");
+    QTest::addColumn<QStringList>("keyless");
+    // Equal lines keep the tree's order both ways.
+    QTest::newRow("ascending") << int(Qt::AscendingOrder)
+                               << QStringList {"b", "d", "a", "c"}
+                               << QStringList {"y", "z", "x"};
+    QTest::newRow("descending") << int(Qt::DescendingOrder)
+                                << QStringList {"a", "c", "d", "b"}
+                                << QStringList {"x", "z", "y"};
+}
+
+// The functions of the rows under parent, in row order.
+static QStringList rowFunctions(const ParallelStackViewModel &model, const QModelIndex &parent)
+{
+    QStringList functions;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        functions << model.modelItem(model.index(row, 0, parent))->position().function;
+    return functions;
+}
+
+void TestParallelStackViewModel::sortKeysAreReadOncePerRow()
+{
+    QFETCH(int, order);
+    const auto tree = stackTree(QStringLiteral(
+        "main@m.c:1;a@f.c:3\nmain@m.c:1;b@f.c:1\nmain@m.c:1;c@f.c:3\nmain@m.c:1;d@f.c:2\n"
+        "other@m.c:2;x@f.c:5\nother@m.c:2;y\nother@m.c:2;z@f.c:4"));
+    ParallelStackViewModel model;
+    model.addColumn(QStringLiteral("Line"), &lineData, nullptr, 10, &lineLessThan,
+                    &lineGreaterThan, &lineKey);
+    model.setPsvData(tree.get(), true, metrics());
+    lineComparisons = 0;
+    lineKeysRead = 0;
+    model.sort(1, Qt::SortOrder(order));
+    // main, other and their seven rows: one key each.
+    QCOMPARE(lineKeysRead, 9);
+    const QStringList top = rowFunctions(model, QModelIndex());
+    const QStringList sortedTop = order == Qt::AscendingOrder ? QStringList {"main", "other"}
+                                                              : QStringList {"other", "main"};
+    QCOMPARE(top, sortedTop);
+    const QModelIndex main = model.index(top.indexOf(QStringLiteral("main")), 0);
+    const QModelIndex other = model.index(top.indexOf(QStringLiteral("other")), 0);
+    QTEST(rowFunctions(model, main), "keyed");
+    QTEST(rowFunctions(model, other), "keyless");
+    // Only other's rows, one of them without a key, were compared: three
+    // rows take at most three comparisons.
+    QVERIFY2(lineComparisons > 0 && lineComparisons <= 3,
+             qPrintable(QString::number(lineComparisons)));
+    QCOMPARE(model.parent(model.index(2, 0, main)), main);
+    QCOMPARE(model.index(2, 0, main).row(), 2);
 }
 
 void TestParallelStackViewModel::nonTransitiveOrderStaysSafe()

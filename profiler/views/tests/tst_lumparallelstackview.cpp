@@ -5,7 +5,11 @@
 #include "profiler/views/lumparallelstackviewmodel.h"
 #include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/profile/profilerdata.h"
+#include "profiler/samples/linemetrics.h"
+#include "profiler/timelines/profilerdataselection.h"
 #include "testing/envsetting.h"
+#include "testing/profilegenerator.h"
 #include "testing/samplestext.h"
 
 #include <QHeaderView>
@@ -125,6 +129,7 @@ private slots:
     void csvHasDepthAndPositionsAfterTheFunction();
     void selfTimeHeadsAsSelf();
     void stacksWriteNoMetricElements();
+    void functionsWriteTheirEnergyAsMetrics();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -485,6 +490,64 @@ void tst_LUMParallelStackView::stacksWriteNoMetricElements()
     QXmlStreamWriter writer(&xml);
     view->writeExtraXml(view->model()->index(0, 0), writer, true);
     QCOMPARE(xml, QString());
+}
+
+void tst_LUMParallelStackView::functionsWriteTheirEnergyAsMetrics()
+{
+    const EnvSetting setting("STRIX_ENERGY_METRIC_LEVEL", "function");
+    // Four samples over ten seconds: a watt summed over the samples is 2.5 J.
+    ProfileGenerator::Options options;
+    options.samples = 4;
+    options.runtimeMs = 10000;
+    const auto profile = ProfileGenerator::profile(options);
+    ProfilerDataSelection selection;
+    selection.setProfilerData(profile.get());
+
+    std::vector<std::unique_ptr<Sample>> owner;
+    const QList<Sample *> samples
+        = SamplesText::samples({QStringLiteral("main@m.c:1>solve@a.c:5>leaf@a.c:9 ac=1")}, owner);
+    MultiSamplePSVModelRootItem stacks(1, samples, 0, 0, {}, {}, nullptr);
+    stacks.setCoresPerProcess(1000);
+    const auto power = [](double watts) {
+        LineMetrics metrics;
+        metrics.setMetric(QStringLiteral("rapl_power"), SampleValue(watts));
+        return metrics;
+    };
+    SamplesText::nodeAt(stacks, QStringLiteral("main>solve")).mergeActiveCoreLineMetrics(power(5));
+    SamplesText::nodeAt(stacks, QStringLiteral("main>solve>leaf"))
+        .mergeActiveCoreLineMetrics(power(3));
+    stacks.calculateCategorisedHits(nullptr, nullptr);
+    MultiSamplePSVModelRootItem functions(1, QList<Sample *>(), 0, 0, {}, {}, nullptr, &stacks);
+    functions.setCoresPerProcess(1000);
+    stacks.populateFlatModel(MultiSamplePSVModelItem::Functions, &functions, nullptr, nullptr,
+                             nullptr);
+
+    LUMParallelStackView view(nullptr, &selection, nullptr, nullptr, DataScope::Threads,
+                              PsvMode::Functions, TimeGlyphMode::SelfAndChildHits);
+    view.setPsvData(&functions);
+    const auto metricsOf = [&](const QString &name) {
+        QString xml;
+        QXmlStreamWriter writer(&xml);
+        view.writeExtraXml(rowNamed(view, name), writer, true);
+        return xml;
+    };
+    // solve's own 5 W and leaf's 3 W below it; power cells write nothing.
+    QCOMPARE(metricsOf(QStringLiteral("solve")),
+             QStringLiteral("<metric name=\"self_rapl_energy\" unit=\"J\">12.5</metric>"
+                            "<metric name=\"child_rapl_energy\" unit=\"J\">7.5</metric>"));
+    QCOMPARE(metricsOf(QStringLiteral("leaf")),
+             QStringLiteral("<metric name=\"self_rapl_energy\" unit=\"J\">7.5</metric>"));
+    // main has no power of its own: its callees' 8 W only.
+    QCOMPARE(metricsOf(QStringLiteral("main")),
+             QStringLiteral("<metric name=\"child_rapl_energy\" unit=\"J\">20</metric>"));
+
+    // The whole export carries them inside each row's frame.
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    view.writeXml(writer, true);
+    QCOMPARE(xml.count(QStringLiteral("<metric ")), 4);
+    QVERIFY(xml.contains(QStringLiteral("<line>5</line></position>"
+                                        "<metric name=\"self_rapl_energy\" unit=\"J\">12.5")));
 }
 
 QTEST_MAIN(tst_LUMParallelStackView)

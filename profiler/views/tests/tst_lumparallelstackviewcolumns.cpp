@@ -1,11 +1,13 @@
 #include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/views/lumparallelstackviewcolumns.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 #include "testing/samplestext.h"
 
 #include <QFontMetrics>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,41 @@ QStringList childNames(const QAbstractItemModel &model, const QModelIndex &paren
     return names;
 }
 
+// Ties among siblings in every figure, MPI time in two of them, and a group.
+const QStringList tiedFixture {
+    QStringLiteral("main@m.c:1>big@a.c:5 ac=10\n"
+                   "main@m.c:1>twin@a.c:6 ac=10\n"
+                   "main@m.c:1>caller@a.c:7>deep@a.c:9 ac=10\n"
+                   "main@m.c:1>sender@a.c:8>MPI_Send ac=4\n"
+                   "main@m.c:1>other@a.c:11>MPI_Send ac=4\n"
+                   "main@m.c:1>same@a.c:12>MPI_Send ac=4\n"
+                   "main@m.c:1>tiny@b.c:2 ac=1\n"
+                   "main@m.c:1>small@b.c:3 ac=1"),
+};
+
+using Compare = ParallelStackViewModel::ColumnCompareFunction;
+
+// The comparisons of the stacks' figure columns, as a stable sort uses them.
+QPair<Compare, Compare> comparisonsOf(int column)
+{
+    namespace C = LUMParallelStackViewColumns;
+    constexpr DataScope::Enum T = DataScope::Threads;
+    switch (column) {
+    case 1:
+        return {&C::combinedLessThan<T>, &C::combinedGreaterThan<T>};
+    case 2:
+        return {&C::selfLessThan<T>, &C::selfGreaterThan<T>};
+    case 3:
+        return {&C::childLessThan<T>, &C::childGreaterThan<T>};
+    case 4:
+        return {&C::mpiLessThan<T>, &C::mpiGreaterThan<T>};
+    case 5:
+        return {&C::overheadLessThan<T>, &C::overheadGreaterThan<T>};
+    default:
+        return {&C::regionsLessThan<T>, &C::regionsGreaterThan<T>};
+    }
+}
+
 } // namespace
 
 class tst_LUMParallelStackViewColumns : public QObject
@@ -54,6 +91,8 @@ class tst_LUMParallelStackViewColumns : public QObject
 private slots:
     void insignificantGroupSortsSmallest_data();
     void insignificantGroupSortsSmallest();
+    void figureOrderIsTheStableOrderOfTheComparisons_data();
+    void figureOrderIsTheStableOrderOfTheComparisons();
 };
 
 void tst_LUMParallelStackViewColumns::insignificantGroupSortsSmallest_data()
@@ -97,6 +136,47 @@ void tst_LUMParallelStackViewColumns::insignificantGroupSortsSmallest()
         QCOMPARE(model.index(1, 2, main).data().toString(), QString());
         QVERIFY(!model.index(1, 3, main).data().toString().isEmpty());
     }
+}
+
+void tst_LUMParallelStackViewColumns::figureOrderIsTheStableOrderOfTheComparisons_data()
+{
+    insignificantGroupSortsSmallest_data();
+}
+
+void tst_LUMParallelStackViewColumns::figureOrderIsTheStableOrderOfTheComparisons()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    Grouped built(tiedFixture);
+    LUMParallelStackViewModel model(nullptr, nullptr, DataScope::Threads, PsvMode::Stacks,
+                                    TimeGlyphMode::SelfAndChildHits);
+    model.setPsvData(built.root.get(), true, QFontMetrics(QFont()));
+    model.sort(column, Qt::SortOrder(order));
+    const QPair<Compare, Compare> compare = comparisonsOf(column);
+    const Compare sorting = order == Qt::AscendingOrder ? compare.first : compare.second;
+    // Every node's rows: its children as a stable sort by the column's
+    // comparison puts them, ties in the tree's own order.
+    int ties = 0;
+    std::vector<QModelIndex> work {QModelIndex()};
+    while (!work.empty()) {
+        const QModelIndex parent = work.back();
+        work.pop_back();
+        const PSVModelItem *node = parent.isValid() ? model.modelItem(parent) : built.root.get();
+        std::vector<PSVModelItem *> expected;
+        for (int i = 0; i < node->childCount(); ++i)
+            expected.push_back(node->childAt(i));
+        std::stable_sort(expected.begin(), expected.end(), sorting);
+        QCOMPARE(model.rowCount(parent), int(expected.size()));
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            QVERIFY2(model.modelItem(index) == expected[size_t(row)],
+                     qPrintable(childNames(model, parent).join(',')));
+            if (row > 0 && !sorting(expected[size_t(row - 1)], expected[size_t(row)]))
+                ++ties;
+            work.push_back(index);
+        }
+    }
+    QVERIFY(ties > 0);
 }
 
 QTEST_MAIN(tst_LUMParallelStackViewColumns)

@@ -83,6 +83,7 @@ private slots:
     void titlesFollowTheGlyphMode();
     void regionsFocusHeadsAndSortsByRegions();
     void treeUnderTheTester();
+    void mainThreadScopeHidesRowsWithoutMainThreadHits();
     void figuresAndPositions();
     void unnamedFunctionsSortLast_data();
     void unnamedFunctionsSortLast();
@@ -205,6 +206,42 @@ void tst_LUMParallelStackViewModel::treeUnderTheTester()
     const QModelIndex solve = rowNamed(*model, QStringLiteral("solve"));
     QVERIFY(solve.isValid());
     QVERIFY(!solve.sibling(solve.row(), 4).data(Qt::UserRole + 1).value<CategoryRef>().isNull());
+}
+
+void tst_LUMParallelStackViewModel::mainThreadScopeHidesRowsWithoutMainThreadHits()
+{
+    // The worker's threads are none of them main threads.
+    Built built({QStringLiteral("main@m.c:1>solve@a.c:5>inner@a.c:7 ac=3 am=1\n"
+                                "main@m.c:1>worker@b.c:9>task@b.c:11 ac=2")});
+    const auto model = makeModel(DataScope::Threads, PsvMode::Stacks,
+                                 TimeGlyphMode::SelfAndChildHits);
+    QAbstractItemModelTester tester(model.get(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model->setPsvData(built.root.get(), true, QFontMetrics(QFont()));
+    model->sort(1, Qt::DescendingOrder);
+    const Position task(QStringLiteral("task"), QStringLiteral("b.c"), 11, 0, 0);
+    const auto rowsBelowMain = [&] {
+        QStringList names;
+        const QModelIndex main = rowNamed(*model, QStringLiteral("main"));
+        for (int row = 0; row < model->rowCount(main); ++row)
+            names << functionOf(*model, model->index(row, 0, main));
+        names.sort();
+        return names;
+    };
+    QCOMPARE(rowsBelowMain(), QStringList({QStringLiteral("solve"), QStringLiteral("worker")}));
+    QVERIFY(model->findItem(task).isValid());
+
+    // The order chosen stays through the change of scope.
+    model->setDataScope(DataScope::MainThreadOnly);
+    QCOMPARE(model->sortColumn(), 1);
+    QCOMPARE(rowsBelowMain(), QStringList({QStringLiteral("solve")}));
+    QVERIFY(rowNamed(*model, QStringLiteral("inner")).isValid());
+    // Nothing below a hidden row is reached either.
+    QVERIFY(!rowNamed(*model, QStringLiteral("task")).isValid());
+    QVERIFY(!model->findItem(task).isValid());
+
+    model->setDataScope(DataScope::Threads);
+    QCOMPARE(rowsBelowMain(), QStringList({QStringLiteral("solve"), QStringLiteral("worker")}));
 }
 
 void tst_LUMParallelStackViewModel::figuresAndPositions()
