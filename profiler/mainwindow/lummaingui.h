@@ -47,6 +47,8 @@ class MultiSamplePSVModelProgress;
 class Position;
 class RegionsView;
 class SPETablesWidget;
+class LineInformationWidget;
+class CodeEditor;
 class VSystem2;
 
 namespace gauge {
@@ -504,4 +506,21 @@ private:
     bool mExploreEntryFileFound = false;
     QTimer mIndexWaitTimer;
     QByteArray mExploreWindowState;
+
+    // ---- The line information dock ----
+public:
+    // "Time spent on selected lines"; null before init.
+    LineInformationWidget *lineInformationWidget() const { return mLineInformationWidget; }
+
+public slots:
+    // The lines selected in the active source view reach the dock; nothing
+    // without an active editor.
+    void updateLineInformation();
+
+private:
+    void initLineInformationWidget();
+    // The editor's selection and focus feed the dock from now on.
+    void followEditorForLineInformation(CodeEditor *editor);
+
+    LineInformationWidget *mLineInformationWidget = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "common/startup/argparser.h"
 #include "common/utils/syscalls.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/lumpreloads.h"
 #include "profiler/mainwindow/spetableswidget.h"
 #include "profiler/profile/profilerdata.h"
@@ -245,6 +246,8 @@ bool LUMMainGUI::finishExploreSetUp()
 
     if (data->hasSpeTables())
         showDock(mSPETablesWidget);
+    if (data->hasLineMetrics())
+        showDock(mLineInformationWidget);
 
     if (data->isOmpRegionDetectionUncertain()
         && mProfilerDataSelection->hasOmpRegionsInAnySample()

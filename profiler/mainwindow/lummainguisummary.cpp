@@ -1,12 +1,17 @@
 #include "profiler/mainwindow/lummaingui.h"
 
+#include "common/config/editorconfig.h"
+#include "common/config/kivconfig.h"
 #include "common/config/nomenclature.h"
+#include "common/editor/codeeditor.h"
+#include "common/editor/editormanager.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/utils/htmlutil.h"
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/guiutil.h"
 #include "profiler/categories/datascope.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/timedisplay/timedisplayformat.h"
 #include "profiler/mainwindow/timedisplaymodeactions.h"
 #include "profiler/profile/profilerdata.h"
@@ -108,6 +113,58 @@ void LUMMainGUI::initMetricsWidgets()
 
     mWindow.addDockWidget(Qt::TopDockWidgetArea, mMetricsDock);
     mMetricsDock->hide();
+
+    initLineInformationWidget();
+}
+
+void LUMMainGUI::initLineInformationWidget()
+{
+    mLineInformationWidget = new LineInformationWidget(&mWindow);
+    mWindow.addDockWidget(Qt::RightDockWidgetArea, mLineInformationWidget);
+    mLineInformationWidget->hide();
+    connect(mProfilerDataSelection,
+            qOverload<ProfilerDataSelection *, bool, bool>(&ProfilerDataSelection::selectionChanged),
+            mLineInformationWidget, &LineInformationWidget::setProfile);
+    connect(mProfilerDataSelection, &ProfilerDataSelection::regionsFocusedTimeGlyphModeChanged,
+            mLineInformationWidget, &LineInformationWidget::setRegionsNotIncludedMessageVisible);
+    connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataSet,
+            mLineInformationWidget, &LineInformationWidget::onProfilerDataSet);
+    connect(this, &LUMMainGUI::timeDisplayModeChanged, mLineInformationWidget,
+            &LineInformationWidget::setTimeDisplayMode);
+    if (KIVConfig *config = KIVConfig::getInstance())
+        config->addConfigListener(EditorConfig::EDITOR, this, SLOT(updateLineInformation()));
+    mLineInformationWidget->setRegionsNotIncludedMessageVisible(
+            mProfilerDataSelection->isRegionsFocusedTimeGlyphModeEnabled());
+
+    // Whichever source view is active says which lines are selected.
+    if (EditorManager *editors = getEditorManager()) {
+        connect(editors, &EditorManager::editorChanged, this,
+                &LUMMainGUI::followEditorForLineInformation);
+        followEditorForLineInformation(editors->getActiveEditor());
+    }
+}
+
+void LUMMainGUI::followEditorForLineInformation(CodeEditor *editor)
+{
+    if (editor) {
+        connect(editor, &CodeEditor::selectedLineChanged, this,
+                &LUMMainGUI::updateLineInformation, Qt::UniqueConnection);
+        connect(editor, &CodeEditor::editorGainedFocus, this, &LUMMainGUI::updateLineInformation,
+                Qt::UniqueConnection);
+    }
+    updateLineInformation();
+}
+
+void LUMMainGUI::updateLineInformation()
+{
+    const EditorManager *editors = getEditorManager();
+    const CodeEditor *editor = editors ? editors->getActiveEditor() : nullptr;
+    if (!editor || !mLineInformationWidget)
+        return;
+    int first = 0;
+    int last = 0;
+    editor->getSelectionLines(first, last);
+    mLineInformationWidget->setLines(editor->getDebugPath(), first, last);
 }
 
 int LUMMainGUI::guessThreadModeButtonWidth(const QAction *action) const
