@@ -433,8 +433,37 @@ void AbstractMetricViewGraph::redrawOffscreenGraph()
     drawOffscreenGraph(mOffscreenGraph);
 }
 
+namespace {
+
+// Whether some of the widget lies inside every parent up to its window;
+// only the parents are asked, never the siblings, so that a table of many
+// rows answers as fast as a table of few.
+bool isInsideItsWindow(const QWidget *widget)
+{
+    if (!widget->isVisible())
+        return false;
+    QRect area = widget->rect();
+    for (const QWidget *child = widget; !child->isWindow() && child->parentWidget();
+         child = child->parentWidget()) {
+        area.translate(child->pos());
+        area &= child->parentWidget()->rect();
+        if (area.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void AbstractMetricViewGraph::redrawGraph()
 {
+    // A row that cannot be seen (hidden, on a hidden page, scrolled out of
+    // its table) keeps its state and draws when it shows: the paint finds a
+    // picture of the wrong size and draws it then.
+    if (!isInsideItsWindow(this)) {
+        clearOffscreenGraph();
+        return;
+    }
     drawOffscreenGraph(mOffscreenGraph);
     viewport()->update();
 }
