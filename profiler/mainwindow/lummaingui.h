@@ -48,6 +48,7 @@ class Position;
 class RegionsView;
 class SPETablesWidget;
 class LineInformationWidget;
+class MetricView;
 class CodeEditor;
 class VSystem2;
 
@@ -523,4 +524,24 @@ private:
     void followEditorForLineInformation(CodeEditor *editor);
 
     LineInformationWidget *mLineInformationWidget = nullptr;
+
+    // ---- The metric graphs of the Metrics dock ----
+public:
+    // Under the summary bar; null before init.
+    MetricView *metricView() const { return mMetricView; }
+    QToolButton *hideMetricsButton() const { return mHideMetricsButton; }
+
+public slots:
+    // Hides the graphs, leaving the dock as tall as the summary bar, or
+    // shows them at the height the dock had before they were hidden.
+    void setMetricViewHidden(bool hidden);
+    // The dock is no taller than the summary bar while the graphs are hidden.
+    void doMetricDetailsSizeChanged();
+    void adjustMetricWidgetsDockHeight(int delta);
+
+private:
+    MetricView *mMetricView = nullptr;
+    QToolButton *mHideMetricsButton = nullptr;
+    // The dock's height before the graphs were last hidden.
+    int mSavedMetricsDockHeight = -1;
 };
