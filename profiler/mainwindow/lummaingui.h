@@ -65,6 +65,9 @@ class MultiSamplePSVModelProgress;
 class Position;
 class RegionsView;
 class SPETablesWidget;
+class LineInformationWidget;
+class MetricView;
+class CodeEditor;
 class VSystem2;
 
 namespace gauge {
@@ -710,4 +713,41 @@ private:
     // The summary reports the command line asks for, by the report stem.
     void writeReportsOffline(const ProfilerData &current, const ProfilerData *baseline,
                              const QSet<YardstickType> &types);
+
+    // ---- The line information dock ----
+public:
+    // "Time spent on selected lines"; null before init.
+    LineInformationWidget *lineInformationWidget() const { return mLineInformationWidget; }
+
+public slots:
+    // The lines selected in the active source view reach the dock; nothing
+    // without an active editor.
+    void updateLineInformation();
+
+private:
+    void initLineInformationWidget();
+    // The editor's selection and focus feed the dock from now on.
+    void followEditorForLineInformation(CodeEditor *editor);
+
+    LineInformationWidget *mLineInformationWidget = nullptr;
+
+    // ---- The metric graphs of the Metrics dock ----
+public:
+    // Under the summary bar; null before init.
+    MetricView *metricView() const { return mMetricView; }
+    QToolButton *hideMetricsButton() const { return mHideMetricsButton; }
+
+public slots:
+    // Hides the graphs, leaving the dock as tall as the summary bar, or
+    // shows them at the height the dock had before they were hidden.
+    void setMetricViewHidden(bool hidden);
+    // The dock is no taller than the summary bar while the graphs are hidden.
+    void doMetricDetailsSizeChanged();
+    void adjustMetricWidgetsDockHeight(int delta);
+
+private:
+    MetricView *mMetricView = nullptr;
+    QToolButton *mHideMetricsButton = nullptr;
+    // The dock's height before the graphs were last hidden.
+    int mSavedMetricsDockHeight = -1;
 };

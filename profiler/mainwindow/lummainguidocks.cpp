@@ -5,6 +5,7 @@
 #include "common/utils/position.h"
 #include "profiler/categories/librarytabmodel.h"
 #include "profiler/glyphs/view/regionsview.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/spetableswidget.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
@@ -50,7 +51,7 @@ QList<QDockWidget *> LUMMainGUI::profileDocks() const
     for (QDockWidget *dock : std::initializer_list<QDockWidget *> {
                  mPSVDock, mMainThreadOnlyPSVDock, mOmpPSVDock, mOmpRegionsPSVDock,
                  mFunctionsDock, mLibraryDock, mRegionsDock, mSPETablesWidget, mGpuPSVDock,
-                 mGpuMemPSVDock}) {
+                 mGpuMemPSVDock, mLineInformationWidget}) {
         if (dock)
             docks.append(dock);
     }

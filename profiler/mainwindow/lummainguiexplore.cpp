@@ -16,12 +16,14 @@
 #include "common/startup/argparser.h"
 #include "common/utils/syscalls.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/lumpreloads.h"
 #include "profiler/mainwindow/spetableswidget.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/session/lumworkflow.h"
 #include "profiler/timelines/panel/multisamplepsvmodelprogresswidget.h"
+#include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/lumgpumemorytransferparallelstackview.h"
 #include "profiler/views/lumgpuparallelstackview.h"
@@ -192,9 +194,8 @@ bool LUMMainGUI::finishExploreSetUp()
     if (mMetricsDock) {
         mWindow.setDockWidgetVisible(mMetricsDock, true);
         mMetricsDock->setEnabled(true);
-        // Without the metric graphs the dock is no taller than its bar.
-        if (QWidget *content = mMetricsDock->widget())
-            mMetricsDock->setMaximumHeight(content->sizeHint().height());
+        setMetricViewHidden(false);
+        doMetricDetailsSizeChanged();
     }
 
     if (mProjectFilesDock) {
@@ -236,8 +237,11 @@ bool LUMMainGUI::finishExploreSetUp()
     }
 
     const bool regions = data->getFootprintsHashTable().numberOfAttributesUsed() != 0;
-    if (regions)
+    if (regions) {
         showDock(mRegionsDock);
+        if (mMetricView)
+            mMetricView->setShowRegionsBigGlyphInAllPresets(true);
+    }
     if (mRegionsViewEnabledAction) {
         mRegionsViewEnabledAction->setEnabled(regions);
         mRegionsViewEnabledAction->setVisible(regions);
@@ -245,6 +249,8 @@ bool LUMMainGUI::finishExploreSetUp()
 
     if (data->hasSpeTables())
         showDock(mSPETablesWidget);
+    if (data->hasLineMetrics())
+        showDock(mLineInformationWidget);
 
     if (data->isOmpRegionDetectionUncertain()
         && mProfilerDataSelection->hasOmpRegionsInAnySample()
@@ -359,6 +365,8 @@ void LUMMainGUI::endExplorationPhase()
     QLabel *label = mSpeStatus.label;
     if (label && label->parentWidget() == mWindow.statusBar() && label->isVisible())
         mWindow.statusBar()->removeWidget(label);
+    if (mMetricView)
+        mMetricView->clearMetricsAndPresets();
 }
 
 void LUMMainGUI::directWorkflowToStartProfilingSession(VSystem2 *session)

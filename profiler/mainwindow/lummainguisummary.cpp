@@ -1,16 +1,22 @@
 #include "profiler/mainwindow/lummaingui.h"
 
+#include "common/config/editorconfig.h"
+#include "common/config/kivconfig.h"
 #include "common/config/nomenclature.h"
+#include "common/editor/codeeditor.h"
+#include "common/editor/editormanager.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/utils/htmlutil.h"
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/guiutil.h"
 #include "profiler/categories/datascope.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/timedisplay/timedisplayformat.h"
 #include "profiler/mainwindow/timedisplaymodeactions.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/words/timeformat.h"
+#include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/profilerdataselection.h"
 
 #include <QAction>
@@ -47,6 +53,9 @@ QString processWords(int count)
 
 void LUMMainGUI::initMetricsWidgets()
 {
+    mMetricView = new MetricView(mNomenclature, nullptr);
+    mMetricView->setObjectName(QStringLiteral("LUMMainGUI::mMetricView"));
+
     mSummaryBarText = new QLabel(tr("Profiled:"));
     mSummaryBarText->setObjectName(QStringLiteral("LUMMainGUI::mSummaryBarText"));
     mSampledFromLabel = new ElidedLabel;
@@ -74,6 +83,15 @@ void LUMMainGUI::initMetricsWidgets()
         width = qMax(width, guessThreadModeButtonWidth(action));
     mThreadModeButton->setFixedWidth(width);
 
+    mHideMetricsButton = new QToolButton;
+    mHideMetricsButton->setObjectName(QStringLiteral("LUMMainGUI::mHideMetricsButton"));
+    mHideMetricsButton->setText(tr("Hide Metrics"));
+    mHideMetricsButton->setToolTip(tr("Hide the metric graphs"));
+    mHideMetricsButton->setCheckable(true);
+    mHideMetricsButton->setChecked(false);
+    mHideMetricsButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    connect(mHideMetricsButton, &QToolButton::toggled, this, &LUMMainGUI::setMetricViewHidden);
+
     mSummaryBar = new QWidget;
     mSummaryBar->setObjectName(QStringLiteral("LUMMainGUI::mSummaryBar"));
     mSummaryBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -85,6 +103,7 @@ void LUMMainGUI::initMetricsWidgets()
     bar->addWidget(mSampledFromLabel, 1);
     bar->addWidget(mMetricsToolBar, 0);
     bar->addWidget(mThreadModeButton, 0);
+    bar->addWidget(mHideMetricsButton, 0);
 
     mMetricsDock = new QDockWidget(tr("Metrics"), &mWindow);
     mMetricsDock->setObjectName(QStringLiteral("MetricsDock"));
@@ -96,6 +115,7 @@ void LUMMainGUI::initMetricsWidgets()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(mSummaryBar, 1);
+    layout->addWidget(mMetricView, 100);
     mMetricsDock->setWidget(content);
 
     connect(mProfilerDataSelection, &ProfilerDataSelection::coresPerProcessChanged, this,
@@ -106,8 +126,137 @@ void LUMMainGUI::initMetricsWidgets()
     connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataCleared, this,
             &LUMMainGUI::clearMetricSummary);
 
+    ProfilerDataSelection *selection = mProfilerDataSelection;
+    connect(mMetricView, &MetricView::metricVisibilityChanged, this,
+            &LUMMainGUI::doMetricDetailsSizeChanged, Qt::QueuedConnection);
+    connect(this, &LUMMainGUI::loadProfilePhaseFinished, mMetricView,
+            &MetricView::onLoadProfilePhaseFinished);
+    connect(mMetricView, &MetricView::requestAdjustHeight, this,
+            &LUMMainGUI::adjustMetricWidgetsDockHeight, Qt::QueuedConnection);
+    connect(selection,
+            qOverload<ProfilerDataSelection *, bool, bool>(&ProfilerDataSelection::selectionChanged),
+            mMetricView, &MetricView::profilerDataChanged);
+    connect(selection, &ProfilerDataSelection::glyphColoursChanged, mMetricView,
+            &MetricView::glyphColoursChanged);
+    connect(mMetricView, &MetricView::userTimeRangeMsSelectionChanged, selection,
+            &ProfilerDataSelection::selectTimeRange);
+    connect(mMetricView, &MetricView::userSelectAll, selection, [selection] { selection->selectAll(); });
+    connect(mMetricView, &MetricView::userChangedCursorTimeMs, selection,
+            [selection](int timeMs) { selection->setAbsoluteCursorTimeMs(timeMs); });
+    connect(selection, &ProfilerDataSelection::absoluteCursorTimeChangedMs, mMetricView,
+            &MetricView::setSampleCursorTimeMs);
+    connect(mMetricView, &MetricView::addAlignmentPoint, selection,
+            &ProfilerDataSelection::addAlignmentPoint);
+    connect(mMetricView, &MetricView::updatingAlignmentPoint, selection,
+            &ProfilerDataSelection::updateAlignmentPoint);
+    connect(mMetricView, &MetricView::updateAlignmentPointFinished, selection,
+            &ProfilerDataSelection::updateAlignmentPointFinished);
+    connect(mMetricView, &MetricView::deleteAlignmentPoint, selection,
+            &ProfilerDataSelection::deleteAlignmentPoint);
+    connect(mMetricView, &MetricView::deleteAllAlignmentPoints, selection,
+            &ProfilerDataSelection::deleteAllAlignmentPoints);
+    connect(mMetricView, &MetricView::undoLastAlignmentPointAlteration, selection,
+            &ProfilerDataSelection::undoLastAlignmentPointAlteration);
+    connect(mMetricView, &MetricView::redoLastAlignmentPointAlteration, selection,
+            &ProfilerDataSelection::redoLastAlignmentPointAlteration);
+    connect(selection, &ProfilerDataSelection::alignmentPointsChanged, mMetricView,
+            &MetricView::onAlignmentPointsChanged);
+
     mWindow.addDockWidget(Qt::TopDockWidgetArea, mMetricsDock);
     mMetricsDock->hide();
+
+    initLineInformationWidget();
+}
+
+void LUMMainGUI::setMetricViewHidden(bool hidden)
+{
+    if (!mMetricView || !mMetricsDock)
+        return;
+    if (hidden) {
+        mSavedMetricsDockHeight = mMetricsDock->height();
+        mMetricView->hide();
+        mWindow.resizeDocks({mMetricsDock}, {mSummaryBar->height()}, Qt::Vertical);
+    } else {
+        mMetricView->show();
+        int height = mSavedMetricsDockHeight;
+        if (height <= 0 && mMetricsDock->widget())
+            height = mMetricsDock->widget()->sizeHint().height();
+        mWindow.resizeDocks({mMetricsDock}, {height}, Qt::Vertical);
+    }
+    if (mHideMetricsButton && mHideMetricsButton->isChecked() != hidden)
+        mHideMetricsButton->setChecked(hidden);
+}
+
+void LUMMainGUI::doMetricDetailsSizeChanged()
+{
+    if (!mMetricView || !mMetricsDock)
+        return;
+    if (mMetricView->isVisible())
+        mMetricsDock->setMaximumHeight(QWIDGETSIZE_MAX);
+    else if (QWidget *content = mMetricsDock->widget())
+        mMetricsDock->setMaximumHeight(content->sizeHint().height());
+}
+
+void LUMMainGUI::adjustMetricWidgetsDockHeight(int delta)
+{
+    if (!mMetricView || !mMetricsDock)
+        return;
+    const int height = mMetricsDock->height() + delta;
+    if (height <= 0)
+        return;
+    if (QWidget *content = mMetricsDock->widget())
+        content->setMaximumHeight(mMetricView->maximumHeight() + mSummaryBar->height());
+    mWindow.resizeDocks({mMetricsDock}, {height}, Qt::Vertical);
+}
+
+void LUMMainGUI::initLineInformationWidget()
+{
+    mLineInformationWidget = new LineInformationWidget(&mWindow);
+    mWindow.addDockWidget(Qt::RightDockWidgetArea, mLineInformationWidget);
+    mLineInformationWidget->hide();
+    connect(mProfilerDataSelection,
+            qOverload<ProfilerDataSelection *, bool, bool>(&ProfilerDataSelection::selectionChanged),
+            mLineInformationWidget, &LineInformationWidget::setProfile);
+    connect(mProfilerDataSelection, &ProfilerDataSelection::regionsFocusedTimeGlyphModeChanged,
+            mLineInformationWidget, &LineInformationWidget::setRegionsNotIncludedMessageVisible);
+    connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataSet,
+            mLineInformationWidget, &LineInformationWidget::onProfilerDataSet);
+    connect(this, &LUMMainGUI::timeDisplayModeChanged, mLineInformationWidget,
+            &LineInformationWidget::setTimeDisplayMode);
+    if (KIVConfig *config = KIVConfig::getInstance())
+        config->addConfigListener(EditorConfig::EDITOR, this, SLOT(updateLineInformation()));
+    mLineInformationWidget->setRegionsNotIncludedMessageVisible(
+            mProfilerDataSelection->isRegionsFocusedTimeGlyphModeEnabled());
+
+    // Whichever source view is active says which lines are selected.
+    if (EditorManager *editors = getEditorManager()) {
+        connect(editors, &EditorManager::editorChanged, this,
+                &LUMMainGUI::followEditorForLineInformation);
+        followEditorForLineInformation(editors->getActiveEditor());
+    }
+}
+
+void LUMMainGUI::followEditorForLineInformation(CodeEditor *editor)
+{
+    if (editor) {
+        connect(editor, &CodeEditor::selectedLineChanged, this,
+                &LUMMainGUI::updateLineInformation, Qt::UniqueConnection);
+        connect(editor, &CodeEditor::editorGainedFocus, this, &LUMMainGUI::updateLineInformation,
+                Qt::UniqueConnection);
+    }
+    updateLineInformation();
+}
+
+void LUMMainGUI::updateLineInformation()
+{
+    const EditorManager *editors = getEditorManager();
+    const CodeEditor *editor = editors ? editors->getActiveEditor() : nullptr;
+    if (!editor || !mLineInformationWidget)
+        return;
+    int first = 0;
+    int last = 0;
+    editor->getSelectionLines(first, last);
+    mLineInformationWidget->setLines(editor->getDebugPath(), first, last);
 }
 
 int LUMMainGUI::guessThreadModeButtonWidth(const QAction *action) const

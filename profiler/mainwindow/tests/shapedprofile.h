@@ -18,6 +18,8 @@ struct ProfileShape
     ProfilerData::OmpRegionsUsedStatus ompRegions = ProfilerData::OmpRegionsNotUsed;
     QSet<OmpRuntime> ompRuntimes;
     QString target = QStringLiteral("/work/a.out");
+    // The line metrics of every sampled line.
+    QStringList lineMetrics;
 };
 
 inline std::unique_ptr<ProfilerData> shapedProfile(const ProfileShape &shape)
@@ -27,6 +29,7 @@ inline std::unique_ptr<ProfilerData> shapedProfile(const ProfileShape &shape)
     options.ranks = shape.ranks;
     options.stacks = shape.stacks;
     options.threadsPerRank = shape.threadsPerRank;
+    options.lineMetrics = shape.lineMetrics;
     auto profile = std::make_unique<ProfilerData>(
             options.samples, shape.target, QDateTime(), options.ranks, 0,
             QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), 1,

@@ -2,12 +2,15 @@
 
 #include "common/config/kivconfig.h"
 #include "common/config/saveable.h"
+#include "common/editor/codeeditor.h"
+#include "common/editor/editormanager.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
 #include "common/projectfiles/internaldirsdialog.h"
 #include "common/tasks/progressobject.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/loadlumfilepage.h"
 #include "profiler/mainwindow/spetableswidget.h"
 #include "profiler/session/lumargparser.h"
@@ -65,6 +68,26 @@ int visibleBoxes(const QString &title)
     return count;
 }
 
+// A source view with no more than the base editor's own behaviour.
+class PlainEditor : public CodeEditor
+{
+public:
+    explicit PlainEditor(EditorHost *host)
+        : CodeEditor(host, true, nullptr, "plainEditor", false, nullptr)
+    {
+    }
+    CodeEditor *clone(QWidget *parent) override
+    {
+        auto *copy = new PlainEditor(mainGUI());
+        copy->setParent(parent);
+        copy->open(getLocalPath(), getDebugPath());
+        return copy;
+    }
+
+protected:
+    void jumpToIdentifier(const QString &) override { }
+};
+
 void closeBoxes()
 {
     for (QMessageBox *box : MainWindow::getWindow()->findChildren<QMessageBox *>())
@@ -100,6 +123,9 @@ private slots:
     void busyIndexBehindTheLoadPageIsWaitedFor();
     void cancelWhileTheIndexIsBusyEndsTheExploration();
     void gpuWithoutKernelsShowsTheEmptyLabel();
+    void lineInformationDockWithLineMetrics_data();
+    void lineInformationDockWithLineMetrics();
+    void lineInformationFollowsTheSourceView();
 
 private:
     bool explore(ProfilerData *profile);
@@ -527,6 +553,61 @@ void TestLUMMainGUIExplore::cancelWhileTheIndexIsBusyEndsTheExploration()
     QTRY_COMPARE(ended.count(), 1);
     QVERIFY(!mLogic->inExplorePhase());
     QCOMPARE(started.count(), 0);
+}
+
+void TestLUMMainGUIExplore::lineInformationDockWithLineMetrics_data()
+{
+    QTest::addColumn<QStringList>("lineMetrics");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("line metrics") << QStringList {QStringLiteral("instr_mem")} << true;
+    QTest::newRow("none") << QStringList() << false;
+}
+
+void TestLUMMainGUIExplore::lineInformationDockWithLineMetrics()
+{
+    QFETCH(QStringList, lineMetrics);
+    QFETCH(bool, shown);
+    MainWindow *window = MainWindow::getWindow();
+    LineInformationWidget *dock = mLogic->lineInformationWidget();
+    QVERIFY(dock);
+    QCOMPARE(dock->parentWidget(), static_cast<QWidget *>(window));
+    QCOMPARE(window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    QVERIFY(dock->isHidden());
+
+    ProfileShape shape;
+    shape.lineMetrics = lineMetrics;
+    mProfile = shapedProfile(shape);
+    QCOMPARE(mProfile->hasLineMetrics(), shown);
+    QVERIFY(explore(mProfile.get()));
+    QCOMPARE(window->isDockWidgetWanted(dock), shown);
+    QCOMPARE(dock->isEnabled(), shown);
+
+    // Closed, the profile's docks go, this one with them.
+    mLogic->endExplorePhase(true);
+    QVERIFY(!dock->isVisible());
+}
+
+void TestLUMMainGUIExplore::lineInformationFollowsTheSourceView()
+{
+    const QString source = mConfigDir->filePath(QStringLiteral("a.c"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("int x;\nint y;\nint main() {\n  return 0;\n}\n");
+    file.close();
+    mProfile = shapedProfile(ProfileShape());
+    QVERIFY(explore(mProfile.get()));
+    LineInformationWidget *dock = mLogic->lineInformationWidget();
+
+    // A source view made active gives its selected line; a later move of
+    // its caret follows.
+    auto *editor = new PlainEditor(mLogic.get());
+    QVERIFY(editor->open(source, QStringLiteral("/work/a.c")));
+    mLogic->getEditorManager()->addEditor(editor);
+    QTRY_COMPARE(mLogic->getEditorManager()->getActiveEditor(), editor);
+    editor->jumpTo(3, 0);
+    QTRY_COMPARE(dock->windowTitle(), QStringLiteral("Time spent on line 3"));
+    editor->jumpTo(4, 0);
+    QTRY_COMPARE(dock->windowTitle(), QStringLiteral("Time spent on line 4"));
 }
 
 QTEST_MAIN(TestLUMMainGUIExplore)

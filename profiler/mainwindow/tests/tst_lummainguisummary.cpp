@@ -5,6 +5,8 @@
 #include "common/protocol/exception.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumargparser.h"
+#include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "testing/profilegenerator.h"
 
@@ -75,6 +77,8 @@ private slots:
     void profiledRanks();
     void samplesSelected();
     void clearedWithTheProfile();
+    void hideMetricsButtonHidesTheGraphs();
+    void metricViewFollowsTheSelection();
 
 private:
     void start();
@@ -265,6 +269,70 @@ void TestLUMMainGUISummary::clearedWithTheProfile()
     mLogic->updateMetricSummary();
     QVERIFY(mLogic->summaryBarText()->text().isEmpty());
     QVERIFY(mLogic->summaryBar()->toolTip().isEmpty());
+}
+
+void TestLUMMainGUISummary::hideMetricsButtonHidesTheGraphs()
+{
+    start();
+    QDockWidget *dock = mLogic->metricsDock();
+    MetricView *view = mLogic->metricView();
+    QToolButton *button = mLogic->hideMetricsButton();
+    QVERIFY(view);
+    QVERIFY(button);
+    QVERIFY(dock->widget()->isAncestorOf(view));
+    QVERIFY(mLogic->summaryBar()->isAncestorOf(button));
+    QCOMPARE(button->text(), QStringLiteral("Hide Metrics"));
+    QCOMPARE(button->toolTip(), QStringLiteral("Hide the metric graphs"));
+    QVERIFY(button->isCheckable());
+    QVERIFY(!button->isChecked());
+    MainWindow::getWindow()->show();
+    MainWindow::getWindow()->setDockWidgetVisible(dock, true);
+    QTRY_VERIFY(view->isVisible());
+
+    button->setChecked(true);
+    QVERIFY(view->isHidden());
+    mLogic->doMetricDetailsSizeChanged();
+    QCOMPARE(dock->maximumHeight(), dock->widget()->sizeHint().height());
+
+    // Shown from the window, the button follows.
+    mLogic->setMetricViewHidden(false);
+    QVERIFY(!button->isChecked());
+    QTRY_VERIFY(view->isVisible());
+    mLogic->doMetricDetailsSizeChanged();
+    QCOMPARE(dock->maximumHeight(), QWIDGETSIZE_MAX);
+    mLogic->setMetricViewHidden(true);
+    QVERIFY(button->isChecked());
+    QVERIFY(view->isHidden());
+}
+
+void TestLUMMainGUISummary::metricViewFollowsTheSelection()
+{
+    start();
+    ProfileGenerator::Options options;
+    options.samples = 8;
+    options.sampleMetrics = QStringList {QStringLiteral("cpu_load")};
+    const auto profile = ProfileGenerator::profile(options);
+    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
+    MetricView *view = mLogic->metricView();
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    QCOMPARE(view->currentEndIndex(), selection->currentEndSampleIndex());
+
+    // A range chosen on the graphs becomes the selection, and the view
+    // hears of it; then back to all.
+    emit view->userTimeRangeMsSelectionChanged(selection->msGlobalStart(),
+                                               selection->msCurrentSampleDuration() * 2);
+    QVERIFY(!selection->isSelectingAll());
+    QVERIFY(!view->isSelectingAllSamples());
+    emit view->userSelectAll();
+    QVERIFY(selection->isSelectingAll());
+    QVERIFY(view->isSelectingAllSamples());
+
+    // The end of exploration deletes the graph rows.
+    view->setIndexWidgetForMetric(QStringLiteral("cpu_load"), QStringLiteral("metric"),
+                                  QString(), QModelIndex());
+    QVERIFY(view->getMetricPanel(QStringLiteral("cpu_load")));
+    mLogic->endExplorationPhase();
+    QVERIFY(!view->getMetricPanel(QStringLiteral("cpu_load")));
 }
 
 QTEST_MAIN(TestLUMMainGUISummary)
