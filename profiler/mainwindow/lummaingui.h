@@ -272,6 +272,13 @@ public slots:
     // run time and profiled ranks, with the details in its tool tip.
     void updateMetricSummary();
     void clearMetricSummary();
+    // The summary bar's links: the processes and cores dialog, or the
+    // program details at their metadata page; other links do nothing.
+    void on_programNameLinkActivated(const QString &link);
+    // The program output of the explored profile fills the output view.
+    void onIOSummaryChanged(const IOSummary *ioSummary);
+    // No profile: summary, output and SPE tables are emptied.
+    void onProfilerDataCleared();
     // The status bar's count of the selected samples; the baseline's counts
     // are not shown.
     void showNumSamplesSelected(int numSamplesCurrent, int numProcsCurrent,

@@ -101,19 +101,13 @@ void LUMMainGUI::initAnalysisDialogs()
     connect(mMpiCommMatrixAction, &QAction::triggered, this,
             &LUMMainGUI::showMpiCommMatrixDialog);
     if (mSummaryBarText)
-        connect(mSummaryBarText, &QLabel::linkActivated, this, [this](const QString &link) {
-            if (link == QLatin1String("#metadata_summary"))
-                showMetadataSummary();
-            else if (link == QLatin1String("#process_cores_dialog"))
-                showProcessesAndCoresDialog();
-        });
+        connect(mSummaryBarText, &QLabel::linkActivated, this,
+                &LUMMainGUI::on_programNameLinkActivated);
     connect(mProfilerDataSelection,
             qOverload<ProfilerDataSelection *, bool, bool>(&ProfilerDataSelection::selectionChanged),
             this, [this](ProfilerDataSelection *selection, bool allSamples, bool) {
                 onProfilerDataSelectionChanged(selection, allSamples);
             });
-    connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataCleared, this,
-            [this] { mSpeWarningShown = false; });
     // The details and the browser's page are made for one explored profile.
     connect(this, &LUMMainGUI::explorePhaseStarted, this, [this] {
         delete mDialogs.programDetails.data();

@@ -5,6 +5,7 @@
 #include "common/config/nomenclature.h"
 #include "common/editor/codeeditor.h"
 #include "common/editor/editormanager.h"
+#include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/utils/htmlutil.h"
 #include "common/widgets/elidedlabel.h"
@@ -12,6 +13,7 @@
 #include "profiler/categories/datascope.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/mainwindow/lineinformationwidget.h"
+#include "profiler/mainwindow/spetableswidget.h"
 #include "profiler/mainwindow/timedisplay/timedisplayformat.h"
 #include "profiler/mainwindow/timedisplaymodeactions.h"
 #include "profiler/profile/profilerdata.h"
@@ -124,7 +126,9 @@ void LUMMainGUI::initMetricsWidgets()
     connect(mProfilerDataSelection, &ProfilerDataSelection::numSamplesChanged, this,
             &LUMMainGUI::showNumSamplesSelected);
     connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataCleared, this,
-            &LUMMainGUI::clearMetricSummary);
+            &LUMMainGUI::onProfilerDataCleared);
+    connect(mProfilerDataSelection, &ProfilerDataSelection::ioSummaryChanged, this,
+            &LUMMainGUI::onIOSummaryChanged);
 
     ProfilerDataSelection *selection = mProfilerDataSelection;
     connect(mMetricView, &MetricView::metricVisibilityChanged, this,
@@ -295,6 +299,36 @@ void LUMMainGUI::clearMetricSummary()
     mSummaryBarText->clear();
     mSampledFromLabel->clear();
     mSummaryBar->setToolTip(QString());
+}
+
+void LUMMainGUI::on_programNameLinkActivated(const QString &link)
+{
+    if (link == QLatin1String("#metadata_summary"))
+        showMetadataSummary();
+    else if (link == QLatin1String("#process_cores_dialog"))
+        showProcessesAndCoresDialog();
+}
+
+void LUMMainGUI::onIOSummaryChanged(const IOSummary *ioSummary)
+{
+    KIVOutputView *view = getOutputView();
+    if (view)
+        view->clear();
+    if (!ioSummary)
+        return;
+    mIOSummary = *ioSummary;
+    if (view)
+        view->initFromIOSummary(*ioSummary);
+}
+
+void LUMMainGUI::onProfilerDataCleared()
+{
+    if (KIVOutputView *view = getOutputView())
+        view->clear();
+    clearMetricSummary();
+    mSpeWarningShown = false;
+    if (mSPETablesWidget)
+        mSPETablesWidget->clear();
 }
 
 void LUMMainGUI::updateMetricSummary()

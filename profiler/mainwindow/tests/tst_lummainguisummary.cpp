@@ -1,8 +1,10 @@
 #include "profiler/mainwindow/lummaingui.h"
 
 #include "common/config/kivconfig.h"
+#include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/protocol/exception.h"
+#include "profiler/analysis/gui/processesandcoresdialog.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/panel/metricview.h"
@@ -77,6 +79,8 @@ private slots:
     void profiledRanks();
     void samplesSelected();
     void clearedWithTheProfile();
+    void programOutputFillsTheOutputView();
+    void summaryLinks();
     void hideMetricsButtonHidesTheGraphs();
     void metricViewFollowsTheSelection();
 
@@ -269,6 +273,44 @@ void TestLUMMainGUISummary::clearedWithTheProfile()
     mLogic->updateMetricSummary();
     QVERIFY(mLogic->summaryBarText()->text().isEmpty());
     QVERIFY(mLogic->summaryBar()->toolTip().isEmpty());
+}
+
+void TestLUMMainGUISummary::programOutputFillsTheOutputView()
+{
+    start();
+    KIVOutputView *view = mLogic->getDockOutputView();
+    QVERIFY(view);
+    IOSummary summary;
+    summary.append(QStringLiteral("step 1 of 3"), IOChannel::Stdout);
+    mLogic->onIOSummaryChanged(&summary);
+    QVERIFY2(view->getAllText().contains(QLatin1String("step 1 of 3")),
+             qPrintable(view->getAllText()));
+    QCOMPARE(mLogic->ioSummary().prologue().lines.size(), summary.prologue().lines.size());
+    // No summary: the view is emptied.
+    mLogic->onIOSummaryChanged(nullptr);
+    QVERIFY(!view->getAllText().contains(QLatin1String("step 1 of 3")));
+
+    // A cleared profile empties the summary bar and the output on its own.
+    const auto profile = profileOf(Run());
+    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
+    mLogic->updateMetricSummary();
+    mLogic->onIOSummaryChanged(&summary);
+    QVERIFY(!mLogic->summaryBarText()->text().isEmpty());
+    mLogic->resetProfilerData();
+    QVERIFY(mLogic->summaryBarText()->text().isEmpty());
+    QVERIFY(!view->getAllText().contains(QLatin1String("step 1 of 3")));
+}
+
+void TestLUMMainGUISummary::summaryLinks()
+{
+    start();
+    const auto profile = profileOf(Run());
+    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
+    // A link the summary bar does not make opens nothing.
+    mLogic->on_programNameLinkActivated(QStringLiteral("#nothing"));
+    QVERIFY(!MainWindow::getWindow()->findChild<ProcessesAndCoresDialog *>());
+    mLogic->on_programNameLinkActivated(QStringLiteral("#process_cores_dialog"));
+    QTRY_VERIFY(MainWindow::getWindow()->findChild<ProcessesAndCoresDialog *>());
 }
 
 void TestLUMMainGUISummary::hideMetricsButtonHidesTheGraphs()
