@@ -13,6 +13,10 @@
 #include "profiler/timelines/profilerdataselection.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLabel>
 #include <QtTest>
@@ -46,6 +50,18 @@ public slots:
         loadWaveOpenMp(false);
         seen << QStringLiteral("quiet");
     }
+    void tabbed()
+    {
+        auto *dock = new QDockWidget(QStringLiteral("Stacks"), mMainWindow);
+        auto *view = new QLabel(QStringLiteral("view"));
+        dock->setWidget(view);
+        mMainWindow->addDockWidget(Qt::BottomDockWidgetArea, dock);
+        mMainWindow->resize(1400, 900);
+        mMainWindow->show();
+        waitFor(0);
+        dock->resize(1300, 300);
+        shootTabbedWidget(view, QStringLiteral("tabbed.png"));
+    }
     void missingProfile() { loadSingleGpu(); }
     void sourceNeverComes() { waitForFileChanged(QStringLiteral("/nowhere"), 50); }
     void pause()
@@ -69,6 +85,7 @@ private slots:
     void srcDirOfInstallPath();
     void slowExampleIsExploredWithItsSources();
     void noSourceWaitWithoutTheFlag();
+    void tabbedViewIsCutToTheBound();
     void missingProfileFailsItsSceneOnly();
     void sourceThatNeverComesFailsByName();
     void finishedLoadReturnsWithoutWaiting();
@@ -123,6 +140,21 @@ void tst_Loaders::noSourceWaitWithoutTheFlag()
     Probe script(MainWindow::getWindow(), window.logic.get());
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("withoutSourceWait")), 0);
     QCOMPARE(script.seen, QStringList {QStringLiteral("quiet")});
+}
+
+void tst_Loaders::tabbedViewIsCutToTheBound()
+{
+    ProfilerWindow window;
+    QTemporaryDir pictures;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(pictures.path());
+    Probe script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    const int status = scenerun::runScenes(script, QStringLiteral("tabbed"), &messages);
+    QDir::setCurrent(previous);
+    QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    const QImage picture(pictures.filePath(QStringLiteral("tabbed.png")));
+    QCOMPARE(picture.width(), 805);
 }
 
 void tst_Loaders::missingProfileFailsItsSceneOnly()
