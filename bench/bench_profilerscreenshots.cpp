@@ -7,6 +7,7 @@
 // Usage: profilerscreenshots [repeats]
 // Links: strix-screenshots-profiler strix-testing strix-profiler-profile strix-config strix-startup
 
+#include "benchutil.h"
 #include "screenshots/profiler/lumscreenshots.h"
 #include "screenshots/profiler/tests/profilerwindow.h"
 
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,24 +22,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <vector>
 
 namespace {
-
-template<typename Work>
-double medianMs(int repeats, Work work)
-{
-    std::vector<double> times;
-    QElapsedTimer timer;
-    for (int i = 0; i < repeats; ++i) {
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 class LoadScene : public LUMScreenshots
 {
@@ -68,12 +52,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Screenshots::prepareEnvironment();
     QApplication app(argc, argv);
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    const int repeats = argument(argc, argv, 1, 11);
 
     // A fresh window each time: the load is the first of its session.
     int failures = 0;
     QString slow;
-    const double load = medianMs(repeats, [&] {
+    const double load = fastestMs(repeats, [&] {
         ProfilerWindow window;
         slow = window.path(QStringLiteral("examples/slow.lum"));
         LoadScene script(MainWindow::getWindow(), window.logic.get());
@@ -85,7 +69,7 @@ int main(int argc, char **argv)
         ProfilerWindow window;
         QFile::copy(window.path(QStringLiteral("examples/slow.lum")), copy);
     }
-    const double read = medianMs(repeats, [&] {
+    const double read = fastestMs(repeats, [&] {
         std::unique_ptr<ProfilerData> profile(ProfilerData::createFromFile(copy, nullptr, [] { return false; }));
         if (!profile)
             ++failures;
@@ -108,8 +92,8 @@ int main(int argc, char **argv)
     dialog.resize(1073, 1050);
     dialog.show();
     int passes = 0;
-    const double settle = medianMs(repeats, [&] { passes = LUMScreenshots::settlePicture(&dialog); });
-    const double grab = medianMs(repeats, [&] { dialog.grab(); });
+    const double settle = fastestMs(repeats, [&] { passes = LUMScreenshots::settlePicture(&dialog); });
+    const double grab = fastestMs(repeats, [&] { dialog.grab(); });
     // The wait grabs once before its first pass.
     const double pass = std::max(0.0, settle - grab) / std::max(1, passes);
     std::printf("settle wait over a %dx%d dialog: %.1f ms in all, %d passes after the first grab, "
