@@ -87,6 +87,7 @@ private slots:
     void noSourceWaitWithoutTheFlag();
     void tabbedViewIsCutToTheBound();
     void missingProfileFailsItsSceneOnly();
+    void truncatedProfileFailsByName();
     void sourceThatNeverComesFailsByName();
     void finishedLoadReturnsWithoutWaiting();
     void pausesEndInTheCoroutine();
@@ -173,6 +174,24 @@ void tst_Loaders::missingProfileFailsItsSceneOnly()
                                        .arg(missing)),
              qPrintable(messages.join(QLatin1Char('\n'))));
     QCOMPARE(script.seen.value(0), QStringLiteral("explore=1"));
+}
+
+void tst_Loaders::truncatedProfileFailsByName()
+{
+    ProfilerWindow window;
+    const QString slow = window.path(QStringLiteral("examples/slow.lum"));
+    QFile file(slow);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() / 3));
+    file.close();
+    Probe script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("slowExample,pause"), &messages), 1);
+    QVERIFY2(messages.contains(QStringLiteral(
+                     "Screenshot scene slowExample failed: The profile %1 could not be loaded")
+                                       .arg(slow)),
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(script.pauses, 2);
 }
 
 void tst_Loaders::sourceThatNeverComesFailsByName()
