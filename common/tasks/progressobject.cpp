@@ -1,5 +1,7 @@
 #include "common/tasks/progressobject.h"
 
+#include <QPointer>
+
 ProgressObject::ProgressObject(const QString &name, const QString &pleaseWaitText, QObject *parent)
     : QObject(parent)
     , mName(name)
@@ -17,11 +19,14 @@ void ProgressObject::receiveProgressUpdated(int progress, const QString &statusT
         mStatusText = statusText;
     if (!pleaseWaitText.isNull())
         mPleaseWaitText = pleaseWaitText;
+    // A receiver may end the work, and with it this object (a progress bar
+    // that lets queued events in, say): nothing is touched once it is gone.
+    const QPointer<ProgressObject> self(this);
     if (!statusText.isNull())
         emit statusTextChanged(mStatusText);
-    if (!pleaseWaitText.isNull())
+    if (self && !pleaseWaitText.isNull())
         emit pleaseWaitTextChanged(mPleaseWaitText);
-    if (inRange)
+    if (self && inRange)
         emit progressChanged(mProgress);
 }
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -127,9 +128,13 @@ void ProgressWidget::doProcessEvents()
         return;
     // Lets the widget repaint while the GUI thread is busy with the job;
     // user input waits, so nothing can re-enter the job from here.
+    // Queued work may delete the widget meanwhile (the page holding it
+    // closed): it is not touched then.
+    const QPointer<ProgressWidget> self(this);
     mProcessing = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    mProcessing = false;
+    if (self)
+        mProcessing = false;
 }
 
 void ProgressWidget::processEventsIf(bool processEventLoop)

@@ -1,7 +1,7 @@
 // The screenshot scripts' runner: which scenes a list of names runs, in what
 // order, and that the run ends the event loop; started, as at start-up, by a
 // signal that resumes the coroutine it runs in.
-#include "screenshots/lumscreenshots.h"
+#include "screenshots/screenshots.h"
 #include "screenshots/screenshot.h"
 
 #include "common/utils/suiteenv.h"
@@ -171,7 +171,6 @@ class tst_Screenshots : public QObject
 private slots:
     void scenesByName_data();
     void scenesByName();
-    void sceneLessScriptQuits();
     void listWithBlanksDoublesAndUnknowns();
     void failedScenesLetTheOthersRun();
     void startupSignalRunsScriptInCoroutine();
@@ -228,15 +227,6 @@ void tst_Screenshots::scenesByName()
     QCOMPARE(runUntilQuit([&] { script.start(names); }, &debug), 0);
     QCOMPARE(script.ran, ran);
     QCOMPARE(debug, messages);
-}
-
-void tst_Screenshots::sceneLessScriptQuits()
-{
-    // The profiler's script has no scenes yet: "all" runs none and quits.
-    LUMScreenshots script(nullptr, nullptr);
-    QStringList debug;
-    QCOMPARE(runUntilQuit([&] { script.start(QStringLiteral("all")); }, &debug), 0);
-    QCOMPARE(debug, QStringList());
 }
 
 void tst_Screenshots::listWithBlanksDoublesAndUnknowns()

@@ -6,7 +6,7 @@
 #include "common/widgets/processsetvalidator.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/session/lumargparser.h"
-#include "screenshots/lumscreenshots.h"
+#include "screenshots/profiler/lumscreenshots.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,6 +12,8 @@ private slots:
     void progressUpdates();
     void runningClearsTheEndStates();
     void finishingCompletesTheProgress();
+    void receiverMayDeleteTheObject_data();
+    void receiverMayDeleteTheObject();
 };
 
 void TestProgressObject::startsEmpty()
@@ -94,6 +96,30 @@ void TestProgressObject::finishingCompletesTheProgress()
     QVERIFY(!object.isRunning() && object.isFinished());
     object.receiveFinished();
     QCOMPARE(progress.count(), 1);
+}
+
+void TestProgressObject::receiverMayDeleteTheObject_data()
+{
+    QTest::addColumn<int>("deletedAt");
+    QTest::newRow("status") << 0;
+    QTest::newRow("wait") << 1;
+}
+
+void TestProgressObject::receiverMayDeleteTheObject()
+{
+    QFETCH(int, deletedAt);
+    auto *progress = new ProgressObject(QStringLiteral("Load"), QStringLiteral("Wait..."));
+    QPointer<ProgressObject> guard(progress);
+    int progressSignals = 0;
+    const auto end = [progress] { delete progress; };
+    if (deletedAt == 0)
+        connect(progress, &ProgressObject::statusTextChanged, end);
+    else
+        connect(progress, &ProgressObject::pleaseWaitTextChanged, end);
+    connect(progress, &ProgressObject::progressChanged, [&progressSignals] { ++progressSignals; });
+    progress->receiveProgressUpdated(50, QStringLiteral("Reading"), QStringLiteral("Wait"));
+    QVERIFY(!guard);
+    QCOMPARE(progressSignals, 0);
 }
 
 QTEST_GUILESS_MAIN(TestProgressObject)

@@ -7,7 +7,7 @@
 #include "debugger/logbook/offlineoutputlog.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "screenshots/debugger/kivscreenshots.h"
-#include "screenshots/lumscreenshots.h"
+#include "screenshots/profiler/lumscreenshots.h"
 
 #include <QtTest>
 

@@ -1,0 +1,374 @@
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
+#include "common/editor/editormanager.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/projectfiles/projectfiles.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/utils/singleton.h"
+#include "common/utils/zorvaneglobals.h"
+#include "profiler/affinity/gui/threadaffinityadvisordialog.h"
+#include "profiler/analysis/gui/mpicommmatrixdialog.h"
+#include "profiler/glyphs/view/regionsview.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/session/lumworkflow.h"
+#include "profiler/timelines/profilerdataselection.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QImage>
+#include <QListWidget>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString screenshotsDir = QStringLiteral("lum/frontend/screenshots");
+const QString examplesDir = QStringLiteral("examples");
+const QString gpuDir = QStringLiteral("kivdocs/userguide/screenshot-src/gpu");
+const QString pythonDir = QStringLiteral("kivdocs/userguide/screenshot-src/python");
+const QString speDir = QStringLiteral("kivdocs/userguide/screenshot-src/spe");
+const QString caliperDir = QStringLiteral("kivdocs/userguide/screenshot-src/caliper");
+constexpr int sourceWaitMs = 10000;
+const char fileNotLoaded[] = "CodeEditor file is not loaded despite waiting for signal";
+
+QString inDirectory(const QString &directory, const QString &fileName)
+{
+    return PathString::filePath(PathString(directory), fileName);
+}
+
+} // namespace
+
+LUMScreenshots::LUMScreenshots(MainWindow *mainWindow, LUMMainGUI *gui, QObject *parent)
+    : Screenshots(mainWindow, gui, parent)
+    , mLumGui(gui)
+{
+}
+
+LUMScreenshots::~LUMScreenshots() = default;
+
+void LUMScreenshots::LoadOutcome::end()
+{
+    if (!pending)
+        return;
+    pending = false;
+    if (Waiter *waiting = waiter)
+        QMetaObject::invokeMethod(waiting, [waiting] { waiting->arrived(); }, Qt::QueuedConnection);
+}
+
+PathString LUMScreenshots::srcDir() const
+{
+    return PathString(removeInstallPath(Singleton<ZorvaneGlobals>::instance()->installPath()));
+}
+
+QString LUMScreenshots::examplePath(const QString &relativePath) const
+{
+    return PathString::filePath(srcDir(), relativePath);
+}
+
+LUMMainGUI *LUMScreenshots::controller() const
+{
+    if (!mLumGui)
+        throw SceneFailure(tr("the profiler's window is not there"));
+    return mLumGui;
+}
+
+QAction *LUMScreenshots::windowAction(const QString &name) const
+{
+    if (QAction *action = controller()->findChild<QAction *>(name))
+        return action;
+    return mMainWindow ? mMainWindow->findChild<QAction *>(name) : nullptr;
+}
+
+// ---- Loading ----
+
+void LUMScreenshots::waitForLoadFinished()
+{
+    LUMMainGUI *gui = controller();
+    LUMWorkflow *workflow = gui->getWorkflow();
+    ProfilerDataSelection *selection = gui->profilerDataSelection();
+    if (!workflow || !selection)
+        throw SceneFailure(tr("the profiler's window has no session"));
+    // The read runs in the background: until the state machine has the
+    // profile the selection knows nothing of its processing.
+    if (mLoad) {
+        if (mLoad->pending) {
+            Waiter waiter(tr("the profile %1 to load").arg(mLoad->profile));
+            mLoad->waiter = &waiter;
+            waiter.wait([] {});
+        }
+        const std::unique_ptr<LoadOutcome> load = std::move(mLoad);
+        if (load->failed)
+            throw SceneFailure(tr("The profile %1 could not be loaded").arg(load->profile));
+    }
+    if (selection->hasBackgroundProcessingFinished())
+        return;
+    Waiter waiter(tr("the profile's background processing"));
+    connect(workflow, &LUMWorkflow::explorePhaseBackgroundProcessingFinished, &waiter,
+            &Waiter::arrived, Qt::QueuedConnection);
+    // The selection tells the end of its processing itself as well, should
+    // the window not pass it on to the state machine.
+    connect(selection, &ProfilerDataSelection::backgroundTasksFinished, &waiter,
+            &Waiter::arrived, Qt::QueuedConnection);
+    waiter.wait([] {});
+}
+
+void LUMScreenshots::loadProfile(const QString &profile, const QString &sourceDirectory)
+{
+    LUMMainGUI *gui = controller();
+    LUMWorkflow *workflow = gui->getWorkflow();
+    const QFileInfo file(profile);
+    if (!file.isFile() || !file.isReadable())
+        throw SceneFailure(tr("The example profile %1 cannot be read").arg(profile));
+    if (!workflow)
+        throw SceneFailure(tr("the profiler's window has no session"));
+    // Watched from before the request, so that an outcome told at once is
+    // not missed.
+    auto load = std::make_unique<LoadOutcome>();
+    load->profile = profile;
+    LoadOutcome *outcome = load.get();
+    connect(workflow, &LUMWorkflow::requestExplorationGUI, outcome, &LoadOutcome::end);
+    connect(workflow, &LUMWorkflow::loadFileFailed, outcome, [outcome] {
+        outcome->failed = true;
+        outcome->end();
+    });
+    mLoad = std::move(load);
+    if (!gui->loadProfileFile(profile, QString())) {
+        mLoad.reset();
+        throw SceneFailure(tr("The profile %1 could not be loaded").arg(profile));
+    }
+    if (!sourceDirectory.isEmpty())
+        if (ProjectFilesIndex *index = gui->getFileIndex())
+            index->setManualSourceDirs(QStringList {sourceDirectory}, true);
+    waitForLoadFinished();
+}
+
+void LUMScreenshots::loadWaveC()
+{
+    loadProfile(examplePath(inDirectory(screenshotsDir, QStringLiteral("wave_c.lum"))), QString());
+}
+
+void LUMScreenshots::loadWaveOpenMp(bool waitForSource)
+{
+    const QString sources = examplePath(examplesDir);
+    loadProfile(examplePath(inDirectory(screenshotsDir, QStringLiteral("wave_openmp.lum"))),
+                sources);
+    CodeEditor *editor = controller()->getActiveCodeEditor();
+    if (waitForSource && editor && editor->isMissingLocal())
+        waitForFileChanged(sources, sourceWaitMs);
+}
+
+void LUMScreenshots::loadSlowF90()
+{
+    const QString sources = examplePath(examplesDir);
+    loadProfile(inDirectory(sources, QStringLiteral("slow.lum")), sources);
+    // The scenes show the action whatever the profile holds.
+    if (QAction *matrix = windowAction(QStringLiteral("LUMMainGUI::mMpiCommMatrixAction"))) {
+        matrix->setEnabled(true);
+        matrix->setVisible(true);
+    }
+    QCoreApplication::processEvents();
+}
+
+void LUMScreenshots::loadSlowF90ThreadAffinity()
+{
+    loadSlowF90();
+    if (QAction *advisorAction
+        = windowAction(QStringLiteral("LUMMainGUI::mThreadAffinityAdvisorAction")))
+        advisorAction->trigger();
+    auto *advisor = mMainWindow ? mMainWindow->findChild<ThreadAffinityAdvisorDialog *>() : nullptr;
+    if (!advisor)
+        throw SceneFailure(tr("the thread-affinity advisor did not open"));
+    if (auto *nodes = advisor->findChild<QListWidget *>(QStringLiteral("mExemplarNodesList"))) {
+        if (nodes->count() > 1)
+            nodes->setCurrentRow(1);
+    }
+    QCoreApplication::processEvents();
+    if (auto *topology = advisor->findChild<QGraphicsView *>(QStringLiteral("mTopologyView"))) {
+        topology->setTransform(QTransform(), false);
+        topology->horizontalScrollBar()->setValue(20);
+        topology->verticalScrollBar()->setValue(73);
+    }
+    QCoreApplication::processEvents();
+}
+
+void LUMScreenshots::loadSingleGpu()
+{
+    const QString sources = examplePath(gpuDir);
+    loadProfile(inDirectory(sources, QStringLiteral("singlegpu.lum")), sources);
+}
+
+void LUMScreenshots::loadSingleGpuNoAnalysis()
+{
+    const QString sources = examplePath(gpuDir);
+    loadProfile(inDirectory(sources, QStringLiteral("noanalysis.lum")), sources);
+}
+
+void LUMScreenshots::loadRocm(bool waitForSource)
+{
+    const QString sources = examplePath(gpuDir);
+    loadProfile(examplePath(inDirectory(screenshotsDir, QStringLiteral("rocm.lum"))), QString());
+    CodeEditor *editor = controller()->getActiveCodeEditor();
+    if (waitForSource && editor && editor->isMissingLocal())
+        waitForFileChanged(sources, sourceWaitMs);
+}
+
+void LUMScreenshots::loadPython(bool waitForSource)
+{
+    const QString sources = examplePath(pythonDir);
+    loadProfile(examplePath(inDirectory(screenshotsDir, QStringLiteral("python_profiling.lum"))),
+                QString());
+    LUMMainGUI *gui = controller();
+    emit gui->selectedPositionChanged(QStringLiteral("logistic_map_python"),
+                                      QStringLiteral("python-profiling.py"), 55,
+                                      LUM::PositionChangeReason(1));
+    CodeEditor *editor = gui->getActiveCodeEditor();
+    if (waitForSource && (!editor || editor->isMissingLocal()))
+        waitForFileChanged(sources, sourceWaitMs);
+}
+
+void LUMScreenshots::loadSpeMatrixMult()
+{
+    const QString sources = examplePath(speDir);
+    loadProfile(inDirectory(sources, QStringLiteral("matrix_spe.lum")), sources);
+}
+
+void LUMScreenshots::loadSpeSlowF()
+{
+    const QString sources = examplePath(speDir);
+    loadProfile(inDirectory(sources, QStringLiteral("slow_f_cache.lum")), sources);
+}
+
+void LUMScreenshots::loadCaliperSlowF()
+{
+    const QString sources = examplePath(caliperDir);
+    loadProfile(inDirectory(sources, QStringLiteral("slow_caliper.lum")), sources);
+    auto *regions = mMainWindow ? mMainWindow->findChild<RegionsView *>(
+                                          QStringLiteral("LUMMainGUI::mRegionsView"))
+                                : nullptr;
+    QAbstractItemModel *model = regions ? regions->model() : nullptr;
+    if (!model)
+        throw SceneFailure(tr("the window has no regions view"));
+    // Each such call toggles the region: the first stays as loaded.
+    for (int row = 1; row <= 3 && row < model->rowCount(); ++row)
+        model->setData(model->index(row, 0), QVariant(), Qt::CheckStateRole);
+}
+
+// ---- Waits ----
+
+void LUMScreenshots::waitForFileChanged(QString directory, int timeoutMs)
+{
+    LUMMainGUI *gui = controller();
+    QTimer limit;
+    limit.setSingleShot(true);
+    {
+        Waiter waiter(tr("the source file"));
+        if (CodeEditor *editor = gui->getActiveCodeEditor())
+            if (CodeEditorBaseWidget *text = editor->getBaseEditor())
+                connect(text, &CodeEditorBaseWidget::contentsChanged, &waiter, &Waiter::arrived,
+                        Qt::QueuedConnection);
+        connect(&limit, &QTimer::timeout, &waiter, &Waiter::arrived, Qt::QueuedConnection);
+        waiter.wait([&] {
+            if (ProjectFilesIndex *index = gui->getFileIndex())
+                index->setManualSourceDirs(QStringList {directory}, true);
+            limit.start(std::max(0, timeoutMs));
+        });
+    }
+    CodeEditor *editor = gui->getActiveCodeEditor();
+    if (!editor || editor->isMissingLocal()) {
+        qDebug("%s", fileNotLoaded);
+        throw SceneFailure(QString::fromLatin1(fileNotLoaded));
+    }
+}
+
+void LUMScreenshots::waitFor(int milliseconds)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    Screenshots::waitFor(&timer, &QTimer::timeout,
+                         [&timer, milliseconds] { timer.start(std::max(0, milliseconds)); },
+                         tr("a pause of %1 ms").arg(milliseconds));
+}
+
+void LUMScreenshots::waitForRequestJumpTo(const QString &relativePath, int line, int timeoutMs)
+{
+    LUMMainGUI *gui = controller();
+    ProjectFiles *files = gui->getProjectFiles();
+    if (!files)
+        throw SceneFailure(tr("the window has no project files"));
+    QTimer limit;
+    limit.setSingleShot(true);
+    Waiter waiter(tr("%1 at line %2").arg(relativePath).arg(line));
+    if (CodeEditor *editor = gui->getActiveCodeEditor())
+        if (CodeEditorBaseWidget *text = editor->getBaseEditor())
+            connect(text, &CodeEditorBaseWidget::contentsChanged, &waiter, &Waiter::arrived,
+                    Qt::QueuedConnection);
+    connect(&limit, &QTimer::timeout, &waiter, &Waiter::arrived, Qt::QueuedConnection);
+    const QString path = examplePath(relativePath);
+    waiter.wait([&] {
+        emit files->requestJumpTo(path, line);
+        limit.start(std::max(0, timeoutMs));
+    });
+}
+
+int LUMScreenshots::settlePicture(QWidget *widget, int passes)
+{
+    if (!widget)
+        throw SceneFailure(tr("there is no dialog to wait for"));
+    QImage previous = widget->grab().toImage();
+    int pass = 0;
+    while (pass < passes) {
+        ++pass;
+        QCoreApplication::processEvents();
+        QImage current = widget->grab().toImage();
+        if (current == previous)
+            break;
+        previous = std::move(current);
+    }
+    return pass;
+}
+
+void LUMScreenshots::waitForTopologyLoaded()
+{
+    settlePicture(mMainWindow ? mMainWindow->findChild<ThreadAffinityAdvisorDialog *>() : nullptr);
+}
+
+void LUMScreenshots::waitForCommMatrixLoaded()
+{
+    settlePicture(mMainWindow ? mMainWindow->findChild<MpiCommMatrixDialog *>() : nullptr);
+}
+
+// ---- Capture helpers ----
+
+void LUMScreenshots::boundWidget(QWidget *widget, QSize largest)
+{
+    if (!widget)
+        return;
+    widget->resize(std::min(widget->width(), largest.width()),
+                   std::min(widget->height(), largest.height()));
+}
+
+void LUMScreenshots::shootTabbedWidget(QWidget *widget, const QString &fileName)
+{
+    QWidget *dock = widget ? widget->parentWidget() : nullptr;
+    QWidget *window = dock ? dock->parentWidget() : nullptr;
+    QStackedWidget *stack = mGui ? mGui->welcomeStack() : nullptr;
+    QWidget *central = stack ? stack->parentWidget() : nullptr;
+    if (!window || !central)
+        throw SceneFailure(tr("%1: the view is not docked in the window").arg(fileName));
+    boundWidget(dock, QSize(1200, 800));
+    const QPoint centralAt = central->mapTo(window, QPoint(0, 0));
+    const QPoint dockAt = dock->mapTo(window, QPoint(0, 0));
+    const QRect area(QPoint(centralAt.x(), centralAt.y() + central->height()),
+                     QPoint(centralAt.x() + dock->width() - 1, dockAt.y() + dock->height() - 1));
+    takeScreenshot(window, fileName, false, true, area, false);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/kiv-util/pathstring.h"
+#include "screenshots/screenshots.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class LUMMainGUI;
+class QAction;
+
+// The profiler's screenshot script: its scenes are its public slots, run in
+// the order declared here. The scenes load the example profiles saved
+// beside the sources of the examples, below the source-tree root, and take
+// their pictures of the real profiler window. The loaders and waits below
+// are plain members, so a run never calls them by name.
+class LUMScreenshots : public Screenshots
+{
+    Q_OBJECT
+
+public:
+    LUMScreenshots(MainWindow *mainWindow, LUMMainGUI *gui, QObject *parent = nullptr);
+    ~LUMScreenshots() override;
+
+public slots:
+    // The processes-and-cores dialog with made-up figures of a large job.
+    void processesAndCoresDialog();
+
+public:
+
+    // The root of the example profiles and their sources: the suite's
+    // install path, one level up when it ends in "install".
+    PathString srcDir() const;
+
+    // Waits until the profile being loaded is explored and its background
+    // processing has finished; returns at once when both already hold. A
+    // load that failed fails the scene, naming the file.
+    void waitForLoadFinished();
+
+    // Each opens its example profile (a missing or unreadable one fails the
+    // scene naming the file), sets the example's sources as the only
+    // manual source directory where the table of loaders gives one, and
+    // waits for the load. The flag asks to wait also until the code editor
+    // shows the source file.
+    void loadWaveC();
+    void loadWaveOpenMp(bool waitForSource);
+    void loadSlowF90();
+    void loadSlowF90ThreadAffinity();
+    void loadSingleGpu();
+    void loadSingleGpuNoAnalysis();
+    void loadRocm(bool waitForSource);
+    void loadPython(bool waitForSource);
+    void loadSpeMatrixMult();
+    void loadSpeSlowF();
+    void loadCaliperSlowF();
+
+    // Sets the directory as the only manual source directory and waits, at
+    // most the time-out, until the active code editor's text changes; an
+    // editor that still misses its file then (or no editor at all) fails
+    // the scene with "CodeEditor file is not loaded despite waiting for
+    // signal".
+    void waitForFileChanged(QString directory, int timeoutMs);
+    // Lets events run for that long (one pass of them for 0).
+    void waitFor(int milliseconds);
+    // Asks the window to open the file below the source-tree root at the
+    // line, and waits until the active editor's text changes or the
+    // time-out ends; nothing is checked afterwards.
+    void waitForRequestJumpTo(const QString &relativePath, int line, int timeoutMs);
+    // Until the advisor's or the communication matrix's picture stops
+    // changing (at most 100 passes of events); a dialog that is not open
+    // fails the scene.
+    void waitForTopologyLoaded();
+    void waitForCommMatrixLoaded();
+    // Grabs the view's dock together with the area between the window's
+    // central area and the dock's bottom, undecorated.
+    void shootTabbedWidget(QWidget *widget, const QString &fileName);
+    // Shrinks the widget to the bound in each dimension where it is larger.
+    static void boundWidget(QWidget *widget, QSize largest);
+
+    // Processes events and grabs the widget until two grabs in a row are
+    // the same picture, at most `passes` times; returns the passes taken.
+    static int settlePicture(QWidget *widget, int passes = 100);
+
+protected:
+    // The controller, or a scene failure when the script has none.
+    LUMMainGUI *controller() const;
+    // Opens the profile at the path and sets the directory (if any) as the
+    // manual source directory, then waits for the load.
+    void loadProfile(const QString &profile, const QString &sourceDirectory);
+    // The controller's or the window's action of that object name, or null.
+    QAction *windowAction(const QString &name) const;
+    // The directory below the source-tree root.
+    QString examplePath(const QString &relativePath) const;
+
+    // The same controller as the base's, as the profiler's type (null when
+    // the logic is not the profiler's).
+    LUMMainGUI *mLumGui;
+
+private:
+    // The outcome of the load a loader started, until its wait takes it.
+    struct LoadOutcome : public QObject
+    {
+        // Resumes the wait, if one is waiting.
+        void end();
+        QString profile;
+        bool pending = true;
+        bool failed = false;
+        QPointer<Waiter> waiter;
+    };
+    std::unique_ptr<LoadOutcome> mLoad;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+// The profiler window as the profiler tool builds it, over a configuration
+// of the test's own, with the example profiles and their sources written
+// into a temporary directory that serves as the install tree.
+
+#include "common/config/kivconfig.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/startup/zorvanetool.h"
+#include "common/utils/singleton.h"
+#include "common/utils/zorvaneglobals.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/session/lumargparser.h"
+#include "testing/exampleprofiles.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+class ProfilerScreenshotTool : public ZorvaneTool
+{
+public:
+    QString getCanonicalName() const override { return QStringLiteral("lum"); }
+    QString getFriendlyName() const override { return QStringLiteral("Profiler"); }
+};
+
+struct ProfilerWindow
+{
+    ProfilerWindow()
+    {
+        previousInstall = Singleton<ZorvaneGlobals>::instance()->installPath();
+        examplesWritten = ExampleProfiles::write(root());
+        Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(root());
+        previousTool = ZorvaneTool::currentTool();
+        MainGUI::setProfilerToolInstance(&tool);
+        ZorvaneTool::setCurrentTool(&tool);
+        config = std::make_unique<KIVConfig>(dir.filePath(QStringLiteral("system")),
+                                             dir.filePath(QStringLiteral("user")));
+        parser = std::make_unique<LUMArgParser>(QStringList {QStringLiteral("strix")},
+                                                Platform::Other);
+        parser->parseAll();
+        logic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), parser.get());
+        logic->init();
+    }
+    ~ProfilerWindow()
+    {
+        logic.reset();
+        MainWindow::destroyWindow();
+        parser.reset();
+        config.reset();
+        ZorvaneTool::setCurrentTool(previousTool);
+        MainGUI::setProfilerToolInstance(nullptr);
+        Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(previousInstall);
+    }
+    QString root() const { return dir.filePath(QStringLiteral("tree")); }
+    QString path(const QString &relative) const { return root() + QLatin1Char('/') + relative; }
+
+    QTemporaryDir dir;
+    QString previousInstall;
+    bool examplesWritten = false;
+    ProfilerScreenshotTool tool;
+    ZorvaneTool *previousTool = nullptr;
+    std::unique_ptr<KIVConfig> config;
+    std::unique_ptr<LUMArgParser> parser;
+    std::unique_ptr<LUMMainGUI> logic;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+// The example profiles of the profiler's user-guide pictures and their
+// sources, laid out below a source-tree root as the screenshot script
+// looks for them: each profile saved by our own writer from a generated
+// run whose stacks name the example's source file, and each source long
+// enough for the lines the pictures show.
+
+#include "testing/profilegenerator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+namespace ExampleProfiles {
+
+struct Example
+{
+    // Paths below the root.
+    QString profile;
+    QString source;
+    // The source's length in lines.
+    int lines;
+    QStringList stacks;
+    int samples = 10;
+};
+
+inline QList<Example> examples()
+{
+    const QString gpu = QStringLiteral("kivdocs/userguide/screenshot-src/gpu/");
+    const QString shots = QStringLiteral("lum/frontend/screenshots/");
+    return {
+        {shots + QStringLiteral("wave_c.lum"), QStringLiteral("examples/wave.c"), 120,
+         {QStringLiteral("main@wave.c:40;compute@wave.c:77;MPI_Send"),
+          QStringLiteral("main@wave.c:40;compute@wave.c:81")}},
+        {shots + QStringLiteral("wave_openmp.lum"), QStringLiteral("examples/wave_openmp.c"), 240,
+         {QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:216"),
+          QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:210;MPI_Recv")}},
+        {QStringLiteral("examples/slow.lum"), QStringLiteral("examples/slow.f90"), 120,
+         {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
+          QStringLiteral("slow@slow.f90:30;exchange@slow.f90:60;MPI_Send"),
+          QStringLiteral("slow@slow.f90:30;exchange@slow.f90:64;MPI_Recv")}},
+        {gpu + QStringLiteral("singlegpu.lum"), gpu + QStringLiteral("device.cu"), 100,
+         {QStringLiteral("main@device.cu:20;launch@device.cu:73")}},
+        {gpu + QStringLiteral("noanalysis.lum"), gpu + QStringLiteral("device.cu"), 100,
+         {QStringLiteral("main@device.cu:20;launch@device.cu:73")}},
+        {shots + QStringLiteral("rocm.lum"), gpu + QStringLiteral("rocm.cpp"), 120,
+         {QStringLiteral("main@rocm.cpp:30;kernel@rocm.cpp:99")}},
+        {shots + QStringLiteral("python_profiling.lum"),
+         QStringLiteral("kivdocs/userguide/screenshot-src/python/python-profiling.py"), 80,
+         {QStringLiteral("main@python-profiling.py:70;logistic_map_python@python-profiling.py:55")}},
+        {QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix_spe.lum"),
+         QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix.c"), 80,
+         {QStringLiteral("main@matrix.c:20;multiply@matrix.c:44")}},
+        {QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum"),
+         QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow.f90"), 130,
+         {QStringLiteral("slow@slow.f90:30;stride@slow.f90:114")}},
+        {QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"),
+         QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow.f90"), 120,
+         {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")}},
+    };
+}
+
+// A source of that many numbered lines.
+inline QByteArray sourceText(int lines)
+{
+    QByteArray text;
+    for (int line = 1; line <= lines; ++line)
+        text += "! line " + QByteArray::number(line) + '\n';
+    return text;
+}
+
+// Writes every example below the root; false when a file could not be
+// written.
+inline bool write(const QString &root)
+{
+    for (const Example &example : examples()) {
+        ProfileGenerator::Options options;
+        options.samples = example.samples;
+        options.stacks = example.stacks;
+        options.target = QDir(root).filePath(example.source);
+        const QString profile = QDir(root).filePath(example.profile);
+        const QString source = QDir(root).filePath(example.source);
+        QDir().mkpath(QFileInfo(profile).path());
+        QDir().mkpath(QFileInfo(source).path());
+        QFile out(profile);
+        if (!out.open(QIODevice::WriteOnly)
+            || out.write(ProfileGenerator::profile(options)->toXml(ProfilerData::WriteSavedProfile))
+                       < 0)
+            return false;
+        QFile text(source);
+        if (!text.open(QIODevice::WriteOnly) || text.write(sourceText(example.lines)) < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace ExampleProfiles
