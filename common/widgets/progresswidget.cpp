@@ -125,10 +125,11 @@ void ProgressWidget::doProcessEvents()
 {
     if (mProcessing)
         return;
-    // Lets the widget repaint while the GUI thread is busy with the job;
-    // user input waits, so nothing can re-enter the job from here.
+    // Repaints the widget at once while the GUI thread is busy with the job.
+    // No events run here: queued work could end the job or delete the
+    // widget (the page holding it) under its caller.
     mProcessing = true;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
     mProcessing = false;
 }
 

@@ -2,6 +2,7 @@
 #include "common/widgets/progresswidget.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QtTest>
@@ -12,6 +13,7 @@ class tst_ProgressWidget : public QObject
 
 private slots:
     void withoutObject();
+    void updateRunsNoEventsThatMayDeleteIt();
     void endPages_data();
     void endPages();
     void abortWithoutReasonShowsNoBox();
@@ -146,6 +148,20 @@ void tst_ProgressWidget::dialogFraction()
     QCOMPARE(dialog.isVisible(), !closed);
     dialog.reset();
     QCOMPARE(dialog.value(), 0);
+}
+
+void tst_ProgressWidget::updateRunsNoEventsThatMayDeleteIt()
+{
+    // Queued work that deletes it (the page that holds it closed meanwhile)
+    // waits for the event loop rather than running under the update.
+    auto *widget = new ProgressWidget(QStringLiteral("Loading"));
+    QPointer<ProgressWidget> guard(widget);
+    QMetaObject::invokeMethod(
+            qApp, [guard] { delete guard.data(); }, Qt::QueuedConnection);
+    widget->updateProgressBar(50, true);
+    widget->updateStatusText(QStringLiteral("Reading"), true);
+    QVERIFY(guard);
+    QTRY_VERIFY(!guard);
 }
 
 QTEST_MAIN(tst_ProgressWidget)

@@ -13,6 +13,10 @@
 #include "profiler/timelines/profilerdataselection.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLabel>
 #include <QtTest>
@@ -46,6 +50,18 @@ public slots:
         loadWaveOpenMp(false);
         seen << QStringLiteral("quiet");
     }
+    void tabbed()
+    {
+        auto *dock = new QDockWidget(QStringLiteral("Stacks"), mMainWindow);
+        auto *view = new QLabel(QStringLiteral("view"));
+        dock->setWidget(view);
+        mMainWindow->addDockWidget(Qt::BottomDockWidgetArea, dock);
+        mMainWindow->resize(1400, 900);
+        mMainWindow->show();
+        waitFor(0);
+        dock->resize(1300, 300);
+        shootTabbedWidget(view, QStringLiteral("tabbed.png"));
+    }
     void missingProfile() { loadSingleGpu(); }
     void sourceNeverComes() { waitForFileChanged(QStringLiteral("/nowhere"), 50); }
     void pause()
@@ -69,7 +85,9 @@ private slots:
     void srcDirOfInstallPath();
     void slowExampleIsExploredWithItsSources();
     void noSourceWaitWithoutTheFlag();
+    void tabbedViewIsCutToTheBound();
     void missingProfileFailsItsSceneOnly();
+    void truncatedProfileFailsByName();
     void sourceThatNeverComesFailsByName();
     void finishedLoadReturnsWithoutWaiting();
     void pausesEndInTheCoroutine();
@@ -125,6 +143,21 @@ void tst_Loaders::noSourceWaitWithoutTheFlag()
     QCOMPARE(script.seen, QStringList {QStringLiteral("quiet")});
 }
 
+void tst_Loaders::tabbedViewIsCutToTheBound()
+{
+    ProfilerWindow window;
+    QTemporaryDir pictures;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(pictures.path());
+    Probe script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    const int status = scenerun::runScenes(script, QStringLiteral("tabbed"), &messages);
+    QDir::setCurrent(previous);
+    QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    const QImage picture(pictures.filePath(QStringLiteral("tabbed.png")));
+    QCOMPARE(picture.width(), 805);
+}
+
 void tst_Loaders::missingProfileFailsItsSceneOnly()
 {
     ProfilerWindow window;
@@ -141,6 +174,24 @@ void tst_Loaders::missingProfileFailsItsSceneOnly()
                                        .arg(missing)),
              qPrintable(messages.join(QLatin1Char('\n'))));
     QCOMPARE(script.seen.value(0), QStringLiteral("explore=1"));
+}
+
+void tst_Loaders::truncatedProfileFailsByName()
+{
+    ProfilerWindow window;
+    const QString slow = window.path(QStringLiteral("examples/slow.lum"));
+    QFile file(slow);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() / 3));
+    file.close();
+    Probe script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("slowExample,pause"), &messages), 1);
+    QVERIFY2(messages.contains(QStringLiteral(
+                     "Screenshot scene slowExample failed: The profile %1 could not be loaded")
+                                       .arg(slow)),
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(script.pauses, 2);
 }
 
 void tst_Loaders::sourceThatNeverComesFailsByName()
