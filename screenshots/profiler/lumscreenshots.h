@@ -9,8 +9,13 @@
 
 #include <memory>
 
+class KIVOutputView;
+class KIVRun;
 class LUMMainGUI;
+class LUMOptionsDialog;
+class MetricDefinitions;
 class QAction;
+class RuntimeControlWidget;
 
 // The profiler's screenshot script: its scenes are its public slots, run in
 // the order declared here. The scenes load the example profiles saved
@@ -26,8 +31,21 @@ public:
     ~LUMScreenshots() override;
 
 public slots:
+    void welcomePage();
+    void configureCpuMetricsDialog();
+    void runDialog();
+    void pythonRunDialog();
+    // The window while a made-up run is profiled, with its first output.
+    void runningPage();
+    void singleProcRunDialog();
+    // Standard input typed into a made-up running program.
+    void sendingInput();
+    void customMPIScripts();
+    void substituteMPICommands();
     // The processes-and-cores dialog with made-up figures of a large job.
     void processesAndCoresDialog();
+    void lumBriskLaunch();
+    void threadAffinityAdvisorOptions();
 
 public:
 
@@ -94,6 +112,18 @@ protected:
     QAction *windowAction(const QString &name) const;
     // The directory below the source-tree root.
     QString examplePath(const QString &relativePath) const;
+
+    // A new run dialog of the controller, shown.
+    std::unique_ptr<KIVRun> newRunDialog();
+    // The controller's options dialog with the page of that row chosen.
+    LUMOptionsDialog *optionsDialogAtRow(int row);
+    // Shows the running phase for a made-up run that is never started,
+    // with its start told to the run controls, which it returns.
+    RuntimeControlWidget *showMadeUpRun(const QString &target, int processes,
+                                        MetricDefinitions &definitions);
+    KIVOutputView *outputView() const;
+    // A line of program output from rank 0.
+    void appendMadeUpOutput(const QString &text);
 
     // The same controller as the base's, as the profiler's type (null when
     // the logic is not the profiler's).

@@ -1,0 +1,299 @@
+// The profiler's start-of-session pictures: the welcome page, the run
+// dialog filled in several ways, the settings dialogs (the advisor's
+// options among them) and the window of a profiled run with its program
+// input and output.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "common/config/kivconfig.h"
+#include "common/dialogs/optionsdialog.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/kivoutputview.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/targetinputview.h"
+#include "common/mainwindow/welcomepage.h"
+#include "common/protocol/protocolconstants.h"
+#include "common/run/kivrun.h"
+#include "common/run/mpiconfigurationwidget.h"
+#include "common/utils/singleton.h"
+#include "common/utils/zorvaneglobals.h"
+#include "gui-util/detailswidget.h"
+#include "debugger/responses/outputresponse.h"
+#include "debugger/session/morphable.h"
+#include "profiler/affinity/gui/threadaffinityadvisoroptions.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/mainwindow/lumoptionsdialog.h"
+#include "profiler/mainwindow/runtimecontrolwidget.h"
+#include "profiler/metrics/metricdefinitions.h"
+#include "profiler/metrics/ui/cpumetricconfigdialog.h"
+#include "profiler/profile/words/timeformat.h"
+#include "profiler/session/profilersystem.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+
+#include <memory>
+
+namespace {
+
+// The controller's options dialog, which it creates on first use.
+struct LumOptionsDialogOf : MainGUI
+{
+    static OptionsDialog *get(MainGUI *gui)
+    {
+        return gui ? (gui->*(&LumOptionsDialogOf::getOptionsDialog))() : nullptr;
+    }
+};
+
+template<typename Field>
+Field *dialogField(QWidget *dialog, const char *name)
+{
+    auto *field = dialog->findChild<Field *>(QLatin1String(name));
+    if (!field)
+        throw Screenshots::SceneFailure(
+                QStringLiteral("the field %1 is not there").arg(QLatin1String(name)));
+    return field;
+}
+
+// A host name of a cluster node that the live runs and the CPU metric
+// dialog name.
+const QString kMadeUpHost = QStringLiteral("node-42.cluster");
+
+} // namespace
+
+std::unique_ptr<KIVRun> LUMScreenshots::newRunDialog()
+{
+    std::unique_ptr<KIVRun> run(controller()->createRunDialog(mMainWindow));
+    if (!run)
+        throw SceneFailure(QStringLiteral("the run dialog is not there"));
+    run->show();
+    return run;
+}
+
+void LUMScreenshots::welcomePage()
+{
+    if (!mMainWindow)
+        throw SceneFailure(QStringLiteral("the main window is not there"));
+    mMainWindow->resize(1230, 890);
+    if (WelcomePage *page = controller()->welcomePage())
+        page->disableShowPreviousOutputButton();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    savePicture(decoratePixmap(mMainWindow->grab(), mMainWindow->windowTitle()),
+                QStringLiteral("lum_welcome.png"));
+}
+
+void LUMScreenshots::configureCpuMetricsDialog()
+{
+    const QString metrics = Singleton<ZorvaneGlobals>::instance()->metricsPath();
+    CpuMetricConfigDialogParam param = CpuMetricConfigDialog::getInitialParam(metrics);
+    const QString probeFile = QStringLiteral("/opt/strix/") + kMadeUpHost + QStringLiteral(".json");
+    const PerfProbe probe(probeFile, kMadeUpHost, QStringLiteral("0x00000000410fd080"), {});
+    param.probeResult = PmuProbeResult(QList<PerfProbe> {probe}, QString());
+    param.perfMetricsByHost.insert(probeFile, QStringLiteral("cpu-cycles; branch-misses"));
+    param.cpuNameOverride = QStringLiteral("cpu id");
+    CpuMetricConfigDialog dialog(param, nullptr);
+    dialog.show();
+    takeScreenshot(&dialog, QStringLiteral("lum_configure_perf_metrics_dialog.png"), false, true,
+                   QRect(), true);
+}
+
+void LUMScreenshots::runDialog()
+{
+    std::unique_ptr<KIVRun> run = newRunDialog();
+    dialogField<QComboBox>(run.get(), "appName")
+            ->setEditText(QStringLiteral("/home/user/kiv/examples/wave_c"));
+    dialogField<DetailsWidget>(run.get(), "mpiDetailsWidget")->setChecked(true);
+    dialogField<MPIConfigurationWidget>(run.get(), "mpiDetailsWidgetContents")->setNumProcesses(16);
+    takeScreenshot(run.get(), QStringLiteral("lum_run_dialog.png"), false, true, QRect(), true);
+}
+
+void LUMScreenshots::pythonRunDialog()
+{
+    std::unique_ptr<KIVRun> run = newRunDialog();
+    dialogField<QComboBox>(run.get(), "appName")->setEditText(QStringLiteral("/usr/bin/python"));
+    dialogField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("myscript.py"));
+    takeScreenshot(run.get(), QStringLiteral("lum_python_profiling_run_dialog.png"), false, true,
+                   QRect(), true);
+}
+
+void LUMScreenshots::singleProcRunDialog()
+{
+    std::unique_ptr<KIVRun> run = newRunDialog();
+    dialogField<QComboBox>(run.get(), "appName")
+            ->setEditText(QStringLiteral("/home/user/kiv/examples/simple"));
+    dialogField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("busy"));
+    dialogField<DetailsWidget>(run.get(), "mpiDetailsWidget")->hide();
+    takeScreenshot(run.get(), QStringLiteral("lum_single_process_run_dialog.png"), false, true,
+                   QRect(), true);
+}
+
+void LUMScreenshots::lumBriskLaunch()
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    if (!config)
+        throw SceneFailure(QStringLiteral("the configuration is not there"));
+    config->setBriskLaunchMode();
+    config->setMPIEnabled(true);
+    config->setMpiRun(QStringLiteral("mpirun"), LaunchConfig::FromBriskLaunch);
+    config->setMpiArguments(
+            {QStringLiteral("-np"), QStringLiteral("4"), QStringLiteral("examples/wave_c")},
+            LaunchConfig::FromBriskLaunch);
+    std::unique_ptr<KIVRun> run = newRunDialog();
+    takeScreenshot(run.get(), QStringLiteral("lum_brisk_launch_run_dialog.png"), false, true,
+                   QRect(), true);
+}
+
+LUMOptionsDialog *LUMScreenshots::optionsDialogAtRow(int row)
+{
+    auto *options = qobject_cast<LUMOptionsDialog *>(LumOptionsDialogOf::get(controller()));
+    if (!options)
+        throw SceneFailure(QStringLiteral("the options dialog is not there"));
+    dialogField<QListWidget>(options, "PageChooser")->setCurrentRow(row);
+    return options;
+}
+
+void LUMScreenshots::customMPIScripts()
+{
+    qDebug() << "void LUMScreenshots::customMPIScripts()" << "Not fully implemented.";
+    LUMOptionsDialog *options = optionsDialogAtRow(0);
+    auto *mpi = dialogField<QComboBox>(options, "MPIImplementation");
+    mpi->setCurrentIndex(mpi->findData(QStringLiteral("Open MPI"), Qt::DisplayRole,
+                                       Qt::MatchExactly | Qt::MatchCaseSensitive));
+    dialogField<QAbstractButton>(options, "overrideMpiRunCheckbox")->setChecked(true);
+    dialogField<QComboBox>(options, "debuggerName")
+            ->insertItem(0, QIcon(QStringLiteral(":/shutdownProgressDialog/tick.xpm")),
+                         tr("Automatic (recommended)"));
+    dialogField<QLineEdit>(options, "mpirun")->setText(QStringLiteral("mpiexec"));
+    takeScreenshot(options, QStringLiteral("lum_custom_mpi_scripts.png"), false, true, QRect(),
+                   true);
+}
+
+void LUMScreenshots::substituteMPICommands()
+{
+    qDebug() << "void LUMScreenshots::substituteMPICommands()" << "Not fully implemented.";
+    LUMOptionsDialog *options = optionsDialogAtRow(1);
+    dialogField<QLineEdit>(options, "templateFile")
+            ->setText(QStringLiteral("/home/user/tavrel/tools/templates/loadleveler.qtf"));
+    dialogField<QLineEdit>(options, "submitCommand")->setText(QStringLiteral("llsubmit"));
+    dialogField<QLineEdit>(options, "jobRegExp")
+            ->setText(QStringLiteral("\"([^\"]+)\".*has been submitted"));
+    dialogField<QLineEdit>(options, "cancelCommand")->setText(QStringLiteral("llcancel JOB_ID_TAG"));
+    dialogField<QLineEdit>(options, "displayCommand")->setText(QStringLiteral("llq"));
+    takeScreenshot(options, QStringLiteral("lum_use_substitute_mpi_commands.png"), false, true,
+                   QRect(), true);
+}
+
+RuntimeControlWidget *LUMScreenshots::showMadeUpRun(const QString &target,
+                                                    int processes,
+                                                    MetricDefinitions &definitions)
+{
+    LUMMainGUI *gui = controller();
+    // Never started: it spawns nothing. The controller's running phase
+    // points at it for the rest of the run, so it lives as long as the
+    // script does.
+    auto *system = new ProfilerSystem(target, QDateTime(), processes, 1, ProfilerSystem::MpiJob,
+                                      ProfilerData::SamplerType(0), ProfilerData::WrapperType(1),
+                                      definitions, 0, 0, false, false, false, QString(),
+                                      CompactSet<int>(), false, kMadeUpHost, MpiCommMatrixType());
+    system->setParent(this);
+    gui->showRunWidgets(system);
+    auto *panel = mMainWindow ? mMainWindow->findChild<RuntimeControlWidget *>(
+                                        QStringLiteral("LUMMainGUI::mRunControls"))
+                              : nullptr;
+    if (!panel)
+        throw SceneFailure(QStringLiteral("the run controls are not there"));
+    panel->profilingStarted();
+    return panel;
+}
+
+KIVOutputView *LUMScreenshots::outputView() const
+{
+    KIVOutputView *view = controller()->getOutputView();
+    if (!view || !view->getTargetInputView())
+        throw SceneFailure(QStringLiteral("the output view is not there"));
+    return view;
+}
+
+void LUMScreenshots::appendMadeUpOutput(const QString &text)
+{
+    OutputResponse response(OUTPUT);
+    response.setNodeIds(CompactSet<int>(0));
+    response.setContent(XML_RIDER_STREAM_FROM_DEBUGGER, OutputResponse::Output, QByteArray(), text);
+    outputView()->appendOutputResponse(&response);
+}
+
+void LUMScreenshots::runningPage()
+{
+    if (!mMainWindow)
+        throw SceneFailure(QStringLiteral("the main window is not there"));
+    boundWidget(mMainWindow, QSize(800, 600));
+    MetricDefinitions definitions;
+    QString error;
+    if (!definitions.loadMetricDefinitionsDirectory(examplePath(QStringLiteral("lum/metrics")), &error)) {
+        qDebug() << tr("Error loading metric definitions in LumScreenshots: ") << error;
+        throw SceneFailure(tr("Error loading metric definitions in LumScreenshots: ") + error, 255);
+    }
+    showMadeUpRun(QStringLiteral("/home/user/tavrel/tools/examples/wave_c"), 4, definitions);
+    KIVOutputView *view = outputView();
+    view->getTargetInputView()->setEnabled(true);
+    Morphable::setInteractiveInputEnabled(true);
+    view->getTargetInputView()->setEnabled(true);
+    for (const char *line : {"Wave solution running with 4 processes", "",
+                             "0: points = 1000000, running for 30 seconds",
+                             "points / second: 810.4M (202.6M per process)",
+                             "compute / communicate efficiency: 98% | 98% | 99%", "",
+                             "Points for validation:",
+                             "0:0.00 200000:0.95 400000:0.59 600000:-0.59 800000:-0.95 "
+                             "999999:0.00",
+                             "wave finished"})
+        appendMadeUpOutput(QLatin1String(line) + QLatin1Char('\n'));
+    takeScreenshot(mMainWindow, QStringLiteral("lum_running_window.png"), false, true, QRect(),
+                   true);
+}
+
+void LUMScreenshots::sendingInput()
+{
+    if (!mMainWindow)
+        throw SceneFailure(QStringLiteral("the main window is not there"));
+    LUMMainGUI *gui = controller();
+    KIVOutputView *view = outputView();
+    FeatureDockWidget *dock = gui->ioDock();
+    if (!dock)
+        throw SceneFailure(QStringLiteral("the input/output dock is not there"));
+    view->getTargetInputView()->setEnabled(true);
+    dock->setEnabled(true);
+    Morphable::setInteractiveInputEnabled(true);
+    dock->setEnabled(true);
+    MetricDefinitions definitions;
+    RuntimeControlWidget *panel =
+            showMadeUpRun(QStringLiteral("/home/tavrel/code/simple_input/input"), 1, definitions);
+    dialogField<QLabel>(panel, "labelRuntime")
+            ->setText(tr("Elapsed time: %0").replace(QStringLiteral("%0"), timeToString(qint64(48))));
+    const auto ask = [this, view](const char *question, const char *answer) {
+        appendMadeUpOutput(QLatin1String(question) + QLatin1Char('\n'));
+        if (answer)
+            view->appendTextWithChannel(QLatin1String(answer) + QLatin1Char('\n'),
+                                        IOChannel::Stdin);
+    };
+    ask("Enter a value for a:", "5");
+    ask("Enter a value for b:", "10");
+    ask("Enter a value for c:", nullptr);
+    dialogField<QLineEdit>(view->getTargetInputView(), "pInputL")->setText(QStringLiteral("15"));
+    mMainWindow->resize(580, 514);
+    takeScreenshot(mMainWindow, QStringLiteral("lum_send_standard_input.png"), false, true, QRect(),
+                   true);
+}
+
+void LUMScreenshots::threadAffinityAdvisorOptions()
+{
+    ThreadAffinityAdvisorOptions options(nullptr);
+    options.show();
+    takeScreenshot(&options, QStringLiteral("lum_thread_affinity_advisor_options.png"), false, true,
+                   QRect(), true);
+}

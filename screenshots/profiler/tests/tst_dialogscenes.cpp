@@ -1,0 +1,421 @@
+// The welcome, run, settings and live-run pictures over the real profiler
+// window, and what each leaves behind.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "../../debugger/tests/scenerun.h"
+#include "profilerwindow.h"
+#include "common/config/kivconfig.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/kivoutputview.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/targetinputview.h"
+#include "common/mainwindow/viewer.h"
+#include "common/run/kivrun.h"
+#include "common/run/mpiconfigurationwidget.h"
+#include "gui-util/detailswidget.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/mainwindow/runtimecontrolwidget.h"
+#include "profiler/metrics/ui/cpumetricconfigdialog.h"
+#include "profiler/metrics/ui/cpumetricconfigdialogmodel.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// What a shown run dialog holds when it is pictured.
+struct RunDialogState
+{
+    QString appName;
+    bool mpiChecked = false;
+    bool mpiHidden = false;
+    int processes = -1;
+    bool manualLaunch = true;
+};
+
+std::function<void()> recordRunDialog(RunDialogState *state)
+{
+    return [state] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *run = qobject_cast<KIVRun *>(widget);
+            if (!run || !run->isVisible())
+                continue;
+            if (auto *app = run->findChild<QComboBox *>(QStringLiteral("appName")))
+                state->appName = app->currentText();
+            if (auto *mpi = run->findChild<DetailsWidget *>(QStringLiteral("mpiDetailsWidget"))) {
+                state->mpiChecked = mpi->isChecked();
+                state->mpiHidden = mpi->isHidden();
+            }
+            if (auto *spin = run->findChild<QSpinBox *>(QStringLiteral("numProc")))
+                state->processes = spin->value();
+            if (const KIVConfig *config = KIVConfig::getInstance())
+                state->manualLaunch = config->manualLaunchModeEnabled;
+        }
+    };
+}
+
+} // namespace
+
+class tst_DialogScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pictures_data();
+    void pictures();
+    void welcomePageIsFramedUnscaled();
+    void advisorOptionsFramedWithTitle();
+    void runDialogs_data();
+    void runDialogs();
+    void briskLaunchAfterRunDialog();
+    void cpuMetricDialogSelectsItsOneHost();
+    void customScriptsTwice();
+    void substituteCommandsLeaveTheConfiguration();
+    void runningPageBoundsTheWindow_data();
+    void runningPageBoundsTheWindow();
+    void runningPageLinesFromRankZero();
+    void runningPageWithoutDefinitions();
+    void sendingInput();
+
+private:
+    QTemporaryDir mWork;
+    QString mPrevious;
+};
+
+void tst_DialogScenes::init()
+{
+    mPrevious = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(mWork.path()));
+}
+
+void tst_DialogScenes::cleanup()
+{
+    QDir::setCurrent(mPrevious);
+    for (const QString &file : QDir(mWork.path()).entryList(QDir::Files))
+        QFile::remove(mWork.filePath(file));
+}
+
+void tst_DialogScenes::pictures_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("run") << "runDialog" << "lum_run_dialog.png";
+    QTest::newRow("python") << "pythonRunDialog" << "lum_python_profiling_run_dialog.png";
+    QTest::newRow("single") << "singleProcRunDialog" << "lum_single_process_run_dialog.png";
+    QTest::newRow("brisk") << "lumBriskLaunch" << "lum_brisk_launch_run_dialog.png";
+    QTest::newRow("cpu") << "configureCpuMetricsDialog" << "lum_configure_perf_metrics_dialog.png";
+    QTest::newRow("custom") << "customMPIScripts" << "lum_custom_mpi_scripts.png";
+    QTest::newRow("substitute") << "substituteMPICommands" << "lum_use_substitute_mpi_commands.png";
+    QTest::newRow("running") << "runningPage" << "lum_running_window.png";
+    QTest::newRow("input") << "sendingInput" << "lum_send_standard_input.png";
+    QTest::newRow("advisor options") << "threadAffinityAdvisorOptions"
+                                     << "lum_thread_affinity_advisor_options.png";
+}
+
+void tst_DialogScenes::pictures()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    LUMScreenshots script(main, window.logic.get());
+    QCOMPARE(scenerun::runScenes(script, scene), 0);
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
+    const QImage picture(mWork.filePath(file));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() <= 805);
+    // No dialog of the scene is left on screen.
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY2(widget == main || !widget->isVisible() || widget->inherits("QMenu"),
+                 qPrintable(widget->metaObject()->className()));
+}
+
+void tst_DialogScenes::welcomePageIsFramedUnscaled()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    LUMScreenshots script(main, window.logic.get());
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("welcomePage")), 0);
+    QCOMPARE(main->size(), QSize(1230, 890));
+    const QImage picture(mWork.filePath(QStringLiteral("lum_welcome.png")));
+    // The frame's borders and title bar, no width limit.
+    QCOMPARE(picture.width(), 1232);
+    QVERIFY(picture.height() > 890);
+}
+
+void tst_DialogScenes::advisorOptionsFramedWithTitle()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QSize dialogSize;
+    QString title;
+    const auto watch = [&dialogSize, &title] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->inherits("ThreadAffinityAdvisorOptions")) {
+                dialogSize = widget->size();
+                title = widget->windowTitle();
+            }
+    };
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("threadAffinityAdvisorOptions"), nullptr,
+                                 watch),
+             0);
+    QCOMPARE(title, QStringLiteral("Thread Affinity Advisor Options"));
+    const QImage picture(mWork.filePath(QStringLiteral("lum_thread_affinity_advisor_options.png")));
+    // The frame adds a border on each side and a title bar above.
+    QCOMPARE(picture.width(), dialogSize.width() + 2);
+    QVERIFY(picture.height() > dialogSize.height());
+    // The dialog ends with its scene.
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!widget->inherits("ThreadAffinityAdvisorOptions"));
+}
+
+void tst_DialogScenes::runDialogs_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("appName");
+    QTest::addColumn<bool>("mpiChecked");
+    QTest::addColumn<bool>("mpiHidden");
+    QTest::addColumn<int>("processes");
+    QTest::newRow("mpi") << "runDialog" << "/home/user/kiv/examples/wave_c" << true << false << 16;
+    QTest::newRow("single") << "singleProcRunDialog" << "/home/user/kiv/examples/simple" << false
+                            << true << -1;
+    QTest::newRow("python") << "pythonRunDialog" << "/usr/bin/python" << false << false << -1;
+}
+
+void tst_DialogScenes::runDialogs()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, appName);
+    QFETCH(bool, mpiChecked);
+    QFETCH(bool, mpiHidden);
+    QFETCH(int, processes);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    window.config->setManualLaunchModeEnabled(true);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    RunDialogState state;
+    QCOMPARE(scenerun::runScenes(script, scene, nullptr, recordRunDialog(&state)), 0);
+    QCOMPARE(state.appName, appName);
+    QCOMPARE(state.mpiChecked, mpiChecked);
+    QCOMPARE(state.mpiHidden, mpiHidden);
+    if (processes >= 0)
+        QCOMPARE(state.processes, processes);
+    QVERIFY(!state.manualLaunch);
+    QVERIFY(!window.config->manualLaunchModeEnabled);
+}
+
+void tst_DialogScenes::briskLaunchAfterRunDialog()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    scenerun::WindowTexts shown("KIVRun");
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("runDialog,lumBriskLaunch")), 0);
+    const QString texts = shown.texts.join(QLatin1Char('|'));
+    QVERIFY2(texts.contains(QStringLiteral("mpirun")), qPrintable(texts));
+    QVERIFY2(shown.texts.contains(QStringLiteral("-np 4 examples/wave_c")), qPrintable(texts));
+    QVERIFY(window.config->briskLaunchMode);
+    QCOMPARE(window.config->getMpiRun(LaunchConfig::FromBriskLaunch), QStringLiteral("mpirun"));
+    QCOMPARE(window.config->getMpiArguments(LaunchConfig::FromBriskLaunch),
+             (QStringList {"-np", "4", "examples/wave_c"}));
+    QVERIFY(!window.config->manualLaunchModeEnabled);
+}
+
+void tst_DialogScenes::cpuMetricDialogSelectsItsOneHost()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    CpuMetricConfigDialogParam seen;
+    QStringList hosts;
+    const auto watch = [&seen, &hosts] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<CpuMetricConfigDialog *>(widget)) {
+                if (!dialog->isVisible() || !dialog->model())
+                    continue;
+                seen = dialog->model()->params();
+                hosts = dialog->model()->availableTargetHostsModel()->stringList();
+            }
+    };
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("configureCpuMetricsDialog"), nullptr,
+                                 watch),
+             0);
+    QCOMPARE(seen.probeResult.probes().size(), 1);
+    const PerfProbe probe = seen.probeResult.probes().first();
+    QCOMPARE(probe.cpuId(), QStringLiteral("0x00000000410fd080"));
+    QVERIFY(probe.path().startsWith(QStringLiteral("/opt/strix/")));
+    QVERIFY(probe.path().endsWith(probe.hostName() + QStringLiteral(".json")));
+    QCOMPARE(seen.selectedTargetHost, probe.path());
+    QCOMPARE(seen.cpuNameOverride, QStringLiteral("cpu id"));
+    QCOMPARE(seen.perfMetricsForSelectedHost(), QStringLiteral("cpu-cycles; branch-misses"));
+    QCOMPARE(hosts.size(), 1);
+    QVERIFY2(hosts.first().contains(QStringLiteral("cpu id")), qPrintable(hosts.first()));
+}
+
+void tst_DialogScenes::customScriptsTwice()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    const QString mpiRunBefore = window.config->getMpiRun(LaunchConfig::Current);
+    // A run takes each scene once: the second comes in a second run.
+    QStringList messages;
+    for (int run = 0; run < 2; ++run)
+        QCOMPARE(scenerun::runScenes(script, QStringLiteral("customMPIScripts"), &messages), 0);
+    auto *options = MainWindow::getWindow()->findChild<QWidget *>(QStringLiteral("PageChooser"));
+    QVERIFY(options);
+    QWidget *dialog = options->window();
+    QVERIFY(!dialog->isVisible());
+    auto *debugger = dialog->findChild<QComboBox *>(QStringLiteral("debuggerName"));
+    QVERIFY(debugger);
+    QCOMPARE(debugger->itemText(0), QStringLiteral("Automatic (recommended)"));
+    QCOMPARE(debugger->itemText(1), QStringLiteral("Automatic (recommended)"));
+    QVERIFY(!debugger->itemIcon(0).isNull());
+    auto *mpi = dialog->findChild<QComboBox *>(QStringLiteral("MPIImplementation"));
+    QVERIFY(mpi);
+    if (mpi->findText(QStringLiteral("Open MPI"), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        QCOMPARE(mpi->currentIndex(), -1);
+    else
+        QCOMPARE(mpi->currentText(), QStringLiteral("Open MPI"));
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("mpirun"))->text(),
+             QStringLiteral("mpiexec"));
+    QCOMPARE(window.config->getMpiRun(LaunchConfig::Current), mpiRunBefore);
+    QCOMPARE(messages.count(QStringLiteral("void LUMScreenshots::customMPIScripts() Not fully "
+                                           "implemented.")),
+             2);
+}
+
+void tst_DialogScenes::substituteCommandsLeaveTheConfiguration()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("substituteMPICommands")), 0);
+    auto *chooser = MainWindow::getWindow()->findChild<QListWidget *>(QStringLiteral("PageChooser"));
+    QVERIFY(chooser);
+    QCOMPARE(chooser->currentRow(), 1);
+    QWidget *dialog = chooser->window();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("jobRegExp"))->text(),
+             QStringLiteral("\"([^\"]+)\".*has been submitted"));
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("submitCommand"))->text(),
+             QStringLiteral("llsubmit"));
+    QVERIFY(window.config->queueSubmitCommand != QStringLiteral("llsubmit"));
+}
+
+void tst_DialogScenes::runningPageBoundsTheWindow_data()
+{
+    QTest::addColumn<QSize>("before");
+    QTest::addColumn<QSize>("after");
+    QTest::newRow("larger") << QSize(1000, 800) << QSize(800, 600);
+    QTest::newRow("smaller") << QSize(700, 500) << QSize(700, 500);
+    QTest::newRow("wider") << QSize(1000, 500) << QSize(800, 500);
+}
+
+void tst_DialogScenes::runningPageBoundsTheWindow()
+{
+    QFETCH(QSize, before);
+    QFETCH(QSize, after);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    main->setMinimumSize(0, 0);
+    main->resize(before);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QTRY_COMPARE(main->size(), before);
+    LUMScreenshots script(main, window.logic.get());
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("runningPage")), 0);
+    QCOMPARE(main->size(), after);
+}
+
+void tst_DialogScenes::runningPageLinesFromRankZero()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("runningPage")), 0);
+    auto *panel = MainWindow::getWindow()->findChild<RuntimeControlWidget *>(
+            QStringLiteral("LUMMainGUI::mRunControls"));
+    QVERIFY(panel);
+    const auto &blocks = window.logic->getOutputView()->getViewer()->allData().blocks();
+    QCOMPARE(blocks.size(), 9);
+    for (const auto &block : blocks)
+        QCOMPARE(block.ranks, CompactSet<int>(0));
+    QCOMPARE(blocks.at(0).text, QStringLiteral("Wave solution running with 4 processes\n"));
+    QCOMPARE(blocks.at(1).text, QStringLiteral("\n"));
+    QCOMPARE(blocks.at(8).text, QStringLiteral("wave finished\n"));
+}
+
+void tst_DialogScenes::runningPageWithoutDefinitions()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QVERIFY(QDir(window.root()).mkpath(QStringLiteral("lum/metrics")));
+    QFile bad(window.path(QStringLiteral("lum/metrics/broken.xml")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("<not metric definitions");
+    bad.close();
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("runningPage"), &messages), 255);
+    bool named = false;
+    for (const QString &message : messages)
+        named = named
+                || message.startsWith(
+                        QStringLiteral("\"Error loading metric definitions in LumScreenshots: \""));
+    QVERIFY2(named, qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(QDir(mWork.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(!MainWindow::getWindow()->findChild<RuntimeControlWidget *>());
+}
+
+void tst_DialogScenes::sendingInput()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    main->setMinimumSize(0, 0);
+    LUMScreenshots script(main, window.logic.get());
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("sendingInput")), 0);
+    QCOMPARE(main->size(), QSize(580, 514));
+    auto *panel = main->findChild<RuntimeControlWidget *>(
+            QStringLiteral("LUMMainGUI::mRunControls"));
+    QVERIFY(panel);
+    QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("labelRuntime"))->text(),
+             QStringLiteral("Elapsed time: 48s"));
+    KIVOutputView *view = window.logic->getOutputView();
+    QCOMPARE(view->getTargetInputView()->findChild<QLineEdit *>(QStringLiteral("pInputL"))->text(),
+             QStringLiteral("15"));
+    QStringList inputs;
+    QStringList outputs;
+    for (const auto &block : view->getViewer()->allData().blocks()) {
+        if (block.colour == KIVOutputView::colourForChannel(IOChannel::Stdin))
+            inputs << block.text;
+        else
+            outputs << block.text;
+    }
+    QCOMPARE(inputs, (QStringList {"5\n", "10\n"}));
+    QCOMPARE(outputs, (QStringList {"Enter a value for a:\n", "Enter a value for b:\n",
+                                    "Enter a value for c:\n"}));
+    QVERIFY(window.logic->ioDock()->isEnabled());
+}
+
+QTEST_MAIN(tst_DialogScenes)
+#include "tst_dialogscenes.moc"
