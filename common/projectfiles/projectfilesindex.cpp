@@ -12,6 +12,7 @@
 #include "platform/kiv-util/pathstring.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <algorithm>
 #include <iterator>
@@ -372,11 +373,15 @@ QStringList ProjectFilesIndex::getLocalPaths() const
 
 void ProjectFilesIndex::dropTask(BackgroundTaskProgress *&progress)
 {
-    if (!progress)
-        return;
-    progress->cancel();
-    progress->deleteLater();
+    // Taken first: cancelling may let events in, among them the task's end,
+    // whose handler drops the same task.
+    const QPointer<BackgroundTaskProgress> taken(progress);
     progress = nullptr;
+    if (!taken)
+        return;
+    taken->cancel();
+    if (taken)
+        taken->deleteLater();
 }
 
 void ProjectFilesIndex::clear(ClearMode mode)

@@ -410,15 +410,24 @@ template<typename Match> void BackgroundTaskManager::cancelMatching(Match match)
             ++it;
         }
     }
-    const QList<Handle *> running = mRunning;
-    for (Handle *handle : running) {
-        if (!match(handle, false))
+    // Cancelling may let events in, and tasks may end among them (their
+    // handles deleted): each running task is looked up afresh by id.
+    QVector<int> ids;
+    ids.reserve(mRunning.size());
+    for (const Handle *handle : qAsConst(mRunning))
+        ids.append(handle->mId);
+    for (const int id : qAsConst(ids)) {
+        Handle *handle = mRunningById.value(id);
+        if (!handle || !match(handle, false))
             continue;
+        const bool local = handle->mLocal;
+        // Its listeners may let events in (a progress bar repaints), among
+        // them the task's end: the handle is not touched after this.
         handle->setCancelled();
-        if (handle->mLocal)
-            mLocalRunner->cancelTask(handle->mId);
+        if (local)
+            mLocalRunner->cancelTask(id);
         else if (mRemoteRunner)
-            mRemoteRunner->cancelTask(handle->mId);
+            mRemoteRunner->cancelTask(id);
     }
 }
 

@@ -237,7 +237,11 @@ void ProgressWidget::updatePleaseWaitText(const QString &text, bool processEvent
 
 void ProgressWidget::updateAborted(bool processEventLoop)
 {
+    // The events let in may delete the widget (the page holding it closed).
+    const QPointer<ProgressWidget> self(this);
     updateRunningStatus(processEventLoop);
+    if (!self)
+        return;
     if (mProgress && !mProgress->abortReason().isEmpty()) {
         const ZorvaneTool *tool = ZorvaneTool::currentTool();
         OfflineBoxes::warningMsgNonBlock(TopLevelWindow::get(),

@@ -170,6 +170,8 @@ void LUMMainGUI::initMetricsWidgets()
     mMetricsDock->hide();
 
     initLineInformationWidget();
+    // The menu bar's Metrics menu is the metric view's own.
+    mMetricsMenu = mMetricView->getMetricsMenu();
 }
 
 void LUMMainGUI::setMetricViewHidden(bool hidden)

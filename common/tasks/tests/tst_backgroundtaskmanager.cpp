@@ -7,6 +7,7 @@
 #include "common/protocol/exception.h"
 #include "common/remote/remotelaunchmanager.h"
 #include "common/remote/frontendlocalportal.h"
+#include "common/tasks/backgroundtaskprogress.h"
 #include "common/tasks/backgroundtaskrunnerimpl.h"
 #include "taskreceiver.h"
 #include "testing/fakeportal.h"
@@ -69,6 +70,7 @@ private slots:
     void fifthQueuedTaskStartsAfterTheFirstResult();
     void otherTypesStartBeyondCapacity();
     void cancelledTaskReportsFailure();
+    void taskEndingWhileItsCancelIsHeard();
     void exitCodeAloneIsNoFailure();
     void killAllTouchesOnlyThatReceiver();
     void queuedTaskCancelledByIdIsDropped();
@@ -161,6 +163,26 @@ void TestBackgroundTaskManager::cancelledTaskReportsFailure()
     manager.cancelTask(0);
     QTRY_VERIFY_WITH_TIMEOUT(!receiver.processEnds.isEmpty(), 10000);
     QCOMPARE(receiver.processEnds.first().ok, false);
+}
+
+void TestBackgroundTaskManager::taskEndingWhileItsCancelIsHeard()
+{
+    // A listener of the cancel lets events in (a progress bar repaints) and
+    // the task's end, already waiting, comes among them.
+    Manager manager;
+    TaskReceiver receiver;
+    BackgroundTaskProgress *progress = manager.addThreadTaskWP(
+        Manager::SourceLines, QStringLiteral("EchoTask"), {}, "n", "w", &receiver,
+        "threadFinished", nullptr, true);
+    QVERIFY(progress);
+    const std::unique_ptr<BackgroundTaskProgress> owned(progress);
+    // The worker is done; its end waits in the event queue.
+    QThread::msleep(300);
+    connect(progress, &ProgressObject::cancelled, this,
+            [] { QCoreApplication::processEvents(); });
+    manager.cancelTask(progress->taskId());
+    QTRY_COMPARE(receiver.threadEnds.size(), 1);
+    QCOMPARE(manager.numTasks(), 0);
 }
 
 void TestBackgroundTaskManager::exitCodeAloneIsNoFailure()

@@ -13,6 +13,7 @@ class tst_ProgressWidget : public QObject
 
 private slots:
     void withoutObject();
+    void updateMayRunEventsThatDeleteIt_data();
     void updateMayRunEventsThatDeleteIt();
     void endPages_data();
     void endPages();
@@ -150,15 +151,28 @@ void tst_ProgressWidget::dialogFraction()
     QCOMPARE(dialog.value(), 0);
 }
 
+void tst_ProgressWidget::updateMayRunEventsThatDeleteIt_data()
+{
+    QTest::addColumn<bool>("abort");
+    QTest::newRow("progress") << false;
+    QTest::newRow("abort") << true;
+}
+
 void tst_ProgressWidget::updateMayRunEventsThatDeleteIt()
 {
     // Queued work that deletes it (the page that holds it closed meanwhile)
     // runs under the update, which touches nothing of it afterwards.
+    QFETCH(bool, abort);
     auto *widget = new ProgressWidget(QStringLiteral("Loading"));
     QPointer<ProgressWidget> guard(widget);
+    ProgressObject progress(QStringLiteral("Job"), QStringLiteral("Wait"));
+    widget->setProgressObject(&progress);
     QMetaObject::invokeMethod(
             qApp, [guard] { delete guard.data(); }, Qt::QueuedConnection);
-    widget->updateProgressBar(50, true);
+    if (abort)
+        widget->updateAborted(true);
+    else
+        widget->updateProgressBar(50, true);
     QVERIFY(!guard);
 }
 

@@ -14,6 +14,7 @@
 
 #include <QDockWidget>
 #include <QLabel>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -316,6 +317,13 @@ void TestLUMMainGUISummary::summaryLinks()
 void TestLUMMainGUISummary::hideMetricsButtonHidesTheGraphs()
 {
     start();
+    // The window's Metrics menu is the one the metric view fills.
+    QVERIFY(mLogic->metricView()->getMetricsMenu());
+    mLogic->initMenuBar();
+    bool found = false;
+    for (QAction *action : MainWindow::getWindow()->menuBar()->actions())
+        found = found || action->menu() == mLogic->metricView()->getMetricsMenu();
+    QVERIFY(found);
     QDockWidget *dock = mLogic->metricsDock();
     MetricView *view = mLogic->metricView();
     QToolButton *button = mLogic->hideMetricsButton();
