@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -372,11 +373,13 @@ QStringList ProjectFilesIndex::getLocalPaths() const
 
 void ProjectFilesIndex::dropTask(BackgroundTaskProgress *&progress)
 {
-    if (!progress)
+    // Taken out first: the cancel lets in events whose slots look at, and
+    // drop, the same member.
+    BackgroundTaskProgress *dropped = std::exchange(progress, nullptr);
+    if (!dropped)
         return;
-    progress->cancel();
-    progress->deleteLater();
-    progress = nullptr;
+    dropped->cancel();
+    dropped->deleteLater();
 }
 
 void ProjectFilesIndex::clear(ClearMode mode)

@@ -412,13 +412,17 @@ template<typename Match> void BackgroundTaskManager::cancelMatching(Match match)
     }
     const QList<Handle *> running = mRunning;
     for (Handle *handle : running) {
-        if (!match(handle, false))
+        // An earlier cancel's receivers may have let in events that ended it.
+        if (!mRunning.contains(handle) || !match(handle, false))
             continue;
+        const int id = handle->mId;
+        const bool local = handle->mLocal;
+        // Its receivers may let in events that end it, and it goes.
         handle->setCancelled();
-        if (handle->mLocal)
-            mLocalRunner->cancelTask(handle->mId);
+        if (local)
+            mLocalRunner->cancelTask(id);
         else if (mRemoteRunner)
-            mRemoteRunner->cancelTask(handle->mId);
+            mRemoteRunner->cancelTask(id);
     }
 }
 

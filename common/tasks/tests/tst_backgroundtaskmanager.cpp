@@ -7,6 +7,7 @@
 #include "common/protocol/exception.h"
 #include "common/remote/remotelaunchmanager.h"
 #include "common/remote/frontendlocalportal.h"
+#include "common/tasks/backgroundtaskprogress.h"
 #include "common/tasks/backgroundtaskrunnerimpl.h"
 #include "taskreceiver.h"
 #include "testing/fakeportal.h"
@@ -69,6 +70,7 @@ private slots:
     void fifthQueuedTaskStartsAfterTheFirstResult();
     void otherTypesStartBeyondCapacity();
     void cancelledTaskReportsFailure();
+    void taskEndedByItsCancelsReceiversIsLeftAlone();
     void exitCodeAloneIsNoFailure();
     void killAllTouchesOnlyThatReceiver();
     void queuedTaskCancelledByIdIsDropped();
@@ -161,6 +163,26 @@ void TestBackgroundTaskManager::cancelledTaskReportsFailure()
     manager.cancelTask(0);
     QTRY_VERIFY_WITH_TIMEOUT(!receiver.processEnds.isEmpty(), 10000);
     QCOMPARE(receiver.processEnds.first().ok, false);
+}
+
+void TestBackgroundTaskManager::taskEndedByItsCancelsReceiversIsLeftAlone()
+{
+    Manager manager;
+    TaskReceiver receiver;
+    const std::unique_ptr<BackgroundTaskProgress> progress(manager.addThreadTaskWP(
+            Manager::NodeScan, QStringLiteral("EchoTask"),
+            {{QStringLiteral("text"), QStringLiteral("done")}}, "n", "w", &receiver,
+            "threadFinished", nullptr, true));
+    QVERIFY(progress);
+    // A progress view that lets events in when it hears of the cancel: the
+    // task's end arrives meanwhile and the manager drops the task.
+    bool endedDuringCancel = false;
+    connect(progress.get(), &ProgressObject::cancelled, this, [&] {
+        endedDuringCancel = QTest::qWaitFor([&] { return !receiver.threadEnds.isEmpty(); }, 10000);
+    });
+    manager.cancelTask(progress->taskId());
+    QVERIFY(endedDuringCancel);
+    QCOMPARE(manager.numTasks(), 0);
 }
 
 void TestBackgroundTaskManager::exitCodeAloneIsNoFailure()
