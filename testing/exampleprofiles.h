@@ -6,6 +6,7 @@
 // run whose stacks name the example's source file, and each source long
 // enough for the lines the pictures show.
 
+#include "testing/exampleaffinity.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -85,10 +86,11 @@ inline bool write(const QString &root)
         const QString source = QDir(root).filePath(example.source);
         QDir().mkpath(QFileInfo(profile).path());
         QDir().mkpath(QFileInfo(source).path());
+        std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
+        ExampleAffinity::addTo(profile, *generated);
         QFile out(profile);
         if (!out.open(QIODevice::WriteOnly)
-            || out.write(ProfileGenerator::profile(options)->toXml(ProfilerData::WriteSavedProfile))
-                       < 0)
+            || out.write(generated->toXml(ProfilerData::WriteSavedProfile)) < 0)
             return false;
         QFile text(source);
         if (!text.open(QIODevice::WriteOnly) || text.write(sourceText(example.lines)) < 0)
