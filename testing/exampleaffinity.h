@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <tuple>
+
 namespace ExampleAffinity {
 
 inline AffinityMask pus(int first, int count)
@@ -52,12 +54,45 @@ inline ThreadAffinityData data()
     return data;
 }
 
+// One node of four single-PU cores hosting ranks 0 and 1 with two threads
+// each, every thread bound to the PUs from its first one, that many wide.
+inline ThreadAffinityData workedExample(const QString &node, int rank1FirstPu, int pusPerThread,
+                                        int threadStep)
+{
+    ThreadAffinityData data;
+    data.addNodeCpuTopologyData(1, cpuTopologyFromText(QStringLiteral("core:4 pu:1")).release());
+    data.setRelevantLaunchEnvVars({QStringLiteral("OMP_NUM_THREADS=2")});
+    ThreadAffinitySnapshot snapshot(TAA::FinalizePhase);
+    ThreadAffinityExemplar exemplar(1, node);
+    for (const auto &[rank, pid, firstPu] : {std::tuple(0, 100, 0), std::tuple(1, 200, rank1FirstPu)}) {
+        ThreadAffinityProcessData process(pid, rank, QStringLiteral("./slow"));
+        process.insertEnvironmentVariable(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("2"));
+        process.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid), TAA::MainThread,
+                              pus(firstPu, pusPerThread), 0);
+        process.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid + 1), TAA::OpenMPThread,
+                              pus(firstPu + threadStep, pusPerThread), 0);
+        exemplar.addProcessData(process);
+    }
+    snapshot.addExemplar(exemplar);
+    data.addSnapshotData(snapshot);
+    return data;
+}
+
 // The examples whose pictures show the advisor get the data.
 inline void addTo(const QString &profilePath, ProfilerData &profile)
 {
     if (profilePath.endsWith(QLatin1String("/slow.lum"))
         || profilePath.endsWith(QLatin1String("/wave_openmp.lum")))
         profile.setThreadAffinityData(data());
+    // Overlapping: both ranks over the same two cores.
+    else if (profilePath.endsWith(QLatin1String("/threadaffinityexample1.lum")))
+        profile.setThreadAffinityData(workedExample(QStringLiteral("node-0"), 0, 2, 0));
+    // Bound: each rank's threads share its two cores.
+    else if (profilePath.endsWith(QLatin1String("/threadaffinityexample2.lum")))
+        profile.setThreadAffinityData(workedExample(QStringLiteral("node-1"), 2, 2, 0));
+    // Uniquely bound: each thread on a core of its own.
+    else if (profilePath.endsWith(QLatin1String("/threadaffinityexample3.lum")))
+        profile.setThreadAffinityData(workedExample(QStringLiteral("node-1"), 2, 1, 1));
 }
 
 } // namespace ExampleAffinity

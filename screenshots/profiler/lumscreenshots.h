@@ -53,6 +53,15 @@ public slots:
     void threadAffinityAdvisorNodeViewer();
     void threadAffinityAdvisorProcessesThreads();
     void threadAffinityAdvisorCommentary();
+    void workedExample_threadAffinityErrorIcon();
+    void workedExample_threadAffinityTopologyOverlapping();
+    void workedExample_threadAffinityCommentaryOverlapping();
+    void workedExample_threadAffinityThreadsOverlapping();
+    void workedExample_threadAffinityTopologyOverlappingHighlighted();
+    void workedExample_threadAffinityTopologyBound();
+    void workedExample_threadAffinityThreadsBound();
+    void workedExample_threadAffinitySuccessIcon();
+    void workedExample_threadAffinityThreadsUniqueBound();
 
 public:
 
@@ -138,6 +147,15 @@ protected:
     // up to one pixel short of the second's bottom-right one.
     static void saveCornerCrop(QWidget *dialog, const char *topLeft, const char *bottomRight,
                                const QString &fileName);
+    // Loads the thread-affinity worked example of that number; the second
+    // opens the advisor on it as well, once drawn.
+    void loadAffinityExample(int example);
+    ThreadAffinityAdvisorDialog *openedAffinityExample(int example);
+    // The advisor action's icon as a 64 x 64 picture.
+    void saveAdvisorIcon(const QString &fileName);
+    // The threads of rank 0 on the example's "node-1", laid out with those
+    // pane widths.
+    void saveBoundThreads(int example, const QList<int> &panes, const QString &fileName);
 
     // The same controller as the base's, as the profiler's type (null when
     // the logic is not the profiler's).

@@ -10,6 +10,7 @@
 #include "profiler/timelines/profilerdataselection.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QImage>
 #include <QListWidget>
 #include <QSlider>
@@ -37,6 +38,14 @@ QRect inAdvisor(QWidget *widget)
     return QRect(widget->mapTo(advisor(), QPoint(0, 0)), widget->size());
 }
 
+// The advisor has the size it was given, or its smallest where that is
+// below what its panes need.
+bool laidOut(QSize size)
+{
+    const QSize smallest = advisor()->minimumSizeHint();
+    return advisor()->size() == size.expandedTo(smallest);
+}
+
 } // namespace
 
 class tst_AdvisorScenes : public QObject
@@ -53,6 +62,12 @@ private slots:
     void sliderCropEndsFourPixelsBelow();
     void envVarsLeavesSubmissionScriptTab();
     void processesThreadsFindsTheNodeOfRankZero();
+    void workedExampleIcons_data();
+    void workedExampleIcons();
+    void overlappingThreadsMarksBothRanks();
+    void boundTopologyReachesTheThreadsTable();
+    void boundThreadsLaidOut_data();
+    void boundThreadsLaidOut();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -61,6 +76,7 @@ private:
 
 void tst_AdvisorScenes::initTestCase()
 {
+    Q_INIT_RESOURCE(kiv);
     Screenshots::setWaitLimit(15000);
 }
 
@@ -174,6 +190,104 @@ void tst_AdvisorScenes::processesThreadsFindsTheNodeOfRankZero()
     const QRect from = inAdvisor(topology);
     const QRect to = inAdvisor(threads);
     QCOMPARE(picture.size(), QSize(to.right() - from.left(), to.bottom() - from.top()));
+}
+
+void tst_AdvisorScenes::workedExampleIcons_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("error") << "workedExample_threadAffinityErrorIcon"
+                           << "lum_thread_affinity_example_error_icon.png"
+                           << ":/threadaffinity/taa_failed.png";
+    QTest::newRow("success") << "workedExample_threadAffinitySuccessIcon"
+                             << "lum_thread_affinity_example_success_icon.png"
+                             << ":/threadaffinity/taa_success.png";
+}
+
+void tst_AdvisorScenes::workedExampleIcons()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(QString, icon);
+    ProfilerWindow window;
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    const int failed = scenerun::runScenes(script, scene, &messages);
+    QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    const QImage picture(mDir->filePath(file));
+    // Asked at 64 x 64: an icon drawn smaller is never scaled up.
+    const QImage expected = QIcon(icon).pixmap(64, 64).toImage();
+    QVERIFY(!expected.isNull());
+    QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32),
+             expected.convertToFormat(QImage::Format_ARGB32));
+    // The advisor is not opened.
+    QVERIFY(!advisor());
+}
+
+void tst_AdvisorScenes::overlappingThreadsMarksBothRanks()
+{
+    ProfilerWindow window;
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    const int failed = scenerun::runScenes(
+            script, QStringLiteral("workedExample_threadAffinityThreadsOverlapping"), &messages);
+    QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    auto *processes = field<QTableWidget>("mProcessesOnNodeTable");
+    QVERIFY(processes);
+    QStringList selected;
+    for (QTableWidgetItem *item : processes->selectedItems())
+        selected << item->text().left(6);
+    QVERIFY2(selected.contains(QStringLiteral("Rank 0")) && selected.contains(QStringLiteral("Rank 1")),
+             qPrintable(selected.join(QLatin1Char(','))));
+    QVERIFY(laidOut(QSize(1073, 1050)));
+    QVERIFY(!QImage(mDir->filePath(
+                            QStringLiteral("lum_thread_affinity_example_threads_overlapping.png")))
+                     .isNull());
+}
+
+void tst_AdvisorScenes::boundTopologyReachesTheThreadsTable()
+{
+    ProfilerWindow window;
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    const int failed = scenerun::runScenes(
+            script, QStringLiteral("workedExample_threadAffinityTopologyBound"), &messages);
+    QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    auto *nodes = field<QListWidget>("mExemplarNodesList");
+    QVERIFY(nodes && nodes->currentItem());
+    QVERIFY(nodes->currentItem()->text().startsWith(QStringLiteral("node-1")));
+    const QRect from = inAdvisor(field<QWidget>("mTopologyTitleLabel"));
+    const QRect to = inAdvisor(field<QWidget>("mThreadsInProcessTable"));
+    const QImage picture(
+            mDir->filePath(QStringLiteral("lum_thread_affinity_example_topology_bound.png")));
+    QCOMPARE(picture.size(), QSize(to.right() - from.left(), to.bottom() - from.top()));
+}
+
+void tst_AdvisorScenes::boundThreadsLaidOut_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("bound") << "workedExample_threadAffinityThreadsBound"
+                           << "lum_thread_affinity_example_threads_bound.png";
+    QTest::newRow("unique") << "workedExample_threadAffinityThreadsUniqueBound"
+                            << "lum_thread_affinity_example_threads_unique_bound.png";
+}
+
+void tst_AdvisorScenes::boundThreadsLaidOut()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    ProfilerWindow window;
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    const int failed = scenerun::runScenes(script, scene, &messages);
+    QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(laidOut(QSize(1060, 822)));
+    auto *processes = field<QTableWidget>("mProcessesOnNodeTable");
+    QVERIFY(processes && !processes->selectedItems().isEmpty());
+    QVERIFY(processes->selectedItems().first()->text().startsWith(QStringLiteral("Rank 0")));
+    QVERIFY(!QImage(mDir->filePath(file)).isNull());
 }
 
 QTEST_MAIN(tst_AdvisorScenes)
