@@ -6,6 +6,7 @@
 // run whose stacks name the example's source file, and each source long
 // enough for the lines the pictures show.
 
+#include "testing/exampleaffinity.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -38,6 +39,12 @@ inline QList<Example> examples()
         {shots + QStringLiteral("wave_openmp.lum"), QStringLiteral("examples/wave_openmp.c"), 240,
          {QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:216"),
           QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:210;MPI_Recv")}},
+        {shots + QStringLiteral("threadaffinityexample1.lum"), QStringLiteral("examples/slow.f90"),
+         120, {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")}},
+        {shots + QStringLiteral("threadaffinityexample2.lum"), QStringLiteral("examples/slow.f90"),
+         120, {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")}},
+        {shots + QStringLiteral("threadaffinityexample3.lum"), QStringLiteral("examples/slow.f90"),
+         120, {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")}},
         {QStringLiteral("examples/slow.lum"), QStringLiteral("examples/slow.f90"), 120,
          {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
           QStringLiteral("slow@slow.f90:30;exchange@slow.f90:60;MPI_Send"),
@@ -85,10 +92,11 @@ inline bool write(const QString &root)
         const QString source = QDir(root).filePath(example.source);
         QDir().mkpath(QFileInfo(profile).path());
         QDir().mkpath(QFileInfo(source).path());
+        std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
+        ExampleAffinity::addTo(profile, *generated);
         QFile out(profile);
         if (!out.open(QIODevice::WriteOnly)
-            || out.write(ProfileGenerator::profile(options)->toXml(ProfilerData::WriteSavedProfile))
-                       < 0)
+            || out.write(generated->toXml(ProfilerData::WriteSavedProfile)) < 0)
             return false;
         QFile text(source);
         if (!text.open(QIODevice::WriteOnly) || text.write(sourceText(example.lines)) < 0)

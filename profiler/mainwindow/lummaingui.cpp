@@ -37,7 +37,11 @@ LUMMainGUI::LUMMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
 
 // The state machine goes before the shell: its profiles are borrowed by
 // views the shell's window still shows.
-LUMMainGUI::~LUMMainGUI() = default;
+LUMMainGUI::~LUMMainGUI()
+{
+    // The dialogs over the profile go before the session that owns it.
+    mDialogs.clear();
+}
 
 std::unique_ptr<ConfigSummary> LUMMainGUI::createConfigSummary(bool alwaysVerbose) const
 {

@@ -65,6 +65,13 @@ void LUMScreenshots::LoadOutcome::end()
         QMetaObject::invokeMethod(waiting, [waiting] { waiting->arrived(); }, Qt::QueuedConnection);
 }
 
+void LUMScreenshots::LoadOutcome::reached(bool LoadOutcome::*step)
+{
+    this->*step = true;
+    if (read && explored)
+        end();
+}
+
 PathString LUMScreenshots::srcDir() const
 {
     return PathString(removeInstallPath(Singleton<ZorvaneGlobals>::instance()->installPath()));
@@ -136,7 +143,12 @@ void LUMScreenshots::loadProfile(const QString &profile, const QString &sourceDi
     auto load = std::make_unique<LoadOutcome>();
     load->profile = profile;
     LoadOutcome *outcome = load.get();
-    connect(workflow, &LUMWorkflow::requestExplorationGUI, outcome, &LoadOutcome::end);
+    connect(workflow, &LUMWorkflow::requestExplorationGUI, outcome,
+            [outcome] { outcome->reached(&LoadOutcome::read); });
+    // The window may put off its display of the profile until the source
+    // index is ready; the profile is not selected before then.
+    connect(gui, &LUMMainGUI::explorePhaseStarted, outcome,
+            [outcome] { outcome->reached(&LoadOutcome::explored); });
     connect(workflow, &LUMWorkflow::loadFileFailed, outcome, [outcome] {
         outcome->failed = true;
         outcome->end();

@@ -16,6 +16,7 @@ class LUMOptionsDialog;
 class MetricDefinitions;
 class QAction;
 class RuntimeControlWidget;
+class ThreadAffinityAdvisorDialog;
 
 // The profiler's screenshot script: its scenes are its public slots, run in
 // the order declared here. The scenes load the example profiles saved
@@ -46,6 +47,21 @@ public slots:
     void processesAndCoresDialog();
     void lumBriskLaunch();
     void threadAffinityAdvisorOptions();
+    void threadAffinityAdvisorDialog();
+    void threadAffinityAdvisorSnapshotSlider();
+    void threadAffinityAdvisorEnvVars();
+    void threadAffinityAdvisorNodeViewer();
+    void threadAffinityAdvisorProcessesThreads();
+    void threadAffinityAdvisorCommentary();
+    void workedExample_threadAffinityErrorIcon();
+    void workedExample_threadAffinityTopologyOverlapping();
+    void workedExample_threadAffinityCommentaryOverlapping();
+    void workedExample_threadAffinityThreadsOverlapping();
+    void workedExample_threadAffinityTopologyOverlappingHighlighted();
+    void workedExample_threadAffinityTopologyBound();
+    void workedExample_threadAffinityThreadsBound();
+    void workedExample_threadAffinitySuccessIcon();
+    void workedExample_threadAffinityThreadsUniqueBound();
 
 public:
 
@@ -125,6 +141,22 @@ protected:
     // A line of program output from rank 0.
     void appendMadeUpOutput(const QString &text);
 
+    // The controller's advisor over the loaded profile, shown.
+    ThreadAffinityAdvisorDialog *shownAdvisor();
+    // Saves the part of the dialog from the first widget's top-left pixel
+    // up to one pixel short of the second's bottom-right one.
+    static void saveCornerCrop(QWidget *dialog, const char *topLeft, const char *bottomRight,
+                               const QString &fileName);
+    // Loads the thread-affinity worked example of that number; the second
+    // opens the advisor on it as well, once drawn.
+    void loadAffinityExample(int example);
+    ThreadAffinityAdvisorDialog *openedAffinityExample(int example);
+    // The advisor action's icon as a 64 x 64 picture.
+    void saveAdvisorIcon(const QString &fileName);
+    // The threads of rank 0 on the example's "node-1", laid out with those
+    // pane widths.
+    void saveBoundThreads(int example, const QList<int> &panes, const QString &fileName);
+
     // The same controller as the base's, as the profiler's type (null when
     // the logic is not the profiler's).
     LUMMainGUI *mLumGui;
@@ -135,9 +167,14 @@ private:
     {
         // Resumes the wait, if one is waiting.
         void end();
+        // Notes a step of the load and ends once the profile is both read
+        // and shown.
+        void reached(bool LoadOutcome::*step);
         QString profile;
         bool pending = true;
         bool failed = false;
+        bool read = false;
+        bool explored = false;
         QPointer<Waiter> waiter;
     };
     std::unique_ptr<LoadOutcome> mLoad;

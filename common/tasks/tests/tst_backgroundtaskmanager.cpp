@@ -70,7 +70,7 @@ private slots:
     void fifthQueuedTaskStartsAfterTheFirstResult();
     void otherTypesStartBeyondCapacity();
     void cancelledTaskReportsFailure();
-    void taskEndingWhileItsCancelIsHeard();
+    void taskEndedByItsCancelsReceiversIsLeftAlone();
     void exitCodeAloneIsNoFailure();
     void killAllTouchesOnlyThatReceiver();
     void queuedTaskCancelledByIdIsDropped();
@@ -165,23 +165,23 @@ void TestBackgroundTaskManager::cancelledTaskReportsFailure()
     QCOMPARE(receiver.processEnds.first().ok, false);
 }
 
-void TestBackgroundTaskManager::taskEndingWhileItsCancelIsHeard()
+void TestBackgroundTaskManager::taskEndedByItsCancelsReceiversIsLeftAlone()
 {
-    // A listener of the cancel lets events in (a progress bar repaints) and
-    // the task's end, already waiting, comes among them.
     Manager manager;
     TaskReceiver receiver;
-    BackgroundTaskProgress *progress = manager.addThreadTaskWP(
-        Manager::SourceLines, QStringLiteral("EchoTask"), {}, "n", "w", &receiver,
-        "threadFinished", nullptr, true);
+    const std::unique_ptr<BackgroundTaskProgress> progress(manager.addThreadTaskWP(
+            Manager::NodeScan, QStringLiteral("EchoTask"),
+            {{QStringLiteral("text"), QStringLiteral("done")}}, "n", "w", &receiver,
+            "threadFinished", nullptr, true));
     QVERIFY(progress);
-    const std::unique_ptr<BackgroundTaskProgress> owned(progress);
-    // The worker is done; its end waits in the event queue.
-    QThread::msleep(300);
-    connect(progress, &ProgressObject::cancelled, this,
-            [] { QCoreApplication::processEvents(); });
+    // A progress view that lets events in when it hears of the cancel: the
+    // task's end arrives meanwhile and the manager drops the task.
+    bool endedDuringCancel = false;
+    connect(progress.get(), &ProgressObject::cancelled, this, [&] {
+        endedDuringCancel = QTest::qWaitFor([&] { return !receiver.threadEnds.isEmpty(); }, 10000);
+    });
     manager.cancelTask(progress->taskId());
-    QTRY_COMPARE(receiver.threadEnds.size(), 1);
+    QVERIFY(endedDuringCancel);
     QCOMPARE(manager.numTasks(), 0);
 }
 

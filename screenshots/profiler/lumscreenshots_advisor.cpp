@@ -1,0 +1,281 @@
+// The thread-affinity advisor's pictures: the whole dialog over the slow
+// example, its panes and regions cut out of it, undecorated and unscaled.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "common/mainwindow/mainwindow.h"
+#include "profiler/affinity/gui/threadaffinityadvisordialog.h"
+#include "profiler/mainwindow/lummaingui.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QListWidget>
+#include <QPixmap>
+#include <QSlider>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace {
+
+template<typename Field>
+Field *advisorField(QWidget *advisor, const char *name)
+{
+    auto *field = advisor->findChild<Field *>(QLatin1String(name));
+    if (!field)
+        throw Screenshots::SceneFailure(
+                QStringLiteral("the field %1 is not there").arg(QLatin1String(name)));
+    return field;
+}
+
+void savePlain(QWidget *widget, const QString &fileName)
+{
+    widget->grab().save(fileName);
+}
+
+} // namespace
+
+ThreadAffinityAdvisorDialog *LUMScreenshots::shownAdvisor()
+{
+    controller()->showThreadAffinityAdvisorDialog();
+    auto *advisor = mMainWindow ? mMainWindow->findChild<ThreadAffinityAdvisorDialog *>(
+                                          QStringLiteral("LUMMainGUI::mThreadAffinityAdvisorDialog"))
+                                : nullptr;
+    if (!advisor)
+        throw SceneFailure(tr("the thread-affinity advisor did not open"));
+    return advisor;
+}
+
+void LUMScreenshots::saveCornerCrop(QWidget *dialog, const char *topLeft, const char *bottomRight,
+                                    const QString &fileName)
+{
+    QWidget *first = advisorField<QWidget>(dialog, topLeft);
+    QWidget *last = advisorField<QWidget>(dialog, bottomRight);
+    const QPoint from = first->mapTo(dialog, QPoint(0, 0));
+    const QPoint to = last->mapTo(dialog, QPoint(last->width() - 1, last->height() - 1));
+    // The crop stops one pixel short of the second widget's right and bottom
+    // edges.
+    dialog->grab().copy(QRect(from, QSize(to.x() - from.x(), to.y() - from.y()))).save(fileName);
+}
+
+void LUMScreenshots::threadAffinityAdvisorDialog()
+{
+    loadSlowF90ThreadAffinity();
+    savePlain(shownAdvisor(), QStringLiteral("lum_thread_affinity_advisor.png"));
+}
+
+void LUMScreenshots::threadAffinityAdvisorSnapshotSlider()
+{
+    loadSlowF90();
+    ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
+    QWidget *label = advisorField<QWidget>(advisor, "mSnapshotLabel");
+    auto *slider = advisorField<QSlider>(advisor, "mSnapshotSlider");
+    const QPoint from = label->mapTo(advisor, QPoint(0, 0));
+    const QPoint to = slider->mapTo(advisor, QPoint(slider->width() - 1, slider->height() - 1));
+    advisor->grab()
+            .copy(QRect(from, QPoint(from.x() + slider->width() - 1, to.y() + 4)))
+            .save(QStringLiteral("lum_thread_affinity_advisor_snapshot_slider.png"));
+}
+
+void LUMScreenshots::threadAffinityAdvisorEnvVars()
+{
+    loadSlowF90();
+    ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
+    advisorField<QTabWidget>(advisor, "mEnvVarsTabWidget")->setCurrentIndex(1);
+    savePlain(advisorField<QWidget>(advisor, "mEnvVarsGroupBox"),
+              QStringLiteral("lum_thread_affinity_advisor_env_vars.png"));
+}
+
+void LUMScreenshots::threadAffinityAdvisorNodeViewer()
+{
+    loadSlowF90ThreadAffinity();
+    savePlain(advisorField<QWidget>(shownAdvisor(), "mTopologyView"),
+              QStringLiteral("lum_thread_affinity_advisor_node_viewer.png"));
+}
+
+void LUMScreenshots::threadAffinityAdvisorProcessesThreads()
+{
+    loadSlowF90();
+    ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
+    auto *nodes = advisorField<QListWidget>(advisor, "mExemplarNodesList");
+    auto *processes = advisorField<QTableWidget>(advisor, "mProcessesOnNodeTable");
+    auto *threads = advisorField<QTableWidget>(advisor, "mThreadsInProcessTable");
+    QList<QTableWidgetItem *> found;
+    int row = 0;
+    do {
+        nodes->setCurrentRow(row);
+        QCoreApplication::processEvents();
+        found = processes->findItems(QStringLiteral("Rank 0"), Qt::MatchStartsWith);
+        ++row;
+    } while (found.isEmpty() && row < nodes->count());
+    // Without a node hosting rank 0 the picture shows the last node tried.
+    if (!found.isEmpty()) {
+        processes->selectRow(found.first()->row());
+        QCoreApplication::processEvents();
+        threads->selectRow(1);
+        advisor->threadsSelected();
+        QCoreApplication::processEvents();
+    }
+    saveCornerCrop(advisor, "mTopologyView", "mThreadsInProcessTable",
+                   QStringLiteral("lum_thread_affinity_advisor_processes_threads.png"));
+}
+
+void LUMScreenshots::threadAffinityAdvisorCommentary()
+{
+    loadWaveOpenMp(false);
+    ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
+    waitForTopologyLoaded();
+    savePlain(advisorField<QWidget>(advisor, "mCommentaryGroupBox"),
+              QStringLiteral("lum_thread_affinity_advisor_commentary.png"));
+}
+
+// ---- The worked example on thread affinity ----
+
+namespace {
+
+// The first item whose text starts with the text, or null.
+template<typename Item, typename View> Item *firstStartingWith(View *view, const char *text)
+{
+    const QList<Item *> found = view->findItems(QLatin1String(text), Qt::MatchStartsWith);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void selectProcess(QWidget *advisor)
+{
+    auto *processes = advisorField<QTableWidget>(advisor, "mProcessesOnNodeTable");
+    if (QTableWidgetItem *item = firstStartingWith<QTableWidgetItem>(processes, "Rank 0"))
+        processes->selectRow(item->row());
+}
+
+void markProcesses(QWidget *advisor)
+{
+    auto *processes = advisorField<QTableWidget>(advisor, "mProcessesOnNodeTable");
+    for (const char *rank : {"Rank 0", "Rank 1"}) {
+        if (QTableWidgetItem *item = firstStartingWith<QTableWidgetItem>(processes, rank))
+            item->setSelected(true);
+    }
+}
+
+void selectNode(QWidget *advisor)
+{
+    auto *nodes = advisorField<QListWidget>(advisor, "mExemplarNodesList");
+    if (QListWidgetItem *item = firstStartingWith<QListWidgetItem>(nodes, "node-1"))
+        nodes->setCurrentItem(item);
+}
+
+void highlightThread(ThreadAffinityAdvisorDialog *advisor)
+{
+    advisorField<QTableWidget>(advisor, "mThreadsInProcessTable")->selectRow(1);
+    advisor->threadsSelected();
+    QCoreApplication::processEvents();
+}
+
+void layOut(QWidget *advisor, QSize size, const QList<int> &panes, const QList<int> &locations)
+{
+    advisor->resize(size);
+    advisorField<QSplitter>(advisor, "mHorizontalSplitter")->setSizes(panes);
+    advisorField<QSplitter>(advisor, "mLocationGroupBoxSplitter")->setSizes(locations);
+}
+
+} // namespace
+
+void LUMScreenshots::loadAffinityExample(int example)
+{
+    const QString profile
+            = PathString::filePath(srcDir(), QStringLiteral("lum/frontend/screenshots/"
+                                                            "threadaffinityexample%1.lum")
+                                                     .arg(example));
+    loadProfile(profile, QString());
+}
+
+ThreadAffinityAdvisorDialog *LUMScreenshots::openedAffinityExample(int example)
+{
+    loadAffinityExample(example);
+    ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
+    waitForTopologyLoaded();
+    return advisor;
+}
+
+void LUMScreenshots::saveAdvisorIcon(const QString &fileName)
+{
+    QAction *action = windowAction(QStringLiteral("LUMMainGUI::mThreadAffinityAdvisorAction"));
+    if (!action)
+        throw SceneFailure(tr("the thread-affinity advisor's action is not there"));
+    action->icon().pixmap(64, 64, QIcon::Normal, QIcon::Off).save(fileName);
+}
+
+void LUMScreenshots::workedExample_threadAffinityErrorIcon()
+{
+    loadAffinityExample(1);
+    saveAdvisorIcon(QStringLiteral("lum_thread_affinity_example_error_icon.png"));
+}
+
+void LUMScreenshots::workedExample_threadAffinityTopologyOverlapping()
+{
+    saveCornerCrop(openedAffinityExample(1), "mTopologyTitleLabel", "mTopologyView",
+                   QStringLiteral("lum_thread_affinity_example_topology_overlapping.png"));
+}
+
+void LUMScreenshots::workedExample_threadAffinityCommentaryOverlapping()
+{
+    saveCornerCrop(openedAffinityExample(1), "mCommentaryLabel", "mCommentaryTextBrowser",
+                   QStringLiteral("lum_thread_affinity_example_commentary_overlapping.png"));
+}
+
+void LUMScreenshots::workedExample_threadAffinityThreadsOverlapping()
+{
+    ThreadAffinityAdvisorDialog *advisor = openedAffinityExample(1);
+    markProcesses(advisor);
+    QCoreApplication::processEvents();
+    layOut(advisor, QSize(1073, 1050), {267, 484, 292}, {132, 91, 524});
+    saveCornerCrop(advisor, "mProcessesOnNodeLabel", "mThreadsInProcessTable",
+                   QStringLiteral("lum_thread_affinity_example_threads_overlapping.png"));
+}
+
+void LUMScreenshots::workedExample_threadAffinityTopologyOverlappingHighlighted()
+{
+    ThreadAffinityAdvisorDialog *advisor = openedAffinityExample(1);
+    selectProcess(advisor);
+    QCoreApplication::processEvents();
+    highlightThread(advisor);
+    saveCornerCrop(advisor, "mTopologyTitleLabel", "mTopologyView",
+                   QStringLiteral("lum_thread_affinity_example_topology_overlapping_highlighted.png"));
+}
+
+void LUMScreenshots::workedExample_threadAffinityTopologyBound()
+{
+    ThreadAffinityAdvisorDialog *advisor = openedAffinityExample(2);
+    selectNode(advisor);
+    waitForTopologyLoaded();
+    saveCornerCrop(advisor, "mTopologyTitleLabel", "mThreadsInProcessTable",
+                   QStringLiteral("lum_thread_affinity_example_topology_bound.png"));
+}
+
+void LUMScreenshots::saveBoundThreads(int example, const QList<int> &panes, const QString &fileName)
+{
+    ThreadAffinityAdvisorDialog *advisor = openedAffinityExample(example);
+    selectNode(advisor);
+    QCoreApplication::processEvents();
+    selectProcess(advisor);
+    QCoreApplication::processEvents();
+    layOut(advisor, QSize(1060, 822), panes, {171, 199, 149});
+    saveCornerCrop(advisor, "mThreadsInProcessLabel", "mThreadsInProcessTable", fileName);
+}
+
+void LUMScreenshots::workedExample_threadAffinityThreadsBound()
+{
+    saveBoundThreads(2, {250, 488, 292},
+                     QStringLiteral("lum_thread_affinity_example_threads_bound.png"));
+}
+
+void LUMScreenshots::workedExample_threadAffinitySuccessIcon()
+{
+    loadAffinityExample(3);
+    saveAdvisorIcon(QStringLiteral("lum_thread_affinity_example_success_icon.png"));
+}
+
+void LUMScreenshots::workedExample_threadAffinityThreadsUniqueBound()
+{
+    saveBoundThreads(3, {251, 488, 291},
+                     QStringLiteral("lum_thread_affinity_example_threads_unique_bound.png"));
+}

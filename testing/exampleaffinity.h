@@ -1,0 +1,98 @@
+#pragma once
+
+// The thread-affinity data of the example profiles whose pictures show the
+// advisor: two exemplar nodes, the second hosting ranks 0 and 1 with two
+// threads each, bound so that the advice holds comments.
+
+#include "debugger/values/nodecputopology.h"
+#include "profiler/affinity/threadaffinitydata.h"
+#include "profiler/profile/profilerdata.h"
+#include "testing/cputopologytext.h"
+
+#include <QString>
+
+#include <tuple>
+
+namespace ExampleAffinity {
+
+inline AffinityMask pus(int first, int count)
+{
+    AffinityMask mask;
+    for (int bit = first; bit < first + count; ++bit)
+        mask.setBit(bit);
+    return mask;
+}
+
+inline ThreadAffinityProcessData process(int rank, int pid, int firstPu, int pusPerThread)
+{
+    ThreadAffinityProcessData result(pid, rank, QStringLiteral("./slow"));
+    result.insertEnvironmentVariable(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("2"));
+    result.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid), TAA::MainThread,
+                         pus(firstPu, pusPerThread), 0);
+    result.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid + 1), TAA::OpenMPThread,
+                         pus(firstPu, pusPerThread), 0);
+    return result;
+}
+
+inline ThreadAffinityData data()
+{
+    ThreadAffinityData data;
+    data.addNodeCpuTopologyData(1, cpuTopologyFromText(QStringLiteral("pack:2 l3:1 core:4 pu:2"))
+                                           .release());
+    data.setRelevantLaunchEnvVars({QStringLiteral("OMP_NUM_THREADS=2"),
+                                   QStringLiteral("OMP_PROC_BIND=close")});
+    ThreadAffinitySnapshot snapshot(TAA::FinalizePhase);
+    ThreadAffinityExemplar first(1, QStringLiteral("node-0"));
+    first.addProcessData(process(2, 300, 0, 16));
+    snapshot.addExemplar(first);
+    ThreadAffinityExemplar second(1, QStringLiteral("node-1"));
+    // Both ranks on the same cores: the overlap the advice warns about.
+    second.addProcessData(process(0, 100, 0, 4));
+    second.addProcessData(process(1, 200, 0, 4));
+    snapshot.addExemplar(second);
+    data.addSnapshotData(snapshot);
+    return data;
+}
+
+// One node of four single-PU cores hosting ranks 0 and 1 with two threads
+// each, every thread bound to the PUs from its first one, that many wide.
+inline ThreadAffinityData workedExample(const QString &node, int rank1FirstPu, int pusPerThread,
+                                        int threadStep)
+{
+    ThreadAffinityData data;
+    data.addNodeCpuTopologyData(1, cpuTopologyFromText(QStringLiteral("core:4 pu:1")).release());
+    data.setRelevantLaunchEnvVars({QStringLiteral("OMP_NUM_THREADS=2")});
+    ThreadAffinitySnapshot snapshot(TAA::FinalizePhase);
+    ThreadAffinityExemplar exemplar(1, node);
+    for (const auto &[rank, pid, firstPu] : {std::tuple(0, 100, 0), std::tuple(1, 200, rank1FirstPu)}) {
+        ThreadAffinityProcessData process(pid, rank, QStringLiteral("./slow"));
+        process.insertEnvironmentVariable(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("2"));
+        process.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid), TAA::MainThread,
+                              pus(firstPu, pusPerThread), 0);
+        process.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid + 1), TAA::OpenMPThread,
+                              pus(firstPu + threadStep, pusPerThread), 0);
+        exemplar.addProcessData(process);
+    }
+    snapshot.addExemplar(exemplar);
+    data.addSnapshotData(snapshot);
+    return data;
+}
+
+// The examples whose pictures show the advisor get the data.
+inline void addTo(const QString &profilePath, ProfilerData &profile)
+{
+    if (profilePath.endsWith(QLatin1String("/slow.lum"))
+        || profilePath.endsWith(QLatin1String("/wave_openmp.lum")))
+        profile.setThreadAffinityData(data());
+    // Overlapping: both ranks over the same two cores.
+    else if (profilePath.endsWith(QLatin1String("/threadaffinityexample1.lum")))
+        profile.setThreadAffinityData(workedExample(QStringLiteral("node-0"), 0, 2, 0));
+    // Bound: each rank's threads share its two cores.
+    else if (profilePath.endsWith(QLatin1String("/threadaffinityexample2.lum")))
+        profile.setThreadAffinityData(workedExample(QStringLiteral("node-1"), 2, 2, 0));
+    // Uniquely bound: each thread on a core of its own.
+    else if (profilePath.endsWith(QLatin1String("/threadaffinityexample3.lum")))
+        profile.setThreadAffinityData(workedExample(QStringLiteral("node-1"), 2, 1, 1));
+}
+
+} // namespace ExampleAffinity
