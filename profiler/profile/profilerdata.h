@@ -38,6 +38,8 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class BackgroundTaskProgress;
@@ -46,6 +48,7 @@ class Exception;
 class FootprintCategoryPhylum;
 class LibraryTabModel;
 class MetricModel;
+class SampleMetricIndex;
 class MultiSampleGpuMemoryTransferPSVModelRootItem;
 class MultiSampleGpuPSVModelRootItem;
 class MultiSamplePSVModelProgress;
@@ -496,6 +499,11 @@ private:
     bool m_hasEnergyLineMetrics = false;
     bool m_hasPowerLineMetrics = false;
     mutable int cachedCoresPerProcess = -1;
+    // Made on the first metric series asked for and again when samples came
+    // since; shared, so that a series being read keeps the one it read.
+    std::shared_ptr<const SampleMetricIndex> sampleMetricIndex() const;
+    mutable std::shared_ptr<const SampleMetricIndex> m_sampleMetricIndex;
+    mutable std::mutex m_sampleMetricIndexLock;
     ScalarMetric emptyMetric;
     MetricErrorTable metricErrors;
     MetricDefinitions metricDefinitions;

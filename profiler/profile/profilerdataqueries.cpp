@@ -8,6 +8,7 @@
 #include "profiler/metrics/pmuevent.h"
 #include "profiler/profile/metricmodel.h"
 #include "profiler/profile/profilerdata.h"
+#include "profiler/profile/samplemetricindex.h"
 #include "profiler/samples/lumpsvmodelitem.h"
 #include "profiler/samples/sample.h"
 
@@ -243,11 +244,15 @@ bool ProfilerData::metricFromSamplesIsDefined(const QString &id) const
 {
     if (samples.isEmpty() || !samples.first()->metricExists(id))
         return false;
-    return samples.first()->metric(id).isDefined();
+    const ScalarMetric *metric = samples.first()->findMetric(id);
+    return metric && metric->isDefined();
 }
 
 const ScalarMetric &ProfilerData::getMetricAt(const QString &id, int index) const
 {
+    // Read without a search that would copy a map shared with the index.
+    if (const ScalarMetric *found = samples.at(index)->findMetric(id))
+        return *found;
     return samples.at(index)->metric(id);
 }
 
@@ -297,15 +302,29 @@ MetricModel *ProfilerData::metricModel(const QString &id, QObject *parent, int f
     details.percentage = definition->getUnits() == QLatin1String("%");
 
     auto *model = new MetricModel(samples.size(), options, details, lumFileVersion, parent);
+    const std::shared_ptr<const SampleMetricIndex> index = sampleMetricIndex();
+    const SampleMetricIndex::Column *column = index->column(id);
     for (int i = first; i <= last; ++i) {
+        Sample *sample = samples.at(i);
+        const ScalarMetric *found = index->indexes(i, sample)
+            ? (column ? column->at(size_t(i)) : nullptr)
+            : sample->findMetric(id);
         // Sample::metric adds an undefined entry to a sample that lacks one.
-        const ScalarMetric &m = samples.at(i)->metric(id);
+        const ScalarMetric &m = found ? *found : sample->metric(id);
         model->appendSample(m.isDefined(), m.min(), m.max(), m.minRank(), m.maxRank(), m.mean(),
                             m.standardDeviation(), m.histogram(), m.sum());
     }
     if (definition->getAutoDisplayFactor())
         model->updateDisplayUnitsAndFactor(model->maximumValue());
     return model;
+}
+
+std::shared_ptr<const SampleMetricIndex> ProfilerData::sampleMetricIndex() const
+{
+    const std::lock_guard<std::mutex> lock(m_sampleMetricIndexLock);
+    if (!m_sampleMetricIndex || m_sampleMetricIndex->sampleCount() != samples.size())
+        m_sampleMetricIndex = std::make_shared<const SampleMetricIndex>(samples);
+    return m_sampleMetricIndex;
 }
 
 SampleLineMetrics ProfilerData::lineMetrics(int first, int last) const

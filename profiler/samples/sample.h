@@ -171,6 +171,8 @@ public:
     // Null when absent; the sample is left as it is.
     const ScalarMetric *findMetric(const QString &name) const;
     QStringList getMetricNames() const { return m_defaults.metrics.keys(); }
+    // Every statistic by name, for walks over all of them.
+    const QMap<QString, ScalarMetric> &metricMap() const { return m_defaults.metrics; }
     void setMetric(const QString &name, const SampleValue &value);
     // A code counts once per sample; counts add up only by merging.
     void addLibunwindErrorCode(int code);

@@ -68,6 +68,7 @@ private slots:
     void metricModelRanges_data();
     void metricModelRanges();
     void metricModelOptions();
+    void metricModelFollowsSamples();
     void lineMetrics_data();
     void lineMetrics();
     void lineMetricsOfManySamples();
@@ -333,6 +334,46 @@ void TestProfilerDataQueries::metricModelOptions()
     QVERIFY(!model->collectionDetails().percentage);
     QCOMPARE(model->rankOfMax(), 1);
     QCOMPARE(model->maximumValue().to_int(), 21);
+}
+
+// A series reads each sample as it is now: one changed, added or lacking the
+// metric after an earlier series was read.
+void TestProfilerDataQueries::metricModelFollowsSamples()
+{
+    Options options;
+    options.samples = 3;
+    options.ranks = 1;
+    options.sampleMetrics = QStringList {QStringLiteral("m")};
+    options.value = [](int s, int) { return qint64(10 + s); };
+    auto profile = ProfileGenerator::profile(options);
+    const QString id = QStringLiteral("m");
+    const auto maxima = [&] {
+        std::unique_ptr<MetricModel> model(profile->metricModel(id, nullptr, -1, -1));
+        QList<qint64> result;
+        for (int row = 0; row < model->rowCount(); ++row)
+            result << (model->data(model->index(row, 6)).toBool()
+                           ? model->data(model->index(row, 2)).toLongLong()
+                           : -1);
+        return result;
+    };
+    QCOMPARE(maxima(), (QList<qint64> {10, 11, 12}));
+
+    Sample *changed = ProfileGenerator::sample(3, options).release();
+    profile->addSample(changed);
+    QCOMPARE(maxima(), (QList<qint64> {10, 11, 12, 13}));
+    changed->setMetric(id, SampleValue(qint64(70)));
+    QCOMPARE(maxima(), (QList<qint64> {10, 11, 12, 70}));
+
+    Options other = options;
+    other.sampleMetrics = QStringList {QStringLiteral("other")};
+    Sample *lacking = ProfileGenerator::sample(4, other).release();
+    profile->addSample(lacking);
+    QVERIFY(!lacking->metricExists(id));
+    QCOMPARE(maxima(), (QList<qint64> {10, 11, 12, 70, -1}));
+    // As before, the sample gains an undefined entry.
+    QVERIFY(lacking->metricExists(id));
+    QVERIFY(!lacking->metricDefined(id));
+    QCOMPARE(profile->getMetricAt(id, 3).max().to_int64_t(), qint64(70));
 }
 
 void TestProfilerDataQueries::lineMetrics_data()

@@ -66,6 +66,13 @@ struct MetricViewGraph::Canvas
         for (int y = 0; y < height; ++y)
             set(x, y, colour);
     }
+    // Rows low to high of column from into column to.
+    void copyColumn(int from, int to, int low, int high)
+    {
+        for (int y = low; y <= high; ++y)
+            pixels[size_t(y) * size_t(stride) + size_t(to)]
+                = pixels[size_t(y) * size_t(stride) + size_t(from)];
+    }
     // The soft edges above the top and below the bottom row of a band: paler
     // the further from the band, border rows of them.
     void softEdges(int x, int top, int bottom, int border, int s, int v)
@@ -446,6 +453,12 @@ QVector<QPair<int, int>> MetricViewGraph::drawClassic(Canvas &canvas) const
         lumDiffGapScalingFactor() > 0 ? roundedPixels(lumDiffGapScalingFactor() * drawn) : 1;
     const double pixelsPerMs = lumDiffPerMillisecond() * width;
     int gapped = 0;
+    // A column shows its sample range alone: zoomed in, neighbours of one
+    // range copy the rows the first of them wrote.
+    std::pair<int, int> lastRange(-1, -1);
+    int lastX = -1;
+    int lastLow = 0;
+    int lastHigh = -1;
 
     for (int x = 0; x < drawn; ++x) {
         const std::pair<int, int> range = sampleRangeForPixel(x - gapped, dataWidth, first, last);
@@ -461,8 +474,17 @@ QVector<QPair<int, int>> MetricViewGraph::drawClassic(Canvas &canvas) const
         }
         if (x >= drawn)
             break;
+        if (range == lastRange && lastX >= 0) {
+            canvas.copyColumn(lastX, x, lastLow, lastHigh);
+            continue;
+        }
+        lastRange = range;
+        lastX = x;
+        lastLow = 0;
+        lastHigh = -1;
         if (data->alignmentPointInSampleRange(range.first, range.second, profile)) {
             canvas.fillColumn(x, pointColour);
+            lastHigh = canvas.height - 1;
             continue;
         }
         const MetricModelRow *row = m->sampleRow(range.first);
@@ -494,6 +516,8 @@ QVector<QPair<int, int>> MetricViewGraph::drawClassic(Canvas &canvas) const
             }
         }
         canvas.softEdges(x, yTop, yMin, border, s, v);
+        lastLow = std::max(std::min(yTop, yMin) - border, 0);
+        lastHigh = std::min(std::max(yTop, yMin) + border, canvas.height - 1);
     }
     return gaps;
 }

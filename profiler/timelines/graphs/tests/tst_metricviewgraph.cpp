@@ -126,6 +126,7 @@ private slots:
     void percentageAxisReachesHundred();
     void negativeValuesPutBaseAtMinimum();
     void sampleWithoutDataKeepsBackground();
+    void wideSamplesDrawAsNarrowOnes();
     void flatSampleShadesOnlyTheMean();
     void unknownColourDrawsBlue();
     void schemeStyleGivesColours();
@@ -179,6 +180,26 @@ void tst_MetricViewGraph::negativeValuesPutBaseAtMinimum()
     QVERIFY(!isBackground(f, 50, 51));
     QVERIFY(!isBackground(f, 50, 1));
     QVERIFY(!isBackground(f, 50, 0)); // the soft edge above the band
+}
+
+// Zoomed in, each column of a sample is the column the sample gets drawn one
+// column wide.
+void tst_MetricViewGraph::wideSamplesDrawAsNarrowOnes()
+{
+    QVector<Sample> samples;
+    for (int i = 0; i < 10; ++i)
+        samples << band(10 * i, 10 * i + 30, 10 * i + 60, 5 + i);
+    samples[3].defined = false;
+    samples[6] = band(40, 40, 40, 0);
+    Fixture narrow(makeModel(samples), 1000, 10);
+    Fixture wide(makeModel(samples), 1000, 100);
+    const QImage one = narrow.picture();
+    const QImage ten = wide.picture();
+    QCOMPARE(one.height(), ten.height());
+    for (int x = 0; x < ten.width(); ++x) {
+        for (int y = 0; y < ten.height(); ++y)
+            QCOMPARE(ten.pixel(x, y), one.pixel(x / 10, y));
+    }
 }
 
 void tst_MetricViewGraph::sampleWithoutDataKeepsBackground()
