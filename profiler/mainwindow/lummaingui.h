@@ -710,4 +710,13 @@ private:
     // The summary reports the command line asks for, by the report stem.
     void writeReportsOffline(const ProfilerData &current, const ProfilerData *baseline,
                              const QSet<YardstickType> &types);
+
+    // ---- Source editors ----
+public:
+    // The profiler's source view of the file, in the editor manager's
+    // container; nothing for an empty path.
+    void newFile(const QString &debugPath, const QString &localPath, bool isSource) override;
+    // A profiler source view follows the selection, the time display mode
+    // and the comparison from the start.
+    void registerEditor(CodeEditor *editor) override;
 };
