@@ -466,6 +466,8 @@ private:
     MultiWidgetToggleAction *mStacksToggleAction = nullptr;
     ToggleAction *mProjectFilesToggleAction = nullptr;
     QVector<QPointer<ToggleAction>> mDockToggles;
+    // The toggles of the profile's docks, usable while their dock is.
+    QVector<QPair<QPointer<ToggleAction>, QPointer<QDockWidget>>> mProfileDockToggles;
     QByteArray mDefaultWindowState;
 
 protected:

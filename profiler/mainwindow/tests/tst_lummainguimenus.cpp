@@ -6,7 +6,9 @@
 #include "common/editor/editormanager.h"
 #include "common/editor/tests/editortestsupport.h"
 #include "common/run/kivrun.h"
+#include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/toggleaction.h"
 #include "common/startup/zorvanetool.h"
 #include "profiler/mainwindow/lumfilemenu.h"
 #include "profiler/samples/optimisationremark.h"
@@ -72,6 +74,9 @@ private slots:
     void sourcesOpenInTheProfilerSourceView();
     void runDialogReachesTheFileMenu();
     void cancelledUnsavedChangesQuestionKeepsTheProfile();
+    void dockTogglesFollowTheirDocks();
+    void stacksToggleFollowsTheViewMode_data();
+    void stacksToggleFollowsTheViewMode();
 
 private:
     LUMCodeEditor *openSource(const QString &name);
@@ -429,6 +434,58 @@ void TestLUMMainGUIMenus::cancelledUnsavedChangesQuestionKeepsTheProfile()
     }
     QVERIFY(!mLogic->inExplorePhase());
     QCOMPARE(finished.count(), 1);
+}
+
+void TestLUMMainGUIMenus::dockTogglesFollowTheirDocks()
+{
+    QMenu *window = menuBarEntry(QStringLiteral("&Window"))->menu();
+    const QStringList texts {QStringLiteral("&OpenMP Regions"), QStringLiteral("&Functions"),
+                             QStringLiteral("Li&braries"), QStringLiteral("&GPU Kernels"),
+                             QStringLiteral("&GPU Memory Transfers"), QStringLiteral("&Regions"),
+                             QStringLiteral("SPE Tables")};
+    emit window->aboutToShow();
+    for (const QString &text : texts) {
+        QAction *toggle = entry(window, text);
+        QVERIFY2(toggle, qPrintable(text));
+        QVERIFY2(!toggle->isEnabled(), qPrintable(text));
+    }
+    // The explore display enables the docks the profile has.
+    mLogic->functionsDock()->setEnabled(true);
+    emit window->aboutToShow();
+    QVERIFY(entry(window, QStringLiteral("&Functions"))->isEnabled());
+    QVERIFY(!entry(window, QStringLiteral("Li&braries"))->isEnabled());
+    mLogic->functionsDock()->setEnabled(false);
+    emit window->aboutToShow();
+    QVERIFY(!entry(window, QStringLiteral("&Functions"))->isEnabled());
+}
+
+void TestLUMMainGUIMenus::stacksToggleFollowsTheViewMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("dock");
+    QTest::newRow("threads") << int(LUMViewMode::Threads) << QStringLiteral("threads");
+    QTest::newRow("openmp") << int(LUMViewMode::OpenMP) << QStringLiteral("openmp");
+    QTest::newRow("main thread") << int(LUMViewMode::MainThreadOnly) << QStringLiteral("main");
+}
+
+void TestLUMMainGUIMenus::stacksToggleFollowsTheViewMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, dock);
+    auto *stacks = mLogic->findChild<MultiWidgetToggleAction *>(
+            QStringLiteral("LUMMainGUI::mStacksToggleAction"));
+    if (!stacks)
+        stacks = MainWindow::getWindow()->findChild<MultiWidgetToggleAction *>(
+                QStringLiteral("LUMMainGUI::mStacksToggleAction"));
+    QVERIFY(stacks);
+    const QMap<QString, QDockWidget *> docks {
+            {QStringLiteral("threads"), mLogic->threadStacksDock()},
+            {QStringLiteral("openmp"), mLogic->ompStacksDock()},
+            {QStringLiteral("main"), mLogic->mainThreadOnlyStacksDock()}};
+    mLogic->profilerDataSelection()->setViewMode(LUMViewMode::Enum(mode));
+    mLogic->updateViewModeEnabledStatus(false);
+    QVERIFY(docks.value(dock));
+    QCOMPARE(stacks->currentDock(), docks.value(dock));
 }
 
 QTEST_MAIN(TestLUMMainGUIMenus)
