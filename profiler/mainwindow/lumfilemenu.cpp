@@ -50,10 +50,8 @@ LUMFileMenu::LUMFileMenu(LUMMainGUI *controller, bool briskLaunch, QWidget *pare
                 &LUMMainGUI::restartProfiling);
         connect(mOptionsAction, &QAction::triggered, controller,
                 qOverload<>(&MainGUI::showOptions));
-        // The metric configuration dialog is the welcome page's and the run
-        // dialog's too; reached by name.
-        connect(mCpuMetricsAction, SIGNAL(triggered()), controller,
-                SLOT(showCpuMetricConfigDialog()));
+        connect(mCpuMetricsAction, &QAction::triggered, controller,
+                &LUMMainGUI::showCpuMetricConfigDialog);
         connect(mQuitAction, &QAction::triggered, controller,
                 &LUMMainGUI::onUserRequestedQuit);
     }

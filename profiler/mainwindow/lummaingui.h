@@ -476,6 +476,8 @@ private:
     MultiWidgetToggleAction *mStacksToggleAction = nullptr;
     ToggleAction *mProjectFilesToggleAction = nullptr;
     QVector<QPointer<ToggleAction>> mDockToggles;
+    // The toggles of the profile's docks, usable while their dock is.
+    QVector<QPair<QPointer<ToggleAction>, QPointer<QDockWidget>>> mProfileDockToggles;
     QByteArray mDefaultWindowState;
 
 protected:
@@ -757,4 +759,13 @@ private:
     QToolButton *mHideMetricsButton = nullptr;
     // The dock's height before the graphs were last hidden.
     int mSavedMetricsDockHeight = -1;
+
+    // ---- Source editors ----
+public:
+    // The profiler's source view of the file, in the editor manager's
+    // container; nothing for an empty path.
+    void newFile(const QString &debugPath, const QString &localPath, bool isSource) override;
+    // A profiler source view follows the selection, the time display mode
+    // and the comparison from the start.
+    void registerEditor(CodeEditor *editor) override;
 };

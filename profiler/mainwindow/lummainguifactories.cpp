@@ -32,6 +32,7 @@ KIVRun *LUMMainGUI::createRunDialog(QWidget *parent)
     auto *dialog = new LUMRunDialog(this, parent);
     connect(dialog, &LUMRunDialog::cpuMetricDetailsClicked, this,
             &LUMMainGUI::showCpuMetricConfigDialog);
+    connectRunDialogToFileMenu(dialog);
     return dialog;
 }
 

@@ -8,6 +8,7 @@
 #include "common/run/kivrun.h"
 #include "debugger/session/vsystem2.h"
 #include "profiler/mainwindow/lumfilemenu.h"
+#include "profiler/mainwindow/spetableswidget.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -137,19 +138,38 @@ void LUMMainGUI::initWindowMenu(KIVConfig *config)
     QMap<QString, QDockWidget *> stacks;
     if (mPSVDock)
         stacks.insert(tr("&Stacks (pthreads)"), mPSVDock);
+    if (mMainThreadOnlyPSVDock)
+        stacks.insert(tr("&Stacks (main thread)"), mMainThreadOnlyPSVDock);
+    if (mOmpPSVDock)
+        stacks.insert(tr("&Stacks (OpenMP)"), mOmpPSVDock);
     mStacksToggleAction = new MultiWidgetToggleAction(mWindowMenu, stacks, tr("Stacks"), true);
     mStacksToggleAction->setObjectName(QStringLiteral("LUMMainGUI::mStacksToggleAction"));
     mStacksToggleAction->setEnabled(mExploring);
     mWindowMenu->addAction(mStacksToggleAction);
 
     mDockToggles.clear();
-    if (mProjectFilesDock) {
-        mProjectFilesToggleAction
-                = new ToggleAction(mWindowMenu, mProjectFilesDock, tr("P&roject Files"), true);
-        mProjectFilesToggleAction->setEnabled(mExploring);
-        mWindowMenu->addAction(mProjectFilesToggleAction);
-        mDockToggles.append(mProjectFilesToggleAction);
-    }
+    mProfileDockToggles.clear();
+    const auto addToggle = [this](QDockWidget *dock, const QString &text) -> ToggleAction * {
+        if (!dock)
+            return nullptr;
+        auto *toggle = new ToggleAction(mWindowMenu, dock, text, true);
+        toggle->setEnabled(mExploring);
+        mWindowMenu->addAction(toggle);
+        mDockToggles.append(toggle);
+        mProfileDockToggles.append({toggle, dock});
+        return toggle;
+    };
+    addToggle(mOmpRegionsPSVDock, tr("&OpenMP Regions"));
+    mProjectFilesToggleAction = addToggle(mProjectFilesDock, tr("P&roject Files"));
+    // The project files follow the explore flag instead.
+    if (mProjectFilesToggleAction)
+        mProfileDockToggles.removeLast();
+    addToggle(mFunctionsDock, tr("&Functions"));
+    addToggle(mLibraryDock, tr("Li&braries"));
+    addToggle(mGpuPSVDock, tr("&GPU Kernels"));
+    addToggle(mGpuMemPSVDock, tr("&GPU Memory Transfers"));
+    addToggle(mRegionsDock, tr("&Regions"));
+    addToggle(mSPETablesWidget, tr("SPE Tables"));
     if (mTakeScreenshotAction)
         mTakeScreenshotAction->setEnabled(mExploring);
 }
@@ -159,10 +179,16 @@ void LUMMainGUI::windowMenuAboutToShow()
     MainGUI::windowMenuAboutToShow();
     if (mTakeScreenshotAction)
         mTakeScreenshotAction->setEnabled(mExploring);
-    if (mStacksToggleAction) {
+    if (mStacksToggleAction)
         mStacksToggleAction->setEnabled(mExploring);
-        mStacksToggleAction->update();
+    // The profile's docks are usable exactly when the explore display
+    // enabled them.
+    for (const auto &toggle : qAsConst(mProfileDockToggles)) {
+        if (toggle.first && toggle.second)
+            toggle.first->setEnabled(toggle.second->isEnabled());
     }
+    if (mStacksToggleAction)
+        mStacksToggleAction->update();
     if (mProjectFilesToggleAction)
         mProjectFilesToggleAction->setEnabled(mExploring);
     for (ToggleAction *toggle : qAsConst(mDockToggles)) {

@@ -142,18 +142,15 @@ void LUMMainGUI::offlineModeExportFunctions(ProfilerData *current, ProfilerData 
     setViewMode(LUMViewMode::MainThreadOnly, current);
     const QString path = QFileInfo(fileName).absoluteFilePath();
     bool written = false;
-    {
-        // The table of the step, over the selection's functions in its
-        // mode; it goes before the profile does.
-        LUMParallelStackView view(nullptr, mProfilerDataSelection, getFileIndex(), mNomenclature,
-                                  scopeOfViewMode(mProfilerDataSelection->viewMode()),
-                                  PsvMode::Functions, TimeGlyphMode::SelfHits);
-        view.setObjectName(QStringLiteral("LUMMainGUI::mFunctionsExportView"));
-        view.setPsvData(mProfilerDataSelection->functionsModel());
+    // The Functions dock's table, over the selection's functions in its
+    // mode.
+    if (LUMParallelStackView *view = mFunctionsView) {
+        view->setDataScope(scopeOfViewMode(mProfilerDataSelection->viewMode()));
+        view->setPsvData(mProfilerDataSelection->functionsModel());
         // Replaces the file only once it is whole.
         QSaveFile file(fileName);
         if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            view.exportToFileNow(&file, format, true);
+            view->exportToFileNow(&file, format, true);
             written = file.error() == QFileDevice::NoError && !file.isOpen();
         }
     }

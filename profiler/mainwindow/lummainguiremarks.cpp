@@ -2,11 +2,14 @@
 
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
+#include "common/editor/codeviewcontainerproxy.h"
 #include "common/editor/editormanager.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/branding.h"
 #include "common/vcs/ui/manager.h"
 #include "profiler/analysis/gui/editbuilddirectoriesdialog.h"
+#include "profiler/views/lumcodeeditor.h"
 #include "profiler/samples/optimisationremark.h"
 #include "profiler/timelines/profilerdataselection.h"
 
@@ -180,4 +183,62 @@ QString LUMMainGUI::getFindingFilesText() const
                    "</html>")
             .arg(QLatin1String(Branding::SupportFormURL),
                  QLatin1String(Branding::OrganizationName));
+}
+
+void LUMMainGUI::newFile(const QString &debugPath, const QString &localPath, bool isSource)
+{
+    EditorManager *editors = getEditorManager();
+    if (debugPath.isEmpty() || !editors)
+        return;
+    ProjectFilesIndex *index = getFileIndex();
+    const QString paired = index ? index->findPairedFile(debugPath) : QString();
+    auto *editor = new LUMCodeEditor(this, debugPath, localPath, isSource, paired,
+                                     editors->codeViewer1(),
+                                     editors->savedSinceSessionStart(localPath),
+                                     getVersionControlManager());
+    editors->addEditor(editor);
+}
+
+void LUMMainGUI::registerEditor(CodeEditor *editor)
+{
+    MainGUI::registerEditor(editor);
+    auto *lumEditor = qobject_cast<LUMCodeEditor *>(editor);
+    ProfilerDataSelection *selection = mProfilerDataSelection;
+    if (!lumEditor || !selection)
+        return;
+    connect(selection, &ProfilerDataSelection::currentRelativeCursorTimeChangedMs, lumEditor,
+            &LUMCodeEditor::setRelativeSampleCursorTimeMs);
+    connect(selection,
+            qOverload<ProfilerDataSelection *, bool, bool>(
+                    &ProfilerDataSelection::selectionChanged),
+            lumEditor, &LUMCodeEditor::profilerDataChanged);
+    connect(lumEditor, &LUMCodeEditor::optimisationPassesLoaded, this,
+            &LUMMainGUI::updateOptimisationPasses);
+    connect(selection,
+            qOverload<ProfilerDataSelection *>(&ProfilerDataSelection::speTableSelectionChanged),
+            lumEditor, &LUMCodeEditor::speTableSelectionChanged);
+    const auto speTableOfSelection = [lumEditor, selection] {
+        lumEditor->speTableSelectionChanged(selection);
+    };
+    connect(selection, &ProfilerDataSelection::profilerDataSet, lumEditor, speTableOfSelection);
+    connect(selection, &ProfilerDataSelection::profilerDataCleared, lumEditor,
+            speTableOfSelection);
+    connect(this, &LUMMainGUI::timeDisplayModeChanged, lumEditor,
+            &LUMCodeEditor::setTimeDisplayMode);
+    if (EditorManager *editors = getEditorManager())
+        connect(editors, &EditorManager::editorChanged, lumEditor,
+                &LUMCodeEditor::requestUpdateOptimisationPasses);
+    connect(selection, &ProfilerDataSelection::alignmentPointsChangedForPSVs, lumEditor,
+            &LUMCodeEditor::setLumDiffData);
+
+    // An editor opened meanwhile starts where the others are.
+    const LUMConfig *config = remarksConfig();
+    lumEditor->setTimeDisplayMode(config ? TimeDisplayMode::Enum(config->getTimeDisplayMode())
+                                         : getTimeDisplayMode());
+    lumEditor->setLumDiffData(selection->lumDiffData(), selection->selectionStartTimeMs(),
+                              selection->selectionEndTimeMs(),
+                              selection->lumDiffCurrentGlyphScalingFactor(),
+                              selection->lumDiffCurrentGapScalingFactor(),
+                              selection->lumDiffPerMillisecond());
+    lumEditor->profilerDataChanged(selection, selection->isSelectingAll(), false);
 }

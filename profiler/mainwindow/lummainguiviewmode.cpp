@@ -1,5 +1,7 @@
 #include "profiler/mainwindow/lummaingui.h"
 
+#include "common/mainwindow/toggleaction.h"
+
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "profiler/mainwindow/spetableswidget.h"
@@ -146,21 +148,27 @@ void LUMMainGUI::updateViewModeEnabledStatus(bool raiseDocks)
     const LUMViewMode::Enum mode = mProfilerDataSelection->viewMode();
 
     QAction *modeAction = nullptr;
+    QString stacksEntry;
     switch (mode) {
     case LUMViewMode::Threads:
         modeAction = mThreadsViewAction;
+        stacksEntry = tr("&Stacks (pthreads)");
         break;
     case LUMViewMode::OpenMP:
         modeAction = mOpenMPViewAction;
+        stacksEntry = tr("&Stacks (OpenMP)");
         break;
     case LUMViewMode::MainThreadOnly:
         modeAction = mMainThreadOnlyAction;
+        stacksEntry = tr("&Stacks (main thread)");
         break;
     default:
         break;
     }
     if (modeAction)
         modeAction->setChecked(true);
+    if (mStacksToggleAction && !stacksEntry.isEmpty())
+        mStacksToggleAction->switchTo(stacksEntry);
 
     const bool mpiCalls = explore && mProfilerDataSelection->hasMpiCallMetrics();
     const bool commMatrix = explore && mProfilerDataSelection->hasMpiCommMatrixData();

@@ -2,12 +2,20 @@
 
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
+#include "common/editor/codeeditorbasewidget.h"
+#include "common/editor/editormanager.h"
+#include "common/editor/tests/editortestsupport.h"
+#include "common/run/kivrun.h"
+#include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/toggleaction.h"
 #include "common/startup/zorvanetool.h"
 #include "profiler/mainwindow/lumfilemenu.h"
 #include "profiler/samples/optimisationremark.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/lumcodeeditor.h"
+#include "shapedprofile.h"
 #include "testing/profilegenerator.h"
 
 #include <QMenuBar>
@@ -63,8 +71,16 @@ private slots:
     void hiddenPassStaysUncheckedAfterAReload();
     void missingSourcesPageNamesSupport();
     void embeddedRemarksCannotBeEdited();
+    void sourcesOpenInTheProfilerSourceView();
+    void runDialogReachesTheFileMenu();
+    void cancelledUnsavedChangesQuestionKeepsTheProfile();
+    void dockTogglesFollowTheirDocks();
+    void stacksToggleFollowsTheViewMode_data();
+    void stacksToggleFollowsTheViewMode();
 
 private:
+    LUMCodeEditor *openSource(const QString &name);
+
     std::unique_ptr<QTemporaryDir> mConfigDir;
     std::unique_ptr<KIVConfig> mConfig;
     std::unique_ptr<LUMArgParser> mParser;
@@ -338,6 +354,138 @@ void TestLUMMainGUIMenus::embeddedRemarksCannotBeEdited()
     // Without a tool tip of its own the action offers its text.
     QVERIFY(!edit->toolTip().contains(QStringLiteral("embedded")));
     mLogic->profilerDataSelection()->setProfilerData(nullptr);
+}
+
+LUMCodeEditor *TestLUMMainGUIMenus::openSource(const QString &name)
+{
+    const QString path = writeTestFile(*mConfigDir, name, "int main(void)\n{\n    return 0;\n}\n");
+    if (path.isEmpty())
+        return nullptr;
+    mLogic->newFile(path, path, true);
+    for (CodeEditor *editor : mLogic->getEditorManager()->getAllEditors()) {
+        if (editor->getDebugPath() == path)
+            return qobject_cast<LUMCodeEditor *>(editor);
+    }
+    return nullptr;
+}
+
+void TestLUMMainGUIMenus::sourcesOpenInTheProfilerSourceView()
+{
+    EditorManager *editors = mLogic->getEditorManager();
+    QVERIFY(editors);
+    mLogic->newFile(QString(), QString(), true);
+    QVERIFY(editors->getAllEditors().isEmpty());
+
+    const std::unique_ptr<ProfilerData> profile
+            = ProfileGenerator::readBack(*ProfileGenerator::profile(ProfileGenerator::Options()));
+    QVERIFY(mLogic->profilerDataSelection()->setProfilerData(profile.get()));
+    LUMCodeEditor *editor = openSource(QStringLiteral("solver.c"));
+    QVERIFY(editor);
+    // Brought up to date with the selection at once, not on its next change.
+    QVERIFY(editor->hasSeenProfile());
+
+    // The passes of the editor that reported last fill the menu.
+    mConfig->getLUMConfig()->setCompilerRemarksEnabled(true);
+    emit editor->optimisationPassesLoaded({QStringLiteral("licm")});
+    QVERIFY(entry(mLogic->compilerRemarksMenu(), QStringLiteral("licm")));
+    mLogic->profilerDataSelection()->setProfilerData(nullptr);
+}
+
+void TestLUMMainGUIMenus::runDialogReachesTheFileMenu()
+{
+    LUMFileMenu *menu = mLogic->lumFileMenu();
+    const std::unique_ptr<KIVRun> run(mLogic->createRunDialog(nullptr));
+    QVERIFY(run);
+    QVERIFY(menu->loadAction()->isEnabled());
+    emit run->showing();
+    QVERIFY(!menu->loadAction()->isEnabled());
+    emit run->hiding();
+    QVERIFY(menu->loadAction()->isEnabled());
+}
+
+void TestLUMMainGUIMenus::cancelledUnsavedChangesQuestionKeepsTheProfile()
+{
+    const std::unique_ptr<ProfilerData> profile = shapedProfile(ProfileShape());
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->showExploreWidgets(profile.get(), nullptr));
+    QTRY_COMPARE(started.count(), 1);
+    QVERIFY(mLogic->inExplorePhase());
+    LUMCodeEditor *editor = openSource(QStringLiteral("edited.c"));
+    QVERIFY(editor);
+    QTest::keyClicks(editor->getBaseEditor(), QStringLiteral("new "));
+    QVERIFY(editor->hasUnsavedChanges());
+
+    QSignalSpy finished(mLogic.get(), &LUMMainGUI::explorePhaseFinished);
+    {
+        BoxAnswerer answerer({QMessageBox::Cancel});
+        mLogic->onUserRequestedCloseProfileFile();
+        QCOMPARE(answerer.titles, QStringList {QStringLiteral("Unsaved Changes")});
+    }
+    QVERIFY(mLogic->inExplorePhase());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(mLogic->profilerDataSelection()->currentProfilerData(), profile.get());
+    QVERIFY(editor->hasUnsavedChanges());
+
+    // Discarding goes on to close the profile.
+    {
+        BoxAnswerer answerer({QMessageBox::Discard});
+        mLogic->onUserRequestedCloseProfileFile();
+        QCOMPARE(answerer.titles.size(), 1);
+    }
+    QVERIFY(!mLogic->inExplorePhase());
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestLUMMainGUIMenus::dockTogglesFollowTheirDocks()
+{
+    QMenu *window = menuBarEntry(QStringLiteral("&Window"))->menu();
+    const QStringList texts {QStringLiteral("&OpenMP Regions"), QStringLiteral("&Functions"),
+                             QStringLiteral("Li&braries"), QStringLiteral("&GPU Kernels"),
+                             QStringLiteral("&GPU Memory Transfers"), QStringLiteral("&Regions"),
+                             QStringLiteral("SPE Tables")};
+    emit window->aboutToShow();
+    for (const QString &text : texts) {
+        QAction *toggle = entry(window, text);
+        QVERIFY2(toggle, qPrintable(text));
+        QVERIFY2(!toggle->isEnabled(), qPrintable(text));
+    }
+    // The explore display enables the docks the profile has.
+    mLogic->functionsDock()->setEnabled(true);
+    emit window->aboutToShow();
+    QVERIFY(entry(window, QStringLiteral("&Functions"))->isEnabled());
+    QVERIFY(!entry(window, QStringLiteral("Li&braries"))->isEnabled());
+    mLogic->functionsDock()->setEnabled(false);
+    emit window->aboutToShow();
+    QVERIFY(!entry(window, QStringLiteral("&Functions"))->isEnabled());
+}
+
+void TestLUMMainGUIMenus::stacksToggleFollowsTheViewMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("dock");
+    QTest::newRow("threads") << int(LUMViewMode::Threads) << QStringLiteral("threads");
+    QTest::newRow("openmp") << int(LUMViewMode::OpenMP) << QStringLiteral("openmp");
+    QTest::newRow("main thread") << int(LUMViewMode::MainThreadOnly) << QStringLiteral("main");
+}
+
+void TestLUMMainGUIMenus::stacksToggleFollowsTheViewMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, dock);
+    auto *stacks = mLogic->findChild<MultiWidgetToggleAction *>(
+            QStringLiteral("LUMMainGUI::mStacksToggleAction"));
+    if (!stacks)
+        stacks = MainWindow::getWindow()->findChild<MultiWidgetToggleAction *>(
+                QStringLiteral("LUMMainGUI::mStacksToggleAction"));
+    QVERIFY(stacks);
+    const QMap<QString, QDockWidget *> docks {
+            {QStringLiteral("threads"), mLogic->threadStacksDock()},
+            {QStringLiteral("openmp"), mLogic->ompStacksDock()},
+            {QStringLiteral("main"), mLogic->mainThreadOnlyStacksDock()}};
+    mLogic->profilerDataSelection()->setViewMode(LUMViewMode::Enum(mode));
+    mLogic->updateViewModeEnabledStatus(false);
+    QVERIFY(docks.value(dock));
+    QCOMPARE(stacks->currentDock(), docks.value(dock));
 }
 
 QTEST_MAIN(TestLUMMainGUIMenus)
