@@ -508,9 +508,19 @@ void ParallelStackView::toStringLines(QModelIndex index, QList<QStringList> &lin
                       useRankString, offline);
 }
 
+void ParallelStackView::writeStringLines(bool allColumns, bool csv, bool useRankString,
+                                         bool offline, const LineSink &sink)
+{
+    for (const QStringList &line : toStringLines(allColumns, csv, useRankString, offline))
+        sink(line);
+}
+
 QString ParallelStackView::toString(bool csv, bool all_columns)
 {
-    return FileUtil::flatten(toStringLines(all_columns, csv, false, false), csv);
+    QString text;
+    writeStringLines(all_columns, csv, false, false,
+                     [&text, csv](const QStringList &line) { FileUtil::appendRow(text, line, csv); });
+    return text;
 }
 
 QList<QVariant> ParallelStackView::toOfflineLines()

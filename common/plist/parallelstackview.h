@@ -16,6 +16,7 @@
 #include <QTreeView>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class OpenMemory;
@@ -145,6 +146,11 @@ private slots:
 public:
     virtual QList<QStringList> toStringLines(bool allColumns, bool csv, bool useRankString,
                                              bool offline);
+    using LineSink = std::function<void(const QStringList &)>;
+    // The lines of toStringLines handed to the sink one by one as they are
+    // made, so a large tree's text needs no list of all its lines.
+    virtual void writeStringLines(bool allColumns, bool csv, bool useRankString, bool offline,
+                                  const LineSink &sink);
     virtual QString getTabTitle();
     virtual void clear();
     virtual void updateModel(bool) {}

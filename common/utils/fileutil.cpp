@@ -62,54 +62,43 @@ QString FileUtil::toCsv(const QStringList &cells)
     return quoted.join(QLatin1Char(','));
 }
 
+void FileUtil::appendRow(QString &text, const QStringList &row, bool csv)
+{
+    const QLatin1Char quote('"');
+    for (int i = 0; i < row.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        const QString &cell = row.at(i);
+        if (!csv) {
+            text += cell;
+            continue;
+        }
+        text += quote;
+        if (cell.contains(quote))
+            text += QString(cell).replace(quote, QLatin1String("\"\""));
+        else
+            text += cell;
+        text += quote;
+    }
+    text += QLatin1Char('\n');
+}
+
 QString FileUtil::flatten(const QList<QStringList> &rows, bool csv)
 {
     QString text;
     // Made once at its size, the fields written in place: the text of a
-    // large table is made on the GUI thread.
-    if (csv) {
-        // Room for each quoted cell and its separator; a doubled quote
-        // grows the text where there is one.
-        qsizetype size = 0;
-        for (const QStringList &row : rows) {
-            for (const QString &cell : row)
-                size += cell.size() + 3;
-            ++size;
-        }
-        text.reserve(int(std::min<qsizetype>(size, std::numeric_limits<int>::max())));
-        const QLatin1Char quote('"');
-        for (const QStringList &row : rows) {
-            for (int i = 0; i < row.size(); ++i) {
-                if (i > 0)
-                    text += QLatin1Char(',');
-                const QString &cell = row.at(i);
-                text += quote;
-                if (cell.contains(quote))
-                    text += QString(cell).replace(quote, QLatin1String("\"\""));
-                else
-                    text += cell;
-                text += quote;
-            }
-            text += QLatin1Char('\n');
-        }
-        return text;
-    }
+    // large table is made on the GUI thread. In CSV, room for each quoted
+    // cell and its separator; a doubled quote grows the text where there is
+    // one.
     qsizetype size = 0;
     for (const QStringList &row : rows) {
-        for (const QString &field : row)
-            size += field.size() + 1;
-        if (row.isEmpty())
-            ++size;
+        for (const QString &cell : row)
+            size += cell.size() + (csv ? 3 : 1);
+        ++size;
     }
-    text.reserve(int(size));
-    for (const QStringList &row : rows) {
-        for (int i = 0; i < row.size(); ++i) {
-            if (i > 0)
-                text += QLatin1Char(',');
-            text += row.at(i);
-        }
-        text += QLatin1Char('\n');
-    }
+    text.reserve(int(std::min<qsizetype>(size, std::numeric_limits<int>::max())));
+    for (const QStringList &row : rows)
+        appendRow(text, row, csv);
     return text;
 }
 

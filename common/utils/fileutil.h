@@ -26,6 +26,8 @@ QString quoteCsv(const QString &cell);
 QString toCsv(const QStringList &cells);
 // One "\n"-terminated line per row: CSV, or the cells joined with "," as they are.
 QString flatten(const QList<QStringList> &rows, bool csv);
+// Appends one row to text as flatten writes it.
+void appendRow(QString &text, const QStringList &row, bool csv);
 // Left-aligned columns one blank apart; the last cell of a row is not padded.
 QString toTable(const QList<QStringList> &rows);
 // Rows given as variants holding lists; each element in its string form.

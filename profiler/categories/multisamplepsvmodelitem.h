@@ -28,6 +28,7 @@ class MultiSamplePSVModelRootItem;
 struct ExternalCodeContext;
 class RegionsCategorisationPolicy;
 class RegionsTimeGlyphData;
+class TimeGlyphHitCounts;
 class SourceLinesCache;
 
 // One node of the call tree merged over a range of samples: one node per
@@ -56,6 +57,9 @@ public:
         SleepingSelfHits = 4,
         SleepingHits = 5,
         RegionsHits = 8,
+        // The sums of the MPI call categories and of the OpenMP runtime.
+        MpiHits = 9,
+        OmpOverheadHits = 10,
     };
     enum HitCountsType {
         PerSampleHitCounts = 0,
@@ -218,6 +222,10 @@ public:
     // per node: while layouts are deferred, for the per-line sums of a file.
     void addTimeGlyphDataTo(CpuTimeGlyphData &sum, DataScope::Enum scope,
                             TimeGlyphMode::Enum mode) const;
+
+    // The totals getTimeGlyphData(scope, mode) holds, bit for bit, without
+    // making its samples: all the text of the glyph needs.
+    TimeGlyphHitCounts timeGlyphTotals(DataScope::Enum scope, TimeGlyphMode::Enum mode) const;
 
     const HitCounts &unscaledHitCounts(DataScope::Enum scope) const;
     // Packed: see SampleHitCounts.
@@ -446,7 +454,17 @@ private:
         qint32 property;
         double value;
     };
-    using CategoryCacheKey = QPair<int, CategoryRef>;
+    // One cached sum of a category's hits, searched in order like the
+    // scaled sums: a tree map per node cost an allocation per entry.
+    struct CategorySum
+    {
+        qint32 scope;
+        qint32 kind;
+        CategoryRef category;
+        double value;
+    };
+    // Which hits of a category a sum counts.
+    enum CategorySumKind { ActiveCategoryHits, SleepingCategoryHits, TotalCategoryHits };
     using CategoryHitsFunction = double (HitCounts::*)(CategoryRef, const HitCountsScaling &) const;
 
     // The elements one sample's share of a node went to (null where it has
@@ -483,8 +501,11 @@ private:
     double scaledSum(const SparseArray<Hits> &array, const QVector<HitCountsScaling> &scalings,
                      int from, int to, DataScope::Enum scope, CacheableProperty property,
                      HitCountsType type, ScaledHitsFunction function) const;
-    double categorySum(DataScope::Enum scope, const CategoryRef &category,
-                       QMap<CategoryCacheKey, double> &cache, CategoryHitsFunction function) const;
+    double categorySum(DataScope::Enum scope, const CategoryRef &category, CategorySumKind kind,
+                       CategoryHitsFunction function) const;
+    // The same sum, not cached.
+    double uncachedCategorySum(DataScope::Enum scope, const CategoryRef &category,
+                               CategoryHitsFunction function) const;
     bool hasOwnHitsForPatternMatching() const;
     // The two halves of categorising one node: before its children (false
     // when cancelled: the node is left alone) and after them.
@@ -504,9 +525,7 @@ private:
     SparseArray<HitCounts> mPerSampleFootprintsCores;
     SparseArray<HitCounts> mPerSampleFootprintsMainThreads;
     mutable std::vector<ScaledSum> mScaledHitsCache;
-    mutable QMap<CategoryCacheKey, double> mActiveHitsCache;
-    mutable QMap<CategoryCacheKey, double> mSleepingHitsCache;
-    mutable QMap<CategoryCacheKey, double> mTotalHitsCache;
+    mutable std::vector<CategorySum> mCategorySums;
     QString mSourceLine;
     QString mDisplayName;
     QString mFunctionOnLine;

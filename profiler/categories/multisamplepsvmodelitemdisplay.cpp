@@ -165,6 +165,31 @@ CpuTimeGlyphData MultiSamplePSVModelItem::getTimeGlyphData(DataScope::Enum scope
     return glyph;
 }
 
+TimeGlyphHitCounts MultiSamplePSVModelItem::timeGlyphTotals(DataScope::Enum scope,
+                                                            TimeGlyphMode::Enum mode) const
+{
+    const SparseArray<SampleHitCounts> &source = unscaledPerSampleHitCounts(scope);
+    const MultiSamplePSVModelRootItem *root = treeRoot();
+    const QVector<HitCountsScaling> &scalings = root ? root->perSampleScaling(scope) : noScalings();
+    const bool selfOnly = mode == TimeGlyphMode::SelfHits;
+    HitCounts scratch;
+    TimeGlyphHitCounts record;
+    // The records added in order of sample, as the glyph's totals are.
+    TimeGlyphHitCounts totals;
+    for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
+        record = TimeGlyphHitCounts();
+        const HitCounts &hits = plainHits(*it, scratch);
+        const HitCountsScaling &scaling = scalingAt(scalings, it.index());
+        if (selfOnly)
+            CpuTimeGlyphData::setSelfHits(record, hits, scaling);
+        else
+            CpuTimeGlyphData::setSelfAndChildHits(record, hits, scaling);
+        if (!record.unset)
+            totals += record;
+    }
+    return totals;
+}
+
 void MultiSamplePSVModelItem::addTimeGlyphDataTo(CpuTimeGlyphData &sum, DataScope::Enum scope,
                                                  TimeGlyphMode::Enum mode) const
 {

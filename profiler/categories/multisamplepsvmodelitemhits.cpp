@@ -191,13 +191,22 @@ double MultiSamplePSVModelItem::scaledSum(const SparseArray<Hits> &array,
 }
 
 double MultiSamplePSVModelItem::categorySum(DataScope::Enum scope, const CategoryRef &category,
-                                            QMap<CategoryCacheKey, double> &cache,
+                                            CategorySumKind kind,
                                             CategoryHitsFunction function) const
 {
-    const CategoryCacheKey key {int(scope), category};
-    const auto cached = cache.constFind(key);
-    if (cached != cache.constEnd())
-        return cached.value();
+    for (const CategorySum &sum : mCategorySums) {
+        if (sum.scope == qint32(scope) && sum.kind == qint32(kind) && sum.category == category)
+            return sum.value;
+    }
+    const double total = uncachedCategorySum(scope, category, function);
+    mCategorySums.push_back(CategorySum {qint32(scope), qint32(kind), category, total});
+    return total;
+}
+
+double MultiSamplePSVModelItem::uncachedCategorySum(DataScope::Enum scope,
+                                                    const CategoryRef &category,
+                                                    CategoryHitsFunction function) const
+{
     const MultiSamplePSVModelRootItem *root = treeRoot();
     const QVector<HitCountsScaling> &scalings = root ? root->perSampleScaling(scope) : noScalings();
     const SparseArray<SampleHitCounts> &array = unscaledPerSampleHitCounts(scope);
@@ -205,7 +214,6 @@ double MultiSamplePSVModelItem::categorySum(DataScope::Enum scope, const Categor
     HitCounts scratch;
     for (auto it = array.constBegin(); it != array.constEnd(); ++it)
         total += (it->plain(scratch).*function)(category, scalingAt(scalings, it.index()));
-    cache.insert(key, total);
     return total;
 }
 
@@ -296,7 +304,7 @@ double MultiSamplePSVModelItem::getRegionsHits(DataScope::Enum scope) const
 double MultiSamplePSVModelItem::getActiveHits(DataScope::Enum scope,
                                               const CategoryRef &category) const
 {
-    return categorySum(scope, category, mActiveHitsCache, &HitCounts::scaledActiveHitsOf);
+    return categorySum(scope, category, ActiveCategoryHits, &HitCounts::scaledActiveHitsOf);
 }
 
 double MultiSamplePSVModelItem::getSleepingHits(DataScope::Enum scope,
@@ -304,28 +312,43 @@ double MultiSamplePSVModelItem::getSleepingHits(DataScope::Enum scope,
 {
     if (includesSleepingCores(category))
         return 0;
-    return categorySum(scope, category, mSleepingHitsCache, &HitCounts::scaledSleepingHitsOf);
+    return categorySum(scope, category, SleepingCategoryHits, &HitCounts::scaledSleepingHitsOf);
 }
 
 double MultiSamplePSVModelItem::getTotalHitsFrom(DataScope::Enum scope,
                                                  const CategoryRef &category) const
 {
-    return categorySum(scope, category, mTotalHitsCache, &HitCounts::scaledTotalHitsOf);
+    return categorySum(scope, category, TotalCategoryHits, &HitCounts::scaledTotalHitsOf);
 }
 
+// Whole sums cached, not one per category: a column of these over a large
+// tree would keep a dozen entries on every node.
 double MultiSamplePSVModelItem::getTotalMpiHits(DataScope::Enum scope) const
 {
+    for (const ScaledSum &sum : mScaledHitsCache) {
+        if (sum.scope == qint32(scope) && sum.property == qint32(MpiHits))
+            return sum.value;
+    }
     double total = 0;
     for (const CategoryRef &c : ApplicationActivityCategoryPhylum::instance().mpiCallCategories())
-        total += getTotalHitsFrom(scope, c);
+        total += uncachedCategorySum(scope, c, &HitCounts::scaledTotalHitsOf);
+    mScaledHitsCache.push_back(ScaledSum {qint32(scope), qint32(MpiHits), total});
     return total;
 }
 
 double MultiSamplePSVModelItem::getTotalOmpOverheadHits(DataScope::Enum scope) const
 {
+    for (const ScaledSum &sum : mScaledHitsCache) {
+        if (sum.scope == qint32(scope) && sum.property == qint32(OmpOverheadHits))
+            return sum.value;
+    }
     const auto &phylum = ApplicationActivityCategoryPhylum::instance();
-    return getTotalHitsFrom(scope, phylum.OMP_RUNTIME_IN_REGION)
-        + getTotalHitsFrom(scope, phylum.OMP_RUNTIME_OUT_OF_REGION);
+    const double total =
+        uncachedCategorySum(scope, phylum.OMP_RUNTIME_IN_REGION, &HitCounts::scaledTotalHitsOf)
+        + uncachedCategorySum(scope, phylum.OMP_RUNTIME_OUT_OF_REGION,
+                              &HitCounts::scaledTotalHitsOf);
+    mScaledHitsCache.push_back(ScaledSum {qint32(scope), qint32(OmpOverheadHits), total});
+    return total;
 }
 
 double MultiSamplePSVModelItem::getIOReadHits(DataScope::Enum scope) const
@@ -381,9 +404,7 @@ void MultiSamplePSVModelItem::clearCachedHits() const
 {
     // The room goes too: most nodes are not asked again.
     std::vector<ScaledSum>().swap(mScaledHitsCache);
-    mActiveHitsCache.clear();
-    mSleepingHitsCache.clear();
-    mTotalHitsCache.clear();
+    std::vector<CategorySum>().swap(mCategorySums);
 }
 
 CategoryRef MultiSamplePSVModelItem::uncategorisedHitsCategory() const

@@ -697,6 +697,14 @@ QList<QStringList> LUMParallelStackView::toStringLines(bool allColumns, bool csv
                                                        bool useRankString, bool offline)
 {
     QList<QStringList> lines;
+    writeStringLines(allColumns, csv, useRankString, offline,
+                     [&lines](const QStringList &line) { lines << line; });
+    return lines;
+}
+
+void LUMParallelStackView::writeStringLines(bool allColumns, bool csv, bool, bool,
+                                            const LineSink &sink)
+{
     QStringList head;
     if (csv)
         head << QStringLiteral("depth");
@@ -709,16 +717,20 @@ QList<QStringList> LUMParallelStackView::toStringLines(bool allColumns, bool csv
     head << title(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
     for (int column : exportedColumns(allColumns, true))
         head << title(column);
-    lines << head;
+    sink(head);
     const int rows = mModel->rowCount();
     for (int row = 0; row < rows; ++row)
-        toStringLines(mModel->index(row, 0), lines, 0, allColumns, csv, useRankString, offline);
-    return lines;
+        writeRows(mModel->index(row, 0), 0, allColumns, csv, sink);
 }
 
 void LUMParallelStackView::toStringLines(QModelIndex index, QList<QStringList> &lines, int depth,
-                                         bool allColumns, bool csv, bool useRankString,
-                                         bool offline)
+                                         bool allColumns, bool csv, bool, bool)
+{
+    writeRows(index, depth, allColumns, csv, [&lines](const QStringList &line) { lines << line; });
+}
+
+void LUMParallelStackView::writeRows(QModelIndex index, int depth, bool allColumns, bool csv,
+                                     const LineSink &sink)
 {
     // One pass over the columns for the whole export, not one per row.
     const QList<int> before = exportedColumns(allColumns, false);
@@ -743,13 +755,11 @@ void LUMParallelStackView::toStringLines(QModelIndex index, QList<QStringList> &
             line << QLatin1Char('\t') + QString(2 * frame.depth, QLatin1Char(' ')) + function;
         for (int column : after)
             line << mModel->stringAt(frame.index.siblingAtColumn(column));
-        lines << line;
+        sink(line);
         // Children in model order: pushed last to first.
         for (int row = mModel->rowCount(frame.index) - 1; row >= 0; --row)
             pending.append({mModel->index(row, 0, frame.index), frame.depth + 1});
     }
-    Q_UNUSED(useRankString)
-    Q_UNUSED(offline)
 }
 
 void LUMParallelStackView::writeExtraXml(QModelIndex index, QXmlStreamWriter &writer,

@@ -52,6 +52,8 @@ public:
     // depth column and function names without indentation.
     QList<QStringList> toStringLines(bool allColumns, bool csv, bool useRankString,
                                      bool offline) override;
+    void writeStringLines(bool allColumns, bool csv, bool useRankString, bool offline,
+                          const LineSink &sink) override;
     void toStringLines(QModelIndex index, QList<QStringList> &lines, int depth, bool allColumns,
                        bool csv, bool useRankString, bool offline) override;
     // The energy cells of the functions view as "metric" elements.
@@ -106,6 +108,8 @@ protected slots:
     void configChanged(const QString &group = QString());
 
 private:
+    // The rows of index and its subtree, depth first, each to the sink.
+    void writeRows(QModelIndex index, int depth, bool allColumns, bool csv, const LineSink &sink);
     bool regionsColumnAllowed() const;
     // The columns written before and after the function column.
     QList<int> exportedColumns(bool allColumns, bool afterFunction) const;

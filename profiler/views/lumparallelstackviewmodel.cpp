@@ -254,6 +254,16 @@ void LUMParallelStackViewModel::sort(int column, Qt::SortOrder order)
 QString LUMParallelStackViewModel::stringAt(const QModelIndex &index) const
 {
     if (index.column() == TIME_COLUMN) {
+        // The text needs only the glyph's totals: an export asks for every
+        // row's, and a glyph made per row costs more than the rest of it.
+        const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(modelItem(index));
+        if (node && !mRegionsFocused) {
+            if (node->unscaledPerSampleHitCounts(mDataScope).size() == 0)
+                return QString();
+            return mTimeGlyphDelegate.timeUtilisationString(
+                node->timeGlyphTotals(mDataScope, mTimeGlyphMode),
+                node->maximumPotentialGlobalHits(mDataScope));
+        }
         const QVariant value = index.data(Qt::DisplayRole);
         const CpuTimeGlyphData glyph =
             value.userType() == glyphDataType ? value.value<CpuTimeGlyphData>() : CpuTimeGlyphData();

@@ -58,6 +58,13 @@ void TestFileUtil::flatten()
     // Empty fields keep their commas.
     QCOMPARE(FileUtil::flatten(Rows{{"", ""}, {"x", "", ""}}, false), QStringLiteral(",\nx,,\n"));
     QCOMPARE(FileUtil::flatten(Rows(), false), QString());
+    // Rows appended one by one give the same text.
+    for (const bool csv : {false, true}) {
+        QString text;
+        for (const QStringList &row : rows)
+            FileUtil::appendRow(text, row, csv);
+        QCOMPARE(text, FileUtil::flatten(rows, csv));
+    }
 }
 
 void TestFileUtil::table_data()

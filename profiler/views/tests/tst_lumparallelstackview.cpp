@@ -1,6 +1,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "debugger/responses/psvmodelitem.h"
+#include "common/utils/fileutil.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 #include "profiler/categories/externalcodesettings.h"
@@ -461,6 +462,10 @@ void tst_LUMParallelStackView::csvHasDepthAndPositionsAfterTheFunction()
     QCOMPARE(lines.at(3).first(), QStringLiteral("2"));
     QCOMPARE(lines.at(3).at(function),
              view->model()->stringAt(rowNamed(*view, QStringLiteral("g"))));
+    // The text written row by row is the text of the listed rows.
+    QCOMPARE(view->toString(true), FileUtil::flatten(lines, true));
+    QCOMPARE(view->toString(false),
+             FileUtil::flatten(view->toStringLines(false, false, false, false), false));
 
     // A hidden column leaves header and rows alike.
     view->setColumnHidden(Model::POSITION_COLUMN, true);

@@ -1,3 +1,5 @@
+#include "profiler/categories/applicationactivitycategoryphylum.h"
+#include "profiler/categories/cputimeglyphdata.h"
 #include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/views/lumparallelstackviewcolumns.h"
@@ -90,6 +92,8 @@ class tst_LUMParallelStackViewColumns : public QObject
 
 private slots:
     void insignificantGroupSortsSmallest_data();
+    void rowTextsAreThoseOfTheGlyphsAndCategories_data();
+    void rowTextsAreThoseOfTheGlyphsAndCategories();
     void insignificantGroupSortsSmallest();
     void figureOrderIsTheStableOrderOfTheComparisons_data();
     void figureOrderIsTheStableOrderOfTheComparisons();
@@ -177,6 +181,69 @@ void tst_LUMParallelStackViewColumns::figureOrderIsTheStableOrderOfTheComparison
         }
     }
     QVERIFY(ties > 0);
+}
+
+void tst_LUMParallelStackViewColumns::rowTextsAreThoseOfTheGlyphsAndCategories_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("glyphMode");
+    QTest::newRow("threads, self and child") << int(DataScope::Threads)
+                                             << int(TimeGlyphMode::SelfAndChildHits);
+    QTest::newRow("threads, self") << int(DataScope::Threads) << int(TimeGlyphMode::SelfHits);
+}
+
+// The time text is read from the glyph's totals and the MPI and overhead
+// sums as wholes: each the same as from the full glyph and per category.
+void tst_LUMParallelStackViewColumns::rowTextsAreThoseOfTheGlyphsAndCategories()
+{
+    QFETCH(int, scope);
+    QFETCH(int, glyphMode);
+    const auto dataScope = DataScope::Enum(scope);
+    Grouped built(tiedFixture);
+    LUMParallelStackViewModel model(nullptr, nullptr, dataScope, PsvMode::Stacks,
+                                    TimeGlyphMode::Enum(glyphMode));
+    model.setPsvData(built.root.get(), true, QFontMetrics(QFont()));
+    model.timeGlyphDelegate().sampleDurationMs = 10;
+    const auto &phylum = ApplicationActivityCategoryPhylum::instance();
+    int rows = 0, withTime = 0, withMpi = 0;
+    bool group = false;
+    for (const TimeDisplayMode::Enum mode :
+         {TimeDisplayMode::Percentage, TimeDisplayMode::Auto}) {
+        model.setTimeDisplayMode(mode);
+        std::vector<QModelIndex> work {QModelIndex()};
+        while (!work.empty()) {
+            const QModelIndex parent = work.back();
+            work.pop_back();
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                const QModelIndex index = model.index(row, 0, parent);
+                work.push_back(index);
+                const auto *node = MultiSamplePSVModelItem::fromItem(model.modelItem(index));
+                QVERIFY(node);
+                group = group || node->isInsignificantGroupItem();
+                ++rows;
+                const QModelIndex time = index.siblingAtColumn(model.TIME_COLUMN);
+                const CpuTimeGlyphData glyph = time.data().value<CpuTimeGlyphData>();
+                const QString text = model.stringAt(time);
+                QCOMPARE(text, model.timeGlyphDelegate().timeUtilisationString(glyph));
+                withTime += !text.isEmpty();
+                double mpi = 0;
+                for (const CategoryRef &c : phylum.mpiCallCategories())
+                    mpi += node->getTotalHitsFrom(dataScope, c);
+                const double overhead =
+                    node->getTotalHitsFrom(dataScope, phylum.OMP_RUNTIME_IN_REGION)
+                    + node->getTotalHitsFrom(dataScope, phylum.OMP_RUNTIME_OUT_OF_REGION);
+                // Bit for bit, and read twice: the second from the cache.
+                for (int pass = 0; pass < 2; ++pass) {
+                    QCOMPARE(node->getTotalMpiHits(dataScope), mpi);
+                    QCOMPARE(node->getTotalOmpOverheadHits(dataScope), overhead);
+                }
+                withMpi += mpi > 0;
+            }
+        }
+    }
+    QVERIFY(group);
+    QVERIFY(withTime > 0 && withTime <= rows);
+    QVERIFY(withMpi > 0);
 }
 
 QTEST_MAIN(tst_LUMParallelStackViewColumns)
