@@ -25,6 +25,10 @@ struct Example
     int lines;
     QStringList stacks;
     int samples = 10;
+    // Per-sample metrics of the metrics timeline.
+    QStringList sampleMetrics = {};
+    // Node kinds the sampler would mark, such as OpenMP regions.
+    QHash<QString, BaseLUMPSVModelItem::Special> specials = {};
 };
 
 inline QList<Example> examples()
@@ -37,7 +41,11 @@ inline QList<Example> examples()
           QStringLiteral("main@wave.c:40;compute@wave.c:81")}},
         {shots + QStringLiteral("wave_openmp.lum"), QStringLiteral("examples/wave_openmp.c"), 240,
          {QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:216"),
-          QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:210;MPI_Recv")}},
+          QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:210;MPI_Recv"),
+          QStringLiteral("main@wave_openmp.c:180;update._omp_fn.0@wave_openmp.c:216")},
+         10,
+         {},
+         {{QStringLiteral("update._omp_fn.0"), BaseLUMPSVModelItem::Omp}}},
         {QStringLiteral("examples/slow.lum"), QStringLiteral("examples/slow.f90"), 120,
          {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
           QStringLiteral("slow@slow.f90:30;exchange@slow.f90:60;MPI_Send"),
@@ -60,6 +68,14 @@ inline QList<Example> examples()
         {QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"),
          QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow.f90"), 120,
          {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")}},
+        {shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), QStringLiteral("examples/mmult.c"),
+         120,
+         {QStringLiteral("main@mmult.c:40;mmult@mmult.c:72!mmult"),
+          QStringLiteral("main@mmult.c:40;MPI_Send!liblum-sampler-pmpi.so")}},
+        {shots + QStringLiteral("custom-metrics.lum"), QStringLiteral("examples/wave.c"), 120,
+         {QStringLiteral("main@wave.c:40;compute@wave.c:77")}, 10,
+         {QStringLiteral("rss"), QStringLiteral("instr_fp"),
+          QStringLiteral("com.zorvane.metrics.custom1.interrupts")}},
     };
 }
 
@@ -80,6 +96,8 @@ inline bool write(const QString &root)
         ProfileGenerator::Options options;
         options.samples = example.samples;
         options.stacks = example.stacks;
+        options.sampleMetrics = example.sampleMetrics;
+        options.specials = example.specials;
         options.target = QDir(root).filePath(example.source);
         const QString profile = QDir(root).filePath(example.profile);
         const QString source = QDir(root).filePath(example.source);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class LUMMainGUI;
+class QAbstractItemView;
 class QAction;
 
 // The profiler's screenshot script: its scenes are its public slots, run in
@@ -26,6 +27,14 @@ public:
     ~LUMScreenshots() override;
 
 public slots:
+    // The time display menu with its automatic unit checked and the
+    // percentages entry hidden; no profile is needed.
+    void timeDisplayMenu();
+    // The OpenMP regions view of the OpenMP example, expanded, at its
+    // hottest frame.
+    void openMpRegions();
+    // The functions view of the OpenMP example at its hottest frame.
+    void lumFunctionsView();
     // The processes-and-cores dialog with made-up figures of a large job.
     void processesAndCoresDialog();
 
@@ -79,6 +88,10 @@ public:
     void shootTabbedWidget(QWidget *widget, const QString &fileName);
     // Shrinks the widget to the bound in each dimension where it is larger.
     static void boundWidget(QWidget *widget, QSize largest);
+
+    // Until the view shows rows: the views take the explored profile's
+    // trees after its background processing has finished.
+    void waitForViewFilled(QAbstractItemView *view);
 
     // Processes events and grabs the widget until two grabs in a row are
     // the same picture, at most `passes` times; returns the passes taken.
