@@ -25,8 +25,6 @@ struct Example
     int lines;
     QStringList stacks;
     int samples = 10;
-    // Per-sample metrics of the metrics timeline.
-    QStringList sampleMetrics = {};
     // Node kinds the sampler would mark, such as OpenMP regions.
     QHash<QString, BaseLUMPSVModelItem::Special> specials = {};
 };
@@ -44,7 +42,6 @@ inline QList<Example> examples()
           QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:210;MPI_Recv"),
           QStringLiteral("main@wave_openmp.c:180;update._omp_fn.0@wave_openmp.c:216")},
          10,
-         {},
          {{QStringLiteral("update._omp_fn.0"), BaseLUMPSVModelItem::Omp}}},
         {QStringLiteral("examples/slow.lum"), QStringLiteral("examples/slow.f90"), 120,
          {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
@@ -68,14 +65,6 @@ inline QList<Example> examples()
         {QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"),
          QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow.f90"), 120,
          {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")}},
-        {shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), QStringLiteral("examples/mmult.c"),
-         120,
-         {QStringLiteral("main@mmult.c:40;mmult@mmult.c:72!mmult"),
-          QStringLiteral("main@mmult.c:40;MPI_Send!liblum-sampler-pmpi.so")}},
-        {shots + QStringLiteral("custom-metrics.lum"), QStringLiteral("examples/wave.c"), 120,
-         {QStringLiteral("main@wave.c:40;compute@wave.c:77")}, 10,
-         {QStringLiteral("rss"), QStringLiteral("instr_fp"),
-          QStringLiteral("com.zorvane.metrics.custom1.interrupts")}},
     };
 }
 
@@ -96,7 +85,6 @@ inline bool write(const QString &root)
         ProfileGenerator::Options options;
         options.samples = example.samples;
         options.stacks = example.stacks;
-        options.sampleMetrics = example.sampleMetrics;
         options.specials = example.specials;
         options.target = QDir(root).filePath(example.source);
         const QString profile = QDir(root).filePath(example.profile);
