@@ -65,6 +65,9 @@ void LUMScreenshots::openMpRegions()
         throw SceneFailure(tr("the window has no OpenMP regions view"));
     waitForViewFilled(view);
     view->expandAll();
+    // The explore display raises its stacks dock through the event loop:
+    // that raise goes first, so the view's own stays in front.
+    waitFor(0);
     dock->raise();
     view->raise();
     view->selectHottestFrame();
@@ -80,6 +83,7 @@ void LUMScreenshots::lumFunctionsView()
     if (!view || !dock)
         throw SceneFailure(tr("the window has no functions view"));
     waitForViewFilled(view);
+    waitFor(0);
     dock->raise();
     view->raise();
     view->selectHottestFrame();

@@ -112,8 +112,10 @@ void tst_ViewScenes::viewScenesWriteTheirPictures()
     LUMParallelStackView *view = scene == QLatin1String("openMpRegions")
                                          ? window.logic->ompRegionView()
                                          : window.logic->functionsView();
-    // The hottest frame stays selected for the next scene.
+    // The hottest frame stays selected for the next scene, and the view's
+    // tab stays in front.
     QVERIFY(view->currentIndex().isValid());
+    QVERIFY(view->isVisible());
 }
 
 QTEST_MAIN(tst_ViewScenes)
