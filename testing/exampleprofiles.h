@@ -26,6 +26,8 @@ struct Example
     int lines;
     QStringList stacks;
     int samples = 10;
+    // Node kinds the sampler would mark, such as OpenMP regions.
+    QHash<QString, BaseLUMPSVModelItem::Special> specials = {};
 };
 
 inline QList<Example> examples()
@@ -38,7 +40,10 @@ inline QList<Example> examples()
           QStringLiteral("main@wave.c:40;compute@wave.c:81")}},
         {shots + QStringLiteral("wave_openmp.lum"), QStringLiteral("examples/wave_openmp.c"), 240,
          {QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:216"),
-          QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:210;MPI_Recv")}},
+          QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:210;MPI_Recv"),
+          QStringLiteral("main@wave_openmp.c:180;update._omp_fn.0@wave_openmp.c:216")},
+         10,
+         {{QStringLiteral("update._omp_fn.0"), BaseLUMPSVModelItem::Omp}}},
         {shots + QStringLiteral("threadaffinityexample1.lum"), QStringLiteral("examples/slow.f90"),
          120, {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")}},
         {shots + QStringLiteral("threadaffinityexample2.lum"), QStringLiteral("examples/slow.f90"),
@@ -87,6 +92,7 @@ inline bool write(const QString &root)
         ProfileGenerator::Options options;
         options.samples = example.samples;
         options.stacks = example.stacks;
+        options.specials = example.specials;
         options.target = QDir(root).filePath(example.source);
         const QString profile = QDir(root).filePath(example.profile);
         const QString source = QDir(root).filePath(example.source);

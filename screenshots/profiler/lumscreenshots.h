@@ -14,6 +14,7 @@ class KIVRun;
 class LUMMainGUI;
 class LUMOptionsDialog;
 class MetricDefinitions;
+class QAbstractItemView;
 class QAction;
 class RuntimeControlWidget;
 class ThreadAffinityAdvisorDialog;
@@ -43,6 +44,14 @@ public slots:
     void sendingInput();
     void customMPIScripts();
     void substituteMPICommands();
+    // The time display menu with its automatic unit checked and the
+    // percentages entry hidden; no profile is needed.
+    void timeDisplayMenu();
+    // The OpenMP regions view of the OpenMP example, expanded, at its
+    // hottest frame.
+    void openMpRegions();
+    // The functions view of the OpenMP example at its hottest frame.
+    void lumFunctionsView();
     // The processes-and-cores dialog with made-up figures of a large job.
     void processesAndCoresDialog();
     void lumBriskLaunch();
@@ -113,6 +122,10 @@ public:
     void shootTabbedWidget(QWidget *widget, const QString &fileName);
     // Shrinks the widget to the bound in each dimension where it is larger.
     static void boundWidget(QWidget *widget, QSize largest);
+
+    // Until the view shows rows: the views take the explored profile's
+    // trees after its background processing has finished.
+    void waitForViewFilled(QAbstractItemView *view);
 
     // Processes events and grabs the widget until two grabs in a row are
     // the same picture, at most `passes` times; returns the passes taken.

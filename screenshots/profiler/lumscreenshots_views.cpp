@@ -1,0 +1,91 @@
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/projectfiles/projectfiles.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/views/lumparallelstackview.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QMenu>
+#include <QPixmap>
+
+namespace {
+
+QString withoutAmpersands(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+void LUMScreenshots::waitForViewFilled(QAbstractItemView *view)
+{
+    while (view->model() && view->model()->rowCount() == 0) {
+        Waiter waiter(tr("the rows of %1").arg(view->objectName()));
+        QAbstractItemModel *model = view->model();
+        connect(model, &QAbstractItemModel::rowsInserted, &waiter, &Waiter::arrived,
+                Qt::QueuedConnection);
+        connect(model, &QAbstractItemModel::modelReset, &waiter, &Waiter::arrived,
+                Qt::QueuedConnection);
+        connect(model, &QAbstractItemModel::layoutChanged, &waiter, &Waiter::arrived,
+                Qt::QueuedConnection);
+        waiter.wait([] {});
+    }
+}
+
+void LUMScreenshots::timeDisplayMenu()
+{
+    QMenu *menu = controller()->timeDisplayModeMenu();
+    if (!menu)
+        throw SceneFailure(tr("the window has no time display menu"));
+    // The controller reads these actions again on every toggle: they are
+    // changed in place, never replaced.
+    for (QAction *action : menu->actions()) {
+        if (withoutAmpersands(action->text()) == QLatin1String("Auto"))
+            action->setChecked(true);
+        if (withoutAmpersands(action->text()) == QLatin1String("Percentages"))
+            action->setVisible(false);
+    }
+    menu->grab().save(QStringLiteral("time_display_menu.png"));
+}
+
+void LUMScreenshots::openMpRegions()
+{
+    LUMMainGUI *gui = controller();
+    loadWaveOpenMp(false);
+    if (ProjectFiles *files = gui->getProjectFiles())
+        emit files->requestJumpTo(examplePath(QStringLiteral("examples/wave_openmp.c")), 216);
+    waitForLoadFinished();
+    LUMParallelStackView *view = gui->ompRegionView();
+    FeatureDockWidget *dock = gui->ompRegionsDock();
+    if (!view || !dock)
+        throw SceneFailure(tr("the window has no OpenMP regions view"));
+    waitForViewFilled(view);
+    view->expandAll();
+    // The explore display raises its stacks dock through the event loop:
+    // that raise goes first, so the view's own stays in front.
+    waitFor(0);
+    dock->raise();
+    view->raise();
+    view->selectHottestFrame();
+    shootTabbedWidget(dock->widget(), QStringLiteral("lum_openmp_regions_view.png"));
+}
+
+void LUMScreenshots::lumFunctionsView()
+{
+    LUMMainGUI *gui = controller();
+    loadWaveOpenMp(false);
+    LUMParallelStackView *view = gui->functionsView();
+    FeatureDockWidget *dock = gui->functionsDock();
+    if (!view || !dock)
+        throw SceneFailure(tr("the window has no functions view"));
+    waitForViewFilled(view);
+    waitFor(0);
+    dock->raise();
+    view->raise();
+    view->selectHottestFrame();
+    shootTabbedWidget(view, QStringLiteral("lum_functions_view.png"));
+}

@@ -1,0 +1,122 @@
+// The scenes of the profiler window's everyday views over the real window:
+// each writes its picture of the view it brings forward and leaves the view
+// in the state the picture shows.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "profilerwindow.h"
+#include "screenshots/debugger/tests/scenerun.h"
+
+#include "profiler/views/lumparallelstackview.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_ViewScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void timeDisplayMenuChecksAutoAndHidesPercentages();
+    void viewScenesWriteTheirPictures_data();
+    void viewScenesWriteTheirPictures();
+
+private:
+    // Runs the scenes over a new profiler window; the messages of a failure
+    // name the scene.
+    int run(ProfilerWindow &window, const QString &scenes, QStringList *messages);
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mPreviousDir;
+};
+
+void tst_ViewScenes::initTestCase()
+{
+    Screenshots::setWaitLimit(15000);
+}
+
+void tst_ViewScenes::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    mPreviousDir = QDir::currentPath();
+    QDir::setCurrent(mDir->path());
+}
+
+void tst_ViewScenes::cleanup()
+{
+    QDir::setCurrent(mPreviousDir);
+    mDir.reset();
+}
+
+int tst_ViewScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages)
+{
+    // A run of the tool pictures the shown window.
+    MainWindow::getWindow()->resize(1400, 900);
+    MainWindow::getWindow()->show();
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    const int status = scenerun::runScenes(script, scenes, messages);
+    // A failure's own message comes last, after the capture's chatter.
+    if (status != 0 && messages)
+        qWarning().noquote() << messages->filter(QStringLiteral("failed")).join(QLatin1Char('\n'));
+    return status;
+}
+
+void tst_ViewScenes::timeDisplayMenuChecksAutoAndHidesPercentages()
+{
+    ProfilerWindow window;
+    QMenu *menu = window.logic->timeDisplayModeMenu();
+    QVERIFY(menu);
+    const int entries = menu->actions().size();
+    QStringList messages;
+    QVERIFY2(run(window, QStringLiteral("timeDisplayMenu"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(!QImage(mDir->filePath(QStringLiteral("time_display_menu.png"))).isNull());
+    // Hidden, not removed.
+    QCOMPARE(menu->actions().size(), entries);
+    int autos = 0;
+    for (QAction *action : menu->actions()) {
+        const QString text = action->text().remove(QLatin1Char('&'));
+        if (text == QLatin1String("Auto")) {
+            ++autos;
+            QVERIFY(action->isChecked());
+        }
+        QCOMPARE(action->isVisible(), text != QLatin1String("Percentages"));
+    }
+    QCOMPARE(autos, 1);
+}
+
+void tst_ViewScenes::viewScenesWriteTheirPictures_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("regions") << "openMpRegions" << "lum_openmp_regions_view.png";
+    QTest::newRow("functions") << "lumFunctionsView" << "lum_functions_view.png";
+}
+
+void tst_ViewScenes::viewScenesWriteTheirPictures()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, picture);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QVERIFY2(run(window, scene, &messages) == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    const QImage image(mDir->filePath(picture));
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > 100);
+    LUMParallelStackView *view = scene == QLatin1String("openMpRegions")
+                                         ? window.logic->ompRegionView()
+                                         : window.logic->functionsView();
+    // The hottest frame stays selected for the next scene, and the view's
+    // tab stays in front.
+    QVERIFY(view->currentIndex().isValid());
+    QVERIFY(view->isVisible());
+}
+
+QTEST_MAIN(tst_ViewScenes)
+#include "tst_viewscenes.moc"
