@@ -230,6 +230,12 @@ void LUMMainGUI::registerEditor(CodeEditor *editor)
                 &LUMCodeEditor::requestUpdateOptimisationPasses);
     connect(selection, &ProfilerDataSelection::alignmentPointsChangedForPSVs, lumEditor,
             &LUMCodeEditor::setLumDiffData);
+    // The line dock follows the editor's selection; the editor manager's
+    // change of editor makes the same connections, once.
+    connect(lumEditor, &CodeEditor::selectedLineChanged, this, &LUMMainGUI::updateLineInformation,
+            Qt::UniqueConnection);
+    connect(lumEditor, &CodeEditor::editorGainedFocus, this, &LUMMainGUI::updateLineInformation,
+            Qt::UniqueConnection);
 
     // An editor opened meanwhile starts where the others are.
     const LUMConfig *config = remarksConfig();
