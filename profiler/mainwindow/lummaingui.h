@@ -586,17 +586,17 @@ public:
     FeatureDockWidget *libraryDock() const { return mLibraryDock; }
     FeatureDockWidget *regionsDock() const { return mRegionsDock; }
     SPETablesWidget *speTablesWidget() const { return mSPETablesWidget; }
-    LUMParallelStackView *threadStacksView() const { return mPthreadView; }
-    LUMParallelStackView *mainThreadOnlyView() const { return mMainThreadOnlyView; }
-    LUMParallelStackView *ompView() const { return mOmpView; }
-    LUMParallelStackView *ompRegionView() const { return mOmpRegionView; }
-    LUMParallelStackView *functionsView() const { return mFunctionsView; }
+    LUMParallelStackView *pthreadStacks() const { return mPthreadView; }
+    LUMParallelStackView *mainThreadStacks() const { return mMainThreadOnlyView; }
+    LUMParallelStackView *ompStacks() const { return mOmpView; }
+    LUMParallelStackView *ompRegionsStacks() const { return mOmpRegionView; }
+    LUMParallelStackView *functionsStacks() const { return mFunctionsView; }
     LibraryTab *libraryTab() const { return mLibraryTabWidget; }
     RegionsView *regionsView() const { return mRegionsView; }
     FeatureDockWidget *gpuKernelsDock() const { return mGpuPSVDock; }
     FeatureDockWidget *gpuMemoryTransfersDock() const { return mGpuMemPSVDock; }
-    LUMGpuParallelStackView *gpuView() const { return mGpuView; }
-    LUMGpuMemoryTransferParallelStackView *gpuMemView() const { return mGpuMemView; }
+    LUMGpuParallelStackView *gpuStacks() const { return mGpuView; }
+    LUMGpuMemoryTransferParallelStackView *gpuMemStacks() const { return mGpuMemView; }
     // Names the selected SPE table in the status bar while a profile with
     // SPE tables is explored; null before init.
     QLabel *speStatusLabel() const;
@@ -743,7 +743,7 @@ private:
     // ---- The metric graphs of the Metrics dock ----
 public:
     // Under the summary bar; null before init.
-    MetricView *metricView() const { return mMetricView; }
+    MetricView *metricView() const { return mMetricViewWidget; }
     QToolButton *hideMetricsButton() const { return mHideMetricsButton; }
 
 public slots:
@@ -755,7 +755,7 @@ public slots:
     void adjustMetricWidgetsDockHeight(int delta);
 
 private:
-    MetricView *mMetricView = nullptr;
+    MetricView *mMetricViewWidget = nullptr;
     QToolButton *mHideMetricsButton = nullptr;
     // The dock's height before the graphs were last hidden.
     int mSavedMetricsDockHeight = -1;

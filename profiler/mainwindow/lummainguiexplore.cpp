@@ -239,8 +239,8 @@ bool LUMMainGUI::finishExploreSetUp()
     const bool regions = data->getFootprintsHashTable().numberOfAttributesUsed() != 0;
     if (regions) {
         showDock(mRegionsDock);
-        if (mMetricView)
-            mMetricView->setShowRegionsBigGlyphInAllPresets(true);
+        if (mMetricViewWidget)
+            mMetricViewWidget->setShowRegionsBigGlyphInAllPresets(true);
     }
     if (mRegionsViewEnabledAction) {
         mRegionsViewEnabledAction->setEnabled(regions);
@@ -365,8 +365,8 @@ void LUMMainGUI::endExplorationPhase()
     QLabel *label = mSpeStatus.label;
     if (label && label->parentWidget() == mWindow.statusBar() && label->isVisible())
         mWindow.statusBar()->removeWidget(label);
-    if (mMetricView)
-        mMetricView->clearMetricsAndPresets();
+    if (mMetricViewWidget)
+        mMetricViewWidget->clearMetricsAndPresets();
 }
 
 void LUMMainGUI::directWorkflowToStartProfilingSession(VSystem2 *session)

@@ -98,7 +98,7 @@ void LUMMainGUI::writeReportsOffline(const ProfilerData &current, const Profiler
                                      const QSet<YardstickType> &types)
 {
     const auto loader = std::make_unique<gauge::YardstickDefinitionLoader>();
-    const QString templateName = gauge::DefaultMetrics::templateName();
+    const QString templateName = QLatin1String(gauge::DEFAULT_TEMPLATE_NAME);
     QString error;
     loader->load(current.getMetricDefinitions(), templateName, false, false, error);
     // The reports are still tried with whatever the loader holds.

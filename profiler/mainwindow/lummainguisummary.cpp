@@ -55,8 +55,8 @@ QString processWords(int count)
 
 void LUMMainGUI::initMetricsWidgets()
 {
-    mMetricView = new MetricView(mNomenclature, nullptr);
-    mMetricView->setObjectName(QStringLiteral("LUMMainGUI::mMetricView"));
+    mMetricViewWidget = new MetricView(mNomenclature, nullptr);
+    mMetricViewWidget->setObjectName(QStringLiteral("LUMMainGUI::mMetricViewWidget"));
 
     mSummaryBarText = new QLabel(tr("Profiled:"));
     mSummaryBarText->setObjectName(QStringLiteral("LUMMainGUI::mSummaryBarText"));
@@ -117,7 +117,7 @@ void LUMMainGUI::initMetricsWidgets()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(mSummaryBar, 1);
-    layout->addWidget(mMetricView, 100);
+    layout->addWidget(mMetricViewWidget, 100);
     mMetricsDock->setWidget(content);
 
     connect(mProfilerDataSelection, &ProfilerDataSelection::coresPerProcessChanged, this,
@@ -131,39 +131,39 @@ void LUMMainGUI::initMetricsWidgets()
             &LUMMainGUI::onIOSummaryChanged);
 
     ProfilerDataSelection *selection = mProfilerDataSelection;
-    connect(mMetricView, &MetricView::metricVisibilityChanged, this,
+    connect(mMetricViewWidget, &MetricView::metricVisibilityChanged, this,
             &LUMMainGUI::doMetricDetailsSizeChanged, Qt::QueuedConnection);
-    connect(this, &LUMMainGUI::loadProfilePhaseFinished, mMetricView,
+    connect(this, &LUMMainGUI::loadProfilePhaseFinished, mMetricViewWidget,
             &MetricView::onLoadProfilePhaseFinished);
-    connect(mMetricView, &MetricView::requestAdjustHeight, this,
+    connect(mMetricViewWidget, &MetricView::requestAdjustHeight, this,
             &LUMMainGUI::adjustMetricWidgetsDockHeight, Qt::QueuedConnection);
     connect(selection,
             qOverload<ProfilerDataSelection *, bool, bool>(&ProfilerDataSelection::selectionChanged),
-            mMetricView, &MetricView::profilerDataChanged);
-    connect(selection, &ProfilerDataSelection::glyphColoursChanged, mMetricView,
+            mMetricViewWidget, &MetricView::profilerDataChanged);
+    connect(selection, &ProfilerDataSelection::glyphColoursChanged, mMetricViewWidget,
             &MetricView::glyphColoursChanged);
-    connect(mMetricView, &MetricView::userTimeRangeMsSelectionChanged, selection,
+    connect(mMetricViewWidget, &MetricView::userTimeRangeMsSelectionChanged, selection,
             &ProfilerDataSelection::selectTimeRange);
-    connect(mMetricView, &MetricView::userSelectAll, selection, [selection] { selection->selectAll(); });
-    connect(mMetricView, &MetricView::userChangedCursorTimeMs, selection,
+    connect(mMetricViewWidget, &MetricView::userSelectAll, selection, [selection] { selection->selectAll(); });
+    connect(mMetricViewWidget, &MetricView::userChangedCursorTimeMs, selection,
             [selection](int timeMs) { selection->setAbsoluteCursorTimeMs(timeMs); });
-    connect(selection, &ProfilerDataSelection::absoluteCursorTimeChangedMs, mMetricView,
+    connect(selection, &ProfilerDataSelection::absoluteCursorTimeChangedMs, mMetricViewWidget,
             &MetricView::setSampleCursorTimeMs);
-    connect(mMetricView, &MetricView::addAlignmentPoint, selection,
+    connect(mMetricViewWidget, &MetricView::addAlignmentPoint, selection,
             &ProfilerDataSelection::addAlignmentPoint);
-    connect(mMetricView, &MetricView::updatingAlignmentPoint, selection,
+    connect(mMetricViewWidget, &MetricView::updatingAlignmentPoint, selection,
             &ProfilerDataSelection::updateAlignmentPoint);
-    connect(mMetricView, &MetricView::updateAlignmentPointFinished, selection,
+    connect(mMetricViewWidget, &MetricView::updateAlignmentPointFinished, selection,
             &ProfilerDataSelection::updateAlignmentPointFinished);
-    connect(mMetricView, &MetricView::deleteAlignmentPoint, selection,
+    connect(mMetricViewWidget, &MetricView::deleteAlignmentPoint, selection,
             &ProfilerDataSelection::deleteAlignmentPoint);
-    connect(mMetricView, &MetricView::deleteAllAlignmentPoints, selection,
+    connect(mMetricViewWidget, &MetricView::deleteAllAlignmentPoints, selection,
             &ProfilerDataSelection::deleteAllAlignmentPoints);
-    connect(mMetricView, &MetricView::undoLastAlignmentPointAlteration, selection,
+    connect(mMetricViewWidget, &MetricView::undoLastAlignmentPointAlteration, selection,
             &ProfilerDataSelection::undoLastAlignmentPointAlteration);
-    connect(mMetricView, &MetricView::redoLastAlignmentPointAlteration, selection,
+    connect(mMetricViewWidget, &MetricView::redoLastAlignmentPointAlteration, selection,
             &ProfilerDataSelection::redoLastAlignmentPointAlteration);
-    connect(selection, &ProfilerDataSelection::alignmentPointsChanged, mMetricView,
+    connect(selection, &ProfilerDataSelection::alignmentPointsChanged, mMetricViewWidget,
             &MetricView::onAlignmentPointsChanged);
 
     mWindow.addDockWidget(Qt::TopDockWidgetArea, mMetricsDock);
@@ -171,19 +171,19 @@ void LUMMainGUI::initMetricsWidgets()
 
     initLineInformationWidget();
     // The menu bar's Metrics menu is the metric view's own.
-    mMetricsMenu = mMetricView->getMetricsMenu();
+    mMetricsMenu = mMetricViewWidget->getMetricsMenu();
 }
 
 void LUMMainGUI::setMetricViewHidden(bool hidden)
 {
-    if (!mMetricView || !mMetricsDock)
+    if (!mMetricViewWidget || !mMetricsDock)
         return;
     if (hidden) {
         mSavedMetricsDockHeight = mMetricsDock->height();
-        mMetricView->hide();
+        mMetricViewWidget->hide();
         mWindow.resizeDocks({mMetricsDock}, {mSummaryBar->height()}, Qt::Vertical);
     } else {
-        mMetricView->show();
+        mMetricViewWidget->show();
         int height = mSavedMetricsDockHeight;
         if (height <= 0 && mMetricsDock->widget())
             height = mMetricsDock->widget()->sizeHint().height();
@@ -195,9 +195,9 @@ void LUMMainGUI::setMetricViewHidden(bool hidden)
 
 void LUMMainGUI::doMetricDetailsSizeChanged()
 {
-    if (!mMetricView || !mMetricsDock)
+    if (!mMetricViewWidget || !mMetricsDock)
         return;
-    if (mMetricView->isVisible())
+    if (mMetricViewWidget->isVisible())
         mMetricsDock->setMaximumHeight(QWIDGETSIZE_MAX);
     else if (QWidget *content = mMetricsDock->widget())
         mMetricsDock->setMaximumHeight(content->sizeHint().height());
@@ -205,13 +205,13 @@ void LUMMainGUI::doMetricDetailsSizeChanged()
 
 void LUMMainGUI::adjustMetricWidgetsDockHeight(int delta)
 {
-    if (!mMetricView || !mMetricsDock)
+    if (!mMetricViewWidget || !mMetricsDock)
         return;
     const int height = mMetricsDock->height() + delta;
     if (height <= 0)
         return;
     if (QWidget *content = mMetricsDock->widget())
-        content->setMaximumHeight(mMetricView->maximumHeight() + mSummaryBar->height());
+        content->setMaximumHeight(mMetricViewWidget->maximumHeight() + mSummaryBar->height());
     mWindow.resizeDocks({mMetricsDock}, {height}, Qt::Vertical);
 }
 

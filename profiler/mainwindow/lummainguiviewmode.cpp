@@ -63,7 +63,7 @@ bool LUMMainGUI::setProfilerData(ProfilerData *current, ProfilerData *baseline)
 {
     if (!mProfilerDataSelection)
         return false;
-    const QString templateName = gauge::DefaultMetrics::templateName();
+    const QString templateName = QLatin1String(gauge::DEFAULT_TEMPLATE_NAME);
     if (!current) {
         mProfilerDataSelection->setProfilerData(nullptr, baseline, nullptr, templateName);
         return true;

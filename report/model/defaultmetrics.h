@@ -8,6 +8,9 @@
 
 namespace gauge {
 
+// The template of the summary reports the profiler writes.
+constexpr char DEFAULT_TEMPLATE_NAME[] = "default";
+
 // The metrics every report holds without a definition file declaring them
 // (the report's own and the application details), the ids other code names
 // metrics, summary entries and subsections by, and where the report
@@ -209,7 +212,7 @@ public:
     static QString reportDefinitionTemplateDir();
     static QString reportDefinitionPartialsDir();
     static QString reportDefinitionFilePath();
-    static QString templateName() { return QStringLiteral("default"); }
+    static QString templateName() { return QLatin1String(DEFAULT_TEMPLATE_NAME); }
 };
 
 } // namespace gauge

@@ -59,7 +59,7 @@ void LUMScreenshots::openMpRegions()
     if (ProjectFiles *files = gui->getProjectFiles())
         emit files->requestJumpTo(examplePath(QStringLiteral("examples/wave_openmp.c")), 216);
     waitForLoadFinished();
-    LUMParallelStackView *view = gui->ompRegionView();
+    LUMParallelStackView *view = gui->ompRegionsStacks();
     FeatureDockWidget *dock = gui->ompRegionsDock();
     if (!view || !dock)
         throw SceneFailure(tr("the window has no OpenMP regions view"));
@@ -78,7 +78,7 @@ void LUMScreenshots::lumFunctionsView()
 {
     LUMMainGUI *gui = controller();
     loadWaveOpenMp(false);
-    LUMParallelStackView *view = gui->functionsView();
+    LUMParallelStackView *view = gui->functionsStacks();
     FeatureDockWidget *dock = gui->functionsDock();
     if (!view || !dock)
         throw SceneFailure(tr("the window has no functions view"));

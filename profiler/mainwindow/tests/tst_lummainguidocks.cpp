@@ -139,12 +139,12 @@ void TestLUMMainGUIDocks::docksMadeHiddenAndDisabled()
 
 void TestLUMMainGUIDocks::onlyTheOpenMPStacksJumpToRegions()
 {
-    QVERIFY(!mLogic->threadStacksView()->isJumpToOmpRegionEnabled());
-    QVERIFY(!mLogic->mainThreadOnlyView()->isJumpToOmpRegionEnabled());
-    QVERIFY(mLogic->ompView()->isJumpToOmpRegionEnabled());
-    QVERIFY(!mLogic->ompRegionView()->isJumpToOmpRegionEnabled());
-    QVERIFY(!mLogic->functionsView()->rootIsDecorated());
-    QVERIFY(mLogic->threadStacksView()->rootIsDecorated());
+    QVERIFY(!mLogic->pthreadStacks()->isJumpToOmpRegionEnabled());
+    QVERIFY(!mLogic->mainThreadStacks()->isJumpToOmpRegionEnabled());
+    QVERIFY(mLogic->ompStacks()->isJumpToOmpRegionEnabled());
+    QVERIFY(!mLogic->ompRegionsStacks()->isJumpToOmpRegionEnabled());
+    QVERIFY(!mLogic->functionsStacks()->rootIsDecorated());
+    QVERIFY(mLogic->pthreadStacks()->rootIsDecorated());
     // The SPE tables dock keeps its own name and title.
     SPETablesWidget *spe = mLogic->speTablesWidget();
     QVERIFY(spe);
@@ -161,11 +161,11 @@ void TestLUMMainGUIDocks::functionsViewFollowsItsScope()
     const std::unique_ptr<ProfilerData> profile = shapedProfile(ProfileShape());
     QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
     ProfilerDataSelection *selection = mLogic->profilerDataSelection();
-    QVERIFY(mLogic->threadStacksView()->getPsvData());
-    QCOMPARE(mLogic->threadStacksView()->getPsvData(),
+    QVERIFY(mLogic->pthreadStacks()->getPsvData());
+    QCOMPARE(mLogic->pthreadStacks()->getPsvData(),
              static_cast<PSVModelItem *>(selection->psvModel()));
-    QCOMPARE(mLogic->ompRegionView()->getPsvData(), selection->ompRegionPsvModel());
-    QCOMPARE(mLogic->functionsView()->getPsvData(), selection->functionsModel());
+    QCOMPARE(mLogic->ompRegionsStacks()->getPsvData(), selection->ompRegionPsvModel());
+    QCOMPARE(mLogic->functionsStacks()->getPsvData(), selection->functionsModel());
     QVERIFY(mLogic->libraryTab()->model());
     mLogic->resetProfilerData();
 }
@@ -183,8 +183,8 @@ void TestLUMMainGUIDocks::positionOfOneViewReachesTheOthers()
     const std::unique_ptr<ProfilerData> profile = shapedProfile(ProfileShape());
     QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
     QSignalSpy announced(mLogic.get(), &LUMMainGUI::selectedPositionChanged);
-    LUMParallelStackView *views[] = {mLogic->threadStacksView(), mLogic->mainThreadOnlyView(),
-                                     mLogic->ompView()};
+    LUMParallelStackView *views[] = {mLogic->pthreadStacks(), mLogic->mainThreadStacks(),
+                                     mLogic->ompStacks()};
     for (LUMParallelStackView *view : views)
         view->setCurrentIndex(QModelIndex());
 
@@ -202,7 +202,7 @@ void TestLUMMainGUIDocks::positionOfOneViewReachesTheOthers()
 
     // A view's own choice goes out through the window once, with its reason.
     announced.clear();
-    emit mLogic->functionsView()->selectedPositionChanged(
+    emit mLogic->functionsStacks()->selectedPositionChanged(
             QStringLiteral("main"), QStringLiteral("a.c"), 3, LUM::CallTreeSelection);
     QCOMPARE(announced.count(), 1);
     QCOMPARE(announced.at(0).at(0).toString(), QStringLiteral("main"));
@@ -214,7 +214,7 @@ void TestLUMMainGUIDocks::jumpToOmpRegionBeforeTheViewDoesNothing()
 {
     LUMMainGUI bare(*MainWindow::getWindow(), mParser.get());
     bare.jumpToOmpRegion(Position(QStringLiteral("f"), QStringLiteral("/src/a.c"), 3, -1, 0));
-    QVERIFY(!bare.ompRegionView());
+    QVERIFY(!bare.ompRegionsStacks());
     QVERIFY(!bare.speStatusLabel());
     bare.setSpeTableDisplay(QStringLiteral("t"));
 }

@@ -240,8 +240,8 @@ void TestLUMMainGUIExplore::exploreShowsTheDocksOfTheMode()
     QVERIFY(!mLogic->exploreWindowState().isEmpty());
 
     // The hottest frame of the first enabled stacks view is selected.
-    QVERIFY(mLogic->mainThreadOnlyView()->currentIndex().isValid());
-    QVERIFY(!mLogic->threadStacksView()->currentIndex().isValid());
+    QVERIFY(mLogic->mainThreadStacks()->currentIndex().isValid());
+    QVERIFY(!mLogic->pthreadStacks()->currentIndex().isValid());
 
     mLogic->endExplorePhase(true);
     QVERIFY(!mLogic->inExplorePhase());
@@ -267,7 +267,7 @@ void TestLUMMainGUIExplore::loadRoadEndsInTheExploreDisplay()
     const ProfilerData *explored = mLogic->profilerDataSelection()->currentProfilerData();
     QVERIFY(explored);
     QCOMPARE(explored->target(), QStringLiteral("/work/a.out"));
-    QVERIFY(mLogic->mainThreadOnlyView()->currentIndex().isValid());
+    QVERIFY(mLogic->mainThreadStacks()->currentIndex().isValid());
     QVERIFY(mLogic->functionsDock()->isVisible());
     // A picture of the display for a person to look at, when asked.
     const QString grabs = qEnvironmentVariable("STRIX_GRAB_DIR");
@@ -315,7 +315,7 @@ void TestLUMMainGUIExplore::uncertainOmpDetectionEndsInTheOpenMPView()
     QVERIFY(mLogic->ompStacksDock()->isEnabled());
     QVERIFY(mLogic->ompRegionsDock()->isEnabled());
     QVERIFY(!mLogic->mainThreadOnlyStacksDock()->isEnabled());
-    QVERIFY(mLogic->ompView()->currentIndex().isValid());
+    QVERIFY(mLogic->ompStacks()->currentIndex().isValid());
 }
 
 void TestLUMMainGUIExplore::pgiWarningOncePerEntry()
@@ -489,7 +489,7 @@ void TestLUMMainGUIExplore::noGpuHidesBothGpuDocks()
     QVERIFY(!MainWindow::getWindow()->isDockWidgetWanted(mLogic->gpuKernelsDock()));
     QVERIFY(!MainWindow::getWindow()->isDockWidgetWanted(mLogic->gpuMemoryTransfersDock()));
     QVERIFY(!mLogic->gpuKernelsDock()->isEnabled());
-    QCOMPARE(mLogic->gpuKernelsDock()->widget(), static_cast<QWidget *>(mLogic->gpuView()));
+    QCOMPARE(mLogic->gpuKernelsDock()->widget(), static_cast<QWidget *>(mLogic->gpuStacks()));
 }
 
 void TestLUMMainGUIExplore::gpuWithoutKernelsShowsTheEmptyLabel()
@@ -510,7 +510,7 @@ void TestLUMMainGUIExplore::gpuWithoutKernelsShowsTheEmptyLabel()
                                            "running kernels may not be profiled."));
     QVERIFY(label->wordWrap());
     QCOMPARE(label->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
-    QVERIFY(!mLogic->gpuView()->isEnabled());
+    QVERIFY(!mLogic->gpuStacks()->isEnabled());
     // Memory-copy analysis was off: that dock stays hidden.
     QVERIFY(!MainWindow::getWindow()->isDockWidgetWanted(mLogic->gpuMemoryTransfersDock()));
 

@@ -110,8 +110,8 @@ void tst_ViewScenes::viewScenesWriteTheirPictures()
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100);
     LUMParallelStackView *view = scene == QLatin1String("openMpRegions")
-                                         ? window.logic->ompRegionView()
-                                         : window.logic->functionsView();
+                                         ? window.logic->ompRegionsStacks()
+                                         : window.logic->functionsStacks();
     // The hottest frame stays selected for the next scene, and the view's
     // tab stays in front.
     QVERIFY(view->currentIndex().isValid());
