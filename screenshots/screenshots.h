@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -55,6 +56,17 @@ public:
     // no automatic sessions and no stop at a version mismatch, under the
     // prefix that no other form of the settings overrides.
     static void prepareEnvironment();
+
+    // The child of a window by object name; one that is not there fails the
+    // scene, naming it.
+    template<typename Field> static Field *childField(QWidget *window, const char *name)
+    {
+        auto *field = window->findChild<Field *>(QLatin1String(name));
+        if (!field)
+            throw SceneFailure(
+                QStringLiteral("the field %1 is not there").arg(QLatin1String(name)));
+        return field;
+    }
 
     // How long any one wait of a scene may last before the scene fails.
     static int waitLimit();

@@ -261,16 +261,6 @@ struct OptionsDialogOf : MainGUI
 
 } // namespace
 
-template<typename Field>
-static Field *formField(QWidget *dialog, const char *name)
-{
-    auto *field = dialog->findChild<Field *>(QLatin1String(name));
-    if (!field)
-        throw Screenshots::SceneFailure(QStringLiteral("the form field %1 is not there")
-                                            .arg(QLatin1String(name)));
-    return field;
-}
-
 void KIVScreenshots::scanHosts(AttachDialog *dialog)
 {
     bool cancelled = false;
@@ -366,7 +356,7 @@ void KIVScreenshots::gpuThreadSelector()
     WidgetEnabler dockEnabler(dock, true);
     WidgetEnabler selectorEnabler(selector, true);
     const auto spin = [selector](const char *name) {
-        return formField<CustomSpinBox>(selector, name);
+        return Screenshots::childField<CustomSpinBox>(selector, name);
     };
     CustomSpinBox *threadX = spin("ThreadX");
     threadX->setValue(15);
@@ -384,10 +374,10 @@ void KIVScreenshots::gpuThreadSelector()
         spin(name)->setValue(0);
         spin(name)->setEnabled(false);
     }
-    formField<QLabel>(selector, "gpuThreadsLabel")->setText(QStringLiteral("GPU Threads (zarro)"));
-    formField<QLabel>(selector, "InfoLabel")
+    Screenshots::childField<QLabel>(selector, "gpuThreadsLabel")->setText(QStringLiteral("GPU Threads (zarro)"));
+    Screenshots::childField<QLabel>(selector, "InfoLabel")
         ->setText(QStringLiteral("Grid size: 8x1x1 Block size: 64x1x1"));
-    formField<QPushButton>(selector, "ChangeThreadButton")->setEnabled(false);
+    Screenshots::childField<QPushButton>(selector, "ChangeThreadButton")->setEnabled(false);
     if (QWidget *content = dock->widget())
         content->setMaximumWidth(1000);
     takeScreenshot(dock, QStringLiteral("kiv_gpu_thread_selector.png"), false, true, QRect(),
@@ -403,14 +393,14 @@ std::unique_ptr<KIVRun> KIVScreenshots::runDialog()
 
 static void setProcesses(KIVRun *run, int processes)
 {
-    formField<QSpinBox>(formField<MPIConfigurationWidget>(run, "mpiDetailsWidgetContents"),
+    Screenshots::childField<QSpinBox>(Screenshots::childField<MPIConfigurationWidget>(run, "mpiDetailsWidgetContents"),
                         "numProc")
         ->setValue(processes);
 }
 
 static void enableCuda(KIVRun *run)
 {
-    formField<QWidget>(run, "cudaDetailsWidget")->setEnabled(true);
+    Screenshots::childField<QWidget>(run, "cudaDetailsWidget")->setEnabled(true);
 }
 
 void KIVScreenshots::runDialogSingleProc()
@@ -438,8 +428,8 @@ void KIVScreenshots::runDialogMultiproc()
     std::unique_ptr<KIVRun> run = runDialog();
     run->show();
     run->setAppName(QStringLiteral("/home/user/kiv/examples/hello"));
-    formField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("sleepy"));
-    auto *mpi = formField<DetailsWidget>(run.get(), "mpiDetailsWidget");
+    Screenshots::childField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("sleepy"));
+    auto *mpi = Screenshots::childField<DetailsWidget>(run.get(), "mpiDetailsWidget");
     mpi->setChecked(true);
     mpi->setState(DetailsWidget::Collapsed);
     setProcesses(run.get(), 512);
@@ -453,12 +443,12 @@ void KIVScreenshots::runDialogMPIDetails()
     std::unique_ptr<KIVRun> run = runDialog();
     run->show();
     run->setAppName(QStringLiteral("/home/user/strix/examples/hello_c"));
-    auto *mpi = formField<DetailsWidget>(run.get(), "mpiDetailsWidget");
+    auto *mpi = Screenshots::childField<DetailsWidget>(run.get(), "mpiDetailsWidget");
     mpi->setChecked(true);
     mpi->setState(DetailsWidget::Expanded);
     setProcesses(run.get(), 4);
-    auto *contents = formField<MPIConfigurationWidget>(run.get(), "mpiDetailsWidgetContents");
-    QWidget *row = formField<QWidget>(contents, "mpiImplWidget");
+    auto *contents = Screenshots::childField<MPIConfigurationWidget>(run.get(), "mpiDetailsWidgetContents");
+    QWidget *row = Screenshots::childField<QWidget>(contents, "mpiImplWidget");
 
     QPixmap picture = run->grab();
     QPainter painter(&picture);
@@ -481,7 +471,7 @@ void KIVScreenshots::briskLaunchRun(const QStringList &arguments, const QString 
     config->setMpiRun(QStringLiteral("mpirun"), LaunchConfig::FromBriskLaunch);
     config->setMpiArguments(arguments, LaunchConfig::FromBriskLaunch);
     std::unique_ptr<KIVRun> run = runDialog();
-    formField<DetailsWidget>(run.get(), "mpiDetailsWidget")->setState(DetailsWidget::Expanded);
+    Screenshots::childField<DetailsWidget>(run.get(), "mpiDetailsWidget")->setState(DetailsWidget::Expanded);
     run->show();
     takeScreenshot(run.get(), fileName, false, true, QRect(), true);
 }
@@ -572,7 +562,7 @@ OptionsDialog *KIVScreenshots::optionsAtPage(int page)
 void KIVScreenshots::optionsMpi()
 {
     OptionsDialog *options = optionsAtPage(OptionsDialog::SystemPage);
-    formField<QComboBox>(options, "MPIImplementation")
+    Screenshots::childField<QComboBox>(options, "MPIImplementation")
         ->setEditText(QStringLiteral("Open MPI (Compatibility)"));
     QPixmap picture = options->grab();
     QPainter painter(&picture);
@@ -586,19 +576,19 @@ void KIVScreenshots::optionsMpi()
 void KIVScreenshots::optionsQueue()
 {
     OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
-    formField<QLineEdit>(options, "templateFile")->setText(exampleTemplateFile());
-    formField<QLineEdit>(options, "submitCommand")->setText(QStringLiteral("llsubmit"));
-    formField<QLineEdit>(options, "jobRegExp")
+    Screenshots::childField<QLineEdit>(options, "templateFile")->setText(exampleTemplateFile());
+    Screenshots::childField<QLineEdit>(options, "submitCommand")->setText(QStringLiteral("llsubmit"));
+    Screenshots::childField<QLineEdit>(options, "jobRegExp")
         ->setText(QStringLiteral("\"([^\"]+)\" .*has been submitted"));
-    formField<QLineEdit>(options, "cancelCommand")->setText(QStringLiteral("llcancel JOB_ID_TAG"));
-    formField<QLineEdit>(options, "displayCommand")->setText(QStringLiteral("llq"));
+    Screenshots::childField<QLineEdit>(options, "cancelCommand")->setText(QStringLiteral("llcancel JOB_ID_TAG"));
+    Screenshots::childField<QLineEdit>(options, "displayCommand")->setText(QStringLiteral("llq"));
     takeScreenshot(options, QStringLiteral("apx_options_queue.png"), false, true, QRect(), true);
 }
 
 void KIVScreenshots::optionsTemplateFile()
 {
     OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
-    QLineEdit *templateFile = formField<QLineEdit>(options, "templateFile");
+    QLineEdit *templateFile = Screenshots::childField<QLineEdit>(options, "templateFile");
     templateFile->setText(exampleTemplateFile());
     // Emptied however the capture ends.
     struct Emptied
@@ -613,7 +603,7 @@ void KIVScreenshots::optionsTemplateFile()
 void KIVScreenshots::optionsSubmitCommand()
 {
     OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
-    QLineEdit *submit = formField<QLineEdit>(options, "submitCommand");
+    QLineEdit *submit = Screenshots::childField<QLineEdit>(options, "submitCommand");
     submit->setText(QStringLiteral("mpirun AUTO_MPI_ARGUMENTS_TAG KIV_DEBUGGER_TAG "
                                    "KIV_DEBUGGER_ARGUMENTS PROGRAM_ARGUMENTS_TAG"));
     submit->cursorBackward(false, 50);

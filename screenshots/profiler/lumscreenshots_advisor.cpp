@@ -18,16 +18,6 @@
 
 namespace {
 
-template<typename Field>
-Field *advisorField(QWidget *advisor, const char *name)
-{
-    auto *field = advisor->findChild<Field *>(QLatin1String(name));
-    if (!field)
-        throw Screenshots::SceneFailure(
-                QStringLiteral("the field %1 is not there").arg(QLatin1String(name)));
-    return field;
-}
-
 void savePlain(QWidget *widget, const QString &fileName)
 {
     widget->grab().save(fileName);
@@ -49,8 +39,8 @@ ThreadAffinityAdvisorDialog *LUMScreenshots::shownAdvisor()
 void LUMScreenshots::saveCornerCrop(QWidget *dialog, const char *topLeft, const char *bottomRight,
                                     const QString &fileName)
 {
-    QWidget *first = advisorField<QWidget>(dialog, topLeft);
-    QWidget *last = advisorField<QWidget>(dialog, bottomRight);
+    QWidget *first = Screenshots::childField<QWidget>(dialog, topLeft);
+    QWidget *last = Screenshots::childField<QWidget>(dialog, bottomRight);
     const QPoint from = first->mapTo(dialog, QPoint(0, 0));
     const QPoint to = last->mapTo(dialog, QPoint(last->width() - 1, last->height() - 1));
     // The crop stops one pixel short of the second widget's right and bottom
@@ -68,8 +58,8 @@ void LUMScreenshots::threadAffinityAdvisorSnapshotSlider()
 {
     loadSlowF90();
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
-    QWidget *label = advisorField<QWidget>(advisor, "mSnapshotLabel");
-    auto *slider = advisorField<QSlider>(advisor, "mSnapshotSlider");
+    QWidget *label = Screenshots::childField<QWidget>(advisor, "mSnapshotLabel");
+    auto *slider = Screenshots::childField<QSlider>(advisor, "mSnapshotSlider");
     const QPoint from = label->mapTo(advisor, QPoint(0, 0));
     const QPoint to = slider->mapTo(advisor, QPoint(slider->width() - 1, slider->height() - 1));
     advisor->grab()
@@ -81,15 +71,15 @@ void LUMScreenshots::threadAffinityAdvisorEnvVars()
 {
     loadSlowF90();
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
-    advisorField<QTabWidget>(advisor, "mEnvVarsTabWidget")->setCurrentIndex(1);
-    savePlain(advisorField<QWidget>(advisor, "mEnvVarsGroupBox"),
+    Screenshots::childField<QTabWidget>(advisor, "mEnvVarsTabWidget")->setCurrentIndex(1);
+    savePlain(Screenshots::childField<QWidget>(advisor, "mEnvVarsGroupBox"),
               QStringLiteral("lum_thread_affinity_advisor_env_vars.png"));
 }
 
 void LUMScreenshots::threadAffinityAdvisorNodeViewer()
 {
     loadSlowF90ThreadAffinity();
-    savePlain(advisorField<QWidget>(shownAdvisor(), "mTopologyView"),
+    savePlain(Screenshots::childField<QWidget>(shownAdvisor(), "mTopologyView"),
               QStringLiteral("lum_thread_affinity_advisor_node_viewer.png"));
 }
 
@@ -97,9 +87,9 @@ void LUMScreenshots::threadAffinityAdvisorProcessesThreads()
 {
     loadSlowF90();
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
-    auto *nodes = advisorField<QListWidget>(advisor, "mExemplarNodesList");
-    auto *processes = advisorField<QTableWidget>(advisor, "mProcessesOnNodeTable");
-    auto *threads = advisorField<QTableWidget>(advisor, "mThreadsInProcessTable");
+    auto *nodes = Screenshots::childField<QListWidget>(advisor, "mExemplarNodesList");
+    auto *processes = Screenshots::childField<QTableWidget>(advisor, "mProcessesOnNodeTable");
+    auto *threads = Screenshots::childField<QTableWidget>(advisor, "mThreadsInProcessTable");
     QList<QTableWidgetItem *> found;
     int row = 0;
     do {
@@ -125,7 +115,7 @@ void LUMScreenshots::threadAffinityAdvisorCommentary()
     loadWaveOpenMp(false);
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
     waitForTopologyLoaded();
-    savePlain(advisorField<QWidget>(advisor, "mCommentaryGroupBox"),
+    savePlain(Screenshots::childField<QWidget>(advisor, "mCommentaryGroupBox"),
               QStringLiteral("lum_thread_affinity_advisor_commentary.png"));
 }
 
@@ -142,14 +132,14 @@ template<typename Item, typename View> Item *firstStartingWith(View *view, const
 
 void selectProcess(QWidget *advisor)
 {
-    auto *processes = advisorField<QTableWidget>(advisor, "mProcessesOnNodeTable");
+    auto *processes = Screenshots::childField<QTableWidget>(advisor, "mProcessesOnNodeTable");
     if (QTableWidgetItem *item = firstStartingWith<QTableWidgetItem>(processes, "Rank 0"))
         processes->selectRow(item->row());
 }
 
 void markProcesses(QWidget *advisor)
 {
-    auto *processes = advisorField<QTableWidget>(advisor, "mProcessesOnNodeTable");
+    auto *processes = Screenshots::childField<QTableWidget>(advisor, "mProcessesOnNodeTable");
     for (const char *rank : {"Rank 0", "Rank 1"}) {
         if (QTableWidgetItem *item = firstStartingWith<QTableWidgetItem>(processes, rank))
             item->setSelected(true);
@@ -158,14 +148,14 @@ void markProcesses(QWidget *advisor)
 
 void selectNode(QWidget *advisor)
 {
-    auto *nodes = advisorField<QListWidget>(advisor, "mExemplarNodesList");
+    auto *nodes = Screenshots::childField<QListWidget>(advisor, "mExemplarNodesList");
     if (QListWidgetItem *item = firstStartingWith<QListWidgetItem>(nodes, "node-1"))
         nodes->setCurrentItem(item);
 }
 
 void highlightThread(ThreadAffinityAdvisorDialog *advisor)
 {
-    advisorField<QTableWidget>(advisor, "mThreadsInProcessTable")->selectRow(1);
+    Screenshots::childField<QTableWidget>(advisor, "mThreadsInProcessTable")->selectRow(1);
     advisor->threadsSelected();
     QCoreApplication::processEvents();
 }
@@ -173,8 +163,8 @@ void highlightThread(ThreadAffinityAdvisorDialog *advisor)
 void layOut(QWidget *advisor, QSize size, const QList<int> &panes, const QList<int> &locations)
 {
     advisor->resize(size);
-    advisorField<QSplitter>(advisor, "mHorizontalSplitter")->setSizes(panes);
-    advisorField<QSplitter>(advisor, "mLocationGroupBoxSplitter")->setSizes(locations);
+    Screenshots::childField<QSplitter>(advisor, "mHorizontalSplitter")->setSizes(panes);
+    Screenshots::childField<QSplitter>(advisor, "mLocationGroupBoxSplitter")->setSizes(locations);
 }
 
 } // namespace

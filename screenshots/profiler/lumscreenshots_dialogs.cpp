@@ -50,16 +50,6 @@ struct LumOptionsDialogOf : MainGUI
     }
 };
 
-template<typename Field>
-Field *dialogField(QWidget *dialog, const char *name)
-{
-    auto *field = dialog->findChild<Field *>(QLatin1String(name));
-    if (!field)
-        throw Screenshots::SceneFailure(
-                QStringLiteral("the field %1 is not there").arg(QLatin1String(name)));
-    return field;
-}
-
 // A host name of a cluster node that the live runs and the CPU metric
 // dialog name.
 const QString kMadeUpHost = QStringLiteral("node-42.cluster");
@@ -106,18 +96,18 @@ void LUMScreenshots::configureCpuMetricsDialog()
 void LUMScreenshots::runDialog()
 {
     std::unique_ptr<KIVRun> run = newRunDialog();
-    dialogField<QComboBox>(run.get(), "appName")
+    Screenshots::childField<QComboBox>(run.get(), "appName")
             ->setEditText(QStringLiteral("/home/user/kiv/examples/wave_c"));
-    dialogField<DetailsWidget>(run.get(), "mpiDetailsWidget")->setChecked(true);
-    dialogField<MPIConfigurationWidget>(run.get(), "mpiDetailsWidgetContents")->setNumProcesses(16);
+    Screenshots::childField<DetailsWidget>(run.get(), "mpiDetailsWidget")->setChecked(true);
+    Screenshots::childField<MPIConfigurationWidget>(run.get(), "mpiDetailsWidgetContents")->setNumProcesses(16);
     takeScreenshot(run.get(), QStringLiteral("lum_run_dialog.png"), false, true, QRect(), true);
 }
 
 void LUMScreenshots::pythonRunDialog()
 {
     std::unique_ptr<KIVRun> run = newRunDialog();
-    dialogField<QComboBox>(run.get(), "appName")->setEditText(QStringLiteral("/usr/bin/python"));
-    dialogField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("myscript.py"));
+    Screenshots::childField<QComboBox>(run.get(), "appName")->setEditText(QStringLiteral("/usr/bin/python"));
+    Screenshots::childField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("myscript.py"));
     takeScreenshot(run.get(), QStringLiteral("lum_python_profiling_run_dialog.png"), false, true,
                    QRect(), true);
 }
@@ -125,10 +115,10 @@ void LUMScreenshots::pythonRunDialog()
 void LUMScreenshots::singleProcRunDialog()
 {
     std::unique_ptr<KIVRun> run = newRunDialog();
-    dialogField<QComboBox>(run.get(), "appName")
+    Screenshots::childField<QComboBox>(run.get(), "appName")
             ->setEditText(QStringLiteral("/home/user/kiv/examples/simple"));
-    dialogField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("busy"));
-    dialogField<DetailsWidget>(run.get(), "mpiDetailsWidget")->hide();
+    Screenshots::childField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("busy"));
+    Screenshots::childField<DetailsWidget>(run.get(), "mpiDetailsWidget")->hide();
     takeScreenshot(run.get(), QStringLiteral("lum_single_process_run_dialog.png"), false, true,
                    QRect(), true);
 }
@@ -154,7 +144,7 @@ LUMOptionsDialog *LUMScreenshots::optionsDialogAtRow(int row)
     auto *options = qobject_cast<LUMOptionsDialog *>(LumOptionsDialogOf::get(controller()));
     if (!options)
         throw SceneFailure(QStringLiteral("the options dialog is not there"));
-    dialogField<QListWidget>(options, "PageChooser")->setCurrentRow(row);
+    Screenshots::childField<QListWidget>(options, "PageChooser")->setCurrentRow(row);
     return options;
 }
 
@@ -162,14 +152,14 @@ void LUMScreenshots::customMPIScripts()
 {
     qDebug() << "void LUMScreenshots::customMPIScripts()" << "Not fully implemented.";
     LUMOptionsDialog *options = optionsDialogAtRow(0);
-    auto *mpi = dialogField<QComboBox>(options, "MPIImplementation");
+    auto *mpi = Screenshots::childField<QComboBox>(options, "MPIImplementation");
     mpi->setCurrentIndex(mpi->findData(QStringLiteral("Open MPI"), Qt::DisplayRole,
                                        Qt::MatchExactly | Qt::MatchCaseSensitive));
-    dialogField<QAbstractButton>(options, "overrideMpiRunCheckbox")->setChecked(true);
-    dialogField<QComboBox>(options, "debuggerName")
+    Screenshots::childField<QAbstractButton>(options, "overrideMpiRunCheckbox")->setChecked(true);
+    Screenshots::childField<QComboBox>(options, "debuggerName")
             ->insertItem(0, QIcon(QStringLiteral(":/shutdownProgressDialog/tick.xpm")),
                          tr("Automatic (recommended)"));
-    dialogField<QLineEdit>(options, "mpirun")->setText(QStringLiteral("mpiexec"));
+    Screenshots::childField<QLineEdit>(options, "mpirun")->setText(QStringLiteral("mpiexec"));
     takeScreenshot(options, QStringLiteral("lum_custom_mpi_scripts.png"), false, true, QRect(),
                    true);
 }
@@ -178,13 +168,13 @@ void LUMScreenshots::substituteMPICommands()
 {
     qDebug() << "void LUMScreenshots::substituteMPICommands()" << "Not fully implemented.";
     LUMOptionsDialog *options = optionsDialogAtRow(1);
-    dialogField<QLineEdit>(options, "templateFile")
+    Screenshots::childField<QLineEdit>(options, "templateFile")
             ->setText(QStringLiteral("/home/user/tavrel/tools/templates/loadleveler.qtf"));
-    dialogField<QLineEdit>(options, "submitCommand")->setText(QStringLiteral("llsubmit"));
-    dialogField<QLineEdit>(options, "jobRegExp")
+    Screenshots::childField<QLineEdit>(options, "submitCommand")->setText(QStringLiteral("llsubmit"));
+    Screenshots::childField<QLineEdit>(options, "jobRegExp")
             ->setText(QStringLiteral("\"([^\"]+)\".*has been submitted"));
-    dialogField<QLineEdit>(options, "cancelCommand")->setText(QStringLiteral("llcancel JOB_ID_TAG"));
-    dialogField<QLineEdit>(options, "displayCommand")->setText(QStringLiteral("llq"));
+    Screenshots::childField<QLineEdit>(options, "cancelCommand")->setText(QStringLiteral("llcancel JOB_ID_TAG"));
+    Screenshots::childField<QLineEdit>(options, "displayCommand")->setText(QStringLiteral("llq"));
     takeScreenshot(options, QStringLiteral("lum_use_substitute_mpi_commands.png"), false, true,
                    QRect(), true);
 }
@@ -273,7 +263,7 @@ void LUMScreenshots::sendingInput()
     MetricDefinitions definitions;
     RuntimeControlWidget *panel =
             showMadeUpRun(QStringLiteral("/home/tavrel/code/simple_input/input"), 1, definitions);
-    dialogField<QLabel>(panel, "labelRuntime")
+    Screenshots::childField<QLabel>(panel, "labelRuntime")
             ->setText(tr("Elapsed time: %0").replace(QStringLiteral("%0"), timeToString(qint64(48))));
     const auto ask = [this, view](const char *question, const char *answer) {
         appendMadeUpOutput(QLatin1String(question) + QLatin1Char('\n'));
@@ -284,7 +274,7 @@ void LUMScreenshots::sendingInput()
     ask("Enter a value for a:", "5");
     ask("Enter a value for b:", "10");
     ask("Enter a value for c:", nullptr);
-    dialogField<QLineEdit>(view->getTargetInputView(), "pInputL")->setText(QStringLiteral("15"));
+    Screenshots::childField<QLineEdit>(view->getTargetInputView(), "pInputL")->setText(QStringLiteral("15"));
     mMainWindow->resize(580, 514);
     takeScreenshot(mMainWindow, QStringLiteral("lum_send_standard_input.png"), false, true, QRect(),
                    true);
