@@ -30,6 +30,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QScrollBar>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -849,4 +850,22 @@ void CodeEditor::annotationsClicked(int, const int, const QList<QModelIndex> &,
 
 void CodeEditor::annotationContextMenuRequested(int, int, const QModelIndex &, QMenu *)
 {
+}
+
+void CodeEditor::copyViewTo(CodeEditor *copy) const
+{
+    CodeEditorBaseWidget *from = getBaseEditor();
+    CodeEditorBaseWidget *to = copy->getBaseEditor();
+    const int position = from->textCursor().position();
+    if (position < to->document()->characterCount()) {
+        QTextCursor cursor = to->textCursor();
+        cursor.setPosition(position);
+        to->setTextCursor(cursor);
+    }
+    const int horizontal = from->horizontalScrollBar()->value();
+    if (horizontal < to->horizontalScrollBar()->maximum())
+        to->horizontalScrollBar()->setValue(horizontal);
+    const int vertical = from->verticalScrollBar()->value();
+    if (vertical < to->verticalScrollBar()->maximum())
+        to->verticalScrollBar()->setValue(vertical);
 }

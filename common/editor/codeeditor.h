@@ -232,6 +232,9 @@ protected:
     void deleteMark(BreakpointTextMark *mark);
     QPixmap warningIcon() const { return m_warningIcon; }
     version_control::Manager *versionControlManager() const { return m_versionControl; }
+    // A clone starts where this view stands: the caret and both scroll
+    // positions, as far as the copy's text reaches.
+    void copyViewTo(CodeEditor *copy) const;
 
 private:
     void buildBannerBar();

@@ -118,20 +118,7 @@ CodeEditor *LUMCodeEditor::clone(QWidget *parent)
     auto *copy = new LUMCodeEditor(mainGUI(), getDebugPath(), getLocalPath(), isSource(),
                                    getPairedFile(), parent, mSavedSinceSessionStart,
                                    versionControlManager());
-    CodeEditorBaseWidget *from = getBaseEditor();
-    CodeEditorBaseWidget *to = copy->getBaseEditor();
-    const int position = from->textCursor().position();
-    if (position < to->document()->characterCount()) {
-        QTextCursor cursor = to->textCursor();
-        cursor.setPosition(position);
-        to->setTextCursor(cursor);
-    }
-    const int horizontal = from->horizontalScrollBar()->value();
-    if (horizontal < to->horizontalScrollBar()->maximum())
-        to->horizontalScrollBar()->setValue(horizontal);
-    const int vertical = from->verticalScrollBar()->value();
-    if (vertical < to->verticalScrollBar()->maximum())
-        to->verticalScrollBar()->setValue(vertical);
+    copyViewTo(copy);
     return copy;
 }
 
