@@ -6,6 +6,7 @@
 // Usage: dialogscenes [repeats]
 // Links: strix-screenshots-debugger strix-testing
 
+#include "bench/benchutil.h"
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/interactivetoolargparser.h"
@@ -30,20 +31,6 @@
 #include <vector>
 
 namespace {
-
-template<typename Work>
-double medianMs(int repeats, Work work)
-{
-    std::vector<double> times;
-    QElapsedTimer timer;
-    for (int i = 0; i < repeats; ++i) {
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 class BenchTool : public ZorvaneTool
 {

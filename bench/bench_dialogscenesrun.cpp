@@ -10,6 +10,7 @@
 // Usage: dialogscenesrun [repeats]
 // Links: strix-screenshots-debugger strix-testing
 
+#include "bench/benchutil.h"
 #include "common/utils/zorvaneglobals.h"
 #include "screenshots/debugger/kivscreenshots.h"
 #include "screenshots/debugger/tests/debuggerwindow.h"
@@ -32,20 +33,6 @@
 #include <vector>
 
 namespace {
-
-template<typename Work>
-double medianMs(int repeats, Work work)
-{
-    std::vector<double> times;
-    QElapsedTimer timer;
-    for (int i = 0; i < repeats; ++i) {
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 // Usage: screenshots [repeats]
 // Links: strix-screenshots-debugger strix-testing
 
+#include "bench/benchutil.h"
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/interactivetoolargparser.h"
@@ -33,32 +34,6 @@
 #include <vector>
 
 namespace {
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-template<typename Work>
-double medianMs(int repeats, Work work)
-{
-    std::vector<double> times;
-    QElapsedTimer timer;
-    for (int i = 0; i < repeats; ++i) {
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The plain method: the whole title area at sixteen times its size.
 QPixmap plainTitle(const QPixmap &picture, const QString &title)

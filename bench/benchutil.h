@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The command line's number at index, at least 1, or the fallback.
 inline int argument(int argc, char **argv, int index, int fallback)
@@ -55,6 +56,21 @@ template<typename F> double fastestMs(int repeats, F &&work)
         fastest = std::min(fastest, elapsedMs(timer));
     }
     return fastest;
+}
+
+// The median of the repeats in milliseconds, for figures that vary from
+// round to round in both directions.
+template<typename F> double medianMs(int repeats, F &&work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(elapsedMs(timer));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 // The fastest of rounds of two ways to do one thing, taken by turns, each
