@@ -65,6 +65,7 @@ bool rewritePython(ProfilerWindow &window, const QStringList &stacks)
 
 void tst_PythonIoScenes::initTestCase()
 {
+    Q_INIT_RESOURCE(kiv);
     Screenshots::setWaitLimit(15000);
 }
 

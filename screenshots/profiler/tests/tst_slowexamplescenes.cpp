@@ -21,6 +21,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -96,6 +97,7 @@ private:
 
 void tst_SlowExampleScenes::initTestCase()
 {
+    Q_INIT_RESOURCE(kiv);
     Screenshots::setWaitLimit(15000);
 }
 
@@ -311,6 +313,13 @@ void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
     const QImage metadata = picture(QStringLiteral("program_details_metadata.png"));
     const QImage environment = picture(QStringLiteral("program_details_environment.png"));
     const QImage report = picture(QStringLiteral("program_details_report.png"));
+    // Every page has its text, so that each item is offered.
+    auto *pages = dialog->findChild<QListWidget *>(QStringLiteral("programDetailsDialogPageList"));
+    QVERIFY(pages);
+    QCOMPARE(pages->count(), 3);
+    for (int row = 0; row < pages->count(); ++row)
+        QVERIFY(!pages->item(row)->isHidden());
+    QCOMPARE(pages->currentRow(), 2);
     QCOMPARE(metadata.size(), dialog->size());
     QCOMPARE(environment.size(), dialog->size());
     QCOMPARE(report.size(), dialog->size());

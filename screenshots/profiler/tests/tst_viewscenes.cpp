@@ -46,6 +46,7 @@ private:
 
 void tst_ViewScenes::initTestCase()
 {
+    Q_INIT_RESOURCE(kiv);
     Screenshots::setWaitLimit(15000);
 }
 
