@@ -11,6 +11,7 @@
 #include "profiler/timelines/profilerdataselection.h"
 #include "testing/profilegenerator.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -71,17 +72,49 @@ inline QList<Row> rowsOf(const QString &profilePath)
     return {};
 }
 
+// The instruction classes of the line metrics with their colours.
+inline QList<QPair<QString, QString>> instructionMix()
+{
+    return {{QStringLiteral("instr_scalar_fp"), QStringLiteral("#2f7fd0")},
+            {QStringLiteral("instr_vector_fp"), QStringLiteral("#1c4f9c")},
+            {QStringLiteral("instr_scalar_int"), QStringLiteral("#e0902a")},
+            {QStringLiteral("instr_vector_int"), QStringLiteral("#b8641a")},
+            {QStringLiteral("instr_mem"), QStringLiteral("#4fa34f")},
+            {QStringLiteral("instr_branch"), QStringLiteral("#c04040")},
+            {QStringLiteral("instr_other"), QStringLiteral("#909090")}};
+}
+
 // The examples whose pictures show metrics get them.
 inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
 {
     const QList<Row> rows = rowsOf(profilePath);
     if (rows.isEmpty())
         return;
+    // The sampler records where the program was built: the frames of the
+    // example's own source name it by its whole path, as the window opens
+    // it, so that its editor is the one the profile's lines belong to.
+    const QString source = QFileInfo(options.target).fileName();
+    for (QString &stack : options.stacks)
+        stack.replace(QLatin1Char('@') + source + QLatin1Char(':'),
+                      QLatin1Char('@') + options.target + QLatin1Char(':'));
     for (const Row &row : rows) {
         options.sampleMetrics << row.id;
         options.metricValues.insert(row.id, row.value);
     }
-    options.catalogue = [rows](MetricDefinitions &definitions) {
+    // The slow example's lines carry the instruction mix of their cores.
+    const QList<QPair<QString, QString>> mix = profilePath.endsWith(QLatin1String("/slow.lum"))
+        ? instructionMix()
+        : QList<QPair<QString, QString>>();
+    for (const auto &[id, colour] : mix)
+        options.lineMetrics << id;
+    options.lineMetricValue = [](int sample, int line) { return qint64(20 + (sample + line) % 7); };
+    options.catalogue = [rows, mix](MetricDefinitions &definitions) {
+        for (const auto &[id, colour] : mix) {
+            Metric metric(id);
+            metric.setDisplayName(id);
+            metric.setInstructionsWidgetColour(colour);
+            definitions.addDefinition(metric);
+        }
         MetricGroup group(DEFAULT_METRIC_GROUP_ID, QStringLiteral("Metrics"));
         group.addMetricId(METRIC_BIGGLYPH_APPLICATION_ACTIVITY);
         group.addMetricId(METRIC_BIGGLYPH_MAIN_THREAD);
