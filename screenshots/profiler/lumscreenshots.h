@@ -160,7 +160,8 @@ public:
     static const QVector<QPoint> &mainWindowCallouts();
 
 protected:
-    // The controller, or a scene failure when the script has none.
+    // The controller, or a scene failure when the script has none or no
+    // main window.
     LUMMainGUI *controller() const;
     // Opens the profile at the path and sets the directory (if any) as the
     // manual source directory, then waits for the load.

@@ -78,9 +78,9 @@ void LUMScreenshots::sourceCode()
 
 void LUMScreenshots::projectFiles()
 {
+    LUMMainGUI *gui = controller();
     boundWidget(mMainWindow, QSize(225, 900));
     loadSlowF90();
-    LUMMainGUI *gui = controller();
     gui->addMissingFile(examplePath(slowSource));
     auto *dock = childField<QDockWidget>(mMainWindow, "ProjectFilesDockWidget");
     dock->raise();

@@ -87,6 +87,7 @@ private slots:
     void threadModeSelectorFramesTheButton();
     void mainWindowCarriesTenDiscs();
     void programDetailsFrameAndBlurTheirAreas();
+    void withoutTheWindowScenesFailByName();
 
 private:
     int run(LUMScreenshots &script, const QString &scenes, QStringList *messages);
@@ -350,6 +351,20 @@ void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
         }
     QVERIFY(blurredDifferences > 0);
     dialog->setPageToReport();
+}
+
+void tst_SlowExampleScenes::withoutTheWindowScenesFailByName()
+{
+    ProfilerWindow window;
+    LUMScreenshots script(nullptr, window.logic.get());
+    QStringList messages;
+    QCOMPARE(run(script, QStringLiteral("mainWindow,lineMetrics"), &messages), 1);
+    for (const QString scene : {"mainWindow", "lineMetrics"})
+        QVERIFY2(messages.contains(QStringLiteral("Screenshot scene %1 failed: the profiler's "
+                                                  "window is not there")
+                                       .arg(scene)),
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(tst_SlowExampleScenes)
