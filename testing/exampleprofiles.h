@@ -7,6 +7,7 @@
 // enough for the lines the pictures show.
 
 #include "testing/exampleaffinity.h"
+#include "testing/exampleexplore.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -62,7 +63,8 @@ inline QList<Example> examples()
          {QStringLiteral("main@rocm.cpp:30;kernel@rocm.cpp:99")}},
         {shots + QStringLiteral("python_profiling.lum"),
          QStringLiteral("kivdocs/userguide/screenshot-src/python/python-profiling.py"), 80,
-         {QStringLiteral("main@python-profiling.py:70;logistic_map_python@python-profiling.py:55")}},
+         {QStringLiteral("main@././python-profiling.py:55;"
+                         "logistic_map_python@python-profiling.py:55")}},
         {QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix_spe.lum"),
          QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix.c"), 80,
          {QStringLiteral("main@matrix.c:20;multiply@matrix.c:44")}},
@@ -72,6 +74,22 @@ inline QList<Example> examples()
         {QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"),
          QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow.f90"), 120,
          {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")}},
+        {shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), QStringLiteral("examples/mmult.c"),
+         120,
+         {QStringLiteral("main@mmult.c:40!mmult_c;mmult@mmult.c:75!mmult_c"),
+          QStringLiteral("main@mmult.c:40!mmult_c;MPI_Send!liblum-sampler-pmpi.so;"
+                         "PMPI_Send!libmpi.so.40"),
+          QStringLiteral("main@mmult.c:40!mmult_c;mmult@mmult.c:75!mmult_c"),
+          QStringLiteral("main@mmult.c:40!mmult_c;mmult@mmult.c:80!mmult_c;memcpy!libc.so.6"),
+          QStringLiteral("main@mmult.c:40!mmult_c;mmult@mmult.c:77!mmult_c"),
+          QStringLiteral("main@mmult.c:52!mmult_c;MPI_Recv!liblum-sampler-pmpi.so;"
+                         "PMPI_Recv!libmpi.so.40")}},
+        {shots + QStringLiteral("custom-metrics.lum"), QStringLiteral("examples/interrupts.c"), 60,
+         {QStringLiteral("main@interrupts.c:20;poll@interrupts.c:44")}},
+        {shots + QStringLiteral("file-read.lum"), QStringLiteral("examples/io.c"), 80,
+         {QStringLiteral("main@io.c:20;fread!libc.so.6"), QStringLiteral("main@io.c:31")}},
+        {shots + QStringLiteral("file-write.lum"), QStringLiteral("examples/io.c"), 80,
+         {QStringLiteral("main@io.c:20;fwrite!libc.so.6"), QStringLiteral("main@io.c:31")}},
     };
 }
 
@@ -98,8 +116,10 @@ inline bool write(const QString &root)
         const QString source = QDir(root).filePath(example.source);
         QDir().mkpath(QFileInfo(profile).path());
         QDir().mkpath(QFileInfo(source).path());
+        ExampleExplore::prepare(profile, options);
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
         ExampleAffinity::addTo(profile, *generated);
+        ExampleExplore::addTo(profile, *generated);
         QFile out(profile);
         if (!out.open(QIODevice::WriteOnly)
             || out.write(generated->toXml(ProfilerData::WriteSavedProfile)) < 0)

@@ -100,7 +100,8 @@ void LUMMainGUI::init()
             mWindow.tabifyDockWidget(mIODock, mProjectFilesDock);
     }
 
-    mProfilerDataSelection = new ProfilerDataSelection(this);
+    // The selection reads the sampled source lines through the index.
+    mProfilerDataSelection = new ProfilerDataSelection(this, getFileIndex(), mNomenclature);
     mProfilerDataSelection->setObjectName(QStringLiteral("LUMMainGUI::mProfilerDataSelection"));
     connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataSet, mNomenclature,
             [this] {

@@ -84,7 +84,8 @@ QString LUMScreenshots::examplePath(const QString &relativePath) const
 
 LUMMainGUI *LUMScreenshots::controller() const
 {
-    if (!mLumGui)
+    // The scenes take the window as well as the controller.
+    if (!mLumGui || !mMainWindow)
         throw SceneFailure(tr("the profiler's window is not there"));
     return mLumGui;
 }

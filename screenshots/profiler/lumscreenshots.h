@@ -3,12 +3,15 @@
 #include "platform/kiv-util/pathstring.h"
 #include "screenshots/screenshots.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
+class CodeEditor;
 class KIVOutputView;
 class KIVRun;
 class LUMMainGUI;
@@ -16,6 +19,7 @@ class LUMOptionsDialog;
 class MetricDefinitions;
 class QAbstractItemView;
 class QAction;
+class QDockWidget;
 class RuntimeControlWidget;
 class ThreadAffinityAdvisorDialog;
 
@@ -37,6 +41,8 @@ public slots:
     void configureCpuMetricsDialog();
     void runDialog();
     void pythonRunDialog();
+    // The explore view of a profiled Python script at its hot function.
+    void pythonProfilingExplore();
     // The window while a made-up run is profiled, with its first output.
     void runningPage();
     void singleProcRunDialog();
@@ -44,6 +50,16 @@ public slots:
     void sendingInput();
     void customMPIScripts();
     void substituteMPICommands();
+    // The slow Fortran example explored: its source, project files, metrics
+    // timeline, line metrics, a selected region of time, the whole window
+    // with numbered callouts and the program details' pages.
+    void sourceCode();
+    void projectFiles();
+    void metrics();
+    void lineMetrics();
+    void regionOfTime();
+    void mainWindow();
+    void programDetails();
     // The time display menu with its automatic unit checked and the
     // percentages entry hidden; no profile is needed.
     void timeDisplayMenu();
@@ -55,6 +71,12 @@ public slots:
     // The processes-and-cores dialog with made-up figures of a large job.
     void processesAndCoresDialog();
     void lumBriskLaunch();
+    // The metrics dock of the slow example framing the thread mode button.
+    void threadModeSelector();
+    // The library view with the MPI library chosen.
+    void lumLibraryTab();
+    // The metrics timeline showing a plug-in's custom metric.
+    void customMetrics();
     void threadAffinityAdvisorOptions();
     void threadAffinityAdvisorDialog();
     void threadAffinityAdvisorSnapshotSlider();
@@ -71,6 +93,9 @@ public slots:
     void workedExample_threadAffinityThreadsBound();
     void workedExample_threadAffinitySuccessIcon();
     void workedExample_threadAffinityThreadsUniqueBound();
+    // The metrics timeline showing the file read, then the file write rate.
+    void fileReadMetrics();
+    void fileWriteMetrics();
 
 public:
 
@@ -131,8 +156,12 @@ public:
     // the same picture, at most `passes` times; returns the passes taken.
     static int settlePicture(QWidget *widget, int passes = 100);
 
+    // The centres of the numbered discs on the 800-pixel-wide main window.
+    static const QVector<QPoint> &mainWindowCallouts();
+
 protected:
-    // The controller, or a scene failure when the script has none.
+    // The controller, or a scene failure when the script has none or no
+    // main window.
     LUMMainGUI *controller() const;
     // Opens the profile at the path and sets the directory (if any) as the
     // manual source directory, then waits for the load.
@@ -153,6 +182,22 @@ protected:
     KIVOutputView *outputView() const;
     // A line of program output from rank 0.
     void appendMadeUpOutput(const QString &text);
+
+    // The current tool's friendly name (empty without a tool).
+    static QString toolName();
+    // Asks the window to open the file below the source-tree root at the
+    // line, without waiting for it.
+    void openSourceAt(const QString &relativePath, int line);
+    // The active code editor, or a scene failure when there is none.
+    CodeEditor *activeEditor() const;
+    // The metrics dock, or a scene failure when there is none.
+    QDockWidget *shownMetricsDock() const;
+    // Selects from 70 to 90 per cent of the loaded profile's samples and
+    // takes the window at the selection; without a profile, nothing.
+    void shootRegionOfTime();
+    // Loads the profile below the source-tree root and takes its metrics
+    // timeline with only that metric of the file and memory ones shown.
+    void shootFileMetrics(const QString &profile, const QString &shown, const QString &fileName);
 
     // The controller's advisor over the loaded profile, shown.
     ThreadAffinityAdvisorDialog *shownAdvisor();

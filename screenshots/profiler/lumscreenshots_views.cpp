@@ -4,6 +4,9 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/projectfiles.h"
 #include "profiler/mainwindow/lummaingui.h"
+#include "profiler/metrics/metricids.h"
+#include "profiler/timelines/panel/metricview.h"
+#include "profiler/views/librarytab.h"
 #include "profiler/views/lumparallelstackview.h"
 
 #include <QAbstractItemModel>
@@ -13,6 +16,9 @@
 #include <QPixmap>
 
 namespace {
+
+// A metric of a sampler plug-in that the example profile carries.
+const QString customMetric = QStringLiteral("com.zorvane.metrics.custom1.interrupts");
 
 QString withoutAmpersands(QString text)
 {
@@ -88,4 +94,38 @@ void LUMScreenshots::lumFunctionsView()
     view->raise();
     view->selectHottestFrame();
     shootTabbedWidget(view, QStringLiteral("lum_functions_view.png"));
+}
+
+void LUMScreenshots::lumLibraryTab()
+{
+    LUMMainGUI *gui = controller();
+    // The libraries are there once the profile's background processing has
+    // ended: before it the picture would be of an empty view.
+    const QString profile = QStringLiteral("lum/frontend/screenshots/mmult_c_optimize_Ofast.lum");
+    loadProfile(examplePath(profile), examplePath(QStringLiteral("examples")));
+    LibraryTab *tab = gui->libraryTab();
+    FeatureDockWidget *dock = gui->libraryDock();
+    if (!tab || !dock)
+        throw SceneFailure(tr("the window has no library view"));
+    waitForViewFilled(tab->libraryView());
+    waitFor(0);
+    dock->raise();
+    tab->raise();
+    tab->setSelectedLibrary(QStringLiteral("[mpi]"));
+    shootTabbedWidget(tab, QStringLiteral("lum_library_tab.png"));
+}
+
+void LUMScreenshots::customMetrics()
+{
+    LUMMainGUI *gui = controller();
+    loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/custom-metrics.lum")),
+                QString());
+    mMainWindow->resize(800, 800);
+    if (MetricView *view = gui->metricView()) {
+        view->hideMetric(METRIC_RSS);
+        view->hideMetric(METRIC_INSTR_FP);
+        view->showMetric(customMetric);
+    }
+    takeScreenshot(shownMetricsDock(), QStringLiteral("custom-metrics-scaled.png"), false, true,
+                   QRect(), true);
 }

@@ -3,6 +3,8 @@
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/protocol/exception.h"
+#include "profiler/categories/multisamplepsvmodelitem.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/profilerdataselection.h"
@@ -10,6 +12,7 @@
 #include "testing/profilegenerator.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -80,6 +83,7 @@ private slots:
     void outsideExploreEverythingIsOff();
     void profileReachesTheSelection();
     void viewModeActionSetsTheSelectionsMode();
+    void selectionReadsTheSourcesThroughTheWindowsIndex();
 
 private:
     std::unique_ptr<QTemporaryDir> mConfigDir;
@@ -282,6 +286,47 @@ void TestLUMMainGUIViewMode::viewModeActionSetsTheSelectionsMode()
     // Outside exploration the handler's refresh turns the actions off again.
     QVERIFY(!actionNamed(logic, "mOpenMPViewAction")->isEnabled());
     QVERIFY(!actionNamed(logic, "mMainThreadOnlyAction")->isEnabled());
+}
+
+namespace {
+
+// The source line the tree shows for the first node at that line.
+QString sourceLineAt(const PSVModelItem *item, int line)
+{
+    if (const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(item))
+        if (node->position().line == line)
+            return node->sourceLine();
+    for (int i = 0, n = item->childCount(); i < n; ++i) {
+        const QString text = sourceLineAt(item->childAt(i), line);
+        if (!text.isNull())
+            return text;
+    }
+    return QString();
+}
+
+} // namespace
+
+// The selection reads the sampled lines of the profile's sources, found
+// through the window's project files index, into the call trees.
+void TestLUMMainGUIViewMode::selectionReadsTheSourcesThroughTheWindowsIndex()
+{
+    QTemporaryDir sources;
+    const QString path = sources.filePath(QStringLiteral("solve.c"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("int a;\nint solve() { return a; }\n");
+    file.close();
+    ProfileGenerator::Options options;
+    options.stacks = QStringList {QStringLiteral("main@%1:2").arg(path)};
+    const auto profile = ProfileGenerator::profile(options);
+    const auto parser = parserWith({});
+    LUMMainGUI logic(*MainWindow::getWindow(), parser.get());
+    logic.init();
+    QVERIFY(logic.setProfilerData(profile.get(), nullptr));
+    ProfilerDataSelection *selection = logic.profilerDataSelection();
+    QTRY_COMPARE(sourceLineAt(selection->psvModel(), 2),
+                 QStringLiteral("int solve() { return a; }"));
+    logic.resetProfilerData();
 }
 
 QTEST_MAIN(TestLUMMainGUIViewMode)

@@ -6,7 +6,14 @@
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
+#include "common/projectfiles/projectfilesindex.h"
+#include "profiler/categories/librarytabmodel.h"
+#include "profiler/metrics/metricids.h"
+#include "profiler/timelines/panel/metricview.h"
+#include "profiler/views/librarytab.h"
 #include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
+#include "testing/exampleexplore.h"
 
 #include <QAction>
 #include <QDir>
@@ -26,6 +33,8 @@ private slots:
     void timeDisplayMenuChecksAutoAndHidesPercentages();
     void viewScenesWriteTheirPictures_data();
     void viewScenesWriteTheirPictures();
+    void libraryTabShowsTheMpiLibrary();
+    void customMetricShownAtItsSize();
 
 private:
     // Runs the scenes over a new profiler window; the messages of a failure
@@ -37,6 +46,7 @@ private:
 
 void tst_ViewScenes::initTestCase()
 {
+    Q_INIT_RESOURCE(kiv);
     Screenshots::setWaitLimit(15000);
 }
 
@@ -116,6 +126,45 @@ void tst_ViewScenes::viewScenesWriteTheirPictures()
     // tab stays in front.
     QVERIFY(view->currentIndex().isValid());
     QVERIFY(view->isVisible());
+}
+
+void tst_ViewScenes::libraryTabShowsTheMpiLibrary()
+{
+    ProfilerWindow window;
+    QStringList messages;
+    QVERIFY2(run(window, QStringLiteral("lumLibraryTab"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    const QImage image(mDir->filePath(QStringLiteral("lum_library_tab.png")));
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > 100);
+    LibraryTab *tab = window.logic->libraryTab();
+    QVERIFY(tab->isVisible());
+    // Chosen by the scene: the program's own library spent more time.
+    QVERIFY(tab->model()->mostSignificantSelfTimeLibrary(DataScope::Threads)
+            != QLatin1String("[mpi]"));
+    QCOMPARE(tab->selectedLibrary(), QStringLiteral("[mpi]"));
+    QCOMPARE(tab->libraryView()->selectedLibrary(), QStringLiteral("[mpi]"));
+    // Its entry points on the right.
+    QVERIFY(tab->libraryEntryPointsView()->model()->rowCount() > 0);
+    QCOMPARE(window.logic->getFileIndex()->getManualSourceDirs(),
+             QStringList {window.path(QStringLiteral("examples"))});
+}
+
+void tst_ViewScenes::customMetricShownAtItsSize()
+{
+    ProfilerWindow window;
+    QStringList messages;
+    QVERIFY2(run(window, QStringLiteral("customMetrics"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    const QImage image(mDir->filePath(QStringLiteral("custom-metrics-scaled.png")));
+    QVERIFY(!image.isNull());
+    // As small as the window allows.
+    MainWindow *main = MainWindow::getWindow();
+    QCOMPARE(main->size(), QSize(qMax(800, main->minimumWidth()), qMax(800, main->minimumHeight())));
+    const MetricView *view = window.logic->metricView();
+    QVERIFY(view->isMetricVisible(ExampleExplore::customInterrupts));
+    QVERIFY(!view->isMetricVisible(METRIC_RSS));
+    QVERIFY(!view->isMetricVisible(METRIC_INSTR_FP));
 }
 
 QTEST_MAIN(tst_ViewScenes)

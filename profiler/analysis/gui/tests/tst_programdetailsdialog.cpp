@@ -23,6 +23,7 @@ private slots:
     void reportDoesNotWrap();
     void okCloses();
     void titleAndNames();
+    void pageIconsFillTheirRows();
 };
 
 namespace {
@@ -139,6 +140,25 @@ void TestProgramDetailsDialog::titleAndNames()
     QCOMPARE(dialog.objectName(), QStringLiteral("ProgramDetailsDialog"));
     QCOMPARE(dialog.size(), QSize(1052, 650));
     QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("programDetailsDialogContent")));
+}
+
+// The list's rows are as tall as its 48-pixel icons, which the pictures of
+// the pages are framed by.
+void TestProgramDetailsDialog::pageIconsFillTheirRows()
+{
+    Q_INIT_RESOURCE(kiv);
+    ProgramDetailsDialog dialog(QStringLiteral("Program Details"));
+    dialog.setContents(QStringLiteral("metadata"), QStringLiteral("HOME=/home/user"),
+                       QStringLiteral("report"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("programDetailsDialogPageList"));
+    for (int row = 0; row < list->count(); ++row)
+        QCOMPARE(list->item(row)->icon().availableSizes(), QList<QSize> {QSize(48, 48)});
+    for (int row = 1; row < list->count(); ++row)
+        QVERIFY(list->visualItemRect(list->item(row)).top()
+                    - list->visualItemRect(list->item(row - 1)).top()
+                >= 48);
 }
 
 QTEST_MAIN(TestProgramDetailsDialog)

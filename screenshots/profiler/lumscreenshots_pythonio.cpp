@@ -1,0 +1,78 @@
+// The pictures of profiles other than the slow example: a profiled Python
+// script explored, and the metrics timeline showing the file read and file
+// write rates.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "common/editor/codeeditor.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/utils/position.h"
+#include "common/utils/syscalls.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/metrics/metricids.h"
+#include "profiler/timelines/panel/metricview.h"
+#include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
+
+#include <QDebug>
+#include <QDockWidget>
+
+namespace {
+
+const char notOnLine[] = "CodeEditor file not on correct line";
+
+} // namespace
+
+void LUMScreenshots::pythonProfilingExplore()
+{
+    loadPython(true);
+    LUMMainGUI *gui = controller();
+    LUMParallelStackView *view = gui->mainThreadStacks();
+    ParallelStackViewModel *model = view ? view->psvModel() : nullptr;
+    if (!model)
+        return;
+    waitForViewFilled(view);
+    if (FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock())
+        dock->setFixedHeight(200);
+    gui->jumpTo(55);
+    const Position main(QStringLiteral("main"), QStringLiteral("././python-profiling.py"), 55, -1,
+                        0);
+    const QModelIndex found
+        = model->findItem(main, QModelIndex(), ParallelStackViewModel::FindInSelfAndDescendants);
+    if (found.isValid())
+        view->collapse(found);
+    CodeEditor *editor = gui->getActiveCodeEditor();
+    if (!editor || editor->getLine() != 55) {
+        qDebug("%s", notOnLine);
+        throw SceneFailure(QString::fromLatin1(notOnLine));
+    }
+    mMainWindow->setWindowTitle(
+        QStringLiteral("/home/user/tavrel/tools/examples/python_profiling.lum - %1 %2")
+            .arg(toolName(), sc_version()));
+    takeScreenshot(mMainWindow, QStringLiteral("lum_python_profiling_explore.png"), false, true,
+                   QRect(), false);
+}
+
+void LUMScreenshots::shootFileMetrics(const QString &profile, const QString &shown,
+                                      const QString &fileName)
+{
+    loadProfile(examplePath(profile), QString());
+    if (MetricView *view = controller()->metricView()) {
+        for (const QString &hidden : {METRIC_RSS, METRIC_MPI_TIME_IN_CALL, METRIC_INSTR_FP})
+            view->hideMetric(hidden);
+        view->showMetric(shown);
+    }
+    takeScreenshot(shownMetricsDock(), fileName, false, true, QRect(), true);
+}
+
+void LUMScreenshots::fileReadMetrics()
+{
+    shootFileMetrics(QStringLiteral("lum/frontend/screenshots/file-read.lum"),
+                     METRIC_BYTES_READ_PER_SEC, QStringLiteral("lum_file_read_metrics.png"));
+}
+
+void LUMScreenshots::fileWriteMetrics()
+{
+    shootFileMetrics(QStringLiteral("lum/frontend/screenshots/file-write.lum"),
+                     METRIC_BYTES_WRITTEN_PER_SEC, QStringLiteral("lum_file_write_metrics.png"));
+}

@@ -1,0 +1,173 @@
+// The scenes of the Python example and of the file read and write metrics
+// over the real profiler window: the Python explore view undecorated with
+// its editor at the hot line (a source too short for it fails the scene by
+// name), and each file metric shown alone among the memory, MPI and
+// floating-point rows.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "profilerwindow.h"
+#include "screenshots/debugger/tests/scenerun.h"
+
+#include "common/editor/codeeditor.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/utils/syscalls.h"
+#include "profiler/metrics/metricids.h"
+#include "profiler/timelines/panel/metricview.h"
+#include "testing/exampleprofiles.h"
+#include "testing/profilegenerator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_PythonIoScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pythonExploreIsUndecoratedAtTheHotLine();
+    void pythonExploreWithoutMainStillTakesThePicture();
+    void pythonSourceTooShortFailsByName();
+    void fileMetricShownAlone_data();
+    void fileMetricShownAlone();
+
+private:
+    int run(ProfilerWindow &window, const QString &scenes, QStringList *messages);
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mPreviousDir;
+};
+
+namespace {
+
+const QString pythonProfile = QStringLiteral("lum/frontend/screenshots/python_profiling.lum");
+const QString pythonSource
+    = QStringLiteral("kivdocs/userguide/screenshot-src/python/python-profiling.py");
+
+// Writes the example's profile again with other stacks.
+bool rewritePython(ProfilerWindow &window, const QStringList &stacks)
+{
+    ProfileGenerator::Options options;
+    options.samples = 10;
+    options.stacks = stacks;
+    options.target = window.path(pythonSource);
+    QFile out(window.path(pythonProfile));
+    return out.open(QIODevice::WriteOnly)
+        && out.write(ProfileGenerator::profile(options)->toXml(ProfilerData::WriteSavedProfile))
+        > 0;
+}
+
+} // namespace
+
+void tst_PythonIoScenes::initTestCase()
+{
+    Q_INIT_RESOURCE(kiv);
+    Screenshots::setWaitLimit(15000);
+}
+
+void tst_PythonIoScenes::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    mPreviousDir = QDir::currentPath();
+    QDir::setCurrent(mDir->path());
+}
+
+void tst_PythonIoScenes::cleanup()
+{
+    QDir::setCurrent(mPreviousDir);
+    mDir.reset();
+}
+
+int tst_PythonIoScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages)
+{
+    MainWindow::getWindow()->resize(1400, 900);
+    MainWindow::getWindow()->show();
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    const int status = scenerun::runScenes(script, scenes, messages);
+    if (status != 0 && messages)
+        qWarning().noquote() << messages->filter(QStringLiteral("failed")).join(QLatin1Char('\n'));
+    return status;
+}
+
+void tst_PythonIoScenes::pythonExploreIsUndecoratedAtTheHotLine()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QCOMPARE(run(window, QStringLiteral("pythonProfilingExplore"), &messages), 0);
+    const QImage image(mDir->filePath(QStringLiteral("lum_python_profiling_explore.png")));
+    MainWindow *main = MainWindow::getWindow();
+    // Scaled to the width limit, the window's own shape: no frame above it.
+    QCOMPARE(image.width(), 805);
+    QCOMPARE(image.height(), qRound(805.0 * main->height() / main->width()));
+    LUMMainGUI *gui = window.logic.get();
+    QCOMPARE(gui->getActiveCodeEditor()->getLine(), 55);
+    QVERIFY(
+        gui->getActiveCodeEditor()->getDebugPath().endsWith(QLatin1String("python-profiling.py")));
+    QCOMPARE(gui->mainThreadOnlyStacksDock()->height(), 200);
+    QCOMPARE(main->windowTitle(),
+             QStringLiteral("/home/user/tavrel/tools/examples/python_profiling.lum - Profiler %1")
+                 .arg(sc_version()));
+}
+
+void tst_PythonIoScenes::pythonExploreWithoutMainStillTakesThePicture()
+{
+    ProfilerWindow window;
+    QVERIFY(rewritePython(window,
+                          {QStringLiteral("run@python-profiling.py:70;"
+                                          "logistic_map_python@python-profiling.py:55")}));
+    QStringList messages;
+    QCOMPARE(run(window, QStringLiteral("pythonProfilingExplore"), &messages), 0);
+    QVERIFY(!QImage(mDir->filePath(QStringLiteral("lum_python_profiling_explore.png"))).isNull());
+}
+
+void tst_PythonIoScenes::pythonSourceTooShortFailsByName()
+{
+    ProfilerWindow window;
+    QFile source(window.path(pythonSource));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(ExampleProfiles::sourceText(30));
+    source.close();
+    QStringList messages;
+    QCOMPARE(run(window, QStringLiteral("pythonProfilingExplore,timeDisplayMenu"), &messages), 1);
+    QVERIFY(messages.contains(QStringLiteral("CodeEditor file not on correct line")));
+    QVERIFY(messages.contains(QStringLiteral(
+        "Screenshot scene pythonProfilingExplore failed: CodeEditor file not on correct line")));
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files),
+             QStringList {QStringLiteral("time_display_menu.png")});
+}
+
+void tst_PythonIoScenes::fileMetricShownAlone_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("read") << "fileReadMetrics"
+                          << "lum_file_read_metrics.png" << METRIC_BYTES_READ_PER_SEC;
+    QTest::newRow("write") << "fileWriteMetrics"
+                           << "lum_file_write_metrics.png" << METRIC_BYTES_WRITTEN_PER_SEC;
+}
+
+void tst_PythonIoScenes::fileMetricShownAlone()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(QString, shown);
+    ProfilerWindow window;
+    QStringList messages;
+    QCOMPARE(run(window, scene, &messages), 0);
+    const QImage image(mDir->filePath(file));
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() <= 805);
+    const MetricView *view = window.logic->metricView();
+    QVERIFY(view->isMetricVisible(shown));
+    for (const QString &hidden : {METRIC_RSS, METRIC_MPI_TIME_IN_CALL, METRIC_INSTR_FP})
+        QVERIFY2(!view->isMetricVisible(hidden), qPrintable(hidden));
+}
+
+QTEST_MAIN(tst_PythonIoScenes)
+#include "tst_pythonioscenes.moc"
