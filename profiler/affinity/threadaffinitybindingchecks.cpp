@@ -25,8 +25,8 @@ ThreadAffinityNoBindingsSet::review(const ThreadAffinityExemplarView &view,
     if (data.cpuTopologies().isEmpty())
         return {};
     auto comment = newComment<Comment>(Error, view);
-    const NodeCpuTopology *topology = topologyOf(view, data);
-    const int pus = topology ? topology->objectCounts().value(PuType, 0) : 0;
+    const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
+    const int pus = facts ? facts->objectCount(PuType) : 0;
     bool someBound = false;
     const auto &threads = view.visibleThreadByPidView();
     for (auto it = threads.cbegin(); it != threads.cend(); ++it) {
@@ -61,8 +61,7 @@ ThreadAffinityBoundToLogicalCores::review(const ThreadAffinityExemplarView &view
                                         "core - this can cause unnecessary jitter"));
     comment->setFriendlyDescription(QObject::tr("detected thread bound to a single SMT logical core "
                                                 "- this can cause unnecessary jitter"));
-    const QVector<AffinityMask> cores =
-            physicalLogicalMasks(topologyOf(view, data));
+    const QVector<AffinityMask> &cores = physicalCoreMasksOf(view, data);
     QVector<int> coreSizes;
     coreSizes.reserve(cores.size());
     for (const AffinityMask &core : cores)

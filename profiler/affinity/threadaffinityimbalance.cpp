@@ -138,14 +138,14 @@ QVector<ThreadAffinityCommentPtr>
 ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
                                        const ThreadAffinityData &data) const
 {
-    const NodeCpuTopology *topology = topologyOf(view, data);
+    const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
     const QVector<VisibleProcess> processes = visibleProcesses(view);
     QVector<AffinityMask> mainMasks;
     mainMasks.reserve(processes.size());
     for (const VisibleProcess &entry : processes)
         mainMasks.append(entry.process->mainThreadAffinityMask());
-    const QMap<int, AffinityMask> pus
-        = topology ? coreRegionMasks(topology, PuType) : QMap<int, AffinityMask>();
+    static const QMap<int, AffinityMask> none;
+    const QMap<int, AffinityMask> &pus = facts ? facts->regionMasks(PuType) : none;
     const int numProcesses = processes.size();
     const int numPUs = pus.size();
 
@@ -153,9 +153,9 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
     for (const Level &level : levels) {
         auto comment = levelComment<Comment>(Error, level, level.processDescription, view);
         comments.append(comment);
-        if (!topology)
+        if (!facts)
             continue;
-        const QMap<int, AffinityMask> regions = coreRegionMasks(topology, level.type);
+        const QMap<int, AffinityMask> &regions = facts->regionMasks(level.type);
         const int numRegions = regions.size();
         RegionValuePair smallest {-1, kNoMinimum};
         RegionValuePair largest {-1, 0};
@@ -202,7 +202,7 @@ QVector<ThreadAffinityCommentPtr>
 ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
                                       const ThreadAffinityData &data) const
 {
-    const NodeCpuTopology *topology = topologyOf(view, data);
+    const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
     const QVector<VisibleProcess> processes = visibleProcesses(view);
     const int numThreads = view.visibleThreadByPidView().size();
 
@@ -210,9 +210,9 @@ ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
     for (const Level &level : levels) {
         auto comment = levelComment<Comment>(Warning, level, level.threadDescription, view);
         comments.append(comment);
-        if (!topology)
+        if (!facts)
             continue;
-        const QMap<int, AffinityMask> regions = coreRegionMasks(topology, level.type);
+        const QMap<int, AffinityMask> &regions = facts->regionMasks(level.type);
         RegionValuePair smallest {-1, kNoMinimum};
         RegionValuePair largest {-1, 0};
         QMap<int, QVector<int>> members;
