@@ -62,16 +62,12 @@ ThreadAffinityBoundToLogicalCores::review(const ThreadAffinityExemplarView &view
     comment->setFriendlyDescription(QObject::tr("detected thread bound to a single SMT logical core "
                                                 "- this can cause unnecessary jitter"));
     const QVector<AffinityMask> &cores = physicalCoreMasksOf(view, data);
-    QVector<int> coreSizes;
-    coreSizes.reserve(cores.size());
-    for (const AffinityMask &core : cores)
-        coreSizes.append(core.count());
     const auto &threads = view.visibleThreadByPidView();
     for (auto it = threads.cbegin(); it != threads.cend(); ++it) {
         const AffinityMask &mask = it.value()->affinityMask();
-        for (int c = 0; c < cores.size(); ++c) {
-            const int shared = (mask & cores.at(c)).count();
-            if (shared > 0 && shared < coreSizes.at(c)) {
+        for (const AffinityMask &core : cores) {
+            // Some of the core's logical cores, not all of them.
+            if (mask.intersects(core) && !mask.contains(core)) {
                 addCulprit(*comment, *it.key(), *it.value());
                 break;
             }
