@@ -49,7 +49,11 @@ void ProgressObject::receiveFinished()
     mFinished = true;
     if (mProgress != 100) {
         mProgress = 100;
+        // As above: the watcher of the bar may end this object.
+        const QPointer<ProgressObject> self(this);
         emit progressChanged(100);
+        if (!self)
+            return;
     }
     emit finished();
 }

@@ -20,6 +20,13 @@ void mergeRange(RangeMap &ranges, int f, int e)
         ranges.emplace_hint(ranges.end(), f, e);
         return;
     }
+    // Nor does one that starts within or just after the last range.
+    const auto last = std::prev(ranges.end());
+    if (last->first <= f) {
+        if (last->second < e)
+            last->second = e;
+        return;
+    }
     auto it = ranges.upper_bound(f);
     int newFirst = f;
     int newEnd = e;

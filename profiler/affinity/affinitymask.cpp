@@ -2,63 +2,6 @@
 
 #include <QStringRef>
 
-int AffinityMask::count() const
-{
-    int bits = 0;
-    for (quint64 w : m_words)
-        bits += __builtin_popcountll(w);
-    return bits;
-}
-
-bool AffinityMask::isEmpty() const
-{
-    for (quint64 w : m_words) {
-        if (w)
-            return false;
-    }
-    return true;
-}
-
-bool AffinityMask::intersects(const AffinityMask &other) const
-{
-    for (int k = 0; k < Words; ++k) {
-        if (m_words[k] & other.m_words[k])
-            return true;
-    }
-    return false;
-}
-
-bool AffinityMask::contains(const AffinityMask &other) const
-{
-    for (int k = 0; k < Words; ++k) {
-        if (other.m_words[k] & ~m_words[k])
-            return false;
-    }
-    return true;
-}
-
-AffinityMask &AffinityMask::operator|=(const AffinityMask &other)
-{
-    for (int k = 0; k < Words; ++k)
-        m_words[k] |= other.m_words[k];
-    return *this;
-}
-
-AffinityMask AffinityMask::operator|(const AffinityMask &other) const
-{
-    AffinityMask result(*this);
-    result |= other;
-    return result;
-}
-
-AffinityMask AffinityMask::operator&(const AffinityMask &other) const
-{
-    AffinityMask result;
-    for (int k = 0; k < Words; ++k)
-        result.m_words[k] = m_words[k] & other.m_words[k];
-    return result;
-}
-
 QString AffinityMask::toString() const
 {
     QString text(Bits, QLatin1Char('0'));

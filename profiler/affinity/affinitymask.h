@@ -29,15 +29,59 @@ public:
     quint64 word(int k) const { return m_words[k]; }
     void setWord(int k, quint64 value) { m_words[k] = value; }
 
-    int count() const;
-    bool isEmpty() const;
-    bool intersects(const AffinityMask &other) const;
+    // Inline, as the affinity checks test masks against each other in
+    // their innermost loops.
+    int count() const
+    {
+        int bits = 0;
+        for (quint64 w : m_words) {
+            if (w)
+                bits += wordCount(w);
+        }
+        return bits;
+    }
+    bool isEmpty() const
+    {
+        quint64 any = 0;
+        for (quint64 w : m_words)
+            any |= w;
+        return any == 0;
+    }
+    bool intersects(const AffinityMask &other) const
+    {
+        quint64 common = 0;
+        for (int k = 0; k < Words; ++k)
+            common |= m_words[size_t(k)] & other.m_words[size_t(k)];
+        return common != 0;
+    }
     // Every bit of other is also set here.
-    bool contains(const AffinityMask &other) const;
+    bool contains(const AffinityMask &other) const
+    {
+        quint64 missing = 0;
+        for (int k = 0; k < Words; ++k)
+            missing |= other.m_words[size_t(k)] & ~m_words[size_t(k)];
+        return missing == 0;
+    }
 
-    AffinityMask &operator|=(const AffinityMask &other);
-    AffinityMask operator|(const AffinityMask &other) const;
-    AffinityMask operator&(const AffinityMask &other) const;
+    AffinityMask &operator|=(const AffinityMask &other)
+    {
+        for (int k = 0; k < Words; ++k)
+            m_words[size_t(k)] |= other.m_words[size_t(k)];
+        return *this;
+    }
+    AffinityMask operator|(const AffinityMask &other) const
+    {
+        AffinityMask result(*this);
+        result |= other;
+        return result;
+    }
+    AffinityMask operator&(const AffinityMask &other) const
+    {
+        AffinityMask result(*this);
+        for (int k = 0; k < Words; ++k)
+            result.m_words[size_t(k)] &= other.m_words[size_t(k)];
+        return result;
+    }
     bool operator==(const AffinityMask &other) const { return m_words == other.m_words; }
     bool operator!=(const AffinityMask &other) const { return m_words != other.m_words; }
 
@@ -50,5 +94,15 @@ public:
     static bool fromString(const QStringRef &text, AffinityMask *mask);
 
 private:
+    // The set bits of one word, without the library call a build for any
+    // x86-64 makes of the builtin.
+    static int wordCount(quint64 w)
+    {
+        w -= (w >> 1) & 0x5555555555555555ull;
+        w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+        w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0full;
+        return int((w * 0x0101010101010101ull) >> 56);
+    }
+
     std::array<quint64, Words> m_words;
 };

@@ -25,8 +25,8 @@ ThreadAffinityNoBindingsSet::review(const ThreadAffinityExemplarView &view,
     if (data.cpuTopologies().isEmpty())
         return {};
     auto comment = newComment<Comment>(Error, view);
-    const NodeCpuTopology *topology = topologyOf(view, data);
-    const int pus = topology ? topology->objectCounts().value(PuType, 0) : 0;
+    const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
+    const int pus = facts ? facts->objectCount(PuType) : 0;
     bool someBound = false;
     const auto &threads = view.visibleThreadByPidView();
     for (auto it = threads.cbegin(); it != threads.cend(); ++it) {
@@ -61,18 +61,13 @@ ThreadAffinityBoundToLogicalCores::review(const ThreadAffinityExemplarView &view
                                         "core - this can cause unnecessary jitter"));
     comment->setFriendlyDescription(QObject::tr("detected thread bound to a single SMT logical core "
                                                 "- this can cause unnecessary jitter"));
-    const QVector<AffinityMask> cores =
-            physicalLogicalMasks(topologyOf(view, data));
-    QVector<int> coreSizes;
-    coreSizes.reserve(cores.size());
-    for (const AffinityMask &core : cores)
-        coreSizes.append(core.count());
+    const QVector<AffinityMask> &cores = physicalCoreMasksOf(view, data);
     const auto &threads = view.visibleThreadByPidView();
     for (auto it = threads.cbegin(); it != threads.cend(); ++it) {
         const AffinityMask &mask = it.value()->affinityMask();
-        for (int c = 0; c < cores.size(); ++c) {
-            const int shared = (mask & cores.at(c)).count();
-            if (shared > 0 && shared < coreSizes.at(c)) {
+        for (const AffinityMask &core : cores) {
+            // Some of the core's logical cores, not all of them.
+            if (mask.intersects(core) && !mask.contains(core)) {
                 addCulprit(*comment, *it.key(), *it.value());
                 break;
             }

@@ -3,6 +3,7 @@
 #include "profiler/affinity/threadaffinitycomment.h"
 #include "profiler/affinity/threadaffinitydata.h"
 #include "profiler/affinity/threadaffinityexemplarview.h"
+#include "profiler/affinity/threadaffinitytopologyfacts.h"
 #include "profiler/profile/words/lumnomenclature.h"
 
 // What the checks share: their words, lower case and plural unless the set
@@ -38,10 +39,22 @@ QSharedPointer<C> newComment(ThreadAffinityCommentCategory category,
     return comment;
 }
 
-inline const NodeCpuTopology *topologyOf(const ThreadAffinityExemplarView &view,
-                                         const ThreadAffinityData &data)
+// The facts of the node's topology, worked out once per topology; null
+// when the data holds none for the node.
+inline const ThreadAffinityTopologyFacts *factsOf(const ThreadAffinityExemplarView &view,
+                                                  const ThreadAffinityData &data)
 {
-    return data.cpuTopologies().value(view.nodeTopologyId(), nullptr);
+    return data.topologyFacts(view.nodeTopologyId());
+}
+
+// The logical cores of each physical core of the node; none without a
+// topology.
+inline const QVector<AffinityMask> &physicalCoreMasksOf(const ThreadAffinityExemplarView &view,
+                                                        const ThreadAffinityData &data)
+{
+    static const QVector<AffinityMask> none;
+    const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
+    return facts ? facts->physicalLogicalMasks() : none;
 }
 
 } // namespace ThreadAffinityCheckSupport

@@ -1,6 +1,7 @@
 #include "profiler/affinity/threadaffinitydata.h"
 
 #include "profiler/affinity/threadaffinityenvvarhelper.h"
+#include "profiler/affinity/threadaffinitytopologyfacts.h"
 
 #include "common/protocol/response.h"
 #include "debugger/values/nodecputopology.h"
@@ -573,9 +574,25 @@ ThreadAffinityData::~ThreadAffinityData()
 
 void ThreadAffinityData::clearTopologies()
 {
+    {
+        const QMutexLocker locker(&m_factsLock);
+        m_facts.clear();
+    }
     for (const NodeCpuTopology *topology : qAsConst(m_topologies))
         delete topology;
     m_topologies.clear();
+}
+
+const ThreadAffinityTopologyFacts *ThreadAffinityData::topologyFacts(unsigned int id) const
+{
+    const NodeCpuTopology *topology = m_topologies.value(id, nullptr);
+    if (!topology)
+        return nullptr;
+    const QMutexLocker locker(&m_factsLock);
+    std::shared_ptr<const ThreadAffinityTopologyFacts> &facts = m_facts[topology];
+    if (!facts)
+        facts = std::make_shared<const ThreadAffinityTopologyFacts>(*topology);
+    return facts.get();
 }
 
 void ThreadAffinityData::addNodeCpuTopologyData(unsigned int id, const NodeCpuTopology *topology)
@@ -585,6 +602,10 @@ void ThreadAffinityData::addNodeCpuTopologyData(unsigned int id, const NodeCpuTo
     const NodeCpuTopology *old = m_topologies.value(id, nullptr);
     if (old == topology)
         return;
+    if (old) {
+        const QMutexLocker locker(&m_factsLock);
+        m_facts.remove(old);
+    }
     delete old;
     m_topologies.insert(id, topology);
 }

@@ -3,12 +3,17 @@
 #include "common/protocol/typesafeindex.h"
 #include "profiler/affinity/affinitymask.h"
 
+#include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class NodeCpuTopology;
+class ThreadAffinityTopologyFacts;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -262,6 +267,11 @@ public:
     // At least one snapshot.
     bool isValid() const { return !m_snapshots.isEmpty(); }
 
+    // What the checks read of the topology stored under the id, worked out
+    // on the first call and kept while the topology is; null when there is
+    // none under the id. Safe from several threads at once.
+    const ThreadAffinityTopologyFacts *topologyFacts(unsigned int id) const;
+
     // Takes ownership; a topology stored under the id before is deleted.
     void addNodeCpuTopologyData(unsigned int id, const NodeCpuTopology *topology);
     void addSnapshotData(const ThreadAffinitySnapshot &snapshot);
@@ -301,4 +311,8 @@ private:
     QMap<TAA::Phase, ThreadAffinitySnapshot> m_snapshots;
     QMap<QString, QString> m_launcherEnvVars;
     QMap<unsigned int, const NodeCpuTopology *> m_topologies;
+    // By topology; an entry goes with its topology.
+    mutable QMutex m_factsLock;
+    mutable QHash<const NodeCpuTopology *, std::shared_ptr<const ThreadAffinityTopologyFacts>>
+            m_facts;
 };

@@ -1,6 +1,7 @@
 #include "profiler/affinity/threadaffinityexemplarview.h"
 
 #include "profiler/affinity/threadaffinitydata.h"
+#include "profiler/affinity/threadaffinitytopologyfacts.h"
 
 #include <QHash>
 
@@ -70,10 +71,15 @@ const NodeCpuTopology *ThreadAffinityExemplarView::nodeTopology() const
     return m_data.cpuTopologies().value(m_exemplar.nodeTopologyId(), nullptr);
 }
 
+const ThreadAffinityTopologyFacts *ThreadAffinityExemplarView::nodeTopologyFacts() const
+{
+    return m_data.topologyFacts(m_exemplar.nodeTopologyId());
+}
+
 int ThreadAffinityExemplarView::objectCount(NodeCpuTopology::NodeCpuObjectType type) const
 {
-    const NodeCpuTopology *topology = nodeTopology();
-    return topology ? topology->objectCounts().value(type, 0) : 0;
+    const ThreadAffinityTopologyFacts *facts = nodeTopologyFacts();
+    return facts ? facts->objectCount(type) : 0;
 }
 
 int ThreadAffinityExemplarView::numPhysicalCores() const

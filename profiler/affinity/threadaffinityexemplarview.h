@@ -12,6 +12,7 @@ class ThreadAffinityData;
 class ThreadAffinityExemplar;
 class ThreadAffinityProcessData;
 class ThreadAffinityThreadData;
+class ThreadAffinityTopologyFacts;
 
 // Which threads a review of an exemplar node sees.
 class ThreadAffinityThreadFilter
@@ -54,6 +55,9 @@ public:
     bool displayLogicalIndexes() const { return m_displayLogicalIndexes; }
     // Null when the data holds no topology for the node.
     const NodeCpuTopology *nodeTopology() const;
+    // What the checks read of that topology, worked out once for it; null
+    // without one.
+    const ThreadAffinityTopologyFacts *nodeTopologyFacts() const;
 
     // Counts of the node's topology; 0 without one.
     int numPhysicalCores() const;

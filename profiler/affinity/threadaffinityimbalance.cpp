@@ -4,6 +4,7 @@
 #include "profiler/affinity/threadaffinityvisibleprocesses.h"
 
 #include <QObject>
+#include <QVarLengthArray>
 
 #include <climits>
 
@@ -58,6 +59,29 @@ bool imbalanced(int count, int numRegions, const RegionValuePair &smallest,
     if (count % numRegions == 0)
         return largest.value != smallest.value;
     return largest.value > smallest.value + 1;
+}
+
+// The processes (by index) of one region: how many, and the first.
+struct RegionMembers
+{
+    int region;
+    int count;
+    int first;
+
+    void add(int process)
+    {
+        if (count++ == 0)
+            first = process;
+    }
+};
+
+template<typename List> const RegionMembers *membersOf(const List &members, int region)
+{
+    for (const RegionMembers &inRegion : members) {
+        if (inRegion.region == region)
+            return &inRegion;
+    }
+    return nullptr;
 }
 
 QVector<ThreadAffinityCommentPtr> withCulprits(const QVector<ThreadAffinityCommentPtr> &comments)
@@ -138,14 +162,14 @@ QVector<ThreadAffinityCommentPtr>
 ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
                                        const ThreadAffinityData &data) const
 {
-    const NodeCpuTopology *topology = topologyOf(view, data);
+    const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
     const QVector<VisibleProcess> processes = visibleProcesses(view);
     QVector<AffinityMask> mainMasks;
     mainMasks.reserve(processes.size());
     for (const VisibleProcess &entry : processes)
         mainMasks.append(entry.process->mainThreadAffinityMask());
-    const QMap<int, AffinityMask> pus
-        = topology ? coreRegionMasks(topology, PuType) : QMap<int, AffinityMask>();
+    static const QMap<int, AffinityMask> none;
+    const QMap<int, AffinityMask> &pus = facts ? facts->regionMasks(PuType) : none;
     const int numProcesses = processes.size();
     const int numPUs = pus.size();
 
@@ -153,21 +177,21 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
     for (const Level &level : levels) {
         auto comment = levelComment<Comment>(Error, level, level.processDescription, view);
         comments.append(comment);
-        if (!topology)
+        if (!facts)
             continue;
-        const QMap<int, AffinityMask> regions = coreRegionMasks(topology, level.type);
+        const QMap<int, AffinityMask> &regions = facts->regionMasks(level.type);
         const int numRegions = regions.size();
         RegionValuePair smallest {-1, kNoMinimum};
         RegionValuePair largest {-1, 0};
-        QMap<int, QVector<int>> members;
+        QVarLengthArray<RegionMembers, 64> members;
         for (auto it = regions.cbegin(); it != regions.cend(); ++it) {
-            QVector<int> inRegion;
+            RegionMembers inRegion {it.key(), 0, -1};
             for (int i = 0; i < mainMasks.size(); ++i) {
                 if (mainMasks.at(i).intersects(it.value()))
-                    inRegion.append(i);
+                    inRegion.add(i);
             }
-            updateRegionSizes(smallest, largest, it.key(), inRegion.size());
-            members.insert(it.key(), inRegion);
+            updateRegionSizes(smallest, largest, it.key(), inRegion.count);
+            members.append(inRegion);
         }
 
         if (numRegions <= 1) {
@@ -175,9 +199,9 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
         } else {
             const int perRegion = numPUs / numRegions;
             QVector<int> uneven;
-            for (auto it = members.cbegin(); it != members.cend(); ++it) {
-                if (!it.value().isEmpty() && it.value().size() != perRegion)
-                    uneven.append(it.key());
+            for (const RegionMembers &inRegion : members) {
+                if (inRegion.count != 0 && inRegion.count != perRegion)
+                    uneven.append(inRegion.region);
             }
             if (uneven.isEmpty()
                 || (uneven.size() == 1
@@ -187,10 +211,10 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
 
         if (!imbalanced(numProcesses, numRegions, smallest, largest))
             continue;
-        const QVector<int> culprits = members.value(largest.region);
-        if (culprits.isEmpty())
+        const RegionMembers *culprits = membersOf(members, largest.region);
+        if (!culprits || culprits->count == 0)
             continue;
-        const ThreadAffinityProcessData &culprit = *processes.at(culprits.first()).process;
+        const ThreadAffinityProcessData &culprit = *processes.at(culprits->first).process;
         comment->addCulpritRank(culprit.rank());
         comment->addCulpritProcess(culprit.pid());
         comment->addOverlap(largest, smallest);
@@ -202,7 +226,7 @@ QVector<ThreadAffinityCommentPtr>
 ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
                                       const ThreadAffinityData &data) const
 {
-    const NodeCpuTopology *topology = topologyOf(view, data);
+    const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
     const QVector<VisibleProcess> processes = visibleProcesses(view);
     const int numThreads = view.visibleThreadByPidView().size();
 
@@ -210,14 +234,14 @@ ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
     for (const Level &level : levels) {
         auto comment = levelComment<Comment>(Warning, level, level.threadDescription, view);
         comments.append(comment);
-        if (!topology)
+        if (!facts)
             continue;
-        const QMap<int, AffinityMask> regions = coreRegionMasks(topology, level.type);
+        const QMap<int, AffinityMask> &regions = facts->regionMasks(level.type);
         RegionValuePair smallest {-1, kNoMinimum};
         RegionValuePair largest {-1, 0};
-        QMap<int, QVector<int>> members;
+        QVarLengthArray<RegionMembers, 64> members;
         for (auto it = regions.cbegin(); it != regions.cend(); ++it) {
-            QVector<int> inRegion;
+            RegionMembers inRegion {it.key(), 0, -1};
             int total = 0;
             for (int i = 0; i < processes.size(); ++i) {
                 int threads = 0;
@@ -226,21 +250,21 @@ ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
                         ++threads;
                 }
                 if (threads > 0)
-                    inRegion.append(i);
+                    inRegion.add(i);
                 total += threads;
             }
             if (total > 0) {
                 updateRegionSizes(smallest, largest, it.key(), total);
-                members.insert(it.key(), inRegion);
+                members.append(inRegion);
             }
         }
         if (smallest.region == -1 || largest.region == -1
             || !imbalanced(numThreads, regions.size(), smallest, largest))
             continue;
-        const QVector<int> culprits = members.value(largest.region);
-        if (culprits.isEmpty())
+        const RegionMembers *culprits = membersOf(members, largest.region);
+        if (!culprits || culprits->count == 0)
             continue;
-        const ThreadAffinityProcessData &culprit = *processes.at(culprits.first()).process;
+        const ThreadAffinityProcessData &culprit = *processes.at(culprits->first).process;
         comment->addCulpritRank(culprit.rank());
         comment->addCulpritProcess(culprit.pid());
         comment->addOverlap(largest, smallest);

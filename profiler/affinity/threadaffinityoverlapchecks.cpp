@@ -134,7 +134,7 @@ ThreadAffinityOverlappingThreadMasks::review(const ThreadAffinityExemplarView &v
     smt->setFriendlyDescription(QObject::tr("detected threads partaking in SMT (sharing a "
                                             "physical core)"));
 
-    const QVector<AffinityMask> cores = physicalLogicalMasks(topologyOf(view, data));
+    const QVector<AffinityMask> &cores = physicalCoreMasksOf(view, data);
     for (const auto &entry : threadsByProcess(view)) {
         const ThreadAffinityProcessData &process = *entry.first;
         const auto &list = entry.second;

@@ -23,11 +23,14 @@ ThreadAffinityOversubscription::review(const ThreadAffinityExemplarView &view,
     auto comment = newComment<Comment>(Error, view);
     comment->setDescription(QObject::tr("contain at least one thread which is bound to an "
                                         "oversubscribed processing unit"));
-    const NodeCpuTopology *topology = view.nodeTopology();
-    QMap<NodeCpuTopology::NodeCpuObjectType, int> counts;
-    if (!data.cpuTopologies().isEmpty() && topology)
-        counts = topology->objectCounts();
-    comment->setFriendlyDescription(counts.value(PuType, 0) == counts.value(CoreType, 0)
+    const ThreadAffinityTopologyFacts *facts = view.nodeTopologyFacts();
+    int pus = 0;
+    int cores = 0;
+    if (!data.cpuTopologies().isEmpty() && facts) {
+        pus = facts->objectCount(PuType);
+        cores = facts->objectCount(CoreType);
+    }
+    comment->setFriendlyDescription(pus == cores
             ? QObject::tr("cores are oversubscribed")
             : QObject::tr("logical cores are oversubscribed"));
 
@@ -52,14 +55,8 @@ ThreadAffinityOversubscription::review(const ThreadAffinityExemplarView &view,
     }
 
     // Logical index to the first OS index (in key order) that maps to it.
-    QHash<int, int> osIndexOf;
-    if (topology) {
-        const QMap<int, int> &mapping = topology->hwlocMapping();
-        for (auto it = mapping.cbegin(); it != mapping.cend(); ++it) {
-            if (!osIndexOf.contains(it.value()))
-                osIndexOf.insert(it.value(), it.key());
-        }
-    }
+    static const QHash<int, int> noMapping;
+    const QHash<int, int> &osIndexOf = facts ? facts->osIndexOfLogical() : noMapping;
     AffinityMask oversubscribed;
     for (int i = 0; i < AffinityMask::Bits; ++i) {
         if (!(load[size_t(i)] > 1.0f))

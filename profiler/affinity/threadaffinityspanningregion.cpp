@@ -129,10 +129,10 @@ ThreadAffinitySpanningRegion::review(const ThreadAffinityExemplarView &view,
     auto l3Processes = regionComment<ProcessComment>(Warning, "L3 caches", view);
     auto l3Threads = regionComment<ThreadComment>(Error, "L3 caches", view);
 
-    if (const NodeCpuTopology *topology = topologyOf(view, data)) {
+    if (const ThreadAffinityTopologyFacts *facts = factsOf(view, data)) {
         const QVector<VisibleProcess> processes = visibleProcesses(view);
-        const QMap<int, AffinityMask> numaMasks = coreRegionMasks(topology, NumaType);
-        const QMap<int, AffinityMask> l3Masks = coreRegionMasks(topology, L3Type);
+        const QMap<int, AffinityMask> &numaMasks = facts->regionMasks(NumaType);
+        const QMap<int, AffinityMask> &l3Masks = facts->regionMasks(L3Type);
         examine(processes, numaMasks, *numaProcesses, *numaThreads);
         // L3 caches that are the NUMA nodes again would only repeat them.
         if (l3Masks != numaMasks)

@@ -74,8 +74,8 @@ ThreadAffinityTooManyFewProcess::review(const ThreadAffinityExemplarView &view,
                                         const ThreadAffinityData &data) const
 {
     auto comment = newComment<Comment>(Information, view);
-    const NodeCpuTopology *topology = topologyOf(view, data);
-    if (!topology)
+    const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
+    if (!facts)
         return {};
     const QVector<VisibleProcess> processes = visibleProcesses(view);
     const int actual = processes.size();
@@ -88,11 +88,8 @@ ThreadAffinityTooManyFewProcess::review(const ThreadAffinityExemplarView &view,
         candidates.removeAll(L2Type);
         candidates.removeAll(CoreType);
     }
-    QVector<NodeCpuTopology::NodeCpuObjectType> types;
-    bool foundPu = false;
-    regionTypes(types, topology, foundPu);
     NodeCpuTopology::NodeCpuObjectType smallest = -1;
-    for (NodeCpuTopology::NodeCpuObjectType type : qAsConst(types)) {
+    for (NodeCpuTopology::NodeCpuObjectType type : facts->regionTypes()) {
         if (candidates.contains(type))
             smallest = type;
     }
@@ -100,7 +97,7 @@ ThreadAffinityTooManyFewProcess::review(const ThreadAffinityExemplarView &view,
     if (smallest == -1)
         return {};
 
-    const int ideal = coreRegionMasks(topology, smallest).size();
+    const int ideal = facts->regionMasks(smallest).size();
     if (actual == ideal)
         return {};
     comment->setDescription(
@@ -118,15 +115,15 @@ ThreadAffinityTooManyFewThread::review(const ThreadAffinityExemplarView &view,
                                        const ThreadAffinityData &data) const
 {
     auto comment = newComment<Comment>(Information, view);
-    const NodeCpuTopology *topology = topologyOf(view, data);
-    if (!topology)
+    const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
+    if (!facts)
         return {};
     const QVector<VisibleProcess> processes = visibleProcesses(view);
     const int numProcesses = processes.size();
     const int actual = view.visibleThreadByPidView().size();
     if (actual <= numProcesses)
         return {};
-    const int ideal = coreRegionMasks(topology, CoreType).size();
+    const int ideal = facts->regionMasks(CoreType).size();
     if (actual == ideal)
         return {};
     comment->setDescription(

@@ -712,6 +712,8 @@ private:
     QPointer<ProfilerData> mExploreData;
     QPointer<ProfilerData> mExploreBaselineData;
     bool mExploreEntryFileFound = false;
+    // The display being set up reuses the selection's profiles as they are.
+    bool mExploreKeepsSelection = false;
     QTimer mIndexWaitTimer;
     QByteArray mExploreWindowState;
     // A step of a run without a user that wrote nothing: status 1 at the end.

@@ -34,6 +34,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 
+#include <utility>
+
 namespace {
 
 bool isExportRun(const ArgParser *parser)
@@ -54,7 +56,10 @@ bool LUMMainGUI::showExploreWidgets(ProfilerData *data, ProfilerData *baselineDa
     mExploring = true;
     updateWindowTitle(QString());
     mIndexWaitTimer.stop();
-    if (mProfilerDataSelection)
+    // A run without a user takes the profile once for all its steps: a
+    // selection that holds it already keeps it.
+    mExploreKeepsSelection = !isCommandLineInteractive() && holdsProfiles(data, baselineData);
+    if (mProfilerDataSelection && !mExploreKeepsSelection)
         mProfilerDataSelection->setProfilerData(nullptr, nullptr, nullptr, QString());
     ProjectFilesIndex *index = getFileIndex();
     if (index) {
@@ -86,7 +91,9 @@ bool LUMMainGUI::showExploreWidgets(ProfilerData *data, ProfilerData *baselineDa
 
     mExploreData = data;
     mExploreBaselineData = baselineData;
-    if (index && index->isBusy()) {
+    // Nobody waits for the sources in a run without a user: its exports
+    // read the profile alone.
+    if (index && index->isBusy() && isCommandLineInteractive()) {
         if (mLoadLumFilePage) {
             // The load page shows the index's progress meanwhile; the wait
             // never blocks the event loop.
@@ -171,7 +178,8 @@ bool LUMMainGUI::finishExploreSetUp()
         mIODock->setEnabled(true);
 
     mProfilerDataSelection->setViewMode(getDefaultViewMode(LUMViewMode::OpenMP, data));
-    if (!setProfilerData(data, baselineData))
+    const bool kept = std::exchange(mExploreKeepsSelection, false);
+    if (!kept && !setProfilerData(data, baselineData))
         return false;
 
     clearWidgets();

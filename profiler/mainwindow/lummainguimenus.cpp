@@ -7,8 +7,10 @@
 #include "common/mainwindow/toggleaction.h"
 #include "common/run/kivrun.h"
 #include "debugger/session/vsystem2.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/lumfilemenu.h"
 #include "profiler/mainwindow/spetableswidget.h"
+#include "profiler/timelines/panel/metricview.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -169,6 +171,7 @@ void LUMMainGUI::initWindowMenu(KIVConfig *config)
     addToggle(mGpuPSVDock, tr("&GPU Kernels"));
     addToggle(mGpuMemPSVDock, tr("&GPU Memory Transfers"));
     addToggle(mRegionsDock, tr("&Regions"));
+    addToggle(mLineInformationWidget, tr("Selected &Line(s)"));
     addToggle(mSPETablesWidget, tr("SPE Tables"));
     if (mTakeScreenshotAction)
         mTakeScreenshotAction->setEnabled(mExploring);
@@ -216,6 +219,8 @@ void LUMMainGUI::resetWindowLayout()
 {
     if (!mExploring)
         return;
+    if (mMetricViewWidget)
+        mMetricViewWidget->resetWindowLayout();
     if (!mDefaultWindowState.isEmpty())
         mWindow.restoreState(mDefaultWindowState, DefaultWindowStateVersion);
 }

@@ -166,7 +166,8 @@ void LUMMainGUI::offlineModeExportJson(ProfilerData *current, ProfilerData *base
                                        const QString &fileName)
 {
     const bool held = holdsProfiles(current, baseline);
-    const bool shown = held || setProfilerData(current, baseline);
+    // The explore display gives the selection every model the export reads.
+    const bool shown = showExploreWidgets(current, baseline) && holdsProfiles(current, baseline);
     const bool written = shown && exportJson(fileName);
     if (mWorkflow)
         mWorkflow->printSummary(written, fileName);

@@ -132,7 +132,8 @@ public:
     explicit operator bool() const { return bool(mStandIn); }
 
     // Calls call with the progress object on its thread: at once from that
-    // thread, queued from any other.
+    // thread, queued from any other. A call makes one report: the object
+    // may be gone after any of them.
     template<typename Call> void operator()(Call call) const
     {
         if (!mStandIn)
@@ -184,9 +185,13 @@ ProfilerData *ProfilerData::loadFromFile(const QString &path, const ProfileLoadP
     };
     if (isCancelled(cancelled))
         return cancel();
-    post([path](ProgressObject *progress) {
-        progress->receiveRunning();
+    // One report a post: a watcher of one may let queued events in and the
+    // load end meanwhile, taking the progress object with it.
+    post([](ProgressObject *progress) { progress->receiveRunning(); });
+    post([](ProgressObject *progress) {
         progress->receiveProgressUpdated(-1, tr("Reading Data"), QString());
+    });
+    post([path](ProgressObject *progress) {
         progress->receiveConsoleText(tr("Loading file %1\n").arg(path));
     });
 

@@ -2,6 +2,11 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
+
 class TestProgressObject : public QObject
 {
     Q_OBJECT
@@ -14,6 +19,7 @@ private slots:
     void finishingCompletesTheProgress();
     void receiverMayDeleteTheObject_data();
     void receiverMayDeleteTheObject();
+    void finishedReceiverMayDeleteTheObject();
 };
 
 void TestProgressObject::startsEmpty()
@@ -120,6 +126,24 @@ void TestProgressObject::receiverMayDeleteTheObject()
     progress->receiveProgressUpdated(50, QStringLiteral("Reading"), QStringLiteral("Wait"));
     QVERIFY(!guard);
     QCOMPARE(progressSignals, 0);
+}
+
+void TestProgressObject::finishedReceiverMayDeleteTheObject()
+{
+    // In storage of the test's own, so that any touch after the end shows.
+    alignas(ProgressObject) unsigned char storage[sizeof(ProgressObject)];
+    constexpr unsigned char gone = 0xa5;
+    auto *progress = new (storage) ProgressObject(QStringLiteral("Load"), QStringLiteral("Wait..."));
+    int finishedSignals = 0;
+    connect(progress, &ProgressObject::progressChanged, this, [&] {
+        progress->~ProgressObject();
+        std::memset(storage, gone, sizeof storage);
+    });
+    connect(progress, &ProgressObject::finished, this, [&finishedSignals] { ++finishedSignals; });
+    progress->receiveFinished();
+    QVERIFY(std::all_of(std::begin(storage), std::end(storage),
+                        [](unsigned char byte) { return byte == gone; }));
+    QCOMPARE(finishedSignals, 0);
 }
 
 QTEST_GUILESS_MAIN(TestProgressObject)

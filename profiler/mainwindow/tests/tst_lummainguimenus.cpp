@@ -10,6 +10,7 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/toggleaction.h"
 #include "common/startup/zorvanetool.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/lumfilemenu.h"
 #include "profiler/samples/optimisationremark.h"
 #include "profiler/session/lumargparser.h"
@@ -67,6 +68,7 @@ private slots:
     void fileMenuPhases();
     void fileMenuFollowsTheWindow();
     void defaultLayoutOutsideExploreChangesNothing();
+    void defaultLayoutInExploreResetsTheTimeline();
     void remarksOffHidesKindsKeepingChecks();
     void hiddenPassStaysUncheckedAfterAReload();
     void missingSourcesPageNamesSupport();
@@ -75,6 +77,7 @@ private slots:
     void runDialogReachesTheFileMenu();
     void cancelledUnsavedChangesQuestionKeepsTheProfile();
     void dockTogglesFollowTheirDocks();
+    void selectedLinesToggleFollowsTheLineDock();
     void stacksToggleFollowsTheViewMode_data();
     void stacksToggleFollowsTheViewMode();
 
@@ -256,9 +259,25 @@ void TestLUMMainGUIMenus::defaultLayoutOutsideExploreChangesNothing()
     QVERIFY(dock);
     window->addDockWidget(Qt::BottomDockWidgetArea, dock);
     const QByteArray before = window->saveState(LUMMainGUI::DefaultWindowStateVersion);
+    LUMConfig *config = mConfig->getLUMConfig();
+    const int height = LUMConfig::defaultNormalMetricGraphHeight() + 7;
+    config->setNormalMetricGraphHeight(height);
     mLogic->resetWindowLayout();
     QCOMPARE(window->saveState(LUMMainGUI::DefaultWindowStateVersion), before);
     QCOMPARE(window->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+    QCOMPARE(config->getNormalMetricGraphHeight(), height);
+}
+
+void TestLUMMainGUIMenus::defaultLayoutInExploreResetsTheTimeline()
+{
+    const std::unique_ptr<ProfilerData> profile = shapedProfile(ProfileShape());
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->showExploreWidgets(profile.get(), nullptr));
+    QTRY_COMPARE(started.count(), 1);
+    LUMConfig *config = mConfig->getLUMConfig();
+    config->setNormalMetricGraphHeight(LUMConfig::defaultNormalMetricGraphHeight() + 7);
+    mLogic->resetWindowLayout();
+    QCOMPARE(config->getNormalMetricGraphHeight(), LUMConfig::defaultNormalMetricGraphHeight());
 }
 
 void TestLUMMainGUIMenus::remarksOffHidesKindsKeepingChecks()
@@ -442,7 +461,7 @@ void TestLUMMainGUIMenus::dockTogglesFollowTheirDocks()
     const QStringList texts {QStringLiteral("&OpenMP Regions"), QStringLiteral("&Functions"),
                              QStringLiteral("Li&braries"), QStringLiteral("&GPU Kernels"),
                              QStringLiteral("&GPU Memory Transfers"), QStringLiteral("&Regions"),
-                             QStringLiteral("SPE Tables")};
+                             QStringLiteral("Selected &Line(s)"), QStringLiteral("SPE Tables")};
     emit window->aboutToShow();
     for (const QString &text : texts) {
         QAction *toggle = entry(window, text);
@@ -457,6 +476,46 @@ void TestLUMMainGUIMenus::dockTogglesFollowTheirDocks()
     mLogic->functionsDock()->setEnabled(false);
     emit window->aboutToShow();
     QVERIFY(!entry(window, QStringLiteral("&Functions"))->isEnabled());
+}
+
+void TestLUMMainGUIMenus::selectedLinesToggleFollowsTheLineDock()
+{
+    QMenu *window = menuBarEntry(QStringLiteral("&Window"))->menu();
+    const QString text = QStringLiteral("Selected &Line(s)");
+    // Between the regions and the SPE tables.
+    QStringList order;
+    for (const QAction *action : window->actions()) {
+        if (action->text() == QStringLiteral("&Regions") || action->text() == text
+            || action->text() == QStringLiteral("SPE Tables"))
+            order << action->text();
+    }
+    QCOMPARE(order, QStringList({QStringLiteral("&Regions"), text, QStringLiteral("SPE Tables")}));
+
+    QDockWidget *dock = mLogic->lineInformationWidget();
+    QVERIFY(dock);
+    emit window->aboutToShow();
+    QAction *toggle = entry(window, text);
+    QVERIFY(toggle);
+    QVERIFY(!toggle->isEnabled());
+    QVERIFY(!toggle->isChecked());
+
+    // A profile with line figures enables and shows the dock.
+    MainWindow::getWindow()->show();
+    dock->setEnabled(true);
+    MainWindow::getWindow()->setDockWidgetVisible(dock, true);
+    QTRY_VERIFY(dock->isVisible());
+    emit window->aboutToShow();
+    QVERIFY(toggle->isEnabled());
+    QVERIFY(toggle->isChecked());
+    toggle->trigger();
+    QTRY_VERIFY(!dock->isVisible());
+    emit window->aboutToShow();
+    QVERIFY(toggle->isEnabled());
+    QVERIFY(!toggle->isChecked());
+
+    dock->setEnabled(false);
+    emit window->aboutToShow();
+    QVERIFY(!toggle->isEnabled());
 }
 
 void TestLUMMainGUIMenus::stacksToggleFollowsTheViewMode_data()

@@ -1,12 +1,15 @@
 #include "profiler/mainwindow/lummaingui.h"
 
 #include "common/config/kivconfig.h"
+#include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
 #include "common/protocol/exception.h"
 #include "common/qshutdown/qshutdowngroup.h"
 #include "common/startup/zorvanetool.h"
+#include "common/tasks/progressobject.h"
 #include "profiler/analysis/gui/mpicommmatrixdialog.h"
+#include "profiler/mainwindow/loadlumfilepage.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/session/lumworkflow.h"
 #include "profiler/timelines/profilerdataselection.h"
@@ -19,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -157,6 +161,7 @@ private slots:
     void stepsAfterAFailedOneStillRun();
     void failedDefinitionIsReportedOffline();
     void functionsAndJsonInOneRun();
+    void jsonGoesThroughTheExploreDisplay();
 
 private:
     std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
@@ -488,6 +493,8 @@ void TestLUMMainGUIOffline::functionsAndJsonInOneRun()
                              false);
     mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
     mLogic->init();
+    QSignalSpy explored(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QSignalSpy set(mLogic->profilerDataSelection(), &ProfilerDataSelection::profilerDataSet);
     const std::unique_ptr<ProfilerData> profile = generatedProfile();
     const QString printed = QString::fromLocal8Bit(
             standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); }));
@@ -500,6 +507,9 @@ void TestLUMMainGUIOffline::functionsAndJsonInOneRun()
              4);
     QVERIFY(!mLogic->profilerDataSelection()->currentProfilerData());
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 0);
+    // The explore display of the JSON step kept the profile the run holds.
+    QCOMPARE(explored.count(), 1);
+    QCOMPARE(set.count(), 1);
 
     // The report of the held selection is the one a run of the report
     // alone computes.
@@ -515,6 +525,40 @@ void TestLUMMainGUIOffline::functionsAndJsonInOneRun()
     standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); });
     QCOMPARE(together, contents(dir.filePath(QStringLiteral("alone.txt"))));
     mLogic.reset();
+}
+
+void TestLUMMainGUIOffline::jsonGoesThroughTheExploreDisplay()
+{
+    QTemporaryDir dir;
+    const QString json = dir.filePath(QStringLiteral("p.json"));
+    const CommandLine parser({QStringLiteral("--export"), json}, false);
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
+    QSignalSpy configured(mLogic.get(), &LUMMainGUI::loadProfilePhaseFinished);
+    mLogic->init();
+    QTRY_VERIFY(configured.count() > 0);
+    // As a conversion run reaches it: behind the load page, the source
+    // index still busy with the profile's files.
+    ProgressObject loading(QStringLiteral("Loading"), QStringLiteral("Loading run.lum"));
+    emit mLogic->getWorkflow()->loadingFile(&loading, nullptr);
+    QVERIFY(mLogic->loadLumFilePage());
+    QSignalSpy explored(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QSignalSpy cleared(mLogic->profilerDataSelection(), &ProfilerDataSelection::profilerDataCleared);
+    const std::unique_ptr<ProfilerData> profile = generatedProfile();
+    const QString printed = QString::fromLocal8Bit(
+            standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); }));
+    QVERIFY2(printed.contains(QStringLiteral(" generated ") + json), qPrintable(printed));
+    // The display was set up at once, without waiting for the index.
+    QCOMPARE(explored.count(), 1);
+    QVERIFY(!mLogic->loadLumFilePage());
+    QVERIFY(mLogic->functionsDock()->isEnabled());
+    const QJsonDocument document = QJsonDocument::fromJson(contents(json).toUtf8());
+    QCOMPARE(document.object().value(QStringLiteral("samples")).toObject()
+                     .value(QStringLiteral("count")).toInt(),
+             4);
+    // The step leaves the window without a profile.
+    QVERIFY(!mLogic->profilerDataSelection()->currentProfilerData());
+    QVERIFY(cleared.count() >= 1);
+    QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 0);
 }
 
 QTEST_MAIN(TestLUMMainGUIOffline)

@@ -21,7 +21,11 @@
 #include <QXmlStreamWriter>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -114,6 +118,7 @@ private slots:
     void loadFailures_data();
     void loadFailures();
     void cancelledLoad();
+    void progressEndedInsideAReportIsLeftAlone();
     void failedSaveKeepsTheSource();
     void samplesAsTheStreamWriterWritesThem_data();
     void samplesAsTheStreamWriterWritesThem();
@@ -595,6 +600,33 @@ void TestProfilerDataFile::cancelledLoad()
     QVERIFY(!ProfilerData::createFromFile(path, &progress, &isCancelRequested));
     QVERIFY(progress.isCancelled());
     QVERIFY(!progress.isAborted());
+}
+
+void TestProfilerDataFile::progressEndedInsideAReportIsLeftAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.lum"));
+    QVERIFY(generated()->writeToFile(path, ProfilerData::WriteGatheredRun));
+    // The object lives in storage of the test's own, so that any touch
+    // after its end shows, in every build.
+    alignas(ProgressObject) unsigned char storage[sizeof(ProgressObject)];
+    constexpr unsigned char gone = 0xa5;
+    auto *progress = new (storage) ProgressObject(QStringLiteral("load"), QString());
+    bool ended = false;
+    // The first report's watcher ends the load and its progress object, as
+    // a load page's bar that lets queued events in may.
+    connect(progress, &ProgressObject::running, this, [&] {
+        progress->~ProgressObject();
+        std::memset(storage, gone, sizeof storage);
+        ended = true;
+    });
+    const std::unique_ptr<ProfilerData> loaded(
+        ProfilerData::createFromFile(path, progress, nullptr));
+    QVERIFY(ended);
+    QVERIFY(std::all_of(std::begin(storage), std::end(storage),
+                        [](unsigned char byte) { return byte == gone; }));
+    QVERIFY(loaded);
+    QCOMPARE(loaded->numSamples(), 6);
 }
 
 void TestProfilerDataFile::failedSaveKeepsTheSource()
