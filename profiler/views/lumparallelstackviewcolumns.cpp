@@ -173,10 +173,20 @@ bool sourceGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
 
 QVariant positionData(const PSVModelItem *item, const PSVModelItem *, const Model *)
 {
-    const Node *n = node(item);
-    if (!n || !hasSourcePosition(n))
-        return QString();
-    return QStringLiteral("%1:%2").arg(trimmedFileName(n)).arg(n->position().line);
+    QString text;
+    if (const Node *n = node(item))
+        appendPosition(text, n);
+    return text;
+}
+
+void appendPosition(QString &text, const Node *n)
+{
+    if (!hasSourcePosition(n))
+        return;
+    // Put together rather than by arg(): a "%1" in a file name stays as written.
+    text += trimmedFileName(n);
+    text += QLatin1Char(':');
+    text += QString::number(n->position().line);
 }
 
 namespace {

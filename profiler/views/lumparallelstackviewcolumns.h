@@ -42,6 +42,8 @@ QVariant sourceData(const PSVModelItem *item, const PSVModelItem *root, const Mo
 bool sourceLessThan(const PSVModelItem *a, const PSVModelItem *b);
 bool sourceGreaterThan(const PSVModelItem *a, const PSVModelItem *b);
 QVariant positionData(const PSVModelItem *item, const PSVModelItem *root, const Model *model);
+// Appends the position cell's text: "file:line", nothing without a position.
+void appendPosition(QString &text, const Node *node);
 bool positionLessThan(const PSVModelItem *a, const PSVModelItem *b);
 bool positionGreaterThan(const PSVModelItem *a, const PSVModelItem *b);
 

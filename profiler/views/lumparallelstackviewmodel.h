@@ -78,6 +78,7 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int visualIndexOfFunctionColumn() const override { return 6; }
     QString stringAt(const QModelIndex &index) const override;
+    void appendStringAt(QString &text, const QModelIndex &index) const override;
     void setPsvData(PSVModelItem *root, bool allRanks, const QFontMetrics &metrics) override;
     int getTextWidth(const QVariant &value, const QFontMetrics &metrics) const override;
     int positionColumnIndex() const override { return POSITION_COLUMN; }
