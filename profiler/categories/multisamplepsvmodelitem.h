@@ -516,6 +516,10 @@ private:
                             MultiSamplePSVModelProgress *progress);
 
     MultiSamplePSVModelRootItem *mRoot = nullptr;
+    // The combined hits of each scope once asked, kept in the node itself:
+    // a sort or filter over a large tree asks every node, often twice.
+    mutable double mCombinedHits[3] = {0, 0, 0};
+    mutable quint8 mCombinedHitsKnown = 0;
     HitCounts mCoresHitCounts;
     HitCounts mMainThreadHitCounts;
     SparseArray<SampleHitCounts> mPerSampleCores;
