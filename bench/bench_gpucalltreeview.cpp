@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kernelCount = 100;
 
-struct Frame
+struct Line
 {
     int parent; // -1: a kernel's line below the kernel numbered by `kernel`
     int kernel;
@@ -45,10 +45,10 @@ struct Frame
 };
 
 // Each line below a kernel, or inlined below an earlier line of its kernel.
-std::vector<Frame> makeShape(int nodes)
+std::vector<Line> makeShape(int nodes)
 {
     QRandomGenerator random(7);
-    std::vector<Frame> frames(size_t(std::max(0, nodes - kernelCount - 1)));
+    std::vector<Line> frames(size_t(std::max(0, nodes - kernelCount - 1)));
     for (size_t i = 0; i < frames.size(); ++i) {
         const int kernel = int(i % kernelCount);
         const bool inlined = i >= size_t(kernelCount) && random.bounded(3) == 0;
@@ -70,7 +70,7 @@ StallReasonCounts counts(double selected, double blocked)
     return stalls;
 }
 
-std::unique_ptr<Sample> makeSample(const std::vector<Frame> &frames)
+std::unique_ptr<Sample> makeSample(const std::vector<Line> &frames)
 {
     std::unique_ptr<Sample> sample(new Sample);
     GpuProfilePSVModelItem *root = sample->gpuPsv();
@@ -93,7 +93,7 @@ std::unique_ptr<Sample> makeSample(const std::vector<Frame> &frames)
     std::vector<double> kernelSelected(kernelCount), kernelBlocked(kernelCount);
     std::vector<GpuProfilePSVModelItem *> made(frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
-        const Frame &frame = frames[i];
+        const Line &frame = frames[i];
         GpuProfilePSVModelItem *parent =
             frame.parent < 0 ? kernels[size_t(frame.kernel)] : made[size_t(frame.parent)];
         const int n = int(i);
@@ -172,7 +172,7 @@ int main(int argc, char **argv)
     ProjectFilesIndex index;
     indexFiles(index, 97, &fileOf, QStringLiteral("/work/src/kernels_%1.cu"));
 
-    const std::vector<Frame> frames = makeShape(nodes);
+    const std::vector<Line> frames = makeShape(nodes);
     std::vector<std::unique_ptr<Sample>> owner;
     owner.push_back(makeSample(frames));
     const QList<Sample *> list {owner.front().get()};

@@ -547,17 +547,35 @@ void ParallelStackViewModel::visitRows(const QModelIndex &parent, const RowVisit
     int first = 0;
     int count = 0;
     if (shownRows(parent.isValid() ? modelItem(parent) : mRoot, first, count)) {
-        // Places in mRows and depths; children pushed last to first.
+        // The order of the visit first, as places in mRows and depths, so
+        // that the nodes visited some rows on are asked for ahead: a visit
+        // reads every row's node, and a large tree lies in memory, not
+        // cache.
+        std::vector<std::pair<int, int>> order;
         std::vector<std::pair<int, int>> pending;
         for (int at = first + count - 1; at >= first; --at)
             pending.emplace_back(at, 0);
         while (!pending.empty()) {
-            const auto [at, depth] = pending.back();
+            const std::pair<int, int> next = pending.back();
             pending.pop_back();
-            const Row &row = mRows[size_t(at)];
-            visit(createIndex(row.row, 0, row.item), depth);
+            order.push_back(next);
+            const Row &row = mRows[size_t(next.first)];
             for (int child = row.first + row.count - 1; child >= row.first; --child)
-                pending.emplace_back(child, depth + 1);
+                pending.emplace_back(child, next.second + 1);
+        }
+        constexpr size_t nodesAhead = 8;
+        constexpr size_t dataAhead = 4;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + nodesAhead < order.size()) {
+                const char *ahead =
+                    reinterpret_cast<const char *>(mRows[size_t(order[i + nodesAhead].first)].item);
+                for (int line = 0; line < 512; line += 64)
+                    __builtin_prefetch(ahead + line);
+            }
+            if (i + dataAhead < order.size())
+                prefetchRowData(mRows[size_t(order[i + dataAhead].first)].item);
+            const Row &row = mRows[size_t(order[i].first)];
+            visit(createIndex(row.row, 0, row.item), order[i].second);
         }
         return;
     }

@@ -152,6 +152,9 @@ protected:
     virtual QVariant getForeground(const QModelIndex &index, const PSVModelItem *item) const;
     virtual QVariant getBackground(const QModelIndex &index, const PSVModelItem *item) const;
     virtual QVariant getDecoration(const QModelIndex &index, const PSVModelItem *item) const;
+    // Asks ahead for what a row's texts read beyond its node itself (its
+    // node is already on its way); nothing by default.
+    virtual void prefetchRowData(const PSVModelItem *) const {}
 
     // Stores measured widths directly, for models whose rows are their own.
     void setMaxTextWidths(const QVector<int> &widths);

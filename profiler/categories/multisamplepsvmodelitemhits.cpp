@@ -418,6 +418,14 @@ void MultiSamplePSVModelItem::clearCachedHits() const
     mCombinedHitsKnown = 0;
 }
 
+void MultiSamplePSVModelItem::prefetchRowTexts() const
+{
+    // A prefetch never faults, whatever the address.
+    __builtin_prefetch(mDisplayName.constData());
+    __builtin_prefetch(position().file.toString().constData());
+    __builtin_prefetch(mScaledHitsCache.data());
+}
+
 CategoryRef MultiSamplePSVModelItem::uncategorisedHitsCategory() const
 {
     return ApplicationActivityCategoryPhylum::instance().NONE;

@@ -289,7 +289,17 @@ void LUMParallelStackViewModel::appendStringAt(QString &text, const QModelIndex 
         LUMParallelStackViewColumns::appendPosition(text, node);
         return;
     }
+    if (node && mPsvMode == PsvMode::Stacks && index.column() == SOURCE_LINE_COLUMN) {
+        LUMParallelStackViewColumns::appendSource(text, node);
+        return;
+    }
     text += stringAt(index);
+}
+
+void LUMParallelStackViewModel::prefetchRowData(const PSVModelItem *item) const
+{
+    if (const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(item))
+        node->prefetchRowTexts();
 }
 
 void LUMParallelStackViewModel::setPsvData(PSVModelItem *root, bool allRanks,

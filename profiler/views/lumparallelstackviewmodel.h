@@ -98,6 +98,7 @@ protected:
     QVariant getFont(const QModelIndex &index, const PSVModelItem *item) const override;
     QVariant getForeground(const QModelIndex &index, const PSVModelItem *item) const override;
     QVariant getDecoration(const QModelIndex &index, const PSVModelItem *item) const override;
+    void prefetchRowData(const PSVModelItem *item) const override;
 
 private slots:
     void configChanged(const QString &group);
