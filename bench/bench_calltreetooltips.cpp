@@ -10,21 +10,17 @@
 // Links: strix-profiler-views strix-profiler-categories strix-projectfiles strix-config
 
 #include "benchutil.h"
-#include "common/config/kivconfig.h"
-#include "common/projectfiles/projectfilesindex.h"
-#include "profiler/categories/externalcodesettings.h"
-#include "profiler/categories/multisamplepsvmodelrootitem.h"
-#include "profiler/samples/sample.h"
+#include "calltreebench.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+using namespace CallTreeBench;
 
 namespace {
 
@@ -33,36 +29,10 @@ QString fileOf(int i) { return QStringLiteral("src/unit_%1.c").arg(i % 97); }
 QString libraryOf(int i) { return QStringLiteral("libunit_%1.so").arg(i % 13); }
 int lineOf(int i) { return 1 + i % 4000; }
 
-// Each node below the one before it or one a quarter of the way back.
-std::unique_ptr<Sample> makeSample(int nodes)
+LUMPSVModelItem *makeNode(int i, const Frame &frame)
 {
-    QRandomGenerator random(5);
-    std::unique_ptr<Sample> sample(new Sample);
-    std::vector<LUMPSVModelItem *> made(static_cast<size_t>(nodes));
-    for (int i = 0; i < nodes; ++i) {
-        made[size_t(i)] = new LUMPSVModelItem(Position(functionOf(i), fileOf(i), lineOf(i), -1, 0),
-                                              1 + int(random.bounded(50)), 0, 0, 0, libraryOf(i));
-        if (i == 0)
-            sample->psv()->addChild(made[0]);
-        else
-            made[size_t(random.bounded(3) == 0 ? i - 1 : (i - 1) / 4)]->addChild(made[size_t(i)]);
-    }
-    return sample;
-}
-
-// Up to `count` rows, depth first.
-QModelIndexList rowsOf(const QAbstractItemModel &model, int count)
-{
-    QModelIndexList rows;
-    QModelIndexList work {QModelIndex()};
-    while (!work.isEmpty() && rows.size() < count) {
-        const QModelIndex at = work.takeLast();
-        for (int row = model.rowCount(at) - 1; row >= 0; --row)
-            work << model.index(row, 0, at);
-        if (at.isValid())
-            rows << at;
-    }
-    return rows;
+    return new LUMPSVModelItem(Position(functionOf(i), fileOf(i), lineOf(i), -1, 0), frame.self, 0,
+                               0, 0, libraryOf(i));
 }
 
 QString peerToolTip(const PSVModelItem &item, double self, double child, double total)
@@ -77,12 +47,6 @@ QString peerToolTip(const PSVModelItem &item, double self, double child, double 
              QString::number(self * 100 / total, 'f', 2));
 }
 
-void report(const char *what, double ms, double peerMs, double goalMs)
-{
-    std::printf("%-34s %9.4f ms  peer %9.4f ms  ratio %6.2f  goal <= %4.0f ms %s\n", what, ms,
-                peerMs, peerMs > 0 ? ms / peerMs : 0.0, goalMs, ms <= goalMs ? "met" : "MISSED");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -91,21 +55,13 @@ int main(int argc, char **argv)
     const int nodes = argument(argc, argv, 1, 100000);
     const int rounds = argument(argc, argv, 2, 3);
 
-    QTemporaryDir dir;
-    KIVConfig config(dir.filePath(QStringLiteral("system.config")),
-                     dir.filePath(QStringLiteral("user.config")));
+    Settings settings;
     ProjectFilesIndex index;
-    for (int i = 0; i < 97; ++i)
-        index.addFile(fileOf(i), QStringLiteral("/work/src/unit_%1.c").arg(i));
+    indexFiles(index, 97, &fileOf, QStringLiteral("/work/src/unit_%1.c"));
 
-    std::vector<std::unique_ptr<Sample>> owner;
-    owner.push_back(makeSample(nodes));
-    const QList<Sample *> list {owner.front().get()};
-    MultiSamplePSVModelRootItem root(1, list, 0, 0, {}, {}, nullptr);
-    root.setCoresPerProcess(1000);
-    root.calculateCategorisedHits(nullptr, nullptr);
-    root.restructureAfterCalculatingHits(0, QStringLiteral("1"), ExternalCodeContext::take(nullptr),
-                                         DataScope::Threads, nullptr, false, false);
+    const std::unique_ptr<Sample> sample = cpuSample(treeShape(nodes, 5), &makeNode);
+    const std::unique_ptr<MultiSamplePSVModelRootItem> tree = mergedCpuTree({sample.get()});
+    MultiSamplePSVModelRootItem &root = *tree;
     std::printf("call tree of %d nodes, best of %d rounds\n", nodes, rounds);
     const double total = double(root.maximumPotentialGlobalHits(DataScope::Threads));
 
@@ -129,7 +85,7 @@ int main(int argc, char **argv)
         });
         const int count = std::max(1, int(rows.size()));
         report(mode == PsvMode::Stacks ? "a tooltip of a source line" : "a tooltip of a function",
-               ms / count, peerMs / count, 1);
+               ms / count, peerMs / count, 1, 4);
         std::printf("  (%d rows, %d characters)\n", int(rows.size()), size);
     }
     return 0;

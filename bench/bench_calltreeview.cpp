@@ -16,12 +16,8 @@
 // Usage: calltreeview [nodes] [rounds]
 
 #include "benchutil.h"
-#include "common/config/kivconfig.h"
-#include "common/projectfiles/projectfilesindex.h"
+#include "calltreebench.h"
 #include "common/utils/fileutil.h"
-#include "profiler/categories/externalcodesettings.h"
-#include "profiler/categories/multisamplepsvmodelrootitem.h"
-#include "profiler/samples/sample.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 
@@ -30,10 +26,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <algorithm>
@@ -41,48 +35,21 @@
 #include <memory>
 #include <vector>
 
+using namespace CallTreeBench;
+
 namespace {
-
-struct Frame
-{
-    int parent;
-    int self;
-};
-
-// The shape of the tree: each node's parent the one before it or one a
-// quarter of the way back, so the tree is both deep and wide.
-std::vector<Frame> makeShape(int nodes)
-{
-    QRandomGenerator random(11);
-    std::vector<Frame> frames(static_cast<size_t>(nodes));
-    frames[0] = {-1, 1};
-    for (int i = 1; i < nodes; ++i)
-        frames[size_t(i)] = {random.bounded(3) == 0 ? i - 1 : (i - 1) / 4,
-                             1 + int(random.bounded(50))};
-    return frames;
-}
 
 QString functionOf(int i) { return QStringLiteral("function_%1").arg(i); }
 QString fileOf(int i) { return QStringLiteral("src/unit_%1.c").arg(i % 997); }
 int lineOf(int i) { return 1 + i % 4000; }
 
-std::unique_ptr<Sample> makeSample(const std::vector<Frame> &frames)
+// The main thread stands in nine frames of ten (a frame's figures are its
+// own here): the main-thread scope hides the others and the frames below
+// them.
+LUMPSVModelItem *makeNode(int n, const Frame &frame)
 {
-    std::unique_ptr<Sample> sample(new Sample);
-    std::vector<LUMPSVModelItem *> made(frames.size());
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const int n = int(i);
-        // The main thread stands in nine frames of ten (a frame's figures
-        // are its own here): the main-thread scope hides the others and
-        // the frames below them.
-        made[i] = new LUMPSVModelItem(Position(functionOf(n), fileOf(n), lineOf(n), -1, 0),
-                                      frames[i].self, 0, n % 10 == 9 ? 0 : 1, 0, QString());
-        if (frames[i].parent < 0)
-            sample->psv()->addChild(made[i]);
-        else
-            made[size_t(frames[i].parent)]->addChild(made[i]);
-    }
-    return sample;
+    return new LUMPSVModelItem(Position(functionOf(n), fileOf(n), lineOf(n), -1, 0), frame.self, 0,
+                               n % 10 == 9 ? 0 : 1, 0, QString());
 }
 
 // The peer's rows: function, self and total, the total summed from below.
@@ -115,17 +82,6 @@ std::unique_ptr<QStandardItemModel> makePeerModel(const std::vector<Frame> &fram
     return model;
 }
 
-// A recursive walk of the peer's rows, as a search of the whole tree must.
-template<typename F> void walk(const QAbstractItemModel &model, const QModelIndex &parent, F &&visit)
-{
-    const int rows = model.rowCount(parent);
-    for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = model.index(row, 0, parent);
-        visit(index);
-        walk(model, index, visit);
-    }
-}
-
 void peerCsv(const QAbstractItemModel &model, const QModelIndex &parent, int depth,
              QList<QStringList> &lines)
 {
@@ -139,12 +95,6 @@ void peerCsv(const QAbstractItemModel &model, const QModelIndex &parent, int dep
     }
 }
 
-void report(const char *what, double ms, double peerMs, double goalMs)
-{
-    std::printf("%-34s %9.1f ms  peer %9.1f ms  ratio %6.2f  goal <= %4.0f ms %s\n", what, ms,
-                peerMs, peerMs > 0 ? ms / peerMs : 0.0, goalMs, ms <= goalMs ? "met" : "MISSED");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -153,20 +103,12 @@ int main(int argc, char **argv)
     const int nodes = argument(argc, argv, 1, 1000000);
     const int rounds = argument(argc, argv, 2, 3);
 
-    QTemporaryDir dir;
-    KIVConfig config(dir.filePath(QStringLiteral("system.config")),
-                     dir.filePath(QStringLiteral("user.config")));
+    Settings settings;
+    QTemporaryDir &dir = settings.dir;
 
-    const std::vector<Frame> frames = makeShape(nodes);
-    std::vector<std::unique_ptr<Sample>> owner;
-    owner.push_back(makeSample(frames));
-    const QList<Sample *> list {owner.front().get()};
-    std::unique_ptr<MultiSamplePSVModelRootItem> root(
-            new MultiSamplePSVModelRootItem(1, list, 0, 0, {}, {}, nullptr));
-    root->setCoresPerProcess(1000);
-    root->calculateCategorisedHits(nullptr, nullptr);
-    root->restructureAfterCalculatingHits(0, QStringLiteral("1"), ExternalCodeContext::take(nullptr),
-                                          DataScope::Threads, nullptr, false, false);
+    const std::vector<Frame> frames = treeShape(nodes, 11);
+    const std::unique_ptr<Sample> sample = cpuSample(frames, &makeNode);
+    const std::unique_ptr<MultiSamplePSVModelRootItem> root = mergedCpuTree({sample.get()});
     std::printf("call tree of %d nodes, best of %d rounds\n", nodes, rounds);
 
     // Half the tree's files are on disk, found through the files index; the

@@ -16,28 +16,27 @@
 // Links: strix-profiler-views strix-profiler-categories strix-projectfiles strix-config
 
 #include "benchutil.h"
-#include "common/config/kivconfig.h"
-#include "common/projectfiles/projectfilesindex.h"
+#include "calltreebench.h"
 #include "profiler/categories/multisamplegpupsvmodelrootitem.h"
-#include "profiler/samples/sample.h"
 #include "profiler/views/lumgpuparallelstackview.h"
 #include "profiler/views/lumgpuparallelstackviewmodel.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+using namespace CallTreeBench;
+
 namespace {
 
 constexpr int kernelCount = 100;
 
-struct Frame
+struct Line
 {
     int parent; // -1: a kernel's line below the kernel numbered by `kernel`
     int kernel;
@@ -46,10 +45,10 @@ struct Frame
 };
 
 // Each line below a kernel, or inlined below an earlier line of its kernel.
-std::vector<Frame> makeShape(int nodes)
+std::vector<Line> makeShape(int nodes)
 {
     QRandomGenerator random(7);
-    std::vector<Frame> frames(size_t(std::max(0, nodes - kernelCount - 1)));
+    std::vector<Line> frames(size_t(std::max(0, nodes - kernelCount - 1)));
     for (size_t i = 0; i < frames.size(); ++i) {
         const int kernel = int(i % kernelCount);
         const bool inlined = i >= size_t(kernelCount) && random.bounded(3) == 0;
@@ -71,7 +70,7 @@ StallReasonCounts counts(double selected, double blocked)
     return stalls;
 }
 
-std::unique_ptr<Sample> makeSample(const std::vector<Frame> &frames)
+std::unique_ptr<Sample> makeSample(const std::vector<Line> &frames)
 {
     std::unique_ptr<Sample> sample(new Sample);
     GpuProfilePSVModelItem *root = sample->gpuPsv();
@@ -94,7 +93,7 @@ std::unique_ptr<Sample> makeSample(const std::vector<Frame> &frames)
     std::vector<double> kernelSelected(kernelCount), kernelBlocked(kernelCount);
     std::vector<GpuProfilePSVModelItem *> made(frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
-        const Frame &frame = frames[i];
+        const Line &frame = frames[i];
         GpuProfilePSVModelItem *parent =
             frame.parent < 0 ? kernels[size_t(frame.kernel)] : made[size_t(frame.parent)];
         const int n = int(i);
@@ -161,25 +160,6 @@ QString peerToolTip(const QModelIndex &index)
              QString::number(index.siblingAtColumn(3).data().toDouble(), 'f', 2));
 }
 
-// Up to `count` rows two levels below the top (a kernel's lines).
-QModelIndexList linesOf(const QAbstractItemModel &model, int count)
-{
-    QModelIndexList rows;
-    const QModelIndex top = model.index(0, 0);
-    for (int k = 0; k < model.rowCount(top) && rows.size() < count; ++k) {
-        const QModelIndex kernel = model.index(k, 0, top);
-        for (int row = 0; row < model.rowCount(kernel) && rows.size() < count; ++row)
-            rows << model.index(row, 0, kernel);
-    }
-    return rows;
-}
-
-void report(const char *what, double ms, double peerMs, double goalMs)
-{
-    std::printf("%-34s %9.3f ms  peer %9.3f ms  ratio %6.2f  goal <= %4.0f ms %s\n", what, ms,
-                peerMs, peerMs > 0 ? ms / peerMs : 0.0, goalMs, ms <= goalMs ? "met" : "MISSED");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -188,14 +168,11 @@ int main(int argc, char **argv)
     const int nodes = argument(argc, argv, 1, 100000);
     const int rounds = argument(argc, argv, 2, 3);
 
-    QTemporaryDir dir;
-    KIVConfig config(dir.filePath(QStringLiteral("system.config")),
-                     dir.filePath(QStringLiteral("user.config")));
+    Settings settings;
     ProjectFilesIndex index;
-    for (int i = 0; i < 97; ++i)
-        index.addFile(fileOf(i), QStringLiteral("/work/src/kernels_%1.cu").arg(i));
+    indexFiles(index, 97, &fileOf, QStringLiteral("/work/src/kernels_%1.cu"));
 
-    const std::vector<Frame> frames = makeShape(nodes);
+    const std::vector<Line> frames = makeShape(nodes);
     std::vector<std::unique_ptr<Sample>> owner;
     owner.push_back(makeSample(frames));
     const QList<Sample *> list {owner.front().get()};
@@ -229,7 +206,7 @@ int main(int argc, char **argv)
             peerView.expand(peerModel->index(row, 0, top));
         app.processEvents();
     });
-    report("set and expanded", shownMs, peerShownMs, 200);
+    report("set and expanded", shownMs, peerShownMs, 200, 3);
 
     // 2. Sorted by a figure column, by turns so each round sorts anew.
     int turn = 0;
@@ -243,7 +220,7 @@ int main(int argc, char **argv)
         peerView.sortByColumn(2 + turn++ % 2, Qt::DescendingOrder);
         app.processEvents();
     });
-    report("sorted by a figure column", sortMs, peerSortMs, 300);
+    report("sorted by a figure column", sortMs, peerSortMs, 300, 3);
     {
         LUMGpuParallelStackViewModel alone(nullptr, &index);
         alone.setPsvData(&root, true, QFontMetrics(QFont()));
@@ -258,8 +235,9 @@ int main(int argc, char **argv)
     }
 
     // 3. Tooltips of source lines, the mean of one.
-    const QModelIndexList lines = linesOf(*view.model(), 1000);
-    const QModelIndexList peerLines = linesOf(*peerModel, 1000);
+    // A kernel's lines: two levels below the program.
+    const QModelIndexList lines = rowsOf(*view.model(), 1000, 2);
+    const QModelIndexList peerLines = rowsOf(*peerModel, 1000, 2);
     int tipSize = 0;
     const double tipsMs = fastestMs(rounds, [&] {
         for (const QModelIndex &line : lines)
@@ -270,7 +248,7 @@ int main(int argc, char **argv)
             tipSize += peerToolTip(line).size();
     });
     report("a tooltip (mean of lines)", lines.isEmpty() ? 0 : tipsMs / lines.size(),
-           peerLines.isEmpty() ? 0 : peerTipsMs / peerLines.size(), 1);
+           peerLines.isEmpty() ? 0 : peerTipsMs / peerLines.size(), 1, 3);
     std::printf("  (%d and %d lines, %d characters)\n", int(lines.size()), int(peerLines.size()),
                 tipSize);
     return 0;

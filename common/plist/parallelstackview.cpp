@@ -515,11 +515,16 @@ void ParallelStackView::writeStringLines(bool allColumns, bool csv, bool useRank
         sink(line);
 }
 
+void ParallelStackView::writeText(QString &text, bool csv, bool allColumns)
+{
+    writeStringLines(allColumns, csv, false, false,
+                     [&text, csv](const QStringList &line) { FileUtil::appendRow(text, line, csv); });
+}
+
 QString ParallelStackView::toString(bool csv, bool all_columns)
 {
     QString text;
-    writeStringLines(all_columns, csv, false, false,
-                     [&text, csv](const QStringList &line) { FileUtil::appendRow(text, line, csv); });
+    writeText(text, csv, all_columns);
     return text;
 }
 

@@ -151,6 +151,9 @@ public:
     // made, so a large tree's text needs no list of all its lines.
     virtual void writeStringLines(bool allColumns, bool csv, bool useRankString, bool offline,
                                   const LineSink &sink);
+    // Appends the text of toString: the lines of writeStringLines as
+    // FileUtil::appendRow writes them.
+    virtual void writeText(QString &text, bool csv, bool allColumns);
     virtual QString getTabTitle();
     virtual void clear();
     virtual void updateModel(bool) {}

@@ -378,39 +378,42 @@ void ParallelStackViewModel::placeRows(const Column *sortColumn)
 
     // First every row is placed, breadth first: the rows below the node at
     // a place follow all those placed before it, and no recursion can
-    // exhaust the stack. Each node is read once, for its key and its
-    // children together: a large tree is read from memory, not cache.
+    // exhaust the stack. A child is read once, for the filter and its key
+    // together, and its node later only for its children: a large tree is
+    // read from memory, not cache.
     const auto place = [&](const PSVModelItem *node, int &count) {
         const int first = int(mRows.size());
         const int children = node->childCount();
         for (int i = 0; i < children; ++i) {
+            // The next children's figures arrive while this one is read; a
+            // prefetch past an object's end never faults.
+            if (i + 4 < children) {
+                const char *ahead = reinterpret_cast<const char *>(node->childAt(i + 4));
+                for (int line = 0; line < 512; line += 64)
+                    __builtin_prefetch(ahead + line);
+            }
             PSVModelItem *child = node->childAt(i);
-            if (!sorted || filter(child))
-                mRows.push_back({child, {}, int(mRows.size()) - first, 0, 0});
+            if (sorted && !filter(child))
+                continue;
+            SortKey key;
+            if (sortKey && !sortKey(child, key)) {
+                keyless.resize(mRows.size() + 1);
+                keyless[mRows.size()] = true;
+            }
+            mRows.push_back({child, key, int(mRows.size()) - first, 0, 0});
         }
         count = int(mRows.size()) - first;
         return first;
     };
     place(mRoot, mTopCount);
     for (size_t at = 0; at < mRows.size(); ++at) {
-        // Asked ahead, the first lines of the nodes further on (where a
-        // node keeps its children and its figures) arrive while this one is
-        // read; a prefetch past an object's end never faults.
-        if (at + 16 < mRows.size()) {
-            const char *ahead = reinterpret_cast<const char *>(mRows[at + 16].item);
-            for (int line = 0; line < 512; line += 64)
-                __builtin_prefetch(ahead + line);
-        }
-        const PSVModelItem *node = mRows[at].item;
-        SortKey key;
-        if (sortKey && !sortKey(node, key)) {
-            keyless.resize(mRows.size());
-            keyless[at] = true;
-        }
+        // Asked ahead, the nodes further on, where a node keeps its
+        // children.
+        if (at + 16 < mRows.size())
+            __builtin_prefetch(mRows[at + 16].item);
         int count = 0;
-        const int first = place(node, count);
+        const int first = place(mRows[at].item, count);
         Row &row = mRows[at];
-        row.key = key;
         row.first = first;
         row.count = count;
     }
@@ -527,9 +530,65 @@ QString ParallelStackViewModel::stringAt(const QModelIndex &index) const
     return index.model()->data(index, Qt::DisplayRole).toString();
 }
 
+void ParallelStackViewModel::appendStringAt(QString &text, const QModelIndex &index) const
+{
+    text += stringAt(index);
+}
+
 QString ParallelStackViewModel::offlineLogStringAt(const QModelIndex &index) const
 {
     return stringAt(index);
+}
+
+void ParallelStackViewModel::visitRows(const QModelIndex &parent, const RowVisitor &visit) const
+{
+    if (parent.isValid() && (parent.model() != this || parent.column() != 0))
+        return;
+    int first = 0;
+    int count = 0;
+    if (shownRows(parent.isValid() ? modelItem(parent) : mRoot, first, count)) {
+        // The order of the visit first, as places in mRows and depths, so
+        // that the nodes visited some rows on are asked for ahead: a visit
+        // reads every row's node, and a large tree lies in memory, not
+        // cache.
+        std::vector<std::pair<int, int>> order;
+        std::vector<std::pair<int, int>> pending;
+        for (int at = first + count - 1; at >= first; --at)
+            pending.emplace_back(at, 0);
+        while (!pending.empty()) {
+            const std::pair<int, int> next = pending.back();
+            pending.pop_back();
+            order.push_back(next);
+            const Row &row = mRows[size_t(next.first)];
+            for (int child = row.first + row.count - 1; child >= row.first; --child)
+                pending.emplace_back(child, next.second + 1);
+        }
+        constexpr size_t nodesAhead = 8;
+        constexpr size_t dataAhead = 4;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + nodesAhead < order.size()) {
+                const char *ahead =
+                    reinterpret_cast<const char *>(mRows[size_t(order[i + nodesAhead].first)].item);
+                for (int line = 0; line < 512; line += 64)
+                    __builtin_prefetch(ahead + line);
+            }
+            if (i + dataAhead < order.size())
+                prefetchRowData(mRows[size_t(order[i + dataAhead].first)].item);
+            const Row &row = mRows[size_t(order[i].first)];
+            visit(createIndex(row.row, 0, row.item), order[i].second);
+        }
+        return;
+    }
+    std::vector<std::pair<QModelIndex, int>> pending;
+    for (int row = rowCount(parent) - 1; row >= 0; --row)
+        pending.emplace_back(index(row, 0, parent), 0);
+    while (!pending.empty()) {
+        const auto [at, depth] = pending.back();
+        pending.pop_back();
+        visit(at, depth);
+        for (int row = rowCount(at) - 1; row >= 0; --row)
+            pending.emplace_back(index(row, 0, at), depth + 1);
+    }
 }
 
 // ---- Text widths ----

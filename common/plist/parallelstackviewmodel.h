@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -109,7 +110,15 @@ public:
                          FindItemMode mode = FindInSelfAndDescendants) const;
     int depthOf(const QModelIndex &index) const;
     virtual QString stringAt(const QModelIndex &index) const;
+    // Appends stringAt's text to text; a model whose cells are made from
+    // figures writes them in place, with no string per cell.
+    virtual void appendStringAt(QString &text, const QModelIndex &index) const;
     virtual QString offlineLogStringAt(const QModelIndex &index) const;
+    // Visits the rows below parent depth first in row order, each with its
+    // depth below parent (0 for parent's own rows). While sorted the rows as
+    // placed are walked, with no lookup per row.
+    using RowVisitor = std::function<void(const QModelIndex &index, int depth)>;
+    void visitRows(const QModelIndex &parent, const RowVisitor &visit) const;
 
     virtual int getTextWidth(const QVariant &value, const QFontMetrics &metrics) const;
     void recalculateTextWidths(const QFontMetrics &metrics);
@@ -143,6 +152,9 @@ protected:
     virtual QVariant getForeground(const QModelIndex &index, const PSVModelItem *item) const;
     virtual QVariant getBackground(const QModelIndex &index, const PSVModelItem *item) const;
     virtual QVariant getDecoration(const QModelIndex &index, const PSVModelItem *item) const;
+    // Asks ahead for what a row's texts read beyond its node itself (its
+    // node is already on its way); nothing by default.
+    virtual void prefetchRowData(const PSVModelItem *) const {}
 
     // Stores measured widths directly, for models whose rows are their own.
     void setMaxTextWidths(const QVector<int> &widths);

@@ -64,23 +64,48 @@ QString FileUtil::toCsv(const QStringList &cells)
 
 void FileUtil::appendRow(QString &text, const QStringList &row, bool csv)
 {
+    RowWriter writer(text, csv);
+    for (const QString &cell : row)
+        writer.cell(cell);
+    writer.endRow();
+}
+
+void FileUtil::RowWriter::beginCell()
+{
+    if (!mFirst)
+        mText += QLatin1Char(',');
+    mFirst = false;
+    if (mCsv)
+        mText += QLatin1Char('"');
+    mStart = mText.size();
+}
+
+void FileUtil::RowWriter::endCell()
+{
+    if (!mCsv)
+        return;
     const QLatin1Char quote('"');
-    for (int i = 0; i < row.size(); ++i) {
-        if (i > 0)
-            text += QLatin1Char(',');
-        const QString &cell = row.at(i);
-        if (!csv) {
-            text += cell;
-            continue;
-        }
-        text += quote;
-        if (cell.contains(quote))
-            text += QString(cell).replace(quote, QLatin1String("\"\""));
-        else
-            text += cell;
-        text += quote;
+    const int at = mText.indexOf(quote, mStart);
+    if (at >= 0) {
+        QString cell = mText.mid(at);
+        cell.replace(quote, QLatin1String("\"\""));
+        mText.truncate(at);
+        mText += cell;
     }
-    text += QLatin1Char('\n');
+    mText += quote;
+}
+
+void FileUtil::RowWriter::cell(const QString &cell)
+{
+    beginCell();
+    mText += cell;
+    endCell();
+}
+
+void FileUtil::RowWriter::endRow()
+{
+    mText += QLatin1Char('\n');
+    mFirst = true;
 }
 
 QString FileUtil::flatten(const QList<QStringList> &rows, bool csv)

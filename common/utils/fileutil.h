@@ -28,6 +28,28 @@ QString toCsv(const QStringList &cells);
 QString flatten(const QList<QStringList> &rows, bool csv);
 // Appends one row to text as flatten writes it.
 void appendRow(QString &text, const QStringList &row, bool csv);
+
+// Writes one row's cells straight into text as appendRow writes them: each
+// cell's text is appended to text() between beginCell and endCell, so a
+// large table needs no string per cell.
+class RowWriter
+{
+public:
+    RowWriter(QString &text, bool csv) : mText(text), mCsv(csv) {}
+    QString &text() { return mText; }
+    void beginCell();
+    // In CSV, doubles the quotes written since beginCell and closes the cell.
+    void endCell();
+    void cell(const QString &cell);
+    // Ends the row with "\n"; the next cell begins a new row.
+    void endRow();
+
+private:
+    QString &mText;
+    bool mCsv;
+    bool mFirst = true;
+    int mStart = 0;
+};
 // Left-aligned columns one blank apart; the last cell of a row is not padded.
 QString toTable(const QList<QStringList> &rows);
 // Rows given as variants holding lists; each element in its string form.

@@ -154,11 +154,16 @@ void PlainTextEditorWidget::setDisplaySettings(const DisplaySettings &settings)
     m_displaySettings = settings;
     setLineWrapMode(settings.m_textWrapping ? QPlainTextEdit::WidgetWidth
                                             : QPlainTextEdit::NoWrap);
+    // Only a change: a new option or font lays every line of the document
+    // out again, and the settings are applied again after each file is read.
     QTextOption option = document()->defaultTextOption();
-    option.setFlags(settings.m_visualizeWhitespace
-                        ? option.flags() | QTextOption::ShowTabsAndSpaces
-                        : option.flags() & ~QTextOption::ShowTabsAndSpaces);
-    document()->setDefaultTextOption(option);
+    const QTextOption::Flags flags = settings.m_visualizeWhitespace
+        ? option.flags() | QTextOption::ShowTabsAndSpaces
+        : option.flags() & ~QTextOption::ShowTabsAndSpaces;
+    if (flags != option.flags()) {
+        option.setFlags(flags);
+        document()->setDefaultTextOption(option);
+    }
     updateExtraAreaWidth();
 }
 
@@ -172,7 +177,8 @@ void PlainTextEditorWidget::reconfigure()
 {
     const QFont font = m_fontSettings.font();
     setFont(font);
-    document()->setDefaultFont(font);
+    if (document()->defaultFont() != font)
+        document()->setDefaultFont(font);
     m_extraArea->setFont(font);
     const ColorScheme &scheme = m_fontSettings.colorScheme();
     QPalette palette = this->palette();

@@ -212,6 +212,10 @@ public:
     // The MPI share of the node's time, 0 without hits, never above 1.
     double mpiProportion(DataScope::Enum scope) const;
     void clearCachedHits() const;
+    // Asks ahead for the blocks the texts of the node's row read beside the
+    // node itself (its names and its cached sums), so that a walk over many
+    // rows need not wait for each.
+    void prefetchRowTexts() const;
 
     // A scaled sum as a whole count: truncated toward zero, once.
     static qint64 wholeHitCount(double hits);
@@ -516,6 +520,10 @@ private:
                             MultiSamplePSVModelProgress *progress);
 
     MultiSamplePSVModelRootItem *mRoot = nullptr;
+    // The combined hits of each scope once asked, kept in the node itself:
+    // a sort or filter over a large tree asks every node, often twice.
+    mutable double mCombinedHits[3] = {0, 0, 0};
+    mutable quint8 mCombinedHitsKnown = 0;
     HitCounts mCoresHitCounts;
     HitCounts mMainThreadHitCounts;
     SparseArray<SampleHitCounts> mPerSampleCores;

@@ -287,7 +287,17 @@ double MultiSamplePSVModelItem::getTotalSelfHits(DataScope::Enum scope) const
 
 double MultiSamplePSVModelItem::getTotalCombinedHits(DataScope::Enum scope) const
 {
-    return getTotalChildHits(scope) + getActiveSelfHits(scope) + getSleepingSelfHits(scope);
+    const int slot = int(scope);
+    const bool kept = slot >= 0 && slot < 3;
+    if (kept && (mCombinedHitsKnown & (1u << slot)))
+        return mCombinedHits[slot];
+    const double total
+        = getTotalChildHits(scope) + getActiveSelfHits(scope) + getSleepingSelfHits(scope);
+    if (kept) {
+        mCombinedHits[slot] = total;
+        mCombinedHitsKnown |= quint8(1u << slot);
+    }
+    return total;
 }
 
 double MultiSamplePSVModelItem::getTotalSleepingHits(DataScope::Enum scope) const
@@ -405,6 +415,15 @@ void MultiSamplePSVModelItem::clearCachedHits() const
     // The room goes too: most nodes are not asked again.
     std::vector<ScaledSum>().swap(mScaledHitsCache);
     std::vector<CategorySum>().swap(mCategorySums);
+    mCombinedHitsKnown = 0;
+}
+
+void MultiSamplePSVModelItem::prefetchRowTexts() const
+{
+    // A prefetch never faults, whatever the address.
+    __builtin_prefetch(mDisplayName.constData());
+    __builtin_prefetch(position().file.toString().constData());
+    __builtin_prefetch(mScaledHitsCache.data());
 }
 
 CategoryRef MultiSamplePSVModelItem::uncategorisedHitsCategory() const

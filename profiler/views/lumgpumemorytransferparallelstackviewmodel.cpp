@@ -120,16 +120,20 @@ LUMGpuMemoryTransferParallelStackViewModel::LUMGpuMemoryTransferParallelStackVie
     addColumn(tr("Transfer activity"), &glyphData, &mTimeGlyphDelegate,
               mTimeGlyphDelegate.suggestedWidth(),
               &C::figureOrder<Node, quint64, &transferHits, true>,
-              &C::figureOrder<Node, quint64, &transferHits, false>);
+              &C::figureOrder<Node, quint64, &transferHits, false>,
+              &C::figureKey<Node, quint64, &transferHits>);
     addColumn(tr("Bytes (GB)"), &bytesData, &mItemDelegate, QStringLiteral("9999999999"),
               &C::figureOrder<Node, double, &bytes, true>,
-              &C::figureOrder<Node, double, &bytes, false>);
+              &C::figureOrder<Node, double, &bytes, false>,
+              &C::figureKey<Node, double, &bytes>);
     addColumn(tr("Time spent (s)"), &timeData, &mItemDelegate, QStringLiteral("9.99999999999"),
               &C::figureOrder<Node, double, &seconds, true>,
-              &C::figureOrder<Node, double, &seconds, false>);
+              &C::figureOrder<Node, double, &seconds, false>,
+              &C::figureKey<Node, double, &seconds>);
     addColumn(tr("# calls"), &callsData, &mItemDelegate, QStringLiteral("MMMMMMM"),
               &C::figureOrder<Node, quint64, &calls, true>,
-              &C::figureOrder<Node, quint64, &calls, false>);
+              &C::figureOrder<Node, quint64, &calls, false>,
+              &C::figureKey<Node, quint64, &calls>);
     addColumn(tr("Source"), &sourceData, &mItemDelegate, QString(), &C::sourceOrder<Node, true>,
               &C::sourceOrder<Node, false>);
     addColumn(tr("Position"), &positionData, &mItemDelegate,
@@ -148,34 +152,6 @@ QVariant LUMGpuMemoryTransferParallelStackViewModel::data(const QModelIndex &ind
             return int(Qt::AlignRight);
     }
     return ParallelStackViewModel::data(index, role);
-}
-
-void LUMGpuMemoryTransferParallelStackViewModel::sort(int column, Qt::SortOrder order)
-{
-    switch (column) {
-    case TIMEGLYPH_COLUMN: {
-        const C::FigureKeysScope<Node, quint64, &transferHits> keys(rootItem());
-        LUMGpuCallTreeModel::sort(column, order);
-        return;
-    }
-    case BYTES_COLUMN: {
-        const C::FigureKeysScope<Node, double, &bytes> keys(rootItem());
-        LUMGpuCallTreeModel::sort(column, order);
-        return;
-    }
-    case TIME_COLUMN: {
-        const C::FigureKeysScope<Node, double, &seconds> keys(rootItem());
-        LUMGpuCallTreeModel::sort(column, order);
-        return;
-    }
-    case TRANSFERS_COLUMN: {
-        const C::FigureKeysScope<Node, quint64, &calls> keys(rootItem());
-        LUMGpuCallTreeModel::sort(column, order);
-        return;
-    }
-    default:
-        LUMGpuCallTreeModel::sort(column, order);
-    }
 }
 
 QString LUMGpuMemoryTransferParallelStackViewModel::stringAt(const QModelIndex &index) const

@@ -26,8 +26,6 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     int visualIndexOfFunctionColumn() const override { return 4; }
     QString stringAt(const QModelIndex &index) const override;
-    // A figure column reads each node's figure once for the whole sort.
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int positionColumnIndex() const override { return POSITION_COLUMN; }
 
 protected:

@@ -21,13 +21,6 @@ QString trimmedFileName(const PSVModelItem &item)
 
 } // namespace
 
-ActiveFigureKeys &activeFigureKeys()
-{
-    // Sorting happens on the GUI thread only.
-    static ActiveFigureKeys active;
-    return active;
-}
-
 bool isPlaced(const PSVModelItem &item)
 {
     return !item.position().file.isEmpty() && item.position().line > 0;

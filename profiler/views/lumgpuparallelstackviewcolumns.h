@@ -1,14 +1,12 @@
 #pragma once
 
+#include "common/plist/parallelstackviewmodel.h"
 #include "debugger/responses/psvmodelitem.h"
 
 #include <QFont>
-#include <QHash>
 #include <QString>
 #include <QVariant>
-#include <QVector>
 
-class ParallelStackViewModel;
 class ProjectFilesIndex;
 
 // What the GPU kernel and GPU memory-transfer call trees share: the name,
@@ -89,79 +87,33 @@ bool positionOrdering(const PSVModelItem *a, const PSVModelItem *b)
     return Ascending ? order < 0 : order > 0;
 }
 
-// A node's figure and whether it is the group of insignificant nodes.
-struct FigureKey
-{
-    double value;
-    bool group;
-};
-using FigureKeys = QHash<const PSVModelItem *, FigureKey>;
-
-// The figures of the sort under way, read once per node rather than once per
-// comparison (a figure can be a sum over stall reasons or samples), and the
-// key function they were read with; none outside a sort.
-struct ActiveFigureKeys
-{
-    void (*function)() = nullptr;
-    const FigureKeys *keys = nullptr;
-};
-ActiveFigureKeys &activeFigureKeys();
-
-// The group is the smallest value both ways (first ascending, last
-// descending), other rows by the figure.
-template <bool Ascending>
-bool figureKeyOrder(const FigureKey &x, const FigureKey &y)
-{
-    if (x.group != y.group)
-        return Ascending ? x.group : y.group;
-    return Ascending ? x.value < y.value : x.value > y.value;
-}
-
-// A figure column's order; its figures from the active table when it holds
-// them for this key.
+// A figure column's order: the group of insignificant nodes is the smallest
+// value both ways (first ascending, last descending), other rows by the
+// figure. A node of another type compares as equal to every row.
 template <typename Node, typename Key, Key (*key)(const Node &), bool Ascending>
 bool figureOrder(const PSVModelItem *a, const PSVModelItem *b)
 {
-    const ActiveFigureKeys &active = activeFigureKeys();
-    if (active.function == reinterpret_cast<void (*)()>(key)) {
-        const auto x = active.keys->constFind(a), y = active.keys->constFind(b);
-        if (x != active.keys->cend() && y != active.keys->cend())
-            return figureKeyOrder<Ascending>(*x, *y);
-    }
     const Node *x = node<Node>(a), *y = node<Node>(b);
     if (!x || !y)
         return false;
-    return figureKeyOrder<Ascending>({double(key(*x)), x->isInsignificantGroupItem()},
-                                     {double(key(*y)), y->isInsignificantGroupItem()});
+    const bool groupX = x->isInsignificantGroupItem(), groupY = y->isInsignificantGroupItem();
+    if (groupX != groupY)
+        return Ascending ? groupX : groupY;
+    return Ascending ? double(key(*x)) < double(key(*y)) : double(key(*x)) > double(key(*y));
 }
 
-// While it lives, the figures of every node below the root (read with the
-// key) are the active table of figureOrder.
+// The same order as a sort key, read once per row: the group ranks below
+// every row. A node of another type has none, so its siblings are ordered
+// by figureOrder.
 template <typename Node, typename Key, Key (*key)(const Node &)>
-class FigureKeysScope
+bool figureKey(const PSVModelItem *item, ParallelStackViewModel::SortKey &sortKey)
 {
-public:
-    explicit FigureKeysScope(const PSVModelItem *root) : mPrevious(activeFigureKeys())
-    {
-        QVector<const PSVModelItem *> work;
-        if (root)
-            work.append(root);
-        while (!work.isEmpty()) {
-            const PSVModelItem *item = work.takeLast();
-            if (const Node *n = node<Node>(item))
-                mKeys.insert(item, {double(key(*n)), n->isInsignificantGroupItem()});
-            for (int i = item->childCount() - 1; i >= 0; --i)
-                work.append(item->childAt(i));
-        }
-        activeFigureKeys() = {reinterpret_cast<void (*)()>(key), &mKeys};
-    }
-    ~FigureKeysScope() { activeFigureKeys() = mPrevious; }
-    FigureKeysScope(const FigureKeysScope &) = delete;
-    FigureKeysScope &operator=(const FigureKeysScope &) = delete;
-
-private:
-    FigureKeys mKeys;
-    const ActiveFigureKeys mPrevious;
-};
+    const Node *n = node<Node>(item);
+    if (!n)
+        return false;
+    sortKey.rank = n->isInsignificantGroupItem() ? -1 : 0;
+    sortKey.value = double(key(*n));
+    return true;
+}
 
 } // namespace LUMGpuColumns

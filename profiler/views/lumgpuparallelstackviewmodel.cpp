@@ -105,13 +105,16 @@ LUMGpuParallelStackViewModel::LUMGpuParallelStackViewModel(ProfilerDataSelection
 {
     addColumn(tr("Breakdown"), &glyphData, &mTimeGlyphDelegate, mTimeGlyphDelegate.suggestedWidth(),
               &C::figureOrder<Node, double, &stallTotal, true>,
-              &C::figureOrder<Node, double, &stallTotal, false>);
+              &C::figureOrder<Node, double, &stallTotal, false>,
+              &C::figureKey<Node, double, &stallTotal>);
     addColumn(tr("Selected"), &shareData<&selectedCount>, &mItemDelegate,
               QStringLiteral("MMMMMMMM"), &C::figureOrder<Node, double, &selectedCount, true>,
-              &C::figureOrder<Node, double, &selectedCount, false>);
+              &C::figureOrder<Node, double, &selectedCount, false>,
+              &C::figureKey<Node, double, &selectedCount>);
     addColumn(tr("Blocked"), &shareData<&blockedCount>, &mItemDelegate, QStringLiteral("MMMMMMM"),
               &C::figureOrder<Node, double, &blockedCount, true>,
-              &C::figureOrder<Node, double, &blockedCount, false>);
+              &C::figureOrder<Node, double, &blockedCount, false>,
+              &C::figureKey<Node, double, &blockedCount>);
     addColumn(tr("Source"), &sourceData, &mItemDelegate, QString(), &C::sourceOrder<Node, true>,
               &C::sourceOrder<Node, false>);
     addColumn(tr("Position"), &positionData, &mItemDelegate,
@@ -121,29 +124,6 @@ LUMGpuParallelStackViewModel::LUMGpuParallelStackViewModel(ProfilerDataSelection
 }
 
 LUMGpuParallelStackViewModel::~LUMGpuParallelStackViewModel() = default;
-
-void LUMGpuParallelStackViewModel::sort(int column, Qt::SortOrder order)
-{
-    switch (column) {
-    case TIME_COLUMN: {
-        const C::FigureKeysScope<Node, double, &stallTotal> keys(rootItem());
-        LUMGpuCallTreeModel::sort(column, order);
-        return;
-    }
-    case COMPUTE_COLUMN: {
-        const C::FigureKeysScope<Node, double, &selectedCount> keys(rootItem());
-        LUMGpuCallTreeModel::sort(column, order);
-        return;
-    }
-    case BLOCKED_COLUMN: {
-        const C::FigureKeysScope<Node, double, &blockedCount> keys(rootItem());
-        LUMGpuCallTreeModel::sort(column, order);
-        return;
-    }
-    default:
-        LUMGpuCallTreeModel::sort(column, order);
-    }
-}
 
 QString LUMGpuParallelStackViewModel::stringAt(const QModelIndex &index) const
 {

@@ -25,8 +25,6 @@ public:
 
     int visualIndexOfFunctionColumn() const override { return 3; }
     QString stringAt(const QModelIndex &index) const override;
-    // A figure column reads each node's figure once for the whole sort.
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int positionColumnIndex() const override { return POSITION_COLUMN; }
     QPixmap cudaKernelIcon() const { return mCudaKernelIcon; }
 

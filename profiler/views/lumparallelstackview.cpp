@@ -2,6 +2,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
+#include "common/utils/fileutil.h"
 #include "common/utils/position.h"
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
@@ -702,8 +703,7 @@ QList<QStringList> LUMParallelStackView::toStringLines(bool allColumns, bool csv
     return lines;
 }
 
-void LUMParallelStackView::writeStringLines(bool allColumns, bool csv, bool, bool,
-                                            const LineSink &sink)
+QStringList LUMParallelStackView::headLine(bool allColumns, bool csv) const
 {
     QStringList head;
     if (csv)
@@ -717,10 +717,49 @@ void LUMParallelStackView::writeStringLines(bool allColumns, bool csv, bool, boo
     head << title(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
     for (int column : exportedColumns(allColumns, true))
         head << title(column);
-    sink(head);
+    return head;
+}
+
+void LUMParallelStackView::writeStringLines(bool allColumns, bool csv, bool, bool,
+                                            const LineSink &sink)
+{
+    sink(headLine(allColumns, csv));
     const int rows = mModel->rowCount();
     for (int row = 0; row < rows; ++row)
         writeRows(mModel->index(row, 0), 0, allColumns, csv, sink);
+}
+
+void LUMParallelStackView::writeText(QString &text, bool csv, bool allColumns)
+{
+    FileUtil::appendRow(text, headLine(allColumns, csv), csv);
+    const QList<int> before = exportedColumns(allColumns, false);
+    const QList<int> after = exportedColumns(allColumns, true);
+    FileUtil::RowWriter row(text, csv);
+    mModel->visitRows(QModelIndex(), [&](const QModelIndex &index, int depth) {
+        if (csv) {
+            row.beginCell();
+            text += QString::number(depth);
+            row.endCell();
+        }
+        for (int column : before) {
+            row.beginCell();
+            mModel->appendStringAt(text, index.siblingAtColumn(column));
+            row.endCell();
+        }
+        row.beginCell();
+        if (!csv) {
+            text += QLatin1Char('\t');
+            text.resize(text.size() + 2 * depth, QLatin1Char(' '));
+        }
+        mModel->appendStringAt(text, index);
+        row.endCell();
+        for (int column : after) {
+            row.beginCell();
+            mModel->appendStringAt(text, index.siblingAtColumn(column));
+            row.endCell();
+        }
+        row.endRow();
+    });
 }
 
 void LUMParallelStackView::toStringLines(QModelIndex index, QList<QStringList> &lines, int depth,

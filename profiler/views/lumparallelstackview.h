@@ -56,8 +56,12 @@ public:
                           const LineSink &sink) override;
     void toStringLines(QModelIndex index, QList<QStringList> &lines, int depth, bool allColumns,
                        bool csv, bool useRankString, bool offline) override;
+    // The same text with every cell written straight into it.
+    void writeText(QString &text, bool csv, bool allColumns) override;
     // The energy cells of the functions view as "metric" elements.
     void writeExtraXml(QModelIndex index, QXmlStreamWriter &writer, bool allColumns) override;
+    // The first line of the text: the titles of the exported columns.
+    QStringList headLine(bool allColumns, bool csv) const;
     // The library of the first selected row; a null string without one.
     QString selectedLibrary() const;
 

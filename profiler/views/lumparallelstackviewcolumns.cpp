@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 
+#include <charconv>
+
 namespace LUMParallelStackViewColumns {
 
 namespace {
@@ -140,23 +142,51 @@ bool libraryGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
 QVariant sourceData(const PSVModelItem *item, const PSVModelItem *, const Model *)
 {
     const Node *n = node(item);
-    if (!n || n->isInsignificantGroupItem())
+    QString text;
+    if (!n || !appendSource(text, n))
         return QVariant();
+    return text;
+}
+
+namespace {
+
+// The worded text with the argument in place of its "%1", as arg() puts it.
+void appendWorded(QString &text, const char *wording, const QString &argument)
+{
+    const QString worded = QCoreApplication::translate("LUMParallelStackViewModel", wording);
+    const int at = worded.indexOf(QLatin1String("%1"));
+    if (at < 0) {
+        text += worded.arg(argument);
+        return;
+    }
+    text += worded.leftRef(at);
+    text += argument;
+    text += worded.midRef(at + 2);
+}
+
+} // namespace
+
+bool appendSource(QString &text, const Node *n)
+{
+    if (n->isInsignificantGroupItem())
+        return false;
     const int special = int(n->specialType());
     if (special == Node::Program || special == Node::Partial || special == Node::Overhead
         || special == Node::CallsiteTracingOverhead
         || (n->isThreadEntryPoint() && special != Node::Main))
-        return QVariant();
+        return false;
     if (n->hasSourceLine())
-        return n->sourceLine();
-    if (hasSourcePosition(n))
-        return QCoreApplication::translate("LUMParallelStackViewModel",
-                                           "source file not found: %1")
-            .arg(n->position().file.toString());
-    if (!n->position().function.isEmpty())
-        return QCoreApplication::translate("LUMParallelStackViewModel", "%1 (no debug info)")
-            .arg(n->position().function);
-    return QCoreApplication::translate("LUMParallelStackViewModel", "(no debug info)");
+        text += n->sourceLine();
+    else if (hasSourcePosition(n))
+        appendWorded(text,
+                     QT_TRANSLATE_NOOP("LUMParallelStackViewModel", "source file not found: %1"),
+                     n->position().file.toString());
+    else if (!n->position().function.isEmpty())
+        appendWorded(text, QT_TRANSLATE_NOOP("LUMParallelStackViewModel", "%1 (no debug info)"),
+                     n->position().function);
+    else
+        text += QCoreApplication::translate("LUMParallelStackViewModel", "(no debug info)");
+    return true;
 }
 
 bool sourceLessThan(const PSVModelItem *a, const PSVModelItem *b)
@@ -173,10 +203,24 @@ bool sourceGreaterThan(const PSVModelItem *a, const PSVModelItem *b)
 
 QVariant positionData(const PSVModelItem *item, const PSVModelItem *, const Model *)
 {
-    const Node *n = node(item);
-    if (!n || !hasSourcePosition(n))
-        return QString();
-    return QStringLiteral("%1:%2").arg(trimmedFileName(n)).arg(n->position().line);
+    QString text;
+    if (const Node *n = node(item))
+        appendPosition(text, n);
+    return text;
+}
+
+void appendPosition(QString &text, const Node *n)
+{
+    if (!hasSourcePosition(n))
+        return;
+    // Put together rather than by arg(): a "%1" in a file name stays as written.
+    const QString &path = n->position().file.toString();
+    text += path.midRef(path.lastIndexOf(QLatin1Char('/')) + 1).trimmed();
+    text += QLatin1Char(':');
+    char digits[16];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, n->position().line);
+    text += QLatin1String(digits, int(written.ptr - digits));
 }
 
 namespace {

@@ -39,9 +39,13 @@ QVariant libraryData(const PSVModelItem *item, const PSVModelItem *root, const M
 bool libraryLessThan(const PSVModelItem *a, const PSVModelItem *b);
 bool libraryGreaterThan(const PSVModelItem *a, const PSVModelItem *b);
 QVariant sourceData(const PSVModelItem *item, const PSVModelItem *root, const Model *model);
+// Appends the source cell's text; false for a row that has none.
+bool appendSource(QString &text, const Node *node);
 bool sourceLessThan(const PSVModelItem *a, const PSVModelItem *b);
 bool sourceGreaterThan(const PSVModelItem *a, const PSVModelItem *b);
 QVariant positionData(const PSVModelItem *item, const PSVModelItem *root, const Model *model);
+// Appends the position cell's text: "file:line", nothing without a position.
+void appendPosition(QString &text, const Node *node);
 bool positionLessThan(const PSVModelItem *a, const PSVModelItem *b);
 bool positionGreaterThan(const PSVModelItem *a, const PSVModelItem *b);
 

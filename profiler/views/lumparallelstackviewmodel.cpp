@@ -277,6 +277,31 @@ QString LUMParallelStackViewModel::stringAt(const QModelIndex &index) const
     return ParallelStackViewModel::stringAt(index);
 }
 
+void LUMParallelStackViewModel::appendStringAt(QString &text, const QModelIndex &index) const
+{
+    // The texts an export asks of every row, without a variant each.
+    const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(modelItem(index));
+    if (node && index.column() == FUNCTION_NAME_COLUMN) {
+        text += node->displayName();
+        return;
+    }
+    if (node && mPsvMode == PsvMode::Stacks && index.column() == POSITION_COLUMN) {
+        LUMParallelStackViewColumns::appendPosition(text, node);
+        return;
+    }
+    if (node && mPsvMode == PsvMode::Stacks && index.column() == SOURCE_LINE_COLUMN) {
+        LUMParallelStackViewColumns::appendSource(text, node);
+        return;
+    }
+    text += stringAt(index);
+}
+
+void LUMParallelStackViewModel::prefetchRowData(const PSVModelItem *item) const
+{
+    if (const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(item))
+        node->prefetchRowTexts();
+}
+
 void LUMParallelStackViewModel::setPsvData(PSVModelItem *root, bool allRanks,
                                            const QFontMetrics &metrics)
 {

@@ -78,6 +78,7 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int visualIndexOfFunctionColumn() const override { return 6; }
     QString stringAt(const QModelIndex &index) const override;
+    void appendStringAt(QString &text, const QModelIndex &index) const override;
     void setPsvData(PSVModelItem *root, bool allRanks, const QFontMetrics &metrics) override;
     int getTextWidth(const QVariant &value, const QFontMetrics &metrics) const override;
     int positionColumnIndex() const override { return POSITION_COLUMN; }
@@ -97,6 +98,7 @@ protected:
     QVariant getFont(const QModelIndex &index, const PSVModelItem *item) const override;
     QVariant getForeground(const QModelIndex &index, const PSVModelItem *item) const override;
     QVariant getDecoration(const QModelIndex &index, const PSVModelItem *item) const override;
+    void prefetchRowData(const PSVModelItem *item) const override;
 
 private slots:
     void configChanged(const QString &group);

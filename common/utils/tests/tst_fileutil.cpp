@@ -65,6 +65,24 @@ void TestFileUtil::flatten()
             FileUtil::appendRow(text, row, csv);
         QCOMPARE(text, FileUtil::flatten(rows, csv));
     }
+    // Cells written in pieces straight into the text: quotes written
+    // anywhere in a cell are doubled, the text before the row untouched.
+    for (const bool csv : {false, true}) {
+        QString text = QStringLiteral("\"kept\"\n");
+        FileUtil::RowWriter writer(text, csv);
+        for (int row = 0; row < 2; ++row) {
+            writer.beginCell();
+            text += QStringLiteral("a,");
+            text += QStringLiteral("b\"");
+            writer.endCell();
+            writer.beginCell();
+            writer.endCell();
+            writer.cell(QStringLiteral("\"d\"\""));
+            writer.endRow();
+        }
+        const Rows written {{"a,b\"", "", "\"d\"\""}, {"a,b\"", "", "\"d\"\""}};
+        QCOMPARE(text, QStringLiteral("\"kept\"\n") + FileUtil::flatten(written, csv));
+    }
 }
 
 void TestFileUtil::table_data()

@@ -4,6 +4,7 @@
 #include "profiler/categories/multisamplegpupsvmodelrootitem.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/lumgpuparallelstackviewcolumns.h"
 #include "profiler/views/lumgpuparallelstackviewmodel.h"
 #include "testing/samplestext.h"
 
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -86,6 +88,42 @@ const QStringList kernels {
                    "app>?? none=0.0005"),
 };
 
+using Node = MultiSampleGpuPSVModelItem;
+using Compare = ParallelStackViewModel::ColumnCompareFunction;
+
+double stallTotal(const Node &node) { return node.sumOfStallHits(); }
+double selectedCount(const Node &node) { return node.stalls().value(GpuProfilerStallReason::none); }
+double blockedCount(const Node &node) { return node.sumBlockingStalls(); }
+
+// The comparisons of a figure column, ascending and descending.
+QPair<Compare, Compare> comparisonsOf(int column)
+{
+    namespace C = LUMGpuColumns;
+    switch (column) {
+    case Model::TIME_COLUMN:
+        return {&C::figureOrder<Node, double, &stallTotal, true>,
+                &C::figureOrder<Node, double, &stallTotal, false>};
+    case Model::COMPUTE_COLUMN:
+        return {&C::figureOrder<Node, double, &selectedCount, true>,
+                &C::figureOrder<Node, double, &selectedCount, false>};
+    default:
+        return {&C::figureOrder<Node, double, &blockedCount, true>,
+                &C::figureOrder<Node, double, &blockedCount, false>};
+    }
+}
+
+// Kernels and lines alike in one figure or another, and a group.
+const QStringList tiedKernels {
+    QStringLiteral("app>k1>k1@k.cu:1 none=20 mem_dep=5\n"
+                   "app>k1>k1@k.cu:2 none=20 mem_dep=5\n"
+                   "app>k1>k1@k.cu:3 none=10 mem_dep=15\n"
+                   "app>k2 none=20 mem_dep=10\n"
+                   "app>k3 none=10 mem_dep=20\n"
+                   "app>k4 none=30\n"
+                   "app>t1 none=1\n"
+                   "app>t2 mem_dep=1"),
+};
+
 } // namespace
 
 class tst_LUMGpuParallelStackViewModel : public QObject
@@ -100,6 +138,8 @@ private slots:
     void sharesAreEmptyAtZeroAndFloored();
     void groupRowIsTheSmallestFigure_data();
     void groupRowIsTheSmallestFigure();
+    void figureOrderIsTheStableOrderOfTheComparisons_data();
+    void figureOrderIsTheStableOrderOfTheComparisons();
     void unnamedSortLastAndPositionsByLine();
     void programMessages_data();
     void programMessages();
@@ -211,6 +251,55 @@ void tst_LUMGpuParallelStackViewModel::groupRowIsTheSmallestFigure()
     QVERIFY2(groupAt(0), qPrintable(names.join(',')));
     model.sort(column, Qt::DescendingOrder);
     QVERIFY(groupAt(1));
+}
+
+void tst_LUMGpuParallelStackViewModel::figureOrderIsTheStableOrderOfTheComparisons_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    for (int column = Model::TIME_COLUMN; column <= Model::BLOCKED_COLUMN; ++column) {
+        QTest::addRow("column %d ascending", column) << column << int(Qt::AscendingOrder);
+        QTest::addRow("column %d descending", column) << column << int(Qt::DescendingOrder);
+    }
+}
+
+// Every node's rows as a stable sort by the column's comparison puts them,
+// ties in the tree's own order and the group the smallest.
+void tst_LUMGpuParallelStackViewModel::figureOrderIsTheStableOrderOfTheComparisons()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    Built built(tiedKernels, 100, 0.05);
+    Model model(nullptr, nullptr);
+    model.setPsvData(built.root.get(), true, QFontMetrics(QFont()));
+    model.sort(column, Qt::SortOrder(order));
+    const QPair<Compare, Compare> compare = comparisonsOf(column);
+    const Compare sorting = order == Qt::AscendingOrder ? compare.first : compare.second;
+    int ties = 0;
+    bool group = false;
+    std::vector<QModelIndex> work {QModelIndex()};
+    while (!work.empty()) {
+        const QModelIndex parent = work.back();
+        work.pop_back();
+        const PSVModelItem *node = parent.isValid() ? model.modelItem(parent) : built.root.get();
+        std::vector<PSVModelItem *> expected;
+        for (int i = 0; i < node->childCount(); ++i)
+            expected.push_back(node->childAt(i));
+        std::stable_sort(expected.begin(), expected.end(), sorting);
+        QCOMPARE(model.rowCount(parent), int(expected.size()));
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            QVERIFY2(model.modelItem(index) == expected[size_t(row)],
+                     qPrintable(childNames(model, parent).join(',')));
+            if (row > 0 && !sorting(expected[size_t(row - 1)], expected[size_t(row)]))
+                ++ties;
+            const auto *gpu = dynamic_cast<const Node *>(expected[size_t(row)]);
+            group = group || (gpu && gpu->isInsignificantGroupItem());
+            work.push_back(index);
+        }
+    }
+    QVERIFY(ties > 0);
+    QVERIFY(group);
 }
 
 void tst_LUMGpuParallelStackViewModel::unnamedSortLastAndPositionsByLine()

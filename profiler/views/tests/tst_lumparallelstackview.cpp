@@ -72,9 +72,11 @@ QStringList texts(const QMenu &menu)
 // A merged tree of samples written as text.
 struct Built
 {
-    explicit Built(const QString &samples)
+    explicit Built(const QString &samples) { build(SamplesText::samples({samples}, owner)); }
+    explicit Built(const QList<Sample *> &list) { build(list); }
+
+    void build(const QList<Sample *> &list)
     {
-        const QList<Sample *> list = SamplesText::samples({samples}, owner);
         root.reset(new MultiSamplePSVModelRootItem(1, list, 0, list.size() - 1, {}, {}, nullptr));
         root->setCoresPerProcess(1000);
         root->calculateCategorisedHits(nullptr, nullptr);
@@ -128,6 +130,8 @@ private slots:
     void hottestFrameIsTheBusiestVisibleLine();
     void copyIndentsFunctionsAfterATab();
     void csvHasDepthAndPositionsAfterTheFunction();
+    void writtenTextIsThatOfTheListedRows_data();
+    void writtenTextIsThatOfTheListedRows();
     void selfTimeHeadsAsSelf();
     void stacksWriteNoMetricElements();
     void functionsWriteTheirEnergyAsMetrics();
@@ -473,6 +477,68 @@ void tst_LUMParallelStackView::csvHasDepthAndPositionsAfterTheFunction()
     QCOMPARE(fewer.first().indexOf(QStringLiteral("Position")), -1);
     QCOMPARE(fewer.at(3).size(), head.size() - 1);
     QVERIFY(view->toStringLines(true, true, false, false).first().contains(QStringLiteral("Position")));
+}
+
+void tst_LUMParallelStackView::writtenTextIsThatOfTheListedRows_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("csv");
+    QTest::addColumn<bool>("allColumns");
+    QTest::addColumn<bool>("sorted");
+    const QPair<const char *, PsvMode::Enum> modes[] = {{"stacks", PsvMode::Stacks},
+                                                        {"functions", PsvMode::Functions},
+                                                        {"libraries", PsvMode::Libraries}};
+    for (const auto &mode : modes) {
+        for (const bool csv : {true, false}) {
+            for (const bool all : {false, true})
+                QTest::addRow("%s, %s, %s", mode.first, csv ? "csv" : "copy",
+                              all ? "all columns" : "shown columns")
+                    << int(mode.second) << csv << all << true;
+        }
+    }
+    QTest::newRow("stacks, csv, unsorted") << int(PsvMode::Stacks) << true << false << false;
+}
+
+// The text written cell by cell is the text of the rows as listed, quotes
+// doubled in CSV, whatever the columns, and the positions as written.
+void tst_LUMParallelStackView::writtenTextIsThatOfTheListedRows()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, csv);
+    QFETCH(bool, allColumns);
+    QFETCH(bool, sorted);
+    // A file name with "%1" in it, and a function name with quotes.
+    auto *sample = new Sample;
+    auto *top = new LUMPSVModelItem(Position(QStringLiteral("main"), QStringLiteral("m.c"), 1, -1, 0),
+                                    0, 0, 1, 0, QString());
+    auto *quoted = new LUMPSVModelItem(
+        Position(QStringLiteral("say\"hi\""), QStringLiteral("a%1.c"), 5, -1, 0), 3, 0, 1, 0,
+        QString());
+    quoted->addChild(new LUMPSVModelItem(Position(QStringLiteral("g"), QStringLiteral("a.c"), 7,
+                                                  -1, 0),
+                                         2, 0, 1, 0, QString()));
+    top->addChild(quoted);
+    top->addChild(new LUMPSVModelItem(Position(QStringLiteral("f"), QStringLiteral("a.c"), 6, -1, 0),
+                                      1, 0, 1, 0, QString()));
+    sample->psv()->addChild(top);
+    std::vector<std::unique_ptr<Sample>> owner;
+    owner.emplace_back(sample);
+    const Built tree(QList<Sample *> {sample});
+    auto view = makeView(PsvMode::Enum(mode));
+    view->setPsvData(tree.root.get());
+    if (!sorted)
+        view->model()->sort(-1);
+    const QList<QStringList> lines = view->toStringLines(allColumns, csv, false, false);
+    QVERIFY(lines.size() > 3);
+    QCOMPARE(view->toString(csv, allColumns), FileUtil::flatten(lines, csv));
+    if (mode == PsvMode::Stacks) {
+        const int position = lines.first().indexOf(QStringLiteral("Position"));
+        QVERIFY(position > 0);
+        QCOMPARE(lines.at(2).at(position), QStringLiteral("a%1.c:5"));
+        const QString text = view->toString(csv, allColumns);
+        QVERIFY2(text.contains(csv ? QStringLiteral("\"say\"\"hi\"\", f\",") : QStringLiteral("\tsay\"hi\", f,")),
+                 qPrintable(text));
+    }
 }
 
 void tst_LUMParallelStackView::selfTimeHeadsAsSelf()
