@@ -110,6 +110,8 @@ void LUMMainGUI::init()
             });
 
     mYardstickDefinitionLoader = std::make_unique<gauge::YardstickDefinitionLoader>();
+    connect(mProfilerDataSelection, &ProfilerDataSelection::yardstickReady, this,
+            &LUMMainGUI::yardstickReady);
     connect(mProfilerDataSelection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem,
             this, &LUMMainGUI::showMultiSamplePSVModelProgressWidget);
 

@@ -109,6 +109,37 @@ bool LUMMainGUI::showExploreWidgets(ProfilerData *data, ProfilerData *baselineDa
     return finishExploreSetUp();
 }
 
+void LUMMainGUI::showExploreTrees(ProfilerData *data)
+{
+    const bool omp = mProfilerDataSelection->hasOmpInAnySample();
+    emit hasOmpDetermined(omp);
+    if (omp && mOmpRegionsPSVDock) {
+        mWindow.setDockWidgetVisible(mOmpRegionsPSVDock, true);
+        mOmpRegionsPSVDock->setEnabled(true);
+    }
+
+    if (data->isOmpRegionDetectionUncertain()
+        && mProfilerDataSelection->hasOmpRegionsInAnySample()
+        && mProfilerDataSelection->viewMode() != LUMViewMode::OpenMP)
+        mProfilerDataSelection->setViewMode(LUMViewMode::OpenMP);
+
+    updateViewModeEnabledStatus(true);
+
+    const std::pair<QDockWidget *, LUMParallelStackView *> hottest[] = {
+            {mPSVDock, mPthreadView},
+            {mMainThreadOnlyPSVDock, mMainThreadOnlyView},
+            {mOmpPSVDock, mOmpView}};
+    for (const auto &[dock, view] : hottest) {
+        if (dock && view && dock->isEnabled()) {
+            view->selectHottestFrame();
+            break;
+        }
+    }
+
+    if (const ArgParser *parser = argParser(); parser && parser->hasJumpTo())
+        applyJumpToArgument();
+}
+
 void LUMMainGUI::waitForIndexTick()
 {
     if (!mLoadLumFilePage || mLoadLumFilePage->cancelled() || !mExploreData) {
@@ -203,9 +234,6 @@ bool LUMMainGUI::finishExploreSetUp()
         mProjectFilesDock->setEnabled(true);
     }
 
-    const bool omp = mProfilerDataSelection->hasOmpInAnySample();
-    emit hasOmpDetermined(omp);
-
     auto showDock = [this](QDockWidget *dock) {
         if (!dock)
             return;
@@ -216,8 +244,6 @@ bool LUMMainGUI::finishExploreSetUp()
     if (mFunctionsDock)
         mFunctionsDock->raise();
     showDock(mPSVDock);
-    if (omp)
-        showDock(mOmpRegionsPSVDock);
     if (mPthreadView) {
         mPthreadView->show();
         mPthreadView->setEnabled(true);
@@ -252,32 +278,25 @@ bool LUMMainGUI::finishExploreSetUp()
     if (data->hasLineMetrics())
         showDock(mLineInformationWidget);
 
-    if (data->isOmpRegionDetectionUncertain()
-        && mProfilerDataSelection->hasOmpRegionsInAnySample()
-        && mProfilerDataSelection->viewMode() != LUMViewMode::OpenMP)
-        mProfilerDataSelection->setViewMode(LUMViewMode::OpenMP);
-
-    updateViewModeEnabledStatus(true);
-
     const ProfilerData *current = mProfilerDataSelection->currentProfilerData();
     if (current && current->hasSpeTables() && mSpeStatus.label) {
         mWindow.statusBar()->addPermanentWidget(mSpeStatus.label, 0);
         mSpeStatus.label->show();
     }
 
-    const std::pair<QDockWidget *, LUMParallelStackView *> hottest[] = {
-            {mPSVDock, mPthreadView},
-            {mMainThreadOnlyPSVDock, mMainThreadOnlyView},
-            {mOmpPSVDock, mOmpView}};
-    for (const auto &[dock, view] : hottest) {
-        if (dock && view && dock->isEnabled()) {
-            view->selectHottestFrame();
-            break;
-        }
+    QObject::disconnect(mExploreTreesConnection);
+    if (mProfilerDataSelection->isBuilding()) {
+        mExploreTreesConnection = connect(
+                mProfilerDataSelection, &ProfilerDataSelection::selectionBuilt, this,
+                [this, profile = QPointer<ProfilerData>(data)](bool completed) {
+                    QObject::disconnect(mExploreTreesConnection);
+                    if (completed && profile && mExploring
+                        && mProfilerDataSelection->currentProfilerData() == profile)
+                        showExploreTrees(profile);
+                });
+    } else {
+        showExploreTrees(data);
     }
-
-    if (const ArgParser *parser = argParser(); parser && parser->hasJumpTo())
-        applyJumpToArgument();
 
     if (mIODock)
         mWindow.setDockWidgetVisible(mIODock, true);
@@ -358,6 +377,7 @@ void LUMMainGUI::warnIfPgiWithoutRegions(const ProfilerData &data)
 
 void LUMMainGUI::endExplorationPhase()
 {
+    QObject::disconnect(mExploreTreesConnection);
     // A set-up still waiting for the index has nothing left to show.
     mIndexWaitTimer.stop();
     mExploreData = nullptr;

@@ -8,6 +8,7 @@
 #include "profiler/analysis/gui/programdetailsdialog.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "report/model/defaultmetrics.h"
 #include "report/render/yardstick.h"
 #include "testing/envsetting.h"
 #include "testing/inprocessportal.h"
@@ -18,6 +19,8 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -90,9 +93,15 @@ private slots:
     void textViewShowsTheReportPage();
     void oldProfileWarnsAndWritesNothing();
     void exportAsksForTheName();
+    void commandsWaitForTheConversion();
+    void cancelledWaitRunsNothing();
+    void profileGoesDuringTheConversion();
+    void workerReportReadsAsTheSelectionsOwn();
 
 private:
-    void explore(int fileVersion = 0);
+    // The explored profile, its report converted unless told not to wait.
+    void explore(int fileVersion = 0, bool waitForReport = true);
+    QProgressDialog *progressDialog() const;
 
     std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
     std::unique_ptr<EnvSetting> mPartialReports;
@@ -154,13 +163,22 @@ void TestLUMMainGUIReports::cleanupTestCase()
     mGlobals.reset();
 }
 
-void TestLUMMainGUIReports::explore(int fileVersion)
+void TestLUMMainGUIReports::explore(int fileVersion, bool waitForReport)
 {
     ProfileGenerator::Options options;
     options.target = QStringLiteral("/work/solver.x");
+    options.samples = 200;
     mProfile = ProfileGenerator::readBack(*ProfileGenerator::profile(options), fileVersion);
     QVERIFY(mProfile);
     QVERIFY(mLogic->setProfilerData(mProfile.get(), nullptr));
+    if (waitForReport)
+        QTRY_VERIFY(!mLogic->profilerDataSelection()->isYardstickPending());
+}
+
+QProgressDialog *TestLUMMainGUIReports::progressDialog() const
+{
+    return MainWindow::getWindow()->findChild<QProgressDialog *>(
+            QStringLiteral("LUMMainGUI::yardstickProgressDialog"));
 }
 
 void TestLUMMainGUIReports::textSuffixWritesExactlyThatFile()
@@ -261,6 +279,86 @@ void TestLUMMainGUIReports::exportAsksForTheName()
     mLogic->showExportToLocalHostYardstickDialog();
     QCOMPARE(caption, QStringLiteral("Export Yardstick"));
     QVERIFY(!contents(chosen).isEmpty());
+}
+
+void TestLUMMainGUIReports::commandsWaitForTheConversion()
+{
+    explore(0, false);
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    QVERIFY(selection->isYardstickPending());
+    QVERIFY(!selection->yardstick());
+    // The page and the text view wait under the progress dialog; the
+    // latest command asked is the one that runs.
+    mLogic->openTxtYardstick();
+    mLogic->openHtmlYardstick();
+    QVERIFY(progressDialog());
+    QCOMPARE(mBrowser.opened.size(), 0);
+    QTRY_COMPARE(mBrowser.opened.size(), 1);
+    QVERIFY(selection->yardstick());
+    QTRY_VERIFY(!progressDialog());
+    QVERIFY(contents(mLogic->htmlYardstickFile()->fileName()).size() > 0);
+    QVERIFY(!mLogic->programDetailsDialog());
+}
+
+void TestLUMMainGUIReports::cancelledWaitRunsNothing()
+{
+    explore(0, false);
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    QSignalSpy ready(selection, &ProfilerDataSelection::yardstickReady);
+    mLogic->openHtmlYardstick();
+    QVERIFY(progressDialog());
+    QPushButton *cancel = progressDialog()->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    cancel->click();
+    QTRY_COMPARE(ready.count(), 1);
+    QTRY_VERIFY(!progressDialog());
+    QVERIFY(!selection->yardstick());
+    QTest::qWait(50);
+    QCOMPARE(mBrowser.opened.size(), 0);
+    // Asked again, the report is converted again.
+    mLogic->openHtmlYardstick();
+    QTRY_COMPARE(mBrowser.opened.size(), 1);
+    QVERIFY(selection->yardstick());
+}
+
+void TestLUMMainGUIReports::profileGoesDuringTheConversion()
+{
+    explore(0, false);
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("x.txt"));
+    answerNextModal<QFileDialog>(this, [file](QFileDialog *dialog) {
+        chooseFileInDialog(dialog, file);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    mLogic->showExportToLocalHostYardstickDialog();
+    QVERIFY(progressDialog());
+    QVERIFY(selection->isYardstickPending());
+    mProfile.reset();
+    QVERIFY(!selection->isYardstickPending());
+    QTRY_VERIFY(!progressDialog());
+    QTRY_VERIFY(!selection->currentProfilerData());
+    QTest::qWait(50);
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!selection->yardstick());
+}
+
+void TestLUMMainGUIReports::workerReportReadsAsTheSelectionsOwn()
+{
+    explore();
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    QVERIFY(selection->yardstick());
+    const std::unique_ptr<yardstick> here(selection->createYardstick(
+            mLogic->yardstickDefinition(), QLatin1String(gauge::DEFAULT_TEMPLATE_NAME)));
+    QVERIFY(here);
+    for (const YardstickType type : {YardstickText, YardstickCsv, YardstickJson}) {
+        QByteArray a;
+        QByteArray b;
+        QCOMPARE(here->generateAndWriteUsingCachedInfo(a, type), 0);
+        QCOMPARE(selection->yardstick()->generateAndWriteUsingCachedInfo(b, type), 0);
+        QVERIFY(!a.isEmpty());
+        QCOMPARE(b, a);
+    }
 }
 
 QTEST_MAIN(TestLUMMainGUIReports)
