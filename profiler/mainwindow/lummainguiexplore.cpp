@@ -138,6 +138,8 @@ void LUMMainGUI::showExploreTrees(ProfilerData *data)
 
     if (const ArgParser *parser = argParser(); parser && parser->hasJumpTo())
         applyJumpToArgument();
+
+    warnIfPgiWithoutRegions(*data);
 }
 
 void LUMMainGUI::waitForIndexTick()
@@ -202,6 +204,9 @@ bool LUMMainGUI::finishExploreSetUp()
         mIODock->setEnabled(true);
 
     mProfilerDataSelection->setViewMode(getDefaultViewMode(LUMViewMode::OpenMP, data));
+    // With a user the trees and the report are built on workers while the
+    // display stands; without one what follows needs them at once.
+    mProfilerDataSelection->setWorkersEnabled(isCommandLineInteractive());
     if (!setProfilerData(data, baselineData))
         return false;
 
@@ -302,8 +307,6 @@ bool LUMMainGUI::finishExploreSetUp()
         mWindow.setDockWidgetVisible(mIODock, true);
 
     mExploreWindowState = mWindow.saveState(100);
-
-    warnIfPgiWithoutRegions(*data);
 
     if (!mExploreEntryFileFound)
         openHelpFileIfNoOthersFound();

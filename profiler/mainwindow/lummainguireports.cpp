@@ -1,6 +1,7 @@
 #include "profiler/mainwindow/lummaingui.h"
 
 #include "common/mainwindow/mainwindow.h"
+#include "common/startup/zorvanetool.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "platform/kiv-util/pathstring.h"
 #include "profiler/analysis/gui/programdetailsdialog.h"
@@ -56,7 +57,8 @@ bool LUMMainGUI::runAfterYardstick(std::function<void()> command)
         auto *dialog = new QProgressDialog(tr("Preparing the report..."), tr("Cancel"), 0, 0,
                                            &mWindow);
         dialog->setObjectName(QStringLiteral("LUMMainGUI::yardstickProgressDialog"));
-        dialog->setWindowTitle(toolFriendlyName());
+        if (const ZorvaneTool *tool = ZorvaneTool::currentTool())
+            dialog->setWindowTitle(tool->getFriendlyName());
         dialog->setAutoReset(false);
         dialog->setAutoClose(false);
         dialog->setMinimumDuration(0);

@@ -79,9 +79,6 @@ bool LUMMainGUI::setProfilerData(ProfilerData *current, ProfilerData *baseline)
         Exception exception(22007, error + QStringLiteral("[VIEW MODE]"));
         reportException(&exception);
     }
-    // With a user the report is converted on a worker; offline the outputs
-    // follow at once.
-    mProfilerDataSelection->setWorkersEnabled(isCommandLineInteractive());
     if (!mProfilerDataSelection->setProfilerData(
                 current, baseline, mYardstickDefinitionLoader->definition(), templateName)) {
         resetProfilerData();

@@ -102,6 +102,7 @@ ProfilerDataSelection::~ProfilerDataSelection()
         config->removeConfigListener(EditorConfig::EDITOR, this, SLOT(configChanged(QString)));
     // The workers end before anything they may touch goes.
     mBuild.reset();
+    mEndedBuildWork.reset();
     mConversion.reset();
     mLumDiffData.reset();
     mYardstick.reset();

@@ -36,6 +36,7 @@ class ProfilerDataSelectionModels;
 class ProfilerDataSelectionSpeModels;
 class SPEFileProfileModel;
 class SPEModelRootItem;
+class ProfileWork;
 class ProjectFilesIndex;
 class PSVModelItem;
 class RegionsCategorisationPolicy;
@@ -352,6 +353,7 @@ private:
     void stopYardstick();
     // The bundles of a changed range built on a worker, then handed to the
     // views one stage per turn of the event loop.
+    static void cancelQuietly(MultiSamplePSVModelProgress &progress);
     bool selectOnWorker(const Change &change);
     void buildStep();
     // Ends a build at once: a worker is cancelled, stages left are emitted.
@@ -390,6 +392,7 @@ private:
     QString mYardstickTemplateName;
     std::unique_ptr<Conversion> mConversion;
     std::unique_ptr<Build> mBuild;
+    std::unique_ptr<ProfileWork> mEndedBuildWork;
     // What setProfilerData does once its selection is in.
     std::function<void()> mAfterSelection;
     QList<std::function<void()>> mDeferredRequests;

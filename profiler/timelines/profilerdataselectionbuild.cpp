@@ -10,6 +10,7 @@
 #include "profiler/timelines/profilerdataselectionmodels.h"
 #include "profiler/views/model/fileprofilemodel.h"
 
+#include <QSignalBlocker>
 #include <QTimer>
 
 // A selection built off the GUI thread: the bundles of the changed ranges
@@ -18,6 +19,14 @@
 // of the event loop of its own, so that the window keeps answering. The
 // profiles hold the build until its last stage: a profile that goes has
 // the worker cancelled, or the stages left emitted at once.
+
+void ProfilerDataSelection::cancelQuietly(MultiSamplePSVModelProgress &progress)
+{
+    // The displays are not told: some let events in as they show a change,
+    // and the cancel comes as the work ends, often as its profile goes.
+    const QSignalBlocker quiet(&progress);
+    progress.cancel();
+}
 
 bool ProfilerDataSelection::selectOnWorker(const Change &change)
 {
@@ -65,7 +74,7 @@ bool ProfilerDataSelection::selectOnWorker(const Change &change)
     b.work->setCancelHook([&b] {
         for (MultiSamplePSVModelProgress *p : {b.progress.current, b.progress.baseline}) {
             if (p)
-                p->cancel();
+                cancelQuietly(*p);
         }
     });
     b.work->readsProfile(mCurrentProfile.data());
@@ -87,6 +96,9 @@ void ProfilerDataSelection::buildStep()
     if (!mBuild)
         return;
     Build &b = *mBuild;
+    // A receiver that lets events in may meet the next stage's call.
+    if (b.inStep)
+        return;
     const Change &c = b.change;
     Progress &progress = b.progress;
     const bool cancelled = (progress.current && progress.current->isCancelled())
@@ -240,12 +252,11 @@ void ProfilerDataSelection::endBuild(bool completed)
             p->deleteLater();
     }
     mSelectionChanging = false;
-    // The work's thread has ended: deleting it waits for nothing. It may be
-    // the caller (its done): it goes once the caller has returned.
-    if (build->work) {
+    // The work's thread has ended, but the work may be the caller (its
+    // done): it is kept until the next build.
+    if (build->work)
         build->work->setCancelHook(nullptr);
-        build->work.release()->deleteLater();
-    }
+    mEndedBuildWork = std::move(build->work);
     build.reset();
     std::function<void()> then = std::move(mAfterSelection);
     mAfterSelection = nullptr;

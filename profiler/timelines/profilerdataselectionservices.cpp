@@ -211,7 +211,7 @@ void ProfilerDataSelection::startYardstick()
                 emit reportException(mConversion->exception.release());
             emit yardstickReady();
         });
-    c->work->setCancelHook([c] { c->progress.cancel(); });
+    c->work->setCancelHook([c] { cancelQuietly(c->progress); });
     c->work->readsProfile(mCurrentProfile.data());
     mConversion = std::move(conversion);
     mConversion->work->start();

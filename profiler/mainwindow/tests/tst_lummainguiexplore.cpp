@@ -205,6 +205,9 @@ bool TestLUMMainGUIExplore::explore(ProfilerData *profile)
             [&loaded] { QCOMPARE(loaded.count(), 1); });
     const bool shown = mLogic->showExploreWidgets(profile, nullptr);
     disconnect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this, nullptr);
+    // The display stands before the trees, which a worker builds.
+    if (!QTest::qWaitFor([this] { return !mLogic->profilerDataSelection()->isBuilding(); }))
+        return false;
     return shown && started.count() == 1;
 }
 
@@ -256,6 +259,11 @@ void TestLUMMainGUIExplore::loadRoadEndsInTheExploreDisplay()
 
     QSignalSpy pageShown(mLogic.get(), &LUMMainGUI::loadProfilePhaseStarted);
     QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    // The display stands while a worker builds the trees.
+    bool buildingAtStart = false;
+    connect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this, [&] {
+        buildingAtStart = mLogic->profilerDataSelection()->isBuilding();
+    });
     QVERIFY(mLogic->loadProfileFile(file, QString()));
     QCOMPARE(pageShown.count(), 1);
     QVERIFY(mLogic->loadLumFilePage());
@@ -267,7 +275,11 @@ void TestLUMMainGUIExplore::loadRoadEndsInTheExploreDisplay()
     const ProfilerData *explored = mLogic->profilerDataSelection()->currentProfilerData();
     QVERIFY(explored);
     QCOMPARE(explored->target(), QStringLiteral("/work/a.out"));
-    QVERIFY(mLogic->mainThreadStacks()->currentIndex().isValid());
+    disconnect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this, nullptr);
+    QVERIFY(buildingAtStart);
+    // The hottest frame once the trees are in.
+    QTRY_VERIFY(!mLogic->profilerDataSelection()->isBuilding());
+    QTRY_VERIFY(mLogic->mainThreadStacks()->currentIndex().isValid());
     QVERIFY(mLogic->functionsDock()->isVisible());
     // A picture of the display for a person to look at, when asked.
     const QString grabs = qEnvironmentVariable("STRIX_GRAB_DIR");

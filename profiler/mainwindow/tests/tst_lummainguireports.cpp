@@ -6,6 +6,7 @@
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "profiler/analysis/gui/programdetailsdialog.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "report/model/defaultmetrics.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -99,8 +101,8 @@ private slots:
     void workerReportReadsAsTheSelectionsOwn();
 
 private:
-    // The explored profile, its report converted unless told not to wait.
-    void explore(int fileVersion = 0, bool waitForReport = true);
+    // The explored profile; on workers its report waits for mGate.
+    void explore(int fileVersion = 0, bool onWorkers = false);
     QProgressDialog *progressDialog() const;
 
     std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<LUMMainGUI> mLogic;
     std::unique_ptr<ProfilerData> mProfile;
     BrowserRecorder mBrowser;
+    QSemaphore mGate;
     ProfilerStandIn mTool;
     ZorvaneTool *mPreviousTool = nullptr;
 };
@@ -140,6 +143,7 @@ void TestLUMMainGUIReports::init()
     mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), mParser.get());
     mLogic->init();
     mBrowser.opened.clear();
+    mGate.tryAcquire(mGate.available());
 }
 
 void TestLUMMainGUIReports::cleanup()
@@ -163,16 +167,32 @@ void TestLUMMainGUIReports::cleanupTestCase()
     mGlobals.reset();
 }
 
-void TestLUMMainGUIReports::explore(int fileVersion, bool waitForReport)
+void TestLUMMainGUIReports::explore(int fileVersion, bool onWorkers)
 {
     ProfileGenerator::Options options;
     options.target = QStringLiteral("/work/solver.x");
-    options.samples = 200;
     mProfile = ProfileGenerator::readBack(*ProfileGenerator::profile(options), fileVersion);
     QVERIFY(mProfile);
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    selection->setWorkersEnabled(onWorkers);
+    if (onWorkers) {
+        // The conversion's worker waits at its first progress report until
+        // the test lets it go on or it is cancelled.
+        connect(selection, &ProfilerDataSelection::yardstickPending, this,
+                [this](MultiSamplePSVModelProgress *progress) {
+                    connect(
+                            progress, &MultiSamplePSVModelProgress::stageProgressUpdated, this,
+                            [this, progress] {
+                                while (!progress->isCancelled() && !mGate.tryAcquire(1, 5)) {
+                                }
+                            },
+                            Qt::DirectConnection);
+                });
+    }
     QVERIFY(mLogic->setProfilerData(mProfile.get(), nullptr));
-    if (waitForReport)
-        QTRY_VERIFY(!mLogic->profilerDataSelection()->isYardstickPending());
+    QTRY_VERIFY(!selection->isBuilding());
+    if (onWorkers)
+        QVERIFY(selection->isYardstickPending());
 }
 
 QProgressDialog *TestLUMMainGUIReports::progressDialog() const
@@ -283,7 +303,7 @@ void TestLUMMainGUIReports::exportAsksForTheName()
 
 void TestLUMMainGUIReports::commandsWaitForTheConversion()
 {
-    explore(0, false);
+    explore(0, true);
     ProfilerDataSelection *selection = mLogic->profilerDataSelection();
     QVERIFY(selection->isYardstickPending());
     QVERIFY(!selection->yardstick());
@@ -292,7 +312,9 @@ void TestLUMMainGUIReports::commandsWaitForTheConversion()
     mLogic->openTxtYardstick();
     mLogic->openHtmlYardstick();
     QVERIFY(progressDialog());
+    QTest::qWait(20);
     QCOMPARE(mBrowser.opened.size(), 0);
+    mGate.release(1000);
     QTRY_COMPARE(mBrowser.opened.size(), 1);
     QVERIFY(selection->yardstick());
     QTRY_VERIFY(!progressDialog());
@@ -302,7 +324,7 @@ void TestLUMMainGUIReports::commandsWaitForTheConversion()
 
 void TestLUMMainGUIReports::cancelledWaitRunsNothing()
 {
-    explore(0, false);
+    explore(0, true);
     ProfilerDataSelection *selection = mLogic->profilerDataSelection();
     QSignalSpy ready(selection, &ProfilerDataSelection::yardstickReady);
     mLogic->openHtmlYardstick();
@@ -317,13 +339,15 @@ void TestLUMMainGUIReports::cancelledWaitRunsNothing()
     QCOMPARE(mBrowser.opened.size(), 0);
     // Asked again, the report is converted again.
     mLogic->openHtmlYardstick();
+    QVERIFY(selection->isYardstickPending());
+    mGate.release(1000);
     QTRY_COMPARE(mBrowser.opened.size(), 1);
     QVERIFY(selection->yardstick());
 }
 
 void TestLUMMainGUIReports::profileGoesDuringTheConversion()
 {
-    explore(0, false);
+    explore(0, true);
     ProfilerDataSelection *selection = mLogic->profilerDataSelection();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("x.txt"));
@@ -345,9 +369,10 @@ void TestLUMMainGUIReports::profileGoesDuringTheConversion()
 
 void TestLUMMainGUIReports::workerReportReadsAsTheSelectionsOwn()
 {
-    explore();
+    explore(0, true);
     ProfilerDataSelection *selection = mLogic->profilerDataSelection();
-    QVERIFY(selection->yardstick());
+    mGate.release(1000);
+    QTRY_VERIFY(selection->yardstick());
     const std::unique_ptr<yardstick> here(selection->createYardstick(
             mLogic->yardstickDefinition(), QLatin1String(gauge::DEFAULT_TEMPLATE_NAME)));
     QVERIFY(here);

@@ -1072,10 +1072,11 @@ void tst_ProfilerDataSelection::profileGoesDuringTheConversion()
             [&](MultiSamplePSVModelProgress *progress) {
                 connect(
                         progress, &MultiSamplePSVModelProgress::stageProgressUpdated, &context,
-                        [&gate] { gate.acquire(); }, Qt::DirectConnection);
-                connect(
-                        progress, &MultiSamplePSVModelProgress::stageCancelled, &context,
-                        [&gate] { gate.release(1000); }, Qt::DirectConnection);
+                        [&gate, progress] {
+                            while (!progress->isCancelled() && !gate.tryAcquire(1, 5)) {
+                            }
+                        },
+                        Qt::DirectConnection);
             });
     const gauge::ReportDefinition empty;
     QVERIFY(selection.setProfilerData(profile.get(), nullptr, &empty, QString()));
@@ -1125,10 +1126,11 @@ void tst_ProfilerDataSelection::profileGoesDuringTheBuild()
                     return;
                 connect(
                         current, &MultiSamplePSVModelProgress::stageProgressUpdated, &context,
-                        [&gate] { gate.acquire(); }, Qt::DirectConnection);
-                connect(
-                        current, &MultiSamplePSVModelProgress::stageCancelled, &context,
-                        [&gate] { gate.release(1000); }, Qt::DirectConnection);
+                        [&gate, current] {
+                            while (!current->isCancelled() && !gate.tryAcquire(1, 5)) {
+                            }
+                        },
+                        Qt::DirectConnection);
             });
     QVERIFY(selection.setProfilerData(profile.get()));
     QVERIFY(selection.isBuilding());
