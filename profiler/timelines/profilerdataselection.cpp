@@ -539,8 +539,17 @@ void ProfilerDataSelection::setCoresPerProcess(int coresPerProcess)
     try {
         // The whole-run glyphs follow the new scaling; then the range again.
         selectAll(coresPerProcess, coresPerProcess, false);
-        select(currentStart, currentEnd, baselineStart, baselineEnd, coresPerProcess,
-               coresPerProcess, false);
+        const auto range = [=] {
+            try {
+                select(currentStart, currentEnd, baselineStart, baselineEnd, coresPerProcess,
+                       coresPerProcess, false);
+            } catch (Exception *exception) {
+                emit reportException(exception);
+            }
+        };
+        // After the whole run's build, when a worker makes it.
+        if (!deferWhileBuilding(range))
+            range();
     } catch (Exception *exception) {
         emit reportException(exception);
     }

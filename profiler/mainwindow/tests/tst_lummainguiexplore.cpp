@@ -108,6 +108,8 @@ private slots:
     void cleanup();
     void exploreShowsTheDocksOfTheMode();
     void loadRoadEndsInTheExploreDisplay();
+    void endOfExplorationWhileTheTreesAreBuilt_data();
+    void endOfExplorationWhileTheTreesAreBuilt();
     void speTablesShowTheDockAndTheStatusLabel();
     void uncertainOmpDetectionEndsInTheOpenMPView();
     void pgiWarningOncePerEntry();
@@ -249,6 +251,64 @@ void TestLUMMainGUIExplore::exploreShowsTheDocksOfTheMode()
     mLogic->endExplorePhase(true);
     QVERIFY(!mLogic->inExplorePhase());
     QVERIFY(!mLogic->functionsDock()->isVisible());
+}
+
+void TestLUMMainGUIExplore::endOfExplorationWhileTheTreesAreBuilt_data()
+{
+    QTest::addColumn<int>("stagesFirst");
+    QTest::newRow("as the display stands") << 0;
+    QTest::newRow("while the views get the trees") << 1;
+}
+
+void TestLUMMainGUIExplore::endOfExplorationWhileTheTreesAreBuilt()
+{
+    QFETCH(int, stagesFirst);
+    ProfileShape shape;
+    shape.samples = 200;
+    const std::unique_ptr<ProfilerData> saved = shapedProfile(shape);
+    const QString file = mConfigDir->filePath(QStringLiteral("run.lum"));
+    QVERIFY(saved->writeToFile(file, ProfilerData::WriteSavedProfile));
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QSignalSpy finished(mLogic.get(), &LUMMainGUI::explorePhaseFinished);
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    QSignalSpy psv(selection, &ProfilerDataSelection::psvDataChanged);
+    // Ended as the display stands, or in the turn after the first stage.
+    bool ended = false;
+    int stagesSeen = -1;
+    const auto end = [&] {
+        if (std::exchange(ended, true))
+            return;
+        QVERIFY(selection->isBuilding());
+        stagesSeen = psv.count();
+        // The state machine takes the build before the profile goes.
+        mLogic->endExplorePhase(true);
+    };
+    connect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this, [&] {
+        psv.clear();
+        if (!stagesFirst) {
+            QTimer::singleShot(0, this, end);
+            return;
+        }
+        connect(selection, &ProfilerDataSelection::psvDataChanged, this,
+                [&] { QTimer::singleShot(0, this, end); });
+    });
+    QVERIFY(mLogic->loadProfileFile(file, QString()));
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 20000);
+    disconnect(selection, nullptr, this, nullptr);
+    disconnect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this, nullptr);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(stagesSeen, stagesFirst);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!selection->isBuilding());
+    QVERIFY(!mLogic->inExplorePhase());
+    QVERIFY(mLogic->welcomeStack()->isVisible());
+    QTRY_VERIFY(!selection->currentProfilerData());
+    QVERIFY(!mLogic->getWorkflow()->getCurrentProfilerData());
+    // Nothing of the build arrives later.
+    const int stagesAtTheEnd = psv.count();
+    QTest::qWait(100);
+    QVERIFY(!selection->isBuilding());
+    QCOMPARE(psv.count(), stagesAtTheEnd);
 }
 
 void TestLUMMainGUIExplore::loadRoadEndsInTheExploreDisplay()

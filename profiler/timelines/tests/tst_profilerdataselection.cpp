@@ -168,6 +168,7 @@ private slots:
     void profileGoesDuringTheBuild_data();
     void profileGoesDuringTheBuild();
     void stagesOnAWorkerKeepTheirOrder();
+    void requestsDuringABuildFollowIt();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
@@ -1166,6 +1167,35 @@ void tst_ProfilerDataSelection::stagesOnAWorkerKeepTheirOrder()
         QVERIFY(selection.psvModel()->numSamples() > 0);
     }
     QCOMPARE(order[1], order[0]);
+}
+
+void tst_ProfilerDataSelection::requestsDuringABuildFollowIt()
+{
+    auto profile = ProfileGenerator::profile(threadedRun(40, 4000));
+    ProfilerDataSelection selection;
+    selection.setWorkersEnabled(true);
+    QVERIFY(selection.setProfilerData(profile.get()));
+    QVERIFY(selection.isBuilding());
+    // Asked while the trees are built, the requests follow in their order.
+    selection.setViewMode(LUMViewMode::Threads);
+    selection.selectTimeRange(1000, 1999);
+    selection.setCoresPerProcess(3);
+    QCOMPARE(selection.viewMode(), LUMViewMode::MainThreadOnly);
+    QTRY_VERIFY(!selection.isBuilding() && selection.currentCoresPerProcess() == 3);
+    QCOMPARE(selection.viewMode(), LUMViewMode::Threads);
+    QVERIFY(!selection.isSelectingAll());
+    const int start = selection.currentStartSampleIndex();
+    const int end = selection.currentEndSampleIndex();
+    QVERIFY(start > 0);
+    QVERIFY(end < profile->numSamples() - 1);
+    QCOMPARE(selection.psvModel()->numCoresPerProcess(), 3);
+    // Scaled again while a build runs, the range stays.
+    selection.forceRegenerate();
+    QVERIFY(selection.isBuilding());
+    selection.setCoresPerProcess(2);
+    QTRY_VERIFY(!selection.isBuilding() && selection.currentCoresPerProcess() == 2);
+    QCOMPARE(selection.currentStartSampleIndex(), start);
+    QCOMPARE(selection.currentEndSampleIndex(), end);
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)
