@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace workflowtest;
 
@@ -164,6 +165,7 @@ private slots:
     void roadOfARun();
     void roadOfALoad();
     void endOfExplorationStopsWorkOnTheProfiles();
+    void exceptionOfAWorkerIsCopiedThere();
     void failedStart_data();
     void failedStart();
     void noSamples_data();
@@ -306,6 +308,28 @@ void TestLUMWorkflow::endOfExplorationStopsWorkOnTheProfiles()
     QTest::qWait(50);
     QCOMPARE(done, 1);
     delete work;
+}
+
+void TestLUMWorkflow::exceptionOfAWorkerIsCopiedThere()
+{
+    Run run;
+    const QString file = savedProfile(run.config.dir.filePath(QStringLiteral("a.lum")), {}, 2);
+    QVERIFY(!file.isEmpty());
+    QSignalSpy exploration(run.workflow.get(), &LUMWorkflow::requestExplorationGUI);
+    run.waitForConfiguration();
+    QVERIFY(run.workflow->loadProfileFile(file, QString()));
+    QTRY_COMPARE(exploration.count(), 1);
+    ProfilerData *profile = run.workflow->getCurrentProfilerData();
+    QVERIFY(profile);
+    // A tree built on a worker reports there; its exception is gone when
+    // the signal returns.
+    std::thread worker([profile] {
+        Exception exception(22005, QStringLiteral("no tree"));
+        emit profile->reportException(&exception);
+    });
+    worker.join();
+    QTRY_COMPARE(run.exceptions, QList<int> {22005});
+    run.workflow->endExplorePhase();
 }
 
 void TestLUMWorkflow::failedStart_data()
