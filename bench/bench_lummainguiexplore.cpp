@@ -23,6 +23,7 @@
 #include "profiler/profile/gzip.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumworkflow.h"
+#include "profiler/timelines/profilerdataselection.h"
 #include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
 
@@ -78,6 +79,7 @@ struct Road
     double pageMs = -1;
     double readMs = -1;
     double exploreMs = -1;
+    double treesMs = -1;
     double longestGapMs = 0;
     double cancelSeenMs = -1;
 };
@@ -96,10 +98,23 @@ Road load(LUMMainGUI &logic, const QString &path, bool cancel)
                                            [&] { road.pageMs = elapsedMs(wall); }));
     connections.push_back(QObject::connect(workflow, &LUMWorkflow::profileLoaded,
                                            [&] { road.readMs = elapsedMs(wall); }));
+    // The trees may come after the display, built on a worker: the road
+    // ends with them.
+    ProfilerDataSelection *selection = logic.profilerDataSelection();
     connections.push_back(QObject::connect(&logic, &LUMMainGUI::explorePhaseStarted, [&] {
         road.exploreMs = elapsedMs(wall);
-        loop.quit();
+        if (!selection->isBuilding()) {
+            road.treesMs = road.exploreMs;
+            loop.quit();
+        }
     }));
+    connections.push_back(QObject::connect(selection, &ProfilerDataSelection::selectionBuilt,
+                                           [&](bool) {
+                                               if (road.exploreMs < 0 || road.treesMs >= 0)
+                                                   return;
+                                               road.treesMs = elapsedMs(wall);
+                                               loop.quit();
+                                           }));
     connections.push_back(QObject::connect(workflow, &LUMWorkflow::loadFileFailed, [&] {
         if (cancel)
             road.cancelSeenMs = elapsedMs(sinceCancel);
@@ -197,6 +212,7 @@ int main(int argc, char **argv)
         std::printf("  read: %.0f ms; explore display: %.0f ms, usable %.0f ms after the read "
                     "(goal <= 2000 ms) %s\n",
                     road.readMs, road.exploreMs, usableMs, goalVerdict(usableMet));
+        std::printf("  trees in the views: %.0f ms after the read\n", road.treesMs - road.readMs);
         std::printf("  longest heartbeat gap: %.1f ms load and explore, %.1f ms cancelled load "
                     "(goal <= 100 ms) %s\n",
                     road.longestGapMs, cancelled.longestGapMs, goalVerdict(beatMet));

@@ -39,6 +39,18 @@ LUMMainGUI::LUMMainGUI(MainWindow &window, const ArgParser *parser, QObject *par
 // views the shell's window still shows.
 LUMMainGUI::~LUMMainGUI()
 {
+    // Work on the profiles ends while every part of the window is there to
+    // hear of it; what it would still start here is not wanted.
+    QObject::disconnect(mExploreTreesConnection);
+    if (mProfilerDataSelection)
+        disconnect(mProfilerDataSelection, &ProfilerDataSelection::yardstickReady, this, nullptr);
+    if (mWorkflow) {
+        for (ProfilerData *profile :
+             {mWorkflow->getCurrentProfilerData(), mWorkflow->getBaselineProfilerData()}) {
+            if (profile)
+                profile->finishWork();
+        }
+    }
     // The dialogs over the profile go before the session that owns it.
     mDialogs.clear();
 }
@@ -111,6 +123,8 @@ void LUMMainGUI::init()
             });
 
     mYardstickDefinitionLoader = std::make_unique<gauge::YardstickDefinitionLoader>();
+    connect(mProfilerDataSelection, &ProfilerDataSelection::yardstickReady, this,
+            &LUMMainGUI::yardstickReady);
     connect(mProfilerDataSelection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem,
             this, &LUMMainGUI::showMultiSamplePSVModelProgressWidget);
 

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QTemporaryFile>
 
+#include <functional>
 #include <memory>
 
 class DefaultMetricDefinitionsReader;
@@ -36,6 +37,7 @@ class LUMMpiCallMetricsDialog;
 class MpiCommMatrixDialog;
 class ProgramDetailsDialog;
 class QMessageBox;
+class QProgressDialog;
 class RawOutputResponse;
 class ThreadAffinityAdvisorDialog;
 class VSystem2;
@@ -413,7 +415,15 @@ private:
     // The report's bytes for the file name, and the name they go to; empty
     // bytes and name, after a message, when it cannot be rendered.
     QByteArray renderLocalYardstick(const QString &fileName, QString *output);
+    // While the selection converts its report on a worker: the command runs
+    // once the report is in (the latest one asked), under a progress dialog
+    // whose Cancel drops it; false when there is nothing to wait for.
+    bool runAfterYardstick(std::function<void()> command);
+    void yardstickReady();
+    QString programDetailsReportText() const;
     std::unique_ptr<QTemporaryFile> mHtmlYardstickFile;
+    std::function<void()> mYardstickCommand;
+    QPointer<QProgressDialog> mYardstickProgressDialog;
 
     // The profiler's menus: its File menu, its View and Window entries, and
     // the Metrics, Reports and Compiler Remarks menus just before Window.
@@ -699,6 +709,9 @@ private:
     void loadAutoSavedSession(const QString &target);
     // The explore display once the project files index is idle.
     bool finishExploreSetUp();
+    // What needs the selection's trees, once they are in (a worker builds
+    // them while the display stands).
+    void showExploreTrees(ProfilerData *data);
     // A tick of the wait for the index behind the load page.
     void waitForIndexTick();
     void warnIfPgiWithoutRegions(const ProfilerData &data);
@@ -715,6 +728,7 @@ private:
     // The display being set up reuses the selection's profiles as they are.
     bool mExploreKeepsSelection = false;
     QTimer mIndexWaitTimer;
+    QMetaObject::Connection mExploreTreesConnection;
     QByteArray mExploreWindowState;
     // A step of a run without a user that wrote nothing: status 1 at the end.
     void failOfflineStep() const;

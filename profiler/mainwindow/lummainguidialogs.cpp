@@ -139,22 +139,25 @@ void LUMMainGUI::showProgramDetailsDialog()
         const QString environment = entries.isEmpty()
                 ? QString()
                 : preformatted(entries.join(QStringLiteral("<br/>")));
-        QString report;
-        if (const yardstick *summary = mProfilerDataSelection->yardstick()) {
-            QByteArray bytes;
-            summary->generateAndWriteUsingCachedInfo(bytes, YardstickText);
-            // The text ends at its first zero byte.
-            const QString text = QString::fromLatin1(bytes.constData(),
-                                                     int(qstrnlen(bytes.constData(),
-                                                                  uint(bytes.size()))));
-            QString escaped = text.toHtmlEscaped();
-            escaped.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
-            if (!escaped.isEmpty())
-                report = preformatted(escaped);
-        }
-        dialog->setContents(metadata, environment, report);
+        // A report still being converted comes in later.
+        dialog->setContents(metadata, environment, programDetailsReportText());
     }
     mDialogs.programDetails->show();
+}
+
+QString LUMMainGUI::programDetailsReportText() const
+{
+    const yardstick *summary = mProfilerDataSelection ? mProfilerDataSelection->yardstick() : nullptr;
+    if (!summary)
+        return QString();
+    QByteArray bytes;
+    summary->generateAndWriteUsingCachedInfo(bytes, YardstickText);
+    // The text ends at its first zero byte.
+    const QString text = QString::fromLatin1(bytes.constData(),
+                                             int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    return escaped.isEmpty() ? QString() : preformatted(escaped);
 }
 
 void LUMMainGUI::showMetadataSummary()

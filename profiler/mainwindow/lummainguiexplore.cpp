@@ -116,6 +116,39 @@ bool LUMMainGUI::showExploreWidgets(ProfilerData *data, ProfilerData *baselineDa
     return finishExploreSetUp();
 }
 
+void LUMMainGUI::showExploreTrees(ProfilerData *data)
+{
+    const bool omp = mProfilerDataSelection->hasOmpInAnySample();
+    emit hasOmpDetermined(omp);
+    if (omp && mOmpRegionsPSVDock) {
+        mWindow.setDockWidgetVisible(mOmpRegionsPSVDock, true);
+        mOmpRegionsPSVDock->setEnabled(true);
+    }
+
+    if (data->isOmpRegionDetectionUncertain()
+        && mProfilerDataSelection->hasOmpRegionsInAnySample()
+        && mProfilerDataSelection->viewMode() != LUMViewMode::OpenMP)
+        mProfilerDataSelection->setViewMode(LUMViewMode::OpenMP);
+
+    updateViewModeEnabledStatus(true);
+
+    const std::pair<QDockWidget *, LUMParallelStackView *> hottest[] = {
+            {mPSVDock, mPthreadView},
+            {mMainThreadOnlyPSVDock, mMainThreadOnlyView},
+            {mOmpPSVDock, mOmpView}};
+    for (const auto &[dock, view] : hottest) {
+        if (dock && view && dock->isEnabled()) {
+            view->selectHottestFrame();
+            break;
+        }
+    }
+
+    if (const ArgParser *parser = argParser(); parser && parser->hasJumpTo())
+        applyJumpToArgument();
+
+    warnIfPgiWithoutRegions(*data);
+}
+
 void LUMMainGUI::waitForIndexTick()
 {
     if (!mLoadLumFilePage || mLoadLumFilePage->cancelled() || !mExploreData) {
@@ -178,6 +211,9 @@ bool LUMMainGUI::finishExploreSetUp()
         mIODock->setEnabled(true);
 
     mProfilerDataSelection->setViewMode(getDefaultViewMode(LUMViewMode::OpenMP, data));
+    // With a user the trees and the report are built on workers while the
+    // display stands; without one what follows needs them at once.
+    mProfilerDataSelection->setWorkersEnabled(isCommandLineInteractive());
     const bool kept = std::exchange(mExploreKeepsSelection, false);
     if (!kept && !setProfilerData(data, baselineData))
         return false;
@@ -211,9 +247,6 @@ bool LUMMainGUI::finishExploreSetUp()
         mProjectFilesDock->setEnabled(true);
     }
 
-    const bool omp = mProfilerDataSelection->hasOmpInAnySample();
-    emit hasOmpDetermined(omp);
-
     auto showDock = [this](QDockWidget *dock) {
         if (!dock)
             return;
@@ -224,8 +257,6 @@ bool LUMMainGUI::finishExploreSetUp()
     if (mFunctionsDock)
         mFunctionsDock->raise();
     showDock(mPSVDock);
-    if (omp)
-        showDock(mOmpRegionsPSVDock);
     if (mPthreadView) {
         mPthreadView->show();
         mPthreadView->setEnabled(true);
@@ -260,39 +291,30 @@ bool LUMMainGUI::finishExploreSetUp()
     if (data->hasLineMetrics())
         showDock(mLineInformationWidget);
 
-    if (data->isOmpRegionDetectionUncertain()
-        && mProfilerDataSelection->hasOmpRegionsInAnySample()
-        && mProfilerDataSelection->viewMode() != LUMViewMode::OpenMP)
-        mProfilerDataSelection->setViewMode(LUMViewMode::OpenMP);
-
-    updateViewModeEnabledStatus(true);
-
     const ProfilerData *current = mProfilerDataSelection->currentProfilerData();
     if (current && current->hasSpeTables() && mSpeStatus.label) {
         mWindow.statusBar()->addPermanentWidget(mSpeStatus.label, 0);
         mSpeStatus.label->show();
     }
 
-    const std::pair<QDockWidget *, LUMParallelStackView *> hottest[] = {
-            {mPSVDock, mPthreadView},
-            {mMainThreadOnlyPSVDock, mMainThreadOnlyView},
-            {mOmpPSVDock, mOmpView}};
-    for (const auto &[dock, view] : hottest) {
-        if (dock && view && dock->isEnabled()) {
-            view->selectHottestFrame();
-            break;
-        }
+    QObject::disconnect(mExploreTreesConnection);
+    if (mProfilerDataSelection->isBuilding()) {
+        mExploreTreesConnection = connect(
+                mProfilerDataSelection, &ProfilerDataSelection::selectionBuilt, this,
+                [this, profile = QPointer<ProfilerData>(data)](bool completed) {
+                    QObject::disconnect(mExploreTreesConnection);
+                    if (completed && profile && mExploring
+                        && mProfilerDataSelection->currentProfilerData() == profile)
+                        showExploreTrees(profile);
+                });
+    } else {
+        showExploreTrees(data);
     }
-
-    if (const ArgParser *parser = argParser(); parser && parser->hasJumpTo())
-        applyJumpToArgument();
 
     if (mIODock)
         mWindow.setDockWidgetVisible(mIODock, true);
 
     mExploreWindowState = mWindow.saveState(100);
-
-    warnIfPgiWithoutRegions(*data);
 
     if (!mExploreEntryFileFound)
         openHelpFileIfNoOthersFound();
@@ -366,6 +388,7 @@ void LUMMainGUI::warnIfPgiWithoutRegions(const ProfilerData &data)
 
 void LUMMainGUI::endExplorationPhase()
 {
+    QObject::disconnect(mExploreTreesConnection);
     // A set-up still waiting for the index has nothing left to show.
     mIndexWaitTimer.stop();
     mExploreData = nullptr;

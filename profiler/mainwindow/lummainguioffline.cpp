@@ -194,10 +194,13 @@ bool LUMMainGUI::writeOfflineYardsticks(const ProfilerData &current, const Profi
         return false;
     }
     // A selection that holds the profiles has the report already, over the
-    // whole run; else the conversion builds the merged tree itself.
+    // whole run (unless a worker is still converting it); else the
+    // conversion builds the merged tree itself.
     std::unique_ptr<yardstick> converted;
-    yardstick *report = holdsProfiles(&current, baseline) ? mProfilerDataSelection->yardstick()
-                                                          : nullptr;
+    yardstick *report = holdsProfiles(&current, baseline)
+                    && !mProfilerDataSelection->isYardstickPending()
+            ? mProfilerDataSelection->yardstick()
+            : nullptr;
     if (!report) {
         converted.reset(gauge::convertToReport(current, baseline, nullptr, *definition,
                                                templateName, nullptr));

@@ -1,6 +1,7 @@
 #include "profiler/mainwindow/lummaingui.h"
 
 #include "common/mainwindow/mainwindow.h"
+#include "common/startup/zorvanetool.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "platform/kiv-util/pathstring.h"
 #include "profiler/analysis/gui/programdetailsdialog.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -46,9 +48,56 @@ bool LUMMainGUI::checkYardstickCompatible()
     return false;
 }
 
+bool LUMMainGUI::runAfterYardstick(std::function<void()> command)
+{
+    if (!mProfilerDataSelection || !mProfilerDataSelection->isYardstickPending())
+        return false;
+    mYardstickCommand = std::move(command);
+    if (!mYardstickProgressDialog) {
+        auto *dialog = new QProgressDialog(tr("Preparing the report..."), tr("Cancel"), 0, 0,
+                                           &mWindow);
+        dialog->setObjectName(QStringLiteral("LUMMainGUI::yardstickProgressDialog"));
+        if (const ZorvaneTool *tool = ZorvaneTool::currentTool())
+            dialog->setWindowTitle(tool->getFriendlyName());
+        dialog->setAutoReset(false);
+        dialog->setAutoClose(false);
+        dialog->setMinimumDuration(0);
+        // Cancel drops the command and the conversion; the next report
+        // command starts it again.
+        connect(dialog, &QProgressDialog::canceled, this, [this] {
+            mYardstickCommand = nullptr;
+            if (mProfilerDataSelection)
+                mProfilerDataSelection->cancelYardstick();
+        });
+        mYardstickProgressDialog = dialog;
+    }
+    // Window-modal without a nested event loop.
+    mYardstickProgressDialog->open();
+    return true;
+}
+
+void LUMMainGUI::yardstickReady()
+{
+    if (mYardstickProgressDialog) {
+        mYardstickProgressDialog->hide();
+        mYardstickProgressDialog->deleteLater();
+        mYardstickProgressDialog = nullptr;
+    }
+    if (mDialogs.programDetails && mProfilerDataSelection && mProfilerDataSelection->yardstick())
+        mDialogs.programDetails->setReport(programDetailsReportText());
+    const std::function<void()> command = std::move(mYardstickCommand);
+    mYardstickCommand = nullptr;
+    // A conversion cancelled or ended with the exploration runs nothing.
+    if (command && mProfilerDataSelection && mProfilerDataSelection->yardstick())
+        command();
+}
+
 void LUMMainGUI::openHtmlYardstick()
 {
     if (!checkYardstickCompatible())
+        return;
+    if (mProfilerDataSelection->requestYardstick()
+        && runAfterYardstick([this] { openHtmlYardstick(); }))
         return;
     if (!mHtmlYardstickFile) {
         const QString profileFile
@@ -76,6 +125,9 @@ void LUMMainGUI::openHtmlYardstick()
 
 void LUMMainGUI::openTxtYardstick()
 {
+    if (mProfilerDataSelection && mProfilerDataSelection->requestYardstick()
+        && runAfterYardstick([this] { openTxtYardstick(); }))
+        return;
     showProgramDetailsDialog();
     if (ProgramDetailsDialog *dialog = programDetailsDialog())
         dialog->setPageToReport();
@@ -91,8 +143,12 @@ void LUMMainGUI::showExportToLocalHostYardstickDialog()
     const QString fileName = QFileDialog::getSaveFileName(
             &mWindow, tr("Export Yardstick"), proposed,
             tr("Webpage (*.html);;Text (*.txt);;Comma-separated values (*.csv)"));
-    if (!fileName.isEmpty())
-        writeLocalYardstick(fileName);
+    if (fileName.isEmpty())
+        return;
+    if (mProfilerDataSelection->requestYardstick()
+        && runAfterYardstick([this, fileName] { writeLocalYardstick(fileName); }))
+        return;
+    writeLocalYardstick(fileName);
 }
 
 QByteArray LUMMainGUI::renderLocalYardstick(const QString &fileName, QString *output)

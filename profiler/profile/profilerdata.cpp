@@ -7,6 +7,7 @@
 #include "common/utils/syscalls.h"
 #include "common/utils/version.h"
 #include "profiler/glyphs/footprintcategoryphylum.h"
+#include "profiler/profile/profilework.h"
 #include "profiler/profile/words/lumnomenclature.h"
 #include "profiler/samples/lumpsvmodelitem.h"
 #include "profiler/samples/sample.h"
@@ -184,7 +185,29 @@ ProfilerData::ProfilerData(int numSamples, const QString &target,
 
 ProfilerData::~ProfilerData()
 {
+    finishWork();
     qDeleteAll(samples);
+}
+
+void ProfilerData::addReader(ProfileReader *reader)
+{
+    if (reader && !readers.contains(reader))
+        readers.append(reader);
+}
+
+void ProfilerData::removeReader(ProfileReader *reader)
+{
+    readers.removeAll(reader);
+}
+
+void ProfilerData::finishWork()
+{
+    // A reader's end may start or end others: each is taken in turn.
+    while (!readers.isEmpty()) {
+        ProfileReader *reader = readers.first();
+        reader->finishReading();
+        readers.removeAll(reader);
+    }
 }
 
 void ProfilerData::addSample(Sample *sample)

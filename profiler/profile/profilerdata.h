@@ -57,6 +57,7 @@ class ProjectFilesIndex;
 class ProfileLoadProgress;
 class ProgressObject;
 class PSVModelItem;
+class ProfileReader;
 class QIODevice;
 class QXmlStreamReader;
 class RegionsCategorisationPolicy;
@@ -132,6 +133,16 @@ public:
 
     ProfilerData(const ProfilerData &) = delete;
     ProfilerData &operator=(const ProfilerData &) = delete;
+
+    // ---- Readers beyond the call that started them (profilework.h) ----
+    // Kept by the reader itself while it may read the profile.
+    void addReader(ProfileReader *reader);
+    void removeReader(ProfileReader *reader);
+    // Has every reader finish (a worker is cancelled, waited for and has
+    // taken its result), so that the profile can go; the owner calls it
+    // first (so does the destructor).
+    void finishWork();
+    bool hasWork() const { return !readers.isEmpty(); }
 
     // ---- The profile file ----
     // A new profile read from the file (plain or gzipped XML, through the
@@ -315,11 +326,12 @@ public:
                                                 const RegionsCategorisationPolicy *policy,
                                                 MultiSamplePSVModelProgress *progress) const;
     // For the summary report: no files index (the context's answers are not
-    // asked), regions, scaling or progress. A profile whose file named its
-    // entry function gives a warning and null.
-    MultiSamplePSVModelRootItem *mergedPSVModelWithoutSourceInfo(const MergedTreeContext &context,
-                                                                 DataScope::Enum scope, int first,
-                                                                 int last) const;
+    // asked), regions or scaling. A profile whose file named its entry
+    // function gives a warning and null; so does a cancelled progress.
+    MultiSamplePSVModelRootItem *
+    mergedPSVModelWithoutSourceInfo(const MergedTreeContext &context, DataScope::Enum scope,
+                                    int first, int last,
+                                    MultiSamplePSVModelProgress *progress = nullptr) const;
     // The GPU kernel and memory-transfer trees of the range, restructured
     // with the context's threshold.
     // A sample without a GPU tree is reported through reportException.
@@ -538,4 +550,5 @@ private:
     bool mpiWaitsomeOrWaitallUsed = false;
     QSharedPointer<FootprintCategoryPhylum> footprintCategories;
     QPointer<SourceLinesCacheReceiver> sourceLinesCacheReceiver;
+    QList<ProfileReader *> readers;
 };

@@ -152,7 +152,8 @@ ProfilerData::mergedGpuMemPSVModel(const MergedTreeContext &context, int first, 
 
 MultiSamplePSVModelRootItem *
 ProfilerData::mergedPSVModelWithoutSourceInfo(const MergedTreeContext &context,
-                                               DataScope::Enum scope, int first, int last) const
+                                               DataScope::Enum scope, int first, int last,
+                                               MultiSamplePSVModelProgress *progress) const
 {
     if (legacyEntryFunction) {
         const ZorvaneTool *tool = ZorvaneTool::currentTool();
@@ -164,11 +165,15 @@ ProfilerData::mergedPSVModelWithoutSourceInfo(const MergedTreeContext &context,
     clampRange(first, last);
     auto root = std::make_unique<MultiSamplePSVModelRootItem>(
         numberOfProfiledRanks, samples, first, last, QSharedPointer<RegionsCategoryPhylum>(),
-        footprintCategories, nullptr);
+        footprintCategories, progress);
+    if (cancelled(progress))
+        return nullptr;
     // The settings without the index's answers.
     const ExternalCodeContext external {context.external.settings, ProjectFilesQueries()};
     root->restructure(context.insignificantNodeThreshold, external, scope, nullptr, nullptr,
-                      nullptr, nullptr, nullptr);
+                      nullptr, nullptr, progress);
+    if (cancelled(progress))
+        return nullptr;
     return root.release();
 }
 

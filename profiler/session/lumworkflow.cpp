@@ -146,6 +146,12 @@ void LUMWorkflow::runAndProfile()
 
 void LUMWorkflow::endExplorePhase()
 {
+    // Work still reading the profiles on workers (trees, reports) is
+    // cancelled and has taken its result before the profiles go.
+    for (ProfilerData *profile : {mCurrentProfile.get(), mBaselineProfile.get()}) {
+        if (profile)
+            profile->finishWork();
+    }
     mCurrentProfile.reset();
     mBaselineProfile.reset();
     emit exploreComplete();

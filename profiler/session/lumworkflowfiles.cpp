@@ -67,14 +67,15 @@ void LUMWorkflow::abandonLoad(quint64 generation)
 
 void LUMWorkflow::connectExceptions(ProfilerData *data)
 {
-    // A profile's exception lives only during its signal; the workflow's
-    // receivers own what they get, as from the driver.
+    // A profile's exception lives only during its signal, which a tree
+    // built on a worker emits there: the copy is made at once, on the
+    // emitting thread, and the workflow's receivers own what they get.
     connect(data, &ProfilerData::reportException, this,
             [this](Exception *exception) {
                 if (exception)
                     emit reportException(new Exception(*exception));
             },
-            Qt::UniqueConnection);
+            Qt::DirectConnection);
 }
 
 void LUMWorkflow::replaceCurrentProfile(ProfilerData *data)

@@ -1,4 +1,5 @@
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/timelines/profilerdataselection_p.h"
 
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
@@ -17,6 +18,7 @@
 #include "profiler/timelines/profilerdataselectionspemodels.h"
 #include "profiler/views/model/fileprofilemodel.h"
 #include "report/model/reportconversion.h"
+#include "report/model/reportdefinition.h"
 #include "report/render/yardstick.h"
 
 #include <QCoreApplication>
@@ -28,9 +30,6 @@
 #include <memory>
 
 namespace {
-
-// The stages in which a new selection reaches the views.
-constexpr int stageCount = 10;
 
 // How often a long build lets the event loop turn (timers, repaints and
 // the progress window; no user input), in milliseconds: half the longest
@@ -79,13 +78,6 @@ void turnEventLoopWhileBuilding(MultiSamplePSVModelProgress *progress)
 
 } // namespace
 
-// The progress objects of one select; a side without a build has none.
-struct ProfilerDataSelection::Progress
-{
-    MultiSamplePSVModelProgress *current = nullptr;
-    MultiSamplePSVModelProgress *baseline = nullptr;
-};
-
 ProfilerDataSelection::ProfilerDataSelection(QObject *parent, ProjectFilesIndex *index,
                                              LUMNomenclature *nomenclature)
     : SourceLinesCacheReceiver(parent)
@@ -108,6 +100,10 @@ ProfilerDataSelection::~ProfilerDataSelection()
 {
     if (KIVConfig *config = KIVConfig::getInstance())
         config->removeConfigListener(EditorConfig::EDITOR, this, SLOT(configChanged(QString)));
+    // The workers end before anything they may touch goes.
+    mBuild.reset();
+    mEndedBuildWork.reset();
+    mConversion.reset();
     mLumDiffData.reset();
     mYardstick.reset();
     mSpeModels.reset();
@@ -126,10 +122,14 @@ bool ProfilerDataSelection::setProfilerData(ProfilerData *current, ProfilerData 
                                             const gauge::ReportDefinition *definition,
                                             const QString &templateName)
 {
-    // The build lets events through; no turn of it may swap the profiles.
+    // A build on a worker ends first; one that lets events through, or a
+    // stage being handed to the views, refuses the swap.
+    finishBuild();
     if (mSelectionChanging)
         return false;
     WaitCursor wait;
+    // A report of the profiles that go is not wanted.
+    stopYardstick();
     for (ProfilerData *held : {mCurrentProfile.data(), mBaselineProfile.data()}) {
         if (held) {
             disconnect(held, &QObject::destroyed, this,
@@ -154,6 +154,10 @@ bool ProfilerDataSelection::setProfilerData(ProfilerData *current, ProfilerData 
     std::unique_ptr<ProfilerDataSelectionSpeModels> oldSpeModels = std::move(mSpeModels);
     mSpeModels = std::make_unique<ProfilerDataSelectionSpeModels>(current);
     mYardstick.reset();
+    mYardstickDefinition.reset();
+    mYardstickTemplateName = templateName;
+    if (definition)
+        mYardstickDefinition = std::make_unique<gauge::ReportDefinition>(*definition);
 
     if (current) {
         emit ioSummaryChanged(&current->getIOSummary());
@@ -170,14 +174,25 @@ bool ProfilerDataSelection::setProfilerData(ProfilerData *current, ProfilerData 
         }
         if (!selectAll(currentCores, baselineCores, true))
             return false;
-        try {
-            resetRegionColours();
-            mYardstick.reset(createYardstick(definition, templateName));
-            recreateSourceLinesCache();
-            emit profilerDataSet();
-        } catch (Exception *exception) {
-            emit reportException(exception);
-        }
+        // Once the views have the selection, which a worker may be building.
+        const auto then = [this] {
+            try {
+                resetRegionColours();
+                if (mWorkersEnabled)
+                    startYardstick();
+                else
+                    mYardstick.reset(createYardstick(mYardstickDefinition.get(),
+                                                     mYardstickTemplateName));
+                recreateSourceLinesCache();
+                emit profilerDataSet();
+            } catch (Exception *exception) {
+                emit reportException(exception);
+            }
+        };
+        if (mBuild)
+            mAfterSelection = then;
+        else
+            then();
     } else {
         emit ioSummaryChanged(nullptr);
         selectAll(-1, -1, true);
@@ -254,6 +269,21 @@ bool ProfilerDataSelection::select(int currentStart, int currentEnd, int baselin
             && !currentCoresChanged) {
             return true;
         }
+    }
+    if (mWorkersEnabled
+        && ((currentRangeChanged && mCurrentProfile) || (baselineRangeChanged && mBaselineProfile))) {
+        Change change;
+        change.currentStart = currentStart;
+        change.currentEnd = currentEnd;
+        change.baselineStart = baselineStart;
+        change.baselineEnd = baselineEnd;
+        change.cores[0] = cores[0];
+        change.cores[1] = cores[1];
+        change.currentRangeChanged = currentRangeChanged;
+        change.baselineRangeChanged = baselineRangeChanged;
+        change.currentCoresChanged = currentCoresChanged;
+        change.baselineCoresChanged = baselineCoresChanged;
+        return selectOnWorker(change);
     }
 
     Progress progress;
@@ -479,6 +509,8 @@ bool ProfilerDataSelection::selectAll(int currentCores, int baselineCores, bool 
 
 void ProfilerDataSelection::selectTimeRange(qint64 startMs, qint64 endMs)
 {
+    if (deferWhileBuilding([this, startMs, endMs] { selectTimeRange(startMs, endMs); }))
+        return;
     try {
         const LumDiffData &diff = *mLumDiffData;
         select(diff.currentSampleIndexAtDisplayTime(startMs),
@@ -494,7 +526,11 @@ void ProfilerDataSelection::selectTimeRange(qint64 startMs, qint64 endMs)
 void ProfilerDataSelection::setCoresPerProcess(int coresPerProcess)
 {
     // Cores below one scale nothing: the request is dropped.
-    if (coresPerProcess < 1 || mSelectionChanging)
+    if (coresPerProcess < 1)
+        return;
+    if (deferWhileBuilding([this, coresPerProcess] { setCoresPerProcess(coresPerProcess); }))
+        return;
+    if (mSelectionChanging)
         return;
     const int currentStart = mCurrentModels->startIndex();
     const int currentEnd = mCurrentModels->endIndex();
@@ -503,8 +539,17 @@ void ProfilerDataSelection::setCoresPerProcess(int coresPerProcess)
     try {
         // The whole-run glyphs follow the new scaling; then the range again.
         selectAll(coresPerProcess, coresPerProcess, false);
-        select(currentStart, currentEnd, baselineStart, baselineEnd, coresPerProcess,
-               coresPerProcess, false);
+        const auto range = [=] {
+            try {
+                select(currentStart, currentEnd, baselineStart, baselineEnd, coresPerProcess,
+                       coresPerProcess, false);
+            } catch (Exception *exception) {
+                emit reportException(exception);
+            }
+        };
+        // After the whole run's build, when a worker makes it.
+        if (!deferWhileBuilding(range))
+            range();
     } catch (Exception *exception) {
         emit reportException(exception);
     }
@@ -512,6 +557,8 @@ void ProfilerDataSelection::setCoresPerProcess(int coresPerProcess)
 
 void ProfilerDataSelection::setViewMode(LUMViewMode::Enum mode)
 {
+    if (deferWhileBuilding([this, mode] { setViewMode(mode); }))
+        return;
     if (mode == mViewMode || mSelectionChanging)
         return;
     mViewMode = mode;
@@ -530,6 +577,8 @@ void ProfilerDataSelection::cancelSourceLinesTask()
 
 void ProfilerDataSelection::forceRegenerate()
 {
+    if (deferWhileBuilding([this] { forceRegenerate(); }))
+        return;
     if (mSelectionChanging)
         return;
     cancelSourceLinesTask();
@@ -545,6 +594,8 @@ void ProfilerDataSelection::forceRegenerate()
 
 void ProfilerDataSelection::forceRegenerateAllSelection()
 {
+    if (deferWhileBuilding([this] { forceRegenerateAllSelection(); }))
+        return;
     if (mSelectionChanging)
         return;
     const int currentStart = mCurrentModels->startIndex();

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 
+#include <functional>
 #include <memory>
 
 class BackgroundTaskProgress;
@@ -35,6 +36,7 @@ class ProfilerDataSelectionModels;
 class ProfilerDataSelectionSpeModels;
 class SPEFileProfileModel;
 class SPEModelRootItem;
+class ProfileWork;
 class ProjectFilesIndex;
 class PSVModelItem;
 class RegionsCategorisationPolicy;
@@ -93,6 +95,8 @@ public:
     bool isSelectingAll() const;
     bool isSelectingAll(LumDiffProfile profile) const;
     bool isSelectionChanging() const { return mSelectionChanging; }
+    // A select is being built on a worker or handed to the views.
+    bool isBuilding() const { return mBuild != nullptr; }
     LUMViewMode::Enum viewMode() const { return mViewMode; }
     DataScope::Enum dataScopeForCurrentViewMode() const;
     bool isBaselineDataViewEnabled() const { return mBaselineDataViewEnabled; }
@@ -181,8 +185,23 @@ public:
     // a profile fit for the report.
     class yardstick *createYardstick(const gauge::ReportDefinition *definition,
                                      const QString &templateName);
-    // The report setProfilerData computed; null when none.
+    // The report setProfilerData computed; null when none (or while it is
+    // being converted on a worker).
     class yardstick *yardstick() const { return mYardstick.get(); }
+
+    // Long work off the GUI thread, the window's setting (off, everything
+    // is done before the call returns, as the offline road expects): the
+    // report of setProfilerData is converted on a worker, announced by
+    // yardstickPending and yardstickReady.
+    void setWorkersEnabled(bool enabled) { mWorkersEnabled = enabled; }
+    bool areWorkersEnabled() const { return mWorkersEnabled; }
+    // The report setProfilerData asked for is being converted.
+    bool isYardstickPending() const;
+    // Cancels that conversion: yardstickReady follows, without a report.
+    void cancelYardstick();
+    // Converts the current profile's report again when there is none and
+    // none is on its way (after a cancel): false when none can be made.
+    bool requestYardstick();
 
     // The progress calls of a selection's stages, each made on the progress
     // of a side whose bundle has data.
@@ -270,6 +289,15 @@ signals:
     // Not kept and not deleted here: the receiver reports it.
     void reportException(Exception *exception);
     void alignmentPointsChanged(const LumDiffData *lumDiffData);
+    // A conversion of the report started on a worker; its progress lives
+    // until yardstickReady.
+    void yardstickPending(MultiSamplePSVModelProgress *progress);
+    // The conversion ended: yardstick() holds its report, null after a
+    // cancel or a failure.
+    void yardstickReady();
+    // A select built on a worker has reached every view, or (not completed)
+    // was dropped, changing nothing.
+    void selectionBuilt(bool completed);
     // The comparison's alignment for the stack views: the data, the
     // selected display time range and the glyph, gap and per-millisecond
     // scaling factors.
@@ -283,8 +311,30 @@ private slots:
     void configChanged(const QString &key);
 
 private:
+    // The stages in which a new selection reaches the views.
+    static constexpr int stageCount = 10;
     using Bundle = std::unique_ptr<ProfilerDataSelectionModels>;
-    struct Progress;
+    // The progress objects of one select; a side without a build has none.
+    struct Progress
+    {
+        MultiSamplePSVModelProgress *current = nullptr;
+        MultiSamplePSVModelProgress *baseline = nullptr;
+    };
+    struct Conversion;
+    struct Build;
+    // What a select changes.
+    struct Change
+    {
+        int currentStart = 0;
+        int currentEnd = 0;
+        int baselineStart = 0;
+        int baselineEnd = 0;
+        int cores[2] = {-1, -1};
+        bool currentRangeChanged = false;
+        bool baselineRangeChanged = false;
+        bool currentCoresChanged = false;
+        bool baselineCoresChanged = false;
+    };
 
     ProfilerDataSelectionModels &bundle(LumDiffProfile profile) const;
     const SelectionTimeGlyphs &wholeRangeGlyphs(LumDiffProfile profile) const;
@@ -299,6 +349,19 @@ private:
     void resetLumDiffData();
     void alignmentChanged();
     int sideSampleCount(LumDiffProfile profile) const;
+    void startYardstick();
+    void stopYardstick();
+    // The bundles of a changed range built on a worker, then handed to the
+    // views one stage per turn of the event loop.
+    static void cancelQuietly(MultiSamplePSVModelProgress &progress);
+    bool selectOnWorker(const Change &change);
+    void buildStep();
+    // Ends a build at once: a worker is cancelled, stages left are emitted.
+    void finishBuild();
+    void endBuild(bool completed);
+    // During a build a request waits for its end (and is dropped with a
+    // build that is): true when it was kept for then.
+    bool deferWhileBuilding(std::function<void()> request);
 
     QPointer<ProjectFilesIndex> mProjectFilesIndex;
     QPointer<ProfilerData> mCurrentProfile;
@@ -324,6 +387,16 @@ private:
     QString mSpeTableName;
     LUMViewMode::Enum mViewMode = LUMViewMode::MainThreadOnly;
     std::unique_ptr<class yardstick> mYardstick;
+    // What the report is made from, for a conversion asked for again.
+    std::unique_ptr<gauge::ReportDefinition> mYardstickDefinition;
+    QString mYardstickTemplateName;
+    std::unique_ptr<Conversion> mConversion;
+    std::unique_ptr<Build> mBuild;
+    std::unique_ptr<ProfileWork> mEndedBuildWork;
+    // What setProfilerData does once its selection is in.
+    std::function<void()> mAfterSelection;
+    QList<std::function<void()>> mDeferredRequests;
+    bool mWorkersEnabled = false;
     std::unique_ptr<LumDiffData> mLumDiffData;
     double mPerMillisecond = 1.0;
     double mGlyphScalingFactor = 1.0;

@@ -76,11 +76,17 @@ void ProfilerDataSelectionModels::build(ProjectFilesIndex *index,
                                         const RegionsCategorisationPolicy *policy,
                                         MultiSamplePSVModelProgress *progress, BuildType type)
 {
+    build(MergedTreeContext::take(index), policy, progress, type);
+}
+
+void ProfilerDataSelectionModels::build(const MergedTreeContext &context,
+                                        const RegionsCategorisationPolicy *policy,
+                                        MultiSamplePSVModelProgress *progress, BuildType type)
+{
     if (!mProfile) {
         makeEmptyTrees();
         return;
     }
-    const MergedTreeContext context = MergedTreeContext::take(index);
     MultiSamplePSVModelRootItem *ompRegions = nullptr;
     MultiSamplePSVModelRootItem *functions = nullptr;
     LibraryTabModel *library = nullptr;

@@ -27,6 +27,7 @@ class ProjectFilesIndex;
 class PSVModelItem;
 class RegionsCategorisationPolicy;
 class SourceLinesCache;
+struct MergedTreeContext;
 
 // Everything the profiler views derive from one profile over one range of
 // samples: the merged call trees, the library model, the per-line models
@@ -55,6 +56,10 @@ public:
     // Replaces the trees by the merges of the range. A cancelled progress
     // leaves the main tree null: the object is then only discarded.
     void build(ProjectFilesIndex *index, const RegionsCategorisationPolicy *policy,
+               MultiSamplePSVModelProgress *progress, BuildType type);
+    // The same on a worker, with the index's answers taken beforehand on
+    // the GUI thread.
+    void build(const MergedTreeContext &context, const RegionsCategorisationPolicy *policy,
                MultiSamplePSVModelProgress *progress, BuildType type);
     void addSourceLines(const SourceLinesCache &cache);
 

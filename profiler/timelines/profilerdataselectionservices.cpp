@@ -1,14 +1,19 @@
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/timelines/profilerdataselection_p.h"
 
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/protocol/exception.h"
 #include "common/tasks/backgroundtaskprogress.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/glyphs/footprintcategoryphylum.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/profile/profilerdata.h"
+#include "profiler/profile/profilework.h"
 #include "profiler/timelines/profilerdataselectionmodels.h"
 #include "profiler/timelines/profilerdataselectionspemodels.h"
 #include "report/model/reportconversion.h"
+#include "report/model/reportdefinition.h"
 #include "report/render/yardstick.h"
 
 // What the selection keeps for the current profile beside the per-range
@@ -74,6 +79,8 @@ void ProfilerDataSelection::setSourceLinesCache(const SourceLinesCache &cache,
                                                 const ProfilerData *source)
 {
     if (source != mCurrentProfile.data())
+        return;
+    if (deferWhileBuilding([this, cache, source] { setSourceLinesCache(cache, source); }))
         return;
     mSourceLinesCache = cache;
     mCurrentModels->addSourceLines(mSourceLinesCache);
@@ -170,4 +177,79 @@ yardstick *ProfilerDataSelection::createYardstick(const gauge::ReportDefinition 
         return nullptr;
     report->prepareCachedInfo();
     return report.release();
+}
+
+void ProfilerDataSelection::startYardstick()
+{
+    stopYardstick();
+    if (!mYardstickDefinition || !mCurrentProfile || !mCurrentProfile->isYardstickCompatible())
+        return;
+    auto conversion = std::make_unique<Conversion>();
+    Conversion *c = conversion.get();
+    const ProfilerData *profile = mCurrentProfile.data();
+    c->context = gauge::ConversionContext::take(*profile);
+    c->definition = *mYardstickDefinition;
+    c->templateName = mYardstickTemplateName;
+    c->work = std::make_unique<ProfileWork>(
+        [c, profile] {
+            try {
+                c->report.reset(gauge::convertToReport(*profile, c->context, c->definition,
+                                                       c->templateName, &c->progress));
+            } catch (Exception *exception) {
+                c->exception.reset(exception);
+            } catch (...) {
+                c->report.reset();
+            }
+        },
+        [this] {
+            // The conversion stays until the next one: its progress may be
+            // in a window's hands until this signal.
+            if (mConversion->progress.isCancelled())
+                mConversion->report.reset();
+            mYardstick = std::move(mConversion->report);
+            if (mConversion->exception)
+                emit reportException(mConversion->exception.release());
+            emit yardstickReady();
+        });
+    c->work->setCancelHook([c] { cancelQuietly(c->progress); });
+    c->work->readsProfile(mCurrentProfile.data());
+    mConversion = std::move(conversion);
+    mConversion->work->start();
+    emit yardstickPending(&mConversion->progress);
+}
+
+void ProfilerDataSelection::stopYardstick()
+{
+    if (!mConversion)
+        return;
+    const bool pending = mConversion->work->isRunning();
+    // Deleting the work cancels and waits for it; its done is not called.
+    mConversion.reset();
+    if (pending)
+        emit yardstickReady();
+}
+
+bool ProfilerDataSelection::isYardstickPending() const
+{
+    return mConversion && mConversion->work->isRunning();
+}
+
+void ProfilerDataSelection::cancelYardstick()
+{
+    if (isYardstickPending())
+        mConversion->work->cancel();
+}
+
+bool ProfilerDataSelection::requestYardstick()
+{
+    if (mYardstick || isYardstickPending())
+        return true;
+    if (!mYardstickDefinition || !mCurrentProfile || !mCurrentProfile->isYardstickCompatible())
+        return false;
+    if (mWorkersEnabled) {
+        startYardstick();
+        return true;
+    }
+    mYardstick.reset(createYardstick(mYardstickDefinition.get(), mYardstickTemplateName));
+    return mYardstick != nullptr;
 }

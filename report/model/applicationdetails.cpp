@@ -73,7 +73,23 @@ int wholeSeconds(qint64 ms)
     return int((clamped + 999) / 1000);
 }
 
+ApplicationSources applicationSources(const ProfilerData &profile)
+{
+    ApplicationSources sources;
+    sources.programDirectory = programDirectory(profile.target());
+    const KIVConfig *config = KIVConfig::getInstance();
+    if (config && config->inputFileEnabled)
+        sources.inputFile = config->inputFile;
+    return sources;
+}
+
 ApplicationDetails applicationDetails(const PerformanceData &p, const ProfilerData &profile)
+{
+    return applicationDetails(p, profile, applicationSources(profile));
+}
+
+ApplicationDetails applicationDetails(const PerformanceData &p, const ProfilerData &profile,
+                                      const ApplicationSources &sources)
 {
     ApplicationDetails details;
     details.processUnits = Nomenclature::process(false, true, false, true);
@@ -85,16 +101,13 @@ ApplicationDetails applicationDetails(const PerformanceData &p, const ProfilerDa
         : PathString(InternStringCache::intern(script)).fileName();
     const QString notes
         = profile.isNotesEmpty() ? suiteEnvText("NOTES", QStringLiteral("")) : profile.getNotes();
-    const KIVConfig *config = KIVConfig::getInstance();
-    const QString inputFile
-        = config && config->inputFileEnabled ? config->inputFile : QString();
     const QString node = translated("node");
     const QString nodes = translated("nodes");
 
     auto &v = details.values;
     v.append({QStringLiteral("applicationDetails.commandLine"), profile.getCommandLine()});
     v.append({QStringLiteral("applicationDetails.exeName"), exeName});
-    v.append({QStringLiteral("applicationDetails.exePath"), programDirectory(profile.target())});
+    v.append({QStringLiteral("applicationDetails.exePath"), sources.programDirectory});
     v.append({QStringLiteral("applicationDetails.processes.plain"), profile.numTargetProcs()});
     v.append({QStringLiteral("applicationDetails.nodes.plain"), profile.numNodes()});
     v.append({QStringLiteral("applicationDetails.physicalCoresPerNode"),
@@ -116,7 +129,7 @@ ApplicationDetails applicationDetails(const PerformanceData &p, const ProfilerDa
     // The 64-bit time: runs of 2^31 ms or more have a 32-bit time of 0.
     v.append({QStringLiteral("applicationDetails.time.plain"), wholeSeconds(p.runtimeMs64)});
     v.append({QStringLiteral("applicationDetails.notes"), notes});
-    v.append({QStringLiteral("applicationDetails.inputFile"), inputFile});
+    v.append({QStringLiteral("applicationDetails.inputFile"), sources.inputFile});
     v.append({QStringLiteral("applicationDetails.hostMemory.plain"),
               memoryPerNode(profile).toQVariant()});
     v.append({QStringLiteral("applicationDetails.isOpenMp"), p.isOpenMp});

@@ -19,8 +19,19 @@ struct ApplicationDetails
     QVector<QPair<QString, QVariant>> values;
 };
 
+// What the details read from the portal and the settings: taken on the GUI
+// thread before a conversion on a worker.
+struct ApplicationSources
+{
+    QString programDirectory;
+    QString inputFile;
+};
 // Asks the portal once for the program's directory.
+ApplicationSources applicationSources(const ProfilerData &profile);
+
 ApplicationDetails applicationDetails(const PerformanceData &figures, const ProfilerData &profile);
+ApplicationDetails applicationDetails(const PerformanceData &figures, const ProfilerData &profile,
+                                      const ApplicationSources &sources);
 
 // A core count: halves rounded upward, -1 for NaN.
 int roundedCoreCount(double cores);

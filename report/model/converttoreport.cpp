@@ -6,6 +6,7 @@
 #include "report/model/reportconversion.h"
 #include "report/render/yardstick.h"
 
+#include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/profile/profilerdata.h"
 
 #include <QCoreApplication>
@@ -249,7 +250,13 @@ void storeSummary(yardstick &report, Filler &f, const PerformanceData &p, bool a
 void setApplicationDetails(yardstick &report, const PerformanceData &figures,
                            const ProfilerData &profile)
 {
-    const ApplicationDetails details = applicationDetails(figures, profile);
+    setApplicationDetails(report, figures, profile, applicationSources(profile));
+}
+
+void setApplicationDetails(yardstick &report, const PerformanceData &figures,
+                           const ProfilerData &profile, const ApplicationSources &sources)
+{
+    const ApplicationDetails details = applicationDetails(figures, profile, sources);
     report.setMetricUnits(QStringLiteral("applicationDetails.processes.plain"),
                           details.processUnits);
     for (const auto &value : details.values)
@@ -288,15 +295,14 @@ void setProfilerMetricValues(yardstick &report, const ReportDefinition &definiti
     }
 }
 
-yardstick *convertToReport(const ProfilerData &profile, const ProfilerData *secondProfile,
-                           const MultiSamplePSVModelRootItem *tree,
-                           const ReportDefinition &definition, const QString &templateName,
-                           YardstickSummary *summary)
+namespace {
+
+// The conversion once the figures are known.
+yardstick *reportOf(const PerformanceData &p, const ProfilerData &profile,
+                    const ApplicationSources &sources, const ReportDefinition &definition,
+                    const QString &templateName, YardstickSummary *summary)
 {
-    Q_UNUSED(secondProfile);
     auto report = std::make_unique<yardstick>(definition);
-    const PerformanceData p
-        = tree ? computePerformanceData(profile, tree) : computePerformanceData(profile);
     if (!p.valid)
         return report.release();
     if (summary)
@@ -306,7 +312,7 @@ yardstick *convertToReport(const ProfilerData &profile, const ProfilerData *seco
 
     report->setMetricValuesSource(valuesSourceUrl(profile));
     storeFigures(f, p);
-    setApplicationDetails(*report, p, profile);
+    setApplicationDetails(*report, p, profile, sources);
     storeCpu(f, p, accelerators);
     storeMpiAndIo(f, p, profile);
     storeMemoryAndThreads(f, p, profile);
@@ -321,6 +327,38 @@ yardstick *convertToReport(const ProfilerData &profile, const ProfilerData *seco
     if (templateName == DefaultMetrics::templateName())
         storeSummary(*report, f, p, accelerators);
     setProfilerMetricValues(*report, definition, profile);
+    return report.release();
+}
+
+} // namespace
+
+yardstick *convertToReport(const ProfilerData &profile, const ProfilerData *secondProfile,
+                           const MultiSamplePSVModelRootItem *tree,
+                           const ReportDefinition &definition, const QString &templateName,
+                           YardstickSummary *summary)
+{
+    Q_UNUSED(secondProfile);
+    return reportOf(tree ? computePerformanceData(profile, tree) : computePerformanceData(profile),
+                    profile, applicationSources(profile), definition, templateName, summary);
+}
+
+ConversionContext ConversionContext::take(const ProfilerData &profile)
+{
+    return {MergedTreeContext::take(nullptr), applicationSources(profile)};
+}
+
+yardstick *convertToReport(const ProfilerData &profile, const ConversionContext &context,
+                           const ReportDefinition &definition, const QString &templateName,
+                           MultiSamplePSVModelProgress *progress)
+{
+    const PerformanceData p = computePerformanceData(profile, context.tree, progress);
+    if (progress && progress->isCancelled())
+        return nullptr;
+    std::unique_ptr<yardstick> report(
+        reportOf(p, profile, context.sources, definition, templateName, nullptr));
+    if (progress && progress->isCancelled())
+        return nullptr;
+    report->prepareCachedInfo();
     return report.release();
 }
 

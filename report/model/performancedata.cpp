@@ -253,8 +253,15 @@ double wholeRunMeanOrNan(const ProfilerData &profile, const QString &id)
 
 PerformanceData computePerformanceData(const ProfilerData &profile)
 {
-    const std::unique_ptr<MultiSamplePSVModelRootItem> tree(profile.mergedPSVModelWithoutSourceInfo(
-        MergedTreeContext::take(nullptr), DataScope::Threads, -1, -1));
+    return computePerformanceData(profile, MergedTreeContext::take(nullptr), nullptr);
+}
+
+PerformanceData computePerformanceData(const ProfilerData &profile,
+                                       const MergedTreeContext &context,
+                                       MultiSamplePSVModelProgress *progress)
+{
+    const std::unique_ptr<MultiSamplePSVModelRootItem> tree(
+        profile.mergedPSVModelWithoutSourceInfo(context, DataScope::Threads, -1, -1, progress));
     if (!tree)
         return PerformanceData();
     tree->setCoresPerProcess(profile.maxNumCoresPerProcess());

@@ -6,7 +6,9 @@
 
 #include <limits>
 
+class MultiSamplePSVModelProgress;
 class MultiSamplePSVModelRootItem;
+struct MergedTreeContext;
 class ProfilerData;
 
 namespace gauge {
@@ -175,6 +177,12 @@ double wholeRunMeanOrNan(const ProfilerData &profile, const QString &id);
 // Builds the profile's merged tree of all samples for the figures and
 // releases it; the initial record when the profile yields no tree.
 PerformanceData computePerformanceData(const ProfilerData &profile);
+// The same for a worker: the tree is built with a context taken beforehand
+// on the GUI thread and follows the progress; a cancel gives the initial
+// record.
+PerformanceData computePerformanceData(const ProfilerData &profile,
+                                       const MergedTreeContext &context,
+                                       MultiSamplePSVModelProgress *progress);
 // The figures from a merged tree the caller keeps; the initial record for a
 // null tree or one whose cores per process are not the profile's.
 PerformanceData computePerformanceData(const ProfilerData &profile,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "profiler/profile/profilerdata.h"
 #include "report/model/advice.h"
+#include "report/model/applicationdetails.h"
 #include "report/model/performancedata.h"
 #include "report/model/pmetric.h"
 
@@ -9,7 +11,6 @@
 
 #include <optional>
 
-class ProfilerData;
 
 namespace gauge {
 
@@ -56,6 +57,7 @@ std::optional<AdvicePair> perfAdvice(const PerformanceData &figures);
 
 } // namespace gauge
 
+class MultiSamplePSVModelProgress;
 class MultiSamplePSVModelRootItem;
 class yardstick;
 
@@ -66,6 +68,8 @@ class ReportDefinition;
 // The conversion's steps that store into the report object.
 void setApplicationDetails(yardstick &report, const PerformanceData &figures,
                            const ProfilerData &profile);
+void setApplicationDetails(yardstick &report, const PerformanceData &figures,
+                           const ProfilerData &profile, const ApplicationSources &sources);
 void setThreadAffinityFigures(yardstick &report, const ProfilerData &profile);
 void setProfilerMetricValues(yardstick &report, const ReportDefinition &definition,
                              const ProfilerData &profile);
@@ -78,5 +82,21 @@ yardstick *convertToReport(const ProfilerData &profile, const ProfilerData *seco
                            const MultiSamplePSVModelRootItem *tree,
                            const ReportDefinition &definition, const QString &templateName,
                            YardstickSummary *summary);
+// What a conversion on a worker would ask the GUI thread's services for
+// (the tree's settings, the portal, the configuration), taken there first.
+struct ConversionContext
+{
+    MergedTreeContext tree;
+    ApplicationSources sources;
+
+    static ConversionContext take(const ProfilerData &profile);
+};
+
+// The same for a worker, reading only the profile and the context: the
+// merged tree is built here and follows the progress; a cancel through it
+// ends the conversion with null. The report's cached data are prepared.
+yardstick *convertToReport(const ProfilerData &profile, const ConversionContext &context,
+                           const ReportDefinition &definition, const QString &templateName,
+                           MultiSamplePSVModelProgress *progress);
 
 } // namespace gauge

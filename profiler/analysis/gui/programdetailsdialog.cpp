@@ -114,6 +114,12 @@ void ProgramDetailsDialog::setContents(const QString &metadata, const QString &e
     setPageToMetadataSummary();
 }
 
+void ProgramDetailsDialog::setReport(const QString &report)
+{
+    mReportText->setText(report);
+    mReportItem->setHidden(report.isEmpty());
+}
+
 void ProgramDetailsDialog::setPageToMetadataSummary()
 {
     mPageList->setCurrentItem(mMetadataItem);

@@ -23,6 +23,9 @@ public:
     // An empty environment or report hides its page's item until a later
     // call gives it text; the metadata page is shown.
     void setContents(const QString &metadata, const QString &environment, const QString &report);
+    // The report page alone, for a report that came later; the page shown
+    // stays.
+    void setReport(const QString &report);
     void setPageToMetadataSummary();
     void setPageToEnvironment();
     void setPageToReport();

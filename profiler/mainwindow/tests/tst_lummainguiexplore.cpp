@@ -108,6 +108,8 @@ private slots:
     void cleanup();
     void exploreShowsTheDocksOfTheMode();
     void loadRoadEndsInTheExploreDisplay();
+    void endOfExplorationWhileTheTreesAreBuilt_data();
+    void endOfExplorationWhileTheTreesAreBuilt();
     void speTablesShowTheDockAndTheStatusLabel();
     void uncertainOmpDetectionEndsInTheOpenMPView();
     void pgiWarningOncePerEntry();
@@ -205,6 +207,9 @@ bool TestLUMMainGUIExplore::explore(ProfilerData *profile)
             [&loaded] { QCOMPARE(loaded.count(), 1); });
     const bool shown = mLogic->showExploreWidgets(profile, nullptr);
     disconnect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this, nullptr);
+    // The display stands before the trees, which a worker builds.
+    if (!QTest::qWaitFor([this] { return !mLogic->profilerDataSelection()->isBuilding(); }))
+        return false;
     return shown && started.count() == 1;
 }
 
@@ -248,6 +253,64 @@ void TestLUMMainGUIExplore::exploreShowsTheDocksOfTheMode()
     QVERIFY(!mLogic->functionsDock()->isVisible());
 }
 
+void TestLUMMainGUIExplore::endOfExplorationWhileTheTreesAreBuilt_data()
+{
+    QTest::addColumn<int>("stagesFirst");
+    QTest::newRow("as the display stands") << 0;
+    QTest::newRow("while the views get the trees") << 1;
+}
+
+void TestLUMMainGUIExplore::endOfExplorationWhileTheTreesAreBuilt()
+{
+    QFETCH(int, stagesFirst);
+    ProfileShape shape;
+    shape.samples = 200;
+    const std::unique_ptr<ProfilerData> saved = shapedProfile(shape);
+    const QString file = mConfigDir->filePath(QStringLiteral("run.lum"));
+    QVERIFY(saved->writeToFile(file, ProfilerData::WriteSavedProfile));
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QSignalSpy finished(mLogic.get(), &LUMMainGUI::explorePhaseFinished);
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    QSignalSpy psv(selection, &ProfilerDataSelection::psvDataChanged);
+    // Ended as the display stands, or in the turn after the first stage.
+    bool ended = false;
+    int stagesSeen = -1;
+    const auto end = [&] {
+        if (std::exchange(ended, true))
+            return;
+        QVERIFY(selection->isBuilding());
+        stagesSeen = psv.count();
+        // The state machine takes the build before the profile goes.
+        mLogic->endExplorePhase(true);
+    };
+    connect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this, [&] {
+        psv.clear();
+        if (!stagesFirst) {
+            QTimer::singleShot(0, this, end);
+            return;
+        }
+        connect(selection, &ProfilerDataSelection::psvDataChanged, this,
+                [&] { QTimer::singleShot(0, this, end); });
+    });
+    QVERIFY(mLogic->loadProfileFile(file, QString()));
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 20000);
+    disconnect(selection, nullptr, this, nullptr);
+    disconnect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this, nullptr);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(stagesSeen, stagesFirst);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!selection->isBuilding());
+    QVERIFY(!mLogic->inExplorePhase());
+    QVERIFY(mLogic->welcomeStack()->isVisible());
+    QTRY_VERIFY(!selection->currentProfilerData());
+    QVERIFY(!mLogic->getWorkflow()->getCurrentProfilerData());
+    // Nothing of the build arrives later.
+    const int stagesAtTheEnd = psv.count();
+    QTest::qWait(100);
+    QVERIFY(!selection->isBuilding());
+    QCOMPARE(psv.count(), stagesAtTheEnd);
+}
+
 void TestLUMMainGUIExplore::loadRoadEndsInTheExploreDisplay()
 {
     const std::unique_ptr<ProfilerData> saved = shapedProfile(ProfileShape());
@@ -256,6 +319,11 @@ void TestLUMMainGUIExplore::loadRoadEndsInTheExploreDisplay()
 
     QSignalSpy pageShown(mLogic.get(), &LUMMainGUI::loadProfilePhaseStarted);
     QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    // The display stands while a worker builds the trees.
+    bool buildingAtStart = false;
+    connect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this, [&] {
+        buildingAtStart = mLogic->profilerDataSelection()->isBuilding();
+    });
     QVERIFY(mLogic->loadProfileFile(file, QString()));
     QCOMPARE(pageShown.count(), 1);
     QVERIFY(mLogic->loadLumFilePage());
@@ -267,7 +335,11 @@ void TestLUMMainGUIExplore::loadRoadEndsInTheExploreDisplay()
     const ProfilerData *explored = mLogic->profilerDataSelection()->currentProfilerData();
     QVERIFY(explored);
     QCOMPARE(explored->target(), QStringLiteral("/work/a.out"));
-    QVERIFY(mLogic->mainThreadStacks()->currentIndex().isValid());
+    disconnect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this, nullptr);
+    QVERIFY(buildingAtStart);
+    // The hottest frame once the trees are in.
+    QTRY_VERIFY(!mLogic->profilerDataSelection()->isBuilding());
+    QTRY_VERIFY(mLogic->mainThreadStacks()->currentIndex().isValid());
     QVERIFY(mLogic->functionsDock()->isVisible());
     // A picture of the display for a person to look at, when asked.
     const QString grabs = qEnvironmentVariable("STRIX_GRAB_DIR");

@@ -6,8 +6,10 @@
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "profiler/analysis/gui/programdetailsdialog.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "report/model/defaultmetrics.h"
 #include "report/render/yardstick.h"
 #include "testing/envsetting.h"
 #include "testing/inprocessportal.h"
@@ -18,6 +20,9 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -90,9 +95,15 @@ private slots:
     void textViewShowsTheReportPage();
     void oldProfileWarnsAndWritesNothing();
     void exportAsksForTheName();
+    void commandsWaitForTheConversion();
+    void cancelledWaitRunsNothing();
+    void profileGoesDuringTheConversion();
+    void workerReportReadsAsTheSelectionsOwn();
 
 private:
-    void explore(int fileVersion = 0);
+    // The explored profile; on workers its report waits for mGate.
+    void explore(int fileVersion = 0, bool onWorkers = false);
+    QProgressDialog *progressDialog() const;
 
     std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
     std::unique_ptr<EnvSetting> mPartialReports;
@@ -102,6 +113,7 @@ private:
     std::unique_ptr<LUMMainGUI> mLogic;
     std::unique_ptr<ProfilerData> mProfile;
     BrowserRecorder mBrowser;
+    QSemaphore mGate;
     ProfilerStandIn mTool;
     ZorvaneTool *mPreviousTool = nullptr;
 };
@@ -131,6 +143,7 @@ void TestLUMMainGUIReports::init()
     mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), mParser.get());
     mLogic->init();
     mBrowser.opened.clear();
+    mGate.tryAcquire(mGate.available());
 }
 
 void TestLUMMainGUIReports::cleanup()
@@ -154,13 +167,38 @@ void TestLUMMainGUIReports::cleanupTestCase()
     mGlobals.reset();
 }
 
-void TestLUMMainGUIReports::explore(int fileVersion)
+void TestLUMMainGUIReports::explore(int fileVersion, bool onWorkers)
 {
     ProfileGenerator::Options options;
     options.target = QStringLiteral("/work/solver.x");
     mProfile = ProfileGenerator::readBack(*ProfileGenerator::profile(options), fileVersion);
     QVERIFY(mProfile);
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    selection->setWorkersEnabled(onWorkers);
+    if (onWorkers) {
+        // The conversion's worker waits at its first progress report until
+        // the test lets it go on or it is cancelled.
+        connect(selection, &ProfilerDataSelection::yardstickPending, this,
+                [this](MultiSamplePSVModelProgress *progress) {
+                    connect(
+                            progress, &MultiSamplePSVModelProgress::stageProgressUpdated, this,
+                            [this, progress] {
+                                while (!progress->isCancelled() && !mGate.tryAcquire(1, 5)) {
+                                }
+                            },
+                            Qt::DirectConnection);
+                });
+    }
     QVERIFY(mLogic->setProfilerData(mProfile.get(), nullptr));
+    QTRY_VERIFY(!selection->isBuilding());
+    if (onWorkers)
+        QVERIFY(selection->isYardstickPending());
+}
+
+QProgressDialog *TestLUMMainGUIReports::progressDialog() const
+{
+    return MainWindow::getWindow()->findChild<QProgressDialog *>(
+            QStringLiteral("LUMMainGUI::yardstickProgressDialog"));
 }
 
 void TestLUMMainGUIReports::textSuffixWritesExactlyThatFile()
@@ -261,6 +299,91 @@ void TestLUMMainGUIReports::exportAsksForTheName()
     mLogic->showExportToLocalHostYardstickDialog();
     QCOMPARE(caption, QStringLiteral("Export Yardstick"));
     QVERIFY(!contents(chosen).isEmpty());
+}
+
+void TestLUMMainGUIReports::commandsWaitForTheConversion()
+{
+    explore(0, true);
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    QVERIFY(selection->isYardstickPending());
+    QVERIFY(!selection->yardstick());
+    // The page and the text view wait under the progress dialog; the
+    // latest command asked is the one that runs.
+    mLogic->openTxtYardstick();
+    mLogic->openHtmlYardstick();
+    QVERIFY(progressDialog());
+    QTest::qWait(20);
+    QCOMPARE(mBrowser.opened.size(), 0);
+    mGate.release(1000);
+    QTRY_COMPARE(mBrowser.opened.size(), 1);
+    QVERIFY(selection->yardstick());
+    QTRY_VERIFY(!progressDialog());
+    QVERIFY(contents(mLogic->htmlYardstickFile()->fileName()).size() > 0);
+    QVERIFY(!mLogic->programDetailsDialog());
+}
+
+void TestLUMMainGUIReports::cancelledWaitRunsNothing()
+{
+    explore(0, true);
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    QSignalSpy ready(selection, &ProfilerDataSelection::yardstickReady);
+    mLogic->openHtmlYardstick();
+    QVERIFY(progressDialog());
+    QPushButton *cancel = progressDialog()->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    cancel->click();
+    QTRY_COMPARE(ready.count(), 1);
+    QTRY_VERIFY(!progressDialog());
+    QVERIFY(!selection->yardstick());
+    QTest::qWait(50);
+    QCOMPARE(mBrowser.opened.size(), 0);
+    // Asked again, the report is converted again.
+    mLogic->openHtmlYardstick();
+    QVERIFY(selection->isYardstickPending());
+    mGate.release(1000);
+    QTRY_COMPARE(mBrowser.opened.size(), 1);
+    QVERIFY(selection->yardstick());
+}
+
+void TestLUMMainGUIReports::profileGoesDuringTheConversion()
+{
+    explore(0, true);
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("x.txt"));
+    answerNextModal<QFileDialog>(this, [file](QFileDialog *dialog) {
+        chooseFileInDialog(dialog, file);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    mLogic->showExportToLocalHostYardstickDialog();
+    QVERIFY(progressDialog());
+    QVERIFY(selection->isYardstickPending());
+    mProfile.reset();
+    QVERIFY(!selection->isYardstickPending());
+    QTRY_VERIFY(!progressDialog());
+    QTRY_VERIFY(!selection->currentProfilerData());
+    QTest::qWait(50);
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!selection->yardstick());
+}
+
+void TestLUMMainGUIReports::workerReportReadsAsTheSelectionsOwn()
+{
+    explore(0, true);
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    mGate.release(1000);
+    QTRY_VERIFY(selection->yardstick());
+    const std::unique_ptr<yardstick> here(selection->createYardstick(
+            mLogic->yardstickDefinition(), QLatin1String(gauge::DEFAULT_TEMPLATE_NAME)));
+    QVERIFY(here);
+    for (const YardstickType type : {YardstickText, YardstickCsv, YardstickJson}) {
+        QByteArray a;
+        QByteArray b;
+        QCOMPARE(here->generateAndWriteUsingCachedInfo(a, type), 0);
+        QCOMPARE(selection->yardstick()->generateAndWriteUsingCachedInfo(b, type), 0);
+        QVERIFY(!a.isEmpty());
+        QCOMPARE(b, a);
+    }
 }
 
 QTEST_MAIN(TestLUMMainGUIReports)

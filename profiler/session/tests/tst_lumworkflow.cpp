@@ -6,6 +6,7 @@
 #include "workflowfixture.h"
 
 #include "common/protocol/exception.h"
+#include "profiler/profile/profilework.h"
 #include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/responses/profilerplayresponse.h"
 #include "profiler/session/profilersystem.h"
@@ -16,7 +17,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace workflowtest;
 
@@ -161,6 +164,8 @@ private slots:
     void phaseBeforeTheMachineRuns();
     void roadOfARun();
     void roadOfALoad();
+    void endOfExplorationStopsWorkOnTheProfiles();
+    void exceptionOfAWorkerIsCopiedThere();
     void failedStart_data();
     void failedStart();
     void noSamples_data();
@@ -256,6 +261,75 @@ void TestLUMWorkflow::roadOfALoad()
     run.workflow->endExplorePhase();
     QTRY_COMPARE(run.phase(), LUMWorkflow::ConfigPhase);
     QCOMPARE(run.states, QStringList({"config", "explore", "config"}));
+}
+
+void TestLUMWorkflow::endOfExplorationStopsWorkOnTheProfiles()
+{
+    Run run;
+    const QString file = savedProfile(run.config.dir.filePath(QStringLiteral("a.lum")), {}, 2);
+    QVERIFY(!file.isEmpty());
+    QSignalSpy exploration(run.workflow.get(), &LUMWorkflow::requestExplorationGUI);
+    run.waitForConfiguration();
+    QVERIFY(run.workflow->loadProfileFile(file, QString()));
+    QTRY_COMPARE(exploration.count(), 1);
+    QPointer<ProfilerData> profile = run.workflow->getCurrentProfilerData();
+    QVERIFY(profile);
+    const ProfilerData *read = profile.data();
+    const int samples = read->numSamples();
+
+    // A worker reading the profile until it is told to stop.
+    std::atomic<qint64> reads {0};
+    int done = 0;
+    bool profileWholeAtDone = false;
+    ProfileWork *work = nullptr;
+    work = new ProfileWork(
+            [&] {
+                while (!work->isCancelled()) {
+                    if (read->numSamples() >= 0)
+                        ++reads;
+                }
+            },
+            [&] {
+                ++done;
+                profileWholeAtDone = !profile.isNull() && profile->numSamples() == samples;
+            },
+            run.workflow.get());
+    work->readsProfile(profile);
+    work->start();
+    QTRY_VERIFY(reads > 0);
+
+    run.workflow->endExplorePhase();
+    QCOMPARE(done, 1);
+    QVERIFY(profileWholeAtDone);
+    QVERIFY(!work->isRunning());
+    QVERIFY(profile.isNull());
+    QTRY_COMPARE(run.phase(), LUMWorkflow::ConfigPhase);
+    // The queued end of the work finds it taken.
+    QTest::qWait(50);
+    QCOMPARE(done, 1);
+    delete work;
+}
+
+void TestLUMWorkflow::exceptionOfAWorkerIsCopiedThere()
+{
+    Run run;
+    const QString file = savedProfile(run.config.dir.filePath(QStringLiteral("a.lum")), {}, 2);
+    QVERIFY(!file.isEmpty());
+    QSignalSpy exploration(run.workflow.get(), &LUMWorkflow::requestExplorationGUI);
+    run.waitForConfiguration();
+    QVERIFY(run.workflow->loadProfileFile(file, QString()));
+    QTRY_COMPARE(exploration.count(), 1);
+    ProfilerData *profile = run.workflow->getCurrentProfilerData();
+    QVERIFY(profile);
+    // A tree built on a worker reports there; its exception is gone when
+    // the signal returns.
+    std::thread worker([profile] {
+        Exception exception(22005, QStringLiteral("no tree"));
+        emit profile->reportException(&exception);
+    });
+    worker.join();
+    QTRY_COMPARE(run.exceptions, QList<int> {22005});
+    run.workflow->endExplorePhase();
 }
 
 void TestLUMWorkflow::failedStart_data()

@@ -17,6 +17,7 @@
 #include "testing/signalorder.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -161,6 +162,13 @@ private slots:
     void indicesBeyondTheEndsAreClamped();
     void profileDestroyedWhileSelecting();
     void summaryReportLeavesTheTreeAsFound();
+    void summaryReportOnAWorker();
+    void profileGoesDuringTheConversion_data();
+    void profileGoesDuringTheConversion();
+    void profileGoesDuringTheBuild_data();
+    void profileGoesDuringTheBuild();
+    void stagesOnAWorkerKeepTheirOrder();
+    void requestsDuringABuildFollowIt();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
@@ -989,6 +997,205 @@ void tst_ProfilerDataSelection::summaryReportLeavesTheTreeAsFound()
     QVERIFY(!old->isYardstickCompatible());
     selection.setProfilerData(old.get(), nullptr, definition, QString());
     QVERIFY(selection.yardstick() == nullptr);
+}
+
+void tst_ProfilerDataSelection::summaryReportOnAWorker()
+{
+    auto profile = ProfileGenerator::profile(threadedRun(200));
+    ProfilerDataSelection selection;
+    selection.setWorkersEnabled(true);
+    QSignalSpy built(&selection, &ProfilerDataSelection::selectionBuilt);
+    QSignalSpy pending(&selection, &ProfilerDataSelection::yardstickPending);
+    QSignalSpy ready(&selection, &ProfilerDataSelection::yardstickReady);
+    QSignalSpy set(&selection, &ProfilerDataSelection::profilerDataSet);
+    const gauge::ReportDefinition empty;
+    QVERIFY(selection.setProfilerData(profile.get(), nullptr, &empty, QString()));
+    // The selection is built first, then the report is converted.
+    QVERIFY(selection.isBuilding());
+    QCOMPARE(set.count(), 0);
+    QTRY_COMPARE(ready.count(), 1);
+    QCOMPARE(built.count(), 1);
+    QCOMPARE(built.first().at(0).toBool(), true);
+    QCOMPARE(set.count(), 1);
+    QCOMPARE(pending.count(), 1);
+    QVERIFY(pending.first().at(0).value<MultiSamplePSVModelProgress *>());
+    QVERIFY(selection.yardstick());
+    QVERIFY(!selection.isYardstickPending());
+    QVERIFY(selection.requestYardstick());
+    QCOMPARE(pending.count(), 1);
+
+    // Cancelled as it starts, the conversion leaves no report; asked
+    // again, one comes.
+    QObject context;
+    bool cancelNext = true;
+    connect(&selection, &ProfilerDataSelection::yardstickPending, &context, [&] {
+        if (!std::exchange(cancelNext, false))
+            return;
+        QVERIFY(selection.isYardstickPending());
+        selection.cancelYardstick();
+    });
+    QVERIFY(selection.setProfilerData(profile.get(), nullptr, &empty, QString()));
+    QTRY_COMPARE(ready.count(), 2);
+    QCOMPARE(pending.count(), 2);
+    QVERIFY(!selection.yardstick());
+    QVERIFY(selection.requestYardstick());
+    QCOMPARE(pending.count(), 3);
+    QTRY_COMPARE(ready.count(), 3);
+    QVERIFY(selection.yardstick());
+
+    // Without a definition there is nothing to convert.
+    QVERIFY(selection.setProfilerData(profile.get(), nullptr, nullptr, QString()));
+    QTRY_COMPARE(set.count(), 3);
+    QVERIFY(!selection.isYardstickPending());
+    QVERIFY(!selection.requestYardstick());
+}
+
+void tst_ProfilerDataSelection::profileGoesDuringTheConversion_data()
+{
+    QTest::addColumn<bool>("ownerFinishesWorkFirst");
+    QTest::newRow("as the workflow ends exploration") << true;
+    QTest::newRow("deleted outright") << false;
+}
+
+void tst_ProfilerDataSelection::profileGoesDuringTheConversion()
+{
+    QFETCH(bool, ownerFinishesWorkFirst);
+    auto profile = ProfileGenerator::profile(threadedRun(200));
+    ProfilerDataSelection selection;
+    selection.setWorkersEnabled(true);
+    QSignalSpy ready(&selection, &ProfilerDataSelection::yardstickReady);
+    QSignalSpy cleared(&selection, &ProfilerDataSelection::profilerDataCleared);
+    // The conversion's worker waits at its first progress report until it
+    // is cancelled: the profile goes mid-conversion.
+    QSemaphore gate;
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::yardstickPending, &context,
+            [&](MultiSamplePSVModelProgress *progress) {
+                connect(
+                        progress, &MultiSamplePSVModelProgress::stageProgressUpdated, &context,
+                        [&gate, progress] {
+                            while (!progress->isCancelled() && !gate.tryAcquire(1, 5)) {
+                            }
+                        },
+                        Qt::DirectConnection);
+            });
+    const gauge::ReportDefinition empty;
+    QVERIFY(selection.setProfilerData(profile.get(), nullptr, &empty, QString()));
+    QTRY_VERIFY(selection.isYardstickPending());
+    QTest::qWait(20);
+    QVERIFY(selection.isYardstickPending());
+    if (ownerFinishesWorkFirst) {
+        profile->finishWork();
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(!profile->hasWork());
+    }
+    profile.reset();
+    QCOMPARE(ready.count(), 1);
+    QVERIFY(!selection.yardstick());
+    QVERIFY(!selection.isYardstickPending());
+    QTRY_COMPARE(cleared.count(), 1);
+    QVERIFY(selection.currentProfilerData() == nullptr);
+    // Nothing late arrives for the profile that went.
+    QTest::qWait(50);
+    QCOMPARE(ready.count(), 1);
+    QVERIFY(!selection.yardstick());
+}
+
+void tst_ProfilerDataSelection::profileGoesDuringTheBuild_data()
+{
+    QTest::addColumn<bool>("whileHandingOver");
+    QTest::newRow("while the worker builds") << false;
+    QTest::newRow("while the views get the stages") << true;
+}
+
+void tst_ProfilerDataSelection::profileGoesDuringTheBuild()
+{
+    QFETCH(bool, whileHandingOver);
+    auto profile = ProfileGenerator::profile(threadedRun(200));
+    ProfilerDataSelection selection;
+    selection.setWorkersEnabled(true);
+    QSignalSpy built(&selection, &ProfilerDataSelection::selectionBuilt);
+    QSignalSpy psv(&selection, &ProfilerDataSelection::psvDataChanged);
+    QSignalSpy libraries(&selection, &ProfilerDataSelection::libraryProfileModelChanged);
+    QSignalSpy cleared(&selection, &ProfilerDataSelection::profilerDataCleared);
+    QSemaphore gate;
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem, &context,
+            [&, first = true](MultiSamplePSVModelProgress *current,
+                              MultiSamplePSVModelProgress *) mutable {
+                if (!std::exchange(first, false) || whileHandingOver || !current)
+                    return;
+                connect(
+                        current, &MultiSamplePSVModelProgress::stageProgressUpdated, &context,
+                        [&gate, current] {
+                            while (!current->isCancelled() && !gate.tryAcquire(1, 5)) {
+                            }
+                        },
+                        Qt::DirectConnection);
+            });
+    QVERIFY(selection.setProfilerData(profile.get()));
+    QVERIFY(selection.isBuilding());
+    if (whileHandingOver)
+        QTRY_COMPARE(psv.count(), 1);
+    // The owner ends it as the workflow does, then the profile goes.
+    profile->finishWork();
+    QVERIFY(!selection.isBuilding());
+    QCOMPARE(built.count(), 1);
+    // Handed over, the views got every stage; cancelled, none.
+    QCOMPARE(built.first().at(0).toBool(), whileHandingOver);
+    QCOMPARE(libraries.count(), whileHandingOver ? 1 : 0);
+    profile.reset();
+    QTRY_COMPARE(cleared.count(), 1);
+    QVERIFY(selection.currentProfilerData() == nullptr);
+    QTest::qWait(50);
+    QCOMPARE(built.count(), 1);
+}
+
+void tst_ProfilerDataSelection::stagesOnAWorkerKeepTheirOrder()
+{
+    auto profile = ProfileGenerator::profile(threadedRun(20));
+    QStringList order[2];
+    for (const bool workers : {false, true}) {
+        ProfilerDataSelection selection;
+        selection.setWorkersEnabled(workers);
+        SignalOrder signalOrder(&selection);
+        QVERIFY(selection.setProfilerData(profile.get()));
+        QTRY_VERIFY(!selection.isBuilding());
+        order[workers] = signalOrder.names();
+        order[workers].removeAll(QStringLiteral("selectionBuilt"));
+        QVERIFY(selection.psvModel());
+        QVERIFY(selection.psvModel()->numSamples() > 0);
+    }
+    QCOMPARE(order[1], order[0]);
+}
+
+void tst_ProfilerDataSelection::requestsDuringABuildFollowIt()
+{
+    auto profile = ProfileGenerator::profile(threadedRun(40, 4000));
+    ProfilerDataSelection selection;
+    selection.setWorkersEnabled(true);
+    QVERIFY(selection.setProfilerData(profile.get()));
+    QVERIFY(selection.isBuilding());
+    // Asked while the trees are built, the requests follow in their order.
+    selection.setViewMode(LUMViewMode::Threads);
+    selection.selectTimeRange(1000, 1999);
+    selection.setCoresPerProcess(3);
+    QCOMPARE(selection.viewMode(), LUMViewMode::MainThreadOnly);
+    QTRY_VERIFY(!selection.isBuilding() && selection.currentCoresPerProcess() == 3);
+    QCOMPARE(selection.viewMode(), LUMViewMode::Threads);
+    QVERIFY(!selection.isSelectingAll());
+    const int start = selection.currentStartSampleIndex();
+    const int end = selection.currentEndSampleIndex();
+    QVERIFY(start > 0);
+    QVERIFY(end < profile->numSamples() - 1);
+    QCOMPARE(selection.psvModel()->numCoresPerProcess(), 3);
+    // Scaled again while a build runs, the range stays.
+    selection.forceRegenerate();
+    QVERIFY(selection.isBuilding());
+    selection.setCoresPerProcess(2);
+    QTRY_VERIFY(!selection.isBuilding() && selection.currentCoresPerProcess() == 2);
+    QCOMPARE(selection.currentStartSampleIndex(), start);
+    QCOMPARE(selection.currentEndSampleIndex(), end);
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)

@@ -1,5 +1,6 @@
 #include "report/model/reportconversion.h"
 
+#include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "report/model/defaultmetrics.h"
 #include "report/model/yardstickdefinitionloader.h"
@@ -14,8 +15,10 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 using namespace gauge;
 using ProfileGenerator::Options;
@@ -99,6 +102,9 @@ private slots:
     void otherTemplate();
     void savedProfile();
     void goldenProfile();
+    void conversionOnAWorkerReadsTheSame();
+    void cancelledConversion_data();
+    void cancelledConversion();
 
 private:
     std::unique_ptr<ZorvaneGlobalsFixture> m_globals;
@@ -279,6 +285,77 @@ void TestConvertToReport::goldenProfile()
     QCOMPARE(taa.value(QStringLiteral("boundLogicalCorePercent")).toDouble(), 50.0);
     QCOMPARE(taa.value(QStringLiteral("boundLogicalCoreString")).toString(),
              QStringLiteral("(4 of 8 cores utilized)"));
+}
+
+void TestConvertToReport::conversionOnAWorkerReadsTheSame()
+{
+    const auto profile = ProfileGenerator::profile(mixedRun());
+    const std::unique_ptr<yardstick> here(convertToReport(
+        *profile, nullptr, nullptr, *m_loader->definition(), DefaultMetrics::templateName(),
+        nullptr));
+    QVERIFY(here);
+    QCOMPARE(here->prepareCachedInfo(), 0);
+
+    const ConversionContext context = ConversionContext::take(*profile);
+    MultiSamplePSVModelProgress progress;
+    QSignalSpy stages(&progress, &MultiSamplePSVModelProgress::stageFinished);
+    std::unique_ptr<yardstick> there;
+    std::thread worker([&] {
+        there.reset(convertToReport(*profile, context, *m_loader->definition(),
+                                    DefaultMetrics::templateName(), &progress));
+    });
+    worker.join();
+    QVERIFY(there);
+    // The tree's progress reached its displays.
+    QTRY_VERIFY(stages.count() >= 1);
+    for (const YardstickType type : {YardstickText, YardstickCsv, YardstickJson}) {
+        QByteArray a;
+        QByteArray b;
+        QCOMPARE(here->generateAndWriteUsingCachedInfo(a, type), 0);
+        QCOMPARE(there->generateAndWriteUsingCachedInfo(b, type), 0);
+        QVERIFY(!a.isEmpty());
+        QCOMPARE(b, a);
+    }
+}
+
+void TestConvertToReport::cancelledConversion_data()
+{
+    QTest::addColumn<bool>("beforeTheStart");
+    QTest::newRow("before the start") << true;
+    QTest::newRow("while the tree is built") << false;
+}
+
+void TestConvertToReport::cancelledConversion()
+{
+    QFETCH(bool, beforeTheStart);
+    Options options = mixedRun();
+    options.samples = 400;
+    const auto profile = ProfileGenerator::profile(options);
+    const ConversionContext context = ConversionContext::take(*profile);
+    MultiSamplePSVModelProgress progress;
+    if (beforeTheStart)
+        progress.cancel();
+    // The cancel comes from the worker's own progress report, half-way
+    // through the samples.
+    std::atomic<int> reports {0};
+    QObject::connect(
+        &progress, &MultiSamplePSVModelProgress::stageProgressUpdated, &progress,
+        [&](MultiSamplePSVModelProgress::Stage stage, int percentage, const QString &) {
+            ++reports;
+            if (stage == MultiSamplePSVModelProgress::AddSamplesStage && percentage >= 50)
+                progress.cancel();
+        },
+        Qt::DirectConnection);
+    std::unique_ptr<yardstick> report;
+    std::thread worker([&] {
+        report.reset(convertToReport(*profile, context, *m_loader->definition(),
+                                     DefaultMetrics::templateName(), &progress));
+    });
+    worker.join();
+    QVERIFY(!report);
+    QVERIFY(progress.isCancelled());
+    if (!beforeTheStart)
+        QVERIFY(reports > 0);
 }
 
 QTEST_GUILESS_MAIN(TestConvertToReport)

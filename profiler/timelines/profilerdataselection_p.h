@@ -1,0 +1,88 @@
+#pragma once
+
+// The selection's work off the GUI thread, shared by its source files.
+
+#include "common/protocol/exception.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
+#include "profiler/profile/profilerdata.h"
+#include "profiler/profile/profilework.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "profiler/timelines/profilerdataselectionmodels.h"
+#include "report/model/reportconversion.h"
+#include "report/model/reportdefinition.h"
+#include "report/render/yardstick.h"
+
+#include <memory>
+#include <utility>
+
+// One conversion of the current profile's report on a worker: what it reads
+// besides the profile is its own copy, taken on the GUI thread.
+struct ProfilerDataSelection::Conversion
+{
+    gauge::ConversionContext context;
+    gauge::ReportDefinition definition;
+    QString templateName;
+    MultiSamplePSVModelProgress progress;
+    std::unique_ptr<class yardstick> report;
+    std::unique_ptr<Exception> exception;
+    // Last, so that it goes first: its worker is done before the rest.
+    std::unique_ptr<ProfileWork> work;
+};
+
+// A select built on a worker: what it builds and what it replaces.
+struct ProfilerDataSelection::Build : public ProfileReader
+{
+    explicit Build(ProfilerDataSelection &selection)
+        : selection(selection)
+    {
+    }
+    ~Build()
+    {
+        // The worker first: it may still be filling the replacements.
+        work.reset();
+        letGo();
+    }
+
+    void finishReading() override
+    {
+        // Only the selection ends the build; it lets go of the profiles.
+        selection.finishBuild();
+    }
+
+    void hold(ProfilerData *profile)
+    {
+        if (profile) {
+            profile->addReader(this);
+            held.append(profile);
+        }
+    }
+
+    void letGo()
+    {
+        for (const QPointer<ProfilerData> &profile : std::exchange(held, {})) {
+            if (profile)
+                profile->removeReader(this);
+        }
+    }
+
+    ProfilerDataSelection &selection;
+    Change change;
+    DataScope::Enum scope = DataScope::MainThreadOnly;
+    MergedTreeContext context;
+    SourceLinesCache sourceLines;
+    Progress progress;
+    Bundle baselineReplacement;
+    Bundle currentReplacement;
+    Bundle replacedBaseline;
+    Bundle replacedCurrent;
+    QList<FileProfileModel *> droppedFileModels;
+    bool wholeRange = false;
+    bool coresChanged = false;
+    // The next stage to emit; -1 while the worker runs.
+    int step = -1;
+    // A stage is being emitted: its receivers cannot end the build.
+    bool inStep = false;
+    QList<QPointer<ProfilerData>> held;
+    std::unique_ptr<ProfileWork> work;
+};
+
