@@ -7,6 +7,7 @@
 // enough for the lines the pictures show.
 
 #include "testing/exampleaffinity.h"
+#include "testing/exampleremarks.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -72,6 +73,40 @@ inline QList<Example> examples()
         {QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"),
          QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow.f90"), 120,
          {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")}},
+        {shots + QStringLiteral("hello.lum"), QStringLiteral("examples/hello.c"), 40,
+         {QStringLiteral("main@hello.c:12;MPI_Init"), QStringLiteral("main@hello.c:18")}},
+        {shots + QStringLiteral("mmult_c_analysis_Ofast.lum"), QStringLiteral("examples/mmult.c"),
+         120,
+         {QStringLiteral("main@mmult.c:110;mmult@mmult.c:75"),
+          QStringLiteral("main@mmult.c:110;mmult@mmult.c:75"),
+          QStringLiteral("main@mmult.c:110;mmult@mmult.c:74"),
+          QStringLiteral("main@mmult.c:104;MPI_Bcast")}},
+        {shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), QStringLiteral("examples/mmult.c"),
+         120,
+         {QStringLiteral("main@mmult.c:110;mmult@mmult.c:73"),
+          QStringLiteral("main@mmult.c:110;mmult@mmult.c:73"),
+          QStringLiteral("main@mmult.c:110;mmult@mmult.c:75"),
+          QStringLiteral("main@mmult.c:104;MPI_Bcast")}},
+        {shots + QStringLiteral("vectorization.lum"), QStringLiteral("examples/vectorization.c"),
+         60,
+         {QStringLiteral("main@vectorization.c:52;reduce@vectorization.c:15"),
+          QStringLiteral("main@vectorization.c:53;scan@vectorization.c:37"),
+          QStringLiteral("main@vectorization.c:54;copy@vectorization.c:44")}},
+        {shots + QStringLiteral("vectorization_fixed1.lum"),
+         QStringLiteral("examples/vectorization.c"), 60,
+         {QStringLiteral("main@vectorization.c:52;reduce@vectorization.c:15"),
+          QStringLiteral("main@vectorization.c:53;scan@vectorization.c:37"),
+          QStringLiteral("main@vectorization.c:54;copy@vectorization.c:44")}},
+        {shots + QStringLiteral("vectorization_fixed2.lum"),
+         QStringLiteral("examples/vectorization.c"), 60,
+         {QStringLiteral("main@vectorization.c:52;reduce@vectorization.c:15"),
+          QStringLiteral("main@vectorization.c:53;scan@vectorization.c:38"),
+          QStringLiteral("main@vectorization.c:54;copy@vectorization.c:45")}},
+        {shots + QStringLiteral("vectorization_fixed3.lum"),
+         QStringLiteral("examples/vectorization.c"), 60,
+         {QStringLiteral("main@vectorization.c:52;reduce@vectorization.c:15"),
+          QStringLiteral("main@vectorization.c:53;scan@vectorization.c:38"),
+          QStringLiteral("main@vectorization.c:54;copy@vectorization.c:45")}},
     };
 }
 
@@ -94,15 +129,18 @@ inline bool write(const QString &root)
         options.stacks = example.stacks;
         options.specials = example.specials;
         options.target = QDir(root).filePath(example.source);
+        options.ioSummary = ExampleRemarks::outputOf(example.profile);
         const QString profile = QDir(root).filePath(example.profile);
         const QString source = QDir(root).filePath(example.source);
         QDir().mkpath(QFileInfo(profile).path());
         QDir().mkpath(QFileInfo(source).path());
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
         ExampleAffinity::addTo(profile, *generated);
+        QByteArray document = generated->toXml(ProfilerData::WriteSavedProfile);
+        if (!ExampleRemarks::addTo(profile, document))
+            return false;
         QFile out(profile);
-        if (!out.open(QIODevice::WriteOnly)
-            || out.write(generated->toXml(ProfilerData::WriteSavedProfile)) < 0)
+        if (!out.open(QIODevice::WriteOnly) || out.write(document) < 0)
             return false;
         QFile text(source);
         if (!text.open(QIODevice::WriteOnly) || text.write(sourceText(example.lines)) < 0)

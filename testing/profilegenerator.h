@@ -62,6 +62,8 @@ struct Options
     std::function<qint64(int sample, int line)> lineMetricValue;
     // Adds to the catalogue (groups, integral metrics, more definitions).
     std::function<void(MetricDefinitions &)> catalogue;
+    // The program's recorded input and output.
+    IOSummary ioSummary;
 };
 
 inline MetricDefinitions definitions(const Options &options)
@@ -166,7 +168,7 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
         ProfilerData::SharedWrapper, definitions(options), QStringLiteral("login1"),
         QSet<QString>(), ProfilerData::GpuProfilingDisabled, ProfilerData::CudaPcSamplingOff,
         ProfilerData::CudaMemcpyAnalysisOff, ProfilerData::CudaNotUsed, ProfilerData::RocmNotUsed,
-        IOSummary(), ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(),
+        options.ioSummary, ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(),
         options.pythonRootScript, QHash<QString, QString>());
     if (options.runtimeMs >= 0) {
         ScalarMetric runtime(0, QStringLiteral("runtime_ms"), SampleValue(options.runtimeMs));

@@ -3,6 +3,7 @@
 #include "platform/kiv-util/pathstring.h"
 #include "screenshots/screenshots.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -44,6 +45,8 @@ public slots:
     void sendingInput();
     void customMPIScripts();
     void substituteMPICommands();
+    // The input/output dock of a loaded profile with recorded output.
+    void standardOutputAndError();
     // The time display menu with its automatic unit checked and the
     // percentages entry hidden; no profile is needed.
     void timeDisplayMenu();
@@ -55,6 +58,23 @@ public slots:
     // The processes-and-cores dialog with made-up figures of a large job.
     void processesAndCoresDialog();
     void lumBriskLaunch();
+    // The line breakdown of the matrix multiplication's hot line, before
+    // and after its optimisation.
+    void workedExample_mmult_lum_line_breakdown_without_opt();
+    void workedExample_mmult_lum_line_breakdown_with_opt();
+    // The Compiler Remarks menu before and after it is filled, side by side.
+    void compilerRemarksMenu();
+    void compilerRemarkAnnotations();
+    void compilerRemarkTooltip();
+    void editBuildDirectories();
+    // The remarks on the vectorization example's three loops, before and
+    // after each fix.
+    void workedExample_vectorization_without_opt1();
+    void workedExample_vectorization_without_opt2();
+    void workedExample_vectorization_without_opt3();
+    void workedExample_vectorization_with_opt1();
+    void workedExample_vectorization_with_opt2();
+    void workedExample_vectorization_with_opt3();
     void threadAffinityAdvisorOptions();
     void threadAffinityAdvisorDialog();
     void threadAffinityAdvisorSnapshotSlider();
@@ -123,6 +143,16 @@ public:
     // Shrinks the widget to the bound in each dimension where it is larger.
     static void boundWidget(QWidget *widget, QSize largest);
 
+    // Pictures the tool tip of the remarks in that row of the active source
+    // view's remarks model as if it stood at the position of the main
+    // window: the window's picture with the tip painted on, cut from 21
+    // pixels above and left of the tip at the size, or, where the size has
+    // a negative side, at the tip's size plus 26 each way. A view that is
+    // not the profiler's, without remarks or with fewer rows fails the
+    // scene naming the file.
+    void takeCompilerRemarkTooltipScreenshot(int row, const QPoint &position,
+                                             const QString &fileName, const QSize &size);
+
     // Until the view shows rows: the views take the explored profile's
     // trees after its background processing has finished.
     void waitForViewFilled(QAbstractItemView *view);
@@ -153,6 +183,20 @@ protected:
     KIVOutputView *outputView() const;
     // A line of program output from rank 0.
     void appendMadeUpOutput(const QString &text);
+
+    // Loads the worked example's profile with the examples as its sources.
+    void loadWorkedExample(const QString &profile);
+    // The line dock after the source view moved to the line, in a window
+    // 1280 wide and that high.
+    void saveLineBreakdown(const QString &profile, const QString &source, int line, int height,
+                           const QString &fileName);
+    // The remark tool tip of the row after the source view moved to the
+    // line, with remarks switched on.
+    void saveVectorizationRemarks(const QString &profile, int line, int row,
+                                  const QPoint &position, const QSize &size,
+                                  const QString &fileName);
+    // Compiler remarks switched on in the configuration.
+    static void enableCompilerRemarks();
 
     // The controller's advisor over the loaded profile, shown.
     ThreadAffinityAdvisorDialog *shownAdvisor();
