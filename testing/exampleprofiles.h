@@ -77,16 +77,16 @@ inline QList<Example> examples()
          {QStringLiteral("main@hello.c:12;MPI_Init"), QStringLiteral("main@hello.c:18")}},
         {shots + QStringLiteral("mmult_c_analysis_Ofast.lum"), QStringLiteral("examples/mmult.c"),
          120,
-         {QStringLiteral("main@mmult.c:110;mmult@mmult.c:75"),
-          QStringLiteral("main@mmult.c:110;mmult@mmult.c:75"),
-          QStringLiteral("main@mmult.c:110;mmult@mmult.c:74"),
-          QStringLiteral("main@mmult.c:104;MPI_Bcast")}},
+         {QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:75"),
+          QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:75"),
+          QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:74"),
+          QStringLiteral("main@examples/mmult.c:104;MPI_Bcast")}},
         {shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), QStringLiteral("examples/mmult.c"),
          120,
-         {QStringLiteral("main@mmult.c:110;mmult@mmult.c:73"),
-          QStringLiteral("main@mmult.c:110;mmult@mmult.c:73"),
-          QStringLiteral("main@mmult.c:110;mmult@mmult.c:75"),
-          QStringLiteral("main@mmult.c:104;MPI_Bcast")}},
+         {QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:73"),
+          QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:73"),
+          QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:75"),
+          QStringLiteral("main@examples/mmult.c:104;MPI_Bcast")}},
         {shots + QStringLiteral("vectorization.lum"), QStringLiteral("examples/vectorization.c"),
          60,
          {QStringLiteral("main@vectorization.c:52;reduce@vectorization.c:15"),
@@ -129,7 +129,7 @@ inline bool write(const QString &root)
         options.stacks = example.stacks;
         options.specials = example.specials;
         options.target = QDir(root).filePath(example.source);
-        options.ioSummary = ExampleRemarks::outputOf(example.profile);
+        ExampleRemarks::prepare(example.profile, options);
         const QString profile = QDir(root).filePath(example.profile);
         const QString source = QDir(root).filePath(example.source);
         QDir().mkpath(QFileInfo(profile).path());

@@ -1,14 +1,17 @@
 #pragma once
 
-// The compiler remarks and the recorded program output of the example
-// profiles whose pictures show them: the OpenMP wave example's remarks
-// beside its source, the vectorization example before and after each of
-// its three fixes, and the hello example's standard output and error.
-// The remarks are embedded as a saved profile carries them, keyed by the
-// source's name as the profile's stacks give it.
+// The compiler remarks, line metrics and recorded program output of the
+// example profiles whose pictures show them: the OpenMP wave example's
+// remarks beside its source, the vectorization example before and after
+// each of its three fixes, the instruction mix of the matrix
+// multiplication's hot lines before and after its optimisation, and the
+// hello example's standard output and error. The remarks are embedded as a
+// saved profile carries them, keyed by the source's name as the profile's
+// stacks give it.
 
 #include "debugger/logbook/iosummary.h"
 #include "profiler/samples/optimisationremark.h"
+#include "testing/profilegenerator.h"
 
 #include <QByteArray>
 #include <QList>
@@ -158,6 +161,59 @@ inline IOSummary outputOf(const QString &profilePath)
     summary.append(QStringLiteral("Hello from rank 3 of 4\n"), IOChannel::Stdout);
     summary.append(QStringLiteral("All 4 ranks said hello\n"), IOChannel::Stdout);
     return summary;
+}
+
+// The instruction classes of the line breakdown, with their share of a
+// line's instructions before the optimisation and after it (vectorised).
+struct InstructionClass
+{
+    const char *id;
+    const char *colour;
+    int before;
+    int after;
+};
+
+inline const QList<InstructionClass> &instructionClasses()
+{
+    static const QList<InstructionClass> classes {
+        {"instr_scalar_fp", "#4f81bd", 38, 4},  {"instr_vector_fp", "#9bbb59", 0, 41},
+        {"instr_scalar_int", "#8064a2", 14, 12}, {"instr_vector_int", "#4bacc6", 0, 2},
+        {"instr_mem", "#f79646", 36, 30},       {"instr_branch", "#c0504d", 9, 8},
+        {"instr_other", "#7f7f7f", 3, 3}};
+    return classes;
+}
+
+// What the example's generated run needs beyond its stacks: its recorded
+// output, and for the matrix multiplication its line metrics.
+inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+{
+    options.ioSummary = outputOf(profilePath);
+    const bool before = profilePath.endsWith(QLatin1String("/mmult_c_analysis_Ofast.lum"));
+    if (!before && !profilePath.endsWith(QLatin1String("/mmult_c_optimize_Ofast.lum")))
+        return;
+    // The first build was made in the examples' directory and recorded
+    // its source's full path; the optimised one, made from the root,
+    // records the path below it.
+    if (before)
+        options.stacks.replaceInStrings(QStringLiteral("@examples/mmult.c:"),
+                                        QLatin1Char('@') + options.target + QLatin1Char(':'));
+    options.lineMetrics.clear();
+    for (const InstructionClass &kind : instructionClasses())
+        options.lineMetrics << QLatin1String(kind.id);
+    options.lineMetricValueOf = [before](const QString &id, int, int) {
+        for (const InstructionClass &kind : instructionClasses())
+            if (id == QLatin1String(kind.id))
+                return qint64(before ? kind.before : kind.after) * 1000;
+        return qint64(0);
+    };
+    options.catalogue = [](MetricDefinitions &definitions) {
+        for (const InstructionClass &kind : instructionClasses()) {
+            Metric metric(QLatin1String(kind.id));
+            metric.setDisplayName(QLatin1String(kind.id));
+            metric.setInstructionsWidgetColour(QLatin1String(kind.colour));
+            definitions.addDefinition(metric);
+        }
+    };
 }
 
 // Puts the example's remarks into its saved document, in place of the

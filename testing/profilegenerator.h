@@ -60,6 +60,8 @@ struct Options
     // The line metrics' value at a line of sample s; the line itself when
     // not set.
     std::function<qint64(int sample, int line)> lineMetricValue;
+    // Replaces lineMetricValue where each metric has values of its own.
+    std::function<qint64(const QString &id, int sample, int line)> lineMetricValueOf;
     // Adds to the catalogue (groups, integral metrics, more definitions).
     std::function<void(MetricDefinitions &)> catalogue;
     // The program's recorded input and output.
@@ -101,7 +103,9 @@ inline void markSpecialsAndLineMetrics(LUMPSVModelItem *root, const Options &opt
             const qint64 value
                 = options.lineMetricValue ? options.lineMetricValue(sample, line) : qint64(line);
             for (const QString &id : options.lineMetrics)
-                metrics.setMetric(id, SampleValue(value));
+                metrics.setMetric(id, SampleValue(options.lineMetricValueOf
+                                                          ? options.lineMetricValueOf(id, sample, line)
+                                                          : value));
             node->mergeActiveCoreLineMetrics(metrics);
         }
         for (int i = 0, n = node->childCount(); i < n; ++i)

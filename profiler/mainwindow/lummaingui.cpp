@@ -100,7 +100,9 @@ void LUMMainGUI::init()
             mWindow.tabifyDockWidget(mIODock, mProjectFilesDock);
     }
 
-    mProfilerDataSelection = new ProfilerDataSelection(this);
+    // The words for processes name the source views' and the line dock's
+    // figures: without them the selection gives no file its line figures.
+    mProfilerDataSelection = new ProfilerDataSelection(this, nullptr, mNomenclature);
     mProfilerDataSelection->setObjectName(QStringLiteral("LUMMainGUI::mProfilerDataSelection"));
     connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataSet, mNomenclature,
             [this] {

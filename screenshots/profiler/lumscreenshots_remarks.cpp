@@ -20,6 +20,7 @@
 #include "profiler/views/lumcodeeditor.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -72,7 +73,8 @@ void LUMScreenshots::compilerRemarksMenu()
     for (QAction *action : menu->actions())
         if (action->isCheckable())
             action->setChecked(true);
-    menu->adjustSize();
+    // Its size hint, which a window's adjustSize would cut to the screen.
+    menu->resize(menu->sizeHint());
     const QPixmap after = menu->grab();
     QPixmap composite(after.width() + menuPictureOffset, after.height());
     composite.fill(Qt::transparent);
@@ -126,7 +128,7 @@ void LUMScreenshots::takeCompilerRemarkTooltipScreenshot(int row, const QPoint &
     LUMMainGUI *gui = controller();
     if (!mMainWindow)
         throw SceneFailure(tr("%1: the main window is not there").arg(fileName));
-    QPixmap screen = mMainWindow->grab();
+    const QPixmap screen = mMainWindow->grab();
     auto *editor = qobject_cast<LUMCodeEditor *>(gui->getActiveCodeEditor());
     if (!editor)
         throw SceneFailure(tr("%1: there is no active profiler source view").arg(fileName));
@@ -155,20 +157,23 @@ void LUMScreenshots::takeCompilerRemarkTooltipScreenshot(int row, const QPoint &
     // Rendered off screen at the size it would open at; never shown.
     OptimisationRemarkToolTip tip(text, QSet<QString>(), QString(), nullptr, Qt::WindowFlags());
     tip.adjustSize();
+    // Unshown, nothing lays it out: the label must fill the tip.
+    if (QLayout *layout = tip.layout())
+        layout->activate();
     const QPixmap tipPicture = tip.grab();
-    QPainter onScreen(&screen);
-    onScreen.drawPixmap(position, tipPicture);
-    onScreen.end();
 
     const QSize cut = size.width() >= 0 && size.height() >= 0
                               ? size
                               : tipPicture.size() + QSize(tipMarginTotal, tipMarginTotal);
-    // Exactly the size asked, also where it reaches past the window.
+    // Exactly the size asked, also where it reaches past the window; the
+    // tip goes on after the window's part, so that a tip reaching past a
+    // small window is shown whole.
+    const QPoint origin = position - QPoint(tipMarginBefore, tipMarginBefore);
     QPixmap picture(cut);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    painter.drawPixmap(QPoint(0, 0), screen,
-                       QRect(position - QPoint(tipMarginBefore, tipMarginBefore), cut));
+    painter.drawPixmap(QPoint(0, 0), screen, QRect(origin, cut));
+    painter.drawPixmap(position - origin, tipPicture);
     painter.end();
     savePicture(picture, fileName);
 }

@@ -11,6 +11,8 @@
 #include "common/mainwindow/kivoutputview.h"
 #include "profiler/analysis/gui/optimisationremarktooltip.h"
 #include "profiler/mainwindow/lineinformationwidget.h"
+#include "profiler/views/lineinformationpanel.h"
+#include "profiler/views/instructionsperlinedatamodel.h"
 #include "profiler/profile/optimisationremarksmodel.h"
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/views/lumcodeeditor.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMenu>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,7 +43,19 @@ QImage expectedTip(ProfilerWindow &window, int row)
     OptimisationRemarkToolTip tip(editor->remarkDelegate().multipleIndexTooltipText({index}),
                                   QSet<QString>(), QString());
     tip.adjustSize();
+    tip.layout()->activate();
     return tip.grab().toImage();
+}
+
+// The tip's label fills it: inside its border its far corners show the
+// same background as its first, not the window beneath.
+bool tipFilled(const QImage &picture, QRect tip)
+{
+    const QRect inside = tip.adjusted(3, 3, -3, -3).intersected(picture.rect());
+    const QRgb background = picture.pixel(inside.topLeft());
+    return picture.pixel(inside.bottomRight()) == background
+           && picture.pixel(inside.bottomLeft()) == background
+           && picture.pixel(inside.topRight()) == background;
 }
 
 bool sameRegion(const QImage &picture, QPoint at, const QImage &part, QRect region)
@@ -84,6 +99,8 @@ private:
 
 void tst_RemarkScenes::initTestCase()
 {
+    // The remark kinds' pictures in the tool tips.
+    Q_INIT_RESOURCE(kiv);
     Screenshots::setWaitLimit(15000);
 }
 
@@ -113,6 +130,8 @@ int tst_RemarkScenes::run(ProfilerWindow &window, LUMScreenshots &script, const 
 void tst_RemarkScenes::menuComposite()
 {
     ProfilerWindow window;
+    // As the tool builds the window.
+    window.logic->initMenuBar();
     QMenu *menu = window.logic->compilerRemarksMenu();
     QVERIFY(menu);
     const QImage before = menu->grab().toImage();
@@ -149,7 +168,11 @@ void tst_RemarkScenes::annotationsSwitchRemarksOn()
 {
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
-    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    LUMScreenshots script(main, window.logic.get());
     QCOMPARE(run(window, script, QStringLiteral("compilerRemarkAnnotations")), 0);
     QVERIFY(window.config->getLUMConfig()->compilerRemarksEnabled());
     LUMCodeEditor *editor = sourceView(window);
@@ -187,6 +210,7 @@ void tst_RemarkScenes::tooltipCut()
     QVERIFY(!tip.isNull());
     QCOMPARE(scene.size(), tip.size() + QSize(26, 26));
     QVERIFY(sameRegion(scene, QPoint(21, 21), tip, tip.rect()));
+    QVERIFY(tipFilled(scene, QRect(QPoint(21, 21), tip.size())));
 
     const QString file = QStringLiteral("cut.png");
     script.takeCompilerRemarkTooltipScreenshot(125, QPoint(250, 423), file, size);
@@ -207,7 +231,15 @@ void tst_RemarkScenes::tooltipWithoutWhatItNeeds()
     QVERIFY_EXCEPTION_THROWN(script.takeCompilerRemarkTooltipScreenshot(125, QPoint(250, 423),
                                                                          file, QSize(-1, -1)),
                              Screenshots::SceneFailure);
+    // A window too small for the tip at its place: the tip is whole all
+    // the same.
+    MainWindow::getWindow()->setMinimumSize(0, 0);
+    MainWindow::getWindow()->resize(500, 450);
     QCOMPARE(run(window, script, QStringLiteral("compilerRemarkTooltip")), 0);
+    const QImage scene(mDir->filePath(QStringLiteral("lum_compiler_remark_tooltip.png")));
+    const QImage tip = expectedTip(window, 125);
+    QCOMPARE(scene.size(), tip.size() + QSize(26, 26));
+    QVERIFY(sameRegion(scene, QPoint(21, 21), tip, tip.rect()));
     const int rows = sourceView(window)->remarksModel()->rowCount();
     for (int row : {rows, 1000000, -1, 3}) {
         try {
@@ -277,6 +309,10 @@ void tst_RemarkScenes::lineBreakdowns()
     QVERIFY(lines->isVisible());
     QCOMPARE(lines->windowTitle(), QStringLiteral("Time spent on line %1").arg(line));
     QVERIFY(window.logic->metricView()->isHidden());
+    // The breakdown of the line and its instruction mix.
+    QVERIFY(lines->panel()->overviewModel()->rowCount() > 0);
+    QCOMPARE(lines->panel()->instructionsModel()->rowCount(),
+             LineInformationPanel::instructionMetricIds().size());
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
     // Docked: undecorated, the dock's own size.
@@ -332,6 +368,7 @@ void tst_RemarkScenes::vectorizationRemarks()
     const QImage tip = expectedTip(window, row);
     QCOMPARE(picture.size(), tip.size() + QSize(26, 26));
     QVERIFY(sameRegion(picture, QPoint(21, 21), tip, tip.rect()));
+    QVERIFY(tipFilled(picture, QRect(QPoint(21, 21), tip.size())));
 }
 
 void tst_RemarkScenes::standardOutputAndError()
