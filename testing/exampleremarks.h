@@ -163,24 +163,37 @@ inline IOSummary outputOf(const QString &profilePath)
     return summary;
 }
 
-// The instruction classes of the line breakdown, with their share of a
-// line's instructions before the optimisation and after it (vectorised).
+// The instruction classes of the line breakdown and their colours.
 struct InstructionClass
 {
     const char *id;
     const char *colour;
-    int before;
-    int after;
 };
 
 inline const QList<InstructionClass> &instructionClasses()
 {
     static const QList<InstructionClass> classes {
-        {"instr_scalar_fp", "#4f81bd", 38, 4},  {"instr_vector_fp", "#9bbb59", 0, 41},
-        {"instr_scalar_int", "#8064a2", 14, 12}, {"instr_vector_int", "#4bacc6", 0, 2},
-        {"instr_mem", "#f79646", 36, 30},       {"instr_branch", "#c0504d", 9, 8},
-        {"instr_other", "#7f7f7f", 3, 3}};
+        {"instr_scalar_fp", "#4f81bd"},  {"instr_vector_fp", "#9bbb59"},
+        {"instr_scalar_int", "#8064a2"}, {"instr_vector_int", "#4bacc6"},
+        {"instr_mem", "#f79646"},        {"instr_branch", "#c0504d"},
+        {"instr_other", "#7f7f7f"}};
     return classes;
+}
+
+// The class each sample of a line counts one instruction of: scalar
+// arithmetic and memory before the optimisation, vector arithmetic after.
+inline QString instructionOfSample(bool before, int sample)
+{
+    static const char *const scalar[] = {"instr_scalar_fp", "instr_mem",       "instr_scalar_fp",
+                                         "instr_mem",       "instr_scalar_int", "instr_scalar_fp",
+                                         "instr_mem",       "instr_branch",    "instr_scalar_fp",
+                                         "instr_mem"};
+    static const char *const vector[] = {"instr_vector_fp", "instr_mem",       "instr_vector_fp",
+                                         "instr_mem",       "instr_scalar_int", "instr_vector_fp",
+                                         "instr_vector_fp", "instr_branch",    "instr_vector_fp",
+                                         "instr_other"};
+    const int at = sample % 10;
+    return QLatin1String(before ? scalar[at] : vector[at]);
 }
 
 // What the example's generated run needs beyond its stacks: its recorded
@@ -200,11 +213,9 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
     options.lineMetrics.clear();
     for (const InstructionClass &kind : instructionClasses())
         options.lineMetrics << QLatin1String(kind.id);
-    options.lineMetricValueOf = [before](const QString &id, int, int) {
-        for (const InstructionClass &kind : instructionClasses())
-            if (id == QLatin1String(kind.id))
-                return qint64(before ? kind.before : kind.after) * 1000;
-        return qint64(0);
+    options.mainThreadLineMetrics = true;
+    options.lineMetricValueOf = [before](const QString &id, int sample, int) {
+        return qint64(id == instructionOfSample(before, sample) ? 1 : 0);
     };
     options.catalogue = [](MetricDefinitions &definitions) {
         for (const InstructionClass &kind : instructionClasses()) {

@@ -62,6 +62,9 @@ struct Options
     std::function<qint64(int sample, int line)> lineMetricValue;
     // Replaces lineMetricValue where each metric has values of its own.
     std::function<qint64(const QString &id, int sample, int line)> lineMetricValueOf;
+    // The line metrics are the main thread's as well (a run of one thread
+    // per rank, as the main-thread view reads them).
+    bool mainThreadLineMetrics = false;
     // Adds to the catalogue (groups, integral metrics, more definitions).
     std::function<void(MetricDefinitions &)> catalogue;
     // The program's recorded input and output.
@@ -107,6 +110,8 @@ inline void markSpecialsAndLineMetrics(LUMPSVModelItem *root, const Options &opt
                                                           ? options.lineMetricValueOf(id, sample, line)
                                                           : value));
             node->mergeActiveCoreLineMetrics(metrics);
+            if (options.mainThreadLineMetrics)
+                node->mergeMainThreadLineMetrics(metrics);
         }
         for (int i = 0, n = node->childCount(); i < n; ++i)
             pending.append(node->childAt(i));
