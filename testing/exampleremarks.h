@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QXmlStreamWriter>
 
+#include <memory>
+
 namespace ExampleRemarks {
 
 struct Remark
@@ -200,7 +202,7 @@ inline QString instructionOfSample(bool before, int sample)
 // output, and for the matrix multiplication its line metrics.
 inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
 {
-    options.ioSummary = outputOf(profilePath);
+    options.ioSummary = std::make_shared<const IOSummary>(outputOf(profilePath));
     const bool before = profilePath.endsWith(QLatin1String("/mmult_c_analysis_Ofast.lum"));
     if (!before && !profilePath.endsWith(QLatin1String("/mmult_c_optimize_Ofast.lum")))
         return;

@@ -67,8 +67,9 @@ struct Options
     bool mainThreadLineMetrics = false;
     // Adds to the catalogue (groups, integral metrics, more definitions).
     std::function<void(MetricDefinitions &)> catalogue;
-    // The program's recorded input and output.
-    IOSummary ioSummary;
+    // The program's recorded input and output (none when null). Held by
+    // pointer, so that users of the samples alone need not link it.
+    std::shared_ptr<const IOSummary> ioSummary;
 };
 
 inline MetricDefinitions definitions(const Options &options)
@@ -177,7 +178,7 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
         ProfilerData::SharedWrapper, definitions(options), QStringLiteral("login1"),
         QSet<QString>(), ProfilerData::GpuProfilingDisabled, ProfilerData::CudaPcSamplingOff,
         ProfilerData::CudaMemcpyAnalysisOff, ProfilerData::CudaNotUsed, ProfilerData::RocmNotUsed,
-        options.ioSummary, ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(),
+        options.ioSummary ? *options.ioSummary : IOSummary(), ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(),
         options.pythonRootScript, QHash<QString, QString>());
     if (options.runtimeMs >= 0) {
         ScalarMetric runtime(0, QStringLiteral("runtime_ms"), SampleValue(options.runtimeMs));
