@@ -8,6 +8,7 @@
 
 #include "testing/exampleaffinity.h"
 #include "testing/exampleexplore.h"
+#include "testing/exampleremarks.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -74,22 +75,51 @@ inline QList<Example> examples()
         {QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"),
          QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow.f90"), 120,
          {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")}},
-        {shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), QStringLiteral("examples/mmult.c"),
-         120,
-         {QStringLiteral("main@mmult.c:40!mmult_c;mmult@mmult.c:75!mmult_c"),
-          QStringLiteral("main@mmult.c:40!mmult_c;MPI_Send!liblum-sampler-pmpi.so;"
-                         "PMPI_Send!libmpi.so.40"),
-          QStringLiteral("main@mmult.c:40!mmult_c;mmult@mmult.c:75!mmult_c"),
-          QStringLiteral("main@mmult.c:40!mmult_c;mmult@mmult.c:80!mmult_c;memcpy!libc.so.6"),
-          QStringLiteral("main@mmult.c:40!mmult_c;mmult@mmult.c:77!mmult_c"),
-          QStringLiteral("main@mmult.c:52!mmult_c;MPI_Recv!liblum-sampler-pmpi.so;"
-                         "PMPI_Recv!libmpi.so.40")}},
         {shots + QStringLiteral("custom-metrics.lum"), QStringLiteral("examples/interrupts.c"), 60,
          {QStringLiteral("main@interrupts.c:20;poll@interrupts.c:44")}},
         {shots + QStringLiteral("file-read.lum"), QStringLiteral("examples/io.c"), 80,
          {QStringLiteral("main@io.c:20;fread!libc.so.6"), QStringLiteral("main@io.c:31")}},
         {shots + QStringLiteral("file-write.lum"), QStringLiteral("examples/io.c"), 80,
          {QStringLiteral("main@io.c:20;fwrite!libc.so.6"), QStringLiteral("main@io.c:31")}},
+        {shots + QStringLiteral("hello.lum"), QStringLiteral("examples/hello.c"), 40,
+         {QStringLiteral("main@hello.c:12;MPI_Init"), QStringLiteral("main@hello.c:18")}},
+        {shots + QStringLiteral("mmult_c_analysis_Ofast.lum"), QStringLiteral("examples/mmult.c"),
+         120,
+         {QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:75"),
+          QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:75"),
+          QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:74"),
+          QStringLiteral("main@examples/mmult.c:104;MPI_Bcast")}},
+        {shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), QStringLiteral("examples/mmult.c"),
+         120,
+         {QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:73!mmult_c"),
+          QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:73!mmult_c"),
+          QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:75!mmult_c"),
+          QStringLiteral("main@examples/mmult.c:104!mmult_c;MPI_Send!liblum-sampler-pmpi.so;"
+                         "PMPI_Send!libmpi.so.40"),
+          QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:80!mmult_c;"
+                         "memcpy!libc.so.6"),
+          QStringLiteral("main@examples/mmult.c:104!mmult_c;MPI_Recv!liblum-sampler-pmpi.so;"
+                         "PMPI_Recv!libmpi.so.40")}},
+        {shots + QStringLiteral("vectorization.lum"), QStringLiteral("examples/vectorization.c"),
+         60,
+         {QStringLiteral("main@vectorization.c:52;reduce@vectorization.c:15"),
+          QStringLiteral("main@vectorization.c:53;scan@vectorization.c:37"),
+          QStringLiteral("main@vectorization.c:54;copy@vectorization.c:44")}},
+        {shots + QStringLiteral("vectorization_fixed1.lum"),
+         QStringLiteral("examples/vectorization.c"), 60,
+         {QStringLiteral("main@vectorization.c:52;reduce@vectorization.c:15"),
+          QStringLiteral("main@vectorization.c:53;scan@vectorization.c:37"),
+          QStringLiteral("main@vectorization.c:54;copy@vectorization.c:44")}},
+        {shots + QStringLiteral("vectorization_fixed2.lum"),
+         QStringLiteral("examples/vectorization.c"), 60,
+         {QStringLiteral("main@vectorization.c:52;reduce@vectorization.c:15"),
+          QStringLiteral("main@vectorization.c:53;scan@vectorization.c:38"),
+          QStringLiteral("main@vectorization.c:54;copy@vectorization.c:45")}},
+        {shots + QStringLiteral("vectorization_fixed3.lum"),
+         QStringLiteral("examples/vectorization.c"), 60,
+         {QStringLiteral("main@vectorization.c:52;reduce@vectorization.c:15"),
+          QStringLiteral("main@vectorization.c:53;scan@vectorization.c:38"),
+          QStringLiteral("main@vectorization.c:54;copy@vectorization.c:45")}},
     };
 }
 
@@ -112,6 +142,7 @@ inline bool write(const QString &root)
         options.stacks = example.stacks;
         options.specials = example.specials;
         options.target = QDir(root).filePath(example.source);
+        ExampleRemarks::prepare(example.profile, options);
         const QString profile = QDir(root).filePath(example.profile);
         const QString source = QDir(root).filePath(example.source);
         QDir().mkpath(QFileInfo(profile).path());
@@ -120,9 +151,11 @@ inline bool write(const QString &root)
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
         ExampleAffinity::addTo(profile, *generated);
         ExampleExplore::addTo(profile, *generated);
+        QByteArray document = generated->toXml(ProfilerData::WriteSavedProfile);
+        if (!ExampleRemarks::addTo(profile, document))
+            return false;
         QFile out(profile);
-        if (!out.open(QIODevice::WriteOnly)
-            || out.write(generated->toXml(ProfilerData::WriteSavedProfile)) < 0)
+        if (!out.open(QIODevice::WriteOnly) || out.write(document) < 0)
             return false;
         QFile text(source);
         if (!text.open(QIODevice::WriteOnly) || text.write(sourceText(example.lines)) < 0)

@@ -60,8 +60,16 @@ struct Options
     // The line metrics' value at a line of sample s; the line itself when
     // not set.
     std::function<qint64(int sample, int line)> lineMetricValue;
+    // Replaces lineMetricValue where each metric has values of its own.
+    std::function<qint64(const QString &id, int sample, int line)> lineMetricValueOf;
+    // The line metrics are the main thread's as well (a run of one thread
+    // per rank, as the main-thread view reads them).
+    bool mainThreadLineMetrics = false;
     // Adds to the catalogue (groups, integral metrics, more definitions).
     std::function<void(MetricDefinitions &)> catalogue;
+    // The program's recorded input and output (none when null). Held by
+    // pointer, so that users of the samples alone need not link it.
+    std::shared_ptr<const IOSummary> ioSummary;
 };
 
 inline MetricDefinitions definitions(const Options &options)
@@ -99,8 +107,12 @@ inline void markSpecialsAndLineMetrics(LUMPSVModelItem *root, const Options &opt
             const qint64 value
                 = options.lineMetricValue ? options.lineMetricValue(sample, line) : qint64(line);
             for (const QString &id : options.lineMetrics)
-                metrics.setMetric(id, SampleValue(value));
+                metrics.setMetric(id, SampleValue(options.lineMetricValueOf
+                                                          ? options.lineMetricValueOf(id, sample, line)
+                                                          : value));
             node->mergeActiveCoreLineMetrics(metrics);
+            if (options.mainThreadLineMetrics)
+                node->mergeMainThreadLineMetrics(metrics);
         }
         for (int i = 0, n = node->childCount(); i < n; ++i)
             pending.append(node->childAt(i));
@@ -166,7 +178,7 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
         ProfilerData::SharedWrapper, definitions(options), QStringLiteral("login1"),
         QSet<QString>(), ProfilerData::GpuProfilingDisabled, ProfilerData::CudaPcSamplingOff,
         ProfilerData::CudaMemcpyAnalysisOff, ProfilerData::CudaNotUsed, ProfilerData::RocmNotUsed,
-        IOSummary(), ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(),
+        options.ioSummary ? *options.ioSummary : IOSummary(), ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(),
         options.pythonRootScript, QHash<QString, QString>());
     if (options.runtimeMs >= 0) {
         ScalarMetric runtime(0, QStringLiteral("runtime_ms"), SampleValue(options.runtimeMs));

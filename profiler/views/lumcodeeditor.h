@@ -62,6 +62,8 @@ public:
 
     const TimeGlyphDelegate &timeGlyphDelegate() const { return mTimeGlyphDelegate; }
     OptimisationRemarksModel *remarksModel() const;
+    // The remark column's delegate, which also words the remark tool tips.
+    const CompilerRemarkDelegate &remarkDelegate() const { return mRemarkDelegate; }
     QDateTime targetLastModified() const { return mTargetLastModified; }
     bool hasSeenProfile() const { return mProfileSeen; }
     // The remark tool tip last shown; null before the first.

@@ -283,14 +283,26 @@ void LUMScreenshots::waitForFileChanged(QString directory, int timeoutMs)
     LUMMainGUI *gui = controller();
     QTimer limit;
     limit.setSingleShot(true);
-    {
+    EditorManager *editors = gui->getEditorManager();
+    // The text may change before the file comes (the editor shows its
+    // missing-file page first, or another editor takes the view): the wait
+    // goes on until the active editor has its file or the time-out ends.
+    for (bool first = true;; first = false) {
+        CodeEditor *editor = gui->getActiveCodeEditor();
+        if (!first && ((editor && !editor->isMissingLocal()) || !limit.isActive()))
+            break;
         Waiter waiter(tr("the source file"));
-        if (CodeEditor *editor = gui->getActiveCodeEditor())
+        if (editor)
             if (CodeEditorBaseWidget *text = editor->getBaseEditor())
                 connect(text, &CodeEditorBaseWidget::contentsChanged, &waiter, &Waiter::arrived,
                         Qt::QueuedConnection);
+        if (editors)
+            connect(editors, &EditorManager::editorChanged, &waiter, &Waiter::arrived,
+                    Qt::QueuedConnection);
         connect(&limit, &QTimer::timeout, &waiter, &Waiter::arrived, Qt::QueuedConnection);
         waiter.wait([&] {
+            if (!first)
+                return;
             if (ProjectFilesIndex *index = gui->getFileIndex())
                 index->setManualSourceDirs(QStringList {directory}, true);
             limit.start(std::max(0, timeoutMs));

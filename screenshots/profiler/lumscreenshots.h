@@ -50,6 +50,8 @@ public slots:
     void sendingInput();
     void customMPIScripts();
     void substituteMPICommands();
+    // The input/output dock of a loaded profile with recorded output.
+    void standardOutputAndError();
     // The slow Fortran example explored: its source, project files, metrics
     // timeline, line metrics, a selected region of time, the whole window
     // with numbered callouts and the program details' pages.
@@ -77,6 +79,23 @@ public slots:
     void lumLibraryTab();
     // The metrics timeline showing a plug-in's custom metric.
     void customMetrics();
+    // The line breakdown of the matrix multiplication's hot line, before
+    // and after its optimisation.
+    void workedExample_mmult_lum_line_breakdown_without_opt();
+    void workedExample_mmult_lum_line_breakdown_with_opt();
+    // The Compiler Remarks menu before and after it is filled, side by side.
+    void compilerRemarksMenu();
+    void compilerRemarkAnnotations();
+    void compilerRemarkTooltip();
+    void editBuildDirectories();
+    // The remarks on the vectorization example's three loops, before and
+    // after each fix.
+    void workedExample_vectorization_without_opt1();
+    void workedExample_vectorization_without_opt2();
+    void workedExample_vectorization_without_opt3();
+    void workedExample_vectorization_with_opt1();
+    void workedExample_vectorization_with_opt2();
+    void workedExample_vectorization_with_opt3();
     void threadAffinityAdvisorOptions();
     void threadAffinityAdvisorDialog();
     void threadAffinityAdvisorSnapshotSlider();
@@ -148,6 +167,16 @@ public:
     // Shrinks the widget to the bound in each dimension where it is larger.
     static void boundWidget(QWidget *widget, QSize largest);
 
+    // Pictures the tool tip of the remarks in that row of the active source
+    // view's remarks model as if it stood at the position of the main
+    // window: the window's picture with the tip painted on, cut from 21
+    // pixels above and left of the tip at the size, or, where the size has
+    // a negative side, at the tip's size plus 26 each way. A view that is
+    // not the profiler's, without remarks or with fewer rows fails the
+    // scene naming the file.
+    void takeCompilerRemarkTooltipScreenshot(int row, const QPoint &position,
+                                             const QString &fileName, const QSize &size);
+
     // Until the view shows rows: the views take the explored profile's
     // trees after its background processing has finished.
     void waitForViewFilled(QAbstractItemView *view);
@@ -198,6 +227,19 @@ protected:
     // Loads the profile below the source-tree root and takes its metrics
     // timeline with only that metric of the file and memory ones shown.
     void shootFileMetrics(const QString &profile, const QString &shown, const QString &fileName);
+    // Loads the worked example's profile with the examples as its sources.
+    void loadWorkedExample(const QString &profile);
+    // The line dock after the source view moved to the line, in a window
+    // 1280 wide and that high.
+    void saveLineBreakdown(const QString &profile, const QString &source, int line, int height,
+                           const QString &fileName);
+    // The remark tool tip of the row after the source view moved to the
+    // line, with remarks switched on.
+    void saveVectorizationRemarks(const QString &profile, int line, int row,
+                                  const QPoint &position, const QSize &size,
+                                  const QString &fileName);
+    // Compiler remarks switched on in the configuration.
+    static void enableCompilerRemarks();
 
     // The controller's advisor over the loaded profile, shown.
     ThreadAffinityAdvisorDialog *shownAdvisor();

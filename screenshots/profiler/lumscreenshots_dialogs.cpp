@@ -280,6 +280,20 @@ void LUMScreenshots::sendingInput()
                    true);
 }
 
+void LUMScreenshots::standardOutputAndError()
+{
+    LUMMainGUI *gui = controller();
+    loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/hello.lum")), QString());
+    FeatureDockWidget *dock = gui->ioDock();
+    QWidget *view = dock ? dock->widget() : nullptr;
+    if (!view)
+        throw SceneFailure(QStringLiteral("the input/output dock is not there"));
+    dock->setEnabled(true);
+    dock->raise();
+    view->setMaximumWidth(640);
+    shootTabbedWidget(view, QStringLiteral("lum_standard_input_output.png"));
+}
+
 void LUMScreenshots::threadAffinityAdvisorOptions()
 {
     ThreadAffinityAdvisorOptions options(nullptr);

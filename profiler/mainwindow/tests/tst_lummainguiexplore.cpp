@@ -32,6 +32,8 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include "profiler/views/model/fileprofilemodel.h"
+
 #include <QtTest>
 
 #include <memory>
@@ -128,6 +130,7 @@ private slots:
     void lineInformationDockWithLineMetrics_data();
     void lineInformationDockWithLineMetrics();
     void lineInformationFollowsTheSourceView();
+    void sampledFilesHaveLineFigures();
 
 private:
     bool explore(ProfilerData *profile);
@@ -680,6 +683,19 @@ void TestLUMMainGUIExplore::lineInformationFollowsTheSourceView()
     QTRY_COMPARE(dock->windowTitle(), QStringLiteral("Time spent on line 3"));
     editor->jumpTo(4, 0);
     QTRY_COMPARE(dock->windowTitle(), QStringLiteral("Time spent on line 4"));
+}
+
+void TestLUMMainGUIExplore::sampledFilesHaveLineFigures()
+{
+    mProfile = shapedProfile(ProfileShape());
+    QVERIFY(explore(mProfile.get()));
+    // The source views and the line dock read a file's lines through the
+    // selection: a file the profile sampled has them.
+    FileProfileModel *lines = mLogic->profilerDataSelection()->fileProfileModel(
+            QStringLiteral("a.c"));
+    QVERIFY(lines);
+    const CpuTimeGlyphData figures = lines->getCpuTimeGlyphData(20);
+    QVERIFY(figures.selfHits + figures.totalChildHits > 0);
 }
 
 QTEST_MAIN(TestLUMMainGUIExplore)

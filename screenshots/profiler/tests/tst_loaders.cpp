@@ -8,6 +8,7 @@
 #include "screenshots/debugger/tests/scenerun.h"
 
 #include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "profiler/session/lumworkflow.h"
 #include "profiler/timelines/profilerdataselection.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -32,6 +34,7 @@ public:
     using LUMScreenshots::LUMScreenshots;
     QStringList seen;
     int pauses = 0;
+    QString movedSources;
 
 public slots:
     void slowExample()
@@ -64,6 +67,19 @@ public slots:
     }
     void missingProfile() { loadSingleGpu(); }
     void sourceNeverComes() { waitForFileChanged(QStringLiteral("/nowhere"), 50); }
+    // The source is found in movedSources only; the editor's text changes
+    // once before it comes.
+    void sourceAfterAnEarlyChange()
+    {
+        loadWaveC();
+        CodeEditor *editor = controller()->getActiveCodeEditor();
+        seen << QStringLiteral("missing=%1").arg(editor && editor->isMissingLocal());
+        if (CodeEditorBaseWidget *text = editor ? editor->getBaseEditor() : nullptr)
+            QTimer::singleShot(0, text, [text] { emit text->contentsChanged(); });
+        waitForFileChanged(movedSources, 10000);
+        editor = controller()->getActiveCodeEditor();
+        seen << QStringLiteral("found=%1").arg(editor && !editor->isMissingLocal());
+    }
     void pause()
     {
         waitFor(0);
@@ -89,6 +105,7 @@ private slots:
     void missingProfileFailsItsSceneOnly();
     void truncatedProfileFailsByName();
     void sourceThatNeverComesFailsByName();
+    void sourceWaitOutlastsAnEarlyChange();
     void finishedLoadReturnsWithoutWaiting();
     void pausesEndInTheCoroutine();
     void boundWidget_data();
@@ -205,6 +222,22 @@ void tst_Loaders::sourceThatNeverComesFailsByName()
             "Screenshot scene sourceNeverComes failed: CodeEditor file is not loaded despite "
             "waiting for signal")));
     QCOMPARE(script.pauses, 2);
+}
+
+void tst_Loaders::sourceWaitOutlastsAnEarlyChange()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    const QString moved = window.path(QStringLiteral("moved"));
+    QVERIFY(QDir().mkpath(moved));
+    QVERIFY(QFile::rename(window.path(QStringLiteral("examples/wave.c")),
+                          moved + QStringLiteral("/wave.c")));
+    Probe script(MainWindow::getWindow(), window.logic.get());
+    script.movedSources = moved;
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("sourceAfterAnEarlyChange"), &messages),
+             0);
+    QCOMPARE(script.seen, (QStringList {QStringLiteral("missing=1"), QStringLiteral("found=1")}));
 }
 
 void tst_Loaders::finishedLoadReturnsWithoutWaiting()

@@ -1,0 +1,266 @@
+// The compiler remarks pictures: the Compiler Remarks menu, the remarks
+// beside the source and their tool tips, the build directories dialog, and
+// the two worked examples (the matrix multiplication's hot line and the
+// vectorization example's loops).
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "common/config/kivconfig.h"
+#include "common/config/lumconfig.h"
+#include "common/editor/codeeditor.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/projectfiles/projectfiles.h"
+#include "profiler/analysis/gui/compilerremarkdelegate.h"
+#include "profiler/analysis/gui/editbuilddirectoriesdialog.h"
+#include "profiler/analysis/gui/optimisationremarktooltip.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/profile/optimisationremarksmodel.h"
+#include "profiler/samples/optimisationremark.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/lumcodeeditor.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSharedPointer>
+
+namespace {
+
+// The passes a build of the examples reports, as the menu lists them.
+const char *const optimisationPasses[] = {
+        "TTI",         "asm-printer", "gvn",          "inline",     "licm",
+        "loop-delete", "loop-idiom",  "loop-unroll",  "loop-vectorize",
+        "prologepilog", "regalloc",   "select-optimize", "slp-vectorizer"};
+
+// The menu's pictures before and after filling lie this far apart.
+constexpr int menuPictureOffset = 250;
+// The window shows this much around a tool tip cut to fit it: 21 pixels
+// above and left of it, 5 below and right.
+constexpr int tipMarginBefore = 21;
+constexpr int tipMarginTotal = 26;
+
+const QString workedExamplesDir = QStringLiteral("lum/frontend/screenshots/");
+
+} // namespace
+
+void LUMScreenshots::enableCompilerRemarks()
+{
+    KIVConfig *config = KIVConfig::getInstance();
+    LUMConfig *lum = config ? config->getLUMConfig() : nullptr;
+    if (!lum)
+        throw SceneFailure(tr("the profiler's configuration is not there"));
+    lum->setCompilerRemarksEnabled(true);
+}
+
+// ---- The Compiler Remarks menu, the source view and its tool tip ----
+
+void LUMScreenshots::compilerRemarksMenu()
+{
+    QMenu *menu = controller()->compilerRemarksMenu();
+    if (!menu)
+        throw SceneFailure(tr("the window has no Compiler Remarks menu"));
+    const QPixmap before = menu->grab();
+    menu->addSeparator();
+    for (const RemarkKind kind : OptimisationRemark::remarkTypes())
+        menu->addAction(OptimisationRemark::remarkKindToString(kind))->setCheckable(true);
+    menu->addSeparator();
+    for (const char *pass : optimisationPasses)
+        menu->addAction(QLatin1String(pass))->setCheckable(true);
+    // Checked, not triggered: the configuration stays as it is.
+    for (QAction *action : menu->actions())
+        if (action->isCheckable())
+            action->setChecked(true);
+    // Its size hint, which a window's adjustSize would cut to the screen.
+    menu->resize(menu->sizeHint());
+    const QPixmap after = menu->grab();
+    QPixmap composite(after.width() + menuPictureOffset, after.height());
+    composite.fill(Qt::transparent);
+    QPainter painter(&composite);
+    painter.drawPixmap(0, 0, before);
+    painter.drawPixmap(menuPictureOffset, 0, after);
+    painter.end();
+    savePicture(composite, QStringLiteral("lum_compiler_remarks_menu.png"));
+}
+
+void LUMScreenshots::compilerRemarkAnnotations()
+{
+    LUMMainGUI *gui = controller();
+    loadWaveOpenMp(true);
+    static_cast<MainGUI *>(gui)->jumpTo(214);
+    enableCompilerRemarks();
+    CodeEditor *editor = gui->getActiveCodeEditor();
+    QWidget *view = editor ? editor->parentWidget() : nullptr;
+    if (!view)
+        throw SceneFailure(tr("lum_compiler_remark_annotations.png: there is no source view"));
+    takeScreenshot(view, QStringLiteral("lum_compiler_remark_annotations.png"), false, true,
+                   QRect(), true);
+}
+
+void LUMScreenshots::compilerRemarkTooltip()
+{
+    loadWaveOpenMp(true);
+    static_cast<MainGUI *>(controller())->jumpTo(122);
+    enableCompilerRemarks();
+    waitFor(0);
+    takeCompilerRemarkTooltipScreenshot(125, QPoint(250, 423),
+                                        QStringLiteral("lum_compiler_remark_tooltip.png"),
+                                        QSize(-1, -1));
+}
+
+void LUMScreenshots::editBuildDirectories()
+{
+    // Never shown: the capture renders it off screen. Only closing it
+    // stores its list, so the configuration keeps its own.
+    EditBuildDirectoriesDialog dialog(nullptr);
+    auto *list = Screenshots::childField<QListWidget>(&dialog, "buildDirectoriesListWidget");
+    list->insertItem(list->count(), QStringLiteral("/path/to/program/build/directory"));
+    takeScreenshot(&dialog, QStringLiteral("lum_edit_build_directories.png"), false, true,
+                   QRect(), true);
+}
+
+void LUMScreenshots::takeCompilerRemarkTooltipScreenshot(int row, const QPoint &position,
+                                                         const QString &fileName,
+                                                         const QSize &size)
+{
+    LUMMainGUI *gui = controller();
+    if (!mMainWindow)
+        throw SceneFailure(tr("%1: the main window is not there").arg(fileName));
+    const QPixmap screen = mMainWindow->grab();
+    auto *editor = qobject_cast<LUMCodeEditor *>(gui->getActiveCodeEditor());
+    if (!editor)
+        throw SceneFailure(tr("%1: there is no active profiler source view").arg(fileName));
+    // The profile holds the model; held here, it stays for the capture
+    // whatever the view does meanwhile.
+    ProfilerDataSelection *selection = gui->profilerDataSelection();
+    const QSharedPointer<OptimisationRemarksModel> model =
+            editor->remarksModel() && selection
+                    ? selection->optimisationRemarksModel(editor->getDebugPath())
+                    : QSharedPointer<OptimisationRemarksModel>();
+    if (!model || model.data() != editor->remarksModel())
+        throw SceneFailure(tr("%1: the source view of %2 has no compiler remarks")
+                                   .arg(fileName, editor->getDebugPath()));
+    if (row < 0 || row >= model->rowCount())
+        throw SceneFailure(tr("%1: the compiler remarks of %2 have no row %3")
+                                   .arg(fileName, editor->getDebugPath())
+                                   .arg(row));
+    const QModelIndex index = model->index(row, 0, QModelIndex());
+    const QString text = editor->remarkDelegate().multipleIndexTooltipText({index});
+    if (text.isEmpty())
+        throw SceneFailure(tr("%1: row %2 of the compiler remarks of %3 shows no remark")
+                                   .arg(fileName)
+                                   .arg(row)
+                                   .arg(editor->getDebugPath()));
+
+    // Rendered off screen at the size it would open at; never shown.
+    OptimisationRemarkToolTip tip(text, QSet<QString>(), QString(), nullptr, Qt::WindowFlags());
+    tip.adjustSize();
+    // Unshown, nothing lays it out: the label must fill the tip.
+    if (QLayout *layout = tip.layout())
+        layout->activate();
+    const QPixmap tipPicture = tip.grab();
+
+    const QSize cut = size.width() >= 0 && size.height() >= 0
+                              ? size
+                              : tipPicture.size() + QSize(tipMarginTotal, tipMarginTotal);
+    // Exactly the size asked, also where it reaches past the window; the
+    // tip goes on after the window's part, so that a tip reaching past a
+    // small window is shown whole.
+    const QPoint origin = position - QPoint(tipMarginBefore, tipMarginBefore);
+    QPixmap picture(cut);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawPixmap(QPoint(0, 0), screen, QRect(origin, cut));
+    painter.drawPixmap(position - origin, tipPicture);
+    painter.end();
+    savePicture(picture, fileName);
+}
+
+// ---- The worked examples ----
+
+void LUMScreenshots::loadWorkedExample(const QString &profile)
+{
+    loadProfile(examplePath(workedExamplesDir + profile), examplePath(QStringLiteral("examples")));
+}
+
+void LUMScreenshots::saveLineBreakdown(const QString &profile, const QString &source, int line,
+                                       int height, const QString &fileName)
+{
+    LUMMainGUI *gui = controller();
+    loadWorkedExample(profile);
+    ProjectFiles *files = gui->getProjectFiles();
+    LineInformationWidget *lines = gui->lineInformationWidget();
+    if (!mMainWindow || !files || !lines)
+        throw SceneFailure(tr("%1: the window has no project files or line dock").arg(fileName));
+    boundWidget(mMainWindow, QSize(1200, 800));
+    emit files->requestJumpTo(source, line);
+    gui->setMetricViewHidden(true);
+    mMainWindow->resize(1280, height);
+    takeScreenshot(lines, fileName, false, true, QRect(), true);
+}
+
+void LUMScreenshots::workedExample_mmult_lum_line_breakdown_without_opt()
+{
+    saveLineBreakdown(QStringLiteral("mmult_c_analysis_Ofast.lum"),
+                      examplePath(QStringLiteral("examples/mmult.c")), 75, 926,
+                      QStringLiteral("mmult_lum_line_breakdown_without_opt.png"));
+}
+
+void LUMScreenshots::workedExample_mmult_lum_line_breakdown_with_opt()
+{
+    // Relative: the window finds it below the manual source directory.
+    saveLineBreakdown(QStringLiteral("mmult_c_optimize_Ofast.lum"),
+                      QStringLiteral("examples/mmult.c"), 73, 745,
+                      QStringLiteral("mmult_lum_line_breakdown_with_opt.png"));
+}
+
+void LUMScreenshots::saveVectorizationRemarks(const QString &profile, int line, int row,
+                                              const QPoint &position, const QSize &size,
+                                              const QString &fileName)
+{
+    loadWorkedExample(profile);
+    static_cast<MainGUI *>(controller())->jumpTo(line);
+    enableCompilerRemarks();
+    waitFor(0);
+    takeCompilerRemarkTooltipScreenshot(row, position, fileName, size);
+}
+
+void LUMScreenshots::workedExample_vectorization_without_opt1()
+{
+    saveVectorizationRemarks(QStringLiteral("vectorization.lum"), 15, 15, QPoint(250, 378),
+                             QSize(-1, -1), QStringLiteral("lum_vectorization_without_opt1.png"));
+}
+
+void LUMScreenshots::workedExample_vectorization_without_opt2()
+{
+    saveVectorizationRemarks(QStringLiteral("vectorization.lum"), 37, 37, QPoint(250, 378),
+                             QSize(-1, -1), QStringLiteral("lum_vectorization_without_opt2.png"));
+}
+
+void LUMScreenshots::workedExample_vectorization_without_opt3()
+{
+    saveVectorizationRemarks(QStringLiteral("vectorization.lum"), 44, 44, QPoint(250, 378),
+                             QSize(-1, -1), QStringLiteral("lum_vectorization_without_opt3.png"));
+}
+
+void LUMScreenshots::workedExample_vectorization_with_opt1()
+{
+    saveVectorizationRemarks(QStringLiteral("vectorization_fixed1.lum"), 15, 15, QPoint(250, 378),
+                             QSize(-1, -1), QStringLiteral("lum_vectorization_with_opt1.png"));
+}
+
+// The second and third fixes add a line above their loop: the remarks
+// stand one row below the line moved to.
+void LUMScreenshots::workedExample_vectorization_with_opt2()
+{
+    saveVectorizationRemarks(QStringLiteral("vectorization_fixed2.lum"), 37, 38, QPoint(250, 390),
+                             QSize(-1, -1), QStringLiteral("lum_vectorization_with_opt2.png"));
+}
+
+void LUMScreenshots::workedExample_vectorization_with_opt3()
+{
+    saveVectorizationRemarks(QStringLiteral("vectorization_fixed3.lum"), 44, 45, QPoint(250, 390),
+                             QSize(160, 106), QStringLiteral("lum_vectorization_with_opt3.png"));
+}

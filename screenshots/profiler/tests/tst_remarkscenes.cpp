@@ -1,0 +1,398 @@
+// The compiler remarks and worked-example pictures over the real profiler
+// window: what each cuts out of the window, and what it leaves behind.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "profilerwindow.h"
+#include "screenshots/debugger/tests/scenerun.h"
+
+#include "common/config/lumconfig.h"
+#include "common/editor/codeeditor.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/kivoutputview.h"
+#include "profiler/analysis/gui/optimisationremarktooltip.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
+#include "profiler/views/lineinformationpanel.h"
+#include "profiler/views/instructionsperlinedatamodel.h"
+#include "profiler/profile/optimisationremarksmodel.h"
+#include "profiler/timelines/panel/metricview.h"
+#include "profiler/views/lumcodeeditor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QLayout>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+LUMCodeEditor *sourceView(ProfilerWindow &window)
+{
+    return qobject_cast<LUMCodeEditor *>(window.logic->getActiveCodeEditor());
+}
+
+// The tool tip of the row's remarks in the active source view, rendered as
+// the capture renders it.
+QImage expectedTip(ProfilerWindow &window, int row)
+{
+    LUMCodeEditor *editor = sourceView(window);
+    if (!editor || !editor->remarksModel())
+        return QImage();
+    const QModelIndex index = editor->remarksModel()->index(row, 0);
+    OptimisationRemarkToolTip tip(editor->remarkDelegate().multipleIndexTooltipText({index}),
+                                  QSet<QString>(), QString());
+    tip.adjustSize();
+    tip.layout()->activate();
+    return tip.grab().toImage();
+}
+
+// The tip's label fills it: inside its border its far corners show the
+// same background as its first, not the window beneath.
+bool tipFilled(const QImage &picture, QRect tip)
+{
+    const QRect inside = tip.adjusted(3, 3, -3, -3).intersected(picture.rect());
+    const QRgb background = picture.pixel(inside.topLeft());
+    return picture.pixel(inside.bottomRight()) == background
+           && picture.pixel(inside.bottomLeft()) == background
+           && picture.pixel(inside.topRight()) == background;
+}
+
+bool sameRegion(const QImage &picture, QPoint at, const QImage &part, QRect region)
+{
+    const QImage a = picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = part.convertToFormat(QImage::Format_ARGB32);
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (a.pixel(at.x() + x, at.y() + y) != b.pixel(x, y))
+                return false;
+    return true;
+}
+
+} // namespace
+
+class tst_RemarkScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void menuComposite();
+    void annotationsSwitchRemarksOn();
+    void tooltipCut_data();
+    void tooltipCut();
+    void tooltipWithoutWhatItNeeds();
+    void buildDirectoriesEndWithTheExample();
+    void lineBreakdowns_data();
+    void lineBreakdowns();
+    void vectorizationRemarks_data();
+    void vectorizationRemarks();
+    void standardOutputAndError();
+
+private:
+    int run(ProfilerWindow &window, LUMScreenshots &script, const QString &scenes);
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mPreviousDir;
+};
+
+void tst_RemarkScenes::initTestCase()
+{
+    // The remark kinds' pictures in the tool tips.
+    Q_INIT_RESOURCE(kiv);
+    Screenshots::setWaitLimit(15000);
+}
+
+void tst_RemarkScenes::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    mPreviousDir = QDir::currentPath();
+    QDir::setCurrent(mDir->path());
+}
+
+void tst_RemarkScenes::cleanup()
+{
+    QDir::setCurrent(mPreviousDir);
+    mDir.reset();
+}
+
+int tst_RemarkScenes::run(ProfilerWindow &window, LUMScreenshots &script, const QString &scenes)
+{
+    Q_UNUSED(window)
+    QStringList messages;
+    const int status = scenerun::runScenes(script, scenes, &messages);
+    if (status != 0)
+        qWarning().noquote() << messages.join(QLatin1Char('\n'));
+    return status;
+}
+
+void tst_RemarkScenes::menuComposite()
+{
+    ProfilerWindow window;
+    // As the tool builds the window.
+    window.logic->initMenuBar();
+    QMenu *menu = window.logic->compilerRemarksMenu();
+    QVERIFY(menu);
+    const QImage before = menu->grab().toImage();
+    const int ownEntries = menu->actions().size();
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QCOMPARE(run(window, script, QStringLiteral("compilerRemarksMenu")), 0);
+
+    const QImage picture(mDir->filePath(QStringLiteral("lum_compiler_remarks_menu.png")));
+    QVERIFY(!picture.isNull());
+    const QImage after = menu->grab().toImage();
+    QCOMPARE(picture.size(), QSize(after.width() + 250, after.height()));
+    QVERIFY(sameRegion(picture, QPoint(250, 0), after, after.rect()));
+    // The first picture shows where the second does not cover it.
+    const QRect uncovered(0, 0, qMin(250, before.width()), qMin(before.height(), after.height()));
+    QVERIFY(sameRegion(picture, QPoint(0, 0), before, uncovered));
+
+    QStringList added;
+    const QList<QAction *> actions = menu->actions();
+    for (int i = ownEntries; i < actions.size(); ++i)
+        if (!actions.at(i)->isSeparator())
+            added << actions.at(i)->text();
+    QCOMPARE(added, (QStringList {"Failed", "Success", "Information", "TTI", "asm-printer", "gvn",
+                                  "inline", "licm", "loop-delete", "loop-idiom", "loop-unroll",
+                                  "loop-vectorize", "prologepilog", "regalloc", "select-optimize",
+                                  "slp-vectorizer"}));
+    for (QAction *action : actions)
+        if (action->isCheckable())
+            QVERIFY2(action->isChecked(), qPrintable(action->text()));
+    // Checked, never triggered: the settings stay.
+    QVERIFY(!window.config->getLUMConfig()->compilerRemarksEnabled());
+}
+
+void tst_RemarkScenes::annotationsSwitchRemarksOn()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    LUMScreenshots script(main, window.logic.get());
+    QCOMPARE(run(window, script, QStringLiteral("compilerRemarkAnnotations")), 0);
+    QVERIFY(window.config->getLUMConfig()->compilerRemarksEnabled());
+    LUMCodeEditor *editor = sourceView(window);
+    QVERIFY(editor);
+    QCOMPARE(editor->getLine(), 214);
+    QVERIFY(editor->remarksModel());
+    QVERIFY(editor->remarksModel()->index(214, 0).data(Qt::DisplayRole).isValid());
+    const QImage picture(mDir->filePath(QStringLiteral("lum_compiler_remark_annotations.png")));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() <= 805);
+}
+
+void tst_RemarkScenes::tooltipCut_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("fitted");
+    QTest::newRow("fixed") << QSize(160, 106) << false;
+    QTest::newRow("no width") << QSize(-1, 106) << true;
+    QTest::newRow("no height") << QSize(160, -1) << true;
+    QTest::newRow("none") << QSize(-1, -1) << true;
+}
+
+void tst_RemarkScenes::tooltipCut()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, fitted);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    LUMScreenshots script(main, window.logic.get());
+    QCOMPARE(run(window, script, QStringLiteral("compilerRemarkTooltip")), 0);
+    const QImage scene(mDir->filePath(QStringLiteral("lum_compiler_remark_tooltip.png")));
+    const QImage tip = expectedTip(window, 125);
+    QVERIFY(!tip.isNull());
+    QCOMPARE(scene.size(), tip.size() + QSize(26, 26));
+    QVERIFY(sameRegion(scene, QPoint(21, 21), tip, tip.rect()));
+    QVERIFY(tipFilled(scene, QRect(QPoint(21, 21), tip.size())));
+
+    const QString file = QStringLiteral("cut.png");
+    script.takeCompilerRemarkTooltipScreenshot(125, QPoint(250, 423), file, size);
+    const QImage picture(mDir->filePath(file));
+    QCOMPARE(picture.size(), fitted ? tip.size() + QSize(26, 26) : size);
+    // Cut from 21 pixels above and left of the tip.
+    const QRect tipShown = QRect(QPoint(21, 21), tip.size()).intersected(picture.rect());
+    QVERIFY(sameRegion(picture, QPoint(21, 21), tip, tipShown.translated(-21, -21)));
+}
+
+void tst_RemarkScenes::tooltipWithoutWhatItNeeds()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    const QString file = QStringLiteral("tip.png");
+    // No source view before a profile is shown.
+    QVERIFY_EXCEPTION_THROWN(script.takeCompilerRemarkTooltipScreenshot(125, QPoint(250, 423),
+                                                                         file, QSize(-1, -1)),
+                             Screenshots::SceneFailure);
+    // A window too small for the tip at its place: the tip is whole all
+    // the same.
+    MainWindow::getWindow()->setMinimumSize(0, 0);
+    MainWindow::getWindow()->resize(500, 450);
+    QCOMPARE(run(window, script, QStringLiteral("compilerRemarkTooltip")), 0);
+    const QImage scene(mDir->filePath(QStringLiteral("lum_compiler_remark_tooltip.png")));
+    const QImage tip = expectedTip(window, 125);
+    QCOMPARE(scene.size(), tip.size() + QSize(26, 26));
+    QVERIFY(sameRegion(scene, QPoint(21, 21), tip, tip.rect()));
+    const int rows = sourceView(window)->remarksModel()->rowCount();
+    for (int row : {rows, 1000000, -1, 3}) {
+        try {
+            script.takeCompilerRemarkTooltipScreenshot(row, QPoint(250, 423), file, QSize(-1, -1));
+            QFAIL(qPrintable(QStringLiteral("row %1 was pictured").arg(row)));
+        } catch (const Screenshots::SceneFailure &failure) {
+            QVERIFY2(QString::fromUtf8(failure.what()).contains(file), failure.what());
+        }
+    }
+    QVERIFY(!QFile::exists(mDir->filePath(file)));
+}
+
+void tst_RemarkScenes::buildDirectoriesEndWithTheExample()
+{
+    ProfilerWindow window;
+    LUMConfig *lum = window.config->getLUMConfig();
+    lum->setBuildDirectories({QStringLiteral("/home/user/build")});
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    scenerun::WindowTexts shown("EditBuildDirectoriesDialog");
+    QCOMPARE(run(window, script, QStringLiteral("editBuildDirectories")), 0);
+    QVERIFY(!shown.texts.isEmpty());
+    QCOMPARE(shown.texts.mid(shown.texts.size() - 2),
+             (QStringList {"/home/user/build", "/path/to/program/build/directory"}));
+    QCOMPARE(lum->buildDirectories(), QStringList {QStringLiteral("/home/user/build")});
+    const QImage picture(mDir->filePath(QStringLiteral("lum_edit_build_directories.png")));
+    // Framed: a border each side and the title bar above.
+    QCOMPARE(picture.width(), 602);
+    QVERIFY(picture.height() > 400);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!widget->inherits("EditBuildDirectoriesDialog"));
+}
+
+void tst_RemarkScenes::lineBreakdowns_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("height");
+    QTest::newRow("before") << "workedExample_mmult_lum_line_breakdown_without_opt"
+                            << "mmult_lum_line_breakdown_without_opt.png" << 75 << 926;
+    QTest::newRow("after") << "workedExample_mmult_lum_line_breakdown_with_opt"
+                           << "mmult_lum_line_breakdown_with_opt.png" << 73 << 745;
+}
+
+void tst_RemarkScenes::lineBreakdowns()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(int, line);
+    QFETCH(int, height);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    main->setMinimumSize(0, 0);
+    main->resize(1400, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    LUMScreenshots script(main, window.logic.get());
+    QCOMPARE(run(window, script, scene), 0);
+    QCOMPARE(main->size(), QSize(1280, height));
+    CodeEditor *editor = window.logic->getActiveCodeEditor();
+    QVERIFY(editor);
+    QVERIFY2(editor->getLocalPath().endsWith(QLatin1String("examples/mmult.c")),
+             qPrintable(editor->getLocalPath()));
+    QCOMPARE(editor->getLine(), line);
+    LineInformationWidget *lines = window.logic->lineInformationWidget();
+    QVERIFY(lines->isVisible());
+    QCOMPARE(lines->windowTitle(), QStringLiteral("Time spent on line %1").arg(line));
+    QVERIFY(window.logic->metricView()->isHidden());
+    // The breakdown of the line and its instruction mix.
+    QVERIFY(lines->panel()->overviewModel()->rowCount() > 0);
+    QCOMPARE(lines->panel()->instructionsModel()->rowCount(),
+             LineInformationPanel::instructionMetricIds().size());
+    const QImage picture(mDir->filePath(file));
+    QVERIFY(!picture.isNull());
+    // Docked: undecorated, the dock's own size.
+    QCOMPARE(picture.size(), lines->size());
+}
+
+void tst_RemarkScenes::vectorizationRemarks_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("1") << "workedExample_vectorization_without_opt1"
+                       << "lum_vectorization_without_opt1.png" << 15 << 15 << "Failed";
+    QTest::newRow("2") << "workedExample_vectorization_without_opt2"
+                       << "lum_vectorization_without_opt2.png" << 37 << 37 << "Failed";
+    QTest::newRow("3") << "workedExample_vectorization_without_opt3"
+                       << "lum_vectorization_without_opt3.png" << 44 << 44 << "Failed";
+    QTest::newRow("fixed 1") << "workedExample_vectorization_with_opt1"
+                             << "lum_vectorization_with_opt1.png" << 15 << 15 << "Success";
+    QTest::newRow("fixed 2") << "workedExample_vectorization_with_opt2"
+                             << "lum_vectorization_with_opt2.png" << 37 << 38 << "Success";
+    QTest::newRow("fixed 3") << "workedExample_vectorization_with_opt3"
+                             << "lum_vectorization_with_opt3.png" << 44 << 45 << "Success";
+}
+
+void tst_RemarkScenes::vectorizationRemarks()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(int, line);
+    QFETCH(int, row);
+    QFETCH(QString, kind);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1280, 745);
+    LUMScreenshots script(main, window.logic.get());
+    QCOMPARE(run(window, script, scene), 0);
+    LUMCodeEditor *editor = sourceView(window);
+    QVERIFY(editor);
+    QCOMPARE(editor->getLine(), line);
+    QVERIFY(window.config->getLUMConfig()->compilerRemarksEnabled());
+    const QVariant shown = editor->remarksModel()->index(row, 0).data(Qt::DisplayRole);
+    QCOMPARE(OptimisationRemark::remarkKindToString(shown.value<RemarkKind>()), kind);
+    const QImage picture(mDir->filePath(file));
+    QVERIFY(!picture.isNull());
+    if (file.endsWith(QLatin1String("with_opt3.png"))) {
+        QCOMPARE(picture.size(), QSize(160, 106));
+        return;
+    }
+    const QImage tip = expectedTip(window, row);
+    QCOMPARE(picture.size(), tip.size() + QSize(26, 26));
+    QVERIFY(sameRegion(picture, QPoint(21, 21), tip, tip.rect()));
+    QVERIFY(tipFilled(picture, QRect(QPoint(21, 21), tip.size())));
+}
+
+void tst_RemarkScenes::standardOutputAndError()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    LUMScreenshots script(main, window.logic.get());
+    QCOMPARE(run(window, script, QStringLiteral("standardOutputAndError")), 0);
+    KIVOutputView *view = window.logic->getOutputView();
+    QVERIFY(view);
+    QVERIFY(view->width() <= 640);
+    const QString text = view->getAllText();
+    QVERIFY2(text.contains(QLatin1String("Hello from rank 0 of 4")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("could not read hello.conf")), qPrintable(text));
+    QVERIFY(window.logic->ioDock()->isEnabled());
+    QVERIFY(window.logic->ioDock()->isVisible());
+    const QImage picture(mDir->filePath(QStringLiteral("lum_standard_input_output.png")));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() <= 805);
+}
+
+QTEST_MAIN(tst_RemarkScenes)
+#include "tst_remarkscenes.moc"
