@@ -7,6 +7,7 @@
 // enough for the lines the pictures show.
 
 #include "testing/exampleaffinity.h"
+#include "testing/examplecomparison.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -108,6 +109,8 @@ inline bool write(const QString &root)
         if (!text.open(QIODevice::WriteOnly) || text.write(sourceText(example.lines)) < 0)
             return false;
     }
+    if (!ExampleComparison::write(root))
+        return false;
     return true;
 }
 

@@ -14,6 +14,8 @@ class KIVRun;
 class LUMMainGUI;
 class LUMOptionsDialog;
 class MetricDefinitions;
+class MetricView;
+class QIcon;
 class QAbstractItemView;
 class QAction;
 class RuntimeControlWidget;
@@ -71,6 +73,24 @@ public slots:
     void workedExample_threadAffinityThreadsBound();
     void workedExample_threadAffinitySuccessIcon();
     void workedExample_threadAffinityThreadsUniqueBound();
+    void compareprofilesDialog();
+    // The compared pair in the whole window, framed, scaled to 800 pixels
+    // wide and numbered for the guide's call-outs.
+    void lumDiffMainWindow();
+    void lumDiffMetricsView();
+    void lumDiffAlignmentPoints();
+    void lumDiffDeleteAllButton();
+    void lumDiffUndoButton();
+    void lumDiffRedoButton();
+    void metricHeightIcon();
+    void lumDiffSourceCode();
+    void lumDiffPSV();
+    void selectAll();
+    void changeMetricsButton();
+    void autoVerticalZoom();
+    // The metrics dock of the NCCL example with its preset's rows; the
+    // panel keeps the fixed height of the picture afterwards.
+    void ncclAllMetrics();
 
 public:
 
@@ -134,9 +154,11 @@ public:
 protected:
     // The controller, or a scene failure when the script has none.
     LUMMainGUI *controller() const;
-    // Opens the profile at the path and sets the directory (if any) as the
-    // manual source directory, then waits for the load.
-    void loadProfile(const QString &profile, const QString &sourceDirectory);
+    // Opens the profile at the path (against the baseline, when one is
+    // named) and sets the directory (if any) as the manual source
+    // directory, then waits for the load.
+    void loadProfile(const QString &profile, const QString &sourceDirectory,
+                     const QString &baseline = QString());
     // The controller's or the window's action of that object name, or null.
     QAction *windowAction(const QString &name) const;
     // The directory below the source-tree root.
@@ -170,6 +192,14 @@ protected:
     // pane widths.
     void saveBoundThreads(int example, const QList<int> &panes, const QString &fileName);
 
+    // The metrics panel, or a scene failure naming it.
+    MetricView *metricsPanel() const;
+    // The icon as a 64 x 64 picture, normal and off.
+    static void saveIcon(const QIcon &icon, const QString &fileName);
+    // Asks the window to open the slow example's source at line 12; the
+    // scenes go on without waiting for it.
+    void openSlowSource();
+
     // The same controller as the base's, as the profiler's type (null when
     // the logic is not the profiler's).
     LUMMainGUI *mLumGui;
@@ -191,4 +221,11 @@ private:
         QPointer<Waiter> waiter;
     };
     std::unique_ptr<LoadOutcome> mLoad;
+
+    // The second run of the slow example against the first as its
+    // baseline, with the examples as the manual source directory; the
+    // second also places three alignment points, each added and then
+    // moved, at fixed shares of the current run's samples.
+    void loadLumDiffProfiles();
+    void loadLumDiffProfilesWithAlignmentPoints();
 };
