@@ -279,6 +279,11 @@ void tst_ComparisonScenes::ncclPanelKeepsItsFixedHeight()
     auto *dock = MainWindow::getWindow()->findChild<QDockWidget *>(QStringLiteral("MetricsDock"));
     QVERIFY(dock);
     QCOMPARE(picture.width(), qMin(805, dock->width()));
+    // The dock shows the whole panel below its summary bar.
+    QCOMPARE(metrics->height(), 641);
+    QVERIFY2(dock->height() >= 641 + window.logic->summaryBarText()->height(),
+             qPrintable(QString::number(dock->height())));
+    QCOMPARE(picture.height(), qRound(dock->height() * double(picture.width()) / dock->width()));
 }
 
 void tst_ComparisonScenes::missingBaselineFailsItsSceneOnly()
