@@ -43,6 +43,14 @@ inline ProfileGenerator::Options secondSlowRun(const QString &root, int samples)
                       QStringLiteral("slow@slow.f90:30;stride@slow.f90:91"),
                       QStringLiteral("slow@slow.f90:30;exchange@slow.f90:60;MPI_Send"),
                       QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")};
+    // The panel's rows of the whole program's and the main thread's
+    // activity, which both runs' samples give.
+    options.catalogue = [](MetricDefinitions &definitions) {
+        MetricGroup activity(QStringLiteral("defaultGroup"), QStringLiteral("Activity"));
+        activity.addMetricId(QStringLiteral("bigglyph_core_usage"));
+        activity.addMetricId(QStringLiteral("bigglyph_main_thread"));
+        definitions.addGroup(activity);
+    };
     return options;
 }
 
