@@ -6,9 +6,6 @@
 #include "common/editor/editormanager.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/projectfiles.h"
-#include "common/startup/branding.h"
-#include "common/startup/zorvanetool.h"
-#include "common/utils/syscalls.h"
 #include "profiler/analysis/gui/compareprofilesdialog.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/profile/profilerdata.h"
@@ -16,10 +13,8 @@
 #include "profiler/timelines/profilerdataselection.h"
 
 #include <QDockWidget>
-#include <QFont>
 #include <QIcon>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -123,22 +118,10 @@ void LUMScreenshots::lumDiffMainWindow()
         throw SceneFailure(tr("the main window is not there"));
     loadLumDiffProfiles();
     openSlowSource();
-    const ZorvaneTool *tool = ZorvaneTool::currentTool();
-    window->setWindowTitle(QStringLiteral("%1 - %2 %3")
-                                   .arg(tool ? tool->getFriendlyName() : QString(),
-                                        QLatin1String(Branding::SuiteName), sc_version()));
+    window->setWindowTitle(productWindowTitle());
     window->resize(1280, 960);
-    const QPixmap framed = decoratePixmap(window->grab(), window->windowTitle());
-    QPixmap picture = framed.scaledToWidth(800, Qt::SmoothTransformation);
-    {
-        QPainter painter(&picture);
-        painter.setFont(QFont(QStringLiteral("Sans"), 14, 75, false));
-        const QPoint labels[] = {{600, 70}, {720, 200}, {90, 320}, {90, 580}};
-        int number = 1;
-        for (const QPoint &centre : labels)
-            drawLabel(&painter, centre, number++);
-    }
-    picture.save(QStringLiteral("lum_compare_profiles_main_window.png"));
+    numberedOverview(window, {{600, 70}, {720, 200}, {90, 320}, {90, 580}})
+            .save(QStringLiteral("lum_compare_profiles_main_window.png"));
 }
 
 void LUMScreenshots::lumDiffMetricsView()
