@@ -176,16 +176,16 @@ void LUMScreenshots::lumDiffSourceCode()
     CodeEditor *editor = editors ? editors->getActiveEditor() : nullptr;
     QWidget *viewer = editor ? editor->parentWidget() : nullptr;
     if (!viewer)
-        throw SceneFailure(tr("lumDiffSourceCode: there is no active code editor"));
+        throw SceneFailure(tr("there is no active code editor"));
     takeScreenshot(viewer, QStringLiteral("lum_compare_profiles_sourcecode_viewer.png"));
 }
 
 void LUMScreenshots::lumDiffPSV()
 {
     loadLumDiffProfilesWithAlignmentPoints();
+    MainWindow *window = resized(mMainWindow, 1100, 600);
     openSlowSource();
-    auto *dock = Screenshots::childField<QDockWidget>(resized(mMainWindow, 1100, 600),
-                                                      "mMainThreadOnlyPSVDockWidget");
+    auto *dock = Screenshots::childField<QDockWidget>(window, "mMainThreadOnlyPSVDockWidget");
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_compare_profiles_psv.png"));
 }
 
