@@ -2,7 +2,10 @@
 
 #include "common/mainwindow/mainwindow.h"
 #include "common/protocol/exception.h"
+#include "common/startup/branding.h"
+#include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
+#include "common/utils/syscalls.h"
 #include "platform/kiv-util/coroutine.h"
 
 #include <QApplication>
@@ -301,6 +304,26 @@ void Screenshots::drawLabel(QPainter *painter, const QPoint &centre, int number)
     painter->setBrush(Qt::white);
     painter->drawText(square, Qt::AlignCenter, QString::number(number));
     painter->restore();
+}
+
+QString Screenshots::productWindowTitle()
+{
+    const ZorvaneTool *tool = ZorvaneTool::currentTool();
+    return QStringLiteral("%1 - %2 %3")
+            .arg(tool ? tool->getFriendlyName() : QString(), QLatin1String(Branding::SuiteName),
+                 sc_version());
+}
+
+QPixmap Screenshots::numberedOverview(QWidget *window, const QList<QPoint> &labels)
+{
+    const QPixmap framed = decoratePixmap(window->grab(), window->windowTitle());
+    QPixmap picture = framed.scaledToWidth(800, Qt::SmoothTransformation);
+    QPainter painter(&picture);
+    painter.setFont(QFont(QStringLiteral("Sans"), 14, 75, false));
+    int number = 1;
+    for (const QPoint &centre : labels)
+        drawLabel(&painter, centre, number++);
+    return picture;
 }
 
 void Screenshots::hightlightRect(QPixmap &picture, int x, int y, int width, int height)

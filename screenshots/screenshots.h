@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -94,6 +96,13 @@ public:
     static QPixmap decoratePixmap(const QPixmap &picture, const QString &title);
     // A numbered disc centred on the point, in the painter's font.
     static void drawLabel(QPainter *painter, const QPoint &centre, int number);
+    // The title the guide's pictures give the main window: the current
+    // tool's name, the suite's and the version.
+    static QString productWindowTitle();
+    // The whole window framed with its title and scaled to 800 pixels wide,
+    // with discs numbered from 1 centred at the points, in bold 14-point
+    // "Sans".
+    static QPixmap numberedOverview(QWidget *window, const QList<QPoint> &labels);
     // A red outline of the rectangle.
     static void hightlightRect(QPixmap &picture, int x, int y, int width, int height);
     // Blurs the rectangle, reading from inside it only.

@@ -9,6 +9,7 @@
 #include "testing/exampleaffinity.h"
 #include "testing/exampleexplore.h"
 #include "testing/exampleremarks.h"
+#include "testing/examplecomparison.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -161,6 +162,8 @@ inline bool write(const QString &root)
         if (!text.open(QIODevice::WriteOnly) || text.write(sourceText(example.lines)) < 0)
             return false;
     }
+    if (!ExampleComparison::write(root))
+        return false;
     return true;
 }
 

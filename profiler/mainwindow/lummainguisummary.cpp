@@ -118,6 +118,9 @@ void LUMMainGUI::initMetricsWidgets()
     layout->setSpacing(0);
     layout->addWidget(mSummaryBar, 1);
     layout->addWidget(mMetricViewWidget, 100);
+    // The dock's content is as tall as the panel may be, whoever changes the
+    // panel's limits: a panel given a fixed height is shown whole.
+    layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     mMetricsDock->setWidget(content);
 
     connect(mProfilerDataSelection, &ProfilerDataSelection::coresPerProcessChanged, this,
@@ -210,8 +213,10 @@ void LUMMainGUI::adjustMetricWidgetsDockHeight(int delta)
     const int height = mMetricsDock->height() + delta;
     if (height <= 0)
         return;
+    // The content takes the panel's new limits before the dock is sized.
     if (QWidget *content = mMetricsDock->widget())
-        content->setMaximumHeight(mMetricViewWidget->maximumHeight() + mSummaryBar->height());
+        if (QLayout *layout = content->layout())
+            layout->activate();
     mWindow.resizeDocks({mMetricsDock}, {height}, Qt::Vertical);
 }
 

@@ -12,10 +12,7 @@
 #include "common/portal/remotedirectoryinfo.h"
 #include "common/projectfiles/projectfiles.h"
 #include "common/projectfiles/projectfilesindex.h"
-#include "common/startup/branding.h"
-#include "common/startup/zorvanetool.h"
 #include "common/tasks/ui/backgroundtaskprogressdialog.h"
-#include "common/utils/syscalls.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivmaingui.h"
@@ -45,10 +42,8 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QFont>
 #include <QMap>
 #include <QMetaObject>
-#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -818,11 +813,7 @@ void KIVScreenshots::mainWindow()
         }
     } windowBack {mMainWindow, mMainWindow->size()};
     mMainWindow->resize(1280, 960);
-    mMainWindow->setWindowTitle(
-        QStringLiteral("%1 - %2 %3")
-            .arg(ZorvaneTool::currentTool() ? ZorvaneTool::currentTool()->getFriendlyName()
-                                            : QString(),
-                 QLatin1String(Branding::SuiteName), sc_version()));
+    mMainWindow->setWindowTitle(productWindowTitle());
 
     if (QDockWidget *localsDock = dockNamed(QStringLiteral("LocalVariableDockWidget")))
         localsDock->raise();
@@ -833,17 +824,9 @@ void KIVScreenshots::mainWindow()
     if (localsView)
         localsView->setVisible(true);
 
-    const QPixmap framed = decoratePixmap(mMainWindow->grab(), mMainWindow->windowTitle());
-    QPixmap picture = framed.scaledToWidth(800, Qt::SmoothTransformation);
-    {
-        QPainter painter(&picture);
-        painter.setFont(QFont(QStringLiteral("Sans"), 14, 75, false));
-        const QPoint points[] = {{360, 38}, {570, 100}, {570, 200}, {700, 370},
-                                 {700, 510}, {90, 510},  {90, 370},  {90, 160}};
-        int number = 1;
-        for (const QPoint &point : points)
-            drawLabel(&painter, point, number++);
-    }
+    const QPixmap picture = numberedOverview(mMainWindow, {{360, 38}, {570, 100}, {570, 200},
+                                                           {700, 370}, {700, 510}, {90, 510},
+                                                           {90, 370}, {90, 160}});
     if (mVerbose)
         qDebug("  %s", "kiv_main_window.png");
     savePicture(picture, QStringLiteral("kiv_main_window.png"));

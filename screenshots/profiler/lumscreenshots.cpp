@@ -130,13 +130,19 @@ void LUMScreenshots::waitForLoadFinished()
     waiter.wait([] {});
 }
 
-void LUMScreenshots::loadProfile(const QString &profile, const QString &sourceDirectory)
+void LUMScreenshots::loadProfile(const QString &profile, const QString &sourceDirectory,
+                                 const QString &baseline)
 {
     LUMMainGUI *gui = controller();
     LUMWorkflow *workflow = gui->getWorkflow();
-    const QFileInfo file(profile);
-    if (!file.isFile() || !file.isReadable())
-        throw SceneFailure(tr("The example profile %1 cannot be read").arg(profile));
+    QStringList files {profile};
+    if (!baseline.isEmpty())
+        files << baseline;
+    for (const QString &path : qAsConst(files)) {
+        const QFileInfo file(path);
+        if (!file.isFile() || !file.isReadable())
+            throw SceneFailure(tr("The example profile %1 cannot be read").arg(path));
+    }
     if (!workflow)
         throw SceneFailure(tr("the profiler's window has no session"));
     // Watched from before the request, so that an outcome told at once is
@@ -155,7 +161,7 @@ void LUMScreenshots::loadProfile(const QString &profile, const QString &sourceDi
         outcome->end();
     });
     mLoad = std::move(load);
-    if (!gui->loadProfileFile(profile, QString())) {
+    if (!gui->loadProfileFile(profile, baseline)) {
         mLoad.reset();
         throw SceneFailure(tr("The profile %1 could not be loaded").arg(profile));
     }

@@ -17,6 +17,8 @@ class KIVRun;
 class LUMMainGUI;
 class LUMOptionsDialog;
 class MetricDefinitions;
+class MetricView;
+class QIcon;
 class QAbstractItemView;
 class QAction;
 class QDockWidget;
@@ -77,8 +79,6 @@ public slots:
     void threadModeSelector();
     // The library view with the MPI library chosen.
     void lumLibraryTab();
-    // The metrics timeline showing a plug-in's custom metric.
-    void customMetrics();
     // The line breakdown of the matrix multiplication's hot line, before
     // and after its optimisation.
     void workedExample_mmult_lum_line_breakdown_without_opt();
@@ -96,6 +96,8 @@ public slots:
     void workedExample_vectorization_with_opt1();
     void workedExample_vectorization_with_opt2();
     void workedExample_vectorization_with_opt3();
+    // The metrics timeline showing a plug-in's custom metric.
+    void customMetrics();
     void threadAffinityAdvisorOptions();
     void threadAffinityAdvisorDialog();
     void threadAffinityAdvisorSnapshotSlider();
@@ -112,6 +114,24 @@ public slots:
     void workedExample_threadAffinityThreadsBound();
     void workedExample_threadAffinitySuccessIcon();
     void workedExample_threadAffinityThreadsUniqueBound();
+    void compareprofilesDialog();
+    // The compared pair in the whole window, framed, scaled to 800 pixels
+    // wide and numbered for the guide's call-outs.
+    void lumDiffMainWindow();
+    void lumDiffMetricsView();
+    void lumDiffAlignmentPoints();
+    void lumDiffDeleteAllButton();
+    void lumDiffUndoButton();
+    void lumDiffRedoButton();
+    void metricHeightIcon();
+    void lumDiffSourceCode();
+    void lumDiffPSV();
+    void selectAll();
+    void changeMetricsButton();
+    void autoVerticalZoom();
+    // The metrics dock of the NCCL example with its preset's rows; the
+    // panel keeps the fixed height of the picture afterwards.
+    void ncclAllMetrics();
     // The metrics timeline showing the file read, then the file write rate.
     void fileReadMetrics();
     void fileWriteMetrics();
@@ -192,9 +212,11 @@ protected:
     // The controller, or a scene failure when the script has none or no
     // main window.
     LUMMainGUI *controller() const;
-    // Opens the profile at the path and sets the directory (if any) as the
-    // manual source directory, then waits for the load.
-    void loadProfile(const QString &profile, const QString &sourceDirectory);
+    // Opens the profile at the path (against the baseline, when one is
+    // named) and sets the directory (if any) as the manual source
+    // directory, then waits for the load.
+    void loadProfile(const QString &profile, const QString &sourceDirectory,
+                     const QString &baseline = QString());
     // The controller's or the window's action of that object name, or null.
     QAction *windowAction(const QString &name) const;
     // The directory below the source-tree root.
@@ -257,6 +279,14 @@ protected:
     // pane widths.
     void saveBoundThreads(int example, const QList<int> &panes, const QString &fileName);
 
+    // The metrics panel, or a scene failure naming it.
+    MetricView *metricsPanel() const;
+    // The icon as a 64 x 64 picture, normal and off.
+    static void saveIcon(const QIcon &icon, const QString &fileName);
+    // Asks the window to open the slow example's source at line 12; the
+    // scenes go on without waiting for it.
+    void openSlowSource();
+
     // The same controller as the base's, as the profiler's type (null when
     // the logic is not the profiler's).
     LUMMainGUI *mLumGui;
@@ -278,4 +308,11 @@ private:
         QPointer<Waiter> waiter;
     };
     std::unique_ptr<LoadOutcome> mLoad;
+
+    // The second run of the slow example against the first as its
+    // baseline, with the examples as the manual source directory; the
+    // second also places three alignment points, each added and then
+    // moved, at fixed shares of the current run's samples.
+    void loadLumDiffProfiles();
+    void loadLumDiffProfilesWithAlignmentPoints();
 };

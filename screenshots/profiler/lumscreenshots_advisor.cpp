@@ -191,7 +191,7 @@ void LUMScreenshots::saveAdvisorIcon(const QString &fileName)
     QAction *action = windowAction(QStringLiteral("LUMMainGUI::mThreadAffinityAdvisorAction"));
     if (!action)
         throw SceneFailure(tr("the thread-affinity advisor's action is not there"));
-    action->icon().pixmap(64, 64, QIcon::Normal, QIcon::Off).save(fileName);
+    saveIcon(action->icon(), fileName);
 }
 
 void LUMScreenshots::workedExample_threadAffinityErrorIcon()

@@ -1,0 +1,236 @@
+// The pictures of two compared runs of the slow example and of the metrics
+// panel's buttons and presets, over the real profiler window.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "common/editor/codeeditor.h"
+#include "common/editor/editormanager.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/projectfiles/projectfiles.h"
+#include "profiler/analysis/gui/compareprofilesdialog.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/profile/profilerdata.h"
+#include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/profilerdataselection.h"
+
+#include <QDockWidget>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const QString examplesDir = QStringLiteral("examples");
+
+// Where each alignment point is added and where it is dragged to, as
+// shares of the current run's samples.
+struct AlignmentStep
+{
+    LumDiffProfile profile;
+    double added;
+    double moved;
+};
+constexpr AlignmentStep alignmentSteps[] = {
+    {LumDiffProfile::Current, 0.978, 0.746},
+    {LumDiffProfile::Baseline, 0.412, 0.519},
+    {LumDiffProfile::Current, 0.504, 0.507},
+};
+
+int sampleAt(double share, int samples)
+{
+    return int(share * double(samples));
+}
+
+QToolButton *panelButton(MetricView *panel, const char *name)
+{
+    return Screenshots::childField<QToolButton>(panel, name);
+}
+
+MainWindow *resized(MainWindow *window, int width, int height)
+{
+    if (!window)
+        throw Screenshots::SceneFailure(QStringLiteral("the main window is not there"));
+    window->resize(width, height);
+    return window;
+}
+
+} // namespace
+
+MetricView *LUMScreenshots::metricsPanel() const
+{
+    MetricView *panel = controller()->metricView();
+    if (!panel)
+        throw SceneFailure(tr("the field LUMMainGUI::mMetricViewWidget is not there"));
+    return panel;
+}
+
+void LUMScreenshots::saveIcon(const QIcon &icon, const QString &fileName)
+{
+    icon.pixmap(64, 64, QIcon::Normal, QIcon::Off).save(fileName);
+}
+
+void LUMScreenshots::openSlowSource()
+{
+    ProjectFiles *files = controller()->getProjectFiles();
+    if (!files)
+        throw SceneFailure(tr("the window has no project files"));
+    emit files->requestJumpTo(examplePath(QStringLiteral("examples/slow.f90")), 12);
+}
+
+void LUMScreenshots::loadLumDiffProfiles()
+{
+    const QString examples = examplePath(examplesDir);
+    loadProfile(PathString::filePath(PathString(examples), QStringLiteral("slow2.lum")), examples,
+                PathString::filePath(PathString(examples), QStringLiteral("slow.lum")));
+}
+
+void LUMScreenshots::loadLumDiffProfilesWithAlignmentPoints()
+{
+    loadLumDiffProfiles();
+    ProfilerDataSelection *selection = controller()->profilerDataSelection();
+    const ProfilerData *current = selection ? selection->currentProfilerData() : nullptr;
+    if (!current)
+        return;
+    const int samples = current->numSamples();
+    for (const AlignmentStep &step : alignmentSteps) {
+        const int added = sampleAt(step.added, samples);
+        const int moved = sampleAt(step.moved, samples);
+        selection->addAlignmentPoint(added, step.profile);
+        selection->updateAlignmentPoint(added, moved, step.profile);
+        selection->updateAlignmentPointFinished(moved, step.profile);
+    }
+}
+
+void LUMScreenshots::compareprofilesDialog()
+{
+    // Never shown: the capture renders it off screen, and it goes with the
+    // scene.
+    auto dialog = std::make_unique<CompareProfilesDialog>(MainWindow::getWindow());
+    takeScreenshot(dialog.get(), QStringLiteral("lum_compare_profiles_dialog.png"));
+}
+
+void LUMScreenshots::lumDiffMainWindow()
+{
+    MainWindow *window = mMainWindow;
+    if (!window)
+        throw SceneFailure(tr("the main window is not there"));
+    loadLumDiffProfiles();
+    openSlowSource();
+    window->setWindowTitle(productWindowTitle());
+    window->resize(1280, 960);
+    numberedOverview(window, {{600, 70}, {720, 200}, {90, 320}, {90, 580}})
+            .save(QStringLiteral("lum_compare_profiles_main_window.png"));
+}
+
+void LUMScreenshots::lumDiffMetricsView()
+{
+    loadLumDiffProfilesWithAlignmentPoints();
+    resized(mMainWindow, 900, 900);
+    takeScreenshot(metricsPanel(), QStringLiteral("lum_compare_profiles_metrics_view.png"));
+}
+
+void LUMScreenshots::lumDiffAlignmentPoints()
+{
+    loadLumDiffProfilesWithAlignmentPoints();
+    resized(mMainWindow, 900, 600);
+    takeScreenshot(Screenshots::childField<QWidget>(metricsPanel(), "MetricView::mLumDiffPanel"),
+                   QStringLiteral("lum_compare_profiles_alignment_points.png"));
+}
+
+void LUMScreenshots::lumDiffDeleteAllButton()
+{
+    loadLumDiffProfilesWithAlignmentPoints();
+    saveIcon(panelButton(metricsPanel(), "MetricView::mDeleteAllAlignmentPointsButton")->icon(),
+             QStringLiteral("lum_compare_profiles_deleteall.png"));
+}
+
+void LUMScreenshots::lumDiffUndoButton()
+{
+    loadLumDiffProfilesWithAlignmentPoints();
+    saveIcon(panelButton(metricsPanel(), "MetricView::mUndoLastAlignmentPointChangeButton")->icon(),
+             QStringLiteral("lum_compare_profiles_undo.png"));
+}
+
+void LUMScreenshots::lumDiffRedoButton()
+{
+    loadLumDiffProfilesWithAlignmentPoints();
+    saveIcon(panelButton(metricsPanel(), "MetricView::mRedoLastAlignmentPointChangeButton")->icon(),
+             QStringLiteral("lum_compare_profiles_redo.png"));
+}
+
+void LUMScreenshots::metricHeightIcon()
+{
+    loadSlowF90();
+    saveIcon(panelButton(metricsPanel(), "MetricView::mChangeGraphHeightButton")->icon(),
+             QStringLiteral("lum_change_metric_height.png"));
+}
+
+void LUMScreenshots::lumDiffSourceCode()
+{
+    loadLumDiffProfilesWithAlignmentPoints();
+    resized(mMainWindow, 1000, 600);
+    openSlowSource();
+    EditorManager *editors = controller()->getEditorManager();
+    CodeEditor *editor = editors ? editors->getActiveEditor() : nullptr;
+    QWidget *viewer = editor ? editor->parentWidget() : nullptr;
+    if (!viewer)
+        throw SceneFailure(tr("there is no active code editor"));
+    takeScreenshot(viewer, QStringLiteral("lum_compare_profiles_sourcecode_viewer.png"));
+}
+
+void LUMScreenshots::lumDiffPSV()
+{
+    loadLumDiffProfilesWithAlignmentPoints();
+    MainWindow *window = resized(mMainWindow, 1100, 600);
+    openSlowSource();
+    auto *dock = Screenshots::childField<QDockWidget>(window, "mMainThreadOnlyPSVDockWidget");
+    shootTabbedWidget(dock->widget(), QStringLiteral("lum_compare_profiles_psv.png"));
+}
+
+void LUMScreenshots::selectAll()
+{
+    loadSlowF90();
+    saveIcon(panelButton(metricsPanel(), "MetricsView_SelectAllButton")->icon(),
+             QStringLiteral("lum_select_all_button.png"));
+}
+
+void LUMScreenshots::changeMetricsButton()
+{
+    loadSlowF90();
+    saveIcon(panelButton(metricsPanel(), "MetricView_ChangeMetricsButton")->icon(),
+             QStringLiteral("lum_change_metrics_button.png"));
+}
+
+void LUMScreenshots::autoVerticalZoom()
+{
+    loadSlowF90();
+    // The toggle has no name of its own: it is the panel's one checkable
+    // button that shows the vertical zoom picture.
+    const QImage zoom = QIcon(QStringLiteral(":/zoom/viewmag_vertical_button.png"))
+                                .pixmap(64, 64)
+                                .toImage();
+    for (QToolButton *button : metricsPanel()->findChildren<QToolButton *>()) {
+        if (button->isCheckable() && !zoom.isNull()
+            && button->icon().pixmap(64, 64).toImage() == zoom) {
+            saveIcon(button->icon(), QStringLiteral("lum_auto_vertical_zoom_button.png"));
+            return;
+        }
+    }
+    throw SceneFailure(tr("the metrics panel has no vertical auto-zoom toggle"));
+}
+
+void LUMScreenshots::ncclAllMetrics()
+{
+    loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/nccl-basic-p2p-coll-mix.lum")),
+                QString());
+    MainWindow *window = resized(mMainWindow, 1200, 800);
+    MetricView *panel = metricsPanel();
+    panel->doPreset(QStringLiteral("NCCL_group"), MetricView::ResizeToFit);
+    panel->showMetric(QStringLiteral("nccl_collective_op_duration"));
+    panel->showMetric(QStringLiteral("nccl_p2p_op_duration"));
+    panel->setFixedHeight(641);
+    takeScreenshot(Screenshots::childField<QDockWidget>(window, "MetricsDock"),
+                   QStringLiteral("lum_gpu_nccl_metrics.png"));
+}

@@ -1,0 +1,318 @@
+// The pictures of two compared runs and of the metrics panel's buttons and
+// presets over the real profiler window: what each picture holds and what
+// each scene leaves behind.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "profilerwindow.h"
+#include "screenshots/debugger/tests/scenerun.h"
+
+#include "common/startup/branding.h"
+#include "common/utils/syscalls.h"
+#include "profiler/analysis/gui/compareprofilesdialog.h"
+#include "profiler/analysis/lumdiffdata.h"
+#include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "testing/examplecomparison.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+bool isDark(const QColor &colour)
+{
+    return colour.red() < 70 && colour.green() < 70 && colour.blue() < 70;
+}
+
+// Notes every compare-profiles dialog that is shown.
+class ShownDialogs : public QObject
+{
+public:
+    ShownDialogs() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ShownDialogs() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<CompareProfilesDialog *>(object))
+            ++shown;
+        return QObject::eventFilter(object, event);
+    }
+    int shown = 0;
+};
+
+MetricView *panel()
+{
+    return MainWindow::getWindow()->findChild<MetricView *>(
+            QStringLiteral("LUMMainGUI::mMetricViewWidget"));
+}
+
+} // namespace
+
+class tst_ComparisonScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void compareDialogFramedNeverShown();
+    void mainWindowScaledWithFourLabels();
+    void alignmentPointsAtSharesOfTheCurrentRun();
+    void comparisonPictures_data();
+    void comparisonPictures();
+    void buttonIcons_data();
+    void buttonIcons();
+    void ncclPanelKeepsItsFixedHeight();
+    void missingBaselineFailsItsSceneOnly();
+    void missingStacksDockFailsByName();
+
+private:
+    // Runs the scenes over the window, shown as a run of the tool shows it;
+    // the messages of a failure name the scene.
+    int run(ProfilerWindow &window, const QString &scenes, QStringList *messages = nullptr);
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mPreviousDir;
+};
+
+void tst_ComparisonScenes::initTestCase()
+{
+    Q_INIT_RESOURCE(kiv);
+    Screenshots::setWaitLimit(15000);
+}
+
+void tst_ComparisonScenes::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    mPreviousDir = QDir::currentPath();
+    QDir::setCurrent(mDir->path());
+}
+
+void tst_ComparisonScenes::cleanup()
+{
+    QDir::setCurrent(mPreviousDir);
+    mDir.reset();
+}
+
+int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages)
+{
+    MainWindow::getWindow()->resize(1400, 900);
+    MainWindow::getWindow()->show();
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList seen;
+    const int status = scenerun::runScenes(script, scenes, &seen);
+    if (status != 0)
+        qWarning().noquote() << seen.join(QLatin1Char('\n'));
+    if (messages)
+        *messages = seen;
+    return status;
+}
+
+void tst_ComparisonScenes::compareDialogFramedNeverShown()
+{
+    ProfilerWindow window;
+    ShownDialogs shown;
+    QCOMPARE(run(window, QStringLiteral("compareprofilesDialog")), 0);
+    QCOMPARE(shown.shown, 0);
+    // Gone with its scene, and no profile was loaded for it.
+    QVERIFY(!MainWindow::getWindow()->findChild<CompareProfilesDialog *>());
+    QVERIFY(!window.logic->profilerDataSelection()->currentProfilerData());
+    const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_dialog.png")));
+    CompareProfilesDialog same(MainWindow::getWindow());
+    // The made-up frame: a pixel each side, the title bar above.
+    QCOMPARE(picture.width(), qMin(805, same.width() + 2));
+    QVERIFY(picture.height() > same.height());
+}
+
+void tst_ComparisonScenes::mainWindowScaledWithFourLabels()
+{
+    ProfilerWindow window;
+    QCOMPARE(run(window, QStringLiteral("lumDiffMainWindow")), 0);
+    QVERIFY(window.logic->profilerDataSelection()->hasBaselineData());
+    const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_main_window.png")));
+    QCOMPARE(picture.width(), 800);
+    const int r = 2 * QFontMetrics(QFont(QStringLiteral("Sans"), 14, 75)).height() / 3;
+    const QPoint labels[] = {{600, 70}, {720, 200}, {90, 320}, {90, 580}};
+    for (const QPoint &centre : labels) {
+        QVERIFY2(isDark(picture.pixelColor(centre.x() - r + 3, centre.y())),
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+        QVERIFY(isDark(picture.pixelColor(centre.x() + r - 3, centre.y())));
+    }
+    // Kept for the scenes that follow.
+    MainWindow *main = MainWindow::getWindow();
+    QCOMPARE(main->size(), QSize(1280, 960).expandedTo(main->minimumSizeHint()));
+    QCOMPARE(main->windowTitle(), QStringLiteral("Profiler - %1 %2")
+                                          .arg(QLatin1String(Branding::SuiteName), sc_version()));
+}
+
+void tst_ComparisonScenes::alignmentPointsAtSharesOfTheCurrentRun()
+{
+    ProfilerWindow window;
+    // Both runs of 1000 samples.
+    for (const QString &name : {QStringLiteral("slow2.lum"), QStringLiteral("slow.lum")})
+        QVERIFY(ExampleComparison::save(
+                ExampleComparison::secondSlowRun(window.root(), 1000),
+                window.path(QStringLiteral("examples/") + name)));
+    QCOMPARE(run(window, QStringLiteral("lumDiffAlignmentPoints")), 0);
+    ProfilerDataSelection *selection = window.logic->profilerDataSelection();
+    QCOMPARE(selection->currentProfilerData()->numSamples(), 1000);
+    const LumDiffData *diff = selection->lumDiffData();
+    QVERIFY(diff);
+    // Each point one addition and one move, all undoable.
+    const LumDiffData::Transactions &steps = diff->getAllAlignmentPointTransactions();
+    QCOMPARE(steps.size(), 6);
+    QCOMPARE(diff->getTransactionIndex(), 5);
+    const LumDiffProfile sides[] = {LumDiffProfile::Current, LumDiffProfile::Baseline,
+                                    LumDiffProfile::Current};
+    const int added[] = {978, 412, 504};
+    const int moved[] = {746, 519, 507};
+    for (int point = 0; point < 3; ++point) {
+        const LumDiffData::TransactionPtr &add = steps.at(2 * point);
+        const LumDiffData::TransactionPtr &move = steps.at(2 * point + 1);
+        QCOMPARE(add->getTransactionType(), LumDiffTransaction::Add);
+        QCOMPARE(move->getTransactionType(), LumDiffTransaction::Move);
+        const bool current = sides[point] == LumDiffProfile::Current;
+        QCOMPARE(current ? add->getCurrentSample() : add->getBaselineSample(), added[point]);
+        QCOMPARE(current ? move->getCurrentSample() : move->getBaselineSample(), moved[point]);
+        QCOMPARE(move->getAlignmentPoint()->getSample(sides[point]), moved[point]);
+    }
+    QCOMPARE(diff->count(), 3);
+    QVERIFY(panel()->findChild<QToolButton *>(
+                           QStringLiteral("MetricView::mUndoLastAlignmentPointChangeButton"))
+                    ->isEnabled());
+    const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_alignment_points.png")));
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.width(), qMin(805, panel()->lumDiffPanel()->width()));
+}
+
+void tst_ComparisonScenes::comparisonPictures_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("metrics view") << "lumDiffMetricsView"
+                                  << "lum_compare_profiles_metrics_view.png" << QSize(900, 900);
+    QTest::newRow("source") << "lumDiffSourceCode" << "lum_compare_profiles_sourcecode_viewer.png"
+                            << QSize(1000, 600);
+    QTest::newRow("stacks") << "lumDiffPSV" << "lum_compare_profiles_psv.png" << QSize(1100, 600);
+}
+
+void tst_ComparisonScenes::comparisonPictures()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(QSize, windowSize);
+    ProfilerWindow window;
+    QCOMPARE(run(window, scene), 0);
+    ProfilerDataSelection *selection = window.logic->profilerDataSelection();
+    QVERIFY(selection->hasBaselineData());
+    QCOMPARE(selection->lumDiffData()->count(), 3);
+    MainWindow *main = MainWindow::getWindow();
+    QCOMPARE(main->size(), windowSize.expandedTo(main->minimumSizeHint()));
+    const QImage picture(mDir->filePath(file));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() > 100 && picture.width() <= 805);
+    if (scene == QLatin1String("lumDiffMetricsView"))
+        QCOMPARE(picture.width(), qMin(805, panel()->width()));
+}
+
+void tst_ComparisonScenes::buttonIcons_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<bool>("compared");
+    QTest::newRow("delete all") << "lumDiffDeleteAllButton" << "lum_compare_profiles_deleteall.png"
+                                << ":/metrics/remove_ap.png" << true;
+    QTest::newRow("undo") << "lumDiffUndoButton" << "lum_compare_profiles_undo.png"
+                          << ":/metrics/reset_ap.png" << true;
+    QTest::newRow("redo") << "lumDiffRedoButton" << "lum_compare_profiles_redo.png"
+                          << ":/metrics/restore_ap.png" << true;
+    QTest::newRow("height") << "metricHeightIcon" << "lum_change_metric_height.png"
+                            << ":/metrics/metricgraph_resize.png" << false;
+    QTest::newRow("select all") << "selectAll" << "lum_select_all_button.png"
+                                << ":/metrics/reset.png" << false;
+    QTest::newRow("change metrics") << "changeMetricsButton" << "lum_change_metrics_button.png"
+                                    << ":/metrics/menu.png" << false;
+    QTest::newRow("vertical zoom") << "autoVerticalZoom" << "lum_auto_vertical_zoom_button.png"
+                                   << ":/zoom/viewmag_vertical_button.png" << false;
+}
+
+void tst_ComparisonScenes::buttonIcons()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(QString, icon);
+    QFETCH(bool, compared);
+    ProfilerWindow window;
+    QCOMPARE(run(window, scene), 0);
+    QCOMPARE(window.logic->profilerDataSelection()->hasBaselineData(), compared);
+    const QImage picture(mDir->filePath(file));
+    // Asked at 64 x 64: a picture drawn smaller is never scaled up.
+    const QImage expected = QIcon(icon).pixmap(64, 64).toImage();
+    QVERIFY(!expected.isNull());
+    QVERIFY(picture.width() <= 64 && picture.height() <= 64);
+    QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32),
+             expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+void tst_ComparisonScenes::ncclPanelKeepsItsFixedHeight()
+{
+    ProfilerWindow window;
+    QCOMPARE(run(window, QStringLiteral("ncclAllMetrics,selectAll")), 0);
+    MetricView *metrics = panel();
+    QVERIFY(metrics->isMetricVisible(QStringLiteral("nccl_collective_op_duration")));
+    QVERIFY(metrics->isMetricVisible(QStringLiteral("nccl_p2p_op_duration")));
+    // Fixed for the scene after it as well.
+    QCOMPARE(metrics->minimumHeight(), 641);
+    QCOMPARE(metrics->maximumHeight(), 641);
+    const QImage picture(mDir->filePath(QStringLiteral("lum_gpu_nccl_metrics.png")));
+    QVERIFY(!picture.isNull());
+    auto *dock = MainWindow::getWindow()->findChild<QDockWidget *>(QStringLiteral("MetricsDock"));
+    QVERIFY(dock);
+    QCOMPARE(picture.width(), qMin(805, dock->width()));
+    // The dock shows the whole panel below its summary bar.
+    QCOMPARE(metrics->height(), 641);
+    QVERIFY2(dock->height() >= 641 + window.logic->summaryBarText()->height(),
+             qPrintable(QString::number(dock->height())));
+    QCOMPARE(picture.height(), qRound(dock->height() * double(picture.width()) / dock->width()));
+}
+
+void tst_ComparisonScenes::missingBaselineFailsItsSceneOnly()
+{
+    ProfilerWindow window;
+    QVERIFY(QFile::remove(window.path(QStringLiteral("examples/slow.lum"))));
+    QStringList messages;
+    QVERIFY(run(window, QStringLiteral("lumDiffMetricsView,compareprofilesDialog"), &messages) != 0);
+    const QString all = messages.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("lumDiffMetricsView")) && all.contains(QStringLiteral("slow.lum")),
+             qPrintable(all));
+    QVERIFY(!window.logic->profilerDataSelection()->currentProfilerData());
+    QVERIFY(!QFile::exists(mDir->filePath(QStringLiteral("lum_compare_profiles_metrics_view.png"))));
+    QVERIFY(QFile::exists(mDir->filePath(QStringLiteral("lum_compare_profiles_dialog.png"))));
+}
+
+void tst_ComparisonScenes::missingStacksDockFailsByName()
+{
+    ProfilerWindow window;
+    // The window keeps its dock; only the name it is found by goes.
+    auto *dock = MainWindow::getWindow()->findChild<QDockWidget *>(
+            QStringLiteral("mMainThreadOnlyPSVDockWidget"));
+    QVERIFY(dock);
+    dock->setObjectName(QStringLiteral("renamed"));
+    QStringList messages;
+    QVERIFY(run(window, QStringLiteral("lumDiffPSV"), &messages) != 0);
+    QVERIFY2(messages.join(QLatin1Char('\n')).contains(QStringLiteral("mMainThreadOnlyPSVDockWidget")),
+             qPrintable(messages.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(tst_ComparisonScenes)
+#include "tst_comparisonscenes.moc"

@@ -1,0 +1,120 @@
+#pragma once
+
+// The example profiles of the pictures that compare two runs and show the
+// metrics panel's presets: a second run of the slow example, compared with
+// the first ("examples/slow.lum") as its baseline, and a run whose metrics
+// time its NCCL operations, grouped under one preset.
+
+#include "profiler/metrics/metric.h"
+#include "profiler/metrics/metricdefinitions.h"
+#include "profiler/metrics/metricgroup.h"
+#include "profiler/profile/profilerdata.h"
+#include "testing/profilegenerator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+namespace ExampleComparison {
+
+inline const QString &currentProfile()
+{
+    static const QString path = QStringLiteral("examples/slow2.lum");
+    return path;
+}
+
+inline const QString &ncclProfile()
+{
+    static const QString path
+            = QStringLiteral("lum/frontend/screenshots/nccl-basic-p2p-coll-mix.lum");
+    return path;
+}
+
+// slow.f90 run again: longer than the baseline, most of its time in the
+// stride loop rather than in the exchange.
+inline ProfileGenerator::Options secondSlowRun(const QString &root, int samples)
+{
+    ProfileGenerator::Options options;
+    options.samples = samples;
+    options.runtimeMs = 1400;
+    options.target = QDir(root).filePath(QStringLiteral("examples/slow.f90"));
+    options.stacks = QStringList {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
+                      QStringLiteral("slow@slow.f90:30;stride@slow.f90:91"),
+                      QStringLiteral("slow@slow.f90:30;exchange@slow.f90:60;MPI_Send"),
+                      QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")};
+    // The panel's rows of the whole program's and the main thread's
+    // activity, which both runs' samples give.
+    options.catalogue = [](MetricDefinitions &definitions) {
+        MetricGroup activity(QStringLiteral("defaultGroup"), QStringLiteral("Activity"));
+        activity.addMetricId(QStringLiteral("bigglyph_core_usage"));
+        activity.addMetricId(QStringLiteral("bigglyph_main_thread"));
+        definitions.addGroup(activity);
+    };
+    return options;
+}
+
+inline Metric durationMetric(const QString &id, const QString &name)
+{
+    Metric metric(id);
+    metric.setDisplayName(name);
+    metric.setDataType(QStringLiteral("int64"));
+    metric.setSignificantFigures(3);
+    metric.setDecimalPlaces(2);
+    metric.setEnabled(true);
+    return metric;
+}
+
+// Two ranks that mix collective and point-to-point NCCL calls; the two
+// duration metrics rise and fall out of step, and "NCCL_group" presents
+// them.
+inline ProfileGenerator::Options ncclRun(const QString &root)
+{
+    const QString collective = QStringLiteral("nccl_collective_op_duration");
+    const QString p2p = QStringLiteral("nccl_p2p_op_duration");
+    ProfileGenerator::Options options;
+    options.samples = 40;
+    options.target = QDir(root).filePath(QStringLiteral("nccl-basic-p2p-coll-mix"));
+    options.stacks = QStringList {
+        QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:40;allReduce@nccl-basic-p2p-coll-mix.cu:88;"
+                       "ncclAllReduce"),
+        QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:40;exchange@nccl-basic-p2p-coll-mix.cu:120;"
+                       "ncclSend"),
+        QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:40;exchange@nccl-basic-p2p-coll-mix.cu:124;"
+                       "ncclRecv")};
+    options.sampleMetrics = QStringList {collective, p2p};
+    options.metricValues.insert(collective, [](int sample, int rank) {
+        return qint64((sample % 8) * 1500 + rank * 200);
+    });
+    options.metricValues.insert(p2p, [](int sample, int rank) {
+        return qint64(((sample + 4) % 8) * 900 + rank * 100);
+    });
+    options.catalogue = [collective, p2p](MetricDefinitions &definitions) {
+        // Named as the panel lists them; the ids stay those the samples use.
+        definitions.addDefinition(durationMetric(collective, QStringLiteral("NCCL collective")));
+        definitions.addDefinition(durationMetric(p2p, QStringLiteral("NCCL point-to-point")));
+        MetricGroup group(QStringLiteral("NCCL_group"), QStringLiteral("NCCL"));
+        group.addMetricId(collective);
+        group.addMetricId(p2p);
+        definitions.addGroup(group);
+    };
+    return options;
+}
+
+inline bool save(const ProfileGenerator::Options &options, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly)
+        && out.write(ProfileGenerator::profile(options)->toXml(ProfilerData::WriteSavedProfile))
+        >= 0;
+}
+
+// Writes both profiles below the root; false when one could not be written.
+inline bool write(const QString &root, int currentSamples = 14)
+{
+    return save(secondSlowRun(root, currentSamples), QDir(root).filePath(currentProfile()))
+        && save(ncclRun(root), QDir(root).filePath(ncclProfile()));
+}
+
+} // namespace ExampleComparison
