@@ -2,7 +2,8 @@
 
 // The profiler window as the profiler tool builds it, over a configuration
 // of the test's own, with the example profiles and their sources written
-// into a temporary directory that serves as the install tree.
+// into a temporary directory that serves as the install tree, beside the
+// report templates the window reads with every profile.
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
@@ -11,6 +12,7 @@
 #include "common/utils/zorvaneglobals.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/session/lumargparser.h"
+#include "testing/copytree.h"
 #include "testing/exampleprofiles.h"
 
 #include <QTemporaryDir>
@@ -29,7 +31,9 @@ struct ProfilerWindow
     ProfilerWindow()
     {
         previousInstall = Singleton<ZorvaneGlobals>::instance()->installPath();
-        examplesWritten = ExampleProfiles::write(root());
+        examplesWritten = ExampleProfiles::write(root())
+                && copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
+                            QDir(root()).filePath(QStringLiteral("yardsticks")));
         Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(root());
         previousTool = ZorvaneTool::currentTool();
         MainGUI::setProfilerToolInstance(&tool);
