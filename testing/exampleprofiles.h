@@ -7,6 +7,8 @@
 // enough for the lines the pictures show.
 
 #include "testing/exampleaffinity.h"
+#include "testing/examplegpu.h"
+#include "testing/examplempicalls.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -54,12 +56,13 @@ inline QList<Example> examples()
          {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
           QStringLiteral("slow@slow.f90:30;exchange@slow.f90:60;MPI_Send"),
           QStringLiteral("slow@slow.f90:30;exchange@slow.f90:64;MPI_Recv")}},
-        {gpu + QStringLiteral("singlegpu.lum"), gpu + QStringLiteral("device.cu"), 100,
-         {QStringLiteral("main@device.cu:20;launch@device.cu:73")}},
-        {gpu + QStringLiteral("noanalysis.lum"), gpu + QStringLiteral("device.cu"), 100,
-         {QStringLiteral("main@device.cu:20;launch@device.cu:73")}},
-        {shots + QStringLiteral("rocm.lum"), gpu + QStringLiteral("rocm.cpp"), 120,
-         {QStringLiteral("main@rocm.cpp:30;kernel@rocm.cpp:99")}},
+        // The GPU runs and their sources are those of ExampleGpu.
+        {gpu + QStringLiteral("singlegpu.lum"), gpu + QStringLiteral("device.cu"), 110, {}},
+        {gpu + QStringLiteral("noanalysis.lum"), gpu + QStringLiteral("device.cu"), 110, {}},
+        {shots + QStringLiteral("gpu-memory-transfers.lum"), gpu + QStringLiteral("device.cu"), 110,
+         {}},
+        {shots + QStringLiteral("only_transfers.lum"), gpu + QStringLiteral("device.cu"), 110, {}},
+        {shots + QStringLiteral("rocm.lum"), gpu + QStringLiteral("rocm.cpp"), 109, {}},
         {shots + QStringLiteral("python_profiling.lum"),
          QStringLiteral("kivdocs/userguide/screenshot-src/python/python-profiling.py"), 80,
          {QStringLiteral("main@python-profiling.py:70;logistic_map_python@python-profiling.py:55")}},
@@ -94,12 +97,14 @@ inline bool write(const QString &root)
         options.stacks = example.stacks;
         options.specials = example.specials;
         options.target = QDir(root).filePath(example.source);
+        ExampleGpu::addTo(root, example.profile, options);
         const QString profile = QDir(root).filePath(example.profile);
         const QString source = QDir(root).filePath(example.source);
         QDir().mkpath(QFileInfo(profile).path());
         QDir().mkpath(QFileInfo(source).path());
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
         ExampleAffinity::addTo(profile, *generated);
+        ExampleMpiCalls::addTo(profile, *generated);
         QFile out(profile);
         if (!out.open(QIODevice::WriteOnly)
             || out.write(generated->toXml(ProfilerData::WriteSavedProfile)) < 0)
@@ -108,6 +113,8 @@ inline bool write(const QString &root)
         if (!text.open(QIODevice::WriteOnly) || text.write(sourceText(example.lines)) < 0)
             return false;
     }
+    if (!ExampleGpu::writeSources(root))
+        return false;
     return true;
 }
 

@@ -62,6 +62,15 @@ struct Options
     std::function<qint64(int sample, int line)> lineMetricValue;
     // Adds to the catalogue (groups, integral metrics, more definitions).
     std::function<void(MetricDefinitions &)> catalogue;
+    // What the run records of its GPUs (none used by default).
+    ProfilerData::GpuProfilingStatus gpuProfiling = ProfilerData::GpuProfilingDisabled;
+    ProfilerData::CudaPcSamplingMode cudaPcSampling = ProfilerData::CudaPcSamplingOff;
+    ProfilerData::CudaMemcpyAnalysisMode cudaMemcpyAnalysis = ProfilerData::CudaMemcpyAnalysisOff;
+    ProfilerData::CudaUsedStatus cuda = ProfilerData::CudaNotUsed;
+    ProfilerData::RocmUsedStatus rocm = ProfilerData::RocmNotUsed;
+    // Adds to sample s what its CPU stacks do not give, such as its GPU
+    // kernel and memory-transfer trees.
+    std::function<void(Sample &sample, int s)> extendSample;
 };
 
 inline MetricDefinitions definitions(const Options &options)
@@ -151,6 +160,8 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
     if (!merged)
         merged = std::make_unique<Sample>();
     markSpecialsAndLineMetrics(merged->psv(), options, s);
+    if (options.extendSample)
+        options.extendSample(*merged, s);
     return merged;
 }
 
@@ -164,10 +175,9 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
                                       Qt::UTC),
         ProfilerData::SamplerRanToEnd, options.notes, ProfilerData::SharedSampler,
         ProfilerData::SharedWrapper, definitions(options), QStringLiteral("login1"),
-        QSet<QString>(), ProfilerData::GpuProfilingDisabled, ProfilerData::CudaPcSamplingOff,
-        ProfilerData::CudaMemcpyAnalysisOff, ProfilerData::CudaNotUsed, ProfilerData::RocmNotUsed,
-        IOSummary(), ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(),
-        options.pythonRootScript, QHash<QString, QString>());
+        QSet<QString>(), options.gpuProfiling, options.cudaPcSampling, options.cudaMemcpyAnalysis,
+        options.cuda, options.rocm, IOSummary(), ProfilerData::OmpRegionsUncertain,
+        QSet<OmpRuntime>(), options.pythonRootScript, QHash<QString, QString>());
     if (options.runtimeMs >= 0) {
         ScalarMetric runtime(0, QStringLiteral("runtime_ms"), SampleValue(options.runtimeMs));
         for (int r = 1; r < options.ranks; ++r)

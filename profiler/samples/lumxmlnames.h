@@ -25,6 +25,10 @@ inline const QString LUM_UNWIND_ERROR_CODE = QStringLiteral("code");
 inline const QString LUM_UNWIND_ERROR_COUNT = QStringLiteral("count");
 // The measured energy that a sample shares among its running threads.
 inline const QString METRIC_RAPL_POWER = QStringLiteral("rapl_power");
+// The sampled memory footprint and floating-point instructions, which the
+// views and the user-guide pictures name.
+inline const QString METRIC_RSS = QStringLiteral("rss");
+inline const QString METRIC_INSTR_FP = QStringLiteral("instr_fp");
 
 // The element and attribute names of a sample, its threads and its one-rank
 // statistics, shared by their stream readers and writers and the sample's
