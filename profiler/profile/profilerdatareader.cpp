@@ -185,9 +185,13 @@ ProfilerData *ProfilerData::loadFromFile(const QString &path, const ProfileLoadP
     if (isCancelled(cancelled))
         return cancel();
     post([path](ProgressObject *progress) {
+        // A receiver may let in the events that delete the progress object.
+        const QPointer<ProgressObject> guard(progress);
         progress->receiveRunning();
-        progress->receiveProgressUpdated(-1, tr("Reading Data"), QString());
-        progress->receiveConsoleText(tr("Loading file %1\n").arg(path));
+        if (guard)
+            guard->receiveProgressUpdated(-1, tr("Reading Data"), QString());
+        if (guard)
+            guard->receiveConsoleText(tr("Loading file %1\n").arg(path));
     });
 
     QString error = QStringLiteral("unknown error");
