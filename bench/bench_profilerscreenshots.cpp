@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,13 @@ public:
 
 public slots:
     void load() { loadSlowF90(); }
+    void cuda() { loadSingleGpu(); }
+    void rocm() { loadRocm(false); }
+    void transfers()
+    {
+        loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/only_transfers.lum")),
+                    QString());
+    }
 };
 
 int runScene(Screenshots &script, const QString &name)
@@ -78,6 +86,37 @@ int main(int argc, char **argv)
                 "%.1f ms (goal: under 2000 ms, %d failures); plain read of the file: %.1f ms; "
                 "ratio %.1f\n",
                 load, failures, read, read > 0 ? load / read : 0.0);
+
+    // The GPU examples, each in a fresh window as well, beside a plain read
+    // of the same file.
+    const std::pair<const char *, const char *> gpuExamples[] = {
+            {"cuda", "kivdocs/userguide/screenshot-src/gpu/singlegpu.lum"},
+            {"rocm", "lum/frontend/screenshots/rocm.lum"},
+            {"transfers", "lum/frontend/screenshots/only_transfers.lum"}};
+    for (const auto &[scene, path] : gpuExamples) {
+        int gpuFailures = 0;
+        const double gpuLoad = fastestMs(repeats, [&] {
+            ProfilerWindow window;
+            LoadScene script(MainWindow::getWindow(), window.logic.get());
+            gpuFailures += runScene(script, QLatin1String(scene)) != 0;
+        });
+        const QString gpuCopy = copyDir.filePath(QStringLiteral("gpu.lum"));
+        {
+            ProfilerWindow window;
+            QFile::remove(gpuCopy);
+            QFile::copy(window.path(QLatin1String(path)), gpuCopy);
+        }
+        const double gpuRead = fastestMs(repeats, [&] {
+            std::unique_ptr<ProfilerData> profile(
+                    ProfilerData::createFromFile(gpuCopy, nullptr, [] { return false; }));
+            if (!profile)
+                ++gpuFailures;
+        });
+        std::printf("GPU example load (%s), window set-up included, to the end of its processing: "
+                    "%.1f ms (goal: under 2000 ms, %d failures); plain read of the file: %.1f ms; "
+                    "ratio %.1f\n",
+                    scene, gpuLoad, gpuFailures, gpuRead, gpuRead > 0 ? gpuLoad / gpuRead : 0.0);
+    }
 
     QDialog dialog;
     auto *grid = new QGridLayout(&dialog);

@@ -10,6 +10,8 @@
 #include "testing/exampleexplore.h"
 #include "testing/exampleremarks.h"
 #include "testing/examplecomparison.h"
+#include "testing/examplegpu.h"
+#include "testing/examplempicalls.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -57,12 +59,13 @@ inline QList<Example> examples()
          {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
           QStringLiteral("slow@slow.f90:30;exchange@slow.f90:60;MPI_Send"),
           QStringLiteral("slow@slow.f90:30;exchange@slow.f90:64;MPI_Recv")}},
-        {gpu + QStringLiteral("singlegpu.lum"), gpu + QStringLiteral("device.cu"), 100,
-         {QStringLiteral("main@device.cu:20;launch@device.cu:73")}},
-        {gpu + QStringLiteral("noanalysis.lum"), gpu + QStringLiteral("device.cu"), 100,
-         {QStringLiteral("main@device.cu:20;launch@device.cu:73")}},
-        {shots + QStringLiteral("rocm.lum"), gpu + QStringLiteral("rocm.cpp"), 120,
-         {QStringLiteral("main@rocm.cpp:30;kernel@rocm.cpp:99")}},
+        // The GPU runs and their sources are those of ExampleGpu.
+        {gpu + QStringLiteral("singlegpu.lum"), gpu + QStringLiteral("device.cu"), 110, {}},
+        {gpu + QStringLiteral("noanalysis.lum"), gpu + QStringLiteral("device.cu"), 110, {}},
+        {shots + QStringLiteral("gpu-memory-transfers.lum"), gpu + QStringLiteral("device.cu"), 110,
+         {}},
+        {shots + QStringLiteral("only_transfers.lum"), gpu + QStringLiteral("device.cu"), 110, {}},
+        {shots + QStringLiteral("rocm.lum"), gpu + QStringLiteral("rocm.cpp"), 109, {}},
         {shots + QStringLiteral("python_profiling.lum"),
          QStringLiteral("kivdocs/userguide/screenshot-src/python/python-profiling.py"), 80,
          {QStringLiteral("main@././python-profiling.py:55;"
@@ -144,6 +147,7 @@ inline bool write(const QString &root)
         options.specials = example.specials;
         options.target = QDir(root).filePath(example.source);
         ExampleRemarks::prepare(example.profile, options);
+        ExampleGpu::addTo(root, example.profile, options);
         const QString profile = QDir(root).filePath(example.profile);
         const QString source = QDir(root).filePath(example.source);
         QDir().mkpath(QFileInfo(profile).path());
@@ -155,6 +159,7 @@ inline bool write(const QString &root)
         QByteArray document = generated->toXml(ProfilerData::WriteSavedProfile);
         if (!ExampleRemarks::addTo(profile, document))
             return false;
+        ExampleMpiCalls::addTo(profile, *generated);
         QFile out(profile);
         if (!out.open(QIODevice::WriteOnly) || out.write(document) < 0)
             return false;
@@ -163,6 +168,7 @@ inline bool write(const QString &root)
             return false;
     }
     if (!ExampleComparison::write(root))
+    if (!ExampleGpu::writeSources(root))
         return false;
     return true;
 }

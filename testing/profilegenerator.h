@@ -70,6 +70,15 @@ struct Options
     // The program's recorded input and output (none when null). Held by
     // pointer, so that users of the samples alone need not link it.
     std::shared_ptr<const IOSummary> ioSummary;
+    // What the run records of its GPUs (none used by default).
+    ProfilerData::GpuProfilingStatus gpuProfiling = ProfilerData::GpuProfilingDisabled;
+    ProfilerData::CudaPcSamplingMode cudaPcSampling = ProfilerData::CudaPcSamplingOff;
+    ProfilerData::CudaMemcpyAnalysisMode cudaMemcpyAnalysis = ProfilerData::CudaMemcpyAnalysisOff;
+    ProfilerData::CudaUsedStatus cuda = ProfilerData::CudaNotUsed;
+    ProfilerData::RocmUsedStatus rocm = ProfilerData::RocmNotUsed;
+    // Adds to sample s what its CPU stacks do not give, such as its GPU
+    // kernel and memory-transfer trees.
+    std::function<void(Sample &sample, int s)> extendSample;
 };
 
 inline MetricDefinitions definitions(const Options &options)
@@ -163,6 +172,8 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
     if (!merged)
         merged = std::make_unique<Sample>();
     markSpecialsAndLineMetrics(merged->psv(), options, s);
+    if (options.extendSample)
+        options.extendSample(*merged, s);
     return merged;
 }
 
@@ -176,10 +187,10 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
                                       Qt::UTC),
         ProfilerData::SamplerRanToEnd, options.notes, ProfilerData::SharedSampler,
         ProfilerData::SharedWrapper, definitions(options), QStringLiteral("login1"),
-        QSet<QString>(), ProfilerData::GpuProfilingDisabled, ProfilerData::CudaPcSamplingOff,
-        ProfilerData::CudaMemcpyAnalysisOff, ProfilerData::CudaNotUsed, ProfilerData::RocmNotUsed,
-        options.ioSummary ? *options.ioSummary : IOSummary(), ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(),
-        options.pythonRootScript, QHash<QString, QString>());
+        QSet<QString>(), options.gpuProfiling, options.cudaPcSampling, options.cudaMemcpyAnalysis,
+        options.cuda, options.rocm, options.ioSummary ? *options.ioSummary : IOSummary(),
+        ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(), options.pythonRootScript,
+        QHash<QString, QString>());
     if (options.runtimeMs >= 0) {
         ScalarMetric runtime(0, QStringLiteral("runtime_ms"), SampleValue(options.runtimeMs));
         for (int r = 1; r < options.ranks; ++r)

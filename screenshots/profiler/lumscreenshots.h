@@ -12,8 +12,10 @@
 #include <memory>
 
 class CodeEditor;
+class FeatureDockWidget;
 class KIVOutputView;
 class KIVRun;
+class LUMGpuParallelStackView;
 class LUMMainGUI;
 class LUMOptionsDialog;
 class MetricDefinitions;
@@ -72,8 +74,28 @@ public slots:
     void openMpRegions();
     // The functions view of the OpenMP example at its hottest frame.
     void lumFunctionsView();
+    // Three cuts of the MPI call statistics of the slow example, its second
+    // call selected with its time histogram.
+    void lumMpiCallStatisticsDialog();
     // The processes-and-cores dialog with made-up figures of a large job.
     void processesAndCoresDialog();
+    // The CUDA example: the line metrics and source of its kernel line, the
+    // GPU part of the run dialog, its kernels with and without kernel
+    // analysis, its memory transfers and its warp stalls.
+    void gpuCudaLineMetrics();
+    void gpuCudaSourceCode();
+    void gpuCudaRunDialog();
+    void gpuCudaKernelsView();
+    void gpuCudaKernelsViewNoAnalysis();
+    void gpuCudaMemoryTransfersMetrics();
+    void gpuCudaMemoryTransfersCallsites();
+    void gpuWarpStallReasons();
+    // The ROCm example: its kernels cut to their ROCm columns, its metric
+    // group, the whole window, and the line where the host waits.
+    void gpuRocmKernelsView();
+    void gpuRocmMetricsView();
+    void gpuRocmProfiling();
+    void gpuSourceCode();
     void lumBriskLaunch();
     // The metrics dock of the slow example framing the thread mode button.
     void threadModeSelector();
@@ -286,6 +308,22 @@ protected:
     // Asks the window to open the slow example's source at line 12; the
     // scenes go on without waiting for it.
     void openSlowSource();
+    // The main window, or a scene failure when the script has none.
+    MainWindow *shownWindow() const;
+    // The window's metrics timeline, its GPU kernels view and dock, or a
+    // scene failure naming the one that is missing.
+    MetricView *metricsTimeline() const;
+    LUMGpuParallelStackView *gpuKernelsView() const;
+    FeatureDockWidget *gpuKernelsViewDock() const;
+    // Asks the window to open the CUDA example's kernel source at its
+    // stalled line, without waiting.
+    void requestCudaKernelLine();
+    // The CUDA kernels view of the example with or without kernel analysis.
+    void shootCudaKernels(bool analysis, const QString &fileName);
+    // The active editor moved to the line without telling the views; one
+    // that ends elsewhere (a shorter source) fails the scene with the
+    // message, as does no editor at all.
+    CodeEditor *activeEditorAtLine(int line, const QString &failure);
 
     // The same controller as the base's, as the profiler's type (null when
     // the logic is not the profiler's).

@@ -1,9 +1,54 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "common/mainwindow/mainwindow.h"
+#include "platform/charts/chart.h"
+#include "profiler/analysis/gui/lummpicallmetricsdialog.h"
 #include "profiler/analysis/gui/processesandcoresdialog.h"
+#include "profiler/mainwindow/lummaingui.h"
+
+#include <QItemSelectionModel>
+#include <QLayout>
+#include <QRadioButton>
+#include <QTableView>
 
 #include <memory>
+
+void LUMScreenshots::lumMpiCallStatisticsDialog()
+{
+    LUMMainGUI *gui = controller();
+    loadSlowF90();
+    // A new dialog over the loaded profile, never shown: the captures
+    // render it off screen.
+    gui->initMpiCallMetricsDialog();
+    LUMMpiCallMetricsDialog *dialog = gui->mpiCallMetricsDialog();
+    if (!dialog)
+        throw SceneFailure(tr("the MPI call statistics dialog is not there"));
+    auto *table = childField<QTableView>(dialog, "mpiCallTable");
+    // Without a second call nothing is selected, and the pictures are taken
+    // all the same.
+    table->selectionModel()->select(dialog->proxy()->index(1, 0),
+                                    QItemSelectionModel::ClearAndSelect
+                                            | QItemSelectionModel::Rows);
+    childField<QRadioButton>(dialog, "timeButton")->click();
+    auto *call = childField<LUMMpiCallMetricWidget>(dialog, "mpiCallWidget");
+    if (!call->chart())
+        throw SceneFailure(tr("the MPI call statistics have no histogram"));
+    takeScreenshot(childField<QWidget>(dialog, "tableWidget"),
+                   QStringLiteral("lum_mpi_call_statistics_table.png"), false, true, QRect(), true);
+    takeScreenshot(call->chart(), QStringLiteral("lum_mpi_call_statistics_histogram.png"), false,
+                   true, QRect(), true);
+    // The call's name and statistics, 10 pixels wider each side than their
+    // layout and without the histogram mode box at its foot.
+    auto *stats = call->findChild<QLayout *>(QStringLiteral("callStats"));
+    if (!stats)
+        throw SceneFailure(tr("the field callStats is not there"));
+    const QRect contents = stats->contentsRect();
+    const int modeBox = childField<QWidget>(call, "histogramModeBox")->height();
+    takeScreenshot(call, QStringLiteral("lum_mpi_call_statistics_stats.png"), false, true,
+                   QRect(QPoint(contents.left() - 10, contents.top()),
+                         QPoint(contents.right() + 10, contents.bottom() - modeBox)),
+                   true);
+}
 
 void LUMScreenshots::processesAndCoresDialog()
 {

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -173,6 +174,7 @@ private slots:
     void samplesAcrossPieces();
     void progressGrowsToTheEnd();
     void largeFileLoadsAsTheWholeDocument();
+    void progressDeletedByItsReceiverIsLeftAlone();
     void largeFileFailuresKeepTheirWords_data();
     void largeFileFailuresKeepTheirWords();
     void cancelWhileSamplesArrive_data();
@@ -414,6 +416,21 @@ void TestProfileDocumentReader::largeFileLoadsAsTheWholeDocument()
     // The file line, then the run summary once.
     QCOMPARE(console.count(), 2);
     QCOMPARE(console.at(1).at(0).toString(), profile->metadataSummary());
+}
+
+// A receiver of the load's first report may let in the events that
+// delete the progress object (a load page closed meanwhile): the rest of
+// that report goes nowhere.
+void TestProfileDocumentReader::progressDeletedByItsReceiverIsLeftAlone()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, largeFile());
+    auto *progress = new ProgressObject(QStringLiteral("load"), QString());
+    QPointer<ProgressObject> guard(progress);
+    connect(progress, &ProgressObject::running, progress, [progress] { delete progress; });
+    std::unique_ptr<ProfilerData> profile(ProfilerData::createFromFile(path, progress, nullptr));
+    QVERIFY(!guard);
+    QVERIFY(profile);
 }
 
 void TestProfileDocumentReader::largeFileFailuresKeepTheirWords_data()

@@ -2,7 +2,8 @@
 
 // The profiler window as the profiler tool builds it, over a configuration
 // of the test's own, with the example profiles and their sources written
-// into a temporary directory that serves as the install tree.
+// into a temporary directory that serves as the install tree, beside the
+// report templates the window reads with every profile.
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
@@ -11,6 +12,7 @@
 #include "common/utils/zorvaneglobals.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/session/lumargparser.h"
+#include "testing/copytree.h"
 #include "testing/exampleprofiles.h"
 
 #include <QDir>
@@ -33,7 +35,9 @@ struct ProfilerWindow
     ProfilerWindow()
     {
         previousInstall = Singleton<ZorvaneGlobals>::instance()->installPath();
-        examplesWritten = ExampleProfiles::write(root()) && installReportDefinitions();
+        examplesWritten = ExampleProfiles::write(root())
+                && copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
+                            QDir(root()).filePath(QStringLiteral("yardsticks")));
         Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(root());
         previousTool = ZorvaneTool::currentTool();
         MainGUI::setProfilerToolInstance(&tool);
@@ -57,20 +61,6 @@ struct ProfilerWindow
         Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(previousInstall);
     }
     // The report definitions below the tree, as an installation has them.
-    bool installReportDefinitions() const
-    {
-#ifdef YARDSTICKS_SOURCE_DIR
-        const QDir from(QStringLiteral(YARDSTICKS_SOURCE_DIR));
-        QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = path(QStringLiteral("yardsticks/") + from.relativeFilePath(file));
-            if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
-                return false;
-        }
-#endif
-        return true;
-    }
     QString root() const { return dir.filePath(QStringLiteral("tree")); }
     QString path(const QString &relative) const { return root() + QLatin1Char('/') + relative; }
 

@@ -2,14 +2,20 @@
 // windows, and what they leave behind.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
 #include "common/mainwindow/mainwindow.h"
+#include "profiler/analysis/gui/lummpicallmetricsdialog.h"
 #include "profiler/analysis/gui/processesandcoresdialog.h"
 
 #include <QDir>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +27,7 @@ private slots:
     void init();
     void cleanup();
     void processesAndCoresIsFramedAndGoes();
+    void mpiCallStatisticsAreThreePlainCuts();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -62,6 +69,45 @@ void tst_AnalysisScenes::processesAndCoresIsFramedAndGoes()
     QVERIFY(MainWindow::getWindow()->findChildren<ProcessesAndCoresDialog *>().isEmpty());
     QVERIFY2(figures.join(QLatin1Char(' ')).contains(QStringLiteral("256")),
              qPrintable(figures.join(QLatin1Char('|'))));
+}
+
+void tst_AnalysisScenes::mpiCallStatisticsAreThreePlainCuts()
+{
+    Screenshots::setWaitLimit(15000);
+    ProfilerWindow window;
+    MainWindow::getWindow()->resize(1400, 900);
+    MainWindow::getWindow()->show();
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    QVERIFY2(scenerun::runScenes(script, QStringLiteral("lumMpiCallStatisticsDialog"), &messages)
+                     == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    // The dialog stays the window's, never shown, with the second call
+    // selected whole and its time histogram chosen.
+    LUMMpiCallMetricsDialog *dialog = window.logic->mpiCallMetricsDialog();
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isVisible());
+    QTableView *table = dialog->callTable();
+    QVERIFY(table->selectionModel()->isRowSelected(1, QModelIndex()));
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(table->selectionModel()->selectedIndexes().size(), table->model()->columnCount());
+    QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("timeButton"))->isChecked());
+    const QString name = dialog->proxy()->index(1, 0).data().toString();
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("callName"))->text().contains(name), true);
+
+    const QImage tablePicture(mDir->filePath(QStringLiteral("lum_mpi_call_statistics_table.png")));
+    const QImage histogram(mDir->filePath(QStringLiteral("lum_mpi_call_statistics_histogram.png")));
+    const QImage stats(mDir->filePath(QStringLiteral("lum_mpi_call_statistics_stats.png")));
+    QVERIFY(!tablePicture.isNull());
+    QVERIFY(!histogram.isNull());
+    QVERIFY(!stats.isNull());
+    // Child widgets: no made-up frame although decorated.
+    for (const QImage *plain : {&tablePicture, &histogram, &stats})
+        QVERIFY(plain->pixelColor(plain->width() / 2, 3) != QColor(85, 152, 215));
+    const QRect layout = dialog->findChild<QLayout *>(QStringLiteral("callStats"))->contentsRect();
+    const int modeBox = dialog->findChild<QWidget *>(QStringLiteral("histogramModeBox"))->height();
+    QVERIFY(modeBox > 0);
+    QCOMPARE(stats.size(), QSize(layout.width() + 20, layout.height() - modeBox));
 }
 
 QTEST_MAIN(tst_AnalysisScenes)

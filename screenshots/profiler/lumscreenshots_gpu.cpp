@@ -1,0 +1,265 @@
+// The profiler's GPU pictures: a CUDA example with and without kernel
+// analysis, its memory transfers and warp stalls, the GPU part of the run
+// dialog, and a ROCm example.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/plist/parallelstackviewmodel.h"
+#include "common/projectfiles/projectfiles.h"
+#include "common/run/kivrun.h"
+#include "common/startup/zorvanetool.h"
+#include "common/utils/syscalls.h"
+#include "gui-util/detailswidget.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/metrics/metricids.h"
+#include "profiler/timelines/panel/metricview.h"
+#include "profiler/views/lumgpumemorytransferparallelstackview.h"
+#include "profiler/views/lumgpuparallelstackview.h"
+#include "profiler/views/lumgpuparallelstackviewmodel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QScrollBar>
+
+namespace {
+
+const QString cudaSource = QStringLiteral("kivdocs/userguide/screenshot-src/gpu/device.cu");
+// A line of the CUDA example's kernel that has line metrics.
+constexpr int cudaKernelLine = 73;
+constexpr int sourceWaitMs = 10000;
+constexpr int kernelsSettleMs = 3000;
+const QSize usualBound(1200, 800);
+
+} // namespace
+
+MainWindow *LUMScreenshots::shownWindow() const
+{
+    if (!mMainWindow)
+        throw SceneFailure(tr("the main window is not there"));
+    return mMainWindow;
+}
+
+MetricView *LUMScreenshots::metricsTimeline() const
+{
+    MetricView *view = controller()->metricView();
+    if (!view || !controller()->metricsDock())
+        throw SceneFailure(tr("the window has no metrics timeline"));
+    return view;
+}
+
+LUMGpuParallelStackView *LUMScreenshots::gpuKernelsView() const
+{
+    LUMGpuParallelStackView *view = controller()->gpuStacks();
+    if (!view)
+        throw SceneFailure(tr("the window has no GPU kernels view"));
+    return view;
+}
+
+FeatureDockWidget *LUMScreenshots::gpuKernelsViewDock() const
+{
+    FeatureDockWidget *dock = controller()->gpuKernelsDock();
+    if (!dock || !dock->widget())
+        throw SceneFailure(tr("the window has no GPU kernels dock"));
+    return dock;
+}
+
+void LUMScreenshots::requestCudaKernelLine()
+{
+    ProjectFiles *files = controller()->getProjectFiles();
+    if (!files)
+        throw SceneFailure(tr("the window has no project files"));
+    emit files->requestJumpTo(examplePath(cudaSource), cudaKernelLine);
+}
+
+CodeEditor *LUMScreenshots::activeEditorAtLine(int line, const QString &failure)
+{
+    CodeEditor *editor = controller()->getActiveCodeEditor();
+    if (editor)
+        editor->jumpTo(line, 0, false);
+    // The editor keeps to its document: a shorter source ends elsewhere.
+    if (!editor || editor->getLine() != line) {
+        qDebug("%s", qPrintable(failure));
+        throw SceneFailure(failure);
+    }
+    return editor;
+}
+
+// ---- CUDA ----
+
+void LUMScreenshots::gpuCudaLineMetrics()
+{
+    LUMMainGUI *gui = controller();
+    MainWindow *window = shownWindow();
+    loadSingleGpu();
+    boundWidget(window, usualBound);
+    requestCudaKernelLine();
+    gui->setMetricViewHidden(true);
+    // Bounded first, so that the picture does not depend on the window's
+    // size before the scene.
+    window->resize(1280, 980);
+    LineInformationWidget *lines = gui->lineInformationWidget();
+    if (!lines)
+        throw SceneFailure(tr("the window has no line information dock"));
+    takeScreenshot(lines, QStringLiteral("lum_gpu_line_metrics.png"), false, true, QRect(), true);
+}
+
+void LUMScreenshots::gpuCudaSourceCode()
+{
+    LUMMainGUI *gui = controller();
+    loadSingleGpu();
+    boundWidget(shownWindow(), usualBound);
+    waitForRequestJumpTo(cudaSource, cudaKernelLine, sourceWaitMs);
+    CodeEditor *editor = gui->getActiveCodeEditor();
+    if (!editor || !editor->getBaseEditor() || !editor->parentWidget())
+        throw SceneFailure(tr("the window shows no source"));
+    editor->getBaseEditor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    takeScreenshot(editor->parentWidget(), QStringLiteral("lum_gpu_source_code.png"), false, true,
+                   QRect(), true);
+}
+
+void LUMScreenshots::gpuCudaRunDialog()
+{
+    std::unique_ptr<KIVRun> run = newRunDialog();
+    childField<QComboBox>(run.get(), "appName")
+            ->setEditText(QStringLiteral("/home/user/code/gpucode.exe"));
+    childField<DetailsWidget>(run.get(), "GPU Run Details")->setState(DetailsWidget::Expanded);
+    childField<QCheckBox>(run.get(), "GPU Kernel Analysis")->setChecked(true);
+    takeScreenshot(run.get(), QStringLiteral("lum_gpu_run_dialog.png"), false, true, QRect(), true);
+}
+
+void LUMScreenshots::shootCudaKernels(bool analysis, const QString &fileName)
+{
+    if (analysis)
+        loadSingleGpu();
+    else
+        loadSingleGpuNoAnalysis();
+    boundWidget(shownWindow(), usualBound);
+    requestCudaKernelLine();
+    waitFor(kernelsSettleMs);
+    LUMGpuParallelStackView *view = gpuKernelsView();
+    FeatureDockWidget *dock = gpuKernelsViewDock();
+    view->expandAll();
+    if (analysis)
+        view->verticalScrollBar()->setValue(0);
+    dock->raise();
+    shootTabbedWidget(dock->widget(), fileName);
+}
+
+void LUMScreenshots::gpuCudaKernelsView()
+{
+    shootCudaKernels(true, QStringLiteral("lum_gpu_kernels.png"));
+}
+
+void LUMScreenshots::gpuCudaKernelsViewNoAnalysis()
+{
+    shootCudaKernels(false, QStringLiteral("lum_gpu_kernels_no_analysis.png"));
+}
+
+void LUMScreenshots::gpuCudaMemoryTransfersMetrics()
+{
+    LUMMainGUI *gui = controller();
+    loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/gpu-memory-transfers.lum")),
+                QString());
+    MetricView *metrics = metricsTimeline();
+    metrics->hideMetric(METRIC_RSS);
+    metrics->hideMetric(METRIC_INSTR_FP);
+    for (const char *rate : {"gpu_htod_bytes_transferred_per_second",
+                             "gpu_dtoh_bytes_transferred_per_second",
+                             "gpu_offdevice_bytes_transferred_per_second"})
+        metrics->showMetric(QLatin1String(rate));
+    takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_memory_transfer_metrics.png"),
+                   false, true, QRect(), true);
+}
+
+void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
+{
+    LUMMainGUI *gui = controller();
+    loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/only_transfers.lum")),
+                QString());
+    FeatureDockWidget *dock = gui->gpuMemoryTransfersDock();
+    LUMGpuMemoryTransferParallelStackView *view = gui->gpuMemStacks();
+    if (!dock || !view)
+        throw SceneFailure(tr("the window has no GPU memory transfers view"));
+    dock->raise();
+    boundWidget(shownWindow(), usualBound);
+    shootTabbedWidget(view, QStringLiteral("lum_gpu_memory_transfer_callsites.png"));
+}
+
+void LUMScreenshots::gpuWarpStallReasons()
+{
+    LUMMainGUI *gui = controller();
+    loadSingleGpu();
+    MetricView *metrics = metricsTimeline();
+    metrics->hideMetric(METRIC_RSS);
+    metrics->hideMetric(METRIC_INSTR_FP);
+    takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_warp_stalls.png"), false, true,
+                   QRect(), true);
+}
+
+// ---- ROCm ----
+
+void LUMScreenshots::gpuRocmKernelsView()
+{
+    loadRocm(false);
+    LUMGpuParallelStackView *view = gpuKernelsView();
+    FeatureDockWidget *dock = gpuKernelsViewDock();
+    view->hideColumn(LUMGpuParallelStackViewModel::COMPUTE_COLUMN);
+    view->hideColumn(LUMGpuParallelStackViewModel::BLOCKED_COLUMN);
+    view->hideColumn(LUMGpuParallelStackViewModel::POSITION_COLUMN);
+    view->resizeColumnToContents(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
+    dock->raise();
+    dock->setFixedHeight(140);
+    shownWindow()->resize(800, 800);
+    shootTabbedWidget(dock->widget(), QStringLiteral("lum_gpu_rocm_kernels.png"));
+}
+
+void LUMScreenshots::gpuRocmMetricsView()
+{
+    LUMMainGUI *gui = controller();
+    loadRocm(false);
+    boundWidget(shownWindow(), usualBound);
+    MetricView *metrics = metricsTimeline();
+    metrics->doPreset(QStringLiteral("rocm_group"), MetricView::ResizeToFit);
+    metrics->showMetric(QStringLiteral("rocm.gpu_power"));
+    metrics->setFixedHeight(315);
+    takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_rocm_metrics.png"), false, true,
+                   QRect(), true);
+}
+
+void LUMScreenshots::gpuRocmProfiling()
+{
+    LUMMainGUI *gui = controller();
+    MainWindow *window = shownWindow();
+    loadRocm(true);
+    metricsTimeline()->doPreset(QStringLiteral("rocm_group"), MetricView::ResizeToFit);
+    activeEditorAtLine(13, QStringLiteral("CodeEditor not at expected line"));
+    gpuKernelsViewDock()->raise();
+    if (LineInformationWidget *lines = gui->lineInformationWidget())
+        lines->hide();
+    LUMGpuParallelStackView *view = gpuKernelsView();
+    view->hideColumn(LUMGpuParallelStackViewModel::POSITION_COLUMN);
+    view->hideColumn(LUMGpuParallelStackViewModel::COMPUTE_COLUMN);
+    view->hideColumn(LUMGpuParallelStackViewModel::BLOCKED_COLUMN);
+    view->resizeColumnToContents(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
+    ZorvaneTool *tool = ZorvaneTool::currentTool();
+    window->setWindowTitle(QStringLiteral("/home/user/tavrel/tools/examples/rocm.lum - %1 %2")
+                                   .arg(tool ? tool->getFriendlyName() : QString(), sc_version()));
+    takeScreenshot(window, QStringLiteral("lum_gpu_rocm_profiling.png"), true, true, QRect(),
+                   false);
+}
+
+void LUMScreenshots::gpuSourceCode()
+{
+    loadRocm(true);
+    CodeEditor *editor
+            = activeEditorAtLine(99, QStringLiteral("CodeEditor not at expected line 99"));
+    if (!editor->parentWidget())
+        throw SceneFailure(tr("the window shows no source"));
+    takeScreenshot(editor->parentWidget(), QStringLiteral("lum_gpu_waiting_source_code.png"), false,
+                   true, QRect(), true);
+}
