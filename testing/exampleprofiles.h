@@ -156,10 +156,10 @@ inline bool write(const QString &root)
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
         ExampleAffinity::addTo(profile, *generated);
         ExampleExplore::addTo(profile, *generated);
+        ExampleMpiCalls::addTo(profile, *generated);
         QByteArray document = generated->toXml(ProfilerData::WriteSavedProfile);
         if (!ExampleRemarks::addTo(profile, document))
             return false;
-        ExampleMpiCalls::addTo(profile, *generated);
         QFile out(profile);
         if (!out.open(QIODevice::WriteOnly) || out.write(document) < 0)
             return false;
@@ -167,8 +167,7 @@ inline bool write(const QString &root)
         if (!text.open(QIODevice::WriteOnly) || text.write(sourceText(example.lines)) < 0)
             return false;
     }
-    if (!ExampleComparison::write(root))
-    if (!ExampleGpu::writeSources(root))
+    if (!ExampleComparison::write(root) || !ExampleGpu::writeSources(root))
         return false;
     return true;
 }
