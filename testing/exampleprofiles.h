@@ -7,6 +7,8 @@
 // enough for the lines the pictures show.
 
 #include "testing/exampleaffinity.h"
+#include "testing/examplecaliper.h"
+#include "testing/examplespe.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -95,11 +97,14 @@ inline bool write(const QString &root)
         options.specials = example.specials;
         options.target = QDir(root).filePath(example.source);
         const QString profile = QDir(root).filePath(example.profile);
+        ExampleCaliper::prepare(profile, options);
+        ExampleSpe::prepare(profile, options);
         const QString source = QDir(root).filePath(example.source);
         QDir().mkpath(QFileInfo(profile).path());
         QDir().mkpath(QFileInfo(source).path());
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
         ExampleAffinity::addTo(profile, *generated);
+        ExampleSpe::addTo(profile, *generated);
         QFile out(profile);
         if (!out.open(QIODevice::WriteOnly)
             || out.write(generated->toXml(ProfilerData::WriteSavedProfile)) < 0)

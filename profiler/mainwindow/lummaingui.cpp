@@ -100,7 +100,9 @@ void LUMMainGUI::init()
             mWindow.tabifyDockWidget(mIODock, mProjectFilesDock);
     }
 
-    mProfilerDataSelection = new ProfilerDataSelection(this);
+    // The index finds the sources the selection reads lines from; the
+    // nomenclature names the source views' activity.
+    mProfilerDataSelection = new ProfilerDataSelection(this, getFileIndex(), mNomenclature);
     mProfilerDataSelection->setObjectName(QStringLiteral("LUMMainGUI::mProfilerDataSelection"));
     connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataSet, mNomenclature,
             [this] {

@@ -248,7 +248,7 @@ bool LUMMainGUI::finishExploreSetUp()
     }
 
     if (data->hasSpeTables())
-        showDock(mSPETablesWidget);
+        showDock(mSpeTablesWidget);
     if (data->hasLineMetrics())
         showDock(mLineInformationWidget);
 

@@ -169,7 +169,7 @@ void LUMMainGUI::initWindowMenu(KIVConfig *config)
     addToggle(mGpuPSVDock, tr("&GPU Kernels"));
     addToggle(mGpuMemPSVDock, tr("&GPU Memory Transfers"));
     addToggle(mRegionsDock, tr("&Regions"));
-    addToggle(mSPETablesWidget, tr("SPE Tables"));
+    addToggle(mSpeTablesWidget, tr("SPE Tables"));
     if (mTakeScreenshotAction)
         mTakeScreenshotAction->setEnabled(mExploring);
 }

@@ -17,6 +17,7 @@ class MetricDefinitions;
 class QAbstractItemView;
 class QAction;
 class RuntimeControlWidget;
+class SPETablesWidget;
 class ThreadAffinityAdvisorDialog;
 
 // The profiler's screenshot script: its scenes are its public slots, run in
@@ -54,7 +55,26 @@ public slots:
     void lumFunctionsView();
     // The processes-and-cores dialog with made-up figures of a large job.
     void processesAndCoresDialog();
+    // The SPE example's tables dock, flat and then grouped by function, both
+    // without the dock's two warnings.
+    void speTablesFlatView();
+    void speTablesTreeView();
+    // Its source at the line of the most SPE events, with their glyphs.
+    void speSourceCodeGlyphs();
+    // The run dialog's SPE panel, checked, as on a machine that has SPE.
+    void speRunDialog();
+    // The grouped tables with both warnings shown.
+    void speWarningMessages();
+    // The pop-up warning that SPE data covers the whole run; no profile is
+    // needed.
+    void spePopUpWarningMessage();
+    // The Caliper example's selected regions in the metrics timeline alone.
+    void caliperSelectedRegions();
+    void caliperRegionsTab();
     void lumBriskLaunch();
+    // The whole window in region-focused activity, framed with a made-up
+    // title.
+    void caliperAllRegionsView();
     void threadAffinityAdvisorOptions();
     void threadAffinityAdvisorDialog();
     void threadAffinityAdvisorSnapshotSlider();
@@ -153,6 +173,9 @@ protected:
     KIVOutputView *outputView() const;
     // A line of program output from rank 0.
     void appendMadeUpOutput(const QString &text);
+
+    // The controller's SPE tables dock.
+    SPETablesWidget *speTables() const;
 
     // The controller's advisor over the loaded profile, shown.
     ThreadAffinityAdvisorDialog *shownAdvisor();

@@ -13,6 +13,10 @@
 #include "profiler/session/lumargparser.h"
 #include "testing/exampleprofiles.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -29,7 +33,7 @@ struct ProfilerWindow
     ProfilerWindow()
     {
         previousInstall = Singleton<ZorvaneGlobals>::instance()->installPath();
-        examplesWritten = ExampleProfiles::write(root());
+        examplesWritten = ExampleProfiles::write(root()) && installReportDefinitions();
         Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(root());
         previousTool = ZorvaneTool::currentTool();
         MainGUI::setProfilerToolInstance(&tool);
@@ -51,6 +55,21 @@ struct ProfilerWindow
         ZorvaneTool::setCurrentTool(previousTool);
         MainGUI::setProfilerToolInstance(nullptr);
         Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(previousInstall);
+    }
+    // The report definitions below the tree, as an installation has them.
+    bool installReportDefinitions() const
+    {
+#ifdef YARDSTICKS_SOURCE_DIR
+        const QDir from(QStringLiteral(YARDSTICKS_SOURCE_DIR));
+        QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = path(QStringLiteral("yardsticks/") + from.relativeFilePath(file));
+            if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+                return false;
+        }
+#endif
+        return true;
     }
     QString root() const { return dir.filePath(QStringLiteral("tree")); }
     QString path(const QString &relative) const { return root() + QLatin1Char('/') + relative; }
