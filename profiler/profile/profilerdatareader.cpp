@@ -184,9 +184,13 @@ ProfilerData *ProfilerData::loadFromFile(const QString &path, const ProfileLoadP
     };
     if (isCancelled(cancelled))
         return cancel();
-    post([path](ProgressObject *progress) {
-        progress->receiveRunning();
+    // One report a call: a receiver of one may delete the progress object,
+    // and each call finds out whether it is still there.
+    post([](ProgressObject *progress) { progress->receiveRunning(); });
+    post([](ProgressObject *progress) {
         progress->receiveProgressUpdated(-1, tr("Reading Data"), QString());
+    });
+    post([path](ProgressObject *progress) {
         progress->receiveConsoleText(tr("Loading file %1\n").arg(path));
     });
 

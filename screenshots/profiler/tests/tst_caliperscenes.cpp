@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,6 +37,7 @@ private slots:
     void selectedRegionsHideThreeRowsAndTakeTheTimelineAlone();
     void regionsTabInFront();
     void allRegionsViewFramedWithTheMadeUpTitle();
+    void missingExampleFailsEachSceneByName();
 
 private:
     int run(ProfilerWindow &window, const QString &scenes, QStringList *messages);
@@ -192,6 +194,27 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
     const QImage picture(mDir->filePath(QStringLiteral("lum_caliper_all_regions_view.png")));
     QCOMPARE(picture.width(), 805);
     QVERIFY(picture.height() > main->height() * 805 / main->width() + 10);
+}
+
+void tst_CaliperScenes::missingExampleFailsEachSceneByName()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    const QString profile =
+            window.path(QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"));
+    QVERIFY(QFile::remove(profile));
+    QStringList messages;
+    QVERIFY(run(window, QStringLiteral("caliperSelectedRegions,caliperRegionsTab,caliperAllRegionsView"),
+                &messages)
+            != 0);
+    const QStringList failures = messages.filter(QStringLiteral("failed"));
+    QCOMPARE(failures.size(), 3);
+    for (const QString &scene :
+         {QStringLiteral("caliperSelectedRegions"), QStringLiteral("caliperRegionsTab"),
+          QStringLiteral("caliperAllRegionsView")})
+        QVERIFY2(!failures.filter(scene).isEmpty() && failures.filter(scene).first().contains(profile),
+                 qPrintable(failures.join(QLatin1Char('\n'))));
+    QVERIFY(QDir(mDir->path()).entryList(QDir::Files).isEmpty());
 }
 
 QTEST_MAIN(tst_CaliperScenes)

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -95,6 +96,7 @@ private slots:
     void sourceViewAtTheHotLine();
     void runDialogShowsSpeAsAvailable();
     void popUpWithoutProfile();
+    void missingExampleFailsItsScenesOnly();
 
 private:
     int run(ProfilerWindow &window, const QString &scenes, QStringList *messages = nullptr,
@@ -291,6 +293,28 @@ void tst_SpeScenes::popUpWithoutProfile()
     // Framed: a border on each side and a title bar above.
     QCOMPARE(picture.width(), boxSize.width() + 2);
     QVERIFY(picture.height() > boxSize.height());
+}
+
+void tst_SpeScenes::missingExampleFailsItsScenesOnly()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    const QString profile =
+            window.path(QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum"));
+    QVERIFY(QFile::remove(profile));
+    QStringList messages;
+    QVERIFY(run(window, QStringLiteral("speTablesFlatView,speRunDialog,spePopUpWarningMessage"),
+                &messages)
+            != 0);
+    const QStringList failures = messages.filter(QStringLiteral("failed"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QLatin1String("speTablesFlatView"))
+                     && failures.first().contains(profile),
+             qPrintable(failures.first()));
+    // The scenes that need no profile still take their pictures.
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files),
+             (QStringList {QStringLiteral("lum_spe_popup_warning.png"),
+                           QStringLiteral("lum_spe_run_dialog.png")}));
 }
 
 QTEST_MAIN(tst_SpeScenes)
