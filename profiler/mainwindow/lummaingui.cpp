@@ -100,8 +100,7 @@ void LUMMainGUI::init()
             mWindow.tabifyDockWidget(mIODock, mProjectFilesDock);
     }
 
-    // The index finds the sources the selection reads lines from; the
-    // nomenclature names the source views' activity.
+    // The selection reads the sampled source lines through the index.
     mProfilerDataSelection = new ProfilerDataSelection(this, getFileIndex(), mNomenclature);
     mProfilerDataSelection->setObjectName(QStringLiteral("LUMMainGUI::mProfilerDataSelection"));
     connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataSet, mNomenclature,
