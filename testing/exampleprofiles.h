@@ -12,6 +12,8 @@
 #include "testing/examplecomparison.h"
 #include "testing/examplegpu.h"
 #include "testing/examplempicalls.h"
+#include "testing/examplecaliper.h"
+#include "testing/examplespe.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -149,6 +151,8 @@ inline bool write(const QString &root)
         ExampleRemarks::prepare(example.profile, options);
         ExampleGpu::addTo(root, example.profile, options);
         const QString profile = QDir(root).filePath(example.profile);
+        ExampleCaliper::prepare(profile, options);
+        ExampleSpe::prepare(profile, options);
         const QString source = QDir(root).filePath(example.source);
         QDir().mkpath(QFileInfo(profile).path());
         QDir().mkpath(QFileInfo(source).path());
@@ -157,6 +161,7 @@ inline bool write(const QString &root)
         ExampleAffinity::addTo(profile, *generated);
         ExampleExplore::addTo(profile, *generated);
         ExampleMpiCalls::addTo(profile, *generated);
+        ExampleSpe::addTo(profile, *generated);
         QByteArray document = generated->toXml(ProfilerData::WriteSavedProfile);
         if (!ExampleRemarks::addTo(profile, document))
             return false;

@@ -44,6 +44,10 @@ struct Options
     // Rank r's thread t in sample s has stack (s + r + t) mod the count.
     QStringList stacks {QStringLiteral("main;solve;MPI_Recv")};
     int threadsPerRank = 1;
+    // The code-region labels active for a thread sampled in stacks[i], by
+    // that index (none past the end); the profile's footprint table holds
+    // them.
+    QList<QStringList> footprints;
     // Every k-th thread sleeps (0: none do).
     int sleepingEvery = 0;
     QHash<QString, BaseLUMPSVModelItem::Special> specials;
@@ -153,6 +157,10 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
                 host->backendOnly_addThread(
                     SamplerDouble::backtrace(stack), tid, context, InstructionQuery(),
                     t == 0 ? Sample::MainThread : Sample::PThread, sleeping ? 0 : 10, sleeping);
+                const int path = (s + r + t) % qMax(1, options.stacks.size());
+                if (path < options.footprints.size() && !options.footprints.at(path).isEmpty())
+                    host->backendOnly_setFootprintHash(
+                            tid, FootprintsHashTable().hashForFootprint(options.footprints.at(path)));
             }
         }
         host->mergeThreadSamples(hostName, CompactSet<int>());
@@ -197,6 +205,13 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
             runtime.merge(
                 ScalarMetric(r, QStringLiteral("runtime_ms"), SampleValue(options.runtimeMs)));
         result->addMetric(runtime);
+    }
+    if (!options.footprints.isEmpty()) {
+        FootprintsHashTable footprints;
+        for (const QStringList &labels : options.footprints)
+            if (!labels.isEmpty())
+                footprints.hashForFootprint(labels);
+        result->setFootprintTable(footprints);
     }
     for (int s = 0; s < options.samples; ++s)
         result->addSample(sample(s, options).release());

@@ -595,7 +595,7 @@ public:
     FeatureDockWidget *functionsDock() const { return mFunctionsDock; }
     FeatureDockWidget *libraryDock() const { return mLibraryDock; }
     FeatureDockWidget *regionsDock() const { return mRegionsDock; }
-    SPETablesWidget *speTablesWidget() const { return mSPETablesWidget; }
+    SPETablesWidget *speTablesWidget() const { return mSpeTablesWidget; }
     LUMParallelStackView *pthreadStacks() const { return mPthreadView; }
     LUMParallelStackView *mainThreadStacks() const { return mMainThreadOnlyView; }
     LUMParallelStackView *ompStacks() const { return mOmpView; }
@@ -654,7 +654,7 @@ private:
     FeatureDockWidget *mFunctionsDock = nullptr;
     FeatureDockWidget *mLibraryDock = nullptr;
     FeatureDockWidget *mRegionsDock = nullptr;
-    SPETablesWidget *mSPETablesWidget = nullptr;
+    SPETablesWidget *mSpeTablesWidget = nullptr;
     LUMParallelStackView *mPthreadView = nullptr;
     LUMParallelStackView *mMainThreadOnlyView = nullptr;
     LUMParallelStackView *mOmpView = nullptr;

@@ -50,7 +50,7 @@ QList<QDockWidget *> LUMMainGUI::profileDocks() const
     QList<QDockWidget *> docks;
     for (QDockWidget *dock : std::initializer_list<QDockWidget *> {
                  mPSVDock, mMainThreadOnlyPSVDock, mOmpPSVDock, mOmpRegionsPSVDock,
-                 mFunctionsDock, mLibraryDock, mRegionsDock, mSPETablesWidget, mGpuPSVDock,
+                 mFunctionsDock, mLibraryDock, mRegionsDock, mSpeTablesWidget, mGpuPSVDock,
                  mGpuMemPSVDock, mLineInformationWidget}) {
         if (dock)
             docks.append(dock);
@@ -246,10 +246,10 @@ void LUMMainGUI::initSPETablesWidget()
         mSpeStatus.label = new QLabel;
         mSpeStatus.label->setObjectName(QStringLiteral("LUMMainGUI::mSpeStatusLabel"));
     }
-    mSPETablesWidget = new SPETablesWidget(&mWindow, getFileIndex());
-    tabifyAndHide(mSPETablesWidget);
+    mSpeTablesWidget = new SPETablesWidget(&mWindow, getFileIndex());
+    tabifyAndHide(mSpeTablesWidget);
 
-    SPETablesWidget *widget = mSPETablesWidget;
+    SPETablesWidget *widget = mSpeTablesWidget;
     connect(mProfilerDataSelection,
             qOverload<ProfilerDataSelection *, bool, bool>(
                     &ProfilerDataSelection::selectionChanged),

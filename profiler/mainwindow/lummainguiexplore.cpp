@@ -287,7 +287,7 @@ bool LUMMainGUI::finishExploreSetUp()
     }
 
     if (data->hasSpeTables())
-        showDock(mSPETablesWidget);
+        showDock(mSpeTablesWidget);
     if (data->hasLineMetrics())
         showDock(mLineInformationWidget);
 

@@ -172,7 +172,7 @@ void LUMMainGUI::initWindowMenu(KIVConfig *config)
     addToggle(mGpuMemPSVDock, tr("&GPU Memory Transfers"));
     addToggle(mRegionsDock, tr("&Regions"));
     addToggle(mLineInformationWidget, tr("Selected &Line(s)"));
-    addToggle(mSPETablesWidget, tr("SPE Tables"));
+    addToggle(mSpeTablesWidget, tr("SPE Tables"));
     if (mTakeScreenshotAction)
         mTakeScreenshotAction->setEnabled(mExploring);
 }

@@ -334,8 +334,8 @@ void LUMMainGUI::onProfilerDataCleared()
         view->clear();
     clearMetricSummary();
     mSpeWarningShown = false;
-    if (mSPETablesWidget)
-        mSPETablesWidget->clear();
+    if (mSpeTablesWidget)
+        mSpeTablesWidget->clear();
 }
 
 void LUMMainGUI::updateMetricSummary()

@@ -218,8 +218,8 @@ void LUMMainGUI::updateViewModeEnabledStatus(bool raiseDocks)
                                           Qt::QueuedConnection);
         }
     }
-    if (mSPETablesWidget)
-        mSPETablesWidget->setMainThreadOnlyMessageVisible(mainThreadStacks);
+    if (mSpeTablesWidget)
+        mSpeTablesWidget->setMainThreadOnlyMessageVisible(mainThreadStacks);
 
     if (modeAction && mThreadModeButton) {
         mThreadModeButton->setText(modeAction->text());

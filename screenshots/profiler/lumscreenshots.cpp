@@ -277,9 +277,13 @@ void LUMScreenshots::loadCaliperSlowF()
     QAbstractItemModel *model = regions ? regions->model() : nullptr;
     if (!model)
         throw SceneFailure(tr("the window has no regions view"));
-    // Each such call toggles the region: the first stays as loaded.
-    for (int row = 1; row <= 3 && row < model->rowCount(); ++row)
-        model->setData(model->index(row, 0), QVariant(), Qt::CheckStateRole);
+    // The model takes the state it is given: each of these regions gets
+    // the other one, the first stays as loaded.
+    for (int row = 1; row <= 3 && row < model->rowCount(); ++row) {
+        const QModelIndex box = model->index(row, 0);
+        const bool checked = box.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        model->setData(box, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
 }
 
 // ---- Waits ----

@@ -25,6 +25,7 @@ class QAbstractItemView;
 class QAction;
 class QDockWidget;
 class RuntimeControlWidget;
+class SPETablesWidget;
 class ThreadAffinityAdvisorDialog;
 
 // The profiler's screenshot script: its scenes are its public slots, run in
@@ -96,7 +97,26 @@ public slots:
     void gpuRocmMetricsView();
     void gpuRocmProfiling();
     void gpuSourceCode();
+    // The SPE example's tables dock, flat and then grouped by function, both
+    // without the dock's two warnings.
+    void speTablesFlatView();
+    void speTablesTreeView();
+    // Its source at the line of the most SPE events, with their glyphs.
+    void speSourceCodeGlyphs();
+    // The run dialog's SPE panel, checked, as on a machine that has SPE.
+    void speRunDialog();
+    // The grouped tables with both warnings shown.
+    void speWarningMessages();
+    // The pop-up warning that SPE data covers the whole run; no profile is
+    // needed.
+    void spePopUpWarningMessage();
+    // The Caliper example's selected regions in the metrics timeline alone.
+    void caliperSelectedRegions();
+    void caliperRegionsTab();
     void lumBriskLaunch();
+    // The whole window in region-focused activity, framed with a made-up
+    // title.
+    void caliperAllRegionsView();
     // The metrics dock of the slow example framing the thread mode button.
     void threadModeSelector();
     // The library view with the MPI library chosen.
@@ -284,6 +304,8 @@ protected:
                                   const QString &fileName);
     // Compiler remarks switched on in the configuration.
     static void enableCompilerRemarks();
+    // The controller's SPE tables dock.
+    SPETablesWidget *speTables() const;
 
     // The controller's advisor over the loaded profile, shown.
     ThreadAffinityAdvisorDialog *shownAdvisor();

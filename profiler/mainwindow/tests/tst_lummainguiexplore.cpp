@@ -131,6 +131,7 @@ private slots:
     void lineInformationDockWithLineMetrics();
     void lineInformationFollowsTheSourceView();
     void sampledFilesHaveLineFigures();
+    void selectionReadsTheSourcesOfTheProfile();
 
 private:
     bool explore(ProfilerData *profile);
@@ -696,6 +697,33 @@ void TestLUMMainGUIExplore::sampledFilesHaveLineFigures()
     QVERIFY(lines);
     const CpuTimeGlyphData figures = lines->getCpuTimeGlyphData(20);
     QVERIFY(figures.selfHits + figures.totalChildHits > 0);
+}
+
+void TestLUMMainGUIExplore::selectionReadsTheSourcesOfTheProfile()
+{
+    const QString source = mConfigDir->filePath(QStringLiteral("a.c"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("int x;\nint y;\nint main() {\n  return solve();\n}\n");
+    file.close();
+    ProfileShape shape;
+    shape.stacks = QStringList {QStringLiteral("main@%1:3;solve@%1:4").arg(source)};
+    mProfile = shapedProfile(shape);
+    QVERIFY(explore(mProfile.get()));
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    // The source view's glyphs come from the file's model of the selection.
+    QVERIFY(selection->fileProfileModel(source));
+    // The call tree's source column gets the line's text once it is read.
+    LUMParallelStackView *view = mLogic->mainThreadStacks();
+    QAbstractItemModel *model = static_cast<QAbstractItemView *>(view)->model();
+    int column = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == QLatin1String("Source"))
+            column = c;
+    QVERIFY(column >= 0);
+    QVERIFY(model->rowCount() > 0);
+    QTRY_COMPARE(model->index(0, column).data().toString().trimmed(),
+                 QStringLiteral("int main() {"));
 }
 
 QTEST_MAIN(TestLUMMainGUIExplore)

@@ -19,6 +19,7 @@
 #include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QPointer>
 #include <QtTest>
 
 #include <algorithm>
@@ -119,6 +120,8 @@ private slots:
     void loadFailures();
     void cancelledLoad();
     void progressEndedInsideAReportIsLeftAlone();
+    void progressDeletedByAReceiverIsLeftAlone_data();
+    void progressDeletedByAReceiverIsLeftAlone();
     void failedSaveKeepsTheSource();
     void samplesAsTheStreamWriterWritesThem_data();
     void samplesAsTheStreamWriterWritesThem();
@@ -625,6 +628,31 @@ void TestProfilerDataFile::progressEndedInsideAReportIsLeftAlone()
     QVERIFY(ended);
     QVERIFY(std::all_of(std::begin(storage), std::end(storage),
                         [](unsigned char byte) { return byte == gone; }));
+void TestProfilerDataFile::progressDeletedByAReceiverIsLeftAlone_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::newRow("running") << 0;
+    QTest::newRow("status") << 1;
+}
+
+void TestProfilerDataFile::progressDeletedByAReceiverIsLeftAlone()
+{
+    QFETCH(int, report);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.lum"));
+    QVERIFY(generated()->writeToFile(path, ProfilerData::WriteGatheredRun));
+    // A receiver of the first report ends the work it shows (a load page
+    // closed by the events its progress bar lets in): the load goes on
+    // without it.
+    auto *progress = new ProgressObject(QStringLiteral("load"), QString());
+    QPointer<ProgressObject> watched(progress);
+    if (report == 0)
+        connect(progress, &ProgressObject::running, progress, [progress] { delete progress; });
+    else
+        connect(progress, &ProgressObject::statusTextChanged, progress,
+                [progress] { delete progress; });
+    std::unique_ptr<ProfilerData> loaded(ProfilerData::createFromFile(path, progress, nullptr));
+    QVERIFY(!watched);
     QVERIFY(loaded);
     QCOMPARE(loaded->numSamples(), 6);
 }

@@ -1,0 +1,72 @@
+// The profiler's pictures of a program whose code regions are marked by
+// Caliper annotations: the selected regions in the metrics timeline, the
+// regions tab, and the whole window in region-focused activity.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/startup/zorvanetool.h"
+#include "common/utils/syscalls.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/metrics/metricids.h"
+#include "profiler/timelines/graphs/metricviewtablemodel.h"
+#include "profiler/timelines/panel/metricview.h"
+#include "profiler/views/lumparallelstackview.h"
+
+namespace {
+
+const QSize mainWindowBound(1200, 800);
+
+} // namespace
+
+void LUMScreenshots::caliperSelectedRegions()
+{
+    loadCaliperSlowF();
+    MetricView *metrics = controller()->metricView();
+    if (!metrics)
+        throw SceneFailure(tr("the window has no metrics timeline"));
+    for (const QString &id : {METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS})
+        metrics->hideMetric(id);
+    boundWidget(mMainWindow, mainWindowBound);
+    // The timeline itself, not the rest of its dock.
+    takeScreenshot(metrics, QStringLiteral("lum_caliper_selected_regions_chart.png"), false, true,
+                   QRect(), true);
+}
+
+void LUMScreenshots::caliperRegionsTab()
+{
+    loadCaliperSlowF();
+    boundWidget(mMainWindow, mainWindowBound);
+    FeatureDockWidget *dock = controller()->regionsDock();
+    if (!dock || !dock->widget())
+        throw SceneFailure(tr("the window has no regions tab"));
+    // The explore display's own raise of its stacks goes through first.
+    waitFor(0);
+    dock->raise();
+    shootTabbedWidget(dock->widget(), QStringLiteral("lum_caliper_regions_tab.png"));
+}
+
+void LUMScreenshots::caliperAllRegionsView()
+{
+    LUMMainGUI *gui = controller();
+    loadCaliperSlowF();
+    const ZorvaneTool *tool = ZorvaneTool::currentTool();
+    LUMParallelStackView *view = gui->mainThreadStacks();
+    FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock();
+    if (!tool || !view || !dock || !mMainWindow)
+        throw SceneFailure(tr("the window has no main-thread stacks"));
+    gui->setRegionsFocusedTimeGlyphModeEnabled(true);
+    waitForViewFilled(view);
+    view->expandAll();
+    waitFor(0);
+    dock->raise();
+    view->selectHottestFrame();
+    view->raise();
+    // The picture's frame shows the title; the grab itself has no title bar.
+    mMainWindow->setWindowTitle(
+            QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")
+                    .arg(tool->getFriendlyName(), sc_version()));
+    boundWidget(mMainWindow, mainWindowBound);
+    takeScreenshot(mMainWindow, QStringLiteral("lum_caliper_all_regions_view.png"), false, true,
+                   QRect(), true);
+}

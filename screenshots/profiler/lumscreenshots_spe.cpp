@@ -1,0 +1,123 @@
+// The profiler's pictures of the Statistical Profiling Extension: the SPE
+// tables dock flat and grouped by function, with and without its warnings,
+// the SPE glyphs of the source view, the SPE panel of the run dialog and
+// the pop-up warning of a time range that SPE data does not follow.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "common/editor/codeeditor.h"
+#include "common/mainwindow/mainwindow.h"
+#include "common/projectfiles/projectfiles.h"
+#include "common/run/kivrun.h"
+#include "gui-util/detailswidget.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/mainwindow/lumrundialog.h"
+#include "profiler/mainwindow/spetableswidget.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+const QString speSource = QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow.f90");
+constexpr int speLine = 114;
+constexpr int settleMs = 3000;
+const QSize mainWindowBound(1200, 800);
+
+} // namespace
+
+SPETablesWidget *LUMScreenshots::speTables() const
+{
+    SPETablesWidget *tables = controller()->speTablesWidget();
+    if (!tables || !tables->widget())
+        throw SceneFailure(tr("the window has no SPE tables"));
+    return tables;
+}
+
+void LUMScreenshots::speTablesFlatView()
+{
+    loadSpeSlowF();
+    boundWidget(mMainWindow, mainWindowBound);
+    waitFor(settleMs);
+    SPETablesWidget *tables = speTables();
+    tables->mainThreadMessage()->hide();
+    tables->fullRangeMessage()->hide();
+    tables->flatView()->expandAll();
+    tables->raise();
+    shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_flat_view.png"));
+}
+
+void LUMScreenshots::speTablesTreeView()
+{
+    loadSpeSlowF();
+    waitFor(settleMs);
+    SPETablesWidget *tables = speTables();
+    tables->groupByFunctionBox()->setChecked(true);
+    tables->mainThreadMessage()->hide();
+    tables->fullRangeMessage()->hide();
+    tables->treeView()->expandAll();
+    tables->raise();
+    boundWidget(mMainWindow, mainWindowBound);
+    shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_tree_view.png"));
+}
+
+void LUMScreenshots::speSourceCodeGlyphs()
+{
+    LUMMainGUI *gui = controller();
+    loadSpeSlowF();
+    boundWidget(mMainWindow, mainWindowBound);
+    ProjectFiles *files = gui->getProjectFiles();
+    if (!files)
+        throw SceneFailure(tr("the window has no project files"));
+    emit files->requestJumpTo(examplePath(speSource), speLine);
+    waitFor(settleMs);
+    gui->jumpTo(speLine);
+    CodeEditor *editor = gui->getActiveCodeEditor();
+    if (!editor || !editor->parentWidget())
+        throw SceneFailure(tr("no code editor shows %1").arg(speSource));
+    takeScreenshot(editor->parentWidget(), QStringLiteral("lum_spe_sourcecode_glyphs.png"), false,
+                   true, QRect(), true);
+}
+
+void LUMScreenshots::speRunDialog()
+{
+    std::unique_ptr<KIVRun> run = newRunDialog();
+    auto *dialog = qobject_cast<LUMRunDialog *>(run.get());
+    if (!dialog)
+        throw SceneFailure(tr("the run dialog is not the profiler's"));
+    childField<QComboBox>(dialog, "appName")->setEditText(QStringLiteral("/home/user/code/slow_f"));
+    auto *spe = childField<DetailsWidget>(dialog, "SPE Run Details");
+    spe->setDetailButtonEnabled(true);
+    spe->setChecked(true);
+    // As if the machine had SPE: no scan runs.
+    dialog->finishedSPEScan(QStringList(), 0, true);
+    spe->show();
+    takeScreenshot(dialog, QStringLiteral("lum_spe_run_dialog.png"), false, true, QRect(), true);
+}
+
+void LUMScreenshots::speWarningMessages()
+{
+    loadSpeSlowF();
+    waitFor(settleMs);
+    SPETablesWidget *tables = speTables();
+    tables->mainThreadMessage()->show();
+    tables->fullRangeMessage()->show();
+    tables->groupByFunctionBox()->setChecked(true);
+    tables->treeView()->expandAll();
+    tables->raise();
+    boundWidget(mMainWindow, mainWindowBound);
+    shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_warning_messages.png"));
+}
+
+void LUMScreenshots::spePopUpWarningMessage()
+{
+    const std::unique_ptr<QMessageBox> box(controller()->speWarningMessage());
+    if (!box)
+        throw SceneFailure(tr("the window gave no SPE warning"));
+    box->show();
+    takeScreenshot(box.get(), QStringLiteral("lum_spe_popup_warning.png"), false, true, QRect(),
+                   true);
+}

@@ -1,0 +1,221 @@
+// The pictures of the Caliper example over the real profiler window: its
+// selected regions in the metrics timeline, the regions tab and the whole
+// window in region-focused activity.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "profilerwindow.h"
+#include "screenshots/debugger/tests/scenerun.h"
+
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/utils/syscalls.h"
+#include "profiler/glyphs/view/regionsview.h"
+#include "profiler/metrics/metricids.h"
+#include "profiler/timelines/graphs/metricviewtablemodel.h"
+#include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/lumparallelstackview.h"
+#include "testing/examplecaliper.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_CaliperScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pictures_data();
+    void pictures();
+    void exampleHoldsItsRegions();
+    void selectedRegionsHideThreeRowsAndTakeTheTimelineAlone();
+    void regionsTabInFront();
+    void allRegionsViewFramedWithTheMadeUpTitle();
+    void missingExampleFailsEachSceneByName();
+
+private:
+    int run(ProfilerWindow &window, const QString &scenes, QStringList *messages);
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mPreviousDir;
+};
+
+void tst_CaliperScenes::initTestCase()
+{
+    Screenshots::setWaitLimit(15000);
+}
+
+void tst_CaliperScenes::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    // Kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        mDir->setAutoRemove(false);
+        qInfo("pictures in %s", qPrintable(mDir->path()));
+    }
+    mPreviousDir = QDir::currentPath();
+    QDir::setCurrent(mDir->path());
+}
+
+void tst_CaliperScenes::cleanup()
+{
+    QDir::setCurrent(mPreviousDir);
+    mDir.reset();
+}
+
+int tst_CaliperScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages)
+{
+    // A run of the tool pictures the shown window.
+    MainWindow::getWindow()->resize(1400, 900);
+    MainWindow::getWindow()->show();
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    const int status = scenerun::runScenes(script, scenes, messages);
+    if (status != 0 && messages)
+        qWarning().noquote() << messages->filter(QStringLiteral("failed")).join(QLatin1Char('\n'));
+    return status;
+}
+
+void tst_CaliperScenes::pictures_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("chart") << "caliperSelectedRegions" << "lum_caliper_selected_regions_chart.png";
+    QTest::newRow("tab") << "caliperRegionsTab" << "lum_caliper_regions_tab.png";
+    QTest::newRow("window") << "caliperAllRegionsView" << "lum_caliper_all_regions_view.png";
+}
+
+void tst_CaliperScenes::pictures()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QVERIFY2(run(window, scene, &messages) == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList {file});
+    const QImage picture(mDir->filePath(file));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() > 100 && picture.width() <= 805);
+    QVERIFY(MainWindow::getWindow()->width() <= 1200);
+    QVERIFY(MainWindow::getWindow()->height() <= 800);
+}
+
+void tst_CaliperScenes::exampleHoldsItsRegions()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QVERIFY2(run(window, QStringLiteral("caliperRegionsTab"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QAbstractItemModel *model = window.logic->regionsView()->model();
+    QVERIFY(model);
+    QCOMPARE(model->rowCount(), ExampleCaliper::regions().size());
+    QStringList labels;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        labels << model->index(row, 2).data().toString();
+        // Every region took time in the example.
+        QVERIFY2(!model->index(row, 3).data().toString().isEmpty(), qPrintable(labels.last()));
+    }
+    labels.sort();
+    QStringList expected = ExampleCaliper::regions();
+    expected.sort();
+    QCOMPARE(labels, expected);
+    // The loader leaves the first region as loaded and toggles the next
+    // three.
+    QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(model->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(model->index(4, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+}
+
+void tst_CaliperScenes::selectedRegionsHideThreeRowsAndTakeTheTimelineAlone()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QVERIFY2(run(window, QStringLiteral("caliperSelectedRegions"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    MetricView *metrics = window.logic->metricView();
+    QVERIFY(metrics);
+    for (const QString &hidden : {METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS})
+        QVERIFY2(!metrics->isMetricVisible(hidden), qPrintable(hidden));
+    const QStringList visible = metrics->visibleMetrics();
+    QVERIFY2(visible.contains(METRIC_BIGGLYPH_REGIONS), qPrintable(visible.join(',')));
+    QVERIFY2(visible.contains(METRIC_BIGGLYPH_APPLICATION_ACTIVITY), qPrintable(visible.join(',')));
+    // The timeline's own size, scaled to the width limit; the dock's summary
+    // bar is not in it.
+    const QImage picture(mDir->filePath(QStringLiteral("lum_caliper_selected_regions_chart.png")));
+    const QSize size = metrics->size();
+    QVERIFY(size.width() > 0);
+    const int width = std::min(805, size.width());
+    QCOMPARE(picture.width(), width);
+    QVERIFY(qAbs(picture.height() - size.height() * width / size.width()) <= 1);
+}
+
+void tst_CaliperScenes::regionsTabInFront()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QVERIFY2(run(window, QStringLiteral("caliperRegionsTab"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(window.logic->regionsDock()->isVisible());
+    QVERIFY(window.logic->regionsView()->isVisible());
+}
+
+void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QVERIFY2(run(window, QStringLiteral("caliperAllRegionsView"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    MainWindow *main = MainWindow::getWindow();
+    QCOMPARE(main->windowTitle(),
+             QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - Profiler ") + sc_version());
+    // Every view in region-focused activity, the action telling so.
+    QVERIFY(window.logic->profilerDataSelection()->isRegionsFocusedTimeGlyphModeEnabled());
+    auto *action = main->findChild<QAction *>(QStringLiteral("LUMMainGUI::mRegionsViewEnabledAction"));
+    if (!action)
+        action = window.logic->findChild<QAction *>(
+                QStringLiteral("LUMMainGUI::mRegionsViewEnabledAction"));
+    QVERIFY(action);
+    QVERIFY(action->isChecked());
+    LUMParallelStackView *view = window.logic->mainThreadStacks();
+    QVERIFY(view->isVisible());
+    QVERIFY(view->currentIndex().isValid());
+    // Scaled to 805 wide; the frame's title bar makes it taller than the
+    // window's own grab at that scale.
+    const QImage picture(mDir->filePath(QStringLiteral("lum_caliper_all_regions_view.png")));
+    QCOMPARE(picture.width(), 805);
+    QVERIFY(picture.height() > main->height() * 805 / main->width() + 10);
+}
+
+void tst_CaliperScenes::missingExampleFailsEachSceneByName()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    const QString profile =
+            window.path(QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"));
+    QVERIFY(QFile::remove(profile));
+    QStringList messages;
+    QVERIFY(run(window, QStringLiteral("caliperSelectedRegions,caliperRegionsTab,caliperAllRegionsView"),
+                &messages)
+            != 0);
+    const QStringList failures = messages.filter(QStringLiteral("failed"));
+    QCOMPARE(failures.size(), 3);
+    for (const QString &scene :
+         {QStringLiteral("caliperSelectedRegions"), QStringLiteral("caliperRegionsTab"),
+          QStringLiteral("caliperAllRegionsView")})
+        QVERIFY2(!failures.filter(scene).isEmpty() && failures.filter(scene).first().contains(profile),
+                 qPrintable(failures.join(QLatin1Char('\n'))));
+    QVERIFY(QDir(mDir->path()).entryList(QDir::Files).isEmpty());
+}
+
+QTEST_MAIN(tst_CaliperScenes)
+#include "tst_caliperscenes.moc"

@@ -1,0 +1,321 @@
+// The SPE pictures over the real profiler window: the tables dock in its
+// flat and grouped forms with and without its warnings, the source view's
+// SPE glyphs, the run dialog's SPE panel and the pop-up warning.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "profilerwindow.h"
+#include "screenshots/debugger/tests/scenerun.h"
+
+#include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
+#include "gui-util/detailswidget.h"
+#include "profiler/mainwindow/lumrundialog.h"
+#include "profiler/mainwindow/spetableswidget.h"
+#include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/lumcodeeditor.h"
+#include "testing/examplespe.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+// What the shown run dialog's SPE panel holds when it is pictured.
+struct SpePanelState
+{
+    bool seen = false;
+    QString appName;
+    bool checked = false;
+    bool shown = false;
+    QString summary;
+    bool iconless = false;
+    bool errorHidden = false;
+};
+
+void recordSpePanel(SpePanelState *state)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *run = qobject_cast<LUMRunDialog *>(widget);
+        if (!run || !run->isVisible())
+            continue;
+        auto *panel = run->findChild<DetailsWidget *>(QStringLiteral("SPE Run Details"));
+        if (!panel)
+            continue;
+        state->seen = true;
+        if (auto *app = run->findChild<QComboBox *>(QStringLiteral("appName")))
+            state->appName = app->currentText();
+        state->checked = panel->isChecked();
+        state->shown = !panel->isHidden();
+        state->summary = panel->summaryText();
+        state->iconless = true;
+        for (QCheckBox *box : panel->findChildren<QCheckBox *>())
+            state->iconless = state->iconless && box->icon().isNull();
+        state->errorHidden = run->speMessageLabel() && run->speMessageLabel()->isHidden();
+    }
+}
+
+// The top-level rows of the view, and whether every one with children is
+// expanded.
+bool allExpanded(QTreeView *view)
+{
+    QAbstractItemModel *model = view->model();
+    if (!model || model->rowCount() == 0)
+        return false;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->hasChildren(index) && !view->isExpanded(index))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_SpeScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pictures_data();
+    void pictures();
+    void tablesDock_data();
+    void tablesDock();
+    void warningsAloneTellTheTreePicturesApart();
+    void sourceViewAtTheHotLine();
+    void runDialogShowsSpeAsAvailable();
+    void popUpWithoutProfile();
+    void missingExampleFailsItsScenesOnly();
+
+private:
+    int run(ProfilerWindow &window, const QString &scenes, QStringList *messages = nullptr,
+            const std::function<void()> &watch = {});
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mPreviousDir;
+};
+
+void tst_SpeScenes::initTestCase()
+{
+    Screenshots::setWaitLimit(15000);
+}
+
+void tst_SpeScenes::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    // Kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        mDir->setAutoRemove(false);
+        qInfo("pictures in %s", qPrintable(mDir->path()));
+    }
+    mPreviousDir = QDir::currentPath();
+    QDir::setCurrent(mDir->path());
+}
+
+void tst_SpeScenes::cleanup()
+{
+    QDir::setCurrent(mPreviousDir);
+    mDir.reset();
+}
+
+int tst_SpeScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
+                       const std::function<void()> &watch)
+{
+    // A run of the tool pictures the shown window.
+    MainWindow::getWindow()->resize(1400, 900);
+    MainWindow::getWindow()->show();
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    const int status = scenerun::runScenes(script, scenes, messages, watch);
+    if (status != 0 && messages)
+        qWarning().noquote() << messages->filter(QStringLiteral("failed")).join(QLatin1Char('\n'));
+    return status;
+}
+
+void tst_SpeScenes::pictures_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("flat") << "speTablesFlatView" << "lum_spe_tables_flat_view.png";
+    QTest::newRow("tree") << "speTablesTreeView" << "lum_spe_tables_tree_view.png";
+    QTest::newRow("glyphs") << "speSourceCodeGlyphs" << "lum_spe_sourcecode_glyphs.png";
+    QTest::newRow("run dialog") << "speRunDialog" << "lum_spe_run_dialog.png";
+    QTest::newRow("warnings") << "speWarningMessages" << "lum_spe_warning_messages.png";
+    QTest::newRow("pop-up") << "spePopUpWarningMessage" << "lum_spe_popup_warning.png";
+}
+
+void tst_SpeScenes::pictures()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QVERIFY2(run(window, scene, &messages) == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList {file});
+    const QImage picture(mDir->filePath(file));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() > 100 && picture.width() <= 805);
+    QVERIFY(picture.height() > 50);
+    // No dialog of the scene is left behind.
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible()
+                         || (!qobject_cast<KIVRun *>(widget) && !qobject_cast<QMessageBox *>(widget)),
+                 qPrintable(widget->metaObject()->className()));
+    // The main window is bounded by every scene that touches it, as far as
+    // its smallest size lets it.
+    if (scene != QLatin1String("speRunDialog") && scene != QLatin1String("spePopUpWarningMessage")) {
+        MainWindow *main = MainWindow::getWindow();
+        QVERIFY(main->width() <= qMax(1200, main->minimumSizeHint().width()));
+        QVERIFY(main->height() <= qMax(800, main->minimumSizeHint().height()));
+    }
+}
+
+void tst_SpeScenes::tablesDock_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<bool>("warnings");
+    QTest::newRow("flat") << "speTablesFlatView" << false << false;
+    QTest::newRow("tree") << "speTablesTreeView" << true << false;
+    QTest::newRow("warnings") << "speWarningMessages" << true << true;
+}
+
+void tst_SpeScenes::tablesDock()
+{
+    QFETCH(QString, scene);
+    QFETCH(bool, grouped);
+    QFETCH(bool, warnings);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QVERIFY2(run(window, scene, &messages) == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    SPETablesWidget *tables = window.logic->speTablesWidget();
+    QVERIFY(tables);
+    // In front of its tab group, as pictured.
+    QVERIFY(tables->isVisible());
+    QCOMPARE(tables->groupByFunctionBox()->isChecked(), grouped);
+    QTreeView *shown = grouped ? tables->treeView() : tables->flatView();
+    QTreeView *other = grouped ? tables->flatView() : tables->treeView();
+    QVERIFY(shown->isVisible());
+    QVERIFY(other->isHidden());
+    QCOMPARE(tables->mainThreadMessage()->isVisible(), warnings);
+    QCOMPARE(tables->fullRangeMessage()->isVisible(), warnings);
+    // Events in several functions: grouped, one row each, all expanded.
+    QVERIFY(shown->model());
+    QVERIFY(shown->model()->rowCount() >= (grouped ? 3 : 8));
+    if (grouped)
+        QVERIFY(allExpanded(shown));
+}
+
+void tst_SpeScenes::warningsAloneTellTheTreePicturesApart()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QVERIFY2(run(window, QStringLiteral("speTablesTreeView,speWarningMessages"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    const QImage plain(mDir->filePath(QStringLiteral("lum_spe_tables_tree_view.png")));
+    const QImage warned(mDir->filePath(QStringLiteral("lum_spe_warning_messages.png")));
+    QVERIFY(!plain.isNull() && !warned.isNull());
+    // The same dock; the warnings change what it shows (and, side by side,
+    // widen the window beyond the bound, so the cut is scaled further).
+    QCOMPARE(warned.width(), plain.width());
+    QVERIFY(warned != plain);
+    // Checking the box again leaves the tree shown.
+    SPETablesWidget *tables = window.logic->speTablesWidget();
+    QVERIFY(tables->treeView()->isVisible());
+    QVERIFY(tables->flatView()->isHidden());
+}
+
+void tst_SpeScenes::sourceViewAtTheHotLine()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QVERIFY2(run(window, QStringLiteral("speSourceCodeGlyphs"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    CodeEditor *editor = window.logic->getActiveCodeEditor();
+    QVERIFY(editor);
+    QVERIFY(!editor->isMissingLocal());
+    QVERIFY2(editor->getLocalPath().endsWith(QLatin1String("screenshot-src/spe/slow.f90")),
+             qPrintable(editor->getLocalPath()));
+    CodeEditorBaseWidget *base = editor->getBaseEditor();
+    QCOMPARE(base->currentLine(), ExampleSpe::slowHotLine);
+    // The SPE column is there for the whole run's SPE table.
+    QVERIFY(base->lineAnnotationModel(LUMCodeEditor::SpeColumn));
+    QVERIFY(base->lineAnnotationWidth(LUMCodeEditor::SpeColumn) > 0);
+}
+
+void tst_SpeScenes::runDialogShowsSpeAsAvailable()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    SpePanelState state;
+    QCOMPARE(run(window, QStringLiteral("speRunDialog"), nullptr, [&state] { recordSpePanel(&state); }),
+             0);
+    QVERIFY(state.seen);
+    QCOMPARE(state.appName, QStringLiteral("/home/user/code/slow_f"));
+    QVERIFY(state.checked);
+    QVERIFY(state.shown);
+    QCOMPARE(state.summary, QStringLiteral("<b>Statistical Profiling Extension</b>"));
+    QVERIFY(state.iconless);
+    QVERIFY(state.errorHidden);
+}
+
+void tst_SpeScenes::popUpWithoutProfile()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QSize boxSize;
+    QString text;
+    const auto watch = [&boxSize, &text] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+                boxSize = box->size();
+                text = box->text();
+            }
+    };
+    QCOMPARE(run(window, QStringLiteral("spePopUpWarningMessage"), nullptr, watch), 0);
+    QVERIFY(!window.logic->profilerDataSelection()->currentProfilerData());
+    QVERIFY2(text.contains(QLatin1String("SPE data always applies to entire runtime")),
+             qPrintable(text));
+    const QImage picture(mDir->filePath(QStringLiteral("lum_spe_popup_warning.png")));
+    // Framed: a border on each side and a title bar above.
+    QCOMPARE(picture.width(), boxSize.width() + 2);
+    QVERIFY(picture.height() > boxSize.height());
+}
+
+void tst_SpeScenes::missingExampleFailsItsScenesOnly()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    const QString profile =
+            window.path(QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum"));
+    QVERIFY(QFile::remove(profile));
+    QStringList messages;
+    QVERIFY(run(window, QStringLiteral("speTablesFlatView,speRunDialog,spePopUpWarningMessage"),
+                &messages)
+            != 0);
+    const QStringList failures = messages.filter(QStringLiteral("failed"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QLatin1String("speTablesFlatView"))
+                     && failures.first().contains(profile),
+             qPrintable(failures.first()));
+    // The scenes that need no profile still take their pictures.
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files),
+             (QStringList {QStringLiteral("lum_spe_popup_warning.png"),
+                           QStringLiteral("lum_spe_run_dialog.png")}));
+}
+
+QTEST_MAIN(tst_SpeScenes)
+#include "tst_spescenes.moc"
