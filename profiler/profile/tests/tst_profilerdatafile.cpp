@@ -628,6 +628,8 @@ void TestProfilerDataFile::progressEndedInsideAReportIsLeftAlone()
     QVERIFY(ended);
     QVERIFY(std::all_of(std::begin(storage), std::end(storage),
                         [](unsigned char byte) { return byte == gone; }));
+}
+
 void TestProfilerDataFile::progressDeletedByAReceiverIsLeftAlone_data()
 {
     QTest::addColumn<int>("report");
