@@ -51,6 +51,16 @@ void ProfileWork::cancel()
         mCancelHook();
 }
 
+void ProfileWork::abandon()
+{
+    cancel();
+    if (mThread.joinable())
+        mThread.join();
+    mDoneCalled = true;
+    mDone = nullptr;
+    letGoOfProfiles();
+}
+
 void ProfileWork::finish()
 {
     if (!mStarted || mDoneCalled)

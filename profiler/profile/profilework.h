@@ -53,6 +53,9 @@ public:
     void start();
     // Any thread, any number of times; done still comes.
     void cancel();
+    // Cancels, waits for the thread and never calls done: for an owner
+    // that ends before the work does.
+    void abandon();
     bool isCancelled() const { return mCancelled.load(std::memory_order_relaxed); }
     // Started and done not yet called.
     bool isRunning() const { return mStarted && !mDoneCalled; }

@@ -78,6 +78,9 @@ struct ProfilerDataSelection::Build : public ProfileReader
     QList<FileProfileModel *> droppedFileModels;
     bool wholeRange = false;
     bool coresChanged = false;
+    // Tells this build from a later one: a worker's done that comes after
+    // its build ended must not drive the next.
+    quint64 serial = 0;
     // The next stage to emit; -1 while the worker runs.
     int step = -1;
     // A stage is being emitted: its receivers cannot end the build.

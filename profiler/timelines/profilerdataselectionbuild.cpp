@@ -32,6 +32,8 @@ bool ProfilerDataSelection::selectOnWorker(const Change &change)
 {
     auto build = std::make_unique<Build>(*this);
     Build &b = *build;
+    static quint64 lastSerial = 0;
+    b.serial = ++lastSerial;
     b.change = change;
     b.scope = dataScopeForCurrentViewMode();
     b.context = MergedTreeContext::take(mProjectFilesIndex.data());
@@ -67,7 +69,9 @@ bool ProfilerDataSelection::selectOnWorker(const Change &change)
                 b.currentReplacement->addSourceLines(b.sourceLines);
             }
         },
-        [this] {
+        [this, serial = b.serial] {
+            if (!mBuild || mBuild->serial != serial)
+                return;
             mBuild->step = 0;
             buildStep();
         });
@@ -236,6 +240,10 @@ void ProfilerDataSelection::finishBuild()
 void ProfilerDataSelection::endBuild(bool completed)
 {
     std::unique_ptr<Build> build = std::move(mBuild);
+    // A build ended before its worker (cancelled, or its profile gone) waits
+    // for the worker, which fills the build's replacements.
+    if (build->work && build->work->isRunning())
+        build->work->abandon();
     build->letGo();
     // Replacements never shown go now; replaced models the views may still
     // hold go once the events that may reach those views are done.

@@ -118,6 +118,14 @@ void LUMScreenshots::waitForLoadFinished()
         if (load->failed)
             throw SceneFailure(tr("The profile %1 could not be loaded").arg(load->profile));
     }
+    // With a user the trees are built on a worker and reach the views over
+    // several turns: the scenes take pictures of them.
+    if (selection->isBuilding()) {
+        Waiter built(tr("the profile's call trees"));
+        connect(selection, &ProfilerDataSelection::selectionBuilt, &built, &Waiter::arrived,
+                Qt::QueuedConnection);
+        built.wait([] {});
+    }
     if (selection->hasBackgroundProcessingFinished())
         return;
     Waiter waiter(tr("the profile's background processing"));
