@@ -657,7 +657,7 @@ void tst_MultiSamplePSVModelItem::sortHitsCachedAhead()
     const Built built({QStringLiteral("main>f0 ac=3 sc=1\nmain>f1>MPI_Send ac=2 am=1"),
                        QStringLiteral("main>f1 ac=4 sm=2\nmain ac=1"),
                        QStringLiteral("main>f0>f2 ac=5 sc=3 am=1 sm=1")},
-                      2);
+                      3);
     const auto sums = [&] {
         QList<double> all;
         std::vector<const Item *> work {built.root.get()};
@@ -688,7 +688,7 @@ void tst_MultiSamplePSVModelItem::sortHitsCachedAhead()
     built.root->cacheSortHits();
     QCOMPARE(sums(), fresh);
     // Scaled again, the sums cached ahead give way to the new ones.
-    built.root->setCoresPerProcess(1);
+    built.root->setCoresPerProcess(4);
     const QList<double> rescaled = sums();
     clearAll();
     QCOMPARE(sums(), rescaled);
