@@ -212,6 +212,10 @@ public:
     // The MPI share of the node's time, 0 without hits, never above 1.
     double mpiProportion(DataScope::Enum scope) const;
     void clearCachedHits() const;
+    // Computes, for the node and every node below, the sums that views
+    // sort and filter by in each scope, so that a tree built on a worker
+    // reaches the GUI thread with them cached.
+    void cacheSortHits() const;
     // Asks ahead for the blocks the texts of the node's row read beside the
     // node itself (its names and its cached sums), so that a walk over many
     // rows need not wait for each.

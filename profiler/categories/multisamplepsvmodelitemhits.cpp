@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -416,6 +417,24 @@ void MultiSamplePSVModelItem::clearCachedHits() const
     std::vector<ScaledSum>().swap(mScaledHitsCache);
     std::vector<CategorySum>().swap(mCategorySums);
     mCombinedHitsKnown = 0;
+}
+
+void MultiSamplePSVModelItem::cacheSortHits() const
+{
+    // Depth first with a list of its own: a deep tree cannot exhaust the
+    // stack.
+    std::vector<const MultiSamplePSVModelItem *> work {this};
+    while (!work.empty()) {
+        const MultiSamplePSVModelItem *node = work.back();
+        work.pop_back();
+        for (const DataScope::Enum scope :
+             {DataScope::Threads, DataScope::MainThreadOnly, DataScope::OpenMP})
+            node->getTotalCombinedHits(scope);
+        for (int i = 0, n = node->childCount(); i < n; ++i) {
+            if (const MultiSamplePSVModelItem *child = fromItem(node->childAt(i)))
+                work.push_back(child);
+        }
+    }
 }
 
 void MultiSamplePSVModelItem::prefetchRowTexts() const

@@ -82,9 +82,14 @@ void LUMMainGUI::installNewPSV(DataScope::Enum scope, PsvMode::Enum mode,
             });
     connect(this, &LUMMainGUI::selectedPositionChanged, view,
             &LUMParallelStackView::setSelectedPosition);
-    // The views show the current profile's tree only.
-    if (dataSignal)
+    // The views show the current profile's tree only. The stack views take
+    // the main tree, each in a turn of its own while a build hands it over.
+    if (dataSignal) {
         connect(mProfilerDataSelection, dataSignal, view, SLOT(setPsvData(PSVModelItem *)));
+    } else {
+        mProfilerDataSelection->addPsvDataReceiver(
+            view, [view](PSVModelItem *current, PSVModelItem *) { view->setPsvData(current); });
+    }
     connect(mProfilerDataSelection, &ProfilerDataSelection::currentRelativeCursorTimeChangedMs,
             view, &LUMParallelStackView::setRelativeSampleCursorTimeMs);
     connect(mProfilerDataSelection, &ProfilerDataSelection::hasMpiDetermined, view,
@@ -106,21 +111,21 @@ void LUMMainGUI::initParallelStackView()
 {
     installNewPSV(DataScope::Threads, PsvMode::Stacks, TimeGlyphMode::SelfAndChildHits, &mPSVDock,
                   QStringLiteral("mPSVDockWidget"), tr("Thread Stacks"), &mPthreadView,
-                  SIGNAL(psvDataChanged(PSVModelItem *, PSVModelItem *)));
+                  nullptr);
     mPthreadView->setJumpToOmpRegionEnabled(false);
     mPthreadView->setObjectName(QStringLiteral("LUMMainGUI::mPthreadView"));
 
     installNewPSV(DataScope::MainThreadOnly, PsvMode::Stacks, TimeGlyphMode::SelfAndChildHits,
                   &mMainThreadOnlyPSVDock, QStringLiteral("mMainThreadOnlyPSVDockWidget"),
                   tr("Main Thread Stacks"), &mMainThreadOnlyView,
-                  SIGNAL(psvDataChanged(PSVModelItem *, PSVModelItem *)));
+                  nullptr);
     mMainThreadOnlyView->setJumpToOmpRegionEnabled(false);
     mMainThreadOnlyView->setObjectName(QStringLiteral("LUMMainGUI::mMainThreadOnlyView"));
 
     installNewPSV(DataScope::OpenMP, PsvMode::Stacks, TimeGlyphMode::SelfAndChildHits,
                   &mOmpPSVDock, QStringLiteral("mMainThreadStretchedPSVDockWidget"),
                   tr("OpenMP Stacks"), &mOmpView,
-                  SIGNAL(psvDataChanged(PSVModelItem *, PSVModelItem *)));
+                  nullptr);
     mOmpView->setJumpToOmpRegionEnabled(true);
     mOmpView->setObjectName(QStringLiteral("LUMMainGUI::mOmpView"));
     connect(mOmpView, &LUMParallelStackView::requestJumpToOmpRegion, this,

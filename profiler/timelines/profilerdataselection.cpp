@@ -445,7 +445,7 @@ void ProfilerDataSelection::emitStages(const Progress &progress, bool coresChang
     recalculateLumDiffFactorsForCurrentProfile();
     setSelectionProgressGuiStateStageComplete(0, QStringLiteral("PSV LumDiffData"),
                                               progress.current, progress.baseline);
-    emit psvDataChanged(current.psvModel(), baseline.psvModel());
+    emitPsvData(current.psvModel(), baseline.psvModel());
     setSelectionProgressGuiStateStageComplete(1, QStringLiteral("PSV model"), progress.current,
                                               progress.baseline);
     emit ompRegionPsvDataChanged(current.ompRegionPsvModel(), baseline.ompRegionPsvModel());
@@ -473,6 +473,30 @@ void ProfilerDataSelection::emitStages(const Progress &progress, bool coresChang
     emit gpuMemPsvDataChanged(current.gpuMemPsvModel(), baseline.gpuMemPsvModel());
     setSelectionProgressGuiStateStageComplete(8, QStringLiteral("GPU Memory Transfer PSV model"),
                                               progress.current, progress.baseline);
+}
+
+void ProfilerDataSelection::addPsvDataReceiver(QObject *context, PsvDataReceiver receiver)
+{
+    mPsvDataReceivers.append({QPointer<QObject>(context), std::move(receiver)});
+}
+
+void ProfilerDataSelection::emitPsvData(PSVModelItem *current, PSVModelItem *baseline)
+{
+    emit psvDataChanged(current, baseline);
+    for (int i = 0; handPsvData(i, current, baseline); ++i) {
+    }
+}
+
+bool ProfilerDataSelection::handPsvData(int receiver, PSVModelItem *current,
+                                        PSVModelItem *baseline)
+{
+    if (receiver >= mPsvDataReceivers.size())
+        return false;
+    // A copy: the receiver may add another.
+    const auto entry = mPsvDataReceivers.at(receiver);
+    if (entry.first)
+        entry.second(current, baseline);
+    return true;
 }
 
 void ProfilerDataSelection::emitSelectionChangedSignals()

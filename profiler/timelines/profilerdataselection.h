@@ -156,6 +156,11 @@ public:
     double lumDiffCurrentGlyphScalingFactor() const { return mGlyphScalingFactor; }
     double lumDiffCurrentGapScalingFactor() const { return mGapScalingFactor; }
     LumDiffData *lumDiffData() const { return mLumDiffData.get(); }
+    // A view of the current tree, handed it after psvDataChanged in the
+    // order added: a build gives each one a turn of the event loop of its
+    // own, since taking a large tree is slow. Dropped with its context.
+    using PsvDataReceiver = std::function<void(PSVModelItem *current, PSVModelItem *baseline)>;
+    void addPsvDataReceiver(QObject *context, PsvDataReceiver receiver);
     qint64 msGlobalStart() const { return 0; }
     qint64 msGlobalEnd() const { return mLumDiffData->getMaxDisplayTimeMs(); }
     // Recomputes the factors after the alignment changed outside.
@@ -342,6 +347,10 @@ private:
     int effectiveCores(LumDiffProfile profile, int cores) const;
     void clampRange(LumDiffProfile profile, int &first, int &last) const;
     void emitSelectionChangedSignals();
+    // Announces the trees and hands them to every receiver.
+    void emitPsvData(PSVModelItem *current, PSVModelItem *baseline);
+    // Hands them to the receiver at index; false past the last.
+    bool handPsvData(int receiver, PSVModelItem *current, PSVModelItem *baseline);
     void emitStages(const Progress &progress, bool coresChanged);
     void cancelSourceLinesTask();
     void emitSpeModels();
@@ -356,6 +365,7 @@ private:
     static void cancelQuietly(MultiSamplePSVModelProgress &progress);
     bool selectOnWorker(const Change &change);
     void buildStep();
+    void scheduleBuildStep();
     // Ends a build at once: a worker is cancelled, stages left are emitted.
     void finishBuild();
     void endBuild(bool completed);
@@ -396,6 +406,7 @@ private:
     // What setProfilerData does once its selection is in.
     std::function<void()> mAfterSelection;
     QList<std::function<void()>> mDeferredRequests;
+    QList<QPair<QPointer<QObject>, PsvDataReceiver>> mPsvDataReceivers;
     bool mWorkersEnabled = false;
     std::unique_ptr<LumDiffData> mLumDiffData;
     double mPerMillisecond = 1.0;

@@ -83,6 +83,10 @@ struct ProfilerDataSelection::Build : public ProfileReader
     quint64 serial = 0;
     // The next stage to emit; -1 while the worker runs.
     int step = -1;
+    // The tree receivers handed the new trees so far.
+    int psvReceiversDone = 0;
+    // Counts the turns scheduled, so that only the latest goes on.
+    int turn = 0;
     // A stage is being emitted: its receivers cannot end the build.
     bool inStep = false;
     QList<QPointer<ProfilerData>> held;

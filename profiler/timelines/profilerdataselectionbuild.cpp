@@ -67,6 +67,17 @@ bool ProfilerDataSelection::selectOnWorker(const Change &change)
                 b.currentReplacement->build(b.context, policy, b.progress.current,
                                             ProfilerDataSelectionModels::FULL_BUILD);
                 b.currentReplacement->addSourceLines(b.sourceLines);
+                // The views sort and filter by these sums as they take the
+                // trees; worked out here, they are read there.
+                if (!(b.progress.current && b.progress.current->isCancelled())) {
+                    for (PSVModelItem *tree : {static_cast<PSVModelItem *>(
+                                                   b.currentReplacement->psvModel()),
+                                               b.currentReplacement->functionsModel()}) {
+                        if (const MultiSamplePSVModelItem *node
+                            = MultiSamplePSVModelItem::fromItem(tree))
+                            node->cacheSortHits();
+                    }
+                }
             }
         },
         [this, serial = b.serial] {
@@ -152,7 +163,15 @@ void ProfilerDataSelection::buildStep()
     case 0:
         break;
     case 1:
-        emit psvDataChanged(current.psvModel(), baseline.psvModel());
+        if (b.psvReceiversDone == 0)
+            emit psvDataChanged(current.psvModel(), baseline.psvModel());
+        // One receiver a turn: the stage goes on until each has its tree.
+        if (handPsvData(b.psvReceiversDone, current.psvModel(), baseline.psvModel())
+            && ++b.psvReceiversDone < mPsvDataReceivers.size()) {
+            b.inStep = false;
+            scheduleBuildStep();
+            return;
+        }
         setSelectionProgressGuiStateStageComplete(1, QStringLiteral("PSV model"),
                                                   progress.current, progress.baseline);
         break;
@@ -214,11 +233,18 @@ void ProfilerDataSelection::buildStep()
     }
     }
     b.inStep = false;
-    const int next = ++b.step;
+    ++b.step;
+    scheduleBuildStep();
+}
+
+void ProfilerDataSelection::scheduleBuildStep()
+{
+    Build &b = *mBuild;
+    const int turn = ++b.turn;
     // Only the latest call scheduled for this build goes on: a build
     // finished at once leaves its scheduled calls behind.
-    QTimer::singleShot(0, this, [this, build = &b, next] {
-        if (mBuild.get() == build && build->step == next)
+    QTimer::singleShot(0, this, [this, build = &b, turn] {
+        if (mBuild.get() == build && build->turn == turn)
             buildStep();
     });
 }

@@ -86,7 +86,7 @@ void ProfilerDataSelection::setSourceLinesCache(const SourceLinesCache &cache,
     mCurrentModels->addSourceLines(mSourceLinesCache);
     ProfilerDataSelectionModels *baseline = mBaselineProfile ? mBaselineModels.get() : nullptr;
     ProfilerDataSelectionModels &current = *mCurrentModels;
-    emit psvDataChanged(current.psvModel(), baseline ? baseline->psvModel() : nullptr);
+    emitPsvData(current.psvModel(), baseline ? baseline->psvModel() : nullptr);
     emit ompRegionPsvDataChanged(current.ompRegionPsvModel(),
                                  baseline ? baseline->ompRegionPsvModel() : nullptr);
     emit functionProfileModelChanged(current.functionsModel(),

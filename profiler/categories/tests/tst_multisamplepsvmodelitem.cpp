@@ -86,6 +86,7 @@ private slots:
     void deepCallPath();
     void randomTreesAsPerFrameSums();
     void scaledPartsAsSeparateWalks();
+    void sortHitsCachedAhead();
 };
 
 // Samples merged into a root and the tree they give, as a text dump.
@@ -648,6 +649,50 @@ void tst_MultiSamplePSVModelItem::scaledPartsAsSeparateWalks()
             }
         }
     }
+}
+
+void tst_MultiSamplePSVModelItem::sortHitsCachedAhead()
+{
+    using Item = MultiSamplePSVModelItem;
+    const Built built({QStringLiteral("main>f0 ac=3 sc=1\nmain>f1>MPI_Send ac=2 am=1"),
+                       QStringLiteral("main>f1 ac=4 sm=2\nmain ac=1"),
+                       QStringLiteral("main>f0>f2 ac=5 sc=3 am=1 sm=1")},
+                      3);
+    const auto sums = [&] {
+        QList<double> all;
+        std::vector<const Item *> work {built.root.get()};
+        while (!work.empty()) {
+            const Item *node = work.back();
+            work.pop_back();
+            for (const DataScope::Enum scope :
+                 {DataScope::Threads, DataScope::MainThreadOnly, DataScope::OpenMP})
+                all << node->getTotalCombinedHits(scope);
+            for (int i = 0; i < node->childCount(); ++i)
+                work.push_back(static_cast<const Item *>(node->childAt(i)));
+        }
+        return all;
+    };
+    const auto clearAll = [&] {
+        std::vector<const Item *> work {built.root.get()};
+        while (!work.empty()) {
+            const Item *node = work.back();
+            work.pop_back();
+            node->clearCachedHits();
+            for (int i = 0; i < node->childCount(); ++i)
+                work.push_back(static_cast<const Item *>(node->childAt(i)));
+        }
+    };
+    const QList<double> fresh = sums();
+    QVERIFY(fresh.size() > 9);
+    clearAll();
+    built.root->cacheSortHits();
+    QCOMPARE(sums(), fresh);
+    // Scaled again, the sums cached ahead give way to the new ones.
+    built.root->setCoresPerProcess(4);
+    const QList<double> rescaled = sums();
+    clearAll();
+    QCOMPARE(sums(), rescaled);
+    QVERIFY(rescaled != fresh);
 }
 
 QTEST_APPLESS_MAIN(tst_MultiSamplePSVModelItem)

@@ -169,6 +169,8 @@ private slots:
     void profileGoesDuringTheBuild();
     void stagesOnAWorkerKeepTheirOrder();
     void requestsDuringABuildFollowIt();
+    void treeReceiversTakeTurns_data();
+    void treeReceiversTakeTurns();
 };
 
 void tst_ProfilerDataSelection::initTestCase()
@@ -1196,6 +1198,57 @@ void tst_ProfilerDataSelection::requestsDuringABuildFollowIt()
     QTRY_VERIFY(!selection.isBuilding() && selection.currentCoresPerProcess() == 2);
     QCOMPARE(selection.currentStartSampleIndex(), start);
     QCOMPARE(selection.currentEndSampleIndex(), end);
+}
+
+
+void tst_ProfilerDataSelection::treeReceiversTakeTurns_data()
+{
+    QTest::addColumn<bool>("workers");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("in the call")
+        << false << QStringList {"psv", "r0", "r1", "r2", "omp"};
+    // Built on a worker, what a receiver posts runs before the next one.
+    QTest::newRow("on a worker")
+        << true
+        << QStringList {"psv", "r0", "after r0", "r1", "after r1", "r2", "after r2", "omp"};
+}
+
+void tst_ProfilerDataSelection::treeReceiversTakeTurns()
+{
+    QFETCH(bool, workers);
+    QFETCH(QStringList, expected);
+    auto profile = ProfileGenerator::profile(threadedRun(20));
+    ProfilerDataSelection selection;
+    selection.setWorkersEnabled(workers);
+    QStringList seen;
+    QObject context;
+    auto gone = std::make_unique<QObject>();
+    connect(&selection, &ProfilerDataSelection::psvDataChanged, &context,
+            [&] { seen << QStringLiteral("psv"); });
+    connect(&selection, &ProfilerDataSelection::ompRegionPsvDataChanged, &context,
+            [&] { seen << QStringLiteral("omp"); });
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1) {
+            // A receiver whose context has gone is skipped.
+            selection.addPsvDataReceiver(gone.get(), [&](PSVModelItem *, PSVModelItem *) {
+                seen << QStringLiteral("gone");
+            });
+        }
+        selection.addPsvDataReceiver(&context, [&, i](PSVModelItem *current, PSVModelItem *) {
+            QCOMPARE(current, selection.psvModel());
+            const QString name = QStringLiteral("r%1").arg(i);
+            seen << name;
+            QTimer::singleShot(0, &context, [&, name] { seen << "after " + name; });
+        });
+    }
+    gone.reset();
+    QVERIFY(selection.setProfilerData(profile.get()));
+    QTRY_VERIFY(!selection.isBuilding());
+    QTRY_VERIFY(seen.contains(QStringLiteral("after r2")));
+    const int omp = seen.indexOf(QStringLiteral("omp"));
+    QVERIFY(omp >= 0);
+    QStringList upToOmp = seen.mid(0, omp + 1);
+    QCOMPARE(upToOmp, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_ProfilerDataSelection)
