@@ -7,6 +7,7 @@
 // enough for the lines the pictures show.
 
 #include "testing/exampleaffinity.h"
+#include "testing/examplecommmatrix.h"
 #include "testing/exampleexplore.h"
 #include "testing/profilegenerator.h"
 
@@ -90,6 +91,16 @@ inline QList<Example> examples()
          {QStringLiteral("main@io.c:20;fread!libc.so.6"), QStringLiteral("main@io.c:31")}},
         {shots + QStringLiteral("file-write.lum"), QStringLiteral("examples/io.c"), 80,
          {QStringLiteral("main@io.c:20;fwrite!libc.so.6"), QStringLiteral("main@io.c:31")}},
+        {shots + QStringLiteral("mpicommmatrix_p2p_16p_all.lum"), QStringLiteral("examples/p2p.c"),
+         60, {QStringLiteral("main@p2p.c:20;exchange@p2p.c:41;MPI_Isend")}},
+        {shots + QStringLiteral("mpicommmatrix_ring64.lum"), QStringLiteral("examples/ring.c"), 60,
+         {QStringLiteral("main@ring.c:20;pass@ring.c:33;MPI_Send")}},
+        {shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum"),
+         QStringLiteral("examples/fire.c"), 120, {}},
+        {shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum"), QStringLiteral("examples/fire.c"),
+         120, {}},
+        {shots + QStringLiteral("mpicommmatrix_fire_balanced_16p.lum"),
+         QStringLiteral("examples/fire.c"), 120, {}},
     };
 }
 
@@ -117,9 +128,11 @@ inline bool write(const QString &root)
         QDir().mkpath(QFileInfo(profile).path());
         QDir().mkpath(QFileInfo(source).path());
         ExampleExplore::prepare(profile, options);
+        ExampleCommMatrix::prepare(profile, options);
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
         ExampleAffinity::addTo(profile, *generated);
         ExampleExplore::addTo(profile, *generated);
+        ExampleCommMatrix::addTo(profile, *generated);
         QFile out(profile);
         if (!out.open(QIODevice::WriteOnly)
             || out.write(generated->toXml(ProfilerData::WriteSavedProfile)) < 0)

@@ -17,6 +17,8 @@ class KIVRun;
 class LUMMainGUI;
 class LUMOptionsDialog;
 class MetricDefinitions;
+class MpiCommMatrixDetailsWidget;
+class MpiCommMatrixDialog;
 class QAbstractItemView;
 class QAction;
 class QDockWidget;
@@ -93,6 +95,23 @@ public slots:
     void workedExample_threadAffinityThreadsBound();
     void workedExample_threadAffinitySuccessIcon();
     void workedExample_threadAffinityThreadsUniqueBound();
+    // The communication matrix dialog over the examples, the run dialog's
+    // matrix panel, the action's icon and the fire example's call
+    // statistics and stacks.
+    void commMatrixDialog();
+    void commMatrixDialogZoom();
+    void commMatrixDialogTimeSelection();
+    void commMatrixRunDialog();
+    void commMatrixRunDialogAuto();
+    void commMatrixRunDialogManual();
+    void commMatrixIcon();
+    void commMatrixBaselineExampleCallStats();
+    void commMatrixDialogBaselineTimeExample();
+    void commMatrixDialogBaselineVolumeExample();
+    void commMatrixDialogIOTimeExample();
+    void commMatrixDialogIOVolumeExample();
+    void commMatrixDialogBalancedTimeExample();
+    void commMatrixBaselineExamplePSV();
     // The metrics timeline showing the file read, then the file write rate.
     void fileReadMetrics();
     void fileWriteMetrics();
@@ -236,4 +255,19 @@ private:
         QPointer<Waiter> waiter;
     };
     std::unique_ptr<LoadOutcome> mLoad;
+
+    // Loads the example below the screenshots directory and opens the
+    // communication matrix dialog over it, drawn.
+    MpiCommMatrixDialog *openedCommMatrixDialog(const QString &example);
+    // Makes the open dialog show the matrix of that internal name, drawn; a
+    // chooser without it fails the scene.
+    void commMatrixDialogSwitchMatrix(const QString &name);
+    // Selects the cell of the open dialog (x the destination, y the source
+    // rank), drawn; a cell outside the matrix fails the scene.
+    void selectCommMatrixCell(const QPoint &cell);
+    // The open dialog's picture saved as it is.
+    void saveCommMatrixDialog(const QString &fileName);
+    // A new run dialog with MPI on for 16 processes and the matrix panel
+    // ticked, which it returns.
+    MpiCommMatrixDetailsWidget *tickedCommMatrixPanel(KIVRun *run);
 };
