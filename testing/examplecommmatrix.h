@@ -53,8 +53,8 @@ inline int ranksOf(Kind kind)
     return kind == Kind::Ring ? 64 : 16;
 }
 
-// 150 stacks over 16 ranks and 200 samples: each stack takes about 21 of the
-// 3,200 thread samples, below the 1 % a row needs to be shown by itself.
+// 150 stacks over 16 ranks and 150 samples: each stack takes 16 of the 2,400
+// thread samples, below the 1 % a row needs to be shown by itself.
 inline QStringList fireStacks()
 {
     QStringList stacks;
@@ -79,7 +79,7 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
         return;
     options.ranks = ranksOf(kind);
     if (isFire(kind)) {
-        options.samples = 200;
+        options.samples = 150;
         options.stacks = fireStacks();
     }
 }

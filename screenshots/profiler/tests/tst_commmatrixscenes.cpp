@@ -326,8 +326,11 @@ void tst_CommMatrixScenes::stacksExpandTheOthersRow()
     QVERIFY(window.examplesWritten);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixBaselineExamplePSV"), &messages),
-             0);
+    const int status
+            = scenerun::runScenes(script, QStringLiteral("commMatrixBaselineExamplePSV"), &messages);
+    // On failure, the rows the scene searched.
+    scenerun::listRows(window.logic->mainThreadStacks()->model(), QModelIndex(), 0, &messages);
+    QVERIFY2(status == 0, qPrintable(messages.join('\n')));
     QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
     LUMParallelStackView *stacks = window.logic->mainThreadStacks();
     QAbstractItemModel *model = stacks->model();
