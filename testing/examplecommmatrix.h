@@ -96,20 +96,19 @@ inline Pairs pairs(int ranks, const std::function<unsigned long long(int, int)> 
     return result;
 }
 
-// The fire program's ranks lie on a 4 x 4 grid and trade halos with their
-// neighbours; the I/O run also sends every rank's cells to rank 0, and the
-// balanced run trades evenly. `scale` tells the time matrix (microseconds)
-// from the bytes one.
+// The fire program's ranks lie on a 4 x 4 grid and trade halos with the
+// ranks around them, found by rank distance alone (1, 3, 4 and 5), so the
+// row ends trade too. The baseline and I/O runs also gather every rank's
+// cells on rank 0, the I/O run more; the balanced run trades evenly.
+// `scale` tells the time matrix (microseconds) from the bytes one.
 inline unsigned long long fireValue(Kind kind, int source, int destination, unsigned long long scale)
 {
     if (source == destination)
         return 0;
-    const int dx = qAbs(source % 4 - destination % 4);
-    const int dy = qAbs(source / 4 - destination / 4);
-    const bool neighbours = dx + dy == 1;
-    if (kind == Kind::FireIo && destination == 0)
-        return scale * (60 + 5 * source);
-    if (!neighbours)
+    if (destination == 0 && kind != Kind::FireBalanced)
+        return scale * (kind == Kind::FireIo ? 60 + 5 * source : 30 + 2 * source);
+    const int distance = qAbs(source - destination);
+    if (distance != 1 && (distance < 3 || distance > 5))
         return 0;
     if (kind == Kind::FireBalanced)
         return scale * 40;

@@ -142,6 +142,9 @@ void tst_CommMatrixScenes::dialogPictures()
         // The point's y is the source, its x the destination.
         QCOMPARE(detail("mSourceRankValue"), QString::number(cell.y()));
         QCOMPARE(detail("mDestRankValue"), QString::number(cell.x()));
+        // Every cell the pictures select holds traffic.
+        QVERIFY(!detail("mDataValue").isEmpty());
+        QVERIFY(detail("mDataValue") != QStringLiteral("No communication"));
     }
 }
 
