@@ -100,7 +100,7 @@ inline Pairs pairs(int ranks, const std::function<unsigned long long(int, int)> 
 // ranks around them, found by rank distance alone (1, 3, 4 and 5), so the
 // row ends trade too. The baseline and I/O runs also gather every rank's
 // cells on rank 0, the I/O run more; the balanced run trades evenly.
-// `scale` tells the time matrix (microseconds) from the bytes one.
+// `scale` tells the time matrix (nanoseconds) from the bytes one.
 inline unsigned long long fireValue(Kind kind, int source, int destination, unsigned long long scale)
 {
     if (source == destination)
@@ -151,10 +151,11 @@ inline QList<MpiCommMatrixData> matrices(Kind kind)
     const auto of = [&](unsigned long long scale) {
         return pairs(ranks, [&](int s, int d) { return value(s, d, scale); });
     };
-    return {matrix(QStringLiteral("mpi_comm_num_calls"), QStringLiteral("# MPI calls made"), of(1)),
-            matrix(QStringLiteral("mpi_comm_bytes"), QStringLiteral("# bytes transferred"),
-                   of(4096)),
-            matrix(QStringLiteral("mpi_comm_time"), QStringLiteral("Time in MPI calls"), of(1000))};
+    // Short display names, as the sampler gives them: the dialog's details
+    // name the matrix in a narrow column.
+    return {matrix(QStringLiteral("mpi_comm_num_calls"), QStringLiteral("Calls"), of(1)),
+            matrix(QStringLiteral("mpi_comm_bytes"), QStringLiteral("Bytes"), of(4096)),
+            matrix(QStringLiteral("mpi_comm_time"), QStringLiteral("Time"), of(1000000))};
 }
 
 // The fire program's four MPI functions on every rank.
