@@ -7,6 +7,7 @@
 // enough for the lines the pictures show.
 
 #include "testing/exampleaffinity.h"
+#include "testing/examplecommmatrix.h"
 #include "testing/exampleexplore.h"
 #include "testing/exampleremarks.h"
 #include "testing/examplecomparison.h"
@@ -126,6 +127,16 @@ inline QList<Example> examples()
          {QStringLiteral("main@vectorization.c:52;reduce@vectorization.c:15"),
           QStringLiteral("main@vectorization.c:53;scan@vectorization.c:38"),
           QStringLiteral("main@vectorization.c:54;copy@vectorization.c:45")}},
+        {shots + QStringLiteral("mpicommmatrix_p2p_16p_all.lum"), QStringLiteral("examples/p2p.c"),
+         60, {QStringLiteral("main@p2p.c:20;exchange@p2p.c:41;MPI_Isend")}},
+        {shots + QStringLiteral("mpicommmatrix_ring64.lum"), QStringLiteral("examples/ring.c"), 60,
+         {QStringLiteral("main@ring.c:20;pass@ring.c:33;MPI_Send")}},
+        {shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum"),
+         QStringLiteral("examples/fire.c"), 120, {}},
+        {shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum"), QStringLiteral("examples/fire.c"),
+         120, {}},
+        {shots + QStringLiteral("mpicommmatrix_fire_balanced_16p.lum"),
+         QStringLiteral("examples/fire.c"), 120, {}},
     };
 }
 
@@ -157,11 +168,13 @@ inline bool write(const QString &root)
         QDir().mkpath(QFileInfo(profile).path());
         QDir().mkpath(QFileInfo(source).path());
         ExampleExplore::prepare(profile, options);
+        ExampleCommMatrix::prepare(profile, options);
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
         ExampleAffinity::addTo(profile, *generated);
         ExampleExplore::addTo(profile, *generated);
         ExampleMpiCalls::addTo(profile, *generated);
         ExampleSpe::addTo(profile, *generated);
+        ExampleCommMatrix::addTo(profile, *generated);
         QByteArray document = generated->toXml(ProfilerData::WriteSavedProfile);
         if (!ExampleRemarks::addTo(profile, document))
             return false;

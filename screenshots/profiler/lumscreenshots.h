@@ -21,6 +21,8 @@ class LUMOptionsDialog;
 class MetricDefinitions;
 class MetricView;
 class QIcon;
+class MpiCommMatrixDetailsWidget;
+class MpiCommMatrixDialog;
 class QAbstractItemView;
 class QAction;
 class QDockWidget;
@@ -174,6 +176,23 @@ public slots:
     // The metrics dock of the NCCL example with its preset's rows; the
     // panel keeps the fixed height of the picture afterwards.
     void ncclAllMetrics();
+    // The communication matrix dialog over the examples, the run dialog's
+    // matrix panel, the action's icon and the fire example's call
+    // statistics and stacks.
+    void commMatrixDialog();
+    void commMatrixDialogZoom();
+    void commMatrixDialogTimeSelection();
+    void commMatrixRunDialog();
+    void commMatrixRunDialogAuto();
+    void commMatrixRunDialogManual();
+    void commMatrixIcon();
+    void commMatrixBaselineExampleCallStats();
+    void commMatrixDialogBaselineTimeExample();
+    void commMatrixDialogBaselineVolumeExample();
+    void commMatrixDialogIOTimeExample();
+    void commMatrixDialogIOVolumeExample();
+    void commMatrixDialogBalancedTimeExample();
+    void commMatrixBaselineExamplePSV();
     // The metrics timeline showing the file read, then the file write rate.
     void fileReadMetrics();
     void fileWriteMetrics();
@@ -375,4 +394,18 @@ private:
     // moved, at fixed shares of the current run's samples.
     void loadLumDiffProfiles();
     void loadLumDiffProfilesWithAlignmentPoints();
+    // Loads the example below the screenshots directory and opens the
+    // communication matrix dialog over it, drawn.
+    MpiCommMatrixDialog *openedCommMatrixDialog(const QString &example);
+    // Makes the open dialog show the matrix of that internal name, drawn; a
+    // chooser without it fails the scene.
+    void commMatrixDialogSwitchMatrix(const QString &name);
+    // Selects the cell of the open dialog (x the destination, y the source
+    // rank), drawn; a cell outside the matrix fails the scene.
+    void selectCommMatrixCell(const QPoint &cell);
+    // The open dialog's picture saved as it is.
+    void saveCommMatrixDialog(const QString &fileName);
+    // A new run dialog with MPI on for 16 processes and the matrix panel
+    // ticked, which it returns.
+    MpiCommMatrixDetailsWidget *tickedCommMatrixPanel(KIVRun *run);
 };

@@ -1,0 +1,259 @@
+// The MPI communication matrix pictures: the matrix dialog over the
+// examples (as it opens, zoomed, a cell selected, the fire program's three
+// runs), the run dialog's matrix panel, the window's matrix action and the
+// fire program's call statistics and stacks.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "common/mainwindow/mainwindow.h"
+#include "common/run/kivrun.h"
+#include "common/run/mpiconfigurationwidget.h"
+#include "gui-util/detailswidget.h"
+#include "profiler/analysis/gui/gridheatmapview.h"
+#include "profiler/analysis/gui/lummpicallmetricsdialog.h"
+#include "profiler/analysis/gui/mpicommmatrixdetailswidget.h"
+#include "profiler/analysis/gui/mpicommmatrixdialog.h"
+#include "profiler/analysis/mpicommheatmapmodel.h"
+#include "profiler/mainwindow/lummaingui.h"
+#include "profiler/mainwindow/lumrundialog.h"
+#include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+const QString matrixExamples = QStringLiteral("lum/frontend/screenshots");
+const QString allToAll = QStringLiteral("mpicommmatrix_p2p_16p_all.lum");
+const QString ring = QStringLiteral("mpicommmatrix_ring64.lum");
+const QString fireBaseline = QStringLiteral("mpicommmatrix_fire_baseline_16p.lum");
+const QString fireIo = QStringLiteral("mpicommmatrix_fire_io_16p.lum");
+const QString fireBalanced = QStringLiteral("mpicommmatrix_fire_balanced_16p.lum");
+
+} // namespace
+
+// ---- The matrix dialog ----
+
+MpiCommMatrixDialog *LUMScreenshots::openedCommMatrixDialog(const QString &example)
+{
+    loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), example)), QString());
+    LUMMainGUI *gui = controller();
+    gui->showMpiCommMatrixDialog();
+    MpiCommMatrixDialog *dialog = gui->mpiCommMatrixDialog();
+    if (!dialog)
+        throw SceneFailure(tr("the communication matrix dialog did not open over %1").arg(example));
+    waitForCommMatrixLoaded();
+    return dialog;
+}
+
+void LUMScreenshots::commMatrixDialogSwitchMatrix(const QString &name)
+{
+    MpiCommMatrixDialog *dialog = controller()->mpiCommMatrixDialog();
+    QComboBox *chooser = dialog ? dialog->matrixChooser() : nullptr;
+    if (!chooser)
+        throw SceneFailure(tr("the communication matrix dialog has no matrix chooser"));
+    const int index = chooser->findData(name, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        throw SceneFailure(tr("the communication matrix dialog has no matrix %1").arg(name));
+    chooser->setCurrentIndex(index);
+    QCoreApplication::processEvents();
+    waitForCommMatrixLoaded();
+}
+
+void LUMScreenshots::selectCommMatrixCell(const QPoint &cell)
+{
+    MpiCommMatrixDialog *dialog = controller()->mpiCommMatrixDialog();
+    GridHeatmapView *view = dialog ? dialog->heatmapView() : nullptr;
+    if (!view || !view->model())
+        throw SceneFailure(tr("the communication matrix dialog has no heat map"));
+    view->createSelectedSquare(cell);
+    if (!view->hasSelectedSquare() || view->selectedCell() != cell)
+        throw SceneFailure(tr("the matrix has no cell (%1, %2)").arg(cell.x()).arg(cell.y()));
+    QCoreApplication::processEvents();
+    waitForCommMatrixLoaded();
+}
+
+void LUMScreenshots::saveCommMatrixDialog(const QString &fileName)
+{
+    MpiCommMatrixDialog *dialog = controller()->mpiCommMatrixDialog();
+    if (!dialog)
+        throw SceneFailure(tr("the communication matrix dialog is not open"));
+    savePicture(dialog->grab(), fileName);
+}
+
+void LUMScreenshots::commMatrixDialog()
+{
+    openedCommMatrixDialog(allToAll);
+    saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_dialog.png"));
+}
+
+void LUMScreenshots::commMatrixDialogZoom()
+{
+    GridHeatmapView *view = openedCommMatrixDialog(ring)->heatmapView();
+    if (!view)
+        throw SceneFailure(tr("the communication matrix dialog has no heat map"));
+    // Cleared first: while set, the view fits the whole matrix again.
+    view->mFitInView = false;
+    view->scale(2.0, 2.0);
+    QCoreApplication::processEvents();
+    waitForCommMatrixLoaded();
+    saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_dialog_zoom.png"));
+}
+
+void LUMScreenshots::commMatrixDialogTimeSelection()
+{
+    openedCommMatrixDialog(allToAll);
+    commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
+    selectCommMatrixCell(QPoint(8, 7));
+    saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_dialog_selection.png"));
+}
+
+void LUMScreenshots::commMatrixDialogBaselineTimeExample()
+{
+    openedCommMatrixDialog(fireBaseline);
+    commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
+    selectCommMatrixCell(QPoint(4, 5));
+    saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_baseline_time.png"));
+}
+
+void LUMScreenshots::commMatrixDialogBaselineVolumeExample()
+{
+    openedCommMatrixDialog(fireBaseline);
+    commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_BYTES_TRANSFERRED);
+    selectCommMatrixCell(QPoint(0, 9));
+    saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_baseline_volume.png"));
+}
+
+void LUMScreenshots::commMatrixDialogIOTimeExample()
+{
+    openedCommMatrixDialog(fireIo);
+    commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
+    selectCommMatrixCell(QPoint(8, 5));
+    saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_io_time.png"));
+}
+
+void LUMScreenshots::commMatrixDialogIOVolumeExample()
+{
+    openedCommMatrixDialog(fireIo);
+    commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_BYTES_TRANSFERRED);
+    selectCommMatrixCell(QPoint(8, 7));
+    saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_io_volume.png"));
+}
+
+void LUMScreenshots::commMatrixDialogBalancedTimeExample()
+{
+    openedCommMatrixDialog(fireBalanced);
+    commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
+    selectCommMatrixCell(QPoint(9, 6));
+    saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_balanced_time.png"));
+}
+
+// ---- The run dialog's matrix panel ----
+
+MpiCommMatrixDetailsWidget *LUMScreenshots::tickedCommMatrixPanel(KIVRun *run)
+{
+    if (!qobject_cast<LUMRunDialog *>(run))
+        throw SceneFailure(tr("the run dialog is not the profiler's"));
+    Screenshots::childField<DetailsWidget>(run, "mpiDetailsWidget")->setChecked(true);
+    Screenshots::childField<MPIConfigurationWidget>(run, "mpiDetailsWidgetContents")
+            ->setNumProcesses(16);
+    auto *panel = Screenshots::childField<MpiCommMatrixDetailsWidget>(
+            run, "LUMRunDialog::mMpiCommMatrixDetailsWidget");
+    panel->setChecked(true);
+    return panel;
+}
+
+void LUMScreenshots::commMatrixRunDialog()
+{
+    std::unique_ptr<KIVRun> run = newRunDialog();
+    Screenshots::childField<QComboBox>(run.get(), "appName")
+            ->setEditText(QStringLiteral("/home/user/kiv/examples/wave_c"));
+    tickedCommMatrixPanel(run.get());
+    QCoreApplication::processEvents();
+    QScrollBar *bar = Screenshots::childField<QScrollArea>(run.get(), "scrollArea")
+                              ->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    takeScreenshot(run.get(), QStringLiteral("lum_mpi_comm_matrix_run_dialog.png"), false, true,
+                   QRect(), true);
+}
+
+void LUMScreenshots::commMatrixRunDialogAuto()
+{
+    std::unique_ptr<KIVRun> run = newRunDialog();
+    savePicture(tickedCommMatrixPanel(run.get())->grab(),
+                QStringLiteral("lum_mpi_comm_matrix_run_dialog_auto.png"));
+}
+
+void LUMScreenshots::commMatrixRunDialogManual()
+{
+    std::unique_ptr<KIVRun> run = newRunDialog();
+    MpiCommMatrixDetailsWidget *panel = tickedCommMatrixPanel(run.get());
+    for (const auto &[type, ticked] : {std::pair(1, false), std::pair(2, true), std::pair(4, true)}) {
+        QCheckBox *box = panel->button(MpiCommMatrixType::value_type(type));
+        if (!box)
+            throw SceneFailure(tr("the matrix panel has no box of value %1").arg(type));
+        box->setChecked(ticked);
+    }
+    QCoreApplication::processEvents();
+    savePicture(panel->grab(), QStringLiteral("lum_mpi_comm_matrix_run_dialog_manual.png"));
+}
+
+// ---- The window's action and the fire program's views ----
+
+void LUMScreenshots::commMatrixIcon()
+{
+    loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), allToAll)), QString());
+    QAction *action = windowAction(QStringLiteral("LUMMainGUI::mMpiCommMatrixAction"));
+    if (!action)
+        throw SceneFailure(tr("the communication matrix action is not there"));
+    savePicture(action->icon().pixmap(64, 64, QIcon::Normal, QIcon::Off),
+                QStringLiteral("lum_mpi_comm_matrix_icon.png"));
+}
+
+void LUMScreenshots::commMatrixBaselineExampleCallStats()
+{
+    loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), fireBaseline)),
+                QString());
+    LUMMainGUI *gui = controller();
+    gui->initMpiCallMetricsDialog();
+    LUMMpiCallMetricsDialog *dialog = gui->mpiCallMetricsDialog();
+    QTableView *table = dialog ? dialog->callTable() : nullptr;
+    QAbstractItemModel *sorted = table ? table->model() : nullptr;
+    if (!sorted || !table->selectionModel())
+        throw SceneFailure(tr("the MPI call statistics dialog is not there"));
+    const QModelIndex fourth = sorted->index(3, 0);
+    if (!fourth.isValid())
+        throw SceneFailure(tr("the MPI call statistics have fewer than four calls"));
+    table->selectionModel()->select(fourth, QItemSelectionModel::ClearAndSelect
+                                                    | QItemSelectionModel::Rows);
+    savePicture(dialog->grab(), QStringLiteral("lum_mpi_comm_matrix_fire_baseline_callstats.png"));
+}
+
+void LUMScreenshots::commMatrixBaselineExamplePSV()
+{
+    loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), fireBaseline)),
+                QString());
+    LUMParallelStackView *stacks = controller()->mainThreadStacks();
+    if (!stacks)
+        throw SceneFailure(tr("the window has no main-thread stacks view"));
+    waitForViewFilled(stacks);
+    QAbstractItemModel *model = stacks->model();
+    const QModelIndexList found
+            = model ? model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("12 others"), 1,
+                                   Qt::MatchExactly | Qt::MatchRecursive)
+                    : QModelIndexList();
+    if (found.isEmpty())
+        throw SceneFailure(tr("the main-thread stacks have no row \"12 others\""));
+    stacks->expand(found.first());
+    savePicture(stacks->grab(), QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"));
+}

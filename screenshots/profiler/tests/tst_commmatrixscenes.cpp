@@ -1,0 +1,351 @@
+// The communication matrix pictures over the real profiler window: which
+// matrix and cell each dialog picture shows, the zoom, the run dialog's
+// matrix panel, the action's icon and the fire example's call statistics
+// and stacks.
+#include "screenshots/profiler/lumscreenshots.h"
+
+#include "profilerwindow.h"
+#include "screenshots/debugger/tests/scenerun.h"
+
+#include "profiler/analysis/gui/gridheatmapview.h"
+#include "profiler/analysis/gui/lummpicallmetricsdialog.h"
+#include "profiler/analysis/gui/mpicommmatrixdetailswidget.h"
+#include "profiler/analysis/gui/mpicommmatrixdialog.h"
+#include "profiler/mainwindow/lumrundialog.h"
+#include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+MpiCommMatrixDialog *matrixDialog()
+{
+    return MainWindow::getWindow()->findChild<MpiCommMatrixDialog *>(
+            QStringLiteral("LUMMainGUI::mMpiCommMatrixDialog"));
+}
+
+QString detail(const char *name)
+{
+    auto *label = matrixDialog()->findChild<QLabel *>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+} // namespace
+
+class tst_CommMatrixScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void dialogPictures_data();
+    void dialogPictures();
+    void zoomClearsTheFitThenDoubles();
+    void missingMatrixFailsTheScene();
+    void runDialogScrolledToItsBottom();
+    void matrixPanels_data();
+    void matrixPanels();
+    void iconIsTheActionsOwn();
+    void callStatisticsSelectFourthSortedRow();
+    void stacksExpandTheOthersRow();
+
+private:
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mPreviousDir;
+};
+
+void tst_CommMatrixScenes::initTestCase()
+{
+    Q_INIT_RESOURCE(kiv);
+    Screenshots::setWaitLimit(15000);
+}
+
+void tst_CommMatrixScenes::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    mPreviousDir = QDir::currentPath();
+    QDir::setCurrent(mDir->path());
+}
+
+void tst_CommMatrixScenes::cleanup()
+{
+    QDir::setCurrent(mPreviousDir);
+    mDir.reset();
+}
+
+void tst_CommMatrixScenes::dialogPictures_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("matrix");
+    // The cell: x the destination, y the source rank; (-1, -1) for none.
+    QTest::addColumn<QPoint>("cell");
+    QTest::newRow("as it opens") << "commMatrixDialog" << "lum_mpi_comm_matrix_dialog.png"
+                                 << QString() << QPoint(-1, -1);
+    QTest::newRow("selection") << "commMatrixDialogTimeSelection"
+                               << "lum_mpi_comm_matrix_dialog_selection.png" << "mpi_comm_time"
+                               << QPoint(8, 7);
+    QTest::newRow("baseline time") << "commMatrixDialogBaselineTimeExample"
+                                   << "lum_mpi_comm_matrix_fire_baseline_time.png"
+                                   << "mpi_comm_time" << QPoint(4, 5);
+    QTest::newRow("baseline volume") << "commMatrixDialogBaselineVolumeExample"
+                                     << "lum_mpi_comm_matrix_fire_baseline_volume.png"
+                                     << "mpi_comm_bytes" << QPoint(0, 9);
+    QTest::newRow("io time") << "commMatrixDialogIOTimeExample"
+                             << "lum_mpi_comm_matrix_fire_io_time.png" << "mpi_comm_time"
+                             << QPoint(8, 5);
+    QTest::newRow("io volume") << "commMatrixDialogIOVolumeExample"
+                               << "lum_mpi_comm_matrix_fire_io_volume.png" << "mpi_comm_bytes"
+                               << QPoint(8, 7);
+    QTest::newRow("balanced time") << "commMatrixDialogBalancedTimeExample"
+                                   << "lum_mpi_comm_matrix_fire_balanced_time.png"
+                                   << "mpi_comm_time" << QPoint(9, 6);
+}
+
+void tst_CommMatrixScenes::dialogPictures()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(QString, matrix);
+    QFETCH(QPoint, cell);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, scene, &messages), 0);
+    QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
+    MpiCommMatrixDialog *dialog = matrixDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    // A plain grab: the dialog's own size.
+    const QImage picture(mDir->filePath(file));
+    QCOMPARE(picture.size(), dialog->size() * dialog->devicePixelRatioF());
+    if (!matrix.isEmpty())
+        QCOMPARE(dialog->matrixChooser()->currentData(Qt::UserRole).toString(), matrix);
+    GridHeatmapView *view = dialog->heatmapView();
+    QCOMPARE(view->hasSelectedSquare(), cell.x() >= 0);
+    if (cell.x() >= 0) {
+        QCOMPARE(view->selectedCell(), cell);
+        // The point's y is the source, its x the destination.
+        QCOMPARE(detail("mSourceRankValue"), QString::number(cell.y()));
+        QCOMPARE(detail("mDestRankValue"), QString::number(cell.x()));
+        // Every cell the pictures select holds traffic.
+        QVERIFY(!detail("mDataValue").isEmpty());
+        QVERIFY(detail("mDataValue") != QStringLiteral("No communication"));
+    }
+}
+
+void tst_CommMatrixScenes::zoomClearsTheFitThenDoubles()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    double fitted = 0;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixDialog"), &messages), 0);
+    QVERIFY(matrixDialog());
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixDialogZoom"), &messages,
+                                 [&fitted] {
+                                     // The last fitted scale seen before the zoom.
+                                     MpiCommMatrixDialog *dialog = matrixDialog();
+                                     GridHeatmapView *view = dialog ? dialog->heatmapView() : nullptr;
+                                     if (view && view->mFitInView && view->model()
+                                         && view->getModelRowCount() == 64)
+                                         fitted = view->transform().m11();
+                                 }),
+             0);
+    QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
+    GridHeatmapView *view = matrixDialog()->heatmapView();
+    QCOMPARE(view->getModelRowCount(), 64);
+    QVERIFY(!view->mFitInView);
+    QVERIFY(fitted > 0);
+    QCOMPARE(view->transform().m11(), 2 * fitted);
+    QCOMPARE(view->transform().m22(), 2 * fitted);
+    QVERIFY(QFileInfo::exists(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_dialog_zoom.png"))));
+}
+
+void tst_CommMatrixScenes::missingMatrixFailsTheScene()
+{
+    // A profile without matrices: the dialog has nothing to choose.
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QFile::remove(window.path(QStringLiteral("lum/frontend/screenshots/mpicommmatrix_fire_io_16p.lum")));
+    QVERIFY(QFile::copy(window.path(QStringLiteral("lum/frontend/screenshots/wave_c.lum")),
+                        window.path(QStringLiteral("lum/frontend/screenshots/mpicommmatrix_fire_io_16p.lum"))));
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    const int failed = scenerun::runScenes(
+            script, QStringLiteral("commMatrixDialogIOTimeExample,commMatrixDialogBalancedTimeExample"),
+            &messages);
+    QVERIFY(failed != 0);
+    QCOMPARE(messages.filter(QStringLiteral("failed")).size(), 1);
+    QVERIFY2(messages.filter(QStringLiteral("Screenshot scene commMatrixDialogIOTimeExample failed"))
+                     .size() == 1,
+             qPrintable(messages.join('\n')));
+    QVERIFY(!QFileInfo::exists(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_fire_io_time.png"))));
+    // The next scene is still taken.
+    QVERIFY(QFileInfo::exists(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_fire_balanced_time.png"))));
+}
+
+void tst_CommMatrixScenes::runDialogScrolledToItsBottom()
+{
+    ProfilerWindow window;
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    int value = -1;
+    int maximum = -1;
+    bool ticked = false;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixRunDialog"), &messages,
+                                 [&] {
+                                     auto *run = MainWindow::getWindow()->findChild<LUMRunDialog *>();
+                                     auto *area = run ? run->findChild<QScrollArea *>(
+                                                                QStringLiteral("scrollArea"))
+                                                      : nullptr;
+                                     if (!area)
+                                         return;
+                                     value = area->verticalScrollBar()->value();
+                                     maximum = area->verticalScrollBar()->maximum();
+                                     ticked = run->mpiCommMatrixDetailsWidget()->isChecked();
+                                 }),
+             0);
+    QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
+    QVERIFY(ticked);
+    QVERIFY(maximum > 0);
+    QCOMPARE(value, maximum);
+    const QImage picture(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_run_dialog.png")));
+    QVERIFY(!picture.isNull());
+    // The scene's dialog is gone, manual launch off.
+    QVERIFY(!MainWindow::getWindow()->findChild<LUMRunDialog *>());
+}
+
+void tst_CommMatrixScenes::matrixPanels_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("manual");
+    QTest::newRow("auto") << "commMatrixRunDialogAuto" << "lum_mpi_comm_matrix_run_dialog_auto.png"
+                          << false;
+    QTest::newRow("manual") << "commMatrixRunDialogManual"
+                            << "lum_mpi_comm_matrix_run_dialog_manual.png" << true;
+}
+
+void tst_CommMatrixScenes::matrixPanels()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(bool, manual);
+    ProfilerWindow window;
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    // The boxes of values 1, 2, 4 and 8 as first seen, then as last seen.
+    QList<bool> first;
+    QList<bool> last;
+    QSize panelSize;
+    QCOMPARE(scenerun::runScenes(script, scene, &messages,
+                                 [&] {
+                                     auto *run = MainWindow::getWindow()->findChild<LUMRunDialog *>();
+                                     MpiCommMatrixDetailsWidget *panel
+                                             = run ? run->mpiCommMatrixDetailsWidget() : nullptr;
+                                     if (!panel || !panel->button(MpiCommMatrixType::value_type(1)))
+                                         return;
+                                     QList<bool> boxes;
+                                     for (int type : {1, 2, 4, 8})
+                                         boxes << panel->button(MpiCommMatrixType::value_type(type))->isChecked();
+                                     if (first.isEmpty())
+                                         first = boxes;
+                                     last = boxes;
+                                     panelSize = panel->size() * panel->devicePixelRatioF();
+                                 }),
+             0);
+    QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
+    const QImage picture(mDir->filePath(file));
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), panelSize);
+    if (manual) {
+        QCOMPARE(last.mid(0, 3), (QList<bool> {false, true, true}));
+        // Time in MPI calls as the panel had it.
+        QCOMPARE(last.at(3), first.at(3));
+    }
+}
+
+void tst_CommMatrixScenes::iconIsTheActionsOwn()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixIcon"), &messages), 0);
+    QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
+    auto *action = window.logic->findChild<QAction *>(QStringLiteral("LUMMainGUI::mMpiCommMatrixAction"));
+    if (!action)
+        action = MainWindow::getWindow()->findChild<QAction *>(
+                QStringLiteral("LUMMainGUI::mMpiCommMatrixAction"));
+    QVERIFY(action);
+    const QImage picture(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_icon.png")));
+    const QImage expected = action->icon().pixmap(64, 64, QIcon::Normal, QIcon::Off).toImage();
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32),
+             expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+void tst_CommMatrixScenes::callStatisticsSelectFourthSortedRow()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixBaselineExampleCallStats"),
+                                 &messages),
+             0);
+    QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
+    LUMMpiCallMetricsDialog *dialog = window.logic->mpiCallMetricsDialog();
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isVisible());
+    QTableView *table = dialog->callTable();
+    QVERIFY(table->model()->rowCount() >= 4);
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().row(), 3);
+    const QImage picture(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_fire_baseline_callstats.png")));
+    QCOMPARE(picture.size(), dialog->size() * dialog->devicePixelRatioF());
+}
+
+void tst_CommMatrixScenes::stacksExpandTheOthersRow()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    const int status
+            = scenerun::runScenes(script, QStringLiteral("commMatrixBaselineExamplePSV"), &messages);
+    // On failure, the rows the scene searched.
+    scenerun::listRows(window.logic->mainThreadStacks()->model(), QModelIndex(), 0, &messages);
+    QVERIFY2(status == 0, qPrintable(messages.join('\n')));
+    QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
+    LUMParallelStackView *stacks = window.logic->mainThreadStacks();
+    QAbstractItemModel *model = stacks->model();
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole,
+                                               QStringLiteral("12 others"), 1,
+                                               Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    QVERIFY(stacks->isExpanded(found.first()));
+    QCOMPARE(model->rowCount(found.first()), 12);
+    const QImage picture(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png")));
+    QCOMPARE(picture.size(), stacks->size() * stacks->devicePixelRatioF());
+}
+
+QTEST_MAIN(tst_CommMatrixScenes)
+#include "tst_commmatrixscenes.moc"

@@ -1,0 +1,206 @@
+#pragma once
+
+// What the example profiles of the communication matrix pictures hold: the
+// ranks of their runs, the fire program's stacks (two hot functions beside
+// twelve that each take too few samples to show on their own, so that the
+// call tree groups them), its MPI call statistics, and the time, bytes and
+// calls matrices of point-to-point traffic between the ranks.
+
+#include "profiler/profile/profilerdata.h"
+#include "profiler/responses/mpicallmetrics.h"
+#include "profiler/responses/mpicommmatrixdata.h"
+#include "testing/profilegenerator.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <tuple>
+
+namespace ExampleCommMatrix {
+
+using Pairs = QList<std::tuple<int, int, unsigned long long>>;
+
+// The functions the fire program's main calls too briefly to be shown
+// apart.
+constexpr int rareFunctions = 12;
+
+enum class Kind { None, AllToAll, Ring, FireBaseline, FireIo, FireBalanced };
+
+inline Kind kindOf(const QString &profilePath)
+{
+    if (profilePath.endsWith(QLatin1String("/mpicommmatrix_p2p_16p_all.lum")))
+        return Kind::AllToAll;
+    if (profilePath.endsWith(QLatin1String("/mpicommmatrix_ring64.lum")))
+        return Kind::Ring;
+    if (profilePath.endsWith(QLatin1String("/mpicommmatrix_fire_baseline_16p.lum")))
+        return Kind::FireBaseline;
+    if (profilePath.endsWith(QLatin1String("/mpicommmatrix_fire_io_16p.lum")))
+        return Kind::FireIo;
+    if (profilePath.endsWith(QLatin1String("/mpicommmatrix_fire_balanced_16p.lum")))
+        return Kind::FireBalanced;
+    return Kind::None;
+}
+
+inline bool isFire(Kind kind)
+{
+    return kind == Kind::FireBaseline || kind == Kind::FireIo || kind == Kind::FireBalanced;
+}
+
+inline int ranksOf(Kind kind)
+{
+    return kind == Kind::Ring ? 64 : 16;
+}
+
+// 150 stacks over 16 ranks and 150 samples: each stack takes 16 of the 2,400
+// thread samples, below the 1 % a row needs to be shown by itself.
+inline QStringList fireStacks()
+{
+    QStringList stacks;
+    for (int i = 0; i < 150; ++i) {
+        if (i % 10 == 5 && i / 10 < rareFunctions)
+            stacks << QStringLiteral("main@fire.c:40;fire_step_%1@fire.c:%2")
+                              .arg(i / 10 + 1)
+                              .arg(100 + i / 10);
+        else if (i % 3 == 0)
+            stacks << QStringLiteral("main@fire.c:40;exchange_halo@fire.c:62;MPI_Sendrecv");
+        else
+            stacks << QStringLiteral("main@fire.c:40;spread@fire.c:81");
+    }
+    return stacks;
+}
+
+// The run's ranks, and the fire program's samples and stacks.
+inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+{
+    const Kind kind = kindOf(profilePath);
+    if (kind == Kind::None)
+        return;
+    options.ranks = ranksOf(kind);
+    if (isFire(kind)) {
+        options.samples = 150;
+        options.stacks = fireStacks();
+    }
+}
+
+// The pairs of a matrix of that many ranks, each with the value the function
+// gives (none for 0).
+inline Pairs pairs(int ranks, const std::function<unsigned long long(int, int)> &value)
+{
+    Pairs result;
+    for (int source = 0; source < ranks; ++source)
+        for (int destination = 0; destination < ranks; ++destination)
+            if (const unsigned long long v = value(source, destination))
+                result.append({source, destination, v});
+    return result;
+}
+
+// The fire program's ranks lie on a 4 x 4 grid and trade halos with the
+// ranks around them, found by rank distance alone (1, 3, 4 and 5), so the
+// row ends trade too. The baseline and I/O runs also gather every rank's
+// cells on rank 0, the I/O run more; the balanced run trades evenly.
+// `scale` tells the time matrix (nanoseconds) from the bytes one.
+inline unsigned long long fireValue(Kind kind, int source, int destination, unsigned long long scale)
+{
+    if (source == destination)
+        return 0;
+    if (destination == 0 && kind != Kind::FireBalanced)
+        return scale * (kind == Kind::FireIo ? 60 + 5 * source : 30 + 2 * source);
+    const int distance = qAbs(source - destination);
+    if (distance != 1 && (distance < 3 || distance > 5))
+        return 0;
+    if (kind == Kind::FireBalanced)
+        return scale * 40;
+    // The baseline's work is uneven: the ranks of the grid's middle wait
+    // longest for their halos.
+    const bool middle = (source % 4 == 1 || source % 4 == 2) && (source / 4 == 1 || source / 4 == 2);
+    return scale * (middle ? 90 + source : 20 + 2 * destination);
+}
+
+inline unsigned long long largest(const Pairs &values)
+{
+    unsigned long long result = 1;
+    for (const auto &pair : values)
+        result = qMax(result, std::get<2>(pair));
+    return result;
+}
+
+inline MpiCommMatrixData matrix(const QString &internalName, const QString &displayName,
+                                const Pairs &values)
+{
+    return MpiCommMatrixData(internalName, displayName, largest(values), std::nullopt, values);
+}
+
+inline QList<MpiCommMatrixData> matrices(Kind kind)
+{
+    const int ranks = ranksOf(kind);
+    std::function<unsigned long long(int, int, unsigned long long)> value;
+    if (kind == Kind::AllToAll)
+        value = [](int s, int d, unsigned long long scale) {
+            return s == d ? 0 : scale * (1 + (s * 7 + d * 3) % 16);
+        };
+    else if (kind == Kind::Ring)
+        value = [ranks](int s, int d, unsigned long long scale) {
+            return (d == (s + 1) % ranks || s == (d + 1) % ranks) ? scale * (10 + s % 5) : 0;
+        };
+    else
+        value = [kind](int s, int d, unsigned long long scale) {
+            return fireValue(kind, s, d, scale);
+        };
+    const auto of = [&](unsigned long long scale) {
+        return pairs(ranks, [&](int s, int d) { return value(s, d, scale); });
+    };
+    // Short display names, as the sampler gives them: the dialog's details
+    // name the matrix in a narrow column.
+    return {matrix(QStringLiteral("mpi_comm_num_calls"), QStringLiteral("Calls"), of(1)),
+            matrix(QStringLiteral("mpi_comm_bytes"), QStringLiteral("Bytes"), of(4096)),
+            matrix(QStringLiteral("mpi_comm_time"), QStringLiteral("Time"), of(1000000))};
+}
+
+// The fire program's four MPI functions on every rank.
+inline MpiCallMetrics fireCalls(Kind kind, int ranks)
+{
+    struct Function
+    {
+        const char *name;
+        quint64 calls;
+        quint64 bytes;
+        double seconds;
+    };
+    const Function functions[] = {{"MPI_Sendrecv", 4000, 16384000, 2.4},
+                                  {"MPI_Allreduce", 200, 1600, 0.9},
+                                  {"MPI_Bcast", 20, 81920, 0.12},
+                                  {"MPI_Barrier", 10, 0, 0.4},
+                                  {"MPI_File_write_all", 4, 4194304, 1.6}};
+    MpiCallMetrics job;
+    for (int rank = 0; rank < ranks; ++rank) {
+        MpiCallMetrics bundle(rank);
+        for (const Function &f : functions) {
+            const bool io = QLatin1String(f.name).startsWith(QLatin1String("MPI_File"));
+            if (io && kind != Kind::FireIo)
+                continue;
+            const double seconds = f.seconds * (1.0 + 0.05 * (rank % 4));
+            bundle.addCall(MpiCallMetric(rank, QLatin1String(f.name),
+                                         SampleValue(qulonglong(f.calls)),
+                                         SampleValue(qulonglong(f.bytes)),
+                                         SampleValue(qulonglong(f.bytes)), SampleValue(seconds),
+                                         MPICallHistogram<unsigned long long>(),
+                                         MPICallHistogram<double>()));
+        }
+        job.merge(bundle);
+    }
+    return job;
+}
+
+inline void addTo(const QString &profilePath, ProfilerData &profile)
+{
+    const Kind kind = kindOf(profilePath);
+    if (kind == Kind::None)
+        return;
+    profile.setMpiCommMatrixData(matrices(kind), 0, false);
+    if (isFire(kind))
+        profile.setMpiCallMetrics(fireCalls(kind, ranksOf(kind)));
+}
+
+} // namespace ExampleCommMatrix
