@@ -118,6 +118,22 @@ bool LUMMainGUI::showExploreWidgets(ProfilerData *data, ProfilerData *baselineDa
 
 void LUMMainGUI::showExploreTrees(ProfilerData *data)
 {
+    // A GPU view or its empty label, as the built trees have kernels or not.
+    if (data->gpuUsed()) {
+        showGpuDock(mGpuPSVDock, mGpuView,
+                    tr("No GPU kernels were recorded.\n Note that very short running kernels may "
+                       "not be profiled."),
+                    QStringLiteral("mGpuPSVDockWidgetEmptyLabel"));
+        if (data->cudaMemcpyAnalysisEnabled())
+            showGpuDock(mGpuMemPSVDock, mGpuMemView,
+                        tr("No memory transfer analysis data was recorded."), QString());
+    }
+
+    // The regions row in every preset once the timeline has the built
+    // selection's rows.
+    if (mMetricViewWidget && data->getFootprintsHashTable().numberOfAttributesUsed() != 0)
+        mMetricViewWidget->setShowRegionsBigGlyphInAllPresets(true);
+
     const bool omp = mProfilerDataSelection->hasOmpInAnySample();
     emit hasOmpDetermined(omp);
     if (omp && mOmpRegionsPSVDock) {
@@ -264,16 +280,6 @@ bool LUMMainGUI::finishExploreSetUp()
     showDock(mOmpPSVDock);
     showDock(mMainThreadOnlyPSVDock);
     showDock(mLibraryDock);
-
-    if (data->gpuUsed()) {
-        showGpuDock(mGpuPSVDock, mGpuView,
-                    tr("No GPU kernels were recorded.\n Note that very short running kernels may "
-                       "not be profiled."),
-                    QStringLiteral("mGpuPSVDockWidgetEmptyLabel"));
-        if (data->cudaMemcpyAnalysisEnabled())
-            showGpuDock(mGpuMemPSVDock, mGpuMemView,
-                        tr("No memory transfer analysis data was recorded."), QString());
-    }
 
     const bool regions = data->getFootprintsHashTable().numberOfAttributesUsed() != 0;
     if (regions) {

@@ -198,6 +198,8 @@ void LUMScreenshots::saveLineBreakdown(const QString &profile, const QString &so
     emit files->requestJumpTo(source, line);
     gui->setMetricViewHidden(true);
     mMainWindow->resize(1280, height);
+    // The docks take their new sizes in the layout's next pass.
+    waitFor(0);
     takeScreenshot(lines, fileName, false, true, QRect(), true);
 }
 
