@@ -93,6 +93,9 @@ public:
     ~LUMMainGUI() override;
 
     bool allowAttachOnStartup() override { return false; }
+    // With a user the explored trees are built on a worker while the display
+    // stands; off, they are built in the load, as a run without a user does.
+    void setTreesBuiltInBackground(bool background) { mTreesBuiltInBackground = background; }
     // The profiler's own properties to probe and its own applier of the
     // profiler's command line; another parser gets the shared applier.
     FrontendApplicationProperties *createFrontendApplicationProperties() const override;
@@ -544,6 +547,7 @@ private:
     // A child of the controller.
     LUMPreloads *mPreloads = nullptr;
     bool mExploring = false;
+    bool mTreesBuiltInBackground = true;
     // The current or next session comes from a run rather than a file: a
     // restart offers a new run rather than the welcome page.
     bool mRunOrigin = false;

@@ -229,7 +229,8 @@ bool LUMMainGUI::finishExploreSetUp()
     mProfilerDataSelection->setViewMode(getDefaultViewMode(LUMViewMode::OpenMP, data));
     // With a user the trees and the report are built on workers while the
     // display stands; without one what follows needs them at once.
-    mProfilerDataSelection->setWorkersEnabled(isCommandLineInteractive());
+    mProfilerDataSelection->setWorkersEnabled(mTreesBuiltInBackground
+                                              && isCommandLineInteractive());
     const bool kept = std::exchange(mExploreKeepsSelection, false);
     if (!kept && !setProfilerData(data, baselineData))
         return false;

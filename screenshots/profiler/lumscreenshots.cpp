@@ -52,6 +52,10 @@ LUMScreenshots::LUMScreenshots(MainWindow *mainWindow, LUMMainGUI *gui, QObject 
     : Screenshots(mainWindow, gui, parent)
     , mLumGui(gui)
 {
+    // Each scene pictures the window as a user sees it once the trees have
+    // come: built in the load, they are there when the load has ended.
+    if (gui)
+        gui->setTreesBuiltInBackground(false);
 }
 
 LUMScreenshots::~LUMScreenshots() = default;
