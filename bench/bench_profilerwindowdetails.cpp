@@ -19,6 +19,7 @@
 #include "profiler/analysis/gui/programdetailsdialog.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/session/lumargparser.h"
+#include "testing/copytree.h"
 #include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
 #include "testing/zorvaneglobalsfixture.h"
@@ -38,18 +39,6 @@ namespace {
 class ProfilerStandIn : public ZorvaneTool
 {
 };
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 

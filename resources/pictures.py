@@ -605,7 +605,6 @@ PICTURES = [
     ('lum/metricgraph_resize.png', graph_resize, 22),
     ('lum/remove.png', remove_points(False), 22),
     ('lum/remove_ap.png', remove_points(True), 22),
-    ('lum/reset.png', reset_view(False), 22),
     ('lum/reset_ap.png', reset_view(True), 22),
     ('lum/restore.png', restore_step(False), 22),
     ('lum/restore_ap.png', restore_step(True), 22),

@@ -73,12 +73,14 @@
 #include <utility>
 #include <vector>
 
-// The debugger's splash screen and pictures, and the tools' icons, compiled
-// into the program; outside any namespace, as Q_INIT_RESOURCE needs.
+// The debugger's splash screen and pictures, the tools' icons and the
+// compiler remarks' kind pictures, compiled into the program; outside any
+// namespace, as Q_INIT_RESOURCE needs.
 static void registerCompiledInResources()
 {
     Q_INIT_RESOURCE(platformembeddedicons);
     Q_INIT_RESOURCE(kiv);
+    Q_INIT_RESOURCE(remarks);
 }
 
 // Exported by QtGui, declared in a private header.

@@ -13,6 +13,7 @@
 #include "profiler/session/lumargparser.h"
 #include "profiler/session/lumworkflow.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "testing/copytree.h"
 #include "testing/envsetting.h"
 #include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
@@ -58,18 +59,6 @@ public:
 private:
     bool mInteractive;
 };
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 // What the work writes to standard error, descriptor 2 sent to a file
 // meanwhile.

@@ -11,6 +11,7 @@
 #include "profiler/timelines/profilerdataselection.h"
 #include "report/model/defaultmetrics.h"
 #include "report/render/yardstick.h"
+#include "testing/copytree.h"
 #include "testing/envsetting.h"
 #include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
@@ -34,18 +35,6 @@ namespace {
 class ProfilerStandIn : public ZorvaneTool
 {
 };
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 QByteArray contents(const QString &path)
 {

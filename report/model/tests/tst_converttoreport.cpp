@@ -5,6 +5,7 @@
 #include "report/model/defaultmetrics.h"
 #include "report/model/yardstickdefinitionloader.h"
 #include "report/render/yardstick.h"
+#include "testing/copytree.h"
 #include "testing/envsetting.h"
 #include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
@@ -24,18 +25,6 @@ using namespace gauge;
 using ProfileGenerator::Options;
 
 namespace {
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 // Main-thread time: MPI, I/O and compute in turn.
 Options mixedRun()

@@ -2,6 +2,7 @@
 #include "report/model/defaultmetrics.h"
 #include "report/model/metricvalueset.h"
 #include "report/model/yardstickdefinitionloader.h"
+#include "testing/copytree.h"
 #include "testing/envsetting.h"
 #include "testing/zorvaneglobalsfixture.h"
 
@@ -15,18 +16,6 @@
 using namespace gauge;
 
 namespace {
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 QStringList installedFiles()
 {

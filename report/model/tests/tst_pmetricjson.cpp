@@ -2,6 +2,7 @@
 #include "report/model/metricvalueset.h"
 #include "report/model/pmetric.h"
 #include "report/model/reportdefinition.h"
+#include "testing/copytree.h"
 #include "testing/zorvaneglobalsfixture.h"
 
 #include <QDir>
@@ -35,19 +36,6 @@ QJsonObject parse(const QByteArray &json)
 QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDir source(from);
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
 }
 
 } // namespace

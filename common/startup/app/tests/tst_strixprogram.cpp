@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -131,6 +132,8 @@ private slots:
     void fontRestartReachesTheProgram();
     void logConversionFailureEndsWithOne();
     void logConversionWritesAndOpensTheProfile();
+    void compiledInResources_data();
+    void compiledInResources();
 
 private:
     QTemporaryDir m_dir;
@@ -682,6 +685,44 @@ void TestStrixProgram::logConversionWritesAndOpensTheProfile()
              error.constData());
     QVERIFY2(!error.contains("Unable to open"), error.constData());
     QVERIFY(QFileInfo(profile).size() > 0);
+}
+
+void TestStrixProgram::compiledInResources_data()
+{
+    QTest::addColumn<QString>("name");
+
+    // The resource libraries are archives: a registration no code names is
+    // left out of the program by the linker.
+    QTest::newRow("tool icons") << "platformembeddedicons";
+    QTest::newRow("windows' pictures") << "kiv";
+    QTest::newRow("remark kinds") << "remarks";
+}
+
+void TestStrixProgram::compiledInResources()
+{
+    QFETCH(QString, name);
+
+    // The program, and the project's libraries it loads when they are built
+    // shared.
+    QStringList files {QStringLiteral(STRIX_PROGRAM)};
+    QProcess libraries;
+    libraries.start(QStringLiteral("ldd"), {QStringLiteral(STRIX_PROGRAM)});
+    if (libraries.waitForFinished(60000)) {
+        for (const QByteArray &line : libraries.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.trimmed().split(' ');
+            if (words.size() >= 3 && words.first().startsWith("libstrix-"))
+                files << QString::fromLocal8Bit(words.at(2));
+        }
+    }
+    QProcess symbols;
+    symbols.start(QStringLiteral("nm"), files);
+    if (!symbols.waitForStarted())
+        QSKIP("nm is not on this machine");
+    QVERIFY(symbols.waitForFinished(60000));
+    const QByteArray table = symbols.readAllStandardOutput();
+    if (table.isEmpty())
+        QSKIP("the program has no symbol table");
+    QVERIFY2(table.contains("qInitResources_" + name.toLatin1()), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestStrixProgram)
