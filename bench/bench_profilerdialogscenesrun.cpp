@@ -1,7 +1,7 @@
 // The profiler's dialog pictures as a user of the screenshot script waits for
 // them: the sixty-seven dialog scenes in one run over the window as the tool
 // builds it, with each example load the run makes (from the load page to
-// the end of the profile's background processing) and the slowest scenes;
+// the explored profile on show) and the slowest scenes;
 // beside a peer that shows, grabs and saves a plain dialog as many times.
 // Then the settle wait of the thread-affinity advisor and of the
 // communication matrix dialog, each opened over its example: the passes it
@@ -138,7 +138,7 @@ int main(int argc, char **argv)
         window.logic->showWelcomePage();
         LUMScreenshots script(main, window.logic.get());
 
-        // Each load from its page to the end of the profile's processing.
+        // Each load from its page to the explored profile on show.
         std::vector<double> loads;
         QElapsedTimer loadClock;
         bool loading = false;
@@ -146,7 +146,7 @@ int main(int argc, char **argv)
             loadClock.start();
             loading = true;
         });
-        QObject::connect(window.logic.get(), &LUMMainGUI::explorePhaseBackgroundProcessingFinished,
+        QObject::connect(window.logic.get(), &LUMMainGUI::explorePhaseStarted,
                          [&] {
                              if (loading)
                                  loads.push_back(elapsedMs(loadClock));
