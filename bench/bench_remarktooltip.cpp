@@ -28,6 +28,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Screenshots::prepareEnvironment();
     QApplication app(argc, argv);
+    // The remark kinds' pictures in the tip, as the scenes have them.
+    Q_INIT_RESOURCE(kiv);
+    Screenshots::setWaitLimit(15000);
     const int repeats = argument(argc, argv, 1, 21);
 
     ProfilerWindow window;

@@ -316,7 +316,13 @@ void ProjectFilesIndex::doBackgroundTask()
     for (BackgroundTaskProgress *progress : {mListSourceDirsProgress, mSearchForFilesProgress,
                                              mRebuildIndexProgress, mLoadTagsProgress})
         connectBackgroundTaskProgress(progress);
-    mBackgroundWorkQueued = false;
+    // Work scheduled while this pass let events in (a cancel, a hand-over)
+    // found the pass queued and did not queue one: it gets a pass of its own.
+    if (mListSourceDirsPending || mSearchForFilesPending || mRebuildIndexPending
+        || mLoadTagsPending)
+        QMetaObject::invokeMethod(this, "doBackgroundTask", Qt::QueuedConnection);
+    else
+        mBackgroundWorkQueued = false;
     updateBusy();
 }
 

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QImage>
@@ -181,6 +182,15 @@ void LUMScreenshots::loadProfile(const QString &profile, const QString &sourceDi
         if (ProjectFilesIndex *index = gui->getFileIndex())
             index->setManualSourceDirs(QStringList {sourceDirectory}, true);
     waitForLoadFinished();
+    // A profile whose own code the window cannot tell apart brings up its
+    // question about the code directories. Left open it blocks the window,
+    // which then retries its welcome page each second and so ends a later
+    // scene's profile: it goes unanswered, the index as it was.
+    if (mMainWindow)
+        for (QDialog *question : mMainWindow->findChildren<QDialog *>(
+                     QStringLiteral("LUMMainGUI::internalDirsDialog")))
+            if (question->isVisible())
+                question->close();
 }
 
 void LUMScreenshots::loadWaveC()

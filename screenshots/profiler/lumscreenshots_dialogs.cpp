@@ -128,6 +128,21 @@ void LUMScreenshots::lumBriskLaunch()
     KIVConfig *config = KIVConfig::getInstance();
     if (!config)
         throw SceneFailure(QStringLiteral("the configuration is not there"));
+    // Brisk Launch is a one-session run: left on, the window quits when the
+    // next scene's load ends the session on show. The run mode and the MPI
+    // switch go back once the picture is taken; the Brisk Launch settings
+    // stay, as they count only in that mode.
+    struct RunModeBack
+    {
+        KIVConfig *config;
+        bool brisk;
+        bool mpi;
+        ~RunModeBack()
+        {
+            config->briskLaunchMode = brisk;
+            config->setMPIEnabled(mpi);
+        }
+    } runModeBack {config, config->briskLaunchMode, config->isMPIEnabled()};
     config->setBriskLaunchMode();
     config->setMPIEnabled(true);
     config->setMpiRun(QStringLiteral("mpirun"), LaunchConfig::FromBriskLaunch);

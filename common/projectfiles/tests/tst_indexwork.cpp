@@ -66,6 +66,7 @@ private slots:
     void forceRebuildWhenFilesAreNotIndexed();
     void queuedWorkStartsTaskWithoutProgress();
     void replacedTaskResultIsDropped();
+    void searchScheduledDuringAPassGetsItsOwn();
     void failedHandOverCountsAsFailedTask();
     void everyEndOfALoadEndsTheBusyState_data();
     void everyEndOfALoadEndsTheBusyState();
@@ -320,6 +321,57 @@ void tst_IndexWork::replacedTaskResultIsDropped()
     mIndex->finish(1, result, true);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(mIndex->getLocalPaths(), QStringList {file("x.c")});
+}
+
+namespace {
+
+// Schedules a second search while its first is handed over, as work that
+// the events a pass lets in brings (a profile's files arriving).
+class ReschedulingIndex : public RecordingIndex
+{
+public:
+    using RecordingIndex::RecordingIndex;
+
+protected:
+    BackgroundTaskProgress *handOverTask(const QString &className, const QVariantMap &params,
+                                         const QString &name, const QString &pleaseWaitText,
+                                         const char *slot, const char *partialResultSlot) override
+    {
+        if (className == QLatin1String("SearchForFilesTask") && !mRescheduled) {
+            mRescheduled = true;
+            scheduleSearchForFilesTask(false);
+        }
+        return RecordingIndex::handOverTask(className, params, name, pleaseWaitText, slot,
+                                            partialResultSlot);
+    }
+
+private:
+    bool mRescheduled = false;
+};
+
+int searches(const RecordingIndex &index)
+{
+    int count = 0;
+    for (const RecordingIndex::Task &task : index.tasks)
+        count += task.className == QLatin1String("SearchForFilesTask");
+    return count;
+}
+
+} // namespace
+
+void tst_IndexWork::searchScheduledDuringAPassGetsItsOwn()
+{
+    auto index = std::make_unique<ReschedulingIndex>();
+    index->addTarget(file("bin/prog"));
+    index->scheduleSearchForFilesTask(false);
+    turn();
+    QCOMPARE(searches(*index), 1);
+    // The pass that started the first search did not take the second.
+    QTRY_COMPARE(searches(*index), 2);
+    // And no pass after it: nothing more was asked.
+    for (int i = 0; i < 5; ++i)
+        turn();
+    QCOMPARE(searches(*index), 2);
 }
 
 void tst_IndexWork::failedHandOverCountsAsFailedTask()

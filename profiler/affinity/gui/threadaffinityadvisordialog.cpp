@@ -175,17 +175,19 @@ ThreadAffinityAdvisorDialog::ThreadAffinityAdvisorDialog(const ProfilerData *pro
 
 ThreadAffinityAdvisorDialog::~ThreadAffinityAdvisorDialog()
 {
-    // The drawing's items go before the objects they stand for.
-    ui->mTopologyView->setNode(nullptr);
-    mItemObjects.clear();
     // The widgets outlive this part of the dialog (QWidget deletes them
     // later); whatever they signal while going must not reach slots that
-    // use the form or the records.
+    // use the form or the records. Cut first: a selected item that goes
+    // with the drawing tells the selection's change, and the profile whose
+    // topology the slot would read may be gone already.
     for (QObject *sender : std::initializer_list<QObject *> {
              ui->mExemplarNodesList, ui->mProcessesOnNodeTable, ui->mThreadsInProcessTable,
              ui->mTopologyView, ui->mCommentaryTextBrowser, ui->mSnapshotSlider,
              ui->mHelpPushButton, ui->mOptionsButton})
         sender->disconnect(this);
+    // The drawing's items go before the objects they stand for.
+    ui->mTopologyView->setNode(nullptr);
+    mItemObjects.clear();
 }
 
 void ThreadAffinityAdvisorDialog::setProfile(const ProfilerData *profile)

@@ -62,6 +62,7 @@ private slots:
     void sliderCropEndsFourPixelsBelow();
     void envVarsLeavesSubmissionScriptTab();
     void processesThreadsFindsTheNodeOfRankZero();
+    void nextLoadAfterAHighlightedThread();
     void workedExampleIcons_data();
     void workedExampleIcons();
     void overlappingThreadsMarksBothRanks();
@@ -190,6 +191,23 @@ void tst_AdvisorScenes::processesThreadsFindsTheNodeOfRankZero()
     const QRect from = inAdvisor(topology);
     const QRect to = inAdvisor(threads);
     QCOMPARE(picture.size(), QSize(to.right() - from.left(), to.bottom() - from.top()));
+}
+
+void tst_AdvisorScenes::nextLoadAfterAHighlightedThread()
+{
+    // The next load deletes the advisor after its profile: the highlighted
+    // cores go with the drawing and must not reach the dialog's slots.
+    ProfilerWindow window;
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    const int status = scenerun::runScenes(
+            script,
+            QStringLiteral("threadAffinityAdvisorProcessesThreads,threadAffinityAdvisorCommentary"),
+            &messages);
+    QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    for (const char *file : {"lum_thread_affinity_advisor_processes_threads.png",
+                             "lum_thread_affinity_advisor_commentary.png"})
+        QVERIFY2(QFile::exists(mDir->filePath(QLatin1String(file))), file);
 }
 
 void tst_AdvisorScenes::workedExampleIcons_data()

@@ -17,6 +17,7 @@
 #include "profiler/mainwindow/runtimecontrolwidget.h"
 #include "profiler/metrics/ui/cpumetricconfigdialog.h"
 #include "profiler/metrics/ui/cpumetricconfigdialogmodel.h"
+#include "profiler/timelines/profilerdataselection.h"
 
 #include <QDir>
 #include <QImage>
@@ -77,6 +78,7 @@ private slots:
     void runDialogs_data();
     void runDialogs();
     void briskLaunchAfterRunDialog();
+    void briskLaunchLeavesTheNextLoadRunning();
     void cpuMetricDialogSelectsItsOneHost();
     void customScriptsTwice();
     void substituteCommandsLeaveTheConfiguration();
@@ -225,17 +227,47 @@ void tst_DialogScenes::briskLaunchAfterRunDialog()
 {
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
+    const bool mpiBefore = window.config->isMPIEnabled();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     scenerun::WindowTexts shown("KIVRun");
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("runDialog,lumBriskLaunch")), 0);
     const QString texts = shown.texts.join(QLatin1Char('|'));
     QVERIFY2(texts.contains(QStringLiteral("mpirun")), qPrintable(texts));
     QVERIFY2(shown.texts.contains(QStringLiteral("-np 4 examples/wave_c")), qPrintable(texts));
-    QVERIFY(window.config->briskLaunchMode);
     QCOMPARE(window.config->getMpiRun(LaunchConfig::FromBriskLaunch), QStringLiteral("mpirun"));
     QCOMPARE(window.config->getMpiArguments(LaunchConfig::FromBriskLaunch),
              (QStringList {"-np", "4", "examples/wave_c"}));
     QVERIFY(!window.config->manualLaunchModeEnabled);
+    // The run mode and the MPI switch are given back.
+    QVERIFY(!window.config->briskLaunchMode);
+    QCOMPARE(window.config->isMPIEnabled(), mpiBefore);
+}
+
+void tst_DialogScenes::briskLaunchLeavesTheNextLoadRunning()
+{
+    // A one-session run quits the program when its session ends: the load
+    // after the Brisk Launch picture must not end the run.
+    Screenshots::setWaitLimit(15000);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    LUMScreenshots script(main, window.logic.get());
+    QStringList messages;
+    const int status = scenerun::runScenes(
+            script,
+            QStringLiteral("standardOutputAndError,lumBriskLaunch,"
+                           "workedExample_mmult_lum_line_breakdown_without_opt"),
+            &messages);
+    QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    QStringList written = QDir(mWork.path()).entryList(QDir::Files);
+    written.sort();
+    QCOMPARE(written, (QStringList {"lum_brisk_launch_run_dialog.png",
+                                    "lum_standard_input_output.png",
+                                    "mmult_lum_line_breakdown_without_opt.png"}));
+    QVERIFY(main->isVisible());
+    QVERIFY(window.logic->profilerDataSelection()->currentProfilerData());
 }
 
 void tst_DialogScenes::cpuMetricDialogSelectsItsOneHost()
