@@ -185,12 +185,15 @@ void LUMScreenshots::loadProfile(const QString &profile, const QString &sourceDi
     // A profile whose own code the window cannot tell apart brings up its
     // question about the code directories. Left open it blocks the window,
     // which then retries its welcome page each second and so ends a later
-    // scene's profile: it goes unanswered, the index as it was.
+    // scene's profile: it goes unanswered, the index as it was. Hidden and
+    // deleted, not closed: closing the last shown window ends the run.
     if (mMainWindow)
         for (QDialog *question : mMainWindow->findChildren<QDialog *>(
                      QStringLiteral("LUMMainGUI::internalDirsDialog")))
-            if (question->isVisible())
-                question->close();
+            if (question->isVisible()) {
+                question->hide();
+                question->deleteLater();
+            }
 }
 
 void LUMScreenshots::loadWaveC()
