@@ -17,6 +17,15 @@ bool isMonitorThread(const ThreadAffinityThreadData &thread)
             || thread.threadType() == TAA::GpuMonitorThread;
 }
 
+// A bit at or past the word: no core of a node whose PUs lie below holds it.
+bool reachesPast(const AffinityMask &mask, int word)
+{
+    quint64 any = 0;
+    for (int k = word; k < AffinityMask::Words; ++k)
+        any |= mask.word(k);
+    return any != 0;
+}
+
 QString decimalLink(const TAACommentHyperlink &kind, int value)
 {
     return ThreadAffinityComment::hyperlink(kind, QString::number(value), Focus);
@@ -108,6 +117,7 @@ ThreadAffinityOverlappingThreadMasks::review(const ThreadAffinityExemplarView &v
     auto smt = newComment<Comment>(Warning, view);
 
     const QVector<AffinityMask> &cores = physicalCoreMasksOf(view, data);
+    const int words = maskWordsOf(factsOf(view, data));
     for (const VisibleProcess &entry : view.visibleProcesses()) {
         const ThreadAffinityProcessData &process = *entry.process;
         const auto &list = entry.threads;
@@ -121,9 +131,9 @@ ThreadAffinityOverlappingThreadMasks::review(const ThreadAffinityExemplarView &v
                 Comment *finding = compute.data();
                 if (isMonitorThread(*t) || isMonitorThread(*u)) {
                     finding = monitor.data();
-                } else {
+                } else if (!reachesPast(shared, words)) {
                     for (const AffinityMask &core : cores) {
-                        if (core.contains(shared)) {
+                        if (core.contains(shared, words)) {
                             finding = smt.data();
                             break;
                         }

@@ -235,6 +235,11 @@ void TestThreadAffinityChecks::overlappingThreads_data()
     QTest::newRow("monitor and SMT only")
             << "core:4 pu:2" << QStringList {"o:6", "o:6", "M:4", "o:4"} << "B,C";
     QTest::newRow("apart") << "core:2 pu:2" << QStringList {"o:0", "o:1"} << "";
+    // A shared PU the node lacks is on no core of it.
+    QTest::newRow("SMT core and a PU the node lacks")
+            << "core:2 pu:2" << QStringList {"o:0,300", "o:0,300"} << "A";
+    QTest::newRow("SMT core, other PUs the node lacks")
+            << "core:2 pu:2" << QStringList {"o:0,300", "o:0,301"} << "C";
 }
 
 void TestThreadAffinityChecks::overlappingThreads()
