@@ -63,6 +63,25 @@ public:
         return missing == 0;
     }
 
+    // As intersects and contains over the first `words` words alone: the
+    // same answers when other holds no bit beyond them, as a region of a
+    // topology whose PUs all lie there. The checks test every thread
+    // against every region, and most nodes have fewer than 64 PUs.
+    bool intersects(const AffinityMask &other, int words) const
+    {
+        quint64 common = 0;
+        for (int k = 0; k < words; ++k)
+            common |= m_words[size_t(k)] & other.m_words[size_t(k)];
+        return common != 0;
+    }
+    bool contains(const AffinityMask &other, int words) const
+    {
+        quint64 missing = 0;
+        for (int k = 0; k < words; ++k)
+            missing |= other.m_words[size_t(k)] & ~m_words[size_t(k)];
+        return missing == 0;
+    }
+
     AffinityMask &operator|=(const AffinityMask &other)
     {
         for (int k = 0; k < Words; ++k)

@@ -35,11 +35,11 @@ ThreadAffinityNoBindingsSet::review(const ThreadAffinityExemplarView &view,
         else
             addCulprit(*comment, *it.key(), *it.value());
     }
+    if (comment->empty())
+        return {};
     comment->setFriendlyDescription(someBound
             ? QObject::tr("some threads do not have thread affinity bindings set")
             : QObject::tr("thread affinity bindings are not being set"));
-    if (comment->empty())
-        return {};
     return {comment};
 }
 
@@ -57,17 +57,14 @@ ThreadAffinityBoundToLogicalCores::review(const ThreadAffinityExemplarView &view
                                           const ThreadAffinityData &data) const
 {
     auto comment = newComment<Comment>(Warning, view);
-    comment->setDescription(QObject::tr("contain at least one thread bound to a single SMT logical "
-                                        "core - this can cause unnecessary jitter"));
-    comment->setFriendlyDescription(QObject::tr("detected thread bound to a single SMT logical core "
-                                                "- this can cause unnecessary jitter"));
     const QVector<AffinityMask> &cores = physicalCoreMasksOf(view, data);
+    const int words = maskWordsOf(factsOf(view, data));
     const auto &threads = view.visibleThreadByPidView();
     for (auto it = threads.cbegin(); it != threads.cend(); ++it) {
         const AffinityMask &mask = it.value()->affinityMask();
         for (const AffinityMask &core : cores) {
             // Some of the core's logical cores, not all of them.
-            if (mask.intersects(core) && !mask.contains(core)) {
+            if (mask.intersects(core, words) && !mask.contains(core, words)) {
                 addCulprit(*comment, *it.key(), *it.value());
                 break;
             }
@@ -75,6 +72,10 @@ ThreadAffinityBoundToLogicalCores::review(const ThreadAffinityExemplarView &view
     }
     if (comment->empty())
         return {};
+    comment->setDescription(QObject::tr("contain at least one thread bound to a single SMT logical "
+                                        "core - this can cause unnecessary jitter"));
+    comment->setFriendlyDescription(QObject::tr("detected thread bound to a single SMT logical core "
+                                                "- this can cause unnecessary jitter"));
     return {comment};
 }
 

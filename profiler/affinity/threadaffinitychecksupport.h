@@ -33,7 +33,8 @@ template<typename C>
 QSharedPointer<C> newComment(ThreadAffinityCommentCategory category,
                              const ThreadAffinityExemplarView &view)
 {
-    QSharedPointer<C> comment(new C(category));
+    // One allocation for the comment and its count.
+    QSharedPointer<C> comment = QSharedPointer<C>::create(category);
     comment->setNode(view.nodeName());
     comment->setSimilar(view.numSimilarNodes());
     return comment;
@@ -45,6 +46,13 @@ inline const ThreadAffinityTopologyFacts *factsOf(const ThreadAffinityExemplarVi
                                                   const ThreadAffinityData &data)
 {
     return data.topologyFacts(view.nodeTopologyId());
+}
+
+// The mask words a test against the node's regions or cores must read;
+// all of them without a topology.
+inline int maskWordsOf(const ThreadAffinityTopologyFacts *facts)
+{
+    return facts ? facts->maskWords() : int(AffinityMask::Words);
 }
 
 // The logical cores of each physical core of the node; none without a

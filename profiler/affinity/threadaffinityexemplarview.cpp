@@ -49,6 +49,11 @@ ThreadAffinityExemplarView::ThreadAffinityExemplarView(const ThreadAffinityExemp
                 m_visibleThreadByPidView.insert(&process, &thread); // goes first under its key
         }
     }
+    for (auto it = m_visibleThreadByPidView.cbegin(); it != m_visibleThreadByPidView.cend(); ++it) {
+        if (m_visibleProcesses.isEmpty() || m_visibleProcesses.last().process != it.key())
+            m_visibleProcesses.append(VisibleProcess {it.key(), {}});
+        m_visibleProcesses.last().threads.append(it.value());
+    }
 }
 
 QString ThreadAffinityExemplarView::nodeName() const

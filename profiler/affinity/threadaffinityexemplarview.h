@@ -32,6 +32,14 @@ public:
 // The word a topology object type is shown by; empty for an unknown type.
 QString typeToFriendlyString(NodeCpuTopology::NodeCpuObjectType type);
 
+// A process of a view with at least one visible thread, with its visible
+// threads in the view's order (newest first).
+struct VisibleProcess
+{
+    const ThreadAffinityProcessData *process = nullptr;
+    QVector<const ThreadAffinityThreadData *> threads;
+};
+
 // One exemplar node under review: the exemplar, the data it came from, and
 // the threads the filter let through when the view was made. Built on the
 // stack for one review; the exemplar and the data must outlive it.
@@ -49,6 +57,9 @@ public:
     ThreadAffinityExemplarView &operator=(const ThreadAffinityExemplarView &) = delete;
 
     const ThreadsByProcess &visibleThreadByPidView() const { return m_visibleThreadByPidView; }
+    // The same threads grouped by process, processes in exemplar order;
+    // made once with the view, as most checks walk them.
+    const QVector<VisibleProcess> &visibleProcesses() const { return m_visibleProcesses; }
     QString nodeName() const;
     int numSimilarNodes() const;
     unsigned int nodeTopologyId() const;
@@ -77,6 +88,7 @@ private:
     const ThreadAffinityData &m_data;
     bool m_displayLogicalIndexes;
     ThreadsByProcess m_visibleThreadByPidView;
+    QVector<VisibleProcess> m_visibleProcesses;
 };
 
 // One mask per object (usually a core) whose normal children are two or

@@ -39,13 +39,23 @@ constexpr int kNoMinimum = INT_MAX;
 
 template<typename C>
 QSharedPointer<C> levelComment(ThreadAffinityCommentCategory category, const Level &level,
-                               const char *description, const ThreadAffinityExemplarView &view)
+                               const ThreadAffinityExemplarView &view)
 {
     auto comment = newComment<C>(category, view);
-    comment->setDescription(QObject::tr(description));
-    comment->setFriendlyDescription(QObject::tr(description));
     comment->addRegionIdentifier(QString::fromLatin1(level.identifier));
     return comment;
+}
+
+// A level's comment is worded only once it has a culprit: most levels of
+// most nodes have none, and the others are dropped.
+void addCulprit(ThreadAffinityImbalance::ThreadAffinityImbalanceComment &comment,
+                const char *description, const ThreadAffinityProcessData &culprit)
+{
+    const QString text = QObject::tr(description);
+    comment.setDescription(text);
+    comment.setFriendlyDescription(text);
+    comment.addCulpritRank(culprit.rank());
+    comment.addCulpritProcess(culprit.pid());
 }
 
 // A level is reported when its count splits evenly over its regions but the
@@ -84,29 +94,19 @@ template<typename List> const RegionMembers *membersOf(const List &members, int 
     return nullptr;
 }
 
-QVector<ThreadAffinityCommentPtr> withCulprits(const QVector<ThreadAffinityCommentPtr> &comments)
-{
-    QVector<ThreadAffinityCommentPtr> found;
-    for (const ThreadAffinityCommentPtr &comment : comments) {
-        if (!comment->empty())
-            found.append(comment);
-    }
-    return found;
-}
-
 // Processes one per PU, packed at one end of the region (1,1,0,0 or 0,0,1,1)
 // are a warning only; a shared PU or a gap is an error.
 bool packedOnePerPu(const AffinityMask &region, const QMap<int, AffinityMask> &pus,
-                    const QVector<AffinityMask> &mainMasks)
+                    const QVector<AffinityMask> &mainMasks, int words)
 {
     int changes = 0;
     int previous = -1;
     for (const AffinityMask &pu : pus) {
-        if (!pu.intersects(region))
+        if (!pu.intersects(region, words))
             continue;
         int count = 0;
         for (const AffinityMask &mask : mainMasks) {
-            if (mask.intersects(pu))
+            if (mask.intersects(pu, words))
                 ++count;
         }
         if (count > 1)
@@ -163,7 +163,7 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
                                        const ThreadAffinityData &data) const
 {
     const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
-    const QVector<VisibleProcess> processes = visibleProcesses(view);
+    const QVector<VisibleProcess> &processes = visibleProcesses(view);
     QVector<AffinityMask> mainMasks;
     mainMasks.reserve(processes.size());
     for (const VisibleProcess &entry : processes)
@@ -173,12 +173,12 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
     const int numProcesses = processes.size();
     const int numPUs = pus.size();
 
+    // A comment only for a level with a culprit, made once that is known.
     QVector<ThreadAffinityCommentPtr> comments;
+    if (!facts)
+        return comments;
+    const int words = facts->maskWords();
     for (const Level &level : levels) {
-        auto comment = levelComment<Comment>(Error, level, level.processDescription, view);
-        comments.append(comment);
-        if (!facts)
-            continue;
         const QMap<int, AffinityMask> &regions = facts->regionMasks(level.type);
         const int numRegions = regions.size();
         RegionValuePair smallest {-1, kNoMinimum};
@@ -187,15 +187,21 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
         for (auto it = regions.cbegin(); it != regions.cend(); ++it) {
             RegionMembers inRegion {it.key(), 0, -1};
             for (int i = 0; i < mainMasks.size(); ++i) {
-                if (mainMasks.at(i).intersects(it.value()))
+                if (mainMasks.at(i).intersects(it.value(), words))
                     inRegion.add(i);
             }
             updateRegionSizes(smallest, largest, it.key(), inRegion.count);
             members.append(inRegion);
         }
+        if (!imbalanced(numProcesses, numRegions, smallest, largest))
+            continue;
+        const RegionMembers *culprits = membersOf(members, largest.region);
+        if (!culprits || culprits->count == 0)
+            continue;
 
+        ThreadAffinityCommentCategory category = Error;
         if (numRegions <= 1) {
-            comment->setCategory(Warning);
+            category = Warning;
         } else {
             const int perRegion = numPUs / numRegions;
             QVector<int> uneven;
@@ -205,21 +211,16 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
             }
             if (uneven.isEmpty()
                 || (uneven.size() == 1
-                    && packedOnePerPu(regions.value(uneven.first()), pus, mainMasks)))
-                comment->setCategory(Warning);
+                    && packedOnePerPu(regions.value(uneven.first()), pus, mainMasks, words)))
+                category = Warning;
         }
-
-        if (!imbalanced(numProcesses, numRegions, smallest, largest))
-            continue;
-        const RegionMembers *culprits = membersOf(members, largest.region);
-        if (!culprits || culprits->count == 0)
-            continue;
-        const ThreadAffinityProcessData &culprit = *processes.at(culprits->first).process;
-        comment->addCulpritRank(culprit.rank());
-        comment->addCulpritProcess(culprit.pid());
+        auto comment = levelComment<Comment>(category, level, view);
+        addCulprit(*comment, level.processDescription, *processes.at(culprits->first).process);
         comment->addOverlap(largest, smallest);
+        if (!comment->empty())
+            comments.append(comment);
     }
-    return withCulprits(comments);
+    return comments;
 }
 
 QVector<ThreadAffinityCommentPtr>
@@ -227,15 +228,14 @@ ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
                                       const ThreadAffinityData &data) const
 {
     const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
-    const QVector<VisibleProcess> processes = visibleProcesses(view);
+    const QVector<VisibleProcess> &processes = visibleProcesses(view);
     const int numThreads = view.visibleThreadByPidView().size();
 
     QVector<ThreadAffinityCommentPtr> comments;
+    if (!facts)
+        return comments;
+    const int words = facts->maskWords();
     for (const Level &level : levels) {
-        auto comment = levelComment<Comment>(Warning, level, level.threadDescription, view);
-        comments.append(comment);
-        if (!facts)
-            continue;
         const QMap<int, AffinityMask> &regions = facts->regionMasks(level.type);
         RegionValuePair smallest {-1, kNoMinimum};
         RegionValuePair largest {-1, 0};
@@ -246,7 +246,7 @@ ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
             for (int i = 0; i < processes.size(); ++i) {
                 int threads = 0;
                 for (const ThreadAffinityThreadData *thread : processes.at(i).threads) {
-                    if (thread->affinityMask().intersects(it.value()))
+                    if (thread->affinityMask().intersects(it.value(), words))
                         ++threads;
                 }
                 if (threads > 0)
@@ -264,10 +264,11 @@ ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
         const RegionMembers *culprits = membersOf(members, largest.region);
         if (!culprits || culprits->count == 0)
             continue;
-        const ThreadAffinityProcessData &culprit = *processes.at(culprits->first).process;
-        comment->addCulpritRank(culprit.rank());
-        comment->addCulpritProcess(culprit.pid());
+        auto comment = levelComment<Comment>(Warning, level, view);
+        addCulprit(*comment, level.threadDescription, *processes.at(culprits->first).process);
         comment->addOverlap(largest, smallest);
+        if (!comment->empty())
+            comments.append(comment);
     }
-    return withCulprits(comments);
+    return comments;
 }

@@ -1,6 +1,7 @@
 #include "profiler/affinity/threadaffinityoverlapchecks.h"
 
 #include "profiler/affinity/threadaffinitychecksupport.h"
+#include "profiler/affinity/threadaffinityvisibleprocesses.h"
 
 #include <QObject>
 
@@ -16,19 +17,13 @@ bool isMonitorThread(const ThreadAffinityThreadData &thread)
             || thread.threadType() == TAA::GpuMonitorThread;
 }
 
-// The visible threads of each process, processes in exemplar order and
-// threads in the view's order.
-QVector<QPair<const ThreadAffinityProcessData *, QVector<const ThreadAffinityThreadData *>>>
-threadsByProcess(const ThreadAffinityExemplarView &view)
+// A bit at or past the word: no core of a node whose PUs lie below holds it.
+bool reachesPast(const AffinityMask &mask, int word)
 {
-    QVector<QPair<const ThreadAffinityProcessData *, QVector<const ThreadAffinityThreadData *>>> list;
-    const auto &threads = view.visibleThreadByPidView();
-    for (auto it = threads.cbegin(); it != threads.cend(); ++it) {
-        if (list.isEmpty() || list.last().first != it.key())
-            list.append(qMakePair(it.key(), QVector<const ThreadAffinityThreadData *>()));
-        list.last().second.append(it.value());
-    }
-    return list;
+    quint64 any = 0;
+    for (int k = word; k < AffinityMask::Words; ++k)
+        any |= mask.word(k);
+    return any != 0;
 }
 
 QString decimalLink(const TAACommentHyperlink &kind, int value)
@@ -118,26 +113,14 @@ ThreadAffinityOverlappingThreadMasks::review(const ThreadAffinityExemplarView &v
                                              const ThreadAffinityData &data) const
 {
     auto compute = newComment<Comment>(Error, view);
-    compute->setDescription(QObject::tr("contain at least one compute thread which has an "
-                                        "overlapping thread affinity mask with another compute "
-                                        "thread."));
-    compute->setFriendlyDescription(QObject::tr("detected compute threads with overlapping "
-                                                "affinity masks"));
     auto monitor = newComment<Comment>(Warning, view);
-    monitor->setDescription(QObject::tr("contain at least one thread which has an overlapping "
-                                        "thread affinity mask with a monitor thread"));
-    monitor->setFriendlyDescription(QObject::tr("detected a monitor thread that overlaps another "
-                                                "thread's affinity mask"));
     auto smt = newComment<Comment>(Warning, view);
-    smt->setDescription(QObject::tr("contain at least two threads partaking in SMT (sharing a "
-                                    "physical core)"));
-    smt->setFriendlyDescription(QObject::tr("detected threads partaking in SMT (sharing a "
-                                            "physical core)"));
 
     const QVector<AffinityMask> &cores = physicalCoreMasksOf(view, data);
-    for (const auto &entry : threadsByProcess(view)) {
-        const ThreadAffinityProcessData &process = *entry.first;
-        const auto &list = entry.second;
+    const int words = maskWordsOf(factsOf(view, data));
+    for (const VisibleProcess &entry : view.visibleProcesses()) {
+        const ThreadAffinityProcessData &process = *entry.process;
+        const auto &list = entry.threads;
         for (const ThreadAffinityThreadData *t : list) {
             for (const ThreadAffinityThreadData *u : list) {
                 if (!(t->tid().value() < u->tid().value()))
@@ -148,9 +131,9 @@ ThreadAffinityOverlappingThreadMasks::review(const ThreadAffinityExemplarView &v
                 Comment *finding = compute.data();
                 if (isMonitorThread(*t) || isMonitorThread(*u)) {
                     finding = monitor.data();
-                } else {
+                } else if (!reachesPast(shared, words)) {
                     for (const AffinityMask &core : cores) {
-                        if (core.contains(shared)) {
+                        if (core.contains(shared, words)) {
                             finding = smt.data();
                             break;
                         }
@@ -164,10 +147,29 @@ ThreadAffinityOverlappingThreadMasks::review(const ThreadAffinityExemplarView &v
             }
         }
     }
+    // Only the comments kept are worded: most nodes keep none.
     QVector<ThreadAffinityCommentPtr> found;
-    for (const QSharedPointer<Comment> &comment : {compute, monitor, smt}) {
-        if (!comment->empty())
-            found.append(comment);
+    if (!compute->empty()) {
+        compute->setDescription(QObject::tr("contain at least one compute thread which has an "
+                                            "overlapping thread affinity mask with another "
+                                            "compute thread."));
+        compute->setFriendlyDescription(QObject::tr("detected compute threads with overlapping "
+                                                    "affinity masks"));
+        found.append(compute);
+    }
+    if (!monitor->empty()) {
+        monitor->setDescription(QObject::tr("contain at least one thread which has an overlapping "
+                                            "thread affinity mask with a monitor thread"));
+        monitor->setFriendlyDescription(QObject::tr("detected a monitor thread that overlaps "
+                                                    "another thread's affinity mask"));
+        found.append(monitor);
+    }
+    if (!smt->empty()) {
+        smt->setDescription(QObject::tr("contain at least two threads partaking in SMT (sharing a "
+                                        "physical core)"));
+        smt->setFriendlyDescription(QObject::tr("detected threads partaking in SMT (sharing a "
+                                                "physical core)"));
+        found.append(smt);
     }
     return found;
 }

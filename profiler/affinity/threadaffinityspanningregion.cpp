@@ -17,12 +17,12 @@ using ThreadComment = ThreadAffinitySpanningRegion::ThreadAffinityThreadSpanning
 
 // The first two regions, in ascending logical index, that the mask reaches;
 // false when it reaches fewer than two.
-bool spans(const QMap<int, AffinityMask> &regions, const AffinityMask &mask, quint64 &first,
-           quint64 &second)
+bool spans(const QMap<int, AffinityMask> &regions, const AffinityMask &mask, int words,
+           quint64 &first, quint64 &second)
 {
     int found = 0;
     for (auto it = regions.cbegin(); it != regions.cend(); ++it) {
-        if (!it.value().intersects(mask))
+        if (!mask.intersects(it.value(), words))
             continue;
         if (found++ == 0) {
             first = quint64(quint32(it.key()));
@@ -35,12 +35,12 @@ bool spans(const QMap<int, AffinityMask> &regions, const AffinityMask &mask, qui
 }
 
 void examine(const QVector<VisibleProcess> &processes, const QMap<int, AffinityMask> &regions,
-             ProcessComment &processComment, ThreadComment &threadComment)
+             int words, ProcessComment &processComment, ThreadComment &threadComment)
 {
     for (const VisibleProcess &entry : processes) {
         quint64 first = 0, second = 0;
         // The whole process, hidden threads included.
-        if (spans(regions, entry.process->affinityMask(), first, second)) {
+        if (spans(regions, entry.process->affinityMask(), words, first, second)) {
             processComment.addCulpritRank(entry.process->rank());
             processComment.addCulpritProcess(entry.process->pid());
             processComment.addSpanExample(first, second);
@@ -49,7 +49,7 @@ void examine(const QVector<VisibleProcess> &processes, const QMap<int, AffinityM
     for (const VisibleProcess &entry : processes) {
         for (const ThreadAffinityThreadData *thread : entry.threads) {
             quint64 first = 0, second = 0;
-            if (spans(regions, thread->affinityMask(), first, second)) {
+            if (spans(regions, thread->affinityMask(), words, first, second)) {
                 threadComment.addCulpritRank(entry.process->rank());
                 threadComment.addCulpritProcess(entry.process->pid());
                 threadComment.addSpanExample(thread->tid().value(), first, second);
@@ -130,13 +130,14 @@ ThreadAffinitySpanningRegion::review(const ThreadAffinityExemplarView &view,
     auto l3Threads = regionComment<ThreadComment>(Error, "L3 caches", view);
 
     if (const ThreadAffinityTopologyFacts *facts = factsOf(view, data)) {
-        const QVector<VisibleProcess> processes = visibleProcesses(view);
+        const QVector<VisibleProcess> &processes = visibleProcesses(view);
         const QMap<int, AffinityMask> &numaMasks = facts->regionMasks(NumaType);
         const QMap<int, AffinityMask> &l3Masks = facts->regionMasks(L3Type);
-        examine(processes, numaMasks, *numaProcesses, *numaThreads);
+        const int words = facts->maskWords();
+        examine(processes, numaMasks, words, *numaProcesses, *numaThreads);
         // L3 caches that are the NUMA nodes again would only repeat them.
         if (l3Masks != numaMasks)
-            examine(processes, l3Masks, *l3Processes, *l3Threads);
+            examine(processes, l3Masks, words, *l3Processes, *l3Threads);
     }
 
     QVector<ThreadAffinityCommentPtr> found;

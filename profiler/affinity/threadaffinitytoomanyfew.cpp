@@ -73,11 +73,10 @@ QVector<ThreadAffinityCommentPtr>
 ThreadAffinityTooManyFewProcess::review(const ThreadAffinityExemplarView &view,
                                         const ThreadAffinityData &data) const
 {
-    auto comment = newComment<Comment>(Information, view);
     const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
     if (!facts)
         return {};
-    const QVector<VisibleProcess> processes = visibleProcesses(view);
+    const QVector<VisibleProcess> &processes = visibleProcesses(view);
     const int actual = processes.size();
     if (actual == 0)
         return {};
@@ -100,6 +99,7 @@ ThreadAffinityTooManyFewProcess::review(const ThreadAffinityExemplarView &view,
     const int ideal = facts->regionMasks(smallest).size();
     if (actual == ideal)
         return {};
+    auto comment = newComment<Comment>(Information, view);
     comment->setDescription(
         actual < ideal
             ? QObject::tr("number of processes allocated to node may be less than ideal.")
@@ -114,11 +114,10 @@ QVector<ThreadAffinityCommentPtr>
 ThreadAffinityTooManyFewThread::review(const ThreadAffinityExemplarView &view,
                                        const ThreadAffinityData &data) const
 {
-    auto comment = newComment<Comment>(Information, view);
     const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
     if (!facts)
         return {};
-    const QVector<VisibleProcess> processes = visibleProcesses(view);
+    const QVector<VisibleProcess> &processes = visibleProcesses(view);
     const int numProcesses = processes.size();
     const int actual = view.visibleThreadByPidView().size();
     if (actual <= numProcesses)
@@ -126,6 +125,7 @@ ThreadAffinityTooManyFewThread::review(const ThreadAffinityExemplarView &view,
     const int ideal = facts->regionMasks(CoreType).size();
     if (actual == ideal)
         return {};
+    auto comment = newComment<Comment>(Information, view);
     comment->setDescription(
         actual < ideal
             ? QObject::tr("number of threads allocated to node may be less than ideal.")

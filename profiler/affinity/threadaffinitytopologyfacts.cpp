@@ -11,6 +11,17 @@ ThreadAffinityTopologyFacts::ThreadAffinityTopologyFacts(const NodeCpuTopology &
         m_regionMasks.insert(it.key(), coreRegionMasks(&topology, it.key()));
     bool foundPu = false;
     ::regionTypes(m_regionTypes, &topology, foundPu);
+    AffinityMask every;
+    for (const AffinityMask &mask : qAsConst(m_physicalLogical))
+        every |= mask;
+    for (const QMap<int, AffinityMask> &regions : qAsConst(m_regionMasks)) {
+        for (const AffinityMask &mask : regions)
+            every |= mask;
+    }
+    for (int k = 0; k < AffinityMask::Words; ++k) {
+        if (every.word(k) != 0)
+            m_maskWords = k + 1;
+    }
     const QMap<int, int> &mapping = topology.hwlocMapping();
     for (auto it = mapping.cbegin(); it != mapping.cend(); ++it) {
         if (!m_osIndexOf.contains(it.value()))

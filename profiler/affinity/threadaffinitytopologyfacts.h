@@ -35,6 +35,9 @@ public:
     // Logical index to the first OS index (in key order) the topology's
     // mapping takes to it.
     const QHash<int, int> &osIndexOfLogical() const { return m_osIndexOf; }
+    // The mask words that hold every PU of the tree: no region or core mask
+    // above has a bit beyond them.
+    int maskWords() const { return m_maskWords; }
 
 private:
     const NodeCpuTopology &m_topology;
@@ -43,4 +46,5 @@ private:
     QHash<NodeCpuTopology::NodeCpuObjectType, QMap<int, AffinityMask>> m_regionMasks;
     QVector<NodeCpuTopology::NodeCpuObjectType> m_regionTypes;
     QHash<int, int> m_osIndexOf;
+    int m_maskWords = 0;
 };

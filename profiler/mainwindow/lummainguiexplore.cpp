@@ -226,12 +226,16 @@ bool LUMMainGUI::finishExploreSetUp()
     if (mIODock)
         mIODock->setEnabled(true);
 
-    mProfilerDataSelection->setViewMode(getDefaultViewMode(LUMViewMode::OpenMP, data));
+    const bool kept = std::exchange(mExploreKeepsSelection, false);
+    // A run without a user that holds the selection for its steps keeps its
+    // mode as well: a new mode rebuilds every tree, and what the steps read
+    // of the display (the whole-run glyphs and totals) is the same in each.
+    if (!kept)
+        mProfilerDataSelection->setViewMode(getDefaultViewMode(LUMViewMode::OpenMP, data));
     // With a user the trees and the report are built on workers while the
     // display stands; without one what follows needs them at once.
     mProfilerDataSelection->setWorkersEnabled(mTreesBuiltInBackground
                                               && isCommandLineInteractive());
-    const bool kept = std::exchange(mExploreKeepsSelection, false);
     if (!kept && !setProfilerData(data, baselineData))
         return false;
 

@@ -133,6 +133,10 @@ void TestThreadAffinityChecks::boundToLogicalCores_data()
     QTest::newRow("one-PU cores") << "core:4 pu:1" << "0" << false;
     QTest::newRow("no topology") << "" << "0" << false;
     QTest::newRow("empty mask") << "core:2 pu:2" << "" << false;
+    // Bits past the node's PUs take no part, in any word.
+    QTest::newRow("one PU and PUs the node lacks") << "core:2 pu:2" << "0,4-7,200,1023" << true;
+    QTest::newRow("both PUs and PUs the node lacks") << "core:2 pu:2" << "0-1,700" << false;
+    QTest::newRow("only PUs the node lacks") << "core:2 pu:2" << "64-127" << false;
 }
 
 void TestThreadAffinityChecks::boundToLogicalCores()
@@ -231,6 +235,11 @@ void TestThreadAffinityChecks::overlappingThreads_data()
     QTest::newRow("monitor and SMT only")
             << "core:4 pu:2" << QStringList {"o:6", "o:6", "M:4", "o:4"} << "B,C";
     QTest::newRow("apart") << "core:2 pu:2" << QStringList {"o:0", "o:1"} << "";
+    // A shared PU the node lacks is on no core of it.
+    QTest::newRow("SMT core and a PU the node lacks")
+            << "core:2 pu:2" << QStringList {"o:0,300", "o:0,300"} << "A";
+    QTest::newRow("SMT core, other PUs the node lacks")
+            << "core:2 pu:2" << QStringList {"o:0,300", "o:0,301"} << "C";
 }
 
 void TestThreadAffinityChecks::overlappingThreads()

@@ -69,6 +69,7 @@ void TestThreadAffinityTopologyFacts::factsAreTheTopologyWork_data()
     QTest::newRow("groups dies caches")
             << fromText("group:2 die:2 l3:1 l2:2 l1:1 core:2 pu:4");
     QTest::newRow("numa as memory children") << handBuilt();
+    QTest::newRow("PUs past one word") << fromText("pack:2 core:40 pu:2");
 }
 
 void TestThreadAffinityTopologyFacts::factsAreTheTopologyWork()
@@ -95,6 +96,24 @@ void TestThreadAffinityTopologyFacts::factsAreTheTopologyWork()
             osIndexOf.insert(it.value(), it.key());
     }
     QCOMPARE(facts.osIndexOfLogical(), osIndexOf);
+
+    // Tests against regions and cores read only the words that hold PUs:
+    // no region or core mask reaches past them, and the last holds one.
+    AffinityMask every;
+    for (const AffinityMask &mask : physicalLogicalMasks(topology.get()))
+        every |= mask;
+    for (int type = -1; type <= 20; ++type) {
+        for (const AffinityMask &mask : coreRegionMasks(topology.get(), type))
+            every |= mask;
+    }
+    const int words = facts.maskWords();
+    QVERIFY(words >= 0 && words <= AffinityMask::Words);
+    for (int k = words; k < AffinityMask::Words; ++k)
+        QCOMPARE(every.word(k), quint64(0));
+    if (words > 0)
+        QVERIFY(every.word(words - 1) != 0);
+    else
+        QVERIFY(every.isEmpty());
 }
 
 void TestThreadAffinityTopologyFacts::dataKeepsFactsPerTopology()

@@ -151,6 +151,7 @@ private slots:
     void failedDefinitionIsReportedOffline();
     void functionsAndJsonInOneRun();
     void jsonGoesThroughTheExploreDisplay();
+    void heldRunKeepsItsModeThroughTheJson();
 
 private:
     std::unique_ptr<ZorvaneGlobalsFixture> mGlobals;
@@ -548,6 +549,43 @@ void TestLUMMainGUIOffline::jsonGoesThroughTheExploreDisplay()
     QVERIFY(!mLogic->profilerDataSelection()->currentProfilerData());
     QVERIFY(cleared.count() >= 1);
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 0);
+}
+
+// A run that holds the profile for its steps keeps the functions step's
+// mode through the JSON step's display, rather than building every tree
+// again in another, and writes the JSON a run of that step alone writes.
+void TestLUMMainGUIOffline::heldRunKeepsItsModeThroughTheJson()
+{
+    QTemporaryDir dir;
+    const std::unique_ptr<ProfilerData> profile = ProfileGenerator::readBack(
+            *ProfileGenerator::profile(ProfileGenerator::realisticRun(6, 4)));
+    const auto run = [&](const QStringList &arguments) {
+        const CommandLine parser(arguments, false);
+        mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
+        mLogic->init();
+        LUMViewMode::Enum shown = LUMViewMode::Unset;
+        connect(mLogic.get(), &LUMMainGUI::explorePhaseStarted, this,
+                [&] { shown = mLogic->profilerDataSelection()->viewMode(); });
+        standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); });
+        const int status = QShutdownGroup::globalInstance()->exitCode();
+        mLogic.reset();
+        MainWindow::destroyWindow();
+        return qMakePair(shown, status);
+    };
+    const QString alone = dir.filePath(QStringLiteral("alone.json"));
+    const QString together = dir.filePath(QStringLiteral("together.json"));
+    const auto aloneRun = run({QStringLiteral("--export"), alone});
+    const auto togetherRun = run({QStringLiteral("--export-functions"),
+                                  dir.filePath(QStringLiteral("f.csv")),
+                                  QStringLiteral("--export"), together});
+    QCOMPARE(aloneRun.second, 0);
+    QCOMPARE(togetherRun.second, 0);
+    // Threads, the display's own choice for the run, against the mode of
+    // the functions table.
+    QCOMPARE(aloneRun.first, LUMViewMode::Threads);
+    QCOMPARE(togetherRun.first, LUMViewMode::MainThreadOnly);
+    QVERIFY(!contents(alone).isEmpty());
+    QCOMPARE(contents(together), contents(alone));
 }
 
 QTEST_MAIN(TestLUMMainGUIOffline)
