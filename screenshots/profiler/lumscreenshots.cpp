@@ -18,6 +18,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDebug>
 #include <QFileInfo>
 #include <QGraphicsView>
@@ -44,6 +45,22 @@ const char fileNotLoaded[] = "CodeEditor file is not loaded despite waiting for 
 QString inDirectory(const QString &directory, const QString &fileName)
 {
     return PathString::filePath(PathString(directory), fileName);
+}
+
+// The window asks which source directories hold the application after a
+// load, without waiting for the answer; the scenes set the directories
+// themselves. Left open, the question blocks the window: the next load's
+// return to the welcome page is then put off, and ends that load's explore
+// phase when it comes.
+void dismissInternalDirsQuestion(QWidget *window)
+{
+    if (!window)
+        return;
+    const auto questions =
+        window->findChildren<QDialog *>(QStringLiteral("LUMMainGUI::internalDirsDialog"));
+    for (QDialog *question : questions)
+        if (question->isVisible())
+            question->reject();
 }
 
 } // namespace
@@ -181,6 +198,7 @@ void LUMScreenshots::loadProfile(const QString &profile, const QString &sourceDi
         if (ProjectFilesIndex *index = gui->getFileIndex())
             index->setManualSourceDirs(QStringList {sourceDirectory}, true);
     waitForLoadFinished();
+    dismissInternalDirsQuestion(mMainWindow);
 }
 
 void LUMScreenshots::loadWaveC()
