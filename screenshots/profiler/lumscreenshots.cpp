@@ -59,8 +59,12 @@ void dismissInternalDirsQuestion(QWidget *window)
     const auto questions =
         window->findChildren<QDialog *>(QStringLiteral("LUMMainGUI::internalDirsDialog"));
     for (QDialog *question : questions)
-        if (question->isVisible())
+        if (question->isVisible()) {
+            // Where the window itself is not shown, the question is the
+            // last window: closing it must not end the run.
+            question->setAttribute(Qt::WA_QuitOnClose, false);
             question->reject();
+        }
 }
 
 } // namespace
