@@ -216,9 +216,11 @@ void tst_ExploreScenesRun::wholeRun()
     QCOMPARE(pictures, expected);
     QCOMPARE(pictures.size(), 43);
 
-    // No scene leaves a modal dialog for the next.
-    for (const Boundary &at : qAsConst(seen))
+    // No scene leaves a modal dialog or a load's question for the next.
+    for (const Boundary &at : qAsConst(seen)) {
         QVERIFY2(at.modal.isEmpty(), qPrintable(at.scene + QLatin1Char(' ') + at.modal));
+        QVERIFY2(!at.dialogs.contains(QStringLiteral("InternalDirsDialog")), qPrintable(at.scene));
+    }
 
     // The window sizes the scenes leave, none below the window's minimum.
     const auto leftBy = [&](const char *scene) {
