@@ -8,51 +8,18 @@
 // Links: strix-screenshots-profiler strix-testing strix-profiler-profile strix-config strix-startup
 
 #include "benchutil.h"
-#include "screenshots/profiler/lumscreenshots.h"
+#include "profilerloads.h"
 #include "screenshots/profiler/tests/profilerwindow.h"
-
-#include "platform/kiv-util/coroutine.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <utility>
-
-namespace {
-
-class LoadScene : public LUMScreenshots
-{
-    Q_OBJECT
-
-public:
-    using LUMScreenshots::LUMScreenshots;
-
-public slots:
-    void load() { loadSlowF90(); }
-    void cuda() { loadSingleGpu(); }
-    void rocm() { loadRocm(false); }
-    void transfers()
-    {
-        loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/only_transfers.lum")),
-                    QString());
-    }
-};
-
-int runScene(Screenshots &script, const QString &name)
-{
-    Coroutine *run = Screenshots::createRun(&script, name);
-    run->setAutoDelete(true);
-    QTimer::singleShot(0, run, &Coroutine::cont);
-    return QCoreApplication::exec();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -68,8 +35,8 @@ int main(int argc, char **argv)
     const double load = fastestMs(repeats, [&] {
         ProfilerWindow window;
         slow = window.path(QStringLiteral("examples/slow.lum"));
-        LoadScene script(MainWindow::getWindow(), window.logic.get());
-        failures += runScene(script, QStringLiteral("load")) != 0;
+        ExampleLoads script(MainWindow::getWindow(), window.logic.get());
+        failures += runScene(script, QStringLiteral("slow")) != 0;
     });
     QTemporaryDir copyDir;
     const QString copy = copyDir.filePath(QStringLiteral("slow.lum"));
@@ -97,7 +64,7 @@ int main(int argc, char **argv)
         int gpuFailures = 0;
         const double gpuLoad = fastestMs(repeats, [&] {
             ProfilerWindow window;
-            LoadScene script(MainWindow::getWindow(), window.logic.get());
+            ExampleLoads script(MainWindow::getWindow(), window.logic.get());
             gpuFailures += runScene(script, QLatin1String(scene)) != 0;
         });
         const QString gpuCopy = copyDir.filePath(QStringLiteral("gpu.lum"));
@@ -143,4 +110,4 @@ int main(int argc, char **argv)
     return 0;
 }
 
-#include "bench_profilerscreenshots.moc"
+#include "moc_profilerloads.cpp"

@@ -376,7 +376,12 @@ void LUMScreenshots::waitForRequestJumpTo(const QString &relativePath, int line,
     const QString path = examplePath(relativePath);
     waiter.wait([&] {
         emit files->requestJumpTo(path, line);
-        limit.start(std::max(0, timeoutMs));
+        // A file the editor already showed does not change its text: the
+        // wait ends after one pass instead of at the time-out.
+        const CodeEditor *editor = gui->getActiveCodeEditor();
+        const bool shown = editor && !editor->isMissingLocal()
+                && (editor->getDebugPath() == path || editor->getLocalPath() == path);
+        limit.start(shown ? 0 : std::max(0, timeoutMs));
     });
 }
 

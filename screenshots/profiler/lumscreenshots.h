@@ -235,7 +235,8 @@ public:
     void waitFor(int milliseconds);
     // Asks the window to open the file below the source-tree root at the
     // line, and waits until the active editor's text changes or the
-    // time-out ends; nothing is checked afterwards.
+    // time-out ends (one pass where the editor already shows the file);
+    // nothing is checked afterwards.
     void waitForRequestJumpTo(const QString &relativePath, int line, int timeoutMs);
     // Until the advisor's or the communication matrix's picture stops
     // changing (at most 100 passes of events); a dialog that is not open

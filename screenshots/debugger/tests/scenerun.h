@@ -181,18 +181,18 @@ private:
     const char *mClassName;
 };
 
-// The exit status of the run, or -1 when it did not end in time. While it
-// runs, whenever events are processed or a widget is shown, watch is called
-// (it may look at the views as the scene has filled them).
+// The exit status of the run, or -1 when it did not end within the bound.
+// While it runs, whenever events are processed or a widget is shown, watch
+// is called (it may look at the views as the scene has filled them).
 inline int runScenes(Screenshots &script, const QString &names, QStringList *messages = nullptr,
-                     const std::function<void()> &watch = {})
+                     const std::function<void()> &watch = {}, int boundMs = 60000)
 {
     Coroutine *run = Screenshots::createRun(&script, names);
     run->setAutoDelete(true);
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    bound.start(60000);
+    bound.start(boundMs);
     QTimer watcher;
     ShowWatcher shows(watch);
     if (watch) {
