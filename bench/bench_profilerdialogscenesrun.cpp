@@ -15,10 +15,10 @@
 
 #include "benchutil.h"
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/debugger/tests/scenerun.h"
 #include "screenshots/profiler/tests/dialogscenes.h"
 #include "screenshots/profiler/tests/profilerwindow.h"
 
-#include "platform/kiv-util/coroutine.h"
 #include "profiler/affinity/gui/threadaffinityadvisordialog.h"
 #include "profiler/analysis/gui/mpicommmatrixdialog.h"
 
@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,31 +76,6 @@ private:
         ms = elapsedMs(timer);
     }
 };
-
-QString sLastScene;
-QVector<QPair<QString, double>> *sSceneTimes = nullptr;
-QElapsedTimer *sRunClock = nullptr;
-double sSceneBegan = 0;
-
-void noteScene(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    static const QString beginning = QStringLiteral("Taking screenshots for ");
-    if (!sSceneTimes || !text.startsWith(beginning))
-        return;
-    const double now = elapsedMs(*sRunClock);
-    if (!sLastScene.isEmpty())
-        sSceneTimes->append({sLastScene, now - sSceneBegan});
-    sLastScene = text.mid(beginning.size());
-    sSceneBegan = now;
-}
-
-int runScenes(Screenshots &script, const QString &names)
-{
-    Coroutine *run = Screenshots::createRun(&script, names);
-    run->setAutoDelete(true);
-    QTimer::singleShot(0, run, &Coroutine::cont);
-    return QCoreApplication::exec();
-}
 
 double median(std::vector<double> values)
 {
@@ -154,15 +128,21 @@ int main(int argc, char **argv)
                          });
         QVector<QPair<QString, double>> sceneTimes;
         QElapsedTimer runClock;
-        sSceneTimes = &sceneTimes;
-        sRunClock = &runClock;
-        const QtMessageHandler previousHandler = qInstallMessageHandler(noteScene);
+        QString lastScene;
+        double lastBegan = 0;
+        const auto sceneBegins = [&](const QString &scene) {
+            const double now = elapsedMs(runClock);
+            if (!lastScene.isEmpty())
+                sceneTimes.append({lastScene, now - lastBegan});
+            lastScene = scene;
+            lastBegan = now;
+        };
         runClock.start();
-        failures += runScenes(script, scenes.join(QLatin1Char(','))) != 0;
+        failures += scenerun::runScenes(script, scenes.join(QLatin1Char(',')), nullptr, {},
+                                        600000, sceneBegins)
+                != 0;
         const double run = elapsedMs(runClock);
-        noteScene(QtDebugMsg, QMessageLogContext(), QStringLiteral("Taking screenshots for "));
-        qInstallMessageHandler(previousHandler);
-        sSceneTimes = nullptr;
+        sceneBegins(QString());
 
         const double runPeer = fastestMs(1, [&] {
             for (int i = 0; i < scenes.size(); ++i) {
@@ -204,7 +184,7 @@ int main(int argc, char **argv)
         main->resize(1280, 960);
         main->show();
         SettleScenes script(main, window.logic.get());
-        const int status = runScenes(script, QLatin1String(scene));
+        const int status = scenerun::runScenes(script, QLatin1String(scene));
         if (status != 0 || !script.dialog) {
             std::printf("the %s dialog did not open (status %d)\n", scene, status);
             ++failures;

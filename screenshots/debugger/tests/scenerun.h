@@ -108,8 +108,21 @@ inline QStringList *&capturedMessages()
     return messages;
 }
 
+// Called with each scene's name as the run begins it (the runner notes it on
+// the debug channel).
+using SceneStart = std::function<void(const QString &scene)>;
+
+inline SceneStart &sceneStartWatch()
+{
+    static SceneStart watch;
+    return watch;
+}
+
 inline void captureMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
+    static const QString taking = QStringLiteral("Taking screenshots for ");
+    if (sceneStartWatch() && text.startsWith(taking))
+        sceneStartWatch()(text.mid(taking.size()));
     if ((type == QtDebugMsg || type == QtWarningMsg) && capturedMessages())
         capturedMessages()->append(text);
 }
@@ -183,9 +196,11 @@ private:
 
 // The exit status of the run, or -1 when it did not end within the bound.
 // While it runs, whenever events are processed or a widget is shown, watch
-// is called (it may look at the views as the scene has filled them).
+// is called (it may look at the views as the scene has filled them), and
+// sceneStart as each scene begins.
 inline int runScenes(Screenshots &script, const QString &names, QStringList *messages = nullptr,
-                     const std::function<void()> &watch = {}, int boundMs = 60000)
+                     const std::function<void()> &watch = {}, int boundMs = 60000,
+                     const SceneStart &sceneStart = {})
 {
     Coroutine *run = Screenshots::createRun(&script, names);
     run->setAutoDelete(true);
@@ -202,11 +217,13 @@ inline int runScenes(Screenshots &script, const QString &names, QStringList *mes
     }
     QTimer::singleShot(0, run, &Coroutine::cont);
     capturedMessages() = messages;
+    sceneStartWatch() = sceneStart;
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
     const int status = QCoreApplication::exec();
     QCoreApplication::instance()->removeEventFilter(&shows);
     qInstallMessageHandler(previous);
     capturedMessages() = nullptr;
+    sceneStartWatch() = nullptr;
     return status;
 }
 

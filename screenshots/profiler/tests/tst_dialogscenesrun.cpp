@@ -10,7 +10,6 @@
 
 #include "common/config/lumconfig.h"
 #include "common/run/kivrun.h"
-#include "platform/kiv-util/coroutine.h"
 #include "profiler/affinity/gui/threadaffinityadvisordialog.h"
 #include "profiler/analysis/gui/mpicommmatrixdialog.h"
 #include "profiler/timelines/panel/metricview.h"
@@ -23,7 +22,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -52,18 +50,6 @@ struct SceneTimes
     }
 };
 
-SceneTimes *sTimes = nullptr;
-QStringList *sMessages = nullptr;
-
-void noteMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    static const QString beginning = QStringLiteral("Taking screenshots for ");
-    if (sTimes && text.startsWith(beginning))
-        sTimes->begin(text.mid(beginning.size()));
-    if (sMessages && type != QtInfoMsg)
-        sMessages->append(text);
-}
-
 // The sizes at which the windows of a class were painted during the run.
 class PaintedSizes : public QObject
 {
@@ -90,27 +76,16 @@ private:
     const char *mClassName;
 };
 
-// Runs the scenes in the script's coroutine, as start-up does, with a bound
-// for the whole run; the status, or -1 when the run outlasted the bound.
+// Runs the scenes with a bound for the whole run, timing each; the status,
+// or -1 when the run outlasted the bound.
 int runAll(Screenshots &script, const QStringList &scenes, int boundMs, QStringList *messages,
            SceneTimes *times)
 {
-    Coroutine *run = Screenshots::createRun(&script, scenes.join(QLatin1Char(',')));
-    run->setAutoDelete(true);
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    bound.start(boundMs);
-    QTimer::singleShot(0, run, &Coroutine::cont);
-    sMessages = messages;
-    sTimes = times;
     times->clock.start();
-    const QtMessageHandler previous = qInstallMessageHandler(noteMessage);
-    const int status = QCoreApplication::exec();
-    qInstallMessageHandler(previous);
+    const int status = scenerun::runScenes(script, scenes.join(QLatin1Char(',')), messages, {},
+                                           boundMs,
+                                           [times](const QString &scene) { times->begin(scene); });
     times->end();
-    sMessages = nullptr;
-    sTimes = nullptr;
     return status;
 }
 

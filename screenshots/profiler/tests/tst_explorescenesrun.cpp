@@ -34,10 +34,6 @@ struct Boundary
     QStringList dialogs;
 };
 
-QList<Boundary> *boundaries = nullptr;
-QtMessageHandler chained = nullptr;
-const QString taking = QStringLiteral("Taking screenshots for ");
-
 Boundary boundary(const QString &scene)
 {
     Boundary now;
@@ -55,27 +51,16 @@ Boundary boundary(const QString &scene)
     return now;
 }
 
-void noteBoundary(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (boundaries && text.startsWith(taking))
-        boundaries->append(boundary(text.mid(taking.size())));
-    if (chained)
-        chained(type, context, text);
-}
-
 // Runs the scenes, noting the window as each starts and once the run has
 // ended; the run's exit status.
 int runNoting(LUMScreenshots &script, const QString &names, QStringList *messages,
               QList<Boundary> *seen)
 {
-    boundaries = seen;
-    // Posted before the run's start, so in place before its first scene:
-    // the run's own handler keeps the messages and comes after this one.
-    QTimer::singleShot(0, [] { chained = qInstallMessageHandler(noteBoundary); });
-    const int status = scenerun::runScenes(script, names, messages, {}, 480000);
+    const int status = scenerun::runScenes(script, names, messages, {}, 480000,
+                                           [seen](const QString &scene) {
+                                               seen->append(boundary(scene));
+                                           });
     seen->append(boundary(QString()));
-    boundaries = nullptr;
-    chained = nullptr;
     return status;
 }
 
