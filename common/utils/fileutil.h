@@ -40,6 +40,12 @@ public:
     void beginCell();
     // In CSV, doubles the quotes written since beginCell and closes the cell.
     void endCell();
+    // Closes a cell the caller knows to hold no quote.
+    void endPlainCell()
+    {
+        if (mCsv)
+            mText += QLatin1Char('"');
+    }
     void cell(const QString &cell);
     // Ends the row with "\n"; the next cell begins a new row.
     void endRow();

@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QXmlStreamWriter>
 
+#include <charconv>
+
 using Model = LUMParallelStackViewModel;
 
 namespace {
@@ -734,29 +736,44 @@ void LUMParallelStackView::writeText(QString &text, bool csv, bool allColumns)
     FileUtil::appendRow(text, headLine(allColumns, csv), csv);
     const QList<int> before = exportedColumns(allColumns, false);
     const QList<int> after = exportedColumns(allColumns, true);
+    // Whole rows from their nodes: what the rows share is read once, and
+    // each cell written in place from its node's figures; only the cells
+    // that may hold a quote are searched for one.
+    const LUMParallelStackViewColumns::TextContext context = mModel->textContext();
     FileUtil::RowWriter row(text, csv);
     mModel->visitRows(QModelIndex(), [&](const QModelIndex &index, int depth) {
+        const MultiSamplePSVModelItem *node =
+            MultiSamplePSVModelItem::fromItem(mModel->modelItem(index));
+        const auto cell = [&](int column) {
+            const Model::CellWritten written =
+                node ? mModel->appendCellText(text, *node, column, context) : Model::NotWritten;
+            if (written == Model::NotWritten)
+                mModel->appendStringAt(text, index.siblingAtColumn(column));
+            if (written == Model::WrittenWithoutQuotes)
+                row.endPlainCell();
+            else
+                row.endCell();
+        };
         if (csv) {
             row.beginCell();
-            text += QString::number(depth);
-            row.endCell();
+            char digits[16];
+            const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, depth);
+            text += QLatin1String(digits, int(written.ptr - digits));
+            row.endPlainCell();
         }
         for (int column : before) {
             row.beginCell();
-            mModel->appendStringAt(text, index.siblingAtColumn(column));
-            row.endCell();
+            cell(column);
         }
         row.beginCell();
         if (!csv) {
             text += QLatin1Char('\t');
             text.resize(text.size() + 2 * depth, QLatin1Char(' '));
         }
-        mModel->appendStringAt(text, index);
-        row.endCell();
+        cell(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
         for (int column : after) {
             row.beginCell();
-            mModel->appendStringAt(text, index.siblingAtColumn(column));
-            row.endCell();
+            cell(column);
         }
         row.endRow();
     });

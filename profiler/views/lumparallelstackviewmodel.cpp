@@ -82,6 +82,11 @@ void LUMParallelStackViewModel::addMetricColumns()
     const bool asSelf = isLabelTimeGlyphColumnAsSelf();
     const bool libraries = mPsvMode == PsvMode::Libraries;
     const QString mmmmm = QStringLiteral("MMMMM");
+    // Each column with the writer of its text for exports, beside it.
+    const auto texts = [this](C::TextFunction function, bool mayQuote = false) {
+        mCellTexts.resize(size_t(columnCount()));
+        mCellTexts.back() = {function, mayQuote};
+    };
     if (mTimeGlyphMode == TimeGlyphMode::SelfAndChildHits)
         addColumn(asSelf ? tr("Self time") : tr("Total core time"), &C::glyphData<Scope>,
                   &mTimeGlyphDelegate, mTimeGlyphDelegate.suggestedWidth(),
@@ -91,33 +96,46 @@ void LUMParallelStackViewModel::addMetricColumns()
         addColumn(asSelf ? tr("Self time") : tr("Total core time"), &C::glyphData<Scope>,
                   &mTimeGlyphDelegate, mTimeGlyphDelegate.suggestedWidth(), &C::selfLessThan<Scope>,
                   &C::selfGreaterThan<Scope>, &C::selfKey<Scope>);
-    if (libraries)
+    // Regions glyphs have their text from stringAt (appendCellText).
+    texts(&C::glyphText);
+    if (libraries) {
         addColumn(tr("Total"), &C::libraryTotalData<Scope>, &mItemDelegate, mmmmm,
                   &C::libraryTotalLessThan<Scope>, &C::libraryTotalGreaterThan<Scope>,
                   &C::libraryTotalKey<Scope>);
-    else if (asSelf)
+        texts(&C::libraryTotalText<Scope>);
+    } else if (asSelf) {
         addColumn(tr("Total"), &C::combinedData<Scope>, &mItemDelegate, mmmmm,
                   &C::combinedLessThan<Scope>, &C::combinedGreaterThan<Scope>,
                   &C::combinedKey<Scope>);
-    else
+        texts(&C::combinedText<Scope>);
+    } else {
         addColumn(tr("Self"), &C::selfData<Scope>, &mItemDelegate, mmmmm, &C::selfLessThan<Scope>,
                   &C::selfGreaterThan<Scope>, &C::selfKey<Scope>);
-    if (libraries)
+        texts(&C::selfText<Scope>);
+    }
+    if (libraries) {
         addColumn(tr("Child"), &C::libraryChildData<Scope>, &mItemDelegate, mmmmm,
                   &C::libraryChildLessThan<Scope>, &C::libraryChildGreaterThan<Scope>,
                   &C::libraryChildKey<Scope>);
-    else
+        texts(&C::libraryChildText<Scope>);
+    } else {
         addColumn(tr("Child"), &C::childData<Scope>, &mItemDelegate, mmmmm,
                   &C::childLessThan<Scope>, &C::childGreaterThan<Scope>, &C::childKey<Scope>);
+        texts(&C::childText<Scope>);
+    }
     addColumn(tr("MPI"), &C::mpiData<Scope>, &mItemDelegate, mmmmm, &C::mpiLessThan<Scope>,
               &C::mpiGreaterThan<Scope>, &C::mpiKey<Scope>);
+    texts(&C::mpiText<Scope>);
     addColumn(tr("Overhead"), &C::overheadData<Scope>, &mItemDelegate, tr("OverheadM"),
               &C::overheadLessThan<Scope>, &C::overheadGreaterThan<Scope>, &C::overheadKey<Scope>);
+    texts(&C::overheadText<Scope>);
     addColumn(tr("Regions"), &C::regionsData<Scope>, &mItemDelegate, tr("RegionsM"),
               &C::regionsLessThan<Scope>, &C::regionsGreaterThan<Scope>, &C::regionsKey<Scope>);
+    texts(&C::regionsText<Scope>);
     addColumn(tr("Library"), &C::libraryData, &mItemDelegate,
               QStringLiteral("AModeratelyLongLibrary.so"), &C::libraryLessThan,
               &C::libraryGreaterThan);
+    texts(&C::libraryText, true);
     if (hasEnergyColumns()) {
         addColumn(tr("Self CPU energy"), &C::selfEnergyData, &mEnergyDelegate,
                   mEnergyDelegate.suggestedWidth(), &C::selfPowerSumLessThan<Scope>,
@@ -139,6 +157,7 @@ void LUMParallelStackViewModel::setDataScope(DataScope::Enum scope)
     beginResetModel();
     mDataScope = scope;
     clearColumns();
+    mCellTexts.assign(1, {&LUMParallelStackViewColumns::functionText, true});
     switch (scope) {
     case DataScope::Threads:
         addMetricColumns<DataScope::Threads>();
@@ -157,6 +176,9 @@ void LUMParallelStackViewModel::setDataScope(DataScope::Enum scope)
         addColumn(tr("Position"), &C::positionData, &mItemDelegate,
                   QStringLiteral("AReasonablyLongFileName:555"), &C::positionLessThan,
                   &C::positionGreaterThan);
+        mCellTexts.resize(size_t(columnCount()));
+        mCellTexts[SOURCE_LINE_COLUMN] = {&C::sourceText, true};
+        mCellTexts[POSITION_COLUMN] = {&C::positionText, true};
     }
     resort();
     endResetModel();
@@ -294,6 +316,34 @@ void LUMParallelStackViewModel::appendStringAt(QString &text, const QModelIndex 
         return;
     }
     text += stringAt(index);
+}
+
+LUMParallelStackViewColumns::TextContext LUMParallelStackViewModel::textContext() const
+{
+    LUMParallelStackViewColumns::TextContext context;
+    context.scope = mDataScope;
+    context.glyphMode = mTimeGlyphMode;
+    context.msPerSample = msSampleDuration();
+    context.displayMode = mTimeDisplayMode;
+    // As numberCell reads it from the tree's root.
+    const MultiSamplePSVModelItem *root = MultiSamplePSVModelItem::fromItem(rootItem());
+    context.capacity = root ? double(root->maximumPotentialGlobalHits(mDataScope)) : 0;
+    context.glyphDelegate = &mTimeGlyphDelegate;
+    context.wordings = LUMParallelStackViewColumns::SourceWordings::translated();
+    return context;
+}
+
+LUMParallelStackViewModel::CellWritten
+LUMParallelStackViewModel::appendCellText(QString &text, const MultiSamplePSVModelItem &node,
+                                          int column,
+                                          const LUMParallelStackViewColumns::TextContext &context) const
+{
+    if (column < 0 || size_t(column) >= mCellTexts.size() || !mCellTexts[size_t(column)].function
+        || (column == TIME_COLUMN && mRegionsFocused))
+        return NotWritten;
+    const LUMParallelStackViewColumns::CellText &cell = mCellTexts[size_t(column)];
+    cell.function(text, &node, context);
+    return cell.mayQuote ? Written : WrittenWithoutQuotes;
 }
 
 void LUMParallelStackViewModel::prefetchRowData(const PSVModelItem *item) const
