@@ -741,7 +741,15 @@ void LUMParallelStackView::writeText(QString &text, bool csv, bool allColumns)
     // that may hold a quote are searched for one.
     const LUMParallelStackViewColumns::TextContext context = mModel->textContext();
     FileUtil::RowWriter row(text, csv);
+    // Once some rows are written, room for all of them, by the length of
+    // those, in one block.
+    const int rows = mModel->placedRowCount();
+    const int start = text.size();
+    int written = 0;
     mModel->visitRows(QModelIndex(), [&](const QModelIndex &index, int depth) {
+        if (++written == 1000 && rows > 2 * written)
+            FileUtil::reserveLarge(
+                text, start + qsizetype(double(text.size() - start) / written * rows * 1.1));
         const MultiSamplePSVModelItem *node =
             MultiSamplePSVModelItem::fromItem(mModel->modelItem(index));
         const auto cell = [&](int column) {

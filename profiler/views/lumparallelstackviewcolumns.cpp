@@ -191,9 +191,8 @@ QVariant sourceData(const PSVModelItem *item, const PSVModelItem *, const Model 
 namespace {
 
 // The worded text with the argument in place of its "%1", as arg() puts it.
-void appendWorded(QString &text, const QString &worded, const QString &argument)
+void appendWorded(QString &text, const QString &worded, int at, const QString &argument)
 {
-    const int at = worded.indexOf(QLatin1String("%1"));
     if (at < 0) {
         text += worded.arg(argument);
         return;
@@ -207,9 +206,16 @@ void appendWorded(QString &text, const QString &worded, const QString &argument)
 
 SourceWordings SourceWordings::translated()
 {
-    return {QCoreApplication::translate("LUMParallelStackViewModel", "source file not found: %1"),
-            QCoreApplication::translate("LUMParallelStackViewModel", "%1 (no debug info)"),
-            QCoreApplication::translate("LUMParallelStackViewModel", "(no debug info)")};
+    SourceWordings wordings;
+    wordings.notFound =
+        QCoreApplication::translate("LUMParallelStackViewModel", "source file not found: %1");
+    wordings.withoutDebugInfo =
+        QCoreApplication::translate("LUMParallelStackViewModel", "%1 (no debug info)");
+    wordings.noDebugInfo =
+        QCoreApplication::translate("LUMParallelStackViewModel", "(no debug info)");
+    wordings.notFoundAt = wordings.notFound.indexOf(QLatin1String("%1"));
+    wordings.withoutDebugInfoAt = wordings.withoutDebugInfo.indexOf(QLatin1String("%1"));
+    return wordings;
 }
 
 bool appendSource(QString &text, const Node *n)
@@ -232,9 +238,10 @@ bool appendSource(QString &text, const Node *n, const SourceWordings &wordings)
     if (n->hasSourceLine())
         text += n->sourceLine();
     else if (hasSourcePosition(n))
-        appendWorded(text, wordings.notFound, n->position().file.toString());
+        appendWorded(text, wordings.notFound, wordings.notFoundAt, n->position().file.toString());
     else if (!n->position().function.isEmpty())
-        appendWorded(text, wordings.withoutDebugInfo, n->position().function);
+        appendWorded(text, wordings.withoutDebugInfo, wordings.withoutDebugInfoAt,
+                     n->position().function);
     else
         text += wordings.noDebugInfo;
     return true;

@@ -31,6 +31,9 @@ struct SourceWordings
     QString notFound;
     QString withoutDebugInfo;
     QString noDebugInfo;
+    // Where the two with an argument have their "%1"; -1 for none.
+    int notFoundAt = -1;
+    int withoutDebugInfoAt = -1;
     // In the language of the moment.
     static SourceWordings translated();
 };
