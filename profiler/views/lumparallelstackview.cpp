@@ -73,32 +73,38 @@ LUMParallelStackView::LUMParallelStackView(QWidget *parent, ProfilerDataSelectio
             Qt::DirectConnection);
 
     QHeaderView *head = header();
-    head->setSectionResizeMode(Model::TIME_COLUMN, QHeaderView::Interactive);
-    head->setSectionResizeMode(Model::SELF_COLUMN, QHeaderView::Fixed);
-    head->setSectionResizeMode(Model::CHILD_COLUMN, QHeaderView::Fixed);
-    head->setSectionResizeMode(Model::REGIONS_TIME_COLUMN, QHeaderView::Fixed);
-    head->setSectionResizeMode(Model::LIBRARY_COLUMN, QHeaderView::Interactive);
+    // Only for sections the model has: a tree of an unknown scope has
+    // its first column and the source and position columns alone.
+    const auto resizeMode = [head](int column, QHeaderView::ResizeMode mode) {
+        if (column >= 0 && column < head->count())
+            head->setSectionResizeMode(column, mode);
+    };
+    resizeMode(Model::TIME_COLUMN, QHeaderView::Interactive);
+    resizeMode(Model::SELF_COLUMN, QHeaderView::Fixed);
+    resizeMode(Model::CHILD_COLUMN, QHeaderView::Fixed);
+    resizeMode(Model::REGIONS_TIME_COLUMN, QHeaderView::Fixed);
+    resizeMode(Model::LIBRARY_COLUMN, QHeaderView::Interactive);
     const int function = ParallelStackViewModel::FUNCTION_NAME_COLUMN;
     const int energyColumns[] = {Model::SELF_CPU_ENERGY_COLUMN, Model::CHILD_CPU_ENERGY_COLUMN,
                                  Model::SELF_CPU_POWER_COLUMN, Model::CHILD_CPU_POWER_COLUMN};
     switch (mode) {
     case PsvMode::Stacks:
-        head->setSectionResizeMode(Model::POSITION_COLUMN, QHeaderView::Interactive);
-        head->setSectionResizeMode(Model::SOURCE_LINE_COLUMN, QHeaderView::Stretch);
-        head->setSectionResizeMode(function, QHeaderView::Interactive);
+        resizeMode(Model::POSITION_COLUMN, QHeaderView::Interactive);
+        resizeMode(Model::SOURCE_LINE_COLUMN, QHeaderView::Stretch);
+        resizeMode(function, QHeaderView::Interactive);
         break;
     case PsvMode::Functions:
-        head->setSectionResizeMode(function, QHeaderView::Stretch);
+        resizeMode(function, QHeaderView::Stretch);
         if (mModel->hasEnergyColumns()) {
             for (int column : energyColumns)
-                head->setSectionResizeMode(column, QHeaderView::Interactive);
+                resizeMode(column, QHeaderView::Interactive);
         }
         break;
     case PsvMode::Libraries:
-        head->setSectionResizeMode(Model::LIBRARY_COLUMN, QHeaderView::Stretch);
+        resizeMode(Model::LIBRARY_COLUMN, QHeaderView::Stretch);
         break;
     case PsvMode::LibraryEntryPoints:
-        head->setSectionResizeMode(function, QHeaderView::Stretch);
+        resizeMode(function, QHeaderView::Stretch);
         break;
     }
 
@@ -678,7 +684,8 @@ QList<int> LUMParallelStackView::exportedColumns(bool allColumns, bool afterFunc
     const bool stacks = mPsvMode == PsvMode::Stacks;
     const auto wanted = [&](int column) { return allColumns || !isColumnHidden(column); };
     if (afterFunction) {
-        if (stacks) {
+        // Without figure columns the source and position stand before it.
+        if (stacks && mModel->hasMetricColumns()) {
             for (int column : {Model::POSITION_COLUMN, Model::SOURCE_LINE_COLUMN}) {
                 if (wanted(column))
                     columns << column;
@@ -688,7 +695,8 @@ QList<int> LUMParallelStackView::exportedColumns(bool allColumns, bool afterFunc
     }
     const int count = mModel->columnCount();
     for (int column = Model::TIME_COLUMN; column < count; ++column) {
-        if (stacks && (column == Model::SOURCE_LINE_COLUMN || column == Model::POSITION_COLUMN))
+        if (stacks && mModel->hasMetricColumns()
+            && (column == Model::SOURCE_LINE_COLUMN || column == Model::POSITION_COLUMN))
             continue;
         if (wanted(column))
             columns << column;

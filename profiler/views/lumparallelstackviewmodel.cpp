@@ -84,8 +84,7 @@ void LUMParallelStackViewModel::addMetricColumns()
     const QString mmmmm = QStringLiteral("MMMMM");
     // Each column with the writer of its text for exports, beside it.
     const auto texts = [this](C::TextFunction function, bool mayQuote = false) {
-        mCellTexts.resize(size_t(columnCount()));
-        mCellTexts.back() = {function, mayQuote};
+        setLastCellText(function, mayQuote);
     };
     if (mTimeGlyphMode == TimeGlyphMode::SelfAndChildHits)
         addColumn(asSelf ? tr("Self time") : tr("Total core time"), &C::glyphData<Scope>,
@@ -173,15 +172,21 @@ void LUMParallelStackViewModel::setDataScope(DataScope::Enum scope)
         namespace C = LUMParallelStackViewColumns;
         addColumn(tr("Source"), &C::sourceData, &mItemDelegate, QString(), &C::sourceLessThan,
                   &C::sourceGreaterThan);
+        setLastCellText(&C::sourceText, true);
         addColumn(tr("Position"), &C::positionData, &mItemDelegate,
                   QStringLiteral("AReasonablyLongFileName:555"), &C::positionLessThan,
                   &C::positionGreaterThan);
-        mCellTexts.resize(size_t(columnCount()));
-        mCellTexts[SOURCE_LINE_COLUMN] = {&C::sourceText, true};
-        mCellTexts[POSITION_COLUMN] = {&C::positionText, true};
+        setLastCellText(&C::positionText, true);
     }
     resort();
     endResetModel();
+}
+
+void LUMParallelStackViewModel::setLastCellText(LUMParallelStackViewColumns::TextFunction function,
+                                                bool mayQuote)
+{
+    mCellTexts.resize(size_t(columnCount()));
+    mCellTexts.back() = {function, mayQuote};
 }
 
 void LUMParallelStackViewModel::setTimeGlyphMode(TimeGlyphMode::Enum mode)
@@ -261,21 +266,28 @@ QVariant LUMParallelStackViewModel::headerData(int section, Qt::Orientation orie
 {
     const QVariant title = ParallelStackViewModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == TIME_COLUMN
-        && mRegionsFocused)
+        && mRegionsFocused && hasMetricColumns())
         return title.toString() + tr(" in selected regions");
     return title;
 }
 
 void LUMParallelStackViewModel::sort(int column, Qt::SortOrder order)
 {
-    if (column == TIME_COLUMN && mRegionsFocused)
+    if (column == TIME_COLUMN && mRegionsFocused && hasMetricColumns())
         column = REGIONS_TIME_COLUMN;
     ParallelStackViewModel::sort(column, order);
 }
 
+bool LUMParallelStackViewModel::hasMetricColumns() const
+{
+    return mDataScope == DataScope::Threads || mDataScope == DataScope::OpenMP
+        || mDataScope == DataScope::MainThreadOnly;
+}
+
 QString LUMParallelStackViewModel::stringAt(const QModelIndex &index) const
 {
-    if (index.column() == TIME_COLUMN) {
+    // Without metric columns the glyph column's place holds another.
+    if (index.column() == TIME_COLUMN && hasMetricColumns()) {
         // The text needs only the glyph's totals: an export asks for every
         // row's, and a glyph made per row costs more than the rest of it.
         const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(modelItem(index));
@@ -307,11 +319,13 @@ void LUMParallelStackViewModel::appendStringAt(QString &text, const QModelIndex 
         text += node->displayName();
         return;
     }
-    if (node && mPsvMode == PsvMode::Stacks && index.column() == POSITION_COLUMN) {
+    if (node && mPsvMode == PsvMode::Stacks && index.column() == POSITION_COLUMN
+        && hasMetricColumns()) {
         LUMParallelStackViewColumns::appendPosition(text, node);
         return;
     }
-    if (node && mPsvMode == PsvMode::Stacks && index.column() == SOURCE_LINE_COLUMN) {
+    if (node && mPsvMode == PsvMode::Stacks && index.column() == SOURCE_LINE_COLUMN
+        && hasMetricColumns()) {
         LUMParallelStackViewColumns::appendSource(text, node);
         return;
     }
@@ -339,7 +353,7 @@ LUMParallelStackViewModel::appendCellText(QString &text, const MultiSamplePSVMod
                                           const LUMParallelStackViewColumns::TextContext &context) const
 {
     if (column < 0 || size_t(column) >= mCellTexts.size() || !mCellTexts[size_t(column)].function
-        || (column == TIME_COLUMN && mRegionsFocused))
+        || (column == TIME_COLUMN && mRegionsFocused && hasMetricColumns()))
         return NotWritten;
     const LUMParallelStackViewColumns::CellText &cell = mCellTexts[size_t(column)];
     cell.function(text, &node, context);

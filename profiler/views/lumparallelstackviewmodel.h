@@ -71,6 +71,8 @@ public:
     // selection is gone.
     int msSampleDuration() const;
     bool hasEnergyColumns() const;
+    // The scope is one of the three with figure columns.
+    bool hasMetricColumns() const;
 
     QModelIndex findItemWithLibrary(const QString &library, QModelIndex start,
                                     ParallelStackViewModel::FindItemMode mode) const;
@@ -117,6 +119,8 @@ private slots:
 private:
     template <DataScope::Enum Scope>
     void addMetricColumns();
+    // The export text writer of the column added last.
+    void setLastCellText(LUMParallelStackViewColumns::TextFunction function, bool mayQuote);
 
     TimeGlyphDelegate mTimeGlyphDelegate;
     EnergyItemDelegate mEnergyDelegate;

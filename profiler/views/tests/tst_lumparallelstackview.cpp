@@ -640,6 +640,12 @@ void tst_LUMParallelStackView::everyColumnKindWritesTheTextOfItsCells_data()
             << int(mode.second) << int(DataScope::OpenMP) << int(TimeGlyphMode::SelfAndChildHits)
             << 1 << true;
     }
+    // Without figure columns the source and position columns stand at 1
+    // and 2: their texts are theirs, not the glyph's.
+    QTest::newRow("stacks, no such scope") << int(PsvMode::Stacks) << 7
+                                           << int(TimeGlyphMode::SelfAndChildHits) << 0 << true;
+    QTest::newRow("stacks, no such scope, unfocused")
+        << int(PsvMode::Stacks) << 7 << int(TimeGlyphMode::SelfAndChildHits) << 0 << false;
 }
 
 // The text written row by row is the text of each cell as the model gives
@@ -668,10 +674,16 @@ void tst_LUMParallelStackView::everyColumnKindWritesTheTextOfItsCells()
             QCOMPARE(view.toString(csv, allColumns), FileUtil::flatten(lines, csv));
         }
     }
+    if (scope == 7) {
+        const QList<QStringList> lines = view.toStringLines(true, true, false, false);
+        QCOMPARE(lines.first(), (QStringList {"depth", "Source", "Position", "Function(s) on line"}));
+        QVERIFY2(lines.at(1).at(1).startsWith(QStringLiteral("source file not found")),
+                 qPrintable(lines.at(1).join(QLatin1Char('|'))));
+    }
     // The fixture reaches the figures it is meant to: some cells floored,
     // some MPI and some energy.
     const QString all = view.toString(true, true);
-    if (mode == PsvMode::Stacks && displayMode == 0 && !regionsFocused) {
+    if (mode == PsvMode::Stacks && scope != 7 && displayMode == 0 && !regionsFocused) {
         QVERIFY2(all.contains(QStringLiteral("\"<0.1%\"")), qPrintable(all));
         const int mpi = view.toStringLines(true, true, false, false).first().indexOf(
             QStringLiteral("MPI"));
