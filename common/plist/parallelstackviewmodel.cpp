@@ -407,10 +407,20 @@ void ParallelStackViewModel::placeRows(const Column *sortColumn)
     };
     place(mRoot, mTopCount);
     for (size_t at = 0; at < mRows.size(); ++at) {
-        // Asked ahead, the nodes further on, where a node keeps its
-        // children.
+        // Asked ahead in two steps: the nodes further on, where a node
+        // keeps its children, and once those have come, the first children
+        // of nodes nearer, which place reads next. Most nodes have one or
+        // two children, which the look-ahead inside place never reaches.
         if (at + 16 < mRows.size())
             __builtin_prefetch(mRows[at + 16].item);
+        if (at + 8 < mRows.size()) {
+            const PSVModelItem *node = mRows[at + 8].item;
+            for (int i = 0, n = std::min(node->childCount(), 4); i < n; ++i) {
+                const char *ahead = reinterpret_cast<const char *>(node->childAt(i));
+                for (int line = 0; line < 192; line += 64)
+                    __builtin_prefetch(ahead + line);
+            }
+        }
         int count = 0;
         const int first = place(mRows[at].item, count);
         Row &row = mRows[at];
@@ -459,9 +469,15 @@ void ParallelStackViewModel::indexRows()
     mPlaces.assign(size, 0);
     mPlaceShift = 64 - bits;
     const size_t mask = size - 1;
+    const auto slotOf = [this](const PSVModelItem *item) {
+        return size_t((quint64(quintptr(item)) * 0x9E3779B97F4A7C15ull) >> mPlaceShift);
+    };
     for (size_t at = 0; at < mRows.size(); ++at) {
-        size_t slot = size_t((quint64(quintptr(mRows[at].item)) * 0x9E3779B97F4A7C15ull)
-                             >> mPlaceShift);
+        // The table is larger than the cache and each row lands at random:
+        // its slot is asked for some rows ahead.
+        if (at + 16 < mRows.size())
+            __builtin_prefetch(&mPlaces[slotOf(mRows[at + 16].item)], 1);
+        size_t slot = slotOf(mRows[at].item);
         while (mPlaces[slot] != 0)
             slot = (slot + 1) & mask;
         mPlaces[slot] = int(at) + 1;
@@ -569,7 +585,9 @@ void ParallelStackViewModel::visitRows(const QModelIndex &parent, const RowVisit
             if (i + nodesAhead < order.size()) {
                 const char *ahead =
                     reinterpret_cast<const char *>(mRows[size_t(order[i + nodesAhead].first)].item);
-                for (int line = 0; line < 512; line += 64)
+                // A profiler node spans some 700 bytes, its texts' pointers
+                // among the last.
+                for (int line = 0; line < 768; line += 64)
                     __builtin_prefetch(ahead + line);
             }
             if (i + dataAhead < order.size())

@@ -119,6 +119,9 @@ public:
     // placed are walked, with no lookup per row.
     using RowVisitor = std::function<void(const QModelIndex &index, int depth)>;
     void visitRows(const QModelIndex &parent, const RowVisitor &visit) const;
+    // The rows of the whole tree while sorted (visitRows from the top
+    // visits them all); -1 while unsorted.
+    int placedRowCount() const { return mSortColumn < 0 ? -1 : int(mRows.size()); }
 
     virtual int getTextWidth(const QVariant &value, const QFontMetrics &metrics) const;
     void recalculateTextWidths(const QFontMetrics &metrics);

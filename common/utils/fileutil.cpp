@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <limits>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 QStringList FileUtil::readLines(QTextStream &stream)
 {
     QStringList lines;
@@ -70,13 +74,31 @@ void FileUtil::appendRow(QString &text, const QStringList &row, bool csv)
     writer.endRow();
 }
 
+void FileUtil::reserveLarge(QString &text, qsizetype size)
+{
+    const qsizetype wanted = std::min<qsizetype>(size, std::numeric_limits<int>::max() - 1);
+    if (wanted <= text.capacity())
+        return;
+    text.reserve(int(wanted));
+#ifdef Q_OS_LINUX
+    // Only whole large pages inside the block; a hint, whatever it answers.
+    constexpr quintptr large = quintptr(2) << 20;
+    const quintptr start = quintptr(text.constData());
+    const quintptr end = start + quintptr(text.capacity()) * sizeof(QChar);
+    const quintptr first = (start + large - 1) & ~(large - 1);
+    const quintptr last = end & ~(large - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_HUGEPAGE);
+#endif
+}
+
 void FileUtil::RowWriter::beginCell()
 {
-    if (!mFirst)
+    if (mCsv)
+        mText += mFirst ? QLatin1String("\"") : QLatin1String(",\"");
+    else if (!mFirst)
         mText += QLatin1Char(',');
     mFirst = false;
-    if (mCsv)
-        mText += QLatin1Char('"');
     mStart = mText.size();
 }
 

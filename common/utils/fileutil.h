@@ -29,6 +29,11 @@ QString flatten(const QList<QStringList> &rows, bool csv);
 // Appends one row to text as flatten writes it.
 void appendRow(QString &text, const QStringList &row, bool csv);
 
+// Makes room in text for size characters in all. A text of many megabytes
+// is asked of the system in large pages where it has them, so that writing
+// it takes a few hundred page faults rather than tens of thousands.
+void reserveLarge(QString &text, qsizetype size);
+
 // Writes one row's cells straight into text as appendRow writes them: each
 // cell's text is appended to text() between beginCell and endCell, so a
 // large table needs no string per cell.
@@ -40,6 +45,12 @@ public:
     void beginCell();
     // In CSV, doubles the quotes written since beginCell and closes the cell.
     void endCell();
+    // Closes a cell the caller knows to hold no quote.
+    void endPlainCell()
+    {
+        if (mCsv)
+            mText += QLatin1Char('"');
+    }
     void cell(const QString &cell);
     // Ends the row with "\n"; the next cell begins a new row.
     void endRow();

@@ -528,6 +528,12 @@ private:
     // a sort or filter over a large tree asks every node, often twice.
     mutable double mCombinedHits[3] = {0, 0, 0};
     mutable quint8 mCombinedHitsKnown = 0;
+    // Beside the combined hits, in the same line of the node: a sort or
+    // filter reads them for every row along with those.
+    bool mHideExternalCodeItem = false;
+    bool mExternal = false;
+    bool mSignificantUserCodeDescendant = false;
+    bool mInsignificantGroupItem = false;
     HitCounts mCoresHitCounts;
     HitCounts mMainThreadHitCounts;
     SparseArray<SampleHitCounts> mPerSampleCores;
@@ -541,10 +547,6 @@ private:
     QString mSourceLine;
     QString mDisplayName;
     QString mFunctionOnLine;
-    bool mHideExternalCodeItem = false;
-    bool mExternal = false;
-    bool mSignificantUserCodeDescendant = false;
-    bool mInsignificantGroupItem = false;
     qint32 mNumFunctions = 0;
     LineMetrics mChildrenActiveCoreLineMetrics;
     LineMetrics mChildrenMainThreadLineMetrics;

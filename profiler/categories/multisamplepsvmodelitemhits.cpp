@@ -439,10 +439,19 @@ void MultiSamplePSVModelItem::cacheSortHits() const
 
 void MultiSamplePSVModelItem::prefetchRowTexts() const
 {
-    // A prefetch never faults, whatever the address.
-    __builtin_prefetch(mDisplayName.constData());
-    __builtin_prefetch(position().file.toString().constData());
+    // A prefetch never faults, whatever the address. The blocks of the
+    // texts are asked for by their pointers, without reading the blocks to
+    // find their characters: those follow the block's header.
+    const auto block = [](const QString &text) {
+        __builtin_prefetch(const_cast<QString &>(text).data_ptr());
+    };
+    block(mDisplayName);
+    block(position().file.toString());
+    block(position().function);
+    block(library());
+    block(mSourceLine);
     __builtin_prefetch(mScaledHitsCache.data());
+    __builtin_prefetch(mPerSampleCores.runs().data());
 }
 
 CategoryRef MultiSamplePSVModelItem::uncategorisedHitsCategory() const

@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QXmlStreamWriter>
 
+#include <charconv>
+
 using Model = LUMParallelStackViewModel;
 
 namespace {
@@ -71,32 +73,38 @@ LUMParallelStackView::LUMParallelStackView(QWidget *parent, ProfilerDataSelectio
             Qt::DirectConnection);
 
     QHeaderView *head = header();
-    head->setSectionResizeMode(Model::TIME_COLUMN, QHeaderView::Interactive);
-    head->setSectionResizeMode(Model::SELF_COLUMN, QHeaderView::Fixed);
-    head->setSectionResizeMode(Model::CHILD_COLUMN, QHeaderView::Fixed);
-    head->setSectionResizeMode(Model::REGIONS_TIME_COLUMN, QHeaderView::Fixed);
-    head->setSectionResizeMode(Model::LIBRARY_COLUMN, QHeaderView::Interactive);
+    // Only for sections the model has: a tree of an unknown scope has
+    // its first column and the source and position columns alone.
+    const auto resizeMode = [head](int column, QHeaderView::ResizeMode mode) {
+        if (column >= 0 && column < head->count())
+            head->setSectionResizeMode(column, mode);
+    };
+    resizeMode(Model::TIME_COLUMN, QHeaderView::Interactive);
+    resizeMode(Model::SELF_COLUMN, QHeaderView::Fixed);
+    resizeMode(Model::CHILD_COLUMN, QHeaderView::Fixed);
+    resizeMode(Model::REGIONS_TIME_COLUMN, QHeaderView::Fixed);
+    resizeMode(Model::LIBRARY_COLUMN, QHeaderView::Interactive);
     const int function = ParallelStackViewModel::FUNCTION_NAME_COLUMN;
     const int energyColumns[] = {Model::SELF_CPU_ENERGY_COLUMN, Model::CHILD_CPU_ENERGY_COLUMN,
                                  Model::SELF_CPU_POWER_COLUMN, Model::CHILD_CPU_POWER_COLUMN};
     switch (mode) {
     case PsvMode::Stacks:
-        head->setSectionResizeMode(Model::POSITION_COLUMN, QHeaderView::Interactive);
-        head->setSectionResizeMode(Model::SOURCE_LINE_COLUMN, QHeaderView::Stretch);
-        head->setSectionResizeMode(function, QHeaderView::Interactive);
+        resizeMode(Model::POSITION_COLUMN, QHeaderView::Interactive);
+        resizeMode(Model::SOURCE_LINE_COLUMN, QHeaderView::Stretch);
+        resizeMode(function, QHeaderView::Interactive);
         break;
     case PsvMode::Functions:
-        head->setSectionResizeMode(function, QHeaderView::Stretch);
+        resizeMode(function, QHeaderView::Stretch);
         if (mModel->hasEnergyColumns()) {
             for (int column : energyColumns)
-                head->setSectionResizeMode(column, QHeaderView::Interactive);
+                resizeMode(column, QHeaderView::Interactive);
         }
         break;
     case PsvMode::Libraries:
-        head->setSectionResizeMode(Model::LIBRARY_COLUMN, QHeaderView::Stretch);
+        resizeMode(Model::LIBRARY_COLUMN, QHeaderView::Stretch);
         break;
     case PsvMode::LibraryEntryPoints:
-        head->setSectionResizeMode(function, QHeaderView::Stretch);
+        resizeMode(function, QHeaderView::Stretch);
         break;
     }
 
@@ -676,7 +684,8 @@ QList<int> LUMParallelStackView::exportedColumns(bool allColumns, bool afterFunc
     const bool stacks = mPsvMode == PsvMode::Stacks;
     const auto wanted = [&](int column) { return allColumns || !isColumnHidden(column); };
     if (afterFunction) {
-        if (stacks) {
+        // Without figure columns the source and position stand before it.
+        if (stacks && mModel->hasMetricColumns()) {
             for (int column : {Model::POSITION_COLUMN, Model::SOURCE_LINE_COLUMN}) {
                 if (wanted(column))
                     columns << column;
@@ -686,7 +695,8 @@ QList<int> LUMParallelStackView::exportedColumns(bool allColumns, bool afterFunc
     }
     const int count = mModel->columnCount();
     for (int column = Model::TIME_COLUMN; column < count; ++column) {
-        if (stacks && (column == Model::SOURCE_LINE_COLUMN || column == Model::POSITION_COLUMN))
+        if (stacks && mModel->hasMetricColumns()
+            && (column == Model::SOURCE_LINE_COLUMN || column == Model::POSITION_COLUMN))
             continue;
         if (wanted(column))
             columns << column;
@@ -734,29 +744,52 @@ void LUMParallelStackView::writeText(QString &text, bool csv, bool allColumns)
     FileUtil::appendRow(text, headLine(allColumns, csv), csv);
     const QList<int> before = exportedColumns(allColumns, false);
     const QList<int> after = exportedColumns(allColumns, true);
+    // Whole rows from their nodes: what the rows share is read once, and
+    // each cell written in place from its node's figures; only the cells
+    // that may hold a quote are searched for one.
+    const LUMParallelStackViewColumns::TextContext context = mModel->textContext();
     FileUtil::RowWriter row(text, csv);
+    // Once some rows are written, room for all of them, by the length of
+    // those, in one block.
+    const int rows = mModel->placedRowCount();
+    const int start = text.size();
+    int written = 0;
     mModel->visitRows(QModelIndex(), [&](const QModelIndex &index, int depth) {
+        if (++written == 1000 && rows > 2 * written)
+            FileUtil::reserveLarge(
+                text, start + qsizetype(double(text.size() - start) / written * rows * 1.1));
+        const MultiSamplePSVModelItem *node =
+            MultiSamplePSVModelItem::fromItem(mModel->modelItem(index));
+        const auto cell = [&](int column) {
+            const Model::CellWritten written =
+                node ? mModel->appendCellText(text, *node, column, context) : Model::NotWritten;
+            if (written == Model::NotWritten)
+                mModel->appendStringAt(text, index.siblingAtColumn(column));
+            if (written == Model::WrittenWithoutQuotes)
+                row.endPlainCell();
+            else
+                row.endCell();
+        };
         if (csv) {
             row.beginCell();
-            text += QString::number(depth);
-            row.endCell();
+            char digits[16];
+            const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, depth);
+            text += QLatin1String(digits, int(written.ptr - digits));
+            row.endPlainCell();
         }
         for (int column : before) {
             row.beginCell();
-            mModel->appendStringAt(text, index.siblingAtColumn(column));
-            row.endCell();
+            cell(column);
         }
         row.beginCell();
         if (!csv) {
             text += QLatin1Char('\t');
             text.resize(text.size() + 2 * depth, QLatin1Char(' '));
         }
-        mModel->appendStringAt(text, index);
-        row.endCell();
+        cell(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
         for (int column : after) {
             row.beginCell();
-            mModel->appendStringAt(text, index.siblingAtColumn(column));
-            row.endCell();
+            cell(column);
         }
         row.endRow();
     });

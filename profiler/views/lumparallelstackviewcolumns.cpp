@@ -4,6 +4,8 @@
 #include "profiler/categories/cputimeglyphdata.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/glyphs/regionstimeglyphdata.h"
+#include "profiler/glyphs/timeglyphdata.h"
+#include "profiler/glyphs/view/timeglyphdelegate.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/samples/linemetrics.h"
 #include "profiler/timelines/profilerdataselection.h"
@@ -79,6 +81,44 @@ QVariant numberCell(double value, bool emptyOnlyAtZero, DataScope::Enum scope,
                                               1, value, total);
 }
 
+void appendNumber(QString &text, double value, bool emptyOnlyAtZero, const TextContext &context)
+{
+    if (emptyOnlyAtZero ? value == 0 : !(value > 0))
+        return;
+    appendValueForDisplayModeWithFloor(text, context.msPerSample, context.displayMode, 1, value,
+                                       context.capacity);
+}
+
+void glyphText(QString &text, const Node *n, const TextContext &context)
+{
+    // The glyph's totals, without the glyph.
+    if (!context.glyphDelegate || n->unscaledPerSampleHitCounts(context.scope).size() == 0)
+        return;
+    context.glyphDelegate->appendTimeUtilisationString(
+        text, n->timeGlyphTotals(context.scope, context.glyphMode),
+        n->maximumPotentialGlobalHits(context.scope));
+}
+
+void functionText(QString &text, const Node *n, const TextContext &)
+{
+    text += n->displayName();
+}
+
+void libraryText(QString &text, const Node *n, const TextContext &)
+{
+    text += n->library();
+}
+
+void sourceText(QString &text, const Node *n, const TextContext &context)
+{
+    appendSource(text, n, context.wordings);
+}
+
+void positionText(QString &text, const Node *n, const TextContext &)
+{
+    appendPosition(text, n);
+}
+
 bool keyLessThan(const Node *a, const Node *b, double keyA, double keyB)
 {
     const bool groupA = a->isInsignificantGroupItem(), groupB = b->isInsignificantGroupItem();
@@ -151,10 +191,8 @@ QVariant sourceData(const PSVModelItem *item, const PSVModelItem *, const Model 
 namespace {
 
 // The worded text with the argument in place of its "%1", as arg() puts it.
-void appendWorded(QString &text, const char *wording, const QString &argument)
+void appendWorded(QString &text, const QString &worded, int at, const QString &argument)
 {
-    const QString worded = QCoreApplication::translate("LUMParallelStackViewModel", wording);
-    const int at = worded.indexOf(QLatin1String("%1"));
     if (at < 0) {
         text += worded.arg(argument);
         return;
@@ -166,7 +204,29 @@ void appendWorded(QString &text, const char *wording, const QString &argument)
 
 } // namespace
 
+SourceWordings SourceWordings::translated()
+{
+    SourceWordings wordings;
+    wordings.notFound =
+        QCoreApplication::translate("LUMParallelStackViewModel", "source file not found: %1");
+    wordings.withoutDebugInfo =
+        QCoreApplication::translate("LUMParallelStackViewModel", "%1 (no debug info)");
+    wordings.noDebugInfo =
+        QCoreApplication::translate("LUMParallelStackViewModel", "(no debug info)");
+    wordings.notFoundAt = wordings.notFound.indexOf(QLatin1String("%1"));
+    wordings.withoutDebugInfoAt = wordings.withoutDebugInfo.indexOf(QLatin1String("%1"));
+    return wordings;
+}
+
 bool appendSource(QString &text, const Node *n)
+{
+    // Worded only for a row that needs them.
+    if (n->isInsignificantGroupItem() || n->hasSourceLine())
+        return appendSource(text, n, SourceWordings());
+    return appendSource(text, n, SourceWordings::translated());
+}
+
+bool appendSource(QString &text, const Node *n, const SourceWordings &wordings)
 {
     if (n->isInsignificantGroupItem())
         return false;
@@ -178,14 +238,12 @@ bool appendSource(QString &text, const Node *n)
     if (n->hasSourceLine())
         text += n->sourceLine();
     else if (hasSourcePosition(n))
-        appendWorded(text,
-                     QT_TRANSLATE_NOOP("LUMParallelStackViewModel", "source file not found: %1"),
-                     n->position().file.toString());
+        appendWorded(text, wordings.notFound, wordings.notFoundAt, n->position().file.toString());
     else if (!n->position().function.isEmpty())
-        appendWorded(text, QT_TRANSLATE_NOOP("LUMParallelStackViewModel", "%1 (no debug info)"),
+        appendWorded(text, wordings.withoutDebugInfo, wordings.withoutDebugInfoAt,
                      n->position().function);
     else
-        text += QCoreApplication::translate("LUMParallelStackViewModel", "(no debug info)");
+        text += wordings.noDebugInfo;
     return true;
 }
 

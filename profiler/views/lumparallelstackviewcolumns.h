@@ -3,10 +3,13 @@
 #include "common/plist/parallelstackviewmodel.h"
 #include "profiler/categories/datascope.h"
 #include "profiler/categories/multisamplepsvmodelitem.h"
+#include "profiler/glyphs/timedisplaymode.h"
 
+#include <QString>
 #include <QVariant>
 
 class PSVModelItem;
+class TimeGlyphDelegate;
 
 // The value and ordering functions of the CPU call-tree columns. The data
 // scope is built into each function, so that a column set is the same
@@ -21,6 +24,50 @@ using Model = ParallelStackViewModel;
 // scope's capacity or a time, as the model shows them.
 QVariant numberCell(double value, bool emptyOnlyAtZero, DataScope::Enum scope,
                     const PSVModelItem *root, const Model *model);
+
+// The worded texts of the source column.
+struct SourceWordings
+{
+    QString notFound;
+    QString withoutDebugInfo;
+    QString noDebugInfo;
+    // Where the two with an argument have their "%1"; -1 for none.
+    int notFoundAt = -1;
+    int withoutDebugInfoAt = -1;
+    // In the language of the moment.
+    static SourceWordings translated();
+};
+
+// What the texts of many rows share, read once for all of them: the
+// model's settings, the capacity of its tree and the wordings.
+struct TextContext
+{
+    DataScope::Enum scope = DataScope::Threads;
+    TimeGlyphMode::Enum glyphMode = TimeGlyphMode::SelfAndChildHits;
+    int msPerSample = 0;
+    TimeDisplayMode::Enum displayMode = TimeDisplayMode::Percentage;
+    // The tree root's capacity in the scope: the total of the figures.
+    double capacity = 0;
+    const TimeGlyphDelegate *glyphDelegate = nullptr;
+    SourceWordings wordings;
+};
+// Appends a cell's text from a node, as the column's value function gives
+// it; no cell text holds a quote unless it says it may.
+using TextFunction = void (*)(QString &text, const Node *node, const TextContext &context);
+struct CellText
+{
+    TextFunction function = nullptr;
+    bool mayQuote = false;
+};
+
+// numberCell's text appended.
+void appendNumber(QString &text, double value, bool emptyOnlyAtZero, const TextContext &context);
+// The glyph column's text: its utilisation text.
+void glyphText(QString &text, const Node *node, const TextContext &context);
+void functionText(QString &text, const Node *node, const TextContext &context);
+void libraryText(QString &text, const Node *node, const TextContext &context);
+void sourceText(QString &text, const Node *node, const TextContext &context);
+void positionText(QString &text, const Node *node, const TextContext &context);
 // The insignificant group is the smallest row both ways; otherwise the keys.
 bool keyLessThan(const Node *a, const Node *b, double keyA, double keyB);
 bool keyGreaterThan(const Node *a, const Node *b, double keyA, double keyB);
@@ -41,6 +88,7 @@ bool libraryGreaterThan(const PSVModelItem *a, const PSVModelItem *b);
 QVariant sourceData(const PSVModelItem *item, const PSVModelItem *root, const Model *model);
 // Appends the source cell's text; false for a row that has none.
 bool appendSource(QString &text, const Node *node);
+bool appendSource(QString &text, const Node *node, const SourceWordings &wordings);
 bool sourceLessThan(const PSVModelItem *a, const PSVModelItem *b);
 bool sourceGreaterThan(const PSVModelItem *a, const PSVModelItem *b);
 QVariant positionData(const PSVModelItem *item, const PSVModelItem *root, const Model *model);
@@ -95,6 +143,11 @@ inline const Node *node(const PSVModelItem *item) { return Node::fromItem(item);
     {                                                                                              \
         const Node *n = node(item);                                                                \
         return n && sortKeyOf(n, n->accessor(Scope), key);                                         \
+    }                                                                                              \
+    template <DataScope::Enum Scope>                                                               \
+    void name##Text(QString &text, const Node *n, const TextContext &context)                      \
+    {                                                                                              \
+        appendNumber(text, n->accessor(Scope), zeroOnly, context);                                 \
     }
 
 STRIX_PSV_HITS_COLUMN(combined, getTotalCombinedHits, false)
@@ -141,6 +194,11 @@ bool libraryTotalKey(const PSVModelItem *item, Model::SortKey &key)
     return n && n->getRoot() && sortKeyOf(n, libraryTotal(n, n, Scope), key);
 }
 template <DataScope::Enum Scope>
+void libraryTotalText(QString &text, const Node *n, const TextContext &context)
+{
+    appendNumber(text, libraryTotal(n, n, Scope), false, context);
+}
+template <DataScope::Enum Scope>
 QVariant libraryChildData(const PSVModelItem *item, const PSVModelItem *root, const Model *model)
 {
     const Node *n = node(item);
@@ -171,6 +229,12 @@ bool libraryChildKey(const PSVModelItem *item, Model::SortKey &key)
     const Node *n = node(item);
     return n && n->getRoot()
         && sortKeyOf(n, libraryTotal(n, n, Scope) - n->getTotalChildHits(Scope), key);
+}
+
+template <DataScope::Enum Scope>
+void libraryChildText(QString &text, const Node *n, const TextContext &context)
+{
+    appendNumber(text, libraryTotal(n, n, Scope) - n->getTotalCombinedHits(Scope), false, context);
 }
 
 #define STRIX_PSV_POWER_ORDER(name, function, self)                                                \

@@ -82,6 +82,10 @@ void LUMParallelStackViewModel::addMetricColumns()
     const bool asSelf = isLabelTimeGlyphColumnAsSelf();
     const bool libraries = mPsvMode == PsvMode::Libraries;
     const QString mmmmm = QStringLiteral("MMMMM");
+    // Each column with the writer of its text for exports, beside it.
+    const auto texts = [this](C::TextFunction function, bool mayQuote = false) {
+        setLastCellText(function, mayQuote);
+    };
     if (mTimeGlyphMode == TimeGlyphMode::SelfAndChildHits)
         addColumn(asSelf ? tr("Self time") : tr("Total core time"), &C::glyphData<Scope>,
                   &mTimeGlyphDelegate, mTimeGlyphDelegate.suggestedWidth(),
@@ -91,33 +95,46 @@ void LUMParallelStackViewModel::addMetricColumns()
         addColumn(asSelf ? tr("Self time") : tr("Total core time"), &C::glyphData<Scope>,
                   &mTimeGlyphDelegate, mTimeGlyphDelegate.suggestedWidth(), &C::selfLessThan<Scope>,
                   &C::selfGreaterThan<Scope>, &C::selfKey<Scope>);
-    if (libraries)
+    // Regions glyphs have their text from stringAt (appendCellText).
+    texts(&C::glyphText);
+    if (libraries) {
         addColumn(tr("Total"), &C::libraryTotalData<Scope>, &mItemDelegate, mmmmm,
                   &C::libraryTotalLessThan<Scope>, &C::libraryTotalGreaterThan<Scope>,
                   &C::libraryTotalKey<Scope>);
-    else if (asSelf)
+        texts(&C::libraryTotalText<Scope>);
+    } else if (asSelf) {
         addColumn(tr("Total"), &C::combinedData<Scope>, &mItemDelegate, mmmmm,
                   &C::combinedLessThan<Scope>, &C::combinedGreaterThan<Scope>,
                   &C::combinedKey<Scope>);
-    else
+        texts(&C::combinedText<Scope>);
+    } else {
         addColumn(tr("Self"), &C::selfData<Scope>, &mItemDelegate, mmmmm, &C::selfLessThan<Scope>,
                   &C::selfGreaterThan<Scope>, &C::selfKey<Scope>);
-    if (libraries)
+        texts(&C::selfText<Scope>);
+    }
+    if (libraries) {
         addColumn(tr("Child"), &C::libraryChildData<Scope>, &mItemDelegate, mmmmm,
                   &C::libraryChildLessThan<Scope>, &C::libraryChildGreaterThan<Scope>,
                   &C::libraryChildKey<Scope>);
-    else
+        texts(&C::libraryChildText<Scope>);
+    } else {
         addColumn(tr("Child"), &C::childData<Scope>, &mItemDelegate, mmmmm,
                   &C::childLessThan<Scope>, &C::childGreaterThan<Scope>, &C::childKey<Scope>);
+        texts(&C::childText<Scope>);
+    }
     addColumn(tr("MPI"), &C::mpiData<Scope>, &mItemDelegate, mmmmm, &C::mpiLessThan<Scope>,
               &C::mpiGreaterThan<Scope>, &C::mpiKey<Scope>);
+    texts(&C::mpiText<Scope>);
     addColumn(tr("Overhead"), &C::overheadData<Scope>, &mItemDelegate, tr("OverheadM"),
               &C::overheadLessThan<Scope>, &C::overheadGreaterThan<Scope>, &C::overheadKey<Scope>);
+    texts(&C::overheadText<Scope>);
     addColumn(tr("Regions"), &C::regionsData<Scope>, &mItemDelegate, tr("RegionsM"),
               &C::regionsLessThan<Scope>, &C::regionsGreaterThan<Scope>, &C::regionsKey<Scope>);
+    texts(&C::regionsText<Scope>);
     addColumn(tr("Library"), &C::libraryData, &mItemDelegate,
               QStringLiteral("AModeratelyLongLibrary.so"), &C::libraryLessThan,
               &C::libraryGreaterThan);
+    texts(&C::libraryText, true);
     if (hasEnergyColumns()) {
         addColumn(tr("Self CPU energy"), &C::selfEnergyData, &mEnergyDelegate,
                   mEnergyDelegate.suggestedWidth(), &C::selfPowerSumLessThan<Scope>,
@@ -139,6 +156,7 @@ void LUMParallelStackViewModel::setDataScope(DataScope::Enum scope)
     beginResetModel();
     mDataScope = scope;
     clearColumns();
+    mCellTexts.assign(1, {&LUMParallelStackViewColumns::functionText, true});
     switch (scope) {
     case DataScope::Threads:
         addMetricColumns<DataScope::Threads>();
@@ -154,12 +172,21 @@ void LUMParallelStackViewModel::setDataScope(DataScope::Enum scope)
         namespace C = LUMParallelStackViewColumns;
         addColumn(tr("Source"), &C::sourceData, &mItemDelegate, QString(), &C::sourceLessThan,
                   &C::sourceGreaterThan);
+        setLastCellText(&C::sourceText, true);
         addColumn(tr("Position"), &C::positionData, &mItemDelegate,
                   QStringLiteral("AReasonablyLongFileName:555"), &C::positionLessThan,
                   &C::positionGreaterThan);
+        setLastCellText(&C::positionText, true);
     }
     resort();
     endResetModel();
+}
+
+void LUMParallelStackViewModel::setLastCellText(LUMParallelStackViewColumns::TextFunction function,
+                                                bool mayQuote)
+{
+    mCellTexts.resize(size_t(columnCount()));
+    mCellTexts.back() = {function, mayQuote};
 }
 
 void LUMParallelStackViewModel::setTimeGlyphMode(TimeGlyphMode::Enum mode)
@@ -239,21 +266,28 @@ QVariant LUMParallelStackViewModel::headerData(int section, Qt::Orientation orie
 {
     const QVariant title = ParallelStackViewModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == TIME_COLUMN
-        && mRegionsFocused)
+        && mRegionsFocused && hasMetricColumns())
         return title.toString() + tr(" in selected regions");
     return title;
 }
 
 void LUMParallelStackViewModel::sort(int column, Qt::SortOrder order)
 {
-    if (column == TIME_COLUMN && mRegionsFocused)
+    if (column == TIME_COLUMN && mRegionsFocused && hasMetricColumns())
         column = REGIONS_TIME_COLUMN;
     ParallelStackViewModel::sort(column, order);
 }
 
+bool LUMParallelStackViewModel::hasMetricColumns() const
+{
+    return mDataScope == DataScope::Threads || mDataScope == DataScope::OpenMP
+        || mDataScope == DataScope::MainThreadOnly;
+}
+
 QString LUMParallelStackViewModel::stringAt(const QModelIndex &index) const
 {
-    if (index.column() == TIME_COLUMN) {
+    // Without metric columns the glyph column's place holds another.
+    if (index.column() == TIME_COLUMN && hasMetricColumns()) {
         // The text needs only the glyph's totals: an export asks for every
         // row's, and a glyph made per row costs more than the rest of it.
         const MultiSamplePSVModelItem *node = MultiSamplePSVModelItem::fromItem(modelItem(index));
@@ -285,15 +319,45 @@ void LUMParallelStackViewModel::appendStringAt(QString &text, const QModelIndex 
         text += node->displayName();
         return;
     }
-    if (node && mPsvMode == PsvMode::Stacks && index.column() == POSITION_COLUMN) {
+    if (node && mPsvMode == PsvMode::Stacks && index.column() == POSITION_COLUMN
+        && hasMetricColumns()) {
         LUMParallelStackViewColumns::appendPosition(text, node);
         return;
     }
-    if (node && mPsvMode == PsvMode::Stacks && index.column() == SOURCE_LINE_COLUMN) {
+    if (node && mPsvMode == PsvMode::Stacks && index.column() == SOURCE_LINE_COLUMN
+        && hasMetricColumns()) {
         LUMParallelStackViewColumns::appendSource(text, node);
         return;
     }
     text += stringAt(index);
+}
+
+LUMParallelStackViewColumns::TextContext LUMParallelStackViewModel::textContext() const
+{
+    LUMParallelStackViewColumns::TextContext context;
+    context.scope = mDataScope;
+    context.glyphMode = mTimeGlyphMode;
+    context.msPerSample = msSampleDuration();
+    context.displayMode = mTimeDisplayMode;
+    // As numberCell reads it from the tree's root.
+    const MultiSamplePSVModelItem *root = MultiSamplePSVModelItem::fromItem(rootItem());
+    context.capacity = root ? double(root->maximumPotentialGlobalHits(mDataScope)) : 0;
+    context.glyphDelegate = &mTimeGlyphDelegate;
+    context.wordings = LUMParallelStackViewColumns::SourceWordings::translated();
+    return context;
+}
+
+LUMParallelStackViewModel::CellWritten
+LUMParallelStackViewModel::appendCellText(QString &text, const MultiSamplePSVModelItem &node,
+                                          int column,
+                                          const LUMParallelStackViewColumns::TextContext &context) const
+{
+    if (column < 0 || size_t(column) >= mCellTexts.size() || !mCellTexts[size_t(column)].function
+        || (column == TIME_COLUMN && mRegionsFocused && hasMetricColumns()))
+        return NotWritten;
+    const LUMParallelStackViewColumns::CellText &cell = mCellTexts[size_t(column)];
+    cell.function(text, &node, context);
+    return cell.mayQuote ? Written : WrittenWithoutQuotes;
 }
 
 void LUMParallelStackViewModel::prefetchRowData(const PSVModelItem *item) const

@@ -5,6 +5,7 @@
 #include "profiler/glyphs/timedisplaymode.h"
 #include "profiler/glyphs/view/timeglyphdelegate.h"
 #include "profiler/views/energyitemdelegate.h"
+#include "profiler/views/lumparallelstackviewcolumns.h"
 #include "profiler/views/lumparallelstackviewitemdelegate.h"
 #include "profiler/views/psvmode.h"
 
@@ -12,6 +13,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
+
+#include <vector>
 
 class LUMNomenclature;
 class LumDiffData;
@@ -68,6 +71,8 @@ public:
     // selection is gone.
     int msSampleDuration() const;
     bool hasEnergyColumns() const;
+    // The scope is one of the three with figure columns.
+    bool hasMetricColumns() const;
 
     QModelIndex findItemWithLibrary(const QString &library, QModelIndex start,
                                     ParallelStackViewModel::FindItemMode mode) const;
@@ -79,6 +84,14 @@ public:
     int visualIndexOfFunctionColumn() const override { return 6; }
     QString stringAt(const QModelIndex &index) const override;
     void appendStringAt(QString &text, const QModelIndex &index) const override;
+    // What the texts of an export's rows share, read once for all of them.
+    LUMParallelStackViewColumns::TextContext textContext() const;
+    enum CellWritten { NotWritten, Written, WrittenWithoutQuotes };
+    // Appends stringAt's text of the node's cell in the column straight from
+    // the node, with no index, variant or string of its own; NotWritten
+    // (nothing appended) for a cell whose text only stringAt gives.
+    CellWritten appendCellText(QString &text, const MultiSamplePSVModelItem &node, int column,
+                               const LUMParallelStackViewColumns::TextContext &context) const;
     void setPsvData(PSVModelItem *root, bool allRanks, const QFontMetrics &metrics) override;
     int getTextWidth(const QVariant &value, const QFontMetrics &metrics) const override;
     int positionColumnIndex() const override { return POSITION_COLUMN; }
@@ -106,6 +119,8 @@ private slots:
 private:
     template <DataScope::Enum Scope>
     void addMetricColumns();
+    // The export text writer of the column added last.
+    void setLastCellText(LUMParallelStackViewColumns::TextFunction function, bool mayQuote);
 
     TimeGlyphDelegate mTimeGlyphDelegate;
     EnergyItemDelegate mEnergyDelegate;
@@ -126,4 +141,6 @@ private:
     QPixmap mPartialTraceIcon;
     QStringList mEnergyLevels;
     bool mRegionsFocused = false;
+    // The text writer of each column, where it has one.
+    std::vector<LUMParallelStackViewColumns::CellText> mCellTexts;
 };

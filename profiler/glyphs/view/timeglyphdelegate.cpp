@@ -664,10 +664,19 @@ QString TimeGlyphDelegate::timeUtilisationString(const TimeGlyphData &glyph) con
 QString TimeGlyphDelegate::timeUtilisationString(const TimeGlyphHitCounts &totals,
                                                  qint64 maximumPotentialHits) const
 {
+    QString text;
+    appendTimeUtilisationString(text, totals, maximumPotentialHits);
+    return text;
+}
+
+void TimeGlyphDelegate::appendTimeUtilisationString(QString &text,
+                                                    const TimeGlyphHitCounts &totals,
+                                                    qint64 maximumPotentialHits) const
+{
     if (maximumPotentialHits == 0 || totals.unset)
-        return QString();
-    return formatValueForDisplayModeWithFloor(sampleDurationMs, timeDisplayMode, 1, allHits(totals),
-                                              float(maximumPotentialHits));
+        return;
+    appendValueForDisplayModeWithFloor(text, sampleDurationMs, timeDisplayMode, 1,
+                                       allHits(totals), float(maximumPotentialHits));
 }
 
 int TimeGlyphDelegate::suggestedWidth() const

@@ -100,6 +100,9 @@ public:
     // capacity, for a caller that has the totals without the glyph.
     QString timeUtilisationString(const TimeGlyphHitCounts &totals,
                                   qint64 maximumPotentialHits) const;
+    // The same text appended to text, for exports of many rows.
+    void appendTimeUtilisationString(QString &text, const TimeGlyphHitCounts &totals,
+                                     qint64 maximumPotentialHits) const;
     // The suite setting FORCE_TIMEGLYPH_WIDTH wins when it is a whole
     // number other than 0.
     int suggestedWidth() const;

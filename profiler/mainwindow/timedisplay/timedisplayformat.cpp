@@ -21,12 +21,12 @@ bool isHalfway(double value, int precision)
         && std::fmod(scaled, 2.0) == 1.0;
 }
 
-// QString::number(value, 'f', precision) followed by the suffix, several
-// times faster: both write the exact value rounded to the precision, so the
-// standard library's digits are Qt's, except where the two round a halfway
-// value apart or write signs and non-numbers differently; those take Qt's
-// own.
-QString fixed(double value, int precision, const QString &suffix)
+// QString::number(value, 'f', precision) followed by the suffix, appended
+// to text, several times faster: both write the exact value rounded to the
+// precision, so the standard library's digits are Qt's, except where the
+// two round a halfway value apart or write signs and non-numbers
+// differently; those take Qt's own.
+void appendFixed(QString &text, double value, int precision, const QString &suffix)
 {
     if (precision >= 0 && precision <= 20 && std::isfinite(value) && !std::signbit(value)
         && !isHalfway(value, precision)) {
@@ -34,15 +34,20 @@ QString fixed(double value, int precision, const QString &suffix)
         const std::to_chars_result written = std::to_chars(
             digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
         if (written.ec == std::errc()) {
-            const int length = int(written.ptr - digits);
-            QString text;
-            text.reserve(length + suffix.size());
-            text.append(QLatin1String(digits, length));
+            text.append(QLatin1String(digits, int(written.ptr - digits)));
             text.append(suffix);
-            return text;
+            return;
         }
     }
-    return QString::number(value, 'f', precision) + suffix;
+    text += QString::number(value, 'f', precision) + suffix;
+}
+
+QString fixed(double value, int precision, const QString &suffix)
+{
+    QString text;
+    text.reserve(precision + 8 + suffix.size());
+    appendFixed(text, value, precision, suffix);
+    return text;
 }
 
 struct Unit
@@ -152,11 +157,20 @@ QString formatTimeForDisplayMode(int mode, int precision, double milliseconds)
 QString formatValueForDisplayMode(int msPerSample, int mode, int precision, double value,
                                   double total)
 {
+    QString text;
+    appendValueForDisplayMode(text, msPerSample, mode, precision, value, total);
+    return text;
+}
+
+void appendValueForDisplayMode(QString &text, int msPerSample, int mode, int precision,
+                               double value, double total)
+{
     if (mode == 0) {
         // No total is no share: 0, never "nan" or "inf".
         const double share = total > 0 ? value * 100.0 / total : 0.0;
         static const QString percent = QStringLiteral("%");
-        return fixed(share, precision, percent);
+        appendFixed(text, share, precision, percent);
+        return;
     }
-    return formatTimeForDisplayMode(mode, precision, value * double(msPerSample));
+    text += formatTimeForDisplayMode(mode, precision, value * double(msPerSample));
 }

@@ -16,3 +16,6 @@ QString formatTimeForDisplayMode(int mode, int precision, double milliseconds);
 // the core time of the hits (hits times the duration of one sample).
 QString formatValueForDisplayMode(int msPerSample, int mode, int precision, double value,
                                   double total);
+// The same text appended to text: an export writes millions of them.
+void appendValueForDisplayMode(QString &text, int msPerSample, int mode, int precision,
+                               double value, double total);

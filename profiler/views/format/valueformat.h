@@ -9,3 +9,7 @@
 // activity never looks idle.
 QString formatValueForDisplayModeWithFloor(int msPerSample, TimeDisplayMode::Enum mode,
                                            int precision, double value, double total);
+// The same text appended to text.
+void appendValueForDisplayModeWithFloor(QString &text, int msPerSample,
+                                        TimeDisplayMode::Enum mode, int precision, double value,
+                                        double total);

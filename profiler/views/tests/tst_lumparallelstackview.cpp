@@ -5,6 +5,8 @@
 #include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 #include "profiler/categories/externalcodesettings.h"
+#include "profiler/categories/librarytabmodel.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/samples/linemetrics.h"
@@ -132,6 +134,9 @@ private slots:
     void csvHasDepthAndPositionsAfterTheFunction();
     void writtenTextIsThatOfTheListedRows_data();
     void writtenTextIsThatOfTheListedRows();
+    void everyColumnKindWritesTheTextOfItsCells_data();
+    void everyColumnKindWritesTheTextOfItsCells();
+    void csvIsWrittenAsBefore();
     void selfTimeHeadsAsSelf();
     void stacksWriteNoMetricElements();
     void functionsWriteTheirEnergyAsMetrics();
@@ -539,6 +544,183 @@ void tst_LUMParallelStackView::writtenTextIsThatOfTheListedRows()
         QVERIFY2(text.contains(csv ? QStringLiteral("\"say\"\"hi\"\", f\",") : QStringLiteral("\tsay\"hi\", f,")),
                  qPrintable(text));
     }
+}
+
+// Every kind of tree of one profile: stacks with MPI, OpenMP overhead,
+// libraries, sleeping threads, quotes, "%1" and frames without names or
+// files; an insignificant group; the energy of the functions.
+struct EveryKind
+{
+    EveryKind()
+    {
+        ProfileGenerator::Options options;
+        options.samples = 4;
+        options.runtimeMs = 10000;
+        profile = ProfileGenerator::profile(options);
+        selection.setProfilerData(profile.get());
+        const QList<Sample *> list = SamplesText::samples(
+            {QStringLiteral("main@m.c:1%app>sender@a.c:8>MPI_Send ac=40 am=4\n"
+                            "main@m.c:1%app>solve@a.c:12%libm.so ac=900 am=2\n"
+                            "main@m.c:1%app>solve@a.c:12%libm.so>g@a.c:20%libm.so ac=1\n"
+                            "main@m.c:1%app>GOMP_barrier ac=25 sc=5\n"
+                            "main@m.c:1%app>say\"hi\"@q%1.c:5 ac=7 sc=3 am=1\n"
+                            "main@m.c:1%app>?? ac=3\n"
+                            "main@m.c:1%app>tiny@t.c:2 ac=1\n"
+                            "main@m.c:1%app>nofile ac=2"),
+             QStringLiteral("main@m.c:1%app>solve@a.c:12%libm.so ac=500 sm=1\n"
+                            "main@m.c:1%app>put@p.c:3%libc.so ac=60\n"
+                            "main@m.c:1%app>other@o.c:3>g@a.c:20%libm.so ac=5")},
+            owner);
+        root.reset(new MultiSamplePSVModelRootItem(1, list, 0, list.size() - 1, {}, {}, nullptr));
+        root->setCoresPerProcess(2000);
+        const auto power = [](double watts) {
+            LineMetrics metrics;
+            metrics.setMetric(QStringLiteral("rapl_power"), SampleValue(watts));
+            return metrics;
+        };
+        SamplesText::nodeAt(*root, QStringLiteral("main>solve")).mergeActiveCoreLineMetrics(power(5));
+        SamplesText::nodeAt(*root, QStringLiteral("main>solve>g")).mergeActiveCoreLineMetrics(power(0.01));
+        SamplesText::nodeAt(*root, QStringLiteral("main>sender")).mergeActiveCoreLineMetrics(power(2));
+        MultiSamplePSVModelRootItem *omp = nullptr;
+        MultiSamplePSVModelRootItem *flat = nullptr;
+        LibraryTabModel *libraries = nullptr;
+        MultiSamplePSVModelProgress progress;
+        root->restructure(0.001, ExternalCodeContext::take(nullptr), DataScope::Threads, &omp,
+                          &flat, &libraries, nullptr, &progress);
+        regions.reset(omp);
+        functions.reset(flat);
+        tab.reset(libraries);
+    }
+
+    PSVModelItem *tree(PsvMode::Enum mode) const
+    {
+        switch (mode) {
+        case PsvMode::Stacks:
+            return root.get();
+        case PsvMode::Functions:
+            return functions.get();
+        case PsvMode::Libraries:
+            return tab->libraryModel();
+        case PsvMode::LibraryEntryPoints:
+            return tab->libraryEntryPointModel(QStringLiteral("libm.so"));
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<ProfilerData> profile;
+    ProfilerDataSelection selection;
+    std::vector<std::unique_ptr<Sample>> owner;
+    std::unique_ptr<MultiSamplePSVModelRootItem> root;
+    std::unique_ptr<MultiSamplePSVModelRootItem> regions;
+    std::unique_ptr<MultiSamplePSVModelRootItem> functions;
+    std::unique_ptr<LibraryTabModel> tab;
+};
+
+void tst_LUMParallelStackView::everyColumnKindWritesTheTextOfItsCells_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("glyphMode");
+    QTest::addColumn<int>("displayMode");
+    QTest::addColumn<bool>("regionsFocused");
+    const QPair<const char *, PsvMode::Enum> modes[] = {
+        {"stacks", PsvMode::Stacks},
+        {"functions", PsvMode::Functions},
+        {"libraries", PsvMode::Libraries},
+        {"entry points", PsvMode::LibraryEntryPoints}};
+    for (const auto &mode : modes) {
+        for (const int display : {0, 1, 6, 7})
+            QTest::addRow("%s, display mode %d", mode.first, display)
+                << int(mode.second) << int(DataScope::Threads)
+                << int(TimeGlyphMode::SelfAndChildHits) << display << false;
+        QTest::addRow("%s, main threads, self", mode.first)
+            << int(mode.second) << int(DataScope::MainThreadOnly) << int(TimeGlyphMode::SelfHits)
+            << 0 << false;
+        QTest::addRow("%s, stretched, regions focused", mode.first)
+            << int(mode.second) << int(DataScope::OpenMP) << int(TimeGlyphMode::SelfAndChildHits)
+            << 1 << true;
+    }
+    // Without figure columns the source and position columns stand at 1
+    // and 2: their texts are theirs, not the glyph's.
+    QTest::newRow("stacks, no such scope") << int(PsvMode::Stacks) << 7
+                                           << int(TimeGlyphMode::SelfAndChildHits) << 0 << true;
+    QTest::newRow("stacks, no such scope, unfocused")
+        << int(PsvMode::Stacks) << 7 << int(TimeGlyphMode::SelfAndChildHits) << 0 << false;
+}
+
+// The text written row by row is the text of each cell as the model gives
+// it, for every column of every kind of tree, in every display mode.
+void tst_LUMParallelStackView::everyColumnKindWritesTheTextOfItsCells()
+{
+    QFETCH(int, mode);
+    QFETCH(int, scope);
+    QFETCH(int, glyphMode);
+    QFETCH(int, displayMode);
+    QFETCH(bool, regionsFocused);
+    const EnvSetting setting("STRIX_ENERGY_METRIC_LEVEL", "function");
+    const EveryKind every;
+    PSVModelItem *tree = every.tree(PsvMode::Enum(mode));
+    QVERIFY(tree);
+    LUMParallelStackView view(nullptr, const_cast<ProfilerDataSelection *>(&every.selection),
+                              nullptr, nullptr, DataScope::Enum(scope), PsvMode::Enum(mode),
+                              TimeGlyphMode::Enum(glyphMode));
+    view.setTimeDisplayMode(TimeDisplayMode::Enum(displayMode));
+    view.setRegionsFocusedTimeGlyphModeEnabled(regionsFocused);
+    view.setPsvData(tree);
+    for (const bool csv : {true, false}) {
+        for (const bool allColumns : {true, false}) {
+            const QList<QStringList> lines = view.toStringLines(allColumns, csv, false, false);
+            QVERIFY(lines.size() > 1);
+            QCOMPARE(view.toString(csv, allColumns), FileUtil::flatten(lines, csv));
+        }
+    }
+    if (scope == 7) {
+        const QList<QStringList> lines = view.toStringLines(true, true, false, false);
+        QCOMPARE(lines.first(), (QStringList {"depth", "Source", "Position", "Function(s) on line"}));
+        QVERIFY2(lines.at(1).at(1).startsWith(QStringLiteral("source file not found")),
+                 qPrintable(lines.at(1).join(QLatin1Char('|'))));
+    }
+    // The fixture reaches the figures it is meant to: some cells floored,
+    // some MPI and some energy.
+    const QString all = view.toString(true, true);
+    if (mode == PsvMode::Stacks && scope != 7 && displayMode == 0 && !regionsFocused) {
+        QVERIFY2(all.contains(QStringLiteral("\"<0.1%\"")), qPrintable(all));
+        const int mpi = view.toStringLines(true, true, false, false).first().indexOf(
+            QStringLiteral("MPI"));
+        QVERIFY(mpi > 0);
+        bool someMpi = false;
+        for (const QStringList &line : view.toStringLines(true, true, false, false).mid(1))
+            someMpi = someMpi || !line.at(mpi).isEmpty();
+        QVERIFY(someMpi);
+    }
+    if (mode == PsvMode::Functions && scope == DataScope::Threads)
+        QVERIFY2(all.contains(QStringLiteral(" J\"")) && all.contains(QStringLiteral(" W\"")),
+                 qPrintable(all));
+}
+
+// The CSV of a small tree, byte for byte as it has always been written.
+void tst_LUMParallelStackView::csvIsWrittenAsBefore()
+{
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5>say\"hi\"@b.c:7%lib,\"x\".so ac=3\n"
+                                    "main@m.c:1>sender@s.c:2>MPI_Send ac=1\n"
+                                    "main@m.c:1>?? ac=1\nmain@m.c:1>tiny@a%1.c:9 ac=1"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    QCOMPARE(view->toString(true, true),
+             QStringLiteral(
+                 "\"depth\",\"Total core time\",\"Self\",\"Child\",\"MPI\",\"Overhead\",\"Regions\","
+                 "\"Library\",\"Function(s) on line\",\"Position\",\"Source\"\n"
+                 "\"0\",\"0.6%\",\"\",\"0.6%\",\"0.1%\",\"\",\"\",\"\",\"f, sender, ??, tiny\","
+                 "\"m.c:1\",\"source file not found: m.c\"\n"
+                 "\"1\",\"0.3%\",\"\",\"0.3%\",\"\",\"\",\"\",\"\",\"say\"\"hi\"\"\",\"a.c:5\","
+                 "\"source file not found: a.c\"\n"
+                 "\"2\",\"0.3%\",\"0.3%\",\"\",\"\",\"\",\"\",\"lib,\"\"x\"\".so\",\"\",\"b.c:7\","
+                 "\"source file not found: b.c\"\n"
+                 "\"1\",\"0.1%\",\"\",\"0.1%\",\"0.1%\",\"\",\"\",\"\",\"MPI_Send\",\"s.c:2\","
+                 "\"source file not found: s.c\"\n"
+                 "\"1\",\"0.1%\",\"0.1%\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"?? (no debug info)\"\n"
+                 "\"1\",\"0.1%\",\"0.1%\",\"\",\"\",\"\",\"\",\"1.c:9\",\"\",\"\","
+                 "\"tiny (no debug info)\"\n"));
 }
 
 void tst_LUMParallelStackView::selfTimeHeadsAsSelf()
