@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <limits>
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
-
 QStringList FileUtil::readLines(QTextStream &stream)
 {
     QStringList lines;
@@ -74,22 +70,11 @@ void FileUtil::appendRow(QString &text, const QStringList &row, bool csv)
     writer.endRow();
 }
 
-void FileUtil::reserveLarge(QString &text, qsizetype size)
+void FileUtil::reserveText(QString &text, qsizetype size)
 {
     const qsizetype wanted = std::min<qsizetype>(size, std::numeric_limits<int>::max() - 1);
-    if (wanted <= text.capacity())
-        return;
-    text.reserve(int(wanted));
-#ifdef Q_OS_LINUX
-    // Only whole large pages inside the block; a hint, whatever it answers.
-    constexpr quintptr large = quintptr(2) << 20;
-    const quintptr start = quintptr(text.constData());
-    const quintptr end = start + quintptr(text.capacity()) * sizeof(QChar);
-    const quintptr first = (start + large - 1) & ~(large - 1);
-    const quintptr last = end & ~(large - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_HUGEPAGE);
-#endif
+    if (wanted > text.capacity())
+        text.reserve(int(wanted));
 }
 
 void FileUtil::RowWriter::beginCell()

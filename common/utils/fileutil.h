@@ -29,10 +29,9 @@ QString flatten(const QList<QStringList> &rows, bool csv);
 // Appends one row to text as flatten writes it.
 void appendRow(QString &text, const QStringList &row, bool csv);
 
-// Makes room in text for size characters in all. A text of many megabytes
-// is asked of the system in large pages where it has them, so that writing
-// it takes a few hundred page faults rather than tens of thousands.
-void reserveLarge(QString &text, qsizetype size);
+// Makes room in text for size characters in all (at most what a text
+// holds), so that a large text is not copied as it grows.
+void reserveText(QString &text, qsizetype size);
 
 // Writes one row's cells straight into text as appendRow writes them: each
 // cell's text is appended to text() between beginCell and endCell, so a

@@ -756,7 +756,7 @@ void LUMParallelStackView::writeText(QString &text, bool csv, bool allColumns)
     int written = 0;
     mModel->visitRows(QModelIndex(), [&](const QModelIndex &index, int depth) {
         if (++written == 1000 && rows > 2 * written)
-            FileUtil::reserveLarge(
+            FileUtil::reserveText(
                 text, start + qsizetype(double(text.size() - start) / written * rows * 1.1));
         const MultiSamplePSVModelItem *node =
             MultiSamplePSVModelItem::fromItem(mModel->modelItem(index));
