@@ -17,7 +17,7 @@
 #include "debugger/variables/assembly/assemblyviewer.h"
 #include "debugger/variables/disassemblywindow.h"
 
-#include "cputime.h"
+#include "benchutil.h"
 
 #include <QApplication>
 #include <QFile>
@@ -110,12 +110,6 @@ void plainRows(const QList<DisassemblyResponse::Instruction> &instructions, QTre
     tree.addTopLevelItems(items);
     for (int column = 0; column < 4; ++column)
         tree.resizeColumnToContents(column);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values.at(values.size() / 2);
 }
 
 class QuietHost : public EditorHost

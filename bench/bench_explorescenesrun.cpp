@@ -106,7 +106,8 @@ int main(int argc, char **argv)
         for (int round = 0; round < repeats; ++round)
             for (int i = 0; i < loads.size(); ++i)
                 fastest[i] = std::min(fastest[i], fastestMs(1, [&] {
-                    loadFailures[i] += runScene(script, QLatin1String(loads[i].scene)) != 0;
+                    loadFailures[i] +=
+                            scenerun::runScenes(script, QLatin1String(loads[i].scene)) != 0;
                 }));
         for (int i = 0; i < loads.size(); ++i) {
             const QString path = window.path(QLatin1String(loads[i].profile));

@@ -6,6 +6,8 @@
 // Usage: lineinformation [nodes] [moves]
 // Links: strix-profiler-views strix-testing
 
+#include "benchutil.h"
+
 #include "common/config/kivconfig.h"
 #include "platform/kiv-util/pathstring.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
@@ -49,12 +51,6 @@ double walkTree(const PSVModelItem &root, int line)
             pending.push_back(node->childAt(i));
     }
     return sum;
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "benchutil.h"
 #include "profilerloads.h"
+#include "screenshots/debugger/tests/scenerun.h"
 #include "screenshots/profiler/tests/profilerwindow.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
         ProfilerWindow window;
         slow = window.path(QStringLiteral("examples/slow.lum"));
         ExampleLoads script(MainWindow::getWindow(), window.logic.get());
-        failures += runScene(script, QStringLiteral("slow")) != 0;
+        failures += scenerun::runScenes(script, QStringLiteral("slow")) != 0;
     });
     QTemporaryDir copyDir;
     const QString copy = copyDir.filePath(QStringLiteral("slow.lum"));
@@ -65,7 +66,7 @@ int main(int argc, char **argv)
         const double gpuLoad = fastestMs(repeats, [&] {
             ProfilerWindow window;
             ExampleLoads script(MainWindow::getWindow(), window.logic.get());
-            gpuFailures += runScene(script, QLatin1String(scene)) != 0;
+            gpuFailures += scenerun::runScenes(script, QLatin1String(scene)) != 0;
         });
         const QString gpuCopy = copyDir.filePath(QStringLiteral("gpu.lum"));
         {

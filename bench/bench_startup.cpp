@@ -188,12 +188,6 @@ private:
     QProcessEnvironment m_environment;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double lowest(const std::vector<double> &values)
 {
     return *std::min_element(values.begin(), values.end());

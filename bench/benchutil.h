@@ -58,6 +58,16 @@ template<typename F> double fastestMs(int repeats, F &&work)
     return fastest;
 }
 
+// The middle figure (the upper of the two middle ones of an even count);
+// 0 for none.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The median of the repeats in milliseconds, for figures that vary from
 // round to round in both directions.
 template<typename F> double medianMs(int repeats, F &&work)
@@ -69,8 +79,7 @@ template<typename F> double medianMs(int repeats, F &&work)
         work();
         times.push_back(elapsedMs(timer));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 // The fastest of rounds of two ways to do one thing, taken by turns, each

@@ -6,10 +6,7 @@
 
 #include "screenshots/profiler/lumscreenshots.h"
 
-#include "platform/kiv-util/coroutine.h"
-
-#include <QCoreApplication>
-#include <QTimer>
+#include <QList>
 
 class ExampleLoads : public LUMScreenshots
 {
@@ -69,12 +66,3 @@ private:
     // A load without a source directory, as the scenes of these make it.
     void plain(const char *profile) { loadProfile(examplePath(QLatin1String(profile)), QString()); }
 };
-
-// Runs the named scenes in the script's coroutine; the run's exit status.
-inline int runScene(Screenshots &script, const QString &name)
-{
-    Coroutine *run = Screenshots::createRun(&script, name);
-    run->setAutoDelete(true);
-    QTimer::singleShot(0, run, &Coroutine::cont);
-    return QCoreApplication::exec();
-}

@@ -1,7 +1,6 @@
 #include "profiler/affinity/threadaffinityimbalance.h"
 
 #include "profiler/affinity/threadaffinitychecksupport.h"
-#include "profiler/affinity/threadaffinityvisibleprocesses.h"
 
 #include <QObject>
 #include <QVarLengthArray>
@@ -163,7 +162,7 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
                                        const ThreadAffinityData &data) const
 {
     const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
-    const QVector<VisibleProcess> &processes = visibleProcesses(view);
+    const QVector<VisibleProcess> &processes = view.visibleProcesses();
     QVector<AffinityMask> mainMasks;
     mainMasks.reserve(processes.size());
     for (const VisibleProcess &entry : processes)
@@ -217,8 +216,7 @@ ThreadAffinityProcessImbalance::review(const ThreadAffinityExemplarView &view,
         auto comment = levelComment<Comment>(category, level, view);
         addCulprit(*comment, level.processDescription, *processes.at(culprits->first).process);
         comment->addOverlap(largest, smallest);
-        if (!comment->empty())
-            comments.append(comment);
+        comments.append(comment);
     }
     return comments;
 }
@@ -228,7 +226,7 @@ ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
                                       const ThreadAffinityData &data) const
 {
     const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
-    const QVector<VisibleProcess> &processes = visibleProcesses(view);
+    const QVector<VisibleProcess> &processes = view.visibleProcesses();
     const int numThreads = view.visibleThreadByPidView().size();
 
     QVector<ThreadAffinityCommentPtr> comments;
@@ -267,8 +265,7 @@ ThreadAffinityThreadImbalance::review(const ThreadAffinityExemplarView &view,
         auto comment = levelComment<Comment>(Warning, level, view);
         addCulprit(*comment, level.threadDescription, *processes.at(culprits->first).process);
         comment->addOverlap(largest, smallest);
-        if (!comment->empty())
-            comments.append(comment);
+        comments.append(comment);
     }
     return comments;
 }

@@ -1,7 +1,6 @@
 #include "profiler/affinity/threadaffinityoverlapchecks.h"
 
 #include "profiler/affinity/threadaffinitychecksupport.h"
-#include "profiler/affinity/threadaffinityvisibleprocesses.h"
 
 #include <QObject>
 

@@ -1,7 +1,6 @@
 #include "profiler/affinity/threadaffinityspanningregion.h"
 
 #include "profiler/affinity/threadaffinitychecksupport.h"
-#include "profiler/affinity/threadaffinityvisibleprocesses.h"
 
 #include <QObject>
 
@@ -130,7 +129,7 @@ ThreadAffinitySpanningRegion::review(const ThreadAffinityExemplarView &view,
     auto l3Threads = regionComment<ThreadComment>(Error, "L3 caches", view);
 
     if (const ThreadAffinityTopologyFacts *facts = factsOf(view, data)) {
-        const QVector<VisibleProcess> &processes = visibleProcesses(view);
+        const QVector<VisibleProcess> &processes = view.visibleProcesses();
         const QMap<int, AffinityMask> &numaMasks = facts->regionMasks(NumaType);
         const QMap<int, AffinityMask> &l3Masks = facts->regionMasks(L3Type);
         const int words = facts->maskWords();

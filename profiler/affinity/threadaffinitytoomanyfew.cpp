@@ -1,7 +1,6 @@
 #include "profiler/affinity/threadaffinitytoomanyfew.h"
 
 #include "profiler/affinity/threadaffinitychecksupport.h"
-#include "profiler/affinity/threadaffinityvisibleprocesses.h"
 
 #include <QObject>
 
@@ -76,7 +75,7 @@ ThreadAffinityTooManyFewProcess::review(const ThreadAffinityExemplarView &view,
     const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
     if (!facts)
         return {};
-    const QVector<VisibleProcess> &processes = visibleProcesses(view);
+    const QVector<VisibleProcess> &processes = view.visibleProcesses();
     const int actual = processes.size();
     if (actual == 0)
         return {};
@@ -117,7 +116,7 @@ ThreadAffinityTooManyFewThread::review(const ThreadAffinityExemplarView &view,
     const ThreadAffinityTopologyFacts *facts = factsOf(view, data);
     if (!facts)
         return {};
-    const QVector<VisibleProcess> &processes = visibleProcesses(view);
+    const QVector<VisibleProcess> &processes = view.visibleProcesses();
     const int numProcesses = processes.size();
     const int actual = view.visibleThreadByPidView().size();
     if (actual <= numProcesses)

@@ -761,11 +761,11 @@ void LUMParallelStackView::writeText(QString &text, bool csv, bool allColumns)
         const MultiSamplePSVModelItem *node =
             MultiSamplePSVModelItem::fromItem(mModel->modelItem(index));
         const auto cell = [&](int column) {
-            const Model::CellWritten written =
+            const Model::CellWritten how =
                 node ? mModel->appendCellText(text, *node, column, context) : Model::NotWritten;
-            if (written == Model::NotWritten)
+            if (how == Model::NotWritten)
                 mModel->appendStringAt(text, index.siblingAtColumn(column));
-            if (written == Model::WrittenWithoutQuotes)
+            if (how == Model::WrittenWithoutQuotes)
                 row.endPlainCell();
             else
                 row.endCell();
@@ -773,8 +773,8 @@ void LUMParallelStackView::writeText(QString &text, bool csv, bool allColumns)
         if (csv) {
             row.beginCell();
             char digits[16];
-            const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, depth);
-            text += QLatin1String(digits, int(written.ptr - digits));
+            const char *end = std::to_chars(digits, digits + sizeof digits, depth).ptr;
+            text += QLatin1String(digits, int(end - digits));
             row.endPlainCell();
         }
         for (int column : before) {

@@ -70,56 +70,6 @@ QString failures(int status, const QStringList &messages)
         + messages.filter(QStringLiteral(" failed: ")).join(QLatin1Char('\n'));
 }
 
-// The pictures each scene writes.
-const QList<QPair<QString, QStringList>> &scenePictures()
-{
-    static const QList<QPair<QString, QStringList>> pictures {
-        {"pythonProfilingExplore", {"lum_python_profiling_explore.png"}},
-        {"sourceCode", {"lum_sourcecode_viewer.png"}},
-        {"projectFiles", {"lum_project_files.png"}},
-        {"metrics", {"lum_metrics_view.png"}},
-        {"lineMetrics", {"lum_line_metrics.png"}},
-        {"regionOfTime", {"lum_region_of_time.png"}},
-        {"mainWindow", {"lum_main_window.png"}},
-        {"programDetails",
-         {"program_details_environment.png", "program_details_metadata.png",
-          "program_details_report.png"}},
-        {"timeDisplayMenu", {"time_display_menu.png"}},
-        {"openMpRegions", {"lum_openmp_regions_view.png"}},
-        {"lumFunctionsView", {"lum_functions_view.png"}},
-        {"lumMpiCallStatisticsDialog",
-         {"lum_mpi_call_statistics_histogram.png", "lum_mpi_call_statistics_stats.png",
-          "lum_mpi_call_statistics_table.png"}},
-        {"processesAndCoresDialog", {"lum_processes_and_cores.png"}},
-        {"gpuCudaLineMetrics", {"lum_gpu_line_metrics.png"}},
-        {"gpuCudaSourceCode", {"lum_gpu_source_code.png"}},
-        {"gpuCudaRunDialog", {"lum_gpu_run_dialog.png"}},
-        {"gpuCudaKernelsView", {"lum_gpu_kernels.png"}},
-        {"gpuCudaKernelsViewNoAnalysis", {"lum_gpu_kernels_no_analysis.png"}},
-        {"gpuCudaMemoryTransfersMetrics", {"lum_gpu_memory_transfer_metrics.png"}},
-        {"gpuCudaMemoryTransfersCallsites", {"lum_gpu_memory_transfer_callsites.png"}},
-        {"gpuWarpStallReasons", {"lum_gpu_warp_stalls.png"}},
-        {"gpuRocmKernelsView", {"lum_gpu_rocm_kernels.png"}},
-        {"gpuRocmMetricsView", {"lum_gpu_rocm_metrics.png"}},
-        {"gpuRocmProfiling", {"lum_gpu_rocm_profiling.png"}},
-        {"gpuSourceCode", {"lum_gpu_waiting_source_code.png"}},
-        {"speTablesFlatView", {"lum_spe_tables_flat_view.png"}},
-        {"speTablesTreeView", {"lum_spe_tables_tree_view.png"}},
-        {"speSourceCodeGlyphs", {"lum_spe_sourcecode_glyphs.png"}},
-        {"speRunDialog", {"lum_spe_run_dialog.png"}},
-        {"speWarningMessages", {"lum_spe_warning_messages.png"}},
-        {"spePopUpWarningMessage", {"lum_spe_popup_warning.png"}},
-        {"caliperSelectedRegions", {"lum_caliper_selected_regions_chart.png"}},
-        {"caliperRegionsTab", {"lum_caliper_regions_tab.png"}},
-        {"caliperAllRegionsView", {"lum_caliper_all_regions_view.png"}},
-        {"threadModeSelector", {"lum_thread_mode_selector.png"}},
-        {"lumLibraryTab", {"lum_library_tab.png"}},
-        {"customMetrics", {"custom-metrics-scaled.png"}},
-        {"fileReadMetrics", {"lum_file_read_metrics.png"}},
-        {"fileWriteMetrics", {"lum_file_write_metrics.png"}}};
-    return pictures;
-}
-
 // The title bar's blue of the made-up window frame.
 bool framed(const QImage &picture)
 {
@@ -155,9 +105,6 @@ void tst_ExploreScenesRun::scenesFollowTheSlots()
         previous = index;
     }
     QCOMPARE(profilerscenes::exploreScenes().size(), 39);
-    QCOMPARE(scenePictures().size(), 39);
-    for (int i = 0; i < scenePictures().size(); ++i)
-        QCOMPARE(scenePictures().at(i).first, profilerscenes::exploreScenes().at(i));
 }
 
 void tst_ExploreScenesRun::wholeRun()
@@ -193,7 +140,7 @@ void tst_ExploreScenesRun::wholeRun()
         QStringList written = seen.at(i + 1).pictures;
         for (const QString &name : before)
             written.removeOne(name);
-        QCOMPARE(written, scenePictures().at(i).second);
+        QCOMPARE(written, profilerscenes::explorePictures().at(i).second);
         expected << written;
     }
     QStringList pictures = QDir(work.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
