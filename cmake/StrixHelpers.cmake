@@ -244,14 +244,16 @@ function(strix_add_test name)
         ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT} LABELS ${folder})
 endfunction()
 
-# strix_add_tests([LIBS ...])
-# Every tests/tst_<x>.cpp becomes the test <folder>/tst_<x>.
+# strix_add_tests([LIBS ...] [EXCEPT tst_<x>...])
+# Every tests/tst_<x>.cpp but those EXCEPT names becomes the test <folder>/tst_<x>.
 function(strix_add_tests)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;EXCEPT" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     foreach(src IN LISTS tests)
         get_filename_component(name ${src} NAME_WE)
-        strix_add_test(${name} SOURCES ${src} LIBS ${ARG_LIBS})
+        if(NOT name IN_LIST ARG_EXCEPT)
+            strix_add_test(${name} SOURCES ${src} LIBS ${ARG_LIBS})
+        endif()
     endforeach()
 endfunction()
 

@@ -35,6 +35,25 @@ optimised_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
     -DSTRIX_BUILD_TESTS=ON -DSTRIX_LIBRARY_PCH=OFF -DSTRIX_BUILD_BENCH=OFF
     -DSTRIX_SHARED_LIBS=ON)
 
+# The shipped program of scripts/run: the project's libraries static, the
+# optimised test build's code generation (so its objects come from the same
+# compiler cache) and no per-library precompiled headers. Debug information
+# only when STRIX_DEBUG_INFO says so: with it the build tree grows from some
+# 1.5 GB to over 10 GB. The tests are configured, not built: scripts/test
+# --program builds the process tests there and runs them against this program.
+program_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG"
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG" -DSTRIX_SANITIZE=OFF
+    -DSTRIX_BUILD_TESTS=ON -DSTRIX_LIBRARY_PCH=OFF -DSTRIX_BUILD_BENCH=OFF
+    -DSTRIX_SHARED_LIBS=OFF)
+if [ -n "${STRIX_DEBUG_INFO:-}" ] && [ "${STRIX_DEBUG_INFO}" != 0 ]; then
+    program_args[1]="-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g -DNDEBUG"
+    program_args[2]="-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g -DNDEBUG"
+fi
+# The program with what it starts (the crash dialog, the passphrase prompt,
+# the source scanners); strix itself brings what it reads beside bin/.
+program_targets=(strix crashdialog passprompt strix-scanners)
+
 build() {
     cmake --build "$build_dir" --parallel "$jobs" "$@"
 }

@@ -1,5 +1,7 @@
 #include "reportengine.h"
 
+#include "report/render/reportresources.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,11 +16,6 @@
 
 #include <cstddef>
 
-static void initReportEngineResources()
-{
-    Q_INIT_RESOURCE(reportengine);
-}
-
 namespace zorvane {
 
 // The compiled form of the shipped templates, a JSON object from template
@@ -28,15 +25,7 @@ extern const std::size_t precompiledTemplatesSize;
 
 namespace {
 
-// Registered when the program is loaded, so the files are there from the
-// start of main(); the constructor registers them again for callers that
-// load the library later.
-struct ResourceRegistration
-{
-    ResourceRegistration() { initReportEngineResources(); }
-};
-const ResourceRegistration resourceRegistration;
-
+// Registered by the engine's constructor (registerReportResources).
 const char *const engineScripts[] = {
     ":/handlebars.min-v4.7.9.js",
     ":/htmlparser.min.js",
@@ -143,7 +132,7 @@ ReportEngine::ReportEngine()
     : m_templateCache(std::make_unique<TemplateCache>())
     , m_engine(std::make_unique<QJSEngine>())
 {
-    initReportEngineResources();
+    registerReportResources();
     QQmlEngine::setObjectOwnership(m_templateCache.get(), QQmlEngine::CppOwnership);
     m_engine->globalObject().setProperty(QStringLiteral("zorvaneTemplateCache"),
                                          m_engine->newQObject(m_templateCache.get()));

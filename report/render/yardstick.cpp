@@ -6,6 +6,7 @@
 #include "platform/kiv-util/pathstring.h"
 #include "report/model/defaultmetrics.h"
 #include "report/model/metricvalueset.h"
+#include "report/render/reportresources.h"
 #include "report/render/yardstickdata.h"
 #include "report/render/yardstickgeneration.h"
 
@@ -46,7 +47,7 @@ const QString nodesId = QStringLiteral("applicationDetails.nodes.plain");
 void yardstick::initialise()
 {
     errorBuffer[0] = '\0';
-    gauge::registerYardstickResources();
+    zorvane::registerReportResources();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 }
 

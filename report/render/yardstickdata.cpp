@@ -2,6 +2,7 @@
 
 #include "report/model/defaultmetrics.h"
 #include "report/render/placeholders.h"
+#include "report/render/reportresources.h"
 
 #include <QDebug>
 #include <QFile>
@@ -55,6 +56,7 @@ ReportDefinition::MetricDef findMetricDefinition(const QList<ReportDefinition::M
 
 QString convertPngFileToBase64DataUri(const QString &path)
 {
+    zorvane::registerReportResources();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning("Error: %s not found.", qUtf8Printable(path));

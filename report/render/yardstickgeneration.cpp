@@ -1,6 +1,7 @@
 #include "yardstickgeneration.h"
 
 #include "report/render/reportengine.h"
+#include "report/render/reportresources.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,20 +11,9 @@
 #include <QRegularExpression>
 #include <QVector>
 
-static void initYardstickReportResources()
-{
-    Q_INIT_RESOURCE(yardstickreport);
-}
-
 namespace gauge {
 
 namespace {
-
-struct ResourceRegistration
-{
-    ResourceRegistration() { initYardstickReportResources(); }
-};
-const ResourceRegistration resourceRegistration;
 
 QString tr(const char *text)
 {
@@ -159,13 +149,9 @@ bool readFile(const QString &path, QByteArray *content)
 
 } // namespace
 
-void registerYardstickResources()
-{
-    initYardstickReportResources();
-}
-
 QJsonArray yardstickHeaderData()
 {
+    zorvane::registerReportResources();
     QFile file(QStringLiteral(":yardstick/custom/%1").arg(QLatin1String("header-data.json")));
     if (!file.open(QIODevice::ReadOnly))
         return QJsonArray();

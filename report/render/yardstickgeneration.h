@@ -23,10 +23,6 @@ QByteArray generateYardstick(YardstickType type, const PMetricValues &values,
 // is then partial or empty.
 QByteArray renderYardstickData(YardstickType type, const QJsonObject &root);
 
-// Registers the report's compiled-in resources (templates, scripts, images).
-// They are registered when the library is loaded; again is harmless.
-void registerYardstickResources();
-
 // The header rows of the report ("header-data.json"); empty when the file is
 // missing or not an array.
 QJsonArray yardstickHeaderData();

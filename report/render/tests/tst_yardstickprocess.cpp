@@ -1,9 +1,11 @@
 #include "common/startup/zorvanetool.h"
 #include "report/render/capi/yardstick.h"
 
+#include <QSet>
 #include <QtTest>
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace {
 
@@ -16,6 +18,20 @@ const void *objectOf(const void *address)
 
 void inThisProgram() {}
 
+// Adds the object that defines "yardstick_create" as each loaded object (and
+// what it depends on) resolves the name.
+int collectDefinitions(dl_phdr_info *info, size_t, void *data)
+{
+    const char *name = info->dlpi_name && *info->dlpi_name ? info->dlpi_name : nullptr;
+    void *handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle)
+        return 0;
+    if (void *create = dlsym(handle, "yardstick_create"))
+        static_cast<QSet<const void *> *>(data)->insert(objectOf(create));
+    dlclose(handle);
+    return 0;
+}
+
 } // namespace
 
 // The C interface as a library of the process finds it by name: it reaches
@@ -27,6 +43,7 @@ class TestYardstickProcess : public QObject
 private slots:
     void lookedUpFunctionsShareTheProgramsSingletons();
     void lookedUpFunctionsWork();
+    void theProcessHoldsOneCopy();
 };
 
 void TestYardstickProcess::lookedUpFunctionsShareTheProgramsSingletons()
@@ -57,6 +74,15 @@ void TestYardstickProcess::lookedUpFunctionsWork()
     QVERIFY(report);
     QCOMPARE(hasError(report), 0);
     release(report);
+}
+
+void TestYardstickProcess::theProcessHoldsOneCopy()
+{
+    // A second copy would come with singletons of its own that the program
+    // never sets up.
+    QSet<const void *> definitions;
+    dl_iterate_phdr(collectDefinitions, &definitions);
+    QCOMPARE(definitions.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestYardstickProcess)
