@@ -51,8 +51,9 @@ if [ -n "${STRIX_DEBUG_INFO:-}" ] && [ "${STRIX_DEBUG_INFO}" != 0 ]; then
     program_args[2]="-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g -DNDEBUG"
 fi
 # The program with what it starts (the crash dialog, the passphrase prompt,
-# the source scanners); strix itself brings what it reads beside bin/.
-program_targets=(strix crashdialog passprompt strix-scanners)
+# the source scanners), and the report library's C interface, which installs
+# with them; strix itself brings what it reads beside bin/.
+program_targets=(strix crashdialog passprompt strix-scanners strix-yardstick)
 
 build() {
     cmake --build "$build_dir" --parallel "$jobs" "$@"

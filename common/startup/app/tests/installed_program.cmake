@@ -10,7 +10,7 @@ if(NOT installed EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${install_errors}")
 endif()
 
-foreach(file IN ITEMS bin/strix libexec/crashdialog libexec/passprompt
+foreach(file IN ITEMS bin/strix libexec/crashdialog libexec/passprompt libexec/ctags
         styles/default.xml styles/vim-inkpot.xml
         yardsticks/templates/report-default.xml
         icons/kiv-icons.rcc
