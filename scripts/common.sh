@@ -17,8 +17,9 @@ fi
 # ccache shares objects between this tree and fresh clones of it (CI).
 export CCACHE_BASEDIR="$root"
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
-# The sanitizer build and the optimised benchmark build both stay cached.
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
+# The sanitizer build, the optimised test build, the shipped program and the
+# benchmark build all stay cached.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
 export CCACHE_NOHASHDIR=1
 
 # configure <extra cmake args...>
