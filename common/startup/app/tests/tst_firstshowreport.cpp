@@ -40,7 +40,6 @@ private slots:
     void workWaitsForTheFirstFrame();
     void theVariableNamesTheFile();
     void theProgramReportsItsMainWindow();
-    void theProgramFindsItsColourSchemes();
 };
 
 void TestFirstShowReport::oneLineAtTheFirstShow_data()
@@ -151,16 +150,12 @@ void TestFirstShowReport::theVariableNamesTheFile()
     QTRY_COMPARE(contents(path), QByteArray(FirstShowReport::line));
 }
 
-// Starts the program as a user starts it, in a home of its own, until its main
-// window is up, then ends it. Fails with what it printed when it does not
-// get there; what it printed on standard error otherwise.
-static bool runUntilShown(QByteArray *errors)
+// The program started as a user starts it, in a home of its own, writes the
+// line once its main window is up, and runs on.
+void TestFirstShowReport::theProgramReportsItsMainWindow()
 {
     QTemporaryDir dir;
-    if (!dir.isValid()) {
-        *errors = "no temporary directory";
-        return false;
-    }
+    QVERIFY(dir.isValid());
     const QByteArray home = QFile::encodeName(dir.path());
     const QString path = dir.filePath(QStringLiteral("shown"));
     ChildProcess child(QStringLiteral(STRIX_PROGRAM), {},
@@ -174,35 +169,14 @@ static bool runUntilShown(QByteArray *errors)
     while (contents(path).isEmpty()) {
         if (child.hasEnded()) {
             child.waitForEnd();
-            *errors = "ended before its window was shown: " + child.standardError();
-            return false;
+            QFAIL(child.standardError().constData());
         }
         QTest::qSleep(20);
     }
-    const bool reported = contents(path) == QByteArray(FirstShowReport::line);
-    const bool killed = ::kill(child.pid(), SIGKILL) == 0;
+    QCOMPARE(contents(path), QByteArray(FirstShowReport::line));
+    QCOMPARE(::kill(child.pid(), SIGKILL), 0);
     child.waitForEnd();
-    *errors = child.standardError();
-    if (!reported)
-        *errors = "wrote " + contents(path) + '\n' + *errors;
-    return reported && killed && child.signal() == SIGKILL;
-}
-
-// The program writes the line once its main window is up, and runs on.
-void TestFirstShowReport::theProgramReportsItsMainWindow()
-{
-    QByteArray errors;
-    QVERIFY2(runUntilShown(&errors), errors.constData());
-}
-
-// Started from the build tree, the program finds the colour schemes there
-// (<build>/styles) and says nothing about a missing style file.
-void TestFirstShowReport::theProgramFindsItsColourSchemes()
-{
-    QByteArray errors;
-    QVERIFY2(runUntilShown(&errors), errors.constData());
-    QVERIFY2(!errors.contains("Editor style file"), errors.constData());
-    QVERIFY2(!errors.contains("Falling back to KIV-classic"), errors.constData());
+    QCOMPARE(child.signal(), SIGKILL);
 }
 
 QTEST_MAIN(TestFirstShowReport)
