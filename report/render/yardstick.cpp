@@ -187,7 +187,7 @@ int yardstick::setDefaultValuesForMetrics()
     const QList<gauge::ReportDefinition::SubsectionDef> subsections
         = reportDefinition.getSubsectionList();
     for (const gauge::ReportDefinition::SubsectionDef &subsection : subsections) {
-        for (int n = 1; n <= subsection.maxAdviceStrings; ++n)
+        for (int n = 1; n <= subsection.adviceCount(); ++n)
             metricValueSet.setDefaultValue(subsection.adviceJsonValue(config, unsigned(n)));
     }
     metricValueSet.setDefaultValue(QString::fromLatin1(M::OverviewAdvice));
@@ -399,7 +399,7 @@ int yardstick::getSubsectionAdviceMaxNumber(const QString &subsectionId)
         setErrorMessage(tr("subsection with ID \"%1\" was not found").arg(subsectionId));
         return -1;
     }
-    return reportDefinition.getSubsection(subsectionId).maxAdviceStrings;
+    return reportDefinition.getSubsection(subsectionId).adviceCount();
 }
 
 int yardstick::setSubsectionAdvice(const QString &subsectionId, int number, const QString &text)
