@@ -488,9 +488,15 @@ int yardstick::generateAndWriteUsingCachedInfo(QByteArray &out, YardstickType ty
                             .arg(missing.join(QLatin1String("\n        "))));
         return YardstickIncomplete;
     }
+    QString failure;
     out = gauge::generateYardstick(type, metricValueSet, cachedInfo->brandingData,
                                    cachedInfo->summaryData, cachedInfo->subsectionsData,
-                                   cachedInfo->coloursData);
+                                   cachedInfo->coloursData, &failure);
+    if (!failure.isEmpty()) {
+        out.clear();
+        setErrorMessage(failure);
+        return YardstickRenderFailed;
+    }
     return YardstickSuccess;
 }
 
