@@ -33,35 +33,54 @@ PMetricDefinition adviceOf(const QString &id, const QString &displayName)
     return definition;
 }
 
-// Every value definition of the report with what it belongs to, for a
-// message: the same walk builds the value set and checks its paths.
+// What a value of the report belongs to, named in a message only.
+struct Owner
+{
+    enum Kind { Metric, EntryAdvice, SubsectionAdvice } kind;
+    QString id;
+    int number = 0;
+
+    bool operator==(const Owner &other) const
+    {
+        return kind == other.kind && id == other.id && number == other.number;
+    }
+    QString text() const
+    {
+        switch (kind) {
+        case EntryAdvice:
+            return QObject::tr("the advice of summary entry \"%1\"").arg(id);
+        case SubsectionAdvice:
+            return QObject::tr("advice %1 of subsection \"%2\"").arg(number).arg(id);
+        case Metric:
+            break;
+        }
+        return QObject::tr("metric \"%1\"").arg(id);
+    }
+};
+
+// Every value definition of the report with what it belongs to: the same
+// walk builds the value set and checks its paths.
 template<typename Visit>
 void visitMetricValues(const ReportDefinition &definition, Visit visit)
 {
     const ReportDefinition::Config config = definition.config();
-    const auto metric = [](const QString &id) {
-        return QObject::tr("metric \"%1\"").arg(id);
-    };
-    for (const ReportDefinition::MetricDef &def : definition.getMetricDefinitionList())
-        visit(definitionOf(def, config), [&] { return metric(def.id); });
+    for (const ReportDefinition::MetricDef &metric : definition.getMetricDefinitionList())
+        visit(definitionOf(metric, config), Owner{Owner::Metric, metric.id});
     for (const ReportDefinition::SummaryEntryDef &entry : definition.getSummaryDefinition().entries)
-        visit(adviceOf(entry.adviceJsonValue(config), QObject::tr("Advice")), [&] {
-            return QObject::tr("the advice of summary entry \"%1\"").arg(entry.id);
-        });
+        visit(adviceOf(entry.adviceJsonValue(config), QObject::tr("Advice")),
+              Owner{Owner::EntryAdvice, entry.id});
     for (const ReportDefinition::SubsectionDef &subsection : definition.getSubsectionList()) {
         for (int n = 1; n <= subsection.adviceCount(); ++n)
             visit(adviceOf(subsection.adviceJsonValue(config, unsigned(n)),
                            QObject::tr("Advice %1").arg(n)),
-                  [&] {
-                      return QObject::tr("advice %1 of subsection \"%2\"").arg(n).arg(subsection.id);
-                  });
+                  Owner{Owner::SubsectionAdvice, subsection.id, n});
     }
     const DefaultMetricVersion::Enum version = DefaultMetrics::getCurrentVersion();
     for (const auto &builtIns : {DefaultMetrics::getInternalMetrics(version),
                                  DefaultMetrics::getRequiredApplicationDetailsMetrics(version),
                                  DefaultMetrics::getOptionalApplicationDetailsMetrics(version)}) {
-        for (const ReportDefinition::MetricDef &def : builtIns)
-            visit(definitionOf(def, config), [&] { return metric(def.id); });
+        for (const ReportDefinition::MetricDef &metric : builtIns)
+            visit(definitionOf(metric, config), Owner{Owner::Metric, metric.id});
     }
 }
 
@@ -89,9 +108,8 @@ bool pathLess(const QString &a, const QString &b)
 QList<PMetricDefinition> createMetricValues(const ReportDefinition &definition)
 {
     QList<PMetricDefinition> list;
-    visitMetricValues(definition, [&](const PMetricDefinition &value, const auto &) {
-        list.append(value);
-    });
+    visitMetricValues(definition,
+                      [&](const PMetricDefinition &value, const Owner &) { list.append(value); });
     return list;
 }
 
@@ -100,11 +118,11 @@ QString clashingValuePaths(const ReportDefinition &definition)
     struct Value
     {
         QString path;
-        QString owner;
+        Owner owner;
     };
     std::vector<Value> values;
-    visitMetricValues(definition, [&](const PMetricDefinition &value, const auto &owner) {
-        values.push_back({value.valuePath, owner()});
+    visitMetricValues(definition, [&](const PMetricDefinition &value, const Owner &owner) {
+        values.push_back({value.valuePath, owner});
     });
     std::stable_sort(values.begin(), values.end(),
                      [](const Value &a, const Value &b) { return pathLess(a.path, b.path); });
@@ -116,17 +134,17 @@ QString clashingValuePaths(const ReportDefinition &definition)
         if (first.path == second.path) {
             // One metric named twice, by the file and among the built-in
             // ones, is one value.
-            if (first.owner != second.owner)
+            if (!(first.owner == second.owner))
                 return QObject::tr("The values of %1 and %2 would both be at \"%3\" in the report data; "
                                    "one of them would be lost")
-                    .arg(first.owner, second.owner, first.path);
+                    .arg(first.owner.text(), second.owner.text(), first.path);
             continue;
         }
         if (second.path.size() > first.path.size() && second.path.at(first.path.size()) == QLatin1Char('.')
             && second.path.startsWith(first.path))
             return QObject::tr("The value of %1 at \"%2\" would hide the value of %3 at \"%4\" in the "
                                "report data: a value cannot also hold other values")
-                .arg(first.owner, first.path, second.owner, second.path);
+                .arg(first.owner.text(), first.path, second.owner.text(), second.path);
     }
     return QString();
 }
