@@ -86,6 +86,21 @@ void checkRoundTrip(const PMetricValues &values, const QString &input)
 
 } // namespace
 
+// Qt's JSON parser loses the object of a member that a later member of the
+// same name replaces ({"a": {}, "a": 1}); the leak is the library's, not
+// the reader's, which takes the document as Qt gives it. Qt is built without
+// frame pointers, so only the slow unwinding of allocations reaches the
+// parser's frame that the suppression names.
+extern "C" __attribute__((used, visibility("default"))) const char *__lsan_default_suppressions()
+{
+    return "leak:QJsonDocument::fromJson\n";
+}
+
+extern "C" __attribute__((used, visibility("default"))) const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
