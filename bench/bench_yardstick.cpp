@@ -1,23 +1,32 @@
-// Cost of writing a summary report as a user waits for it: a report made
-// from its definition text and filled, then prepared and written as text,
-// HTML, and all five outputs; the page's resources inlined; and advice
-// snippets checked as the C interface checks them. Each beside a plain peer
-// on the same data: the text lines formatted directly, the report data
-// written as JSON, the page's references replaced by plain text search, and
-// the snippets only read by the XML reader.
+// Links: strix-report-render strix-report-model strix-testing
+// Cost of writing a summary report as a user waits for it: the installed
+// default report that every profile gets, assembled by the definition
+// loader as the program does, made into a report and filled, then prepared
+// and written as text, HTML, and all five outputs; the page's resources
+// inlined; and advice snippets checked as the C interface checks them. Each
+// beside a plain peer on the same data: every line of the text output
+// (the summary rows and each subsection's bars, their values looked up in
+// the report data) formatted directly, the report data written as JSON, the
+// page's references replaced by plain text search, and the snippets only
+// read by the XML reader.
 // Goals: text <= 150 ms; HTML <= 300 ms and <= 1 MB; all five <= 1 s;
 // resources inlined <= 30 ms per MB; 10,000 snippet checks <= 500 ms.
 //
 // Usage: yardstick [rounds] [snippets in thousands]
 
-// Links: strix-report-render
-
 #include "benchutil.h"
+#include "profiler/metrics/metricdefinitions.h"
+#include "report/model/defaultmetrics.h"
+#include "report/model/yardstickdefinitionloader.h"
 #include "report/render/htmlsnippet.h"
 #include "report/render/yardstick.h"
 #include "report/render/yardstickgeneration.h"
+#include "testing/copytree.h"
+#include "testing/zorvaneglobalsfixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QXmlStreamReader>
 
@@ -34,60 +43,114 @@ void report(const char *what, double ms, double peerMs, double goalMs)
                 peerMs, ms / std::max(peerMs, 1e-6));
 }
 
-const char *const definitionText
-    = R"(<report xmlns="http://www.tavrel.com/2016/ZorvaneReports" name="Bench">
-  <reportMetrics>
-    <reportMetric id="compute" displayName="Compute" colour="#2688d9" units="%" breakdownSubsection="cpu"/>
-    <reportMetric id="comms" displayName="MPI" colour="green" units="%" breakdownSubsection="mpi"/>
-    <reportMetric id="io" displayName="I/O" colour="orange" units="%"/>
-    <reportMetric id="scalar" displayName="Scalar" units="%"/>
-    <reportMetric id="vector" displayName="Vector" units="%"/>
-    <reportMetric id="memory" displayName="Memory used" units="bytes"/>
-    <reportMetric id="rate" displayName="Rate" units="bytes/s"/>
-  </reportMetrics>
-  <summary>
-    <heading>Summary: ${zorvane.appDetails.exeName} is ${zorvane.dominant.metric.bound}</heading>
-    <entry id="compute" reportMetric="compute" chartLabel="CPU"><description>Time in <b>compute</b></description></entry>
-    <entry id="comms" reportMetric="comms" extraReportMetric="rate"><description>Time in MPI</description></entry>
-    <entry id="io" reportMetric="io"><description>Time in I/O</description></entry>
-    <footer>This application run was ${zorvane.dominant.metric.bound}.</footer>
-  </summary>
-  <subsections>
-    <subsection id="cpu" heading="CPU" colour="#2688d9" maxAdviceStrings="2">
-      <text>Where the CPU time goes: ${*memory}</text>
-      <entry reportMetric="scalar" group="g"/>
-      <entry reportMetric="vector" group="g"/>
-      <spacer/>
-      <entry reportMetric="memory" unitPrefix="iec"/>
-    </subsection>
-    <subsection id="mpi" heading="MPI" colour="green">
-      <entry reportMetric="rate" colour="red"/>
-    </subsection>
-  </subsections>
-</report>)";
+// The definition a profile's report is written against, loaded afresh as
+// each report writing does.
+std::unique_ptr<yardstick> loadedReport()
+{
+    gauge::YardstickDefinitionLoader loader;
+    QString error;
+    loader.load(MetricDefinitions(), gauge::DefaultMetrics::templateName(), false, false, error);
+    if (!error.isEmpty() || !loader.definition()) {
+        std::printf("the installed report does not load: %s\n", qPrintable(error));
+        return nullptr;
+    }
+    return std::make_unique<yardstick>(*loader.definition());
+}
 
+// Every figure a value, every condition true, so that every subsection of
+// the default report is shown; the dominant metric is the report's choice.
 std::unique_ptr<yardstick> filledReport()
 {
     using Mode = yardstick::SetMetricValueMode;
-    auto report = std::make_unique<yardstick>(definitionText);
-    report->setMetricValue("applicationDetails.processes.plain", 8, Mode::RejectIfUndefined);
-    report->setMetricValue("applicationDetails.nodes.plain", 1, Mode::RejectIfUndefined);
+    std::unique_ptr<yardstick> report = loadedReport();
+    if (!report)
+        return nullptr;
+    report->setMetricValue("applicationDetails.processes.plain", 64, Mode::RejectIfUndefined);
+    report->setMetricValue("applicationDetails.nodes.plain", 4, Mode::RejectIfUndefined);
+    report->setMetricValue("applicationDetails.exeName", QStringLiteral("wave_c"),
+                           Mode::RejectIfUndefined);
     const gauge::PMetricValues values = report->metricValues();
     const QList<gauge::PMetricDefinition> definitions = values.getDefinitions();
+    int n = 0;
     for (const gauge::PMetricDefinition &definition : definitions) {
-        if (!values.hasMetricValue(definition.id) && !definition.id.startsWith("overview.bound1."))
-            report->setMetricValue(definition.id, definition.type.defaultValue(),
-                                   Mode::RejectIfUndefined);
+        if (values.hasMetricValue(definition.id) || definition.id.startsWith("overview.bound1."))
+            continue;
+        QVariant value = definition.type.defaultValue();
+        if (definition.type == gauge::PMetricType::Bool)
+            value = true;
+        else if (definition.type == gauge::PMetricType::Double)
+            value = 5.0 + (n++ % 17) * 3.5;
+        report->setMetricValue(definition.id, value, Mode::RejectIfUndefined);
     }
-    const auto id = [&](const char *name) { return report->reportConfig().metricJsonId(name); };
-    report->setMetricValue(id("compute"), 73.2, Mode::RejectIfUndefined);
-    report->setMetricValue(id("comms"), 20.0, Mode::RejectIfUndefined);
-    report->setMetricValue(id("io"), 6.8, Mode::RejectIfUndefined);
+    report->setMetricValue("overview.cpu.percent", 61.2, Mode::RejectIfUndefined);
+    report->setMetricValue("overview.mpi.percent", 30.0, Mode::RejectIfUndefined);
+    report->setMetricValue("overview.io.percent", 8.8, Mode::RejectIfUndefined);
     report->setSummaryOverviewAdvice("The <span class=\"compute\">CPU</span> time dominates.");
+    report->setSubsectionAdvice("cpu", {QStringLiteral("Vectorise the <b>inner</b> loops."),
+                                        QStringLiteral("Little time waits for memory.")});
     return report;
 }
 
-// The whole path: the report from its text, filled, prepared and written.
+// The least a report writing reads of its definition: one pass of the XML
+// reader over the installed file.
+long definitionPass(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    QXmlStreamReader reader(&file);
+    long tokens = 0;
+    while (!reader.atEnd())
+        tokens += reader.readNext();
+    return tokens;
+}
+
+// The value at a dotted path of the report data.
+QJsonValue valueAt(const QJsonObject &data, const QString &path)
+{
+    QJsonValue value = data;
+    for (const QString &part : path.split(QLatin1Char('.')))
+        value = value.toObject().value(part);
+    return value;
+}
+
+// The plain form of the text output: a line per summary row and per bar of
+// every subsection, name, value and bar, with the name and the value looked
+// up as the templates look them up.
+QString plainText(const QJsonObject &root)
+{
+    const QJsonObject data = root[QLatin1String("data")].toObject();
+    const QJsonObject metrics = root[QLatin1String("metricData")].toObject();
+    const auto line = [&](QString &text, const QString &name, const QString &metricId) {
+        const QJsonObject metric = metrics[metricId].toObject();
+        const double value = valueAt(data, metric[QLatin1String("value")].toString()).toDouble();
+        const int bar = int(std::max(0.0, std::min(value, 100.0)) / 5);
+        text += QStringLiteral("%1%2%3 |%4|\n")
+                    .arg(name + QLatin1Char(':'), -42)
+                    .arg(value, 8, 'f', 1)
+                    .arg(metric[QLatin1String("units")].toString(), -4)
+                    .arg(QString(bar, QLatin1Char('=')), -20);
+    };
+    QString text;
+    for (const QJsonValue &row : root[QLatin1String("summaryData")][QLatin1String("rows")].toArray())
+        line(text, row[QLatin1String("heading")].toString(), row[QLatin1String("metricId")].toString());
+    for (const QJsonValue &subsection : root[QLatin1String("subsections")].toArray()) {
+        text += subsection[QLatin1String("heading")].toString() + QLatin1String(":\n");
+        for (const QJsonValue &entry : subsection[QLatin1String("metrics")].toArray()) {
+            const QString id = entry[QLatin1String("metricId")].toString();
+            if (id.isEmpty())
+                continue;
+            const QString shown = entry[QLatin1String("displayName")].toString();
+            line(text, shown.isEmpty() ? metrics[id][QLatin1String("displayName")].toString() : shown,
+                 id);
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+// The whole path: the definition loaded, the report made from it, filled,
+// prepared and written.
 double writeMs(int rounds, std::initializer_list<YardstickType> types, qint64 *bytes)
 {
     return fastestMs(rounds, [&] {
@@ -111,28 +174,48 @@ int main(int argc, char **argv)
     const int rounds = argument(argc, argv, 1, 5);
     const int snippets = argument(argc, argv, 2, 10) * 1000;
 
+    // The installed report files as they stand in the tree beside this file
+    // (named from the build directory, the parent of the program's).
+    ZorvaneGlobalsFixture globals;
+    const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    const QString installed = QFileInfo(build, QString::fromUtf8(__FILE__))
+                                  .dir()
+                                  .filePath(QStringLiteral("../resources/yardsticks/templates"));
+    qunsetenv("STRIX_PARTIAL_REPORT_SOURCE");
+    if (!globals.isValid()
+        || !copyTree(installed, gauge::DefaultMetrics::reportDefinitionTemplateDir())) {
+        std::printf("the installed report files are not at %s\n", qPrintable(installed));
+        return 2;
+    }
+
     std::unique_ptr<yardstick> probe = filledReport();
-    if (probe->prepareCachedInfo() != 0) {
-        std::printf("the report cannot be prepared: %s\n", probe->getErrorMessage());
+    if (!probe || probe->prepareCachedInfo() != 0) {
+        std::printf("the report cannot be prepared: %s\n", probe ? probe->getErrorMessage() : "");
         return 1;
     }
     QByteArray json;
     probe->generateAndWriteUsingCachedInfo(json, YardstickJson);
     const QJsonObject root = QJsonDocument::fromJson(json).object();
+    {
+        const gauge::ReportDefinition definition = probe->definition();
+        std::printf("report \"%s\": %d metrics, %d summary entries, %d subsections, %d values\n",
+                    qPrintable(definition.reportName()),
+                    int(definition.getMetricDefinitionList().size()),
+                    int(definition.getSummaryDefinition().entries.size()),
+                    int(definition.getSubsectionList().size()),
+                    int(probe->metricValues().getDefinitions().size()));
+    }
 
-    // Plain peers: the summary lines formatted directly, and the report data
+    // Plain peers, each after a plain read of the installed definition:
+    // every line of the text output formatted directly, and the report data
     // written out as the page carries it.
-    const double textPeer = fastestMs(rounds, [&] {
-        QString text;
-        const QJsonArray rows = root["summaryData"]["rows"].toArray();
-        for (const QJsonValue &row : rows)
-            text += QStringLiteral("%1: %2%\n")
-                        .arg(row["heading"].toString(), 42)
-                        .arg(73.2, 8, 'f', 1);
-        sink = text.size();
+    const QString definitionFile = gauge::DefaultMetrics::reportDefinitionFilePath();
+    const double textPeer = fastestMs(
+        rounds, [&] { sink = definitionPass(definitionFile) + plainText(root).size(); });
+    const double dataPeer = fastestMs(rounds, [&] {
+        sink = definitionPass(definitionFile)
+            + QJsonDocument(root).toJson(QJsonDocument::Compact).size();
     });
-    const double dataPeer = fastestMs(
-        rounds, [&] { sink = QJsonDocument(root).toJson(QJsonDocument::Compact).size(); });
 
     qint64 bytes = 0;
     // The first output of a process also compiles its templates.
@@ -146,7 +229,7 @@ int main(int argc, char **argv)
                    {YardstickText, YardstickHtml, YardstickCsv, YardstickJson,
                     YardstickCommandLineSummary},
                    &bytes),
-           dataPeer * 5, 1000);
+           textPeer * 3 + dataPeer * 2, 1000);
 
     // About a megabyte of page: the report page's head, with its seven
     // references to the resources, and a long body.

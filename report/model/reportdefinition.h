@@ -149,6 +149,13 @@ public:
         int order = 0;
         int maxAdviceStrings = 1;
 
+        // The most advice strings a subsection may have: each becomes a
+        // value of the report and a line of every output.
+        static constexpr int MostAdviceStrings = 100;
+        // How many advice strings the report holds for the subsection: its
+        // maximum, within 0 and the bound the reader enforces.
+        int adviceCount() const { return qBound(0, maxAdviceStrings, MostAdviceStrings); }
+
         // Takes the later definition's non-empty fields and appends its
         // entries; false for another id.
         bool merge(const SubsectionDef &other);
@@ -276,6 +283,8 @@ private:
     bool readXmlSummaryElement(QXmlStreamReader &reader, const QUrl &url, ReportInputType type,
                                QString *error);
     bool readXmlSubsectionsElement(QXmlStreamReader &reader, const QUrl &url, QString *error);
+    // Refuses a definition whose values would not all fit the report data.
+    bool checkValuePaths(const QXmlStreamReader &reader, const QUrl &url, QString *error) const;
     // readXml and then the parser's own verdict on what was read.
     bool readDocument(const QByteArray &xml, const QUrl &url, ReportInputType type, QString *error);
 

@@ -15,6 +15,7 @@
 
 #include "common/streams/xmlutils.h"
 #include "report/model/defaultmetrics.h"
+#include "report/model/metricvalueset.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -563,7 +564,7 @@ bool ReportDefinition::readXml(QXmlStreamReader &reader, const QUrl &url, Report
         if (!readXmlSummaryElement(reader, url, type, error))
             return false;
         xmlutils::readNextStartElement(reader);
-        return readXmlSubsectionsElement(reader, url, error);
+        return readXmlSubsectionsElement(reader, url, error) && checkValuePaths(reader, url, error);
     }
     if (reader.isStartElement() && reader.name() == ReportMetricsName) {
         if (!readXmlReportMetricsElement(reader, url, error))
@@ -579,8 +580,23 @@ bool ReportDefinition::readXml(QXmlStreamReader &reader, const QUrl &url, Report
         if (!readXmlSubsectionsElement(reader, url, error))
             return false;
     }
+    if (!checkValuePaths(reader, url, error))
+        return false;
     m_partialReports.insert(partialName, url);
     return true;
+}
+
+// The metric ids are checked against each other as they are read; the
+// advice of the entries and subsections, and the built-in metrics, take
+// paths in the report data too, which only the whole definition shows.
+bool ReportDefinition::checkValuePaths(const QXmlStreamReader &reader, const QUrl &url,
+                                       QString *error) const
+{
+    const QString clash = clashingValuePaths(*this);
+    if (clash.isEmpty())
+        return true;
+    writeError(error, reader, url, clash);
+    return false;
 }
 
 bool ReportDefinition::readXmlReportMetricsElement(QXmlStreamReader &reader, const QUrl &url,
@@ -949,6 +965,13 @@ bool ReportDefinition::SubsectionDef::readXml(QXmlStreamReader &reader, const QU
             writeError(error, reader, url,
                        tr("Attribute 'maxAdviceStrings' cannot be negative. Current value = %1.")
                            .arg(maxAdviceStrings));
+        if (maxAdviceStrings > MostAdviceStrings) {
+            writeError(error, reader, url,
+                       tr("Attribute 'maxAdviceStrings' cannot be more than %1. Current value = %2.")
+                           .arg(MostAdviceStrings)
+                           .arg(maxAdviceStrings));
+            return false;
+        }
     } else {
         maxAdviceStrings = 1;
     }

@@ -282,7 +282,8 @@ bool walkToValidate(QXmlStreamReader &reader, int contentEnd)
         case QXmlStreamReader::StartElement:
             if (!allowedName(reader.name()) || !safeAttributes(reader.attributes()))
                 return false;
-            ++depth;
+            if (++depth > MostHtmlSnippetDepth)
+                return false;
             break;
         case QXmlStreamReader::EndElement:
             if (!allowedName(reader.name()))

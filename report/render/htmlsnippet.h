@@ -39,10 +39,15 @@ private:
 // where it goes wrong.
 QString htmlToText(const QString &html, const HtmlToTextOptions &options);
 
+// The deepest nesting of elements an accepted snippet has: advice is a few
+// levels of text and blocks, and every level is work for each output.
+constexpr int MostHtmlSnippetDepth = 100;
+
 // Whether a snippet uses only text and block elements and nothing that runs
 // script in a page: no event-handler attributes, no "javascript:" values, no
-// CDATA, comments or processing instructions, and no markup error before the
-// snippet's end. The options do not change the answer.
+// CDATA, comments or processing instructions, no markup error before the
+// snippet's end, and no nesting deeper than MostHtmlSnippetDepth. The
+// options do not change the answer.
 bool validateHtmlSnippet(const QString &html, const HtmlToTextOptions &options);
 
 } // namespace gauge

@@ -188,7 +188,7 @@ int yardstick::setDefaultValuesForMetrics()
     const QList<gauge::ReportDefinition::SubsectionDef> subsections
         = reportDefinition.getSubsectionList();
     for (const gauge::ReportDefinition::SubsectionDef &subsection : subsections) {
-        for (int n = 1; n <= subsection.maxAdviceStrings; ++n)
+        for (int n = 1; n <= subsection.adviceCount(); ++n)
             metricValueSet.setDefaultValue(subsection.adviceJsonValue(config, unsigned(n)));
     }
     metricValueSet.setDefaultValue(QString::fromLatin1(M::OverviewAdvice));
@@ -400,7 +400,7 @@ int yardstick::getSubsectionAdviceMaxNumber(const QString &subsectionId)
         setErrorMessage(tr("subsection with ID \"%1\" was not found").arg(subsectionId));
         return -1;
     }
-    return reportDefinition.getSubsection(subsectionId).maxAdviceStrings;
+    return reportDefinition.getSubsection(subsectionId).adviceCount();
 }
 
 int yardstick::setSubsectionAdvice(const QString &subsectionId, int number, const QString &text)
@@ -489,9 +489,15 @@ int yardstick::generateAndWriteUsingCachedInfo(QByteArray &out, YardstickType ty
                             .arg(missing.join(QLatin1String("\n        "))));
         return YardstickIncomplete;
     }
+    QString failure;
     out = gauge::generateYardstick(type, metricValueSet, cachedInfo->brandingData,
                                    cachedInfo->summaryData, cachedInfo->subsectionsData,
-                                   cachedInfo->coloursData);
+                                   cachedInfo->coloursData, &failure);
+    if (!failure.isEmpty()) {
+        out.clear();
+        setErrorMessage(failure);
+        return YardstickRenderFailed;
+    }
     return YardstickSuccess;
 }
 

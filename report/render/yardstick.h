@@ -36,6 +36,7 @@ enum YardstickResult {
     YardstickDataFailed = 103,
     YardstickNotPrepared = 104,
     YardstickNegativeSize = 105,
+    YardstickRenderFailed = 106,
 };
 
 // One summary report in memory: the definition it was made from, the metric

@@ -97,7 +97,7 @@ QJsonArray subsectionAdviceTemplates(const ReportDefinition::Config &config,
                                      const ReportDefinition::SubsectionDef &subsection)
 {
     QJsonArray templates;
-    for (int n = 1; n <= subsection.maxAdviceStrings; ++n)
+    for (int n = 1; n <= subsection.adviceCount(); ++n)
         templates.append(templateOf(subsection.adviceJsonValue(config, unsigned(n))));
     return templates;
 }

@@ -208,7 +208,8 @@ QString embedResources(const QString &page, const QString &directory)
 
 QByteArray generateYardstick(YardstickType type, const PMetricValues &values,
                              const QJsonObject &brandingData, const QJsonObject &summaryData,
-                             const QJsonArray &subsectionsData, const QJsonObject &coloursData)
+                             const QJsonArray &subsectionsData, const QJsonObject &coloursData,
+                             QString *error)
 {
     QJsonObject root;
     root.insert(QStringLiteral("subsections"), subsectionsData);
@@ -218,30 +219,34 @@ QByteArray generateYardstick(YardstickType type, const PMetricValues &values,
     root.insert(QStringLiteral("headerData"), yardstickHeaderData());
     root.insert(QStringLiteral("data"), values.toJsonValues());
     root.insert(QStringLiteral("metricData"), values.toJsonDefinitions());
-    return renderYardstickData(type, root);
+    return renderYardstickData(type, root, error);
 }
 
-QByteArray renderYardstickData(YardstickType type, const QJsonObject &root)
+QByteArray renderYardstickData(YardstickType type, const QJsonObject &root, QString *error)
 {
     if (type == YardstickJson)
         return QJsonDocument(root).toJson(QJsonDocument::Indented);
 
+    // The first failure is the one that explains the rest.
+    QString failure;
+    const auto fail = [&failure](const QString &message) {
+        if (failure.isEmpty())
+            failure = message;
+    };
     zorvane::ReportEngine engine;
-    QString error;
+    QString step;
     for (const PartialFile &partial : partialTable()) {
         QFile file(partial.path);
         const QString name = QFileInfo(partial.path).fileName().section(QLatin1Char('.'), 0, 0);
-        if (!engine.loadPartialFromFile(name, file, partial.format, &error))
-            qWarning().noquote()
-                << tr("Error generating report, failed when processing template '%1':\n%2")
-                       .arg(partial.path, error);
+        if (!engine.loadPartialFromFile(name, file, partial.format, &step))
+            fail(tr("Error generating report, failed when processing template '%1':\n%2")
+                     .arg(partial.path, step));
     }
     for (const char *path : javaScriptFiles) {
         QFile file(QString::fromLatin1(path));
-        if (!engine.loadJavaScriptFromFile(file, &error))
-            qWarning().noquote()
-                << tr("Error generating report, failed when processing javascript file '%1'\n:%2")
-                       .arg(file.fileName(), error);
+        if (!engine.loadJavaScriptFromFile(file, &step))
+            fail(tr("Error generating report, failed when processing javascript file '%1'\n:%2")
+                     .arg(file.fileName(), step));
     }
     for (const char *path : headContentFiles) {
         QFile file(QString::fromLatin1(path));
@@ -252,17 +257,25 @@ QByteArray renderYardstickData(YardstickType type, const QJsonObject &root)
     }
 
     QString rendered;
-    error.clear();
+    step.clear();
     const RootTemplate selected = rootTemplate(type);
     if (type == YardstickHtml) {
-        rendered = engine.renderDynamicHtml(root, selected.name, &error);
-        rendered = embedResources(rendered, QStringLiteral(":yardstick/custom"));
-        if (!error.isEmpty())
-            qWarning().noquote() << tr("Error generating dynamic HTML report: %1").arg(error);
+        rendered = engine.renderDynamicHtml(root, selected.name, &step);
+        if (!step.isEmpty())
+            fail(tr("Error generating dynamic HTML report: %1").arg(step));
+        else
+            rendered = embedResources(rendered, QStringLiteral(":yardstick/custom"));
     } else {
-        rendered = engine.renderStatic(root, selected.name, selected.format, &error);
-        if (!error.isEmpty())
-            qWarning().noquote() << tr("Error generating static report: %1").arg(error);
+        rendered = engine.renderStatic(root, selected.name, selected.format, &step);
+        if (!step.isEmpty())
+            fail(tr("Error generating static report: %1").arg(step));
+    }
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        else
+            qWarning().noquote() << failure;
+        return QByteArray();
     }
     return rendered.toLocal8Bit();
 }

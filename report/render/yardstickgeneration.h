@@ -11,17 +11,20 @@
 namespace gauge {
 
 // Renders one output of a report: its prepared parts (yardstickdata.h) with
-// the header rows, the values and the metric definitions. Never fails;
-// problems are logged and give partial or empty output.
+// the header rows, the values and the metric definitions. As
+// renderYardstickData on failure.
 QByteArray generateYardstick(YardstickType type, const PMetricValues &values,
                              const QJsonObject &brandingData, const QJsonObject &summaryData,
-                             const QJsonArray &subsectionsData, const QJsonObject &coloursData);
+                             const QJsonArray &subsectionsData, const QJsonObject &coloursData,
+                             QString *error = nullptr);
 
 // Renders one output of a report from its report data object (the root
 // object the templates read) through a fresh template engine loaded with the
-// report's templates, helpers and page head. Failures are logged; the output
-// is then partial or empty.
-QByteArray renderYardstickData(YardstickType type, const QJsonObject &root);
+// report's templates, helpers and page head. A template, script or rendering
+// that fails gives empty output and its message in error; without an error
+// text the message is logged.
+QByteArray renderYardstickData(YardstickType type, const QJsonObject &root,
+                               QString *error = nullptr);
 
 // The header rows of the report ("header-data.json"); empty when the file is
 // missing or not an array.

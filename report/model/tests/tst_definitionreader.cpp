@@ -75,6 +75,7 @@ private slots:
     void laterPartialUrlWins();
     void partialReadsOnlyInOrder();
     void failedPartialKeepsWhatItAdded();
+    void partialClashingValuePaths();
     void files();
     void badInput_data();
     void badInput();
@@ -193,6 +194,34 @@ void TestDefinitionReader::documents_data()
     QTest::newRow("negative advice count")
         << report(DefaultMetrics, DefaultSummary, "<subsection id=\"s\" heading=\"S\" maxAdviceStrings=\"-1\"/>") << true
         << "Attribute 'maxAdviceStrings' cannot be negative. Current value = -1.";
+    QTest::newRow("advice count at the bound")
+        << report(DefaultMetrics, DefaultSummary, "<subsection id=\"s\" heading=\"S\" maxAdviceStrings=\"100\"/>") << true << "";
+    QTest::newRow("advice count past the bound")
+        << report(DefaultMetrics, DefaultSummary, "<subsection id=\"s\" heading=\"S\" maxAdviceStrings=\"101\"/>") << false
+        << "Attribute 'maxAdviceStrings' cannot be more than 100. Current value = 101.";
+    QTest::newRow("advice count of the largest int")
+        << report(DefaultMetrics, DefaultSummary, "<subsection id=\"s\" heading=\"S\" maxAdviceStrings=\"2147483647\"/>") << false
+        << "Attribute 'maxAdviceStrings' cannot be more than 100. Current value = 2147483647.";
+    QTest::newRow("summary entry named like its metric")
+        << report(DefaultMetrics, "<entry id=\"m\" reportMetric=\"m\"/>") << false
+        << "The value of metric \"m\" at \"m\" would hide the value of the advice of summary entry \"m\" at "
+           "\"m.advice\" in the report data: a value cannot also hold other values";
+    QTest::newRow("metric at an entry's advice")
+        << report(DefaultMetrics + "<reportMetric id=\"e.advice\" displayName=\"A\"/>") << false
+        << "The values of metric \"e.advice\" and the advice of summary entry \"e\" would both be at \"e.advice\" "
+           "in the report data; one of them would be lost";
+    QTest::newRow("metric below a subsection's advice")
+        << report(DefaultMetrics + "<reportMetric id=\"s.advice2.x\" displayName=\"A\"/>", DefaultSummary,
+                  "<subsection id=\"s\" heading=\"S\" maxAdviceStrings=\"2\"/>") << false
+        << "The value of advice 2 of subsection \"s\" at \"s.advice2\" would hide the value of metric \"s.advice2.x\" "
+           "at \"s.advice2.x\" in the report data: a value cannot also hold other values";
+    QTest::newRow("metric below a built-in one")
+        << report(DefaultMetrics + "<reportMetric id=\"version.x\" displayName=\"A\"/>") << false
+        << "The value of metric \"version\" at \"version\" would hide the value of metric \"version.x\" "
+           "at \"version.x\" in the report data: a value cannot also hold other values";
+    QTest::newRow("entry and subsection apart")
+        << report(DefaultMetrics, "<entry id=\"s\" reportMetric=\"m\"/>",
+                  "<subsection id=\"s\" heading=\"S\" maxAdviceStrings=\"3\"/>") << true << "";
     QTest::newRow("subsection entry of unknown metric")
         << report(DefaultMetrics, DefaultSummary, "<subsection id=\"s\" heading=\"S\"><entry reportMetric=\"q\"/></subsection>") << false
         << "There is no metric with id=\"q\" in this report";
@@ -555,6 +584,28 @@ void TestDefinitionReader::failedPartialKeepsWhatItAdded()
         DocumentUrl, ReportDefinition::DefaultSchemaFilename, &error, ReportDefinition::ValidationErrorMode(0)));
     QVERIFY(definition->metricIds().contains(QStringLiteral("n")));
     QCOMPARE(definition->listDefinitionFiles(0), QStringLiteral("R (file:///defs/report.xml)\n"));
+}
+
+void TestDefinitionReader::partialClashingValuePaths()
+{
+    QString error;
+    auto definition = read(report(), &error);
+    QVERIFY(!definition->appendPartialReportFromXml(
+        partial("<summary><entry id=\"m\" reportMetric=\"m\"/></summary>"), DocumentUrl,
+        ReportDefinition::DefaultSchemaFilename, &error, ReportDefinition::ValidationErrorMode(0)));
+    QCOMPARE(unpositioned(error),
+             QStringLiteral("The value of metric \"m\" at \"m\" would hide the value of the advice of summary "
+                            "entry \"m\" at \"m.advice\" in the report data: a value cannot also hold other values"));
+    // With the prefixes of a report made from its text the same names stay apart.
+    definition = read(report(), &error, ReportDefinition::Config());
+    QVERIFY(definition->appendPartialReportFromXml(
+        partial("<summary><entry id=\"m\" reportMetric=\"m\"/></summary>"), DocumentUrl,
+        ReportDefinition::DefaultSchemaFilename, &error, ReportDefinition::ValidationErrorMode(0)));
+    QVERIFY(!definition->appendPartialReportFromXml(
+        partial("<subsections><subsection id=\"s\" heading=\"S\" maxAdviceStrings=\"200\"/></subsections>"),
+        DocumentUrl, ReportDefinition::DefaultSchemaFilename, &error, ReportDefinition::ValidationErrorMode(0)));
+    QVERIFY(error.contains(QLatin1String("line 1 column")));
+    QCOMPARE(unpositioned(error), QStringLiteral("Attribute 'maxAdviceStrings' cannot be more than 100. Current value = 200."));
 }
 
 void TestDefinitionReader::files()

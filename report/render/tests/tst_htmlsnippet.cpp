@@ -114,6 +114,9 @@ void TestHtmlSnippet::validation_data()
     QTest::newRow("comment") << "<!-- x --><b>y</b>" << false;
     QTest::newRow("wrapper closed early") << "x</html><script>alert(1)</script>" << false;
     QTest::newRow("escaped markup is text") << "&lt;script&gt;" << true;
+    QTest::newRow("nested to the bound") << QString("<b>").repeated(100) + "x" + QString("</b>").repeated(100) << true;
+    QTest::newRow("nested past the bound") << QString("<b>").repeated(101) + "x" + QString("</b>").repeated(101) << false;
+    QTest::newRow("left open past the bound") << QString("<span>").repeated(5000) + "x" << false;
 }
 
 void TestHtmlSnippet::validation()
@@ -126,7 +129,7 @@ void TestHtmlSnippet::validation()
 void TestHtmlSnippet::deepNestingAndLargeInput()
 {
     const QString deep = QString("<b>").repeated(200000) + "x";
-    QVERIFY(gauge::validateHtmlSnippet(deep, HtmlToTextOptions()));
+    QVERIFY(!gauge::validateHtmlSnippet(deep, HtmlToTextOptions()));
     QCOMPARE(gauge::htmlToText(deep, HtmlToTextOptions()), QString("x"));
     const QString large = QString("word ").repeated(200000);
     QVERIFY(gauge::validateHtmlSnippet(large, HtmlToTextOptions()));

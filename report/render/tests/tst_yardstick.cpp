@@ -32,6 +32,9 @@ private slots:
     void outputs();
     void cBuffer();
     void hostileValues();
+    void deepMarkup_data();
+    void deepMarkup();
+    void failedRendering();
     void typesForFilename_data();
     void typesForFilename();
     void allReports();
@@ -318,6 +321,56 @@ void TestYardstick::hostileValues()
     QJsonParseError error;
     QJsonDocument::fromJson(json, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
+}
+
+void TestYardstick::deepMarkup_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("text") << int(YardstickText);
+    QTest::newRow("CSV") << int(YardstickCsv);
+    QTest::newRow("command line") << int(YardstickCommandLineSummary);
+    QTest::newRow("HTML") << int(YardstickHtml);
+}
+
+// Markup nested thousands of levels deep, in advice and in the definition,
+// is text like any other.
+void TestYardstick::deepMarkup()
+{
+    QFETCH(int, type);
+    const int depth = 20000;
+    const QString deep = QString("<b>").repeated(depth) + "deeply nested" + QString("</b>").repeated(depth);
+    QByteArray xml = m_xml;
+    xml.replace("This application run was", QString("<span>%1</span> This application run was").arg(deep).toUtf8());
+    m_xml.swap(xml);
+    std::unique_ptr<yardstick> report = filled();
+    m_xml.swap(xml);
+    QVERIFY2(!report->hasErrorMessage(), report->getErrorMessage());
+    report->setSummaryOverviewAdvice(deep);
+    QCOMPARE(report->prepareCachedInfo(), 0);
+    QByteArray out;
+    QCOMPARE(report->generateAndWriteUsingCachedInfo(out, YardstickType(type)), 0);
+    QVERIFY2(!report->hasErrorMessage(), report->getErrorMessage());
+    if (type == YardstickText)
+        QCOMPARE(out.count("deeply nested"), 2);
+    else if (type == YardstickCommandLineSummary)
+        QVERIFY(out.startsWith("Tavrel LUM profiling summary\n"));
+    else
+        QVERIFY(out.contains("deeply nested"));
+}
+
+void TestYardstick::failedRendering()
+{
+    std::unique_ptr<yardstick> report = filled();
+    QCOMPARE(report->prepareCachedInfo(), 0);
+    QByteArray out = "old";
+    QCOMPARE(report->generateAndWriteUsingCachedInfo(out, YardstickType(7)), int(YardstickRenderFailed));
+    QVERIFY(out.isEmpty());
+    QCOMPARE(QString(report->getErrorMessage()),
+             QString("Error generating static report: Invalid report format specified"));
+    char *buffer = reinterpret_cast<char *>(&out);
+    report = filled();
+    QCOMPARE(report->generateAndWrite(&buffer, YardstickType(7)), int(YardstickRenderFailed));
+    QVERIFY(!buffer);
 }
 
 void TestYardstick::typesForFilename_data()

@@ -16,6 +16,8 @@ private slots:
     void declaredMetricStoredUnderItsJsonId();
     void internalValueOfNullHandle();
     void notProvidedFunctionsWarn();
+    void countBeyondWhatAReportShows();
+    void deepAdviceRefused();
 
 private:
     QByteArray m_xml;
@@ -70,6 +72,31 @@ void TestYardstickCapi::notProvidedFunctionsWarn()
         "in the Yardstick library. Were you intending on using the Custom Yardsticks "
         "library instead?");
     QCOMPARE(QString(yardstick_library_id_string()), QString());
+}
+
+void TestYardstickCapi::countBeyondWhatAReportShows()
+{
+    QByteArray xml = m_xml;
+    xml.replace("maxAdviceStrings=\"2\"", "maxAdviceStrings=\"2147483647\"");
+    yardstick *report = yardstick_create(xml.constData());
+    QVERIFY(report);
+    QCOMPARE(yardstick_has_error(report), 1);
+    const QString error = QString::fromUtf8(yardstick_error_message(report));
+    QVERIFY2(error.startsWith("Error in  at line 19 column"), qPrintable(error));
+    QVERIFY2(error.endsWith("Attribute 'maxAdviceStrings' cannot be more than 100. "
+                            "Current value = 2147483647."),
+             qPrintable(error));
+    yardstick_free(report);
+}
+
+void TestYardstickCapi::deepAdviceRefused()
+{
+    yardstick *report = yardstick_create(m_xml.constData());
+    const QByteArray deep = QByteArray("<b>").repeated(5000) + "x" + QByteArray("</b>").repeated(5000);
+    QCOMPARE(yardstick_set_dominant_metric_advice(report, deep.constData()), 8);
+    QCOMPARE(QString(yardstick_error_message(report)),
+             QString("invalid HTML sequence found in advice string"));
+    yardstick_free(report);
 }
 
 QTEST_GUILESS_MAIN(TestYardstickCapi)
