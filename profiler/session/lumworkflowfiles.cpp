@@ -80,7 +80,7 @@ void LUMWorkflow::connectExceptions(ProfilerData *data)
 
 void LUMWorkflow::replaceCurrentProfile(ProfilerData *data)
 {
-    // Reset to the profile it holds, the pointer would free it.
+    // Resetting the pointer to the profile it holds would free that profile.
     if (data == mCurrentProfile.get())
         return;
     mCurrentProfile.reset(data);
