@@ -316,6 +316,15 @@ void ScriptedSampler::endSampling(int rank, int stopReason, qint64 runtimeMs)
     if (!mSampling.remove(rank))
         return;
     send(playText(rank, stopReason, runtimeMs));
+    if ((mFaults & SpeAfterPlay) && mSampling.isEmpty()) {
+        std::unique_ptr<Response> block = merge(
+                [this](int r) { return speBlockText(r, 0, QStringLiteral("spe_table0")); });
+        if (block)
+            send(text(*block, -1, false));
+        std::unique_ptr<Response> closing = merge([](int) { return EndOfRun::speTablesSent(); });
+        if (closing)
+            send(text(*closing, -1, false));
+    }
     ProfilerProgressResponse stopped(ProfilerProgressResponse::Status::Stopped, 0, 0);
     send(Course::answer(rank, mCourse, QStringLiteral("lum_progress_response"), stopped).text);
     if (!mSampling.isEmpty())
@@ -569,18 +578,22 @@ QStringList ScriptedSampler::answerSpeTables(const ScriptedBackend::Sent &comman
         send(closingText);
     for (int b = 0; b < tables * perTable; ++b) {
         const QString table = QStringLiteral("spe_table%1").arg(b / perTable);
-        std::unique_ptr<Response> block = merge([&](int rank) {
-            return EndOfRun::speTableBlock(
-                    rank, b, table,
-                    {{QStringLiteral("main@a.c:3"), QString(), rank + 1},
-                     {QStringLiteral("solve@a.c:%1").arg(20 + b), QStringLiteral("a.out"), 2}});
-        });
+        std::unique_ptr<Response> block =
+                merge([&](int rank) { return speBlockText(rank, b, table); });
         if (block)
             send(text(*block, command.uid, true));
     }
     if (!(mFaults & EarlyClosing))
         send(closingText);
     return {};
+}
+
+QString ScriptedSampler::speBlockText(int rank, int block, const QString &table) const
+{
+    return EndOfRun::speTableBlock(
+            rank, block, table,
+            {{QStringLiteral("main@a.c:3"), QString(), rank + 1},
+             {QStringLiteral("solve@a.c:%1").arg(20 + block), QStringLiteral("a.out"), 2}});
 }
 
 QStringList ScriptedSampler::answerOnce(const ScriptedBackend::Sent &command)

@@ -68,6 +68,8 @@ public:
         NeverEnds = 0x100, // no rank ends sampling until "lum_stop"
         HistogramBeforeSamples = 0x200, // a histogram block past the run comes with each sample block
         WaitForRankZero = 0x400, // ranks above 0 end sampling once rank 0 is played
+        SpeAfterPlay = 0x800, // an SPE block and the SPE closing answer, asked for by
+                              // nobody, come right after the last play answer
     };
     Q_DECLARE_FLAGS(Faults, Fault)
 
@@ -123,6 +125,7 @@ private:
     QStringList answerHistograms(const ScriptedBackend::Sent &command);
     QStringList answerSpeTables(const ScriptedBackend::Sent &command);
     QStringList answerOnce(const ScriptedBackend::Sent &command);
+    QString speBlockText(int rank, int block, const QString &table) const;
 
     void endSampling(int rank, int stopReason, qint64 runtimeMs);
     void startPrograms();

@@ -80,6 +80,9 @@ void LUMWorkflow::connectExceptions(ProfilerData *data)
 
 void LUMWorkflow::replaceCurrentProfile(ProfilerData *data)
 {
+    // Resetting the pointer to the profile it holds would free that profile.
+    if (data == mCurrentProfile.get())
+        return;
     mCurrentProfile.reset(data);
 }
 
@@ -200,7 +203,8 @@ void LUMWorkflow::loadFinished(bool clearCancel)
 
 void LUMWorkflow::saveGatheredData(ProfilerData *data)
 {
-    if (!data)
+    // The profile held already was saved when it came.
+    if (!data || data == mCurrentProfile.get())
         return;
     if (mCommandLineBaselineFile)
         mBaselineProfileFileName = *mCommandLineBaselineFile;

@@ -351,6 +351,12 @@ void ProfilerSystem::processCompletePlayResponse(Command *command, Response *r)
         report(QStringLiteral("The sampler's answer to the play command is missing."));
         return;
     }
+    // Once the samples are complete the profile is its receiver's, and this
+    // run has no other: a later play answer (a second start) builds none.
+    if (mSamplesComplete) {
+        qWarning("ProfilerSystem: a play answer after the sample pass is ignored");
+        return;
+    }
 
     const ScalarMetric numSamples = play->metric(QString::fromLatin1(METRIC_NUM_SAMPLES));
     const ScalarMetric runtime = play->metric(QString::fromLatin1(METRIC_RUNTIME_MS));
@@ -380,10 +386,8 @@ void ProfilerSystem::processCompletePlayResponse(Command *command, Response *r)
     if (notes.isEmpty())
         notes = qEnvironmentVariable("ZORVANE_NOTES");
 
-    // A profile of an earlier answer that is still ours goes; one handed
-    // over belongs to its receiver.
-    if (!mSamplesComplete)
-        delete mData;
+    // A profile of an earlier answer is still ours.
+    delete mData;
     mData = new ProfilerData(
         mNumSamples, mTarget, mTargetLastModified, mNumTargetProcs, mNumNodes, mTimestamp,
         mStartOffset, finishTime,
@@ -443,7 +447,8 @@ void ProfilerSystem::processCompletePlayResponse(Command *command, Response *r)
 
 void ProfilerSystem::maybeEmitDataReady()
 {
-    if (!mData)
+    // Only a profile holding its samples is handed over, and only once.
+    if (!mData || !mSamplesComplete || !mSamplesInProfile || mDataHandedOver)
         return;
     const QString speTables = QString::fromLatin1(METRIC_NUM_SPE_TABLES);
     if (!mSpeTablesComplete && mData->hasDefinedMetric(speTables)
@@ -454,6 +459,7 @@ void ProfilerSystem::maybeEmitDataReady()
     const KIVConfig *config = KIVConfig::getInstance();
     const LUMConfig *profiler = config ? config->getLUMConfig() : nullptr;
     if (!profiler || !profiler->embedCompilerRemarks() || mCompilerRemarksComplete) {
+        mDataHandedOver = true;
         emit dataReady(mData);
         return;
     }

@@ -44,6 +44,7 @@ class VSystem2;
 //
 // The profile is owned here until the sample pass is complete; from then on
 // it belongs to the receiver of dataReady, even before that signal comes.
+// dataReady comes once, and only after the samples are in the profile.
 class ProfilerSystem : public QObject, public ResponseListener
 {
     Q_OBJECT
@@ -188,6 +189,11 @@ private:
     bool mMetricErrorsReceived = false;
     bool mSendSpeTablesResponseReceived = false;
     bool mSpeTablesComplete = false;
+    // The SPE pass was asked for: answers of it before then are strays.
+    bool mSpeTablesRequested = false;
+    // The samples have moved into the profile.
+    bool mSamplesInProfile = false;
+    bool mDataHandedOver = false;
     bool mCompilerRemarksComplete = false;
     int mNumRemarksModelsPopulated = 0;
     int mNumSamples = 0;

@@ -423,6 +423,9 @@ void ProfilerSystem::samplesReady()
         report(tr("samplesReady before ProfilerPlayResponse"));
         return;
     }
+    if (mSamplesInProfile)
+        return;
+    mSamplesInProfile = true;
     const QList<Sample *> samples = mSamples->releaseAll();
     for (Sample *sample : samples) {
         try {
@@ -513,6 +516,7 @@ void ProfilerSystem::gatherSpeTables()
     if (blocksPerTable <= 0)
         blocksPerTable = 1;
     mLastExpectedSpeBlock = toInt(qint64(qMax(0, tables)) * blocksPerTable - 1);
+    mSpeTablesRequested = true;
 
     Command command = makeProfilerCommand(QStringLiteral("lum_send_spe_tables"), nullptr);
     command.addParameter(QStringLiteral("numBlocksPerTable"), toInt(blocksPerTable));
@@ -525,6 +529,12 @@ void ProfilerSystem::processResponse(PositionMetricTableBlockResponse &response)
 {
     if (!mData) {
         report(tr("PositionMetricTableBlockResponse received before ProfilerPlayResponse"));
+        return;
+    }
+    // A table block nobody asked for would start the numbering of the pass
+    // to come, or complete one that never began.
+    if (!mSpeTablesRequested) {
+        report(tr("PositionMetricTableBlockResponse received before lum_send_spe_tables"));
         return;
     }
     if (mSpeTablesComplete)
@@ -558,6 +568,10 @@ void ProfilerSystem::processResponse(SendSpeTablesResponse &)
         report(tr("SendSpeTablesResponse received before ProfilerPlayResponse"));
         return;
     }
+    if (!mSpeTablesRequested) {
+        report(tr("SendSpeTablesResponse received before lum_send_spe_tables"));
+        return;
+    }
     if (mSendSpeTablesResponseReceived) {
         qWarning("Multiple SendSpeTablesResponse messages received: this suggests inefficiency "
                  "and should be reported to %s, but can otherwise be ignored.",
@@ -570,8 +584,9 @@ void ProfilerSystem::processResponse(SendSpeTablesResponse &)
 
 void ProfilerSystem::maybeCompleteSpeTableGathering()
 {
-    if (mSpeTablesComplete || mLastSpeBlock < 0 || mLastSpeBlock < mLastExpectedSpeBlock
-        || !mSendSpeTablesResponseReceived)
+    // Only a pass that was asked for completes.
+    if (mSpeTablesComplete || !mSpeTablesRequested || mLastSpeBlock < 0
+        || mLastSpeBlock < mLastExpectedSpeBlock || !mSendSpeTablesResponseReceived)
         return;
     if (mLastSpeBlock > mLastExpectedSpeBlock) {
         report(tr("Received SPE table / PositionMetricTableBlockResponse with id (%1) greater "

@@ -246,6 +246,27 @@ void ProfilerDataSelection::clampRange(LumDiffProfile profile, int &first, int &
 bool ProfilerDataSelection::select(int currentStart, int currentEnd, int baselineStart,
                                    int baselineEnd, int currentCores, int baselineCores, bool force)
 {
+    return selectRanges(currentStart, currentEnd, baselineStart, baselineEnd, currentCores,
+                        baselineCores, force, false);
+}
+
+ProfilerDataSelection::Bundle ProfilerDataSelection::wholeRunBundle(LumDiffProfile profile,
+                                                                    int cores,
+                                                                    DataScope::Enum scope) const
+{
+    ProfilerData *own = profilerData(profile);
+    if (!own)
+        return nullptr;
+    ProfilerData *other = profile == LumDiffProfile::Baseline ? mCurrentProfile.data()
+                                                              : mBaselineProfile.data();
+    return std::make_unique<ProfilerDataSelectionModels>(own, 0, own->numSamples() - 1, cores,
+                                                         scope, other);
+}
+
+bool ProfilerDataSelection::selectRanges(int currentStart, int currentEnd, int baselineStart,
+                                         int baselineEnd, int currentCores, int baselineCores,
+                                         bool force, bool wholeRunGlyphs)
+{
     if (mSelectionChanging)
         return false;
     clampRange(LumDiffProfile::Current, currentStart, currentEnd);
@@ -283,6 +304,7 @@ bool ProfilerDataSelection::select(int currentStart, int currentEnd, int baselin
         change.baselineRangeChanged = baselineRangeChanged;
         change.currentCoresChanged = currentCoresChanged;
         change.baselineCoresChanged = baselineCoresChanged;
+        change.wholeRunGlyphs = wholeRunGlyphs && mCurrentProfile;
         return selectOnWorker(change);
     }
 
@@ -323,6 +345,10 @@ bool ProfilerDataSelection::select(int currentStart, int currentEnd, int baselin
                 if (p)
                     p->deleteLater();
             }
+            // Source lines that came meanwhile reach the models installed now.
+            if (std::function<void()> lines
+                = std::exchange(selection->mSourceLinesAfterSelection, nullptr))
+                QMetaObject::invokeMethod(selection, std::move(lines), Qt::QueuedConnection);
         }
     } cleanUp {this, progress, replacedBaseline, replacedCurrent, droppedFileModels};
 
@@ -342,6 +368,26 @@ bool ProfilerDataSelection::select(int currentStart, int currentEnd, int baselin
         emit regeneratingMultiSamplePSVModelItem(progress.current, progress.baseline);
     turnEventLoopWhileBuilding(progress.baseline);
     turnEventLoopWhileBuilding(progress.current);
+
+    // The whole runs first, for their time glyphs only; they are never
+    // shown.
+    Bundle wholeRunBaseline;
+    Bundle wholeRunCurrent;
+    if (wholeRunGlyphs && mCurrentProfile) {
+        wholeRunBaseline = wholeRunBundle(LumDiffProfile::Baseline, cores[1], scope);
+        wholeRunCurrent = wholeRunBundle(LumDiffProfile::Current, cores[0], scope);
+        if (wholeRunBaseline) {
+            wholeRunBaseline->build(mProjectFilesIndex.data(), mRegionsPolicy.get(),
+                                    progress.baseline,
+                                    ProfilerDataSelectionModels::TIME_GLYPHS_BUILD);
+            if (progress.baseline && progress.baseline->isCancelled())
+                return false;
+        }
+        wholeRunCurrent->build(mProjectFilesIndex.data(), mRegionsPolicy.get(), progress.current,
+                               ProfilerDataSelectionModels::TIME_GLYPHS_BUILD);
+        if (progress.current && progress.current->isCancelled())
+            return false;
+    }
 
     if (baselineRangeChanged) {
         baselineReplacement->build(mProjectFilesIndex.data(), mRegionsPolicy.get(),
@@ -381,7 +427,13 @@ bool ProfilerDataSelection::select(int currentStart, int currentEnd, int baselin
         mMpiSeen = mCurrentModels->hasAnyMpi();
         mOmpSeen = mCurrentModels->hasAnyOmp();
         mOmpRegionsSeen = mCurrentModels->hasAnyOmpRegions();
+    } else if (wholeRunCurrent) {
+        mBaselineWholeRangeGlyphs
+            = wholeRunBaseline ? wholeRunBaseline->timeGlyphs() : SelectionTimeGlyphs();
+        mCurrentWholeRangeGlyphs = wholeRunCurrent->timeGlyphs();
     }
+    wholeRunBaseline.reset();
+    wholeRunCurrent.reset();
     if (baselineCoresChanged)
         droppedFileModels += mBaselineModels->takeFileProfileModels();
     if (currentCoresChanged)
@@ -622,52 +674,15 @@ void ProfilerDataSelection::forceRegenerateAllSelection()
         return;
     if (mSelectionChanging)
         return;
-    const int currentStart = mCurrentModels->startIndex();
-    const int currentEnd = mCurrentModels->endIndex();
-    const int baselineStart = mBaselineModels->startIndex();
-    const int baselineEnd = mBaselineModels->endIndex();
-    const int currentCores = mCurrentModels->coresPerProcess();
-    const int baselineCores = mBaselineModels->coresPerProcess();
-    mSourceLinesSuppressed = true;
-    if (mSourceLinesProgress) {
-        mSourceLinesProgress->cancel();
-        mSourceLinesProgress.reset();
-    }
-    if (mCurrentProfile
-        && !(mCurrentModels->isSelectingAll() && mBaselineModels->isSelectingAll())) {
-        const DataScope::Enum scope = dataScopeForCurrentViewMode();
-        auto wholeRun = [&](LumDiffProfile side, int cores) -> Bundle {
-            ProfilerData *own = profilerData(side);
-            if (!own)
-                return nullptr;
-            ProfilerData *other = side == LumDiffProfile::Baseline ? mCurrentProfile.data()
-                                                                   : mBaselineProfile.data();
-            return std::make_unique<ProfilerDataSelectionModels>(own, 0, own->numSamples() - 1,
-                                                                 cores, scope, other);
-        };
-        Bundle baseline = wholeRun(LumDiffProfile::Baseline, baselineCores);
-        Bundle current = wholeRun(LumDiffProfile::Current, currentCores);
-        std::unique_ptr<MultiSamplePSVModelProgress> baselineProgress;
-        if (baseline)
-            baselineProgress = std::make_unique<MultiSamplePSVModelProgress>();
-        auto currentProgress = std::make_unique<MultiSamplePSVModelProgress>();
-        emit regeneratingMultiSamplePSVModelItem(currentProgress.get(), baselineProgress.get());
-        if (baseline) {
-            baseline->build(mProjectFilesIndex.data(), mRegionsPolicy.get(), baselineProgress.get(),
-                            ProfilerDataSelectionModels::TIME_GLYPHS_BUILD);
-        }
-        current->build(mProjectFilesIndex.data(), mRegionsPolicy.get(), currentProgress.get(),
-                       ProfilerDataSelectionModels::TIME_GLYPHS_BUILD);
-        // A cancelled build keeps the glyphs there were.
-        if (!baselineProgress || !baselineProgress->isCancelled())
-            mBaselineWholeRangeGlyphs = baseline ? baseline->timeGlyphs() : SelectionTimeGlyphs();
-        if (!currentProgress->isCancelled())
-            mCurrentWholeRangeGlyphs = current->timeGlyphs();
-    }
-    mSourceLinesSuppressed = false;
+    // The whole run's glyphs are rebuilt with the range, as a select builds
+    // (on a worker when there are workers).
+    const bool wholeRunGlyphs = !isSelectingAll();
+    cancelSourceLinesTask();
     try {
-        select(currentStart, currentEnd, baselineStart, baselineEnd, currentCores, baselineCores,
-               true);
+        selectRanges(mCurrentModels->startIndex(), mCurrentModels->endIndex(),
+                     mBaselineModels->startIndex(), mBaselineModels->endIndex(),
+                     mCurrentModels->coresPerProcess(), mBaselineModels->coresPerProcess(), true,
+                     wholeRunGlyphs);
         recreateSourceLinesCache();
     } catch (Exception *exception) {
         emit reportException(exception);

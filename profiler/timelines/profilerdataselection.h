@@ -339,9 +339,18 @@ private:
         bool baselineRangeChanged = false;
         bool currentCoresChanged = false;
         bool baselineCoresChanged = false;
+        // The whole run's time glyphs are built afresh as well, for a range
+        // that is not the whole run.
+        bool wholeRunGlyphs = false;
     };
 
     ProfilerDataSelectionModels &bundle(LumDiffProfile profile) const;
+    // select, with the whole run's time glyphs rebuilt first when asked.
+    bool selectRanges(int currentStart, int currentEnd, int baselineStart, int baselineEnd,
+                      int currentCores, int baselineCores, bool force, bool wholeRunGlyphs);
+    // A bundle of a side's whole run for its time glyphs; null without a
+    // profile.
+    Bundle wholeRunBundle(LumDiffProfile profile, int cores, DataScope::Enum scope) const;
     const SelectionTimeGlyphs &wholeRangeGlyphs(LumDiffProfile profile) const;
     bool isLoaded(LumDiffProfile profile) const;
     int effectiveCores(LumDiffProfile profile, int cores) const;
@@ -406,6 +415,9 @@ private:
     // What setProfilerData does once its selection is in.
     std::function<void()> mAfterSelection;
     QList<std::function<void()>> mDeferredRequests;
+    // Source lines that came while a select without workers let events
+    // through; they follow once it has ended.
+    std::function<void()> mSourceLinesAfterSelection;
     QList<QPair<QPointer<QObject>, PsvDataReceiver>> mPsvDataReceivers;
     bool mWorkersEnabled = false;
     std::unique_ptr<LumDiffData> mLumDiffData;

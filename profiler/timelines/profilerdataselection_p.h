@@ -25,6 +25,9 @@ struct ProfilerDataSelection::Conversion
     MultiSamplePSVModelProgress progress;
     std::unique_ptr<class yardstick> report;
     std::unique_ptr<Exception> exception;
+    // Its done has come; until then, from its announcement on, it is
+    // pending, started or not.
+    bool ended = false;
     // Last, so that it goes first: its worker is done before the rest.
     std::unique_ptr<ProfileWork> work;
 };
@@ -75,6 +78,9 @@ struct ProfilerDataSelection::Build : public ProfileReader
     Bundle currentReplacement;
     Bundle replacedBaseline;
     Bundle replacedCurrent;
+    // The whole runs, built for their time glyphs only.
+    Bundle wholeRunBaseline;
+    Bundle wholeRunCurrent;
     QList<FileProfileModel *> droppedFileModels;
     bool wholeRange = false;
     bool coresChanged = false;

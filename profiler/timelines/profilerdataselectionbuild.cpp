@@ -52,9 +52,26 @@ bool ProfilerDataSelection::selectOnWorker(const Change &change)
             mCurrentProfile.data(), change.currentStart, change.currentEnd, change.cores[0],
             b.scope, mBaselineProfile.data());
     }
+    if (change.wholeRunGlyphs) {
+        b.wholeRunBaseline = wholeRunBundle(LumDiffProfile::Baseline, change.cores[1], b.scope);
+        b.wholeRunCurrent = wholeRunBundle(LumDiffProfile::Current, change.cores[0], b.scope);
+    }
     const RegionsCategorisationPolicy *policy = mRegionsPolicy.get();
     b.work = std::make_unique<ProfileWork>(
         [&b, policy] {
+            // The whole runs first, for their time glyphs only.
+            if (b.wholeRunBaseline) {
+                b.wholeRunBaseline->build(b.context, policy, b.progress.baseline,
+                                          ProfilerDataSelectionModels::TIME_GLYPHS_BUILD);
+                if (b.progress.baseline && b.progress.baseline->isCancelled())
+                    return;
+            }
+            if (b.wholeRunCurrent) {
+                b.wholeRunCurrent->build(b.context, policy, b.progress.current,
+                                         ProfilerDataSelectionModels::TIME_GLYPHS_BUILD);
+                if (b.progress.current && b.progress.current->isCancelled())
+                    return;
+            }
             // A sample without its tree is reported through the profile
             // and leaves an empty tree.
             if (b.baselineReplacement) {
@@ -145,7 +162,13 @@ void ProfilerDataSelection::buildStep()
             mMpiSeen = mCurrentModels->hasAnyMpi();
             mOmpSeen = mCurrentModels->hasAnyOmp();
             mOmpRegionsSeen = mCurrentModels->hasAnyOmpRegions();
+        } else if (b.wholeRunCurrent) {
+            mBaselineWholeRangeGlyphs
+                = b.wholeRunBaseline ? b.wholeRunBaseline->timeGlyphs() : SelectionTimeGlyphs();
+            mCurrentWholeRangeGlyphs = b.wholeRunCurrent->timeGlyphs();
         }
+        b.wholeRunBaseline.reset();
+        b.wholeRunCurrent.reset();
         if (c.baselineCoresChanged)
             b.droppedFileModels += mBaselineModels->takeFileProfileModels();
         if (c.currentCoresChanged)

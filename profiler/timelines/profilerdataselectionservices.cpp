@@ -82,6 +82,16 @@ void ProfilerDataSelection::setSourceLinesCache(const SourceLinesCache &cache,
         return;
     if (deferWhileBuilding([this, cache, source] { setSourceLinesCache(cache, source); }))
         return;
+    // A select without workers lets events through as it builds: the lines
+    // would reach the models it is replacing. The latest lines wait for its
+    // end.
+    if (mSelectionChanging) {
+        mSourceLinesAfterSelection = [this, cache, from = QPointer<const ProfilerData>(source)] {
+            if (from)
+                setSourceLinesCache(cache, from.data());
+        };
+        return;
+    }
     mSourceLinesCache = cache;
     mCurrentModels->addSourceLines(mSourceLinesCache);
     ProfilerDataSelectionModels *baseline = mBaselineProfile ? mBaselineModels.get() : nullptr;
@@ -204,6 +214,7 @@ void ProfilerDataSelection::startYardstick()
         [this] {
             // The conversion stays until the next one: its progress may be
             // in a window's hands until this signal.
+            mConversion->ended = true;
             if (mConversion->progress.isCancelled())
                 mConversion->report.reset();
             mYardstick = std::move(mConversion->report);
@@ -214,15 +225,21 @@ void ProfilerDataSelection::startYardstick()
     c->work->setCancelHook([c] { cancelQuietly(c->progress); });
     c->work->readsProfile(mCurrentProfile.data());
     mConversion = std::move(conversion);
-    mConversion->work->start();
-    emit yardstickPending(&mConversion->progress);
+    // Announced before the worker starts, so that a receiver hears every
+    // report of the progress.
+    const QPointer<const ProfilerData> announced(profile);
+    emit yardstickPending(&c->progress);
+    // A receiver may have stopped the conversion or let its profile go.
+    if (mConversion.get() != c || !announced || announced.data() != mCurrentProfile.data())
+        return;
+    c->work->start();
 }
 
 void ProfilerDataSelection::stopYardstick()
 {
     if (!mConversion)
         return;
-    const bool pending = mConversion->work->isRunning();
+    const bool pending = isYardstickPending();
     // Deleting the work cancels and waits for it; its done is not called.
     mConversion.reset();
     if (pending)
@@ -231,7 +248,7 @@ void ProfilerDataSelection::stopYardstick()
 
 bool ProfilerDataSelection::isYardstickPending() const
 {
-    return mConversion && mConversion->work->isRunning();
+    return mConversion && !mConversion->ended;
 }
 
 void ProfilerDataSelection::cancelYardstick()

@@ -165,8 +165,9 @@ void TestLUMMainGUIReports::explore(int fileVersion, bool onWorkers)
     ProfilerDataSelection *selection = mLogic->profilerDataSelection();
     selection->setWorkersEnabled(onWorkers);
     if (onWorkers) {
-        // The conversion's worker waits at its first progress report until
-        // the test lets it go on or it is cancelled.
+        // The conversion's worker starts once yardstickPending has been
+        // emitted, so it meets this gate at its first progress report and
+        // waits there until the test lets it go on or it is cancelled.
         connect(selection, &ProfilerDataSelection::yardstickPending, this,
                 [this](MultiSamplePSVModelProgress *progress) {
                     connect(

@@ -30,6 +30,7 @@ private slots:
     void init();
     void sevenStates();
     void jobEndsWhileGathering();
+    void strayAnswersLeaveOneProfile();
 };
 
 void TestLUMWorkflowSession::initTestCase()
@@ -161,6 +162,68 @@ void TestLUMWorkflowSession::jobEndsWhileGathering()
                                   "config"}));
     QVERIFY(!workflow.getCurrentProfilerData());
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
+}
+
+void TestLUMWorkflowSession::strayAnswersLeaveOneProfile()
+{
+    EnvSetting timeout("STRIX_MPI_FINALIZE_TIMEOUT_MS", "60000");
+    Config config;
+    config.lum().setEmbedCompilerRemarks(false);
+    const QString output = config.dir.filePath(QStringLiteral("run"));
+    config.lum().setOutputFile(output);
+    CommandLine commandLine(true);
+    Messages messages;
+    SessionFixture fixture(2);
+    ScriptedSampler sampler(fixture.backend);
+    SamplerDouble::Course::Options course;
+    course.ranks = 2;
+    course.hosts = 1;
+    sampler.setCourse(course);
+    sampler.setSamplesRecorded(5);
+    // SPE answers nobody asked for come right after the play answer.
+    sampler.setFaults(ScriptedSampler::SpeAfterPlay);
+
+    IOSummary summary;
+    LUMWorkflow workflow(summary, LUMWorkflow::ConfigPhase);
+    QStringList states;
+    recordStates(workflow, states);
+    QList<int> exceptions;
+    connect(&workflow, &LUMWorkflow::reportException, this, [&exceptions](Exception *exception) {
+        std::unique_ptr<Exception> owned(exception);
+        exceptions << owned->getTraceAsNum();
+    });
+    QSignalSpy exploration(&workflow, &LUMWorkflow::requestExplorationGUI);
+    QTRY_VERIFY(!states.isEmpty());
+    workflow.runAndProfile();
+    QTRY_COMPARE(workflow.getCurrentPhase(), LUMWorkflow::StartupPhase);
+    workflow.setMetricDefinitions(MetricDefinitions());
+    workflow.sessionInitiated();
+    workflow.constructAndRunProfilerSystem(fixture.session.get(), ProfilerData::SharedSampler,
+                                           ProfilerData::SharedWrapper, false);
+
+    QTRY_COMPARE_WITH_TIMEOUT(workflow.getCurrentPhase(), LUMWorkflow::FinishPhase, 20000);
+    QVERIFY(QFileInfo::exists(output + QStringLiteral(".lum")));
+    ProfilerData *data = workflow.getCurrentProfilerData();
+    QVERIFY(data);
+    QCOMPARE(data->numSamples(), 5);
+    QCOMPARE(exceptions, (QList<int> {22001, 22001}));
+
+    // The profile it holds, handed over again, stays as it is.
+    QVERIFY(workflow.profilerSystem());
+    emit workflow.profilerSystem()->dataReady(data);
+    QCOMPARE(workflow.getCurrentProfilerData(), data);
+    QCOMPARE(data->numSamples(), 5);
+
+    QTRY_COMPARE(sampler.endedRanks().size(), 2);
+    emit workflow.allProcessesFinished();
+    QTRY_COMPARE(workflow.getCurrentPhase(), LUMWorkflow::ShutdownPhase);
+    workflow.sessionTerminating();
+    workflow.sessionTerminated();
+    QTRY_COMPARE(exploration.count(), 1);
+    QCOMPARE(workflow.getCurrentProfilerData(), data);
+    QCOMPARE(data->numSamples(), 5);
+    workflow.endExplorePhase();
+    QTRY_COMPARE(workflow.getCurrentPhase(), LUMWorkflow::ConfigPhase);
 }
 
 QTEST_GUILESS_MAIN(TestLUMWorkflowSession)

@@ -149,6 +149,8 @@ private slots:
     void continueJobPlaysHeldRanks();
     void brokenCourse_data();
     void brokenCourse();
+    void speAnswersBeforeTheirRequestAreRefused_data();
+    void speAnswersBeforeTheirRequestAreRefused();
     void playExceptionLeavesTheRunIncomplete();
     void neverEndingJobEndsOnStop();
     void rankProgramsRunTheJob();
@@ -464,6 +466,48 @@ void TestProfilerSession::brokenCourse()
         }
         QVERIFY(!job.reports.isEmpty());
     }
+}
+
+void TestProfilerSession::speAnswersBeforeTheirRequestAreRefused_data()
+{
+    QTest::addColumn<int>("speTables");
+    QTest::newRow("no SPE tables") << 0;
+    QTest::newRow("SPE tables asked for later") << 1;
+}
+
+void TestProfilerSession::speAnswersBeforeTheirRequestAreRefused()
+{
+    // An SPE block and the SPE closing answer come right after the merged
+    // play answer, before any SPE pass was asked for: they complete nothing
+    // and hand nothing over, and the profile is handed over once, with its
+    // samples.
+    QFETCH(int, speTables);
+    ProfiledJob job;
+    job.sampler.setSamplesRecorded(3);
+    job.sampler.setSpeTables(speTables, 10);
+    job.sampler.setFaults(ScriptedSampler::SpeAfterPlay);
+    QSignalSpy complete(job.system.get(), &ProfilerSystem::profilingComplete);
+    QSignalSpy speStopped(job.system.get(), &ProfilerSystem::gatherSpeTablesStopped);
+    job.start();
+    QTRY_COMPARE(complete.size(), 1);
+    const QStringList strays {
+            "22001 PositionMetricTableBlockResponse received before lum_send_spe_tables",
+            "22001 SendSpeTablesResponse received before lum_send_spe_tables"};
+    QTRY_COMPARE(job.reports, strays);
+    QCOMPARE(job.dataReadyCount, 0);
+    QVERIFY(!job.system->data());
+
+    job.system->gatherSamples();
+    QTRY_COMPARE(job.dataReadyCount, 1);
+    QTRY_VERIFY(job.sampler.answered().contains(QStringLiteral("lum_metric_errors")));
+    QTRY_VERIFY(!job.fixture.session->hasBusy());
+    QCOMPARE(job.dataReadyCount, 1);
+    QCOMPARE(job.data.get(), job.system->data());
+    QCOMPARE(job.data->numSamples(), 3);
+    QCOMPARE(speStopped.size(), speTables > 0 ? 1 : 0);
+    QCOMPARE(!job.data->getSpePositionMetricTables().table(QStringLiteral("spe_table0")).isNull(),
+             speTables > 0);
+    QCOMPARE(job.reports, strays);
 }
 
 void TestProfilerSession::playExceptionLeavesTheRunIncomplete()

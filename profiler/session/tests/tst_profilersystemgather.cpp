@@ -248,6 +248,8 @@ private slots:
     void speProgressAndCompletion();
     void speBlockBeyondTheLastIsReportedAndCompletes();
     void speBlockAfterCompletionHandsOverOnce();
+    void speAnswersBeforeTheRequestCompleteNothing_data();
+    void speAnswersBeforeTheRequestCompleteNothing();
     void matrixPeaks_data();
     void matrixPeaks();
     void launchEnvironmentIsSentMasked();
@@ -668,7 +670,9 @@ void TestProfilerSystemGather::speRequestLayout()
                  {{QStringLiteral("num_spe_tables"), tables},
                   {QStringLiteral("num_spe_event_lines"), lines}});
     QSignalSpy started(&fixture.system, &ProfilerSystem::gatherSpeTablesStarted);
-    fixture.system.gatherSpeTables();
+    // The sample pass hands over to the SPE pass.
+    fixture.closeSamples(0);
+    fixture.metricErrors();
     const Sent *request = fixture.command(QStringLiteral("lum_send_spe_tables"));
     QVERIFY(request);
     QVERIFY(request->responseExpected);
@@ -746,7 +750,8 @@ void TestProfilerSystemGather::speBlockBeyondTheLastIsReportedAndCompletes()
     Fixture fixture;
     fixture.play(
         0, {{QStringLiteral("num_spe_tables"), 1}, {QStringLiteral("num_spe_event_lines"), 2500}});
-    fixture.system.gatherSpeTables();
+    fixture.closeSamples(0);
+    fixture.metricErrors();
     for (int b = 0; b <= 3; ++b)
         fixture.speBlock(b);
     QVERIFY(fixture.codes.isEmpty());
@@ -777,6 +782,45 @@ void TestProfilerSystemGather::speBlockAfterCompletionHandsOverOnce()
     QCOMPARE(fixture.readyCount, 1);
     QCOMPARE(fixture.events.count(QStringLiteral("speStopped")), 1);
     QVERIFY(fixture.codes.isEmpty());
+}
+
+void TestProfilerSystemGather::speAnswersBeforeTheRequestCompleteNothing_data()
+{
+    QTest::addColumn<int>("tables");
+    QTest::newRow("no SPE tables") << 0;
+    QTest::newRow("SPE tables to come") << 1;
+}
+
+void TestProfilerSystemGather::speAnswersBeforeTheRequestCompleteNothing()
+{
+    QFETCH(int, tables);
+    Fixture fixture;
+    fixture.play(
+        0, {{QStringLiteral("num_spe_tables"), tables}, {QStringLiteral("num_spe_event_lines"), 10}});
+    // Neither answer was asked for: both are refused, and the sample pass
+    // still to come keeps the profile.
+    fixture.speBlock(0);
+    fixture.closeSpe();
+    QCOMPARE(fixture.codes, (QList<int> {22001, 22001}));
+    QCOMPARE(fixture.messages,
+             (QStringList {"PositionMetricTableBlockResponse received before lum_send_spe_tables",
+                           "SendSpeTablesResponse received before lum_send_spe_tables"}));
+    QCOMPARE(fixture.readyCount, 0);
+    QCOMPARE(fixture.events.count(QStringLiteral("speStopped")), 0);
+
+    fixture.closeSamples(0);
+    fixture.metricErrors();
+    QCOMPARE(fixture.command(QStringLiteral("lum_send_spe_tables")) != nullptr, tables > 0);
+    if (tables > 0) {
+        QCOMPARE(fixture.readyCount, 0);
+        // The pass asked for numbers its blocks from 0.
+        fixture.speBlock(0);
+        fixture.closeSpe();
+    }
+    QCOMPARE(fixture.readyCount, 1);
+    QCOMPARE(fixture.ready, fixture.system.data());
+    QCOMPARE(fixture.events.count(QStringLiteral("speStopped")), tables > 0 ? 1 : 0);
+    QCOMPARE(fixture.codes.size(), 2);
 }
 
 void TestProfilerSystemGather::matrixPeaks_data()

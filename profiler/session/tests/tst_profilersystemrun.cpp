@@ -317,6 +317,7 @@ private slots:
     void dataReadyFollowsTheSamples_data();
     void dataReadyFollowsTheSamples();
     void noProfileBeforeTheSamplePass();
+    void playAnswerAfterTheHandOverBuildsNoSecondProfile();
     void finishTimeout_data();
     void finishTimeout();
     void finishAbortedIsQueued();
@@ -924,6 +925,30 @@ void TestProfilerSystemRun::noProfileBeforeTheSamplePass()
     driver.responseReceived(errors.data());
     QVERIFY(driver.data());
     QCOMPARE(seen, driver.data());
+}
+
+void TestProfilerSystemRun::playAnswerAfterTheHandOverBuildsNoSecondProfile()
+{
+    Driver driver;
+    QSignalSpy ready(&driver, &ProfilerSystem::dataReady);
+    driver.start();
+    answerPlay(driver, {playAnswer(0, 0, 1000)});
+    completeSamplePass(driver);
+    QCOMPARE(ready.count(), 1);
+    ProfilerData *handed = driver.data();
+    QVERIFY(handed);
+
+    // A second start: its merged play answer makes no profile nobody owns,
+    // and the one handed over stays the run's.
+    MessageCapture warnings;
+    driver.start();
+    answerPlay(driver, {playAnswer(0, 0, 2000)});
+    QCOMPARE(driver.data(), handed);
+    completeSamplePass(driver);
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(driver.data(), handed);
+    QVERIFY(warnings.messages.contains(
+        QStringLiteral("ProfilerSystem: a play answer after the sample pass is ignored")));
 }
 
 void TestProfilerSystemRun::finishTimeout_data()

@@ -17,7 +17,9 @@
 #include "testing/signalorder.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QSemaphore>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -169,6 +171,10 @@ private slots:
     void profileGoesDuringTheBuild();
     void stagesOnAWorkerKeepTheirOrder();
     void requestsDuringABuildFollowIt();
+    void wholeRunGlyphsAreRebuiltAsASelectIs_data();
+    void wholeRunGlyphsAreRebuiltAsASelectIs();
+    void sourceLinesWaitForTheSelectsEnd();
+    void reportConversionStartsOnceAnnounced();
     void treeReceiversTakeTurns_data();
     void treeReceiversTakeTurns();
 };
@@ -1200,6 +1206,136 @@ void tst_ProfilerDataSelection::requestsDuringABuildFollowIt()
     QCOMPARE(selection.currentEndSampleIndex(), end);
 }
 
+
+void tst_ProfilerDataSelection::wholeRunGlyphsAreRebuiltAsASelectIs_data()
+{
+    QTest::addColumn<bool>("workers");
+    QTest::newRow("in the call") << false;
+    QTest::newRow("on a worker") << true;
+}
+
+void tst_ProfilerDataSelection::wholeRunGlyphsAreRebuiltAsASelectIs()
+{
+    // The regions are categorised afresh over a sub-range: the whole run's
+    // glyphs and the range are rebuilt as one select, on the worker when
+    // there are workers, and refusing other rebuilds throughout.
+    QFETCH(bool, workers);
+    auto profile = ProfileGenerator::profile(threadedRun(40, 4000));
+    ProfilerDataSelection selection;
+    selection.setWorkersEnabled(workers);
+    QVERIFY(selection.setProfilerData(profile.get()));
+    QTRY_VERIFY(!selection.isBuilding());
+    const int cores = selection.currentCoresPerProcess();
+    QVERIFY(selection.select(2, 5, 0, 0, cores, -1, false));
+    QTRY_VERIFY(!selection.isBuilding());
+
+    struct Report
+    {
+        bool guiThread;
+        bool selectionChanging;
+    };
+    QMutex mutex;
+    QList<Report> reports;
+    int announced = 0;
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem, &context,
+            [&](MultiSamplePSVModelProgress *current, MultiSamplePSVModelProgress *baseline) {
+                ++announced;
+                for (MultiSamplePSVModelProgress *progress : {current, baseline}) {
+                    if (!progress)
+                        continue;
+                    connect(
+                            progress, &MultiSamplePSVModelProgress::stageRunning, &context,
+                            [&] {
+                                const bool gui = QThread::currentThread() == qApp->thread();
+                                const QMutexLocker lock(&mutex);
+                                reports.append({gui, gui ? selection.isSelectionChanging() : true});
+                            },
+                            Qt::DirectConnection);
+                }
+            });
+    emit selection.currentRegionsPolicy()->regionCategorisationChanged();
+    QTRY_VERIFY(!selection.isBuilding());
+    QCOMPARE(announced, 1);
+    const QMutexLocker lock(&mutex);
+    // The whole run's main tree and the range's, each reporting its stages.
+    QVERIFY(reports.size() >= 2);
+    for (const Report &report : qAsConst(reports)) {
+        QCOMPARE(report.guiThread, !workers);
+        QVERIFY(report.selectionChanging);
+    }
+    QCOMPARE(selection.currentStartSampleIndex(), 2);
+    QCOMPARE(selection.currentEndSampleIndex(), 5);
+    QVERIFY(!selection.isSelectingAll());
+    QCOMPARE(selection.mainThreadTimeGlyph(LumDiffProfile::Current).numSamples(), 40);
+}
+
+void tst_ProfilerDataSelection::sourceLinesWaitForTheSelectsEnd()
+{
+    // Without workers a select lets events through as it builds; source
+    // lines that come meanwhile reach the new trees once it has ended,
+    // never the trees being replaced.
+    auto profile = ProfileGenerator::profile(threadedRun(20));
+    ProfilerDataSelection selection;
+    QVERIFY(selection.setProfilerData(profile.get()));
+    SourceLinesCache cache;
+    cache.filled = true;
+    cache.linesByPosition.insert(7, QStringLiteral("x = 1;"));
+    const PSVModelItem *replaced = selection.psvModel();
+    QObject context;
+    bool changing = false;
+    connect(&selection, &ProfilerDataSelection::regeneratingMultiSamplePSVModelItem, &context,
+            [&] {
+                changing = selection.isSelectionChanging();
+                selection.setSourceLinesCache(cache, profile.get());
+            });
+    QSignalSpy trees(&selection, &ProfilerDataSelection::psvDataChanged);
+    QVERIFY(selection.select(2, 5, 0, 0, selection.currentCoresPerProcess(), -1, false));
+    QVERIFY(changing);
+    QCOMPARE(trees.count(), 1);
+    PSVModelItem *installed = selection.psvModel();
+    QVERIFY(installed != replaced);
+    QCOMPARE(trees.first().at(0).value<PSVModelItem *>(), installed);
+    QTRY_VERIFY(selection.sourceLinesCache().filled);
+    QCOMPARE(selection.sourceLinesCache().linesByPosition.value(7), QStringLiteral("x = 1;"));
+    QCOMPARE(trees.count(), 2);
+    QCOMPARE(trees.last().at(0).value<PSVModelItem *>(), installed);
+}
+
+void tst_ProfilerDataSelection::reportConversionStartsOnceAnnounced()
+{
+    // A receiver of yardstickPending hears every report of the progress:
+    // the worker starts once the announcement has been made. Were the
+    // worker running during it, a report would come within the wait.
+    auto profile = ProfileGenerator::profile(threadedRun(200));
+    ProfilerDataSelection selection;
+    selection.setWorkersEnabled(true);
+    QSignalSpy ready(&selection, &ProfilerDataSelection::yardstickReady);
+    QSemaphore reported;
+    QAtomicInt reports = 0;
+    bool reportDuringTheAnnouncement = false;
+    bool pendingDuringTheAnnouncement = false;
+    QObject context;
+    connect(&selection, &ProfilerDataSelection::yardstickPending, &context,
+            [&](MultiSamplePSVModelProgress *progress) {
+                pendingDuringTheAnnouncement = selection.isYardstickPending();
+                connect(
+                        progress, &MultiSamplePSVModelProgress::stageProgressUpdated, &context,
+                        [&] {
+                            reports.ref();
+                            reported.release();
+                        },
+                        Qt::DirectConnection);
+                reportDuringTheAnnouncement = reported.tryAcquire(1, 500);
+            });
+    const gauge::ReportDefinition empty;
+    QVERIFY(selection.setProfilerData(profile.get(), nullptr, &empty, QString()));
+    QTRY_COMPARE(ready.count(), 1);
+    QVERIFY(pendingDuringTheAnnouncement);
+    QVERIFY(!reportDuringTheAnnouncement);
+    QVERIFY(reports.loadAcquire() > 0);
+    QVERIFY(selection.yardstick());
+}
 
 void tst_ProfilerDataSelection::treeReceiversTakeTurns_data()
 {
