@@ -2,6 +2,7 @@
 
 #include "common/mainwindow/mainwindow.h"
 #include "common/protocol/exception.h"
+#include "common/qshutdown/qshutdowngroup.h"
 #include "common/startup/branding.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
@@ -174,10 +175,14 @@ void Screenshots::start(const QString &names)
         std::sort(left.begin(), left.end());
         qDebug("Unrecognised methods: %s", qPrintable(left.join(QLatin1String(", "))));
     }
-    if (failure != 0)
+    if (failure != 0) {
+        // The program's status is the shutdown group's, not the event
+        // loop's: the loop's alone would end the run with 0.
+        QShutdownGroup::globalInstance()->setExitCode(failure);
         QCoreApplication::exit(failure);
-    else
+    } else {
         QCoreApplication::quit();
+    }
 }
 
 QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, const QRect &area,

@@ -50,6 +50,7 @@
 #include <QModelIndex>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextStream>
@@ -185,6 +186,31 @@ public:
     void addTracepoint(VProcess *, Breakpoint *) override { }
     void delBreakpoint(VProcess *, Breakpoint *) override { }
     void setCondition(VProcess *, int, const QString &, int, const QString &) override { }
+};
+
+// The table scenes' made-up entries go from the process-wide model, and
+// the stacks' tab comes to the front again, whether the picture was taken
+// or not: the later scenes must not find them.
+class MadeUpBreakpoints
+{
+public:
+    MadeUpBreakpoints(BreakpointModel *model, QDockWidget *stacksDock)
+        : mModel(model)
+        , mStacksDock(stacksDock)
+    {
+    }
+    ~MadeUpBreakpoints()
+    {
+        mModel->clear(true, true, SimpleBreakpoint::ALL);
+        if (mStacksDock)
+            mStacksDock->raise();
+    }
+    MadeUpBreakpoints(const MadeUpBreakpoints &) = delete;
+    MadeUpBreakpoints &operator=(const MadeUpBreakpoints &) = delete;
+
+private:
+    BreakpointModel *mModel;
+    QPointer<QDockWidget> mStacksDock;
 };
 
 // The find bar back in the place it had, enabled and shown as it was: the
@@ -425,12 +451,11 @@ void KIVScreenshots::shootBreakpointTable(Program *program, SimpleBreakpoint::Ty
     std::vector<std::unique_ptr<Breakpoint>> owned;
     for (Breakpoint *point : makePoints())
         owned.emplace_back(point);
+    MadeUpBreakpoints added(model, stacksDock);
     for (std::unique_ptr<Breakpoint> &point : owned)
         model->addBreakpoint(point.release(), false);
     dock->raise();
     takeScreenshot(dock, fileName, false, true, QRect(), true);
-    model->clear(true, true, SimpleBreakpoint::ALL);
-    stacksDock->raise();
 }
 
 // ---- Locals, stack and process control ----

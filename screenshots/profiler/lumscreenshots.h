@@ -345,7 +345,13 @@ protected:
 
     // The metrics panel, or a scene failure naming it.
     MetricView *metricsPanel() const;
-    // The icon as a 64 x 64 picture, normal and off.
+    // The side of the guide's icon pictures.
+    static constexpr int iconSize = 64;
+    // The icon, normal and off, as an iconSize square picture: a smaller
+    // one is scaled up smoothly, keeping its proportions; null for a null
+    // icon.
+    static QPixmap iconPicture(const QIcon &icon);
+    // That picture, saved.
     static void saveIcon(const QIcon &icon, const QString &fileName);
     // Asks the window to open the slow example's source at line 12; the
     // scenes go on without waiting for it.

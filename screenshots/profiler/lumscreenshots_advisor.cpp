@@ -20,7 +20,7 @@ namespace {
 
 void savePlain(QWidget *widget, const QString &fileName)
 {
-    widget->grab().save(fileName);
+    Screenshots::savePicture(widget->grab(), fileName);
 }
 
 } // namespace
@@ -45,7 +45,8 @@ void LUMScreenshots::saveCornerCrop(QWidget *dialog, const char *topLeft, const 
     const QPoint to = last->mapTo(dialog, QPoint(last->width() - 1, last->height() - 1));
     // The crop stops one pixel short of the second widget's right and bottom
     // edges.
-    dialog->grab().copy(QRect(from, QSize(to.x() - from.x(), to.y() - from.y()))).save(fileName);
+    savePicture(dialog->grab().copy(QRect(from, QSize(to.x() - from.x(), to.y() - from.y()))),
+                fileName);
 }
 
 void LUMScreenshots::threadAffinityAdvisorDialog()
@@ -62,9 +63,9 @@ void LUMScreenshots::threadAffinityAdvisorSnapshotSlider()
     auto *slider = Screenshots::childField<QSlider>(advisor, "mSnapshotSlider");
     const QPoint from = label->mapTo(advisor, QPoint(0, 0));
     const QPoint to = slider->mapTo(advisor, QPoint(slider->width() - 1, slider->height() - 1));
-    advisor->grab()
-            .copy(QRect(from, QPoint(from.x() + slider->width() - 1, to.y() + 4)))
-            .save(QStringLiteral("lum_thread_affinity_advisor_snapshot_slider.png"));
+    savePicture(advisor->grab().copy(
+                        QRect(from, QPoint(from.x() + slider->width() - 1, to.y() + 4))),
+                QStringLiteral("lum_thread_affinity_advisor_snapshot_slider.png"));
 }
 
 void LUMScreenshots::threadAffinityAdvisorEnvVars()

@@ -216,8 +216,7 @@ void LUMScreenshots::commMatrixIcon()
     QAction *action = windowAction(QStringLiteral("LUMMainGUI::mMpiCommMatrixAction"));
     if (!action)
         throw SceneFailure(tr("the communication matrix action is not there"));
-    savePicture(action->icon().pixmap(64, 64, QIcon::Normal, QIcon::Off),
-                QStringLiteral("lum_mpi_comm_matrix_icon.png"));
+    saveIcon(action->icon(), QStringLiteral("lum_mpi_comm_matrix_icon.png"));
 }
 
 void LUMScreenshots::commMatrixBaselineExampleCallStats()

@@ -15,6 +15,7 @@
 #include <QDockWidget>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -66,9 +67,31 @@ MetricView *LUMScreenshots::metricsPanel() const
     return panel;
 }
 
+QPixmap LUMScreenshots::iconPicture(const QIcon &icon)
+{
+    const QSize size(iconSize, iconSize);
+    QPixmap drawn = icon.pixmap(size, QIcon::Normal, QIcon::Off);
+    if (drawn.isNull())
+        return drawn;
+    // The icon's own pictures are smaller than the guide's, and asking for
+    // a size never enlarges one.
+    drawn.setDevicePixelRatio(1.0);
+    if (drawn.size() != size)
+        drawn = drawn.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (drawn.size() == size)
+        return drawn;
+    // One that is not square keeps its proportions, centred.
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawPixmap((iconSize - drawn.width()) / 2, (iconSize - drawn.height()) / 2, drawn);
+    painter.end();
+    return picture;
+}
+
 void LUMScreenshots::saveIcon(const QIcon &icon, const QString &fileName)
 {
-    icon.pixmap(64, 64, QIcon::Normal, QIcon::Off).save(fileName);
+    savePicture(iconPicture(icon), fileName);
 }
 
 void LUMScreenshots::openSlowSource()
@@ -120,8 +143,8 @@ void LUMScreenshots::lumDiffMainWindow()
     openSlowSource();
     window->setWindowTitle(productWindowTitle());
     window->resize(1280, 960);
-    numberedOverview(window, {{600, 70}, {720, 200}, {90, 320}, {90, 580}})
-            .save(QStringLiteral("lum_compare_profiles_main_window.png"));
+    savePicture(numberedOverview(window, {{600, 70}, {720, 200}, {90, 320}, {90, 580}}),
+                QStringLiteral("lum_compare_profiles_main_window.png"));
 }
 
 void LUMScreenshots::lumDiffMetricsView()

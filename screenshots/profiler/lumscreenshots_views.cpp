@@ -55,7 +55,7 @@ void LUMScreenshots::timeDisplayMenu()
         if (withoutAmpersands(action->text()) == QLatin1String("Percentages"))
             action->setVisible(false);
     }
-    menu->grab().save(QStringLiteral("time_display_menu.png"));
+    savePicture(menu->grab(), QStringLiteral("time_display_menu.png"));
 }
 
 void LUMScreenshots::openMpRegions()

@@ -4,6 +4,7 @@
 #include "screenshots/screenshots.h"
 #include "screenshots/screenshot.h"
 
+#include "common/qshutdown/qshutdowngroup.h"
 #include "common/utils/suiteenv.h"
 #include "platform/kiv-util/coroutine.h"
 
@@ -173,6 +174,8 @@ private slots:
     void scenesByName();
     void listWithBlanksDoublesAndUnknowns();
     void failedScenesLetTheOthersRun();
+    void failedSaveIsTheProgramsStatus_data();
+    void failedSaveIsTheProgramsStatus();
     void startupSignalRunsScriptInCoroutine();
     void toolTipBackground();
     void environmentOfARun();
@@ -275,6 +278,35 @@ void tst_Screenshots::failedScenesLetTheOthersRun()
     QVERIFY(!script.leftOpen || !script.leftOpen->isVisible());
     delete script.leftOpen;
     QVERIFY(!QFile::exists(script.unwritable));
+}
+
+void tst_Screenshots::failedSaveIsTheProgramsStatus_data()
+{
+    QTest::addColumn<QString>("scenes");
+    QTest::addColumn<int>("status");
+    QTest::newRow("picture not saved") << "works,cannotSave,worksToo" << 1;
+    QTest::newRow("all saved") << "works,worksToo" << 0;
+}
+
+void tst_Screenshots::failedSaveIsTheProgramsStatus()
+{
+    QFETCH(QString, scenes);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FailingScenes script;
+    script.unwritable = dir.filePath(QStringLiteral("missing/shot.png"));
+    QShutdownGroup *group = QShutdownGroup::globalInstance();
+    group->setExitCode(0);
+    auto *run = new StoredMemberFunctionPointerCall1<Screenshots, const QString &, QString>(
+        &Screenshots::start, &script, scenes);
+    run->setAutoDelete(true);
+    QCOMPARE(runUntilQuit([run] { run->cont(); }), status);
+    // The program returns the shutdown group's code once its loop is over,
+    // not the loop's.
+    const int programStatus = group->exitCode();
+    group->setExitCode(0);
+    QCOMPARE(programStatus, status);
 }
 
 void tst_Screenshots::startupSignalRunsScriptInCoroutine()

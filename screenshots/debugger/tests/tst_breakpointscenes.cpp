@@ -4,6 +4,7 @@
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "debugger/breakpoints/breakpoint.h"
+#include "common/qshutdown/qshutdowngroup.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
@@ -61,6 +62,8 @@ private slots:
     void cleanup();
     void tables_data();
     void tables();
+    void failedTableTakesItsEntriesAway_data();
+    void failedTableTakesItsEntriesAway();
     void addBreakpoint();
 
 private:
@@ -76,9 +79,12 @@ void tst_BreakpointScenes::init()
 
 void tst_BreakpointScenes::cleanup()
 {
+    QShutdownGroup::globalInstance()->setExitCode(0);
     QDir::setCurrent(mPrevious);
     for (const QString &file : QDir(mWork.path()).entryList(QDir::Files))
         QFile::remove(mWork.filePath(file));
+    for (const QString &folder : QDir(mWork.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QDir(mWork.filePath(folder)).removeRecursively();
 }
 
 void tst_BreakpointScenes::tables_data()
@@ -140,6 +146,61 @@ void tst_BreakpointScenes::tables()
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
+    QVERIFY(model->getBreakpoints().isEmpty());
+    QVERIFY(inFront(stacks));
+    QVERIFY(!inFront(table));
+    QCOMPARE(table->isEnabled(), tableEnabled);
+    QCOMPARE(VProcess::getTotal(), 0);
+    QCOMPARE(VProcessGroup::getTotal(), 0);
+}
+
+void tst_BreakpointScenes::failedTableTakesItsEntriesAway_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("dock");
+    QTest::newRow("C") << "breakpointsTable"
+                       << "kiv_breakpoints_tab.png"
+                       << "mBreakpointDock";
+    QTest::newRow("Fortran") << "breakpointsTableFortran"
+                             << "kiv_breakpoints_tab_fortran.png"
+                             << "mBreakpointDock";
+    QTest::newRow("watchpoint") << "watchpointsTable"
+                                << "kiv_watchpoints_view.png"
+                                << "mWatchpointDock";
+}
+
+void tst_BreakpointScenes::failedTableTakesItsEntriesAway()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(QString, dock);
+    // A folder in the picture's place fails the capture.
+    QVERIFY(QDir(mWork.path()).mkdir(file));
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 1000);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QDockWidget *table = dockNamed(dock);
+    QDockWidget *stacks = dockNamed(QStringLiteral("mPSVDock"));
+    QVERIFY(table && stacks);
+    const bool tableEnabled = table->isEnabled();
+    BreakpointModel *model = BreakpointModel::getInstance();
+    QVERIFY(model && model->getBreakpoints().isEmpty());
+    KIVScreenshots script(main, window.logic.get());
+    bool filled = false;
+    QStringList messages;
+
+    const int status = runScenes(script, scene, &messages, [&] {
+        if (!model->getBreakpoints().isEmpty())
+            filled = true;
+    });
+
+    QVERIFY2(status == 1, qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(messages.contains(
+        QStringLiteral("Screenshot scene %1 failed: Couldn't save %2").arg(scene, file)));
+    QVERIFY(filled);
     QVERIFY(model->getBreakpoints().isEmpty());
     QVERIFY(inFront(stacks));
     QVERIFY(!inFront(table));

@@ -3,6 +3,7 @@
 // advisor holding.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "iconpictures.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
@@ -10,7 +11,6 @@
 #include "profiler/timelines/profilerdataselection.h"
 
 #include <QDir>
-#include <QIcon>
 #include <QImage>
 #include <QListWidget>
 #include <QSlider>
@@ -233,12 +233,10 @@ void tst_AdvisorScenes::workedExampleIcons()
     QStringList messages;
     const int failed = scenerun::runScenes(script, scene, &messages);
     QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
-    const QImage picture(mDir->filePath(file));
-    // Asked at 64 x 64: an icon drawn smaller is never scaled up.
-    const QImage expected = QIcon(icon).pixmap(64, 64).toImage();
-    QVERIFY(!expected.isNull());
-    QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32),
-             expected.convertToFormat(QImage::Format_ARGB32));
+    // 64 x 64, although the icon's own picture is smaller.
+    const QString difference
+            = iconpictures::differenceFromResource(QImage(mDir->filePath(file)), icon);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // The advisor is not opened.
     QVERIFY(!advisor());
 }

@@ -4,6 +4,7 @@
 // and stacks.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "iconpictures.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
@@ -294,11 +295,10 @@ void tst_CommMatrixScenes::iconIsTheActionsOwn()
         action = MainWindow::getWindow()->findChild<QAction *>(
                 QStringLiteral("LUMMainGUI::mMpiCommMatrixAction"));
     QVERIFY(action);
-    const QImage picture(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_icon.png")));
-    const QImage expected = action->icon().pixmap(64, 64, QIcon::Normal, QIcon::Off).toImage();
-    QVERIFY(!picture.isNull());
-    QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32),
-             expected.convertToFormat(QImage::Format_ARGB32));
+    const QString difference = iconpictures::differenceFromResource(
+            QImage(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_icon.png"))),
+            QStringLiteral(":/mpicommsmatrix/comms_matrix.png"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void tst_CommMatrixScenes::callStatisticsSelectFourthSortedRow()

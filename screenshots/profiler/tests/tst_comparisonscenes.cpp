@@ -3,6 +3,7 @@
 // each scene leaves behind.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "iconpictures.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
@@ -18,7 +19,6 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFontMetrics>
-#include <QIcon>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -255,13 +255,10 @@ void tst_ComparisonScenes::buttonIcons()
     ProfilerWindow window;
     QCOMPARE(run(window, scene), 0);
     QCOMPARE(window.logic->profilerDataSelection()->hasBaselineData(), compared);
-    const QImage picture(mDir->filePath(file));
-    // Asked at 64 x 64: a picture drawn smaller is never scaled up.
-    const QImage expected = QIcon(icon).pixmap(64, 64).toImage();
-    QVERIFY(!expected.isNull());
-    QVERIFY(picture.width() <= 64 && picture.height() <= 64);
-    QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32),
-             expected.convertToFormat(QImage::Format_ARGB32));
+    // 64 x 64, although the icons' own pictures are smaller.
+    const QString difference
+            = iconpictures::differenceFromResource(QImage(mDir->filePath(file)), icon);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void tst_ComparisonScenes::ncclPanelKeepsItsFixedHeight()

@@ -5,6 +5,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "dialogscenes.h"
+#include "iconpictures.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -87,11 +87,6 @@ int runAll(Screenshots &script, const QStringList &scenes, int boundMs, QStringL
                                            [times](const QString &scene) { times->begin(scene); });
     times->end();
     return status;
-}
-
-bool sameImage(const QImage &a, const QImage &b)
-{
-    return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace
@@ -187,7 +182,7 @@ void tst_DialogScenesRun::wholeRun()
     QCOMPARE(pictures.value(QStringLiteral("lum_compiler_remarks_menu.png")).size(),
              QSize(menu.width() + 250, menu.height()));
 
-    // Icons at 64 x 64, each its resource's own picture.
+    // Icons at 64 x 64, each its resource's own picture scaled up.
     const std::pair<const char *, const char *> icons[] = {
             {"lum_thread_affinity_example_error_icon.png", ":/threadaffinity/taa_failed.png"},
             {"lum_thread_affinity_example_success_icon.png", ":/threadaffinity/taa_success.png"},
@@ -200,9 +195,10 @@ void tst_DialogScenesRun::wholeRun()
             {"lum_auto_vertical_zoom_button.png", ":/zoom/viewmag_vertical_button.png"},
             {"lum_mpi_comm_matrix_icon.png", ":/mpicommsmatrix/comms_matrix.png"}};
     for (const auto &[file, resource] : icons) {
-        const QImage expectedIcon = QIcon(QLatin1String(resource)).pixmap(64, 64).toImage();
-        QVERIFY2(!expectedIcon.isNull(), resource);
-        QVERIFY2(sameImage(pictures.value(QLatin1String(file)), expectedIcon), file);
+        const QString difference = iconpictures::differenceFromResource(
+                pictures.value(QLatin1String(file)), QLatin1String(resource));
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(
+                                               QLatin1String(file), difference)));
     }
 
     // The advisor's and the matrix dialog's pictures are plain grabs of the
