@@ -158,8 +158,18 @@ bool LogbookView::exportHtmlReport(const QString &file, bool leaks, bool offline
     QString data = mModel->generateXML();
     report->addDataSection(data);
     replay(*mModel, *report);
-    // Deleting it writes the report and moves it over the target.
-    report.reset();
+    // Closing it writes the report and moves it over the target; the file
+    // there before stays whole when that fails.
+    if (offline) {
+        FileOfflineLog::closeOrExit(report.get());
+        return true;
+    }
+    report->close();
+    if (!report->closeError().isEmpty()) {
+        warn(QObject::tr("Could not write the logbook file \"%1\".").arg(target),
+             report->closeError());
+        return false;
+    }
     return true;
 }
 
@@ -285,7 +295,16 @@ QString LogbookView::writeTextReport(const QString &file, bool offline, QString 
     }
     replay(*mModel, *report);
     const QString text = report->toString();
-    report.reset();
+    if (offline) {
+        FileOfflineLog::closeOrExit(report.get());
+        return text;
+    }
+    report->close();
+    if (!report->closeError().isEmpty()) {
+        if (error)
+            *error = report->closeError();
+        return QString();
+    }
     return text;
 }
 
