@@ -382,7 +382,11 @@ void TestLogbookViewFiles::xmlExportReadsBack()
     QVERIFY(pane.openXml(path("log.xml")));
     QCOMPARE(pane.getLogbookModel()->generateXML(), xml);
     QCOMPARE(entries(pane), entries(*mView));
+    QString title, text;
+    answerBox(&title, &text, nullptr);
     QVERIFY(!mView->exportXml(path("no/such/dir/log.xml")));
+    QCOMPARE(title, QStringLiteral("Tavrel KIV"));
+    QVERIFY(text.contains(path("no/such/dir/log.xml")));
 }
 
 // The root is looked for a piece of the text at a time: a prolog longer
@@ -450,19 +454,20 @@ void TestLogbookViewFiles::exportsThatCannotWriteWarn()
 
 void TestLogbookViewFiles::exportsThatCannotWriteWholeWarn_data()
 {
-    QTest::addColumn<bool>("html");
-    QTest::newRow("html") << true;
-    QTest::newRow("text") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("html") << "html";
+    QTest::newRow("text") << "txt";
+    QTest::newRow("xml") << "xml";
 }
 
 // A full disk at the last write: a warning with the reason, and the file
 // there before stays whole.
 void TestLogbookViewFiles::exportsThatCannotWriteWholeWarn()
 {
-    QFETCH(bool, html);
+    QFETCH(QString, kind);
     QTemporaryDir out;
     QTemporaryDir elsewhere;
-    const QString target = out.filePath(html ? "log.html" : "log.txt");
+    const QString target = out.filePath("log." + kind);
     writeOldReport(target);
     logMany(mView);
     QString title, text, details;
@@ -472,13 +477,15 @@ void TestLogbookViewFiles::exportsThatCannotWriteWholeWarn()
     {
         FileSizeLimit limit(4096);
         QVERIFY(limit.isSet());
-        if (html)
+        if (kind == QLatin1String("html"))
             exported = mView->exportHtml(target, false);
+        else if (kind == QLatin1String("xml"))
+            exported = mView->exportXml(target);
         else
             mView->exportText(target);
     }
     printed.text();
-    if (html)
+    if (kind != QLatin1String("txt"))
         QVERIFY(!exported);
     QCOMPARE(title, QStringLiteral("Tavrel KIV"));
     QVERIFY2(text.contains(target), qPrintable(text));
