@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,7 +116,9 @@ QString ensureSubdir(const QString &base, const QString &subdir)
 // A sub-directory that only this user may write, made mode 0700. Libraries
 // from it are loaded into every process of a job, so one another user owns,
 // or others may write (who could have put a library there already), is
-// refused, as is anything that is not a directory.
+// refused, as is anything that is not a directory: a link too, even to a
+// directory of this user's, which would be made private and written into
+// in its place.
 QString ensurePrivateSubdir(const QString &base, const QString &subdir)
 {
     const QDir baseDir(base);
@@ -130,12 +133,22 @@ QString ensurePrivateSubdir(const QString &base, const QString &subdir)
     if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
         return QString();
     struct stat info;
-    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
         || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return QString();
-    if ((info.st_mode & 07777) != S_IRWXU && ::chmod(native.constData(), S_IRWXU) != 0)
+    if ((info.st_mode & 07777) == S_IRWXU)
+        return path;
+    // Changed through a descriptor of the directory looked at, so that a
+    // link put in its place meanwhile is neither followed nor changed.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return QString();
-    return path;
+    struct stat opened;
+    const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev
+        && opened.st_ino == info.st_ino;
+    const bool changed = same && ::fchmod(fd, S_IRWXU) == 0;
+    ::close(fd);
+    return changed ? path : QString();
 }
 
 // How many trailing path components two paths share.

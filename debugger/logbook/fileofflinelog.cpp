@@ -97,6 +97,18 @@ void FileOfflineLog::openOrExit(FileOfflineLog *log)
     std::exit(1);
 }
 
+void FileOfflineLog::closeOrExit(FileOfflineLog *log)
+{
+    if (!log)
+        return;
+    log->close();
+    if (log->closeError().isEmpty())
+        return;
+    fflush(stderr);
+    // A run without a user that lost the report it was asked for failed.
+    std::exit(1);
+}
+
 void FileOfflineLog::flush()
 {
     stream.flush();

@@ -35,6 +35,14 @@ public:
     // Opens the log's file or ends the program with status 1 and the reason
     // on standard error; no error but not open returns quietly.
     static void openOrExit(FileOfflineLog *log);
+    // Closes the log, which writes its report, or ends the program with
+    // status 1 when the report was lost (its reason is printed by close()).
+    static void closeOrExit(FileOfflineLog *log);
+
+    // Why the last close() left no new report at the file's name (a write,
+    // a store or the rename that failed); empty when it left one, or had
+    // nothing to write.
+    QString closeError() const { return mCloseError; }
 
     QString errorString() const { return file.errorString(); }
     bool isOpen() const { return file.isOpen(); }
@@ -50,6 +58,8 @@ protected:
 
     QFile file;
     QTextStream stream;
+    // Set by the close() of a subclass that writes its report there.
+    QString mCloseError;
 
 private:
     bool openNew();

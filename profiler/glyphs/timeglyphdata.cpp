@@ -149,6 +149,18 @@ bool TimeGlyphData::isEmpty() const
     return maximumPotentialHits == 0 || totals.unset || samples.size() == 0;
 }
 
+float TimeGlyphData::percentageUtilisation() const
+{
+    if (isEmpty())
+        return 0;
+    float hits = 0;
+    for (auto it = totals.hits.constBegin(); it != totals.hits.constEnd(); ++it) {
+        if (it.value() > 0)
+            hits += it.value();
+    }
+    return hits * 100.0f / std::max(float(maximumPotentialHits), 1.0f);
+}
+
 namespace {
 
 thread_local bool layoutDeferred = false;

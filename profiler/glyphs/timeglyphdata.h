@@ -95,6 +95,10 @@ public:
 
     int numSamples() const { return samples.size(); }
     bool isEmpty() const;
+    // The share of the capacity in percent: the positive hits of all the
+    // samples (their totals) over the capacity; 0 when empty. What the
+    // glyph painter and the per-line colours of a file show.
+    float percentageUtilisation() const;
     bool operator<(const TimeGlyphData &other) const;
     TimeGlyphData &operator+=(const TimeGlyphData &other);
 

@@ -8,10 +8,18 @@
 #include "profiler/mainwindow/mpicommmatrixexportwriter.h"
 #include "profiler/profile/profilerdata.h"
 
+#include <QFile>
+#include <QIODevice>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -25,6 +33,121 @@ void logExportFailure(const QString &error)
 {
     qWarning().noquote() << friendlyToolName() + QStringLiteral(" failed to export data: ")
                     + error;
+}
+
+// Hands a text stream's bytes on to the file whole: after a short write (a
+// full disk) it writes on, so that the failure is seen, where the stream
+// would drop the rest and the file be committed cut short.
+class WholeWrites : public QIODevice
+{
+public:
+    explicit WholeWrites(QFileDevice &file)
+        : mFile(file)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+    // Everything is in the file: its own buffer is written too, which a
+    // commit would not report on.
+    bool finish(QString *error)
+    {
+        if (!mFailed && mFile.flush() && mFile.error() == QFileDevice::NoError)
+            return true;
+        *error = mFile.errorString();
+        return false;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        for (qint64 done = 0; done < length;) {
+            const qint64 count = mFile.write(data + done, length - done);
+            if (count <= 0) {
+                mFailed = true;
+                return -1;
+            }
+            done += count;
+        }
+        return length;
+    }
+
+private:
+    QFileDevice &mFile;
+    bool mFailed = false;
+};
+
+// The file's present content under a fresh name beside it, so that it can
+// be put back: a second name of the file where the file system has them,
+// else a copy. Null when there is no file, or it could not be kept.
+QString keepAside(const QString &path, bool *failed)
+{
+    *failed = false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(native.constData(), &info) != 0)
+        return QString();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString aside = QStringLiteral("%1.%2.old").arg(
+            path, QString::number(QRandomGenerator::global()->generate(), 36));
+        // link() claims the name or fails: it replaces nothing and follows
+        // no link planted there.
+        if (::link(native.constData(), QFile::encodeName(aside).constData()) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        QFile original(path);
+        QFile copy(aside);
+        if (original.open(QIODevice::ReadOnly)
+            && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const QByteArray bytes = original.readAll();
+            if (original.error() == QFileDevice::NoError && copy.write(bytes) == bytes.size()
+                && copy.flush()) {
+                copy.setPermissions(original.permissions());
+                return aside;
+            }
+            copy.remove();
+        }
+        break;
+    }
+    *failed = true;
+    return QString();
+}
+
+// The pair file and its bounds file are read together: both are replaced,
+// or neither. Each is written whole beside its target first; should the
+// pair file then fail, the bounds file there before is put back (or the
+// new one goes, when there was none). False with the reason otherwise.
+bool commitBoth(QSaveFile &pairs, WholeWrites &pairsOut, QSaveFile &bounds,
+                WholeWrites &boundsOut, QString *error)
+{
+    if (!pairsOut.finish(error) || !boundsOut.finish(error))
+        return false;
+    bool failed = false;
+    const QString aside = keepAside(bounds.fileName(), &failed);
+    if (failed) {
+        *error = QStringLiteral("Could not keep the earlier file %1").arg(bounds.fileName());
+        return false;
+    }
+    if (!bounds.commit()) {
+        *error = bounds.errorString();
+        if (!aside.isNull())
+            QFile::remove(aside);
+        return false;
+    }
+    if (pairs.commit()) {
+        if (!aside.isNull())
+            QFile::remove(aside);
+        return true;
+    }
+    *error = pairs.errorString();
+    const QByteArray native = QFile::encodeName(bounds.fileName());
+    if (aside.isNull())
+        ::unlink(native.constData());
+    else if (std::rename(QFile::encodeName(aside).constData(), native.constData()) != 0)
+        *error += QStringLiteral("; the earlier file %1 is kept as %2")
+                      .arg(bounds.fileName(), aside);
+    return false;
 }
 
 } // namespace
@@ -68,20 +191,30 @@ void LUMMainGUI::offlineModeExportMpiCommMatrixData(ProfilerData *data,
             failOfflineStep();
             return;
         }
-        QTextStream pairStream(&file);
-        QTextStream boundsStream(&bounds);
+        WholeWrites pairsOut(file);
+        WholeWrites boundsOut(bounds);
+        QTextStream pairStream(&pairsOut);
+        QTextStream boundsStream(&boundsOut);
         MpiCommMatrixDataExport::writeCsv(pairStream, boundsStream, matrices);
         pairStream.flush();
         boundsStream.flush();
-        if (!bounds.commit()) {
-            logExportFailure(bounds.errorString());
+        QString error;
+        if (!commitBoth(file, pairsOut, bounds, boundsOut, &error)) {
+            logExportFailure(error);
+            failOfflineStep();
+        }
+        return;
+    } else if (type == MpiCommMatrixDataExportText) {
+        WholeWrites out(file);
+        QTextStream stream(&out);
+        MpiCommMatrixDataExport::writeText(stream, matrices);
+        stream.flush();
+        QString error;
+        if (!out.finish(&error)) {
+            logExportFailure(error);
             failOfflineStep();
             return;
         }
-    } else if (type == MpiCommMatrixDataExportText) {
-        QTextStream stream(&file);
-        MpiCommMatrixDataExport::writeText(stream, matrices);
-        stream.flush();
     } else {
         // No format: the parser names one for every export it accepts.
         failOfflineStep();

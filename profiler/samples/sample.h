@@ -16,6 +16,9 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
+class Exception;
 class MetricDefinitions;
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -228,8 +231,9 @@ public:
     // chosen at random by CPU time, running threads first. Returns the
     // metrics of the chosen threads that pass the rank filter, in core order.
     // Throws Exception* 21008, with the sample unchanged, when a chosen
-    // thread ran on another host than the first. Virtual so that a test
-    // can stand in a merge that leaves backtraces behind.
+    // thread ran on another host than the first, and 21010, the same, when
+    // memory runs out. Virtual so that a test can stand in a merge that
+    // leaves backtraces behind.
     virtual QList<QMap<QString, ScalarMetric>> mergeThreadSamples(const QString &hostName,
                                                                   const CompactSet<int> &ranks);
     // One host's samples converted as mergeThreadSamples converts them one
@@ -280,7 +284,17 @@ private:
 
     // The thread sample of the id, created under it when absent.
     ThreadSample &threadSampleFor(int tid);
-    void approximateEnergyUsage(const QList<int> &tids);
+    // The shares by the statistics given, into the trees that treeFor gives
+    // for the threads.
+    void approximateEnergyUsage(
+        const QList<int> &tids, const QMap<QString, ScalarMetric> &metrics,
+        const std::function<LUMPSVModelItem *(const ThreadSample &)> &treeFor) const;
+    // What a merge that ran out of memory throws; the sample converting
+    // then is left as it was.
+    static Exception *mergeFailed(const QString &hostName);
+    static QVector<QList<QMap<QString, ScalarMetric>>>
+    convertTogether(const QList<Sample *> &samples, const QString &hostName,
+                    const CompactSet<int> &ranks);
 
     QSharedPointer<LUMPSVModelItem> m_psvModel;
     QSharedPointer<GpuProfilePSVModelItem> m_gpuPsvModel;

@@ -6,6 +6,7 @@
 #include "common/utils/suiteenv.h"
 #include "profiler/samples/lumxmlnames.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QMutex>
 #include <QSet>
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <typeinfo>
 #include <vector>
 
@@ -267,8 +269,12 @@ QList<QMap<QString, ScalarMetric>> Sample::mergeThreadSamples(const QString &hos
 {
     if (m_threadSamples.isEmpty())
         return {};
-    const CoreDraw draw = drawCores(hostName);
-    return convertDrawn(draw, ranks, energyPerFunction(), nullptr);
+    try {
+        const CoreDraw draw = drawCores(hostName);
+        return convertDrawn(draw, ranks, energyPerFunction(), nullptr);
+    } catch (const std::bad_alloc &) {
+        throw mergeFailed(hostName);
+    }
 }
 
 bool Sample::energyPerFunction()
@@ -372,18 +378,36 @@ QList<QMap<QString, ScalarMetric>> Sample::convertDrawn(const CoreDraw &draw,
                                                         bool energy,
                                                         QMap<int, ThreadSample> *spent)
 {
+    // Everything is built aside and put in place only at the end, by steps
+    // that cannot fail: a conversion that runs out of memory leaves the
+    // sample as it was.
     QList<QMap<QString, ScalarMetric>> result;
     result.reserve(draw.threads.size());
+    QMap<QString, ScalarMetric> metrics = m_defaults.metrics;
     for (const ThreadSample *chosenThread : draw.threads) {
         const ThreadSample &thread = *chosenThread;
         if (!passesFilter(ranks, thread.context()))
             continue;
         result.append(thread.metrics());
-        mergeMetricsCreating(m_defaults.metrics, thread.metrics(), m_defaults.rank);
+        mergeMetricsCreating(metrics, thread.metrics(), m_defaults.rank);
     }
 
-    if (energy)
-        approximateEnergyUsage(draw.tids);
+    // The energy shares go into copies of the backtraces they are for,
+    // which then stand for them in the merges.
+    QHash<const LUMPSVModelItem *, QSharedPointer<LUMPSVModelItem>> withEnergy;
+    if (energy) {
+        approximateEnergyUsage(draw.tids, metrics, [&withEnergy](const ThreadSample &thread) {
+            QSharedPointer<LUMPSVModelItem> &copy = withEnergy[thread.psvModel().data()];
+            if (!copy)
+                copy.reset(static_cast<LUMPSVModelItem *>(thread.psvModel()->clone()));
+            return copy.data();
+        });
+    }
+    const auto treeOf = [&withEnergy](const ThreadSample &thread) -> const LUMPSVModelItem * {
+        const LUMPSVModelItem *own = thread.psvModel().data();
+        const auto copy = withEnergy.constFind(own);
+        return copy == withEnergy.constEnd() ? own : copy.value().data();
+    };
 
     QScopedPointer<LUMPSVModelItem> coreTree(new LUMPSVModelItem);
     const auto statusOf = [](const ThreadSample &thread) {
@@ -396,26 +420,28 @@ QList<QMap<QString, ScalarMetric>> Sample::convertDrawn(const CoreDraw &draw,
         for (int i = first; i < end; ++i) {
             const ThreadSample &thread = *draw.threads.at(i);
             if (passesFilter(ranks, thread.context()) && thread.psvModel())
-                roots[count++] = thread.psvModel().data();
+                roots[count++] = treeOf(thread);
         }
         prefetchChains(roots, count);
         for (int i = first; i < end; ++i) {
             const ThreadSample &thread = *draw.threads.at(i);
             if (passesFilter(ranks, thread.context()) && thread.psvModel()) {
-                coreTree->mergeThreadIntoModel(thread.psvModel().data(), statusOf(thread), false,
+                coreTree->mergeThreadIntoModel(treeOf(thread), statusOf(thread), false,
                                                thread.footprintHash());
             }
         }
     }
-    LUMPSVModelItem *tree = psv();
+    QSharedPointer<LUMPSVModelItem> tree(static_cast<LUMPSVModelItem *>(psv()->clone()));
     for (const ThreadSample &thread : qAsConst(m_threadSamples)) {
         if (thread.isMainThread() && passesFilter(ranks, thread.context()) && thread.psvModel()) {
-            tree->mergeThreadIntoModel(thread.psvModel().data(), statusOf(thread), true,
+            tree->mergeThreadIntoModel(treeOf(thread), statusOf(thread), true,
                                        thread.footprintHash());
         }
     }
     tree->mergePSVModelItem(*coreTree, nullptr);
 
+    m_psvModel.swap(tree);
+    m_defaults.metrics.swap(metrics);
     if (spent)
         *spent = std::move(m_threadSamples);
     freeThreadSamples(m_threadSamples);
@@ -496,9 +522,27 @@ bool Sample::convertsTogether(const QList<Sample *> &samples)
     return std::adjacent_find(trees.begin(), trees.end()) == trees.end();
 }
 
+Exception *Sample::mergeFailed(const QString &hostName)
+{
+    return new Exception(
+        21010,
+        QStringLiteral("Failed to merge ThreadBacktraces inside a Sample on host %1.").arg(hostName));
+}
+
 QVector<QList<QMap<QString, ScalarMetric>>>
 Sample::mergeThreadSamplesTogether(const QList<Sample *> &samples, const QString &hostName,
                                    const CompactSet<int> &ranks)
+{
+    try {
+        return convertTogether(samples, hostName, ranks);
+    } catch (const std::bad_alloc &) {
+        throw mergeFailed(hostName);
+    }
+}
+
+QVector<QList<QMap<QString, ScalarMetric>>>
+Sample::convertTogether(const QList<Sample *> &samples, const QString &hostName,
+                        const CompactSet<int> &ranks)
 {
     const int count = samples.size();
     QVector<QList<QMap<QString, ScalarMetric>>> results(count);
@@ -590,10 +634,13 @@ void Sample::approximateEnergyUsagePerThread(const QSet<int> &tids)
 {
     QList<int> ordered(tids.cbegin(), tids.cend());
     std::sort(ordered.begin(), ordered.end());
-    approximateEnergyUsage(ordered);
+    approximateEnergyUsage(ordered, m_defaults.metrics,
+                           [](const ThreadSample &thread) { return thread.psvModel().data(); });
 }
 
-void Sample::approximateEnergyUsage(const QList<int> &tids)
+void Sample::approximateEnergyUsage(
+    const QList<int> &tids, const QMap<QString, ScalarMetric> &metrics,
+    const std::function<LUMPSVModelItem *(const ThreadSample &)> &treeFor) const
 {
     quint64 total = 0;
     for (int tid : tids) {
@@ -610,11 +657,12 @@ void Sample::approximateEnergyUsage(const QList<int> &tids)
         if (it == m_threadSamples.constEnd() || it->isSleeping() || !it->psvModel())
             continue;
         for (const QString &name : energyMetrics) {
-            if (!metricDefined(name))
+            const auto metric = metrics.constFind(name);
+            if (metric == metrics.constEnd() || !metric->isDefined())
                 continue;
-            const double value = m_defaults.metrics.value(name).singleValue().to_double();
+            const double value = metric->singleValue().to_double();
             const double share = value / double(total) * double(it->cpuTime());
-            LUMPSVModelItem *node = it->psvModel().data();
+            LUMPSVModelItem *node = treeFor(*it);
             while (node->childCount() > 0) {
                 auto *next = dynamic_cast<LUMPSVModelItem *>(node->childAt(0));
                 if (!next)

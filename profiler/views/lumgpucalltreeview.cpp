@@ -24,6 +24,29 @@ bool isPlaced(const Position &position)
     return !position.file.isEmpty() && position.line > 0;
 }
 
+// The function's name without its argument list: all before the "(" that
+// opens the last parenthesised group, unless that group is the name of a
+// call operator ("operator()"). Qualifiers in parentheses before the name,
+// such as "(anonymous namespace)::", stay.
+QString withoutArguments(const QString &function)
+{
+    const int close = function.lastIndexOf(QLatin1Char(')'));
+    if (close < 0)
+        return function.section(QLatin1Char('('), 0, 0);
+    int depth = 0;
+    for (int at = close; at >= 0; --at) {
+        const QChar c = function.at(at);
+        if (c == QLatin1Char(')')) {
+            ++depth;
+        } else if (c == QLatin1Char('(') && --depth == 0) {
+            const QString name = function.left(at).trimmed();
+            return name.endsWith(QLatin1String("operator")) ? function.left(close + 1).trimmed()
+                                                            : name;
+        }
+    }
+    return function.section(QLatin1Char('('), 0, 0);
+}
+
 } // namespace
 
 LUMGpuCallTreeView::LUMGpuCallTreeView(LUMGpuCallTreeModel *model, QWidget *parent,
@@ -195,7 +218,7 @@ void LUMGpuCallTreeView::itemSelected(const QModelIndex &index)
         && (mLayout.lookUpEveryFunction || isKernel(item))) {
         // The name before its argument list, as one exact name: no other
         // function that merely contains it, and no pattern made of its signs.
-        const QString name = function.section(QLatin1Char('('), 0, 0);
+        const QString name = withoutArguments(function);
         QRegularExpression exact(QLatin1Char('^') + QRegularExpression::escape(name)
                                  + QLatin1Char('$'));
         const QList<Position> found = files->findFunctions(exact);

@@ -496,26 +496,33 @@ private slots:
     {
         QTest::addColumn<int>("existingMode"); // -1: not there yet
         QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<bool>("link"); // to a directory of that mode beside it
         QTest::addColumn<bool>("accepted");
 
-        QTest::newRow("made") << -1 << false << true;
-        QTest::newRow("own, readable by all") << 0755 << false << true;
-        QTest::newRow("own, private") << 0700 << false << true;
-        QTest::newRow("others may write") << 0777 << false << false;
-        QTest::newRow("group may write") << 0770 << false << false;
-        QTest::newRow("another user's") << 0700 << true << false;
+        QTest::newRow("made") << -1 << false << false << true;
+        QTest::newRow("own, readable by all") << 0755 << false << false << true;
+        QTest::newRow("own, private") << 0700 << false << false << true;
+        QTest::newRow("others may write") << 0777 << false << false << false;
+        QTest::newRow("group may write") << 0770 << false << false << false;
+        QTest::newRow("another user's") << 0700 << true << false << false;
+        QTest::newRow("link to an own directory") << 0755 << false << true << false;
+        QTest::newRow("link to an own private directory") << 0700 << false << true << false;
     }
 
     void sharedSubdirectoryIsPrivate()
     {
         QFETCH(int, existingMode);
         QFETCH(bool, otherOwner);
+        QFETCH(bool, link);
         QFETCH(bool, accepted);
         QTemporaryDir shared;
         const QString wanted = shared.filePath(QStringLiteral(".zorvane"));
+        const QString real = link ? shared.filePath(QStringLiteral("elsewhere")) : wanted;
         const mode_t oldMask = ::umask(0);
         if (existingMode >= 0)
-            QCOMPARE(::mkdir(QFile::encodeName(wanted).constData(), mode_t(existingMode)), 0);
+            QCOMPARE(::mkdir(QFile::encodeName(real).constData(), mode_t(existingMode)), 0);
+        if (link)
+            QVERIFY(QFile::link(real, wanted));
         if (otherOwner && ::chown(QFile::encodeName(wanted).constData(), 65534, 65534) != 0) {
             ::umask(oldMask);
             QSKIP("only the superuser can give a directory to another user");
@@ -529,6 +536,8 @@ private slots:
             QCOMPARE(int(info.st_mode & 07777), 0700);
         else
             QCOMPARE(int(info.st_mode & 07777), existingMode);
+        if (link)
+            QVERIFY(QFileInfo(wanted).isSymLink());
     }
 
     void sharedSubdirectoryMustBeADirectory()

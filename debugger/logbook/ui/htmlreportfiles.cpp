@@ -45,15 +45,22 @@ public:
         rowsAsMarkup = true;
     }
 
-    ~CompleteHtmlLog() override
+    ~CompleteHtmlLog() override { close(); }
+
+    // Writes the whole report and moves it over the target; what failed is
+    // closeError().
+    void close() override
     {
+        if (!file.isOpen()) {
+            HtmlLog::close();
+            return;
+        }
+        mCloseError.clear();
         if (tracepointRowCount == 0 && !tracepointRows.isNull())
             body.replaceChild(text(QStringLiteral("No tracepoints set or hit.")),
                               tracepointRows.parentNode());
         if (messageRowCount == 0 && !messageRows.isNull())
             body.replaceChild(text(QStringLiteral("No messages.")), messageRows.parentNode());
-        if (!file.isOpen())
-            return;
         const QString temporary = file.fileName();
         const QByteArray report = toString().toUtf8();
         stream.flush();
@@ -64,6 +71,7 @@ public:
         // last good one.
         if (!written || !closed) {
             QFile::remove(temporary);
+            mCloseError = error.isEmpty() ? i18n("Write failed") : error;
             const QString message
                 = i18n("Could not write the log file \"%1\".\nThe error was: %2.\n\nThe file "
                        "there before, if any, is left as it was.\n")
@@ -78,6 +86,7 @@ public:
                         QFile::encodeName(target.fileName()).constData())
             != 0) {
             const QString error = QString::fromLocal8Bit(std::strerror(errno));
+            mCloseError = error;
             const QString message
                 = i18n("Could not move the log file to its intended location \"%1\".\nThe error "
                        "was: %2.\n\nThe log file is still available as \"%3\".")

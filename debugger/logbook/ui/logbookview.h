@@ -92,8 +92,9 @@ public:
     QTreeWidgetItem *createItem(const TracepointResponse &hit);
 
     // The files of the logbook. The exports warn, with the system's reason,
-    // when the file cannot be written; only the offline report ends the
-    // program then. A failed open keeps the logbook shown.
+    // when the file cannot be opened or written whole, and leave the file
+    // there before as it was; only the offline report ends the program then
+    // (status 1). A failed open keeps the logbook shown.
     // The logbook XML (UTF-8), written beside the file and renamed over it.
     bool exportXml(const QString &file);
     bool openXml(const QString &file);
@@ -155,8 +156,9 @@ private:
     // rewritten at the progress action that follows.
     void endOfSnapshot(const LogMessage *message);
     bool exportHtmlReport(const QString &file, bool leaks, bool offline);
-    // The text report; where it cannot be opened, the program ends offline,
-    // else the reason goes into the error text and the result is empty.
+    // The text report; where it cannot be opened or written whole, the
+    // program ends offline, else the reason goes into the error text and
+    // the result is empty.
     QString writeTextReport(const QString &file, bool offline, QString *error) const;
     void showModel(std::unique_ptr<LogbookModel> model);
     void warn(const QString &text, const QString &details) const;

@@ -103,12 +103,25 @@ void LogbookView::warn(const QString &text, const QString &details) const
 bool LogbookView::exportXml(const QString &file)
 {
     // Written beside the target and renamed over it: a failed write leaves
-    // the old file whole.
+    // the old file whole. After a short write (a full disk) it writes on, so
+    // that the failure, which the commit would not see, gives its reason.
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(mModel->generateXML().toUtf8());
-    return out.commit();
+    bool written = out.open(QIODevice::WriteOnly);
+    if (written) {
+        const QByteArray bytes = mModel->generateXML().toUtf8();
+        qint64 done = 0;
+        while (written && done < bytes.size()) {
+            const qint64 count = out.write(bytes.constData() + done, bytes.size() - done);
+            written = count > 0;
+            done += qMax(count, qint64(0));
+        }
+        written = written && out.flush() && out.commit();
+    }
+    if (!written) {
+        warn(QObject::tr("Could not write the logbook file \"%1\".").arg(file), out.errorString());
+        out.cancelWriting();
+    }
+    return written;
 }
 
 bool LogbookView::openXml(const QString &file)
@@ -158,8 +171,18 @@ bool LogbookView::exportHtmlReport(const QString &file, bool leaks, bool offline
     QString data = mModel->generateXML();
     report->addDataSection(data);
     replay(*mModel, *report);
-    // Deleting it writes the report and moves it over the target.
-    report.reset();
+    // Closing it writes the report and moves it over the target; the file
+    // there before stays whole when that fails.
+    if (offline) {
+        FileOfflineLog::closeOrExit(report.get());
+        return true;
+    }
+    report->close();
+    if (!report->closeError().isEmpty()) {
+        warn(QObject::tr("Could not write the logbook file \"%1\".").arg(target),
+             report->closeError());
+        return false;
+    }
     return true;
 }
 
@@ -285,7 +308,16 @@ QString LogbookView::writeTextReport(const QString &file, bool offline, QString 
     }
     replay(*mModel, *report);
     const QString text = report->toString();
-    report.reset();
+    if (offline) {
+        FileOfflineLog::closeOrExit(report.get());
+        return text;
+    }
+    report->close();
+    if (!report->closeError().isEmpty()) {
+        if (error)
+            *error = report->closeError();
+        return QString();
+    }
     return text;
 }
 

@@ -12,7 +12,9 @@
 
 #include <QDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -55,11 +57,13 @@ void TextLog::close()
         return;
     }
     const QString temporary = file.fileName();
+    mCloseError.clear();
     QString error;
     // A report cut short (a full disk) must not take the place of the
     // last good one.
     if (!closeChecked(&error)) {
         QFile::remove(temporary);
+        mCloseError = error;
         fprintf(stderr, "%s\n",
                 qPrintable(tr("Could not write the report '%1': %2. The file there before, if "
                               "any, is left as it was.")
@@ -70,10 +74,12 @@ void TextLog::close()
     // report or the new one, never half of one.
     if (std::rename(QFile::encodeName(temporary).constData(),
                     QFile::encodeName(mTarget).constData())
-        != 0)
+        != 0) {
+        mCloseError = QString::fromLocal8Bit(std::strerror(errno));
         fprintf(stderr, "%s\n",
                 qPrintable(tr("Could not replace the report '%1' with '%2'.")
                                .arg(mTarget, temporary)));
+    }
 }
 
 void TextLog::printLine(const QString &prefix, const QString &text)

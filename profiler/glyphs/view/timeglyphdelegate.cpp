@@ -645,11 +645,7 @@ float allHits(const TimeGlyphHitCounts &totals)
 
 float TimeGlyphDelegate::percentageUtilisation(const TimeGlyphData &glyph) const
 {
-    if (glyph.isEmpty())
-        return 0;
-    // All the samples' share of the capacity is the whole capacity.
-    const float capacity = float(glyph.maximumPotentialHits);
-    return allHits(glyph.totals) * 100.0f / std::max(capacity, 1.0f);
+    return glyph.percentageUtilisation();
 }
 
 QString TimeGlyphDelegate::timeUtilisationString(const TimeGlyphData &glyph) const

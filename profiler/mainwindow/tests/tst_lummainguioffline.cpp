@@ -8,6 +8,7 @@
 #include "common/qshutdown/qshutdowngroup.h"
 #include "common/startup/zorvanetool.h"
 #include "common/tasks/progressobject.h"
+#include "debugger/logbook/ui/tests/failingwrites.h"
 #include "profiler/analysis/gui/mpicommmatrixdialog.h"
 #include "profiler/mainwindow/loadlumfilepage.h"
 #include "profiler/session/lumargparser.h"
@@ -138,6 +139,8 @@ private slots:
     void matrixExportWritesBothFormats();
     void failedMatrixExportKeepsTheEarlierFile_data();
     void failedMatrixExportKeepsTheEarlierFile();
+    void aPairFileCutShortKeepsTheEarlierBounds_data();
+    void aPairFileCutShortKeepsTheEarlierBounds();
     void matrixWarningsFollowTheProfile_data();
     void matrixWarningsFollowTheProfile();
     void reportStem_data();
@@ -269,6 +272,57 @@ void TestLUMMainGUIOffline::failedMatrixExportKeepsTheEarlierFile()
     mLogic->offlineModeExportMpiCommMatrixData(profile.get(), MpiCommMatrixDataExportCsv, target);
     QCOMPARE(contents(pairs), QStringLiteral("earlier pairs"));
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), interactive ? 0 : 1);
+}
+
+void TestLUMMainGUIOffline::aPairFileCutShortKeepsTheEarlierBounds_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::newRow("earlier files") << true;
+    QTest::newRow("none before") << false;
+}
+
+// The bounds belong to the pairs beside them: a pair file that cannot be
+// written whole (a full disk) leaves both files as they were.
+void TestLUMMainGUIOffline::aPairFileCutShortKeepsTheEarlierBounds()
+{
+    QFETCH(bool, earlier);
+    const CommandLine parser({}, false);
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
+    mLogic->init();
+    const std::unique_ptr<ProfilerData> profile = generatedProfile();
+    // Many pairs, few buckets: the pair file is far larger than the bounds.
+    QList<std::tuple<int, int, unsigned long long>> values;
+    for (int source = 0; source < 100; ++source) {
+        for (int dest = 0; dest < 100; ++dest)
+            values.append({source, dest, 1 + (source * 7 + dest) % 90});
+    }
+    const EnvSetting buckets("STRIX_MPI_MATRIX_NUM_BUCKETS", "10");
+    profile->setMpiCommMatrixData(
+        {MpiCommMatrixData(QStringLiteral("mpi_comm_calls"), QStringLiteral("Calls"), 99,
+                           std::nullopt, values)},
+        0, false);
+    QTemporaryDir dir;
+    const QString pairs = dir.filePath(QStringLiteral("comm.csv"));
+    const QString bounds = dir.filePath(QStringLiteral("comm.bounds.csv"));
+    if (earlier) {
+        write(pairs, "earlier pairs");
+        write(bounds, "earlier bounds");
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("failed to export data: ")));
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isSet());
+        mLogic->offlineModeExportMpiCommMatrixData(profile.get(), MpiCommMatrixDataExportCsv, pairs);
+    }
+    QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    if (earlier) {
+        QCOMPARE(contents(pairs), QStringLiteral("earlier pairs"));
+        QCOMPARE(contents(bounds), QStringLiteral("earlier bounds"));
+        QCOMPARE(left, (QStringList {"comm.bounds.csv", "comm.csv"}));
+    } else {
+        QCOMPARE(left, QStringList());
+    }
 }
 
 void TestLUMMainGUIOffline::matrixWarningsFollowTheProfile_data()

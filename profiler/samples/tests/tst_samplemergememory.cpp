@@ -1,9 +1,10 @@
 // A host's samples converted on several threads while memory runs out: one
 // allocation of the conversion fails, on whichever thread makes it. The
-// program goes on, the failure reaches the caller on its own thread, and
-// no sample but the one whose conversion failed is left half done. Only
-// our own code's allocations fail: Qt cannot start or run a pool thread
-// without memory.
+// program goes on, the failure reaches the caller on its own thread as the
+// merge's error, and every sample is either converted or left as it was.
+// Only our own code's allocations fail: Qt cannot start or run a pool
+// thread without memory.
+#include "common/protocol/exception.h"
 #include "profiler/samples/sample.h"
 #include "testing/samplerdouble.h"
 
@@ -13,16 +14,50 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <link.h>
 #include <memory>
 #include <new>
 #include <vector>
 
-// The bounds of this program's code, from the linker: the samples library
-// is linked into it, Qt's libraries are not.
-extern "C" const char __executable_start;
-extern "C" const char etext;
-
 namespace {
+
+// The code of this program and of the project's libraries (the samples
+// library is one of them where libraries are shared), noted before any
+// allocation is made to fail.
+struct CodeRange
+{
+    const char *begin;
+    const char *end;
+};
+CodeRange ownCode[256];
+int ownCodeCount = 0;
+
+int noteCode(dl_phdr_info *info, size_t, void *)
+{
+    const bool own = !info->dlpi_name || !*info->dlpi_name
+        || std::strstr(info->dlpi_name, "libstrix-") != nullptr;
+    if (!own)
+        return 0;
+    for (int i = 0; i < info->dlpi_phnum && ownCodeCount < 256; ++i) {
+        const ElfW(Phdr) &header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD || !(header.p_flags & PF_X))
+            continue;
+        const auto *begin = reinterpret_cast<const char *>(info->dlpi_addr + header.p_vaddr);
+        ownCode[ownCodeCount++] = {begin, begin + header.p_memsz};
+    }
+    return 0;
+}
+
+bool isOwnCode(const void *caller)
+{
+    const auto *at = static_cast<const char *>(caller);
+    for (int i = 0; i < ownCodeCount; ++i) {
+        if (at >= ownCode[i].begin && at < ownCode[i].end)
+            return true;
+    }
+    return false;
+}
 
 // Allocations of our code that succeed before the one that fails; below
 // zero, none fails.
@@ -30,9 +65,7 @@ std::atomic<long> allocationsBeforeFailure {-1};
 
 void *allocate(size_t size, const void *caller)
 {
-    const auto *at = static_cast<const char *>(caller);
-    if (allocationsBeforeFailure.load(std::memory_order_relaxed) >= 0
-        && at >= &__executable_start && at < &etext
+    if (allocationsBeforeFailure.load(std::memory_order_relaxed) >= 0 && isOwnCode(caller)
         && allocationsBeforeFailure.fetch_sub(1) == 0)
         throw std::bad_alloc();
     if (void *block = std::malloc(size ? size : 1))
@@ -119,9 +152,16 @@ class tst_SampleMergeMemory : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void failedAllocationEndsTheMerge_data();
     void failedAllocationEndsTheMerge();
 };
+
+void tst_SampleMergeMemory::initTestCase()
+{
+    dl_iterate_phdr(noteCode, nullptr);
+    QVERIFY(ownCodeCount > 0);
+}
 
 void tst_SampleMergeMemory::failedAllocationEndsTheMerge_data()
 {
@@ -145,15 +185,31 @@ void tst_SampleMergeMemory::failedAllocationEndsTheMerge()
     QVERIFY(Sample::convertsTogether(list));
 
     bool failed = false;
+    bool raw = false;
+    int code = 0;
+    QString message;
     QVector<QList<QMap<QString, ScalarMetric>>> results;
+    const QString host = QStringLiteral("node1");
+    const CompactSet<int> ranks;
     allocationsBeforeFailure.store(succeeding);
     try {
-        results = Sample::mergeThreadSamplesTogether(list, QStringLiteral("node1"), {});
-    } catch (const std::bad_alloc &) {
+        results = Sample::mergeThreadSamplesTogether(list, host, ranks);
+    } catch (Exception *error) {
+        const std::unique_ptr<Exception> owned(error);
         failed = true;
+        code = error->getTraceAsNum();
+        message = error->getMessages().value(0);
+    } catch (const std::bad_alloc &) {
+        failed = raw = true;
     }
     const bool allocationFailed = allocationsBeforeFailure.exchange(-1) < 0;
     QVERIFY(allocationFailed || !failed);
+    QVERIFY(!raw);
+    if (failed) {
+        QCOMPARE(code, 21010);
+        QCOMPARE(message,
+                 QStringLiteral("Failed to merge ThreadBacktraces inside a Sample on host node1."));
+    }
 
     int converted = 0;
     int halfDone = 0;
@@ -170,7 +226,7 @@ void tst_SampleMergeMemory::failedAllocationEndsTheMerge()
         QCOMPARE(converted, count);
         QCOMPARE(results.size(), count);
     }
-    QVERIFY(halfDone <= 1);
+    QCOMPARE(halfDone, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_SampleMergeMemory)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -25,18 +26,33 @@ namespace {
 constexpr auto lineWithoutTimeStyle = TextEditor::TextStyle(0);
 constexpr auto busiestLineStyle = TextEditor::TextStyle(52);
 
-// The glyph's share of its capacity in percent, as the glyph painter
-// computes it: its positive hits over the potential hits of the run.
-float percentageUtilisation(const TimeGlyphData &glyph)
+// Depth first, with a work list of its own: merged trees read from files
+// may be far deeper than the stack. `enter` sees each node before its
+// children and says whether it put the node's line on the path; that line
+// leaves the path once the node's subtree is done.
+template<typename Node, typename Enter>
+void walkTree(const Node &root, QSet<int> &pathLines, Enter enter)
 {
-    if (glyph.isEmpty())
-        return 0;
-    float hits = 0;
-    for (auto it = glyph.totals.hits.constBegin(); it != glyph.totals.hits.constEnd(); ++it) {
-        if (it.value() > 0)
-            hits += it.value();
+    struct Step
+    {
+        const Node *node;
+        int next;
+        bool entered;
+    };
+    std::vector<Step> work;
+    work.push_back({&root, 0, enter(root)});
+    while (!work.empty()) {
+        Step &top = work.back();
+        if (top.next < top.node->childCount()) {
+            const Node &child = static_cast<const Node &>(*top.node->childAt(top.next++));
+            const bool entered = enter(child);
+            work.push_back({&child, 0, entered});
+            continue;
+        }
+        if (top.entered)
+            pathLines.remove(top.node->position().line);
+        work.pop_back();
     }
-    return hits * 100.0f / std::max(float(glyph.maximumPotentialHits), 1.0f);
 }
 
 } // namespace
@@ -56,11 +72,11 @@ FileProfileModel::FileProfileModel(QObject *parent, const QString &path,
     // Each node's glyph is only added into its line's sum.
     const TimeGlyphData::DeferredLayout deferred;
     mPathLines.clear();
-    recurseThroughPSVModel(cpuTree);
+    walkPSVModel(cpuTree);
     mPathLines.clear();
-    recurseThroughGpuPSVModel(gpuTree);
+    walkGpuPSVModel(gpuTree);
     mPathLines.clear();
-    recurseThroughGpuMemPSVModel(gpuMemTree);
+    walkGpuMemPSVModel(gpuMemTree);
     mPathLines.clear();
     mFileMatches.clear();
 }
@@ -109,58 +125,44 @@ bool FileProfileModel::enterLine(int line)
     return true;
 }
 
-void FileProfileModel::recurseThroughPSVModel(const MultiSamplePSVModelItem &node)
+void FileProfileModel::walkPSVModel(const MultiSamplePSVModelItem &root)
 {
-    bool entered = false;
-    const Position &position = node.position();
-    if (isOfFile(position.file)
-        && (!node.isSpecial() || node.specialType() == BaseLUMPSVModelItem::PythonNode)) {
+    walkTree(root, mPathLines, [this](const MultiSamplePSVModelItem &node) {
+        const Position &position = node.position();
+        if (!isOfFile(position.file)
+            || (node.isSpecial() && node.specialType() != BaseLUMPSVModelItem::PythonNode))
+            return false;
         const int line = position.line;
-        entered = enterLine(line);
-        if (entered) {
-            node.addTimeGlyphDataTo(mCpuGlyphs[line], mScope, TimeGlyphMode::SelfAndChildHits);
-            node.addRegionsTimeGlyphDataTo(mRegionsGlyphs[line], mScope);
-        }
-    }
-    for (int i = 0, n = node.childCount(); i < n; ++i)
-        recurseThroughPSVModel(static_cast<const MultiSamplePSVModelItem &>(*node.childAt(i)));
-    if (entered)
-        mPathLines.remove(position.line);
+        if (!enterLine(line))
+            return false;
+        node.addTimeGlyphDataTo(mCpuGlyphs[line], mScope, TimeGlyphMode::SelfAndChildHits);
+        node.addRegionsTimeGlyphDataTo(mRegionsGlyphs[line], mScope);
+        return true;
+    });
 }
 
-void FileProfileModel::recurseThroughGpuPSVModel(const MultiSampleGpuPSVModelItem &node)
+void FileProfileModel::walkGpuPSVModel(const MultiSampleGpuPSVModelItem &root)
 {
-    bool entered = false;
-    const Position &position = node.position();
-    // A kernel with children stands for them: only they count.
-    if (isOfFile(position.file) && !(node.isKernel() && node.childCount() > 0)) {
-        entered = enterLine(position.line);
-        if (entered)
-            mGpuGlyphs[position.line] += node.getTimeGlyphData();
-    }
-    for (int i = 0, n = node.childCount(); i < n; ++i)
-        recurseThroughGpuPSVModel(
-            static_cast<const MultiSampleGpuPSVModelItem &>(*node.childAt(i)));
-    if (entered)
-        mPathLines.remove(position.line);
+    walkTree(root, mPathLines, [this](const MultiSampleGpuPSVModelItem &node) {
+        const Position &position = node.position();
+        // A kernel with children stands for them: only they count.
+        if (!isOfFile(position.file) || (node.isKernel() && node.childCount() > 0)
+            || !enterLine(position.line))
+            return false;
+        mGpuGlyphs[position.line] += node.getTimeGlyphData();
+        return true;
+    });
 }
 
-void FileProfileModel::recurseThroughGpuMemPSVModel(
-    const MultiSampleGpuMemoryTransferPSVModelItem &node)
+void FileProfileModel::walkGpuMemPSVModel(const MultiSampleGpuMemoryTransferPSVModelItem &root)
 {
-    bool entered = false;
-    const Position &position = node.position();
-    if (isOfFile(position.file)) {
-        entered = enterLine(position.line);
-        if (entered)
-            mGpuMemGlyphs[position.line] += node.getTimeGlyphData();
-    }
-    for (int i = 0, n = node.childCount(); i < n; ++i) {
-        recurseThroughGpuMemPSVModel(
-            static_cast<const MultiSampleGpuMemoryTransferPSVModelItem &>(*node.childAt(i)));
-    }
-    if (entered)
-        mPathLines.remove(position.line);
+    walkTree(root, mPathLines, [this](const MultiSampleGpuMemoryTransferPSVModelItem &node) {
+        const Position &position = node.position();
+        if (!isOfFile(position.file) || !enterLine(position.line))
+            return false;
+        mGpuMemGlyphs[position.line] += node.getTimeGlyphData();
+        return true;
+    });
 }
 
 CpuTimeGlyphData FileProfileModel::getCpuTimeGlyphData(int line) const
@@ -195,7 +197,7 @@ FileProfileModel::ChosenGlyph FileProfileModel::chosenGlyph(int line) const
 
 QColor FileProfileModel::lineColour(const TimeGlyphData &glyph) const
 {
-    const double share = std::min(1.0, double(percentageUtilisation(glyph)) / 100.0);
+    const double share = std::min(1.0, double(glyph.percentageUtilisation()) / 100.0);
     const int saturation = mBaseColour.hsvSaturation()
         - int(std::trunc((mBaseColour.hsvSaturation() - mHighlightColour.hsvSaturation()) * share));
     const int value = mBaseColour.value()

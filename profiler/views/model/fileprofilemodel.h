@@ -67,9 +67,9 @@ private:
     bool isOfFile(const QString &file);
     // Each walk holds the lines of the call path it is on in mPathLines: a
     // line is counted once along one path, siblings count on their own.
-    void recurseThroughPSVModel(const MultiSamplePSVModelItem &node);
-    void recurseThroughGpuPSVModel(const MultiSampleGpuPSVModelItem &node);
-    void recurseThroughGpuMemPSVModel(const MultiSampleGpuMemoryTransferPSVModelItem &node);
+    void walkPSVModel(const MultiSamplePSVModelItem &root);
+    void walkGpuPSVModel(const MultiSampleGpuPSVModelItem &root);
+    void walkGpuMemPSVModel(const MultiSampleGpuMemoryTransferPSVModelItem &root);
     // Adds the line to the path; false when it is on it already.
     bool enterLine(int line);
     struct ChosenGlyph

@@ -243,6 +243,9 @@ void tst_LUMGpuParallelStackView::kernelWithoutLinesAnnouncesItsFunction_data()
     QTest::newRow("exact name") << "solve(float*, int)" << "solve()" << 7;
     QTest::newRow("a longer name is no match") << "solv" << "" << 0;
     QTest::newRow("signs of a pattern") << "operator[]" << "" << 0;
+    QTest::newRow("call operator") << "operator()" << "operator()()" << 9;
+    QTest::newRow("call operator with arguments") << "operator()(float*, int)" << "operator()()"
+                                                  << 9;
 }
 
 void tst_LUMGpuParallelStackView::kernelWithoutLinesAnnouncesItsFunction()
@@ -265,6 +268,8 @@ void tst_LUMGpuParallelStackView::kernelWithoutLinesAnnouncesItsFunction()
                                                               tagged(QStringLiteral("solver_init"), 3));
     tags[mDir->filePath(QStringLiteral("b.cu"))].insert(QStringLiteral("solve"),
                                                          tagged(QStringLiteral("solve"), 7));
+    tags[mDir->filePath(QStringLiteral("b.cu"))].insert(QStringLiteral("operator()"),
+                                                         tagged(QStringLiteral("operator()"), 9));
     index.setTagsIndex(tags);
     const Kernels tree(QStringLiteral("app>%1 none=5").arg(kernel));
     LUMGpuParallelStackView view(nullptr, nullptr, &index, nullptr);

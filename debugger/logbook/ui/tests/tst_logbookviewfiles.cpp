@@ -1,7 +1,8 @@
 // The logbook view's files: the logbook XML and the HTML report that
 // carries it, written and read back; opens that fail keep the logbook
 // shown; exports that cannot write warn; and the offline report rewritten
-// at the end of a snapshot and of the session.
+// at the end of a snapshot and of the session, whose loss ends the run (a
+// child process: this program run again with the name of one scene).
 #include "debugger/logbook/ui/logbookview.h"
 
 #include "common/config/kivconfig.h"
@@ -15,9 +16,11 @@
 #include "debugger/logbook/ui/htmllog.h"
 #include "debugger/logbook/ui/logbookwidget.h"
 #include "testing/envsetting.h"
+#include "failingwrites.h"
 
 #include <QDir>
 #include <QMessageBox>
+#include <QProcess>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -65,6 +68,47 @@ private:
     QString mOld;
 };
 
+// Enough text that its report is far larger than the limit of a test.
+void logMany(LogbookView *view)
+{
+    for (int i = 0; i < 200; ++i) {
+        const LogMessage message = LogMessage::create(
+            LogMessage::Info, QStringLiteral("row %1 ").arg(i) + QString(200, QLatin1Char('x')),
+            CompactSet<int>());
+        view->log(&message);
+    }
+}
+
+void writeOldReport(const QString &path)
+{
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old report");
+}
+
+// An offline run whose report cannot be written whole: it ends with status
+// 1; surviving the flush prints "survived".
+int runScene(const QString &scene, const QStringList &arguments)
+{
+    if (scene != QLatin1String("offlineReportLost") || arguments.size() != 2)
+        return 2;
+    const QDir dir(arguments.at(0));
+    KIVConfig config(dir.filePath("system"), dir.filePath("user"));
+    config.setOffline(true);
+    config.setOfflineOutputFile(dir.filePath("out/" + arguments.at(1)));
+    QWidget dock;
+    auto *view = new LogbookView(MainLogbook, &dock, nullptr);
+    logMany(view);
+    {
+        FileSizeLimit limit(4096);
+        if (!limit.isSet())
+            return 3;
+        view->flushLog();
+    }
+    fputs("survived\n", stdout);
+    return 0;
+}
+
 } // namespace
 
 class TestLogbookViewFiles : public QObject
@@ -87,6 +131,10 @@ private slots:
     void theRootIsFoundPastALongProlog_data();
     void theRootIsFoundPastALongProlog();
     void exportsThatCannotWriteWarn();
+    void exportsThatCannotWriteWholeWarn_data();
+    void exportsThatCannotWriteWholeWarn();
+    void aLostOfflineReportEndsTheRun_data();
+    void aLostOfflineReportEndsTheRun();
     void reportsAsText();
     void copiesAnotherModel();
     void openingAFileLeavesTheSession();
@@ -334,7 +382,11 @@ void TestLogbookViewFiles::xmlExportReadsBack()
     QVERIFY(pane.openXml(path("log.xml")));
     QCOMPARE(pane.getLogbookModel()->generateXML(), xml);
     QCOMPARE(entries(pane), entries(*mView));
+    QString title, text;
+    answerBox(&title, &text, nullptr);
     QVERIFY(!mView->exportXml(path("no/such/dir/log.xml")));
+    QCOMPARE(title, QStringLiteral("Tavrel KIV"));
+    QVERIFY(text.contains(path("no/such/dir/log.xml")));
 }
 
 // The root is looked for a piece of the text at a time: a prolog longer
@@ -398,6 +450,77 @@ void TestLogbookViewFiles::exportsThatCannotWriteWarn()
     QCOMPARE(title, QStringLiteral("Tavrel KIV"));
     QVERIFY(text.contains(path("no/such/dir/log.txt")));
     QCOMPARE(entries(*mView).size(), 2);
+}
+
+void TestLogbookViewFiles::exportsThatCannotWriteWholeWarn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("html") << "html";
+    QTest::newRow("text") << "txt";
+    QTest::newRow("xml") << "xml";
+}
+
+// A full disk at the last write: a warning with the reason, and the file
+// there before stays whole.
+void TestLogbookViewFiles::exportsThatCannotWriteWholeWarn()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir out;
+    QTemporaryDir elsewhere;
+    const QString target = out.filePath("log." + kind);
+    writeOldReport(target);
+    logMany(mView);
+    QString title, text, details;
+    answerBox(&title, &text, &details);
+    bool exported = true;
+    StandardErrorCapture printed(elsewhere.filePath(QStringLiteral("stderr")));
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isSet());
+        if (kind == QLatin1String("html"))
+            exported = mView->exportHtml(target, false);
+        else if (kind == QLatin1String("xml"))
+            exported = mView->exportXml(target);
+        else
+            mView->exportText(target);
+    }
+    printed.text();
+    if (kind != QLatin1String("txt"))
+        QVERIFY(!exported);
+    QCOMPARE(title, QStringLiteral("Tavrel KIV"));
+    QVERIFY2(text.contains(target), qPrintable(text));
+    QVERIFY2(details.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(details));
+    QCOMPARE(readFile(target), QStringLiteral("old report"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList {QFileInfo(target).fileName()});
+}
+
+void TestLogbookViewFiles::aLostOfflineReportEndsTheRun_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("html") << "run.html";
+    QTest::newRow("text") << "run.txt";
+}
+
+void TestLogbookViewFiles::aLostOfflineReportEndsTheRun()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const QString target = dir.filePath("out/" + name);
+    writeOldReport(target);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--scene"), QStringLiteral("offlineReportLost"), dir.path(), name});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray out = child.readAllStandardOutput();
+    const QByteArray err = child.readAllStandardError();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(!out.contains("survived"), out.constData());
+    QCOMPARE(child.exitCode(), 1);
+    QVERIFY2(err.contains(target.toLocal8Bit()), err.constData());
+    QCOMPARE(readFile(target), QStringLiteral("old report"));
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList {name});
 }
 
 void TestLogbookViewFiles::reportsAsText()
@@ -539,5 +662,16 @@ void TestLogbookViewFiles::onlineNothingIsWritten()
              QStringList());
 }
 
-QTEST_MAIN(TestLogbookViewFiles)
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--scene") == 0) {
+        QApplication app(argc, argv);
+        return runScene(QString::fromLocal8Bit(argv[2]), app.arguments().mid(3));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestLogbookViewFiles test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_logbookviewfiles.moc"

@@ -4,6 +4,7 @@
 #include "profiler/categories/multisamplegpupsvmodelrootitem.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/views/model/fileprofilemodel.h"
+#include "testing/gpumemorytransfertext.h"
 #include "testing/profilegenerator.h"
 #include "testing/samplestext.h"
 
@@ -12,6 +13,7 @@
 #include <QPalette>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -80,6 +82,8 @@ private slots:
     void regionsModeAnnouncesChangesOnly();
     void schemeColours_data();
     void schemeColours();
+    void aTreeFarDeeperThanTheStack_data();
+    void aTreeFarDeeperThanTheStack();
 };
 
 void tst_FileProfileModel::unnamedFileGivesOneInvalidRow()
@@ -255,6 +259,58 @@ void tst_FileProfileModel::schemeColours()
              (highlight == QLatin1String("palette") ? paletteHighlight : QColor(highlight)).rgb());
     // Held in HSV for the saturation steps: equal only to its own HSV form.
     QCOMPARE(model->baseColour(), model->baseColour().toHsv());
+}
+
+void tst_FileProfileModel::aTreeFarDeeperThanTheStack_data()
+{
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("cpu") << "cpu";
+    QTest::newRow("gpu") << "gpu";
+    QTest::newRow("transfers") << "transfers";
+}
+
+// A merged tree read from a file may be 100,000 frames deep: the model is
+// made on a thread with a small stack, as a worker's.
+void tst_FileProfileModel::aTreeFarDeeperThanTheStack()
+{
+    QFETCH(QString, tree);
+    constexpr int depth = 100000;
+    QStringList frames;
+    for (int i = 0; i < depth; ++i)
+        frames.append(QStringLiteral("f%1@d.c:%2").arg(i).arg(i + 1));
+    const QString path = frames.join(QLatin1Char('>'));
+    std::vector<std::unique_ptr<Sample>> owner;
+    const QList<Sample *> cpuSamples = SamplesText::samples(
+        {tree == QLatin1String("cpu") ? path + QStringLiteral(" ac=1") : QStringLiteral("main ac=1")},
+        owner);
+    MultiSamplePSVModelRootItem cpu(1, cpuSamples, 0, cpuSamples.size() - 1, {}, {}, nullptr);
+    cpu.calculateCategorisedHits(nullptr, nullptr);
+    const QList<Sample *> gpuSamples = SamplesText::gpuSamples(
+        tree == QLatin1String("gpu") ? QStringList {"prog>kern#cuda>" + path + " sync=2"}
+                                     : QStringList(),
+        owner);
+    MultiSampleGpuPSVModelRootItem gpu(1, true, gpuSamples, 0, gpuSamples.size() - 1, nullptr);
+    const QList<Sample *> transferSamples = GpuMemoryTransferText::samples(
+        tree == QLatin1String("transfers") ? QStringList {path + " hits=3"} : QStringList(), owner);
+    MultiSampleGpuMemoryTransferPSVModelRootItem transfers(
+        1, transferSamples, 0, std::max(0, int(transferSamples.size()) - 1), nullptr);
+
+    int rows = -1;
+    bool deepest = false;
+    bool outermost = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        FileProfileModel model(nullptr, QStringLiteral("d.c"), cpu, gpu, transfers, nullptr,
+                               DataScope::Threads);
+        rows = model.rowCount();
+        deepest = model.data(model.index(depth)).isValid();
+        outermost = model.data(model.index(1)).isValid();
+    }));
+    thread->setStackSize(1 << 20);
+    thread->start();
+    QVERIFY(thread->wait());
+    QCOMPARE(rows, depth + 1);
+    QVERIFY(deepest);
+    QVERIFY(outermost);
 }
 
 QTEST_MAIN(tst_FileProfileModel)
