@@ -12,6 +12,7 @@
 #include "profiler/session/lumworkflow_p.h"
 #include "profiler/session/profilersystem.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 bool LUMWorkflow::mUsedCmdLineOutputFile = false;
@@ -118,6 +119,16 @@ bool LUMWorkflow::loadProfileFile(const QString &currentProfileFileName,
     // A receiver may have put a run's save in its place.
     if (!isCurrentLoad(generation))
         return true;
+    for (const bool isCurrent : {true, false}) {
+        connect(isCurrent ? load->current.get() : load->baseline.get(), &ProgressObject::aborted,
+                this, [this, generation, isCurrent] {
+                    if (!isCurrentLoad(generation))
+                        return;
+                    (isCurrent ? mLoad->currentAbortHeard : mLoad->baselineAbortHeard) = true;
+                    if (mLoad->endWhenAbortHeard && !mLoad->abortBeingTold())
+                        loadFinished(mLoad->clearCancelAtEnd);
+                });
+    }
 
     if (baselineProfileFileName.isEmpty()) {
         loadCurrent();
@@ -168,6 +179,11 @@ void LUMWorkflow::dropLateAnswer(ProfilerData *data)
 
 void LUMWorkflow::loadFinished(bool clearCancel)
 {
+    if (mLoad && mLoad->abortBeingTold()) {
+        mLoad->endWhenAbortHeard = true;
+        mLoad->clearCancelAtEnd = clearCancel;
+        return;
+    }
     if (clearCancel)
         mIsLoadingProfileFileCancelled = false;
     if (sLoadingWorkflow == this)
@@ -194,6 +210,10 @@ void LUMWorkflow::loadFinished(bool clearCancel)
     mCurrentProfileFileName.clear();
     mBaselineProfileFileName.clear();
     emit loadFileFailed();
+    // Nobody is there to open another file.
+    if (!isInteractive())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
 }
 
 // ---- Saving ----
