@@ -119,6 +119,7 @@ bool LUMWorkflow::loadProfileFile(const QString &currentProfileFileName,
     // A receiver may have put a run's save in its place.
     if (!isCurrentLoad(generation))
         return true;
+    // Connected after the receivers of loadingFile: a failure waits for them.
     for (const bool isCurrent : {true, false}) {
         connect(isCurrent ? load->current.get() : load->baseline.get(), &ProgressObject::aborted,
                 this, [this, generation, isCurrent] {

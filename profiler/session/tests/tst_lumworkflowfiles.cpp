@@ -364,21 +364,21 @@ void TestLUMWorkflowFiles::failureWaitsForItsReason()
     QSignalSpy failed(files.workflow.get(), &LUMWorkflow::loadFileFailed);
     QString told;
     int failuresWhileTelling = -1;
-    QObject::connect(
-        files.workflow.get(), &LUMWorkflow::loadingFile, files.workflow.get(),
-        [&](ProgressObject *current, ProgressObject *) {
-            QObject::connect(current, &ProgressObject::aborted, current, [&, current] {
-                // Long enough for the reader to end and its answer to come.
-                QElapsedTimer clock;
-                clock.start();
-                while (failed.isEmpty() && clock.elapsed() < 2000) {
-                    QCoreApplication::sendPostedEvents();
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                }
-                failuresWhileTelling = failed.count();
-                told = current->abortReason();
-            });
-        });
+    QObject::connect(files.workflow.get(), &LUMWorkflow::loadingFile, files.workflow.get(),
+                     [&](ProgressObject *current, ProgressObject *) {
+                         QObject::connect(current, &ProgressObject::aborted, current, [&, current] {
+                             // Long enough for the reader to end and its answer to come.
+                             QElapsedTimer clock;
+                             clock.start();
+                             while (failed.isEmpty() && clock.elapsed() < 2000) {
+                                 QCoreApplication::sendPostedEvents();
+                                 QCoreApplication::processEvents(
+                                     QEventLoop::ExcludeUserInputEvents);
+                             }
+                             failuresWhileTelling = failed.count();
+                             told = current->abortReason();
+                         });
+                     });
     QVERIFY(files.workflow->loadProfileFile(files.path(QStringLiteral("missing.lum")), QString()));
     QTRY_COMPARE(failed.count(), 1);
     QCOMPARE(failuresWhileTelling, 0);

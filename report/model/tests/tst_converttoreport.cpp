@@ -208,8 +208,8 @@ void TestConvertToReport::resourcesLine()
     Options options = mixedRun();
     options.ranksPerHost = options.ranks;
     const auto profile = ProfileGenerator::profile(options);
-    const QPair<const char *, int> counts[] = {{"num_cores_per_node", logical},
-                                               {"num_physical_cores_per_node", physical}};
+    const QPair<const char *, int> counts[]
+        = {{"num_cores_per_node", logical}, {"num_physical_cores_per_node", physical}};
     for (const auto &count : counts) {
         if (count.second == 0)
             continue;
@@ -217,9 +217,9 @@ void TestConvertToReport::resourcesLine()
         metric.merge(ScalarMetric(1, QLatin1String(count.first), SampleValue(count.second)));
         profile->addMetric(metric);
     }
-    const std::unique_ptr<yardstick> report(convertToReport(
-        *profile, nullptr, nullptr, *m_loader->definition(), DefaultMetrics::templateName(),
-        nullptr));
+    const std::unique_ptr<yardstick> report(
+        convertToReport(*profile, nullptr, nullptr, *m_loader->definition(),
+                        DefaultMetrics::templateName(), nullptr));
     QVERIFY(report);
     QByteArray text;
     QCOMPARE(report->generateAndWrite(text, YardstickText), 0);
