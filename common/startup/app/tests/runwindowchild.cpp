@@ -85,7 +85,8 @@ private:
         if (!gui || !window || !window->isVisible())
             return;
         if (answerBox()) {
-            mAnswered = true;
+            // Only a box after Run is its answer.
+            mAnswered = mRunPressed;
             return;
         }
         if (!mDialogOpened) {
