@@ -20,6 +20,20 @@ struct LUMWorkflow::Load
     bool baselineRead = false;
     // The baseline read after a run's save rather than a profile load.
     bool afterSave = false;
+    // A file's abort has reached the workflow, which hears it after every
+    // receiver the load was shown to: a progress display that lets events
+    // in while it tells the reason only does so while its page lives, so a
+    // failed load ends once the reason is told.
+    bool currentAbortHeard = false;
+    bool baselineAbortHeard = false;
+    bool endWhenAbortHeard = false;
+    bool clearCancelAtEnd = true;
+
+    bool abortBeingTold() const
+    {
+        return (current && current->isAborted() && !currentAbortHeard)
+            || (baseline && baseline->isAborted() && !baselineAbortHeard);
+    }
 
     // A load may end inside one of its own progress reports (the load
     // page's bars let queued events in while they show one): the objects

@@ -12,6 +12,7 @@
 #include "profiler/session/lumworkflow_p.h"
 #include "profiler/session/profilersystem.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 bool LUMWorkflow::mUsedCmdLineOutputFile = false;
@@ -121,6 +122,17 @@ bool LUMWorkflow::loadProfileFile(const QString &currentProfileFileName,
     // A receiver may have put a run's save in its place.
     if (!isCurrentLoad(generation))
         return true;
+    // Connected after the receivers of loadingFile: a failure waits for them.
+    for (const bool isCurrent : {true, false}) {
+        connect(isCurrent ? load->current.get() : load->baseline.get(), &ProgressObject::aborted,
+                this, [this, generation, isCurrent] {
+                    if (!isCurrentLoad(generation))
+                        return;
+                    (isCurrent ? mLoad->currentAbortHeard : mLoad->baselineAbortHeard) = true;
+                    if (mLoad->endWhenAbortHeard && !mLoad->abortBeingTold())
+                        loadFinished(mLoad->clearCancelAtEnd);
+                });
+    }
 
     if (baselineProfileFileName.isEmpty()) {
         loadCurrent();
@@ -171,6 +183,11 @@ void LUMWorkflow::dropLateAnswer(ProfilerData *data)
 
 void LUMWorkflow::loadFinished(bool clearCancel)
 {
+    if (mLoad && mLoad->abortBeingTold()) {
+        mLoad->endWhenAbortHeard = true;
+        mLoad->clearCancelAtEnd = clearCancel;
+        return;
+    }
     if (clearCancel)
         mIsLoadingProfileFileCancelled = false;
     if (sLoadingWorkflow == this)
@@ -197,6 +214,10 @@ void LUMWorkflow::loadFinished(bool clearCancel)
     mCurrentProfileFileName.clear();
     mBaselineProfileFileName.clear();
     emit loadFileFailed();
+    // Nobody is there to open another file.
+    if (!isInteractive())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
 }
 
 // ---- Saving ----

@@ -6,6 +6,7 @@
 #include "workflowfixture.h"
 
 #include "common/protocol/exception.h"
+#include "common/tasks/progressobject.h"
 #include "profiler/profile/profilework.h"
 #include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/responses/profilerplayresponse.h"
@@ -148,7 +149,11 @@ QString savedProfile(const QString &path, const QMap<QString, QList<qint64>> &me
 // code, or -1 when nothing quit it within the time.
 int execUntilQuit(int timeoutMs = 10000)
 {
-    QTimer::singleShot(timeoutMs, qApp, [] { QCoreApplication::exit(-1); });
+    // The bound goes with the call: it must not end a later test's loop.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(-1); });
+    bound.start(timeoutMs);
     return QCoreApplication::exec();
 }
 
@@ -183,6 +188,8 @@ private slots:
     void fewSamplesWarning_data();
     void fewSamplesWarning();
     void offlineExploreQuits();
+    void offlineFailedLoadQuits_data();
+    void offlineFailedLoadQuits();
 };
 
 void TestLUMWorkflow::initTestCase()
@@ -660,6 +667,45 @@ void TestLUMWorkflow::offlineExploreQuits()
              QStringList({"enteredExplorePhase", "requestOfflineExploration", "exploreComplete"}));
     QTRY_COMPARE(run.phase(), LUMWorkflow::ConfigPhase);
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 0);
+}
+
+void TestLUMWorkflow::offlineFailedLoadQuits_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file at all
+
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("not compressed") << QByteArray("not a profile\n");
+    QTest::newRow("truncated") << QByteArray("<?xml version=\"1.0\"?>\n<profile numSamples=\"9\">");
+}
+
+// A run without a user that cannot read its profile ends, failing, with
+// the reason told.
+void TestLUMWorkflow::offlineFailedLoadQuits()
+{
+    QFETCH(QByteArray, content);
+
+    Run run(false);
+    const QString file = run.config.dir.filePath(QStringLiteral("bad.lum"));
+    if (!content.isNull()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(content), qint64(content.size()));
+    }
+    QSignalSpy failed(run.workflow.get(), &LUMWorkflow::loadFileFailed);
+    QSignalSpy exploration(run.workflow.get(), &LUMWorkflow::requestOfflineExploration);
+    QString reason;
+    QObject::connect(run.workflow.get(), &LUMWorkflow::loadingFile, run.workflow.get(),
+                     [&reason](ProgressObject *current, ProgressObject *) {
+                         QObject::connect(current, &ProgressObject::aborted, current,
+                                          [&reason, current] { reason = current->abortReason(); });
+                     });
+    QTimer::singleShot(0, qApp, [&run, file] { run.workflow->loadProfileFile(file, QString()); });
+    QCOMPARE(execUntilQuit(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(exploration.count(), 0);
+    QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
+    QVERIFY2(reason.contains(QStringLiteral("bad.lum")), qPrintable(reason));
 }
 
 QTEST_GUILESS_MAIN(TestLUMWorkflow)

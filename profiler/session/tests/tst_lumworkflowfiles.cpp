@@ -8,11 +8,13 @@
 #include "common/tasks/progressobject.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
@@ -127,6 +129,7 @@ private slots:
     void missingBaselineFailsTheLoad();
     void reportDefinitionsVeto();
     void cancelledLoad();
+    void failureWaitsForItsReason();
     void baselineAfterARun();
     void analysisStartedPrintsOnce();
     void silentPrintsNothing();
@@ -303,7 +306,13 @@ void TestLUMWorkflowFiles::missingBaselineFailsTheLoad()
     QVERIFY(files.workflow->loadProfileFile(files.path(QStringLiteral("current.lum")),
                                             files.path(QStringLiteral("missing.lum"))));
     QVERIFY(loading.first().at(1).value<ProgressObject *>());
-    QVERIFY(failed.wait(10000));
+    // Nobody is there to open another file: the failure ends the program.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(-1); });
+    bound.start(10000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(failed.count(), 1);
     QCOMPARE(loaded.count(), 0);
     QVERIFY(files.workflow->currentProfileFileName().isEmpty());
     QVERIFY(files.workflow->baselineProfileFileName().isEmpty());
@@ -344,6 +353,36 @@ void TestLUMWorkflowFiles::cancelledLoad()
     QCOMPARE(loaded.count(), 0);
     QCOMPARE(failed.count(), 1);
     QVERIFY(!files.workflow->getCurrentProfilerData());
+}
+
+// A display of the load that lets events in while it tells why the read
+// failed (as a progress page does) still has its page: the failure comes
+// after the reason has been told.
+void TestLUMWorkflowFiles::failureWaitsForItsReason()
+{
+    Files files;
+    QSignalSpy failed(files.workflow.get(), &LUMWorkflow::loadFileFailed);
+    QString told;
+    int failuresWhileTelling = -1;
+    QObject::connect(files.workflow.get(), &LUMWorkflow::loadingFile, files.workflow.get(),
+                     [&](ProgressObject *current, ProgressObject *) {
+                         QObject::connect(current, &ProgressObject::aborted, current, [&, current] {
+                             // Long enough for the reader to end and its answer to come.
+                             QElapsedTimer clock;
+                             clock.start();
+                             while (failed.isEmpty() && clock.elapsed() < 2000) {
+                                 QCoreApplication::sendPostedEvents();
+                                 QCoreApplication::processEvents(
+                                     QEventLoop::ExcludeUserInputEvents);
+                             }
+                             failuresWhileTelling = failed.count();
+                             told = current->abortReason();
+                         });
+                     });
+    QVERIFY(files.workflow->loadProfileFile(files.path(QStringLiteral("missing.lum")), QString()));
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failuresWhileTelling, 0);
+    QVERIFY2(told.startsWith(QStringLiteral("File does not exist: ")), qPrintable(told));
 }
 
 void TestLUMWorkflowFiles::baselineAfterARun()

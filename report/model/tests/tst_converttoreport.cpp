@@ -88,6 +88,8 @@ private slots:
     void cleanupTestCase();
     void mismatchedCores();
     void filledReport();
+    void resourcesLine_data();
+    void resourcesLine();
     void otherTemplate();
     void savedProfile();
     void goldenProfile();
@@ -181,6 +183,52 @@ void TestConvertToReport::filledReport()
     QByteArray text;
     QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
     QVERIFY2(text.contains("a.out"), text.constData());
+}
+
+void TestConvertToReport::resourcesLine_data()
+{
+    QTest::addColumn<int>("logical"); // 0: not recorded
+    QTest::addColumn<int>("physical");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("both counts") << 8 << 4
+                                 << QByteArray("1 node (4 physical, 8 logical cores per node)");
+    QTest::newRow("no counts") << 0 << 0 << QByteArray("1 node");
+    QTest::newRow("physical count only") << 0 << 4 << QByteArray("1 node");
+}
+
+// A core count the profile does not hold is left out of the text report's
+// resources, not shown as a number.
+void TestConvertToReport::resourcesLine()
+{
+    QFETCH(int, logical);
+    QFETCH(int, physical);
+    QFETCH(QByteArray, line);
+
+    Options options = mixedRun();
+    options.ranksPerHost = options.ranks;
+    const auto profile = ProfileGenerator::profile(options);
+    const QPair<const char *, int> counts[]
+        = {{"num_cores_per_node", logical}, {"num_physical_cores_per_node", physical}};
+    for (const auto &count : counts) {
+        if (count.second == 0)
+            continue;
+        ScalarMetric metric(0, QLatin1String(count.first), SampleValue(count.second));
+        metric.merge(ScalarMetric(1, QLatin1String(count.first), SampleValue(count.second)));
+        profile->addMetric(metric);
+    }
+    const std::unique_ptr<yardstick> report(
+        convertToReport(*profile, nullptr, nullptr, *m_loader->definition(),
+                        DefaultMetrics::templateName(), nullptr));
+    QVERIFY(report);
+    QByteArray text;
+    QCOMPARE(report->generateAndWrite(text, YardstickText), 0);
+    QByteArray resources;
+    for (const QByteArray &row : text.split('\n')) {
+        if (row.startsWith("Resources:"))
+            resources = row.mid(int(strlen("Resources:"))).trimmed();
+    }
+    QCOMPARE(resources, line);
 }
 
 void TestConvertToReport::otherTemplate()

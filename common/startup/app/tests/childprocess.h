@@ -10,18 +10,33 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
+#ifdef STRIX_PROGRAM
+// The program under test: the one STRIX_PROGRAM names in the environment
+// (a program built or installed elsewhere), else the one built here.
+inline QString strixProgram()
+{
+    const QByteArray named = qgetenv("STRIX_PROGRAM");
+    return named.isEmpty() ? QStringLiteral(STRIX_PROGRAM) : QFile::decodeName(named);
+}
+#endif
+
 // A child program with its standard output and error captured, whose end
 // tells a normal exit from a death by signal (QProcess hides the signal).
-// Reading blocks: these tests have no event loop to keep alive.
+// Reading blocks (within a bound where one is given): these tests have no
+// event loop to keep alive.
 class ChildProcess
 {
 public:
+    // Started in the given directory when one is named.
     ChildProcess(const QString &program, const QStringList &arguments,
-                 const QList<QPair<QByteArray, QByteArray>> &environment = {})
+                 const QList<QPair<QByteArray, QByteArray>> &environment = {},
+                 const QString &directory = QString())
     {
+        const QByteArray where = QFile::encodeName(directory);
         int out[2];
         int err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
@@ -40,6 +55,8 @@ public:
             ::dup2(err[1], STDERR_FILENO);
             const int devNull = ::open("/dev/null", O_RDONLY);
             ::dup2(devNull, STDIN_FILENO);
+            if (!where.isEmpty() && ::chdir(where.constData()) != 0)
+                ::_exit(126);
             for (const auto &entry : environment) {
                 if (entry.second.isNull())
                     ::unsetenv(entry.first.constData());
@@ -91,10 +108,42 @@ public:
         while (readEither()) { }
         int status = 0;
         while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
-        m_reaped = true;
-        m_exited = WIFEXITED(status);
-        m_exitCode = m_exited ? WEXITSTATUS(status) : -1;
-        m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        record(status);
+    }
+
+    // The same within the time: false (the child killed and reaped) when it
+    // has not ended by then.
+    bool waitForEnd(int msecs)
+    {
+        const qint64 deadline = now() + msecs;
+        while (readEither(int(qMax<qint64>(0, deadline - now())))) {
+            if (now() >= deadline)
+                return killAndReap();
+        }
+        int status = 0;
+        for (;;) {
+            const pid_t got = ::waitpid(m_pid, &status, WNOHANG);
+            if (got == m_pid)
+                break;
+            if (got < 0 && errno != EINTR)
+                return false;
+            if (now() >= deadline)
+                return killAndReap();
+            ::usleep(10000);
+        }
+        record(status);
+        return true;
+    }
+
+    // Reads standard error until the text has appeared, within the time.
+    bool waitForError(const QByteArray &text, int msecs)
+    {
+        const qint64 deadline = now() + msecs;
+        while (!m_stderr.contains(text)) {
+            if (now() >= deadline || !readEither(int(qMax<qint64>(0, deadline - now()))))
+                return m_stderr.contains(text);
+        }
+        return true;
     }
 
     bool exited() const { return m_exited; }
@@ -111,14 +160,40 @@ private:
         fd = -1;
     }
 
-    // Waits until either output has bytes or ends; false once both ended.
-    bool readEither()
+    static qint64 now()
+    {
+        struct timespec t;
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    }
+
+    void record(int status)
+    {
+        m_reaped = true;
+        m_exited = WIFEXITED(status);
+        m_exitCode = m_exited ? WEXITSTATUS(status) : -1;
+        m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+
+    bool killAndReap()
+    {
+        ::kill(m_pid, SIGKILL);
+        waitForEnd();
+        return false;
+    }
+
+    // Waits (at most the time, when one is given) until either output has
+    // bytes or ends; false once both ended.
+    bool readEither(int msecs = -1)
     {
         struct pollfd fds[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
         if (m_out < 0 && m_err < 0)
             return false;
-        if (::poll(fds, 2, -1) < 0)
+        const int ready = ::poll(fds, 2, msecs);
+        if (ready < 0)
             return errno == EINTR;
+        if (ready == 0)
+            return true;
         if (fds[0].revents)
             readInto(m_out, m_stdout);
         if (fds[1].revents)

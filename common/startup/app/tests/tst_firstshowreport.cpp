@@ -158,7 +158,7 @@ void TestFirstShowReport::theProgramReportsItsMainWindow()
     QVERIFY(dir.isValid());
     const QByteArray home = QFile::encodeName(dir.path());
     const QString path = dir.filePath(QStringLiteral("shown"));
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {},
+    ChildProcess child(strixProgram(), {},
                        {{"HOME", home},
                         {"XDG_CONFIG_HOME", home + "/.config"},
                         {"STRIX_CONFIG_DIR", home + "/config"},

@@ -17,6 +17,9 @@ namespace {
 
 using Environment = QList<QPair<QByteArray, QByteArray>>;
 
+// Long enough for a slow (sanitized) build; a run that takes longer hangs.
+constexpr int RunBound = 120000;
+
 // A home and configuration directory of the test's own, and no display.
 Environment isolated(const QTemporaryDir &dir, Environment extra = {})
 {
@@ -26,7 +29,8 @@ Environment isolated(const QTemporaryDir &dir, Environment extra = {})
                              {"QT_QPA_PLATFORM", "offscreen"},
                              {"DISPLAY", QByteArray()},
                              {"STRIX_VERSION", QByteArray()},
-                             {"STRIX_SHOW_INVISIBLE_ARGUMENTS", QByteArray()}};
+                             {"STRIX_SHOW_INVISIBLE_ARGUMENTS", QByteArray()},
+                             {"STRIX_PROGRAM", QByteArray()}};
     return environment + extra;
 }
 
@@ -35,7 +39,7 @@ Environment isolated(const QTemporaryDir &dir, Environment extra = {})
 bool catchesSignal(pid_t pid, int signal)
 {
     const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    if (exe != QFileInfo(QStringLiteral(STRIX_PROGRAM)).canonicalFilePath())
+    if (exe != QFileInfo(strixProgram()).canonicalFilePath())
         return false;
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -65,8 +69,10 @@ bool installWithMetrics(const QTemporaryDir &dir, const QByteArray &metrics)
         || !root.mkpath(QStringLiteral("libexec")) || !root.mkpath(QStringLiteral("lib")))
         return false;
     const QString program = root.filePath(QStringLiteral("bin/strix"));
-    if (::link(STRIX_PROGRAM, QFile::encodeName(program).constData()) != 0
-        && !QFile::copy(QStringLiteral(STRIX_PROGRAM), program))
+    if (::link(QFile::encodeName(strixProgram()).constData(),
+               QFile::encodeName(program).constData())
+            != 0
+        && !QFile::copy(strixProgram(), program))
         return false;
     return writeFile(root.filePath(QStringLiteral("lum/metrics/m.xml")),
                      "<metricdefinitions>" + metrics + "</metricdefinitions>");
@@ -134,6 +140,7 @@ private slots:
     void logConversionWritesAndOpensTheProfile();
     void compiledInResources_data();
     void compiledInResources();
+    void debuggerRunWithoutBackEnd();
 
 private:
     QTemporaryDir m_dir;
@@ -141,22 +148,29 @@ private:
 
 void TestStrixProgram::version_data()
 {
-    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("tool");
 
-    QTest::newRow("long") << "--version";
-    QTest::newRow("short v") << "-v";
-    QTest::newRow("short V") << "-V";
+    QTest::newRow("long") << QStringList {"--version"} << QByteArray("Tavrel KIV\n");
+    QTest::newRow("short v") << QStringList {"-v"} << QByteArray("Tavrel KIV\n");
+    QTest::newRow("short V") << QStringList {"-V"} << QByteArray("Tavrel KIV\n");
+    QTest::newRow("profiler") << QStringList {"--tool=profiler", "--version"}
+                              << QByteArray("Tavrel LUM\n");
+    QTest::newRow("profiler, short v")
+        << QStringList {"--tool=lum", "-v"} << QByteArray("Tavrel LUM\n");
 }
 
 void TestStrixProgram::version()
 {
-    QFETCH(QString, option);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, tool);
 
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {option}, isolated(m_dir));
-    child.waitForEnd();
+    ChildProcess child(strixProgram(), arguments, isolated(m_dir));
+    QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
-    // The about text names the suite and its version; its lines are the
-    // main window's.
+    // The about text names the tool, the suite and its version; its lines
+    // are the main window's.
+    QVERIFY2(child.standardOutput().startsWith(tool), child.standardOutput().constData());
     QVERIFY2(child.standardOutput().contains("Tavrel Strix"), child.standardOutput().constData());
     QVERIFY2(child.standardOutput().contains("Version: "), child.standardOutput().constData());
     QVERIFY(child.standardOutput().endsWith('\n'));
@@ -179,8 +193,8 @@ void TestStrixProgram::help()
     QFETCH(QStringList, arguments);
     QFETCH(QString, expectedFile);
 
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), arguments, isolated(m_dir));
-    child.waitForEnd();
+    ChildProcess child(strixProgram(), arguments, isolated(m_dir));
+    QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
 
     // The version and the build date change from build to build.
@@ -207,11 +221,11 @@ void TestStrixProgram::help()
 
 void TestStrixProgram::invisibleOptionsOnlyWithVariable()
 {
-    ChildProcess plain(QStringLiteral(STRIX_PROGRAM), {QStringLiteral("--help")}, isolated(m_dir));
-    plain.waitForEnd();
-    ChildProcess all(QStringLiteral(STRIX_PROGRAM), {QStringLiteral("--help")},
+    ChildProcess plain(strixProgram(), {QStringLiteral("--help")}, isolated(m_dir));
+    QVERIFY2(plain.waitForEnd(RunBound), "still running after the bound");
+    ChildProcess all(strixProgram(), {QStringLiteral("--help")},
                      isolated(m_dir, {{"STRIX_SHOW_INVISIBLE_ARGUMENTS", "1"}}));
-    all.waitForEnd();
+    QVERIFY2(all.waitForEnd(RunBound), "still running after the bound");
     QCOMPARE(plain.exitCode(), 0);
     QCOMPARE(all.exitCode(), 0);
     QVERIFY(all.standardOutput().count('\n') > plain.standardOutput().count('\n'));
@@ -244,8 +258,8 @@ void TestStrixProgram::badCommandLine()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, message);
 
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), arguments, isolated(m_dir));
-    child.waitForEnd();
+    ChildProcess child(strixProgram(), arguments, isolated(m_dir));
+    QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY(child.exited());
     QCOMPARE(child.exitCode(), 1);
     QVERIFY2(child.standardError().endsWith(message), child.standardError().constData());
@@ -276,8 +290,8 @@ void TestStrixProgram::consoleRequests()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), arguments, isolated(dir));
-    child.waitForEnd();
+    ChildProcess child(strixProgram(), arguments, isolated(dir));
+    QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), exitCode);
     const QByteArray where = exitCode == 0 ? child.standardOutput() : child.standardError();
@@ -286,7 +300,7 @@ void TestStrixProgram::consoleRequests()
 
 void TestStrixProgram::terminationShutsDownInOrder()
 {
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {}, isolated(m_dir));
+    ChildProcess child(strixProgram(), {}, isolated(m_dir));
     // Waits (without a bound of its own: ctest's time-out is the bound) for
     // start-up to install the termination handler.
     while (!catchesSignal(child.pid(), SIGTERM)) {
@@ -351,7 +365,7 @@ void TestStrixProgram::profilerMetrics()
     ChildProcess child(install.filePath(QStringLiteral("bin/strix")), arguments,
                        listing ? isolated(m_dir, {{"QT_QPA_PLATFORM", QByteArray()}})
                                : isolated(m_dir));
-    child.waitForEnd();
+    QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), exitCode);
     if (exitCode == 0) {
@@ -407,8 +421,8 @@ void TestStrixProgram::profilerTargetHosts()
                              {"LUM_TARGET_HOST", QByteArray()},
                              {"ZORVANE_TARGET_HOST", QByteArray()},
                              {"STRIX_TARGET_HOST", variable}};
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), arguments, isolated(dir, environment));
-    child.waitForEnd();
+    ChildProcess child(strixProgram(), arguments, isolated(dir, environment));
+    QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), exitCode);
     const QByteArray where = exitCode == 0 ? child.standardOutput() : child.standardError();
@@ -430,7 +444,7 @@ void TestStrixProgram::installedTargetHosts()
     ChildProcess list(install.filePath(QStringLiteral("bin/strix")),
                       {QStringLiteral("--tool=lum"), QStringLiteral("--target-host=list")},
                       isolated(m_dir, {{"STRIX_TARGET_HOST", QByteArray()}}));
-    list.waitForEnd();
+    QVERIFY2(list.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(list.exited() && list.exitCode() == 0, list.standardError().constData());
     QVERIFY2(list.standardOutput().startsWith("GenuineIntel-6-55 "),
              list.standardOutput().constData());
@@ -440,7 +454,7 @@ void TestStrixProgram::installedTargetHosts()
     ChildProcess unknown(install.filePath(QStringLiteral("bin/strix")),
                          {QStringLiteral("--tool=lum"), QStringLiteral("--target-host=gamma")},
                          isolated(m_dir, {{"STRIX_TARGET_HOST", QByteArray()}}));
-    unknown.waitForEnd();
+    QVERIFY2(unknown.waitForEnd(RunBound), "still running after the bound");
     QVERIFY(unknown.exited());
     QCOMPARE(unknown.exitCode(), 1);
     const QByteArray probeProgram
@@ -458,7 +472,7 @@ void TestStrixProgram::metricsNeedTheirDirectory()
     ChildProcess child(install.filePath(QStringLiteral("bin/strix")),
                        {QStringLiteral("--tool=lum"), QStringLiteral("--list-metrics")},
                        isolated(m_dir));
-    child.waitForEnd();
+    QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), 1);
     QVERIFY2(child.standardError().contains(
@@ -494,9 +508,9 @@ void TestStrixProgram::malformedStartupBreakpoints()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {option},
+    ChildProcess child(strixProgram(), {option},
                        isolated(dir, {{"ERRORS_TO_STDERR", "1"}, {"STRIX_NO_SPLASH", "1"}}));
-    child.waitForEnd();
+    QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), 1);
     QVERIFY2(child.standardError().contains(error), child.standardError().constData());
@@ -521,11 +535,12 @@ void TestStrixProgram::screenshotsNeedOpenMPI()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
     const QString tmp = dir.filePath(QStringLiteral("tmp"));
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), arguments,
-                       isolated(dir, {{"ERRORS_TO_STDERR", "1"},
-                                      {"STRIX_NO_SPLASH", "1"},
-                                      {"TMPDIR", QFile::encodeName(tmp)}}));
-    child.waitForEnd();
+    ChildProcess child(strixProgram(), arguments,
+                       isolated(dir,
+                                {{"ERRORS_TO_STDERR", "1"},
+                                 {"STRIX_NO_SPLASH", "1"},
+                                 {"TMPDIR", QFile::encodeName(tmp)}}));
+    QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), 1);
     QVERIFY2(child.standardError().contains(
@@ -554,9 +569,9 @@ void TestStrixProgram::configDirectoryKeepsItsSpelling()
     QVERIFY(dir.isValid());
     QVERIFY(makeBothSpellings(dir));
     const QByteArray base = QFile::encodeName(dir.path()) + '/';
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM), {QStringLiteral("--clean-config")},
+    ChildProcess child(strixProgram(), {QStringLiteral("--clean-config")},
                        isolated(dir, {{"STRIX_CONFIG_DIR", base + name + "/config"}}));
-    child.waitForEnd();
+    QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
     struct stat info;
     QCOMPARE(::stat((base + name + "/config").constData(), &info), 0);
@@ -584,15 +599,17 @@ void TestStrixProgram::fontRestartReachesTheProgram()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QString program = QFileInfo(QStringLiteral(STRIX_PROGRAM)).canonicalFilePath();
+    QString program = QFileInfo(strixProgram()).canonicalFilePath();
     QByteArray install;
     if (!folder.isEmpty()) {
         install = QFile::encodeName(dir.path()) + '/' + folder;
         QVERIFY(QDir().mkpath(QFile::decodeName(install + "/bin")));
         QVERIFY(QDir().mkpath(QFile::decodeName(install + "/libexec")));
         program = QFile::decodeName(install + "/bin/strix");
-        if (::link(STRIX_PROGRAM, QFile::encodeName(program).constData()) != 0)
-            QVERIFY(QFile::copy(QStringLiteral(STRIX_PROGRAM), program));
+        if (::link(QFile::encodeName(strixProgram()).constData(),
+                   QFile::encodeName(program).constData())
+            != 0)
+            QVERIFY(QFile::copy(strixProgram(), program));
     }
     // A fontconfig set-up that finds no fonts at all.
     const QString fonts = dir.filePath(QStringLiteral("fonts.conf"));
@@ -637,10 +654,10 @@ void TestStrixProgram::fontRestartReachesTheProgram()
 void TestStrixProgram::logConversionFailureEndsWithOne()
 {
     const QString log = m_dir.filePath(QStringLiteral("none.log"));
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM),
+    ChildProcess child(strixProgram(),
                        {QStringLiteral("--tool=profiler"), QStringLiteral("--log2lum"), log},
                        isolated(m_dir, {{"STRIX_ERRORS_TO_STDERR", "1"}}));
-    child.waitForEnd();
+    QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), 1);
     QVERIFY2(child.standardError().contains(
@@ -662,7 +679,7 @@ void TestStrixProgram::logConversionWritesAndOpensTheProfile()
     options.histograms = false;
     run.session(options);
 
-    ChildProcess child(QStringLiteral(STRIX_PROGRAM),
+    ChildProcess child(strixProgram(),
                        {QStringLiteral("--tool=profiler"), QStringLiteral("--log2lum"), log},
                        isolated(dir, {{"STRIX_ERRORS_TO_STDERR", "1"}}));
     // Bounded by ctest's time-out: the profile appears, then the program
@@ -704,9 +721,9 @@ void TestStrixProgram::compiledInResources()
 
     // The program, and the project's libraries it loads when they are built
     // shared.
-    QStringList files {QStringLiteral(STRIX_PROGRAM)};
+    QStringList files {strixProgram()};
     QProcess libraries;
-    libraries.start(QStringLiteral("ldd"), {QStringLiteral(STRIX_PROGRAM)});
+    libraries.start(QStringLiteral("ldd"), {strixProgram()});
     if (libraries.waitForFinished(60000)) {
         for (const QByteArray &line : libraries.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> words = line.trimmed().split(' ');
@@ -723,6 +740,30 @@ void TestStrixProgram::compiledInResources()
     if (table.isEmpty())
         QSKIP("the program has no symbol table");
     QVERIFY2(table.contains("qInitResources_" + name.toLatin1()), qPrintable(name));
+}
+
+// Started the way main starts it, on a host without the back-end programs:
+// Run in the debugger's run dialog ends with the error box that says what
+// could not be started, and once it is read the welcome page is back.
+void TestStrixProgram::debuggerRunWithoutBackEnd()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ChildProcess child(QStringLiteral(RUN_WINDOW_CHILD), {},
+                       isolated(dir, {{"STRIX_NO_SPLASH", "1"}, {"STRIX_NO_RUN_WARNINGS", "1"}}));
+    const bool ended = child.waitForEnd(RunBound);
+    const QByteArray steps = child.standardOutput();
+    QVERIFY2(ended,
+             qPrintable(QStringLiteral("still running after the bound; its steps: ")
+                        + QString::fromLocal8Bit(steps)));
+    QVERIFY2(child.exited(), child.standardError().constData());
+    const int dialog = steps.indexOf("run dialog\n");
+    const int box = steps.indexOf("box: Tavrel KIV cannot start the target program.");
+    const int reason = steps.indexOf(
+        "The launch system could not be started on localhost, so /bin/true was not started");
+    const int welcome = steps.indexOf("\nwelcome page\n");
+    QVERIFY2(dialog == 0 && box > dialog && reason > box && welcome > reason, steps.constData());
+    QVERIFY2(!steps.contains("other box: "), steps.constData());
 }
 
 QTEST_GUILESS_MAIN(TestStrixProgram)

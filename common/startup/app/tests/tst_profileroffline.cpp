@@ -1,0 +1,243 @@
+// The profiler's roads that a user takes without a window, on the program
+// itself: exports and reports of a profile file, and what becomes of a file
+// that is missing or cannot be read.
+#include "childprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Environment = QList<QPair<QByteArray, QByteArray>>;
+
+// Long enough for a slow (sanitized) build; a run that takes longer hangs.
+constexpr int RunBound = 120000;
+
+// A home and configuration directory of the test's own, and no display.
+Environment isolated(const QTemporaryDir &home, Environment extra = {})
+{
+    const QByteArray path = QFile::encodeName(home.path());
+    Environment environment {{"HOME", path},
+                             {"STRIX_CONFIG_DIR", path + "/config"},
+                             {"QT_QPA_PLATFORM", "offscreen"},
+                             {"DISPLAY", QByteArray()},
+                             {"STRIX_PROGRAM", QByteArray()},
+                             {"STRIX_NO_SPLASH", "1"}};
+    return environment + extra;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The profile's document, uncompressed (empty when gzip cannot be run).
+QByteArray uncompressed(const QString &path)
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+    if (!gzip.waitForFinished(60000) || gzip.exitStatus() != QProcess::NormalExit
+        || gzip.exitCode() != 0)
+        return QByteArray();
+    return gzip.readAllStandardOutput();
+}
+
+QStringList filesIn(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QString describe(const ChildProcess &child)
+{
+    return QStringLiteral("status %1, signal %2\nstandard output:\n%3\nstandard error:\n%4")
+        .arg(child.exitCode())
+        .arg(child.signal())
+        .arg(QString::fromLocal8Bit(child.standardOutput()),
+             QString::fromLocal8Bit(child.standardError()));
+}
+
+} // namespace
+
+class TestProfilerOffline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void exportsWriteTheirFiles_data();
+    void exportsWriteTheirFiles();
+    void reportNeedsProfile();
+    void unreadableProfile_data();
+    void unreadableProfile();
+    void missingProfileWithAUser();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestProfilerOffline::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY2(QFileInfo(strixProgram()).isExecutable(), qPrintable(strixProgram()));
+    QVERIFY(!fileBytes(QStringLiteral(GOLDEN_PROFILE)).isEmpty());
+}
+
+void TestProfilerOffline::exportsWriteTheirFiles_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("JSON") << QStringList {"--export=out.json"} << QStringList {"out.json"};
+    QTest::newRow("MPI matrix") << QStringList {"--export-mpi-matrix=matrix.csv"}
+                                << QStringList {"matrix.csv"};
+    QTest::newRow("both") << QStringList {"--export=out.json", "--export-mpi-matrix=matrix.csv"}
+                          << QStringList {"matrix.csv", "out.json"};
+}
+
+// Each export the command line asks for is written, and the run ends.
+void TestProfilerOffline::exportsWriteTheirFiles()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, written);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString profile = work.filePath(QStringLiteral("golden.lum"));
+    QVERIFY(QFile::copy(QStringLiteral(GOLDEN_PROFILE), profile));
+    ChildProcess child(strixProgram(),
+                       QStringList {"--tool=profiler"} + options + QStringList {profile},
+                       isolated(m_home), work.path());
+    QVERIFY2(child.waitForEnd(RunBound),
+             qPrintable("still running after the bound; " + describe(child)));
+    QVERIFY2(child.exited() && child.exitCode() == 0, qPrintable(describe(child)));
+    QStringList expected = written;
+    expected << QStringLiteral("golden.lum");
+    // A matrix export writes the bounds of its values beside it.
+    if (written.contains(QStringLiteral("matrix.csv")))
+        expected << QStringLiteral("matrix.bounds.csv");
+    expected.sort();
+    QCOMPARE(filesIn(work.path()), expected);
+    if (written.contains(QStringLiteral("out.json"))) {
+        QJsonParseError error;
+        const QJsonDocument json
+            = QJsonDocument::fromJson(fileBytes(work.filePath(QStringLiteral("out.json"))), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QVERIFY(json.isObject() && !json.object().isEmpty());
+        QVERIFY2(
+            child.standardError().contains(
+                "LUM generated " + QFile::encodeName(work.filePath(QStringLiteral("out.json")))),
+            qPrintable(describe(child)));
+    }
+    if (written.contains(QStringLiteral("matrix.csv")))
+        QVERIFY(!fileBytes(work.filePath(QStringLiteral("matrix.csv"))).isEmpty());
+}
+
+// The report option belongs to a profiling run.
+void TestProfilerOffline::reportNeedsProfile()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    ChildProcess child(strixProgram(),
+                       {"--tool=profiler", "--report=txt", QStringLiteral(GOLDEN_PROFILE)},
+                       isolated(m_home), work.path());
+    QVERIFY2(child.waitForEnd(RunBound),
+             qPrintable("still running after the bound; " + describe(child)));
+    QVERIFY2(child.exited() && child.exitCode() == 1, qPrintable(describe(child)));
+    QVERIFY2(child.standardError().endsWith("--report can only be used alongside --profile\n\n"
+                                            "Type lum --help for more information.\n"),
+             qPrintable(describe(child)));
+    QVERIFY(child.standardOutput().isEmpty());
+    QCOMPARE(filesIn(work.path()), QStringList());
+}
+
+void TestProfilerOffline::unreadableProfile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("options");
+
+    const QList<QPair<const char *, QStringList>> roads {
+        {"JSON export", {"--export=out.json"}},
+        {"MPI matrix export", {"--export-mpi-matrix=out.csv"}},
+        {"export and reports", {"--export=out.json", "--report=txt,csv,html"}},
+    };
+    for (const char *kind :
+         {"missing", "empty", "not compressed", "truncated", "corrupt", "cut among its samples"}) {
+        for (const auto &road : roads)
+            QTest::addRow("%s, %s", kind, road.first) << QString::fromLatin1(kind) << road.second;
+    }
+}
+
+// A profile that is not there or cannot be read ends the run with the
+// reason and a failing status, in good order, with nothing written.
+void TestProfilerOffline::unreadableProfile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, options);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString profile = work.filePath(QStringLiteral("bad.lum"));
+    const QByteArray golden = fileBytes(QStringLiteral(GOLDEN_PROFILE));
+    QByteArray reason = "An error occured uncompressing the data in: " + QFile::encodeName(profile);
+    if (kind == QLatin1String("missing")) {
+        reason = "File does not exist: " + QFile::encodeName(profile);
+    } else if (kind == QLatin1String("empty")) {
+        QVERIFY(writeFile(profile, QByteArray()));
+    } else if (kind == QLatin1String("not compressed")) {
+        QVERIFY(writeFile(profile, "this is not a profile\n"));
+    } else if (kind == QLatin1String("truncated")) {
+        QVERIFY(writeFile(profile, golden.left(golden.size() / 2)));
+    } else if (kind == QLatin1String("corrupt")) {
+        QByteArray bytes = golden;
+        for (int i = bytes.size() / 3; i < bytes.size() / 3 + 40; ++i)
+            bytes[i] = char(bytes.at(i) ^ 0x55);
+        QVERIFY(writeFile(profile, bytes));
+    } else {
+        const QByteArray document = uncompressed(QStringLiteral(GOLDEN_PROFILE));
+        if (document.isEmpty())
+            QSKIP("gzip cannot uncompress the profile on this machine");
+        const int first = document.indexOf("<allsamples");
+        const int last = document.indexOf("</allsamples>");
+        QVERIFY(first > 0 && last > first);
+        QVERIFY(writeFile(profile, document.left((first + last) / 2)));
+        reason = QFile::encodeName(profile) + ": file corrupt - expected ";
+    }
+    const QStringList before = filesIn(work.path());
+
+    ChildProcess child(strixProgram(),
+                       QStringList {"--tool=profiler"} + options + QStringList {profile},
+                       isolated(m_home), work.path());
+    QVERIFY2(child.waitForEnd(RunBound),
+             qPrintable("still running after the bound; " + describe(child)));
+    QVERIFY2(child.exited() && child.exitCode() == 1, qPrintable(describe(child)));
+    QVERIFY2(child.standardError().contains("LUM: " + reason), qPrintable(describe(child)));
+    QCOMPARE(filesIn(work.path()), before);
+}
+
+// With a user the window stays, and says that the file is not there.
+void TestProfilerOffline::missingProfileWithAUser()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString profile = work.filePath(QStringLiteral("missing.lum"));
+    ChildProcess child(strixProgram(), {"--tool=profiler", profile},
+                       isolated(m_home, {{"STRIX_ERRORS_TO_STDERR", "1"}}), work.path());
+    const QByteArray said = "File does not exist: " + QFile::encodeName(profile);
+    QVERIFY2(child.waitForError(said, RunBound), qPrintable(describe(child)));
+    QVERIFY2(!child.hasEnded(), qPrintable(describe(child)));
+}
+
+QTEST_GUILESS_MAIN(TestProfilerOffline)
+#include "tst_profileroffline.moc"
