@@ -21,9 +21,9 @@ namespace {
 const QMap<QString, QSize> &pictureSizes()
 {
     static const QMap<QString, QSize> sizes {
-        {"CodeViewerTipGroup.png", {243, 60}},
-        {"CodeViewerTipProcess.png", {243, 60}},
-        {"CodeViewerTipThread.png", {16, 26}},
+        {"CodeViewerTipGroup.png", {243, 93}},
+        {"CodeViewerTipProcess.png", {243, 93}},
+        {"CodeViewerTipThread.png", {198, 60}},
         {"Find.png", {456, 33}},
         {"kiv_2d_array_c.png", {256, 392}},
         {"kiv_2d_array_fortran.png", {256, 392}},
@@ -90,13 +90,8 @@ void tst_ViewScenesRun::wholeRun()
     QDir::setCurrent(previous);
     QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
     // Each picture as its scene makes it, none of them blank.
-    QStringList faults = scenerun::pictureFaults(work.path(), pictureSizes());
-    const bool blankThreadTip
-        = faults.removeAll(QStringLiteral("CodeViewerTipThread.png is of one colour")) > 0;
+    const QStringList faults = scenerun::pictureFaults(work.path(), pictureSizes());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-    QEXPECT_FAIL("", "the thread focus's line tool tip finds no thread of rank 1 on its line",
-                 Continue);
-    QVERIFY(!blankThreadTip);
     QCOMPARE(QDir(work.path()).entryList(QDir::Files).size(), 33);
     QCOMPARE(VProcess::getTotal(), 0);
     QCOMPARE(VProcessGroup::getTotal(), 0);
