@@ -1,5 +1,6 @@
 #include "scriptedsampler.h"
 
+#include "ccompiler.h"
 #include "common/protocol/protocolconstants.h"
 #include "common/protocol/response.h"
 #include "common/protocol/responsefactory.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <map>
 
@@ -103,32 +103,10 @@ void ScriptedSampler::setRankProgram(const QString &program, const Arguments &ar
 
 QString ScriptedSampler::buildRankProgram(const QString &directory, QString *error)
 {
-    const QString gcc = QStandardPaths::findExecutable(QStringLiteral("gcc"));
-    if (gcc.isEmpty()) {
-        *error = QStringLiteral("gcc is not installed (apt-get install gcc)");
-        return QString();
-    }
-    const QDir dir(directory);
-    const QString source = dir.filePath(QStringLiteral("rank.c"));
-    const QString binary = dir.filePath(QStringLiteral("rank"));
-    QFile file(source);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = QStringLiteral("cannot write %1").arg(source);
-        return QString();
-    }
-    file.write(rankProgramSource);
-    file.close();
-    QProcess compile;
-    compile.setProcessChannelMode(QProcess::MergedChannels);
-    compile.start(gcc, {QStringLiteral("-O1"),
-                        QStringLiteral("-DENDLINE=\"%1\"").arg(QLatin1String(endLine)),
-                        QStringLiteral("-o"), binary, source});
-    if (!compile.waitForFinished(120000) || compile.exitStatus() != QProcess::NormalExit
-        || compile.exitCode() != 0) {
-        *error = QStringLiteral("gcc failed: %1").arg(QString::fromLocal8Bit(compile.readAll()));
-        return QString();
-    }
-    return binary;
+    return CCompiler::build(QDir(directory).filePath(QStringLiteral("rank")), rankProgramSource,
+                            {QStringLiteral("-O1"),
+                             QStringLiteral("-DENDLINE=\"%1\"").arg(QLatin1String(endLine))},
+                            error);
 }
 
 void ScriptedSampler::setTrafficLog(const QString &fileName)

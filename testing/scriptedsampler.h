@@ -31,6 +31,7 @@
 // written to a traffic log by the system's own logger, as the launch system
 // logs its streams.
 
+#include "testing/ccompiler.h"
 #include "testing/samplerdoublecourse.h"
 #include "testing/scriptedbackend.h"
 
@@ -91,11 +92,12 @@ public:
     // Each rank runs the program with the arguments made for its rank.
     using Arguments = std::function<QStringList(int rank)>;
     void setRankProgram(const QString &program, const Arguments &arguments);
-    // Builds the rank program with gcc into the directory: it waits the
-    // milliseconds of its first argument, prints a line naming its rank
-    // (second argument), prints endLine, then exits with the code of its
-    // third argument, or, with a fourth argument "hang", never ends. An
-    // empty path and the reason when gcc is missing or fails.
+    // Builds the rank program with the C compiler into the directory: it
+    // waits the milliseconds of its first argument, prints a line naming its
+    // rank (second argument), prints endLine, then exits with the code of
+    // its third argument, or, with a fourth argument "hang", never ends. An
+    // empty path and the reason when it cannot be built; a test skips first,
+    // with STRIX_REQUIRE_C_COMPILER, where there is no compiler.
     static QString buildRankProgram(const QString &directory, QString *error);
 
     // Every profiler command and answer from now on goes to the log.

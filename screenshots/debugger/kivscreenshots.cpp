@@ -89,6 +89,9 @@ ThreadsResponse *oneThreadAt(int rank, const QString &file, int line, const QStr
     stack->addFrame(position->toFriendlyString(), position);
     stack->setFrame(0);
     thread->setStack(stack);
+    // Numbered as the debugger numbers a process's first thread: a thread
+    // without a number is named in no list or tool tip.
+    thread->setDisplayId(TypesafeIndex<ThreadDisplayIdTag>(1));
     threads->addThread(thread);
     threads->setActive(ThreadsResponse::Index(0));
     threads->setNodeId(rank);

@@ -373,11 +373,11 @@ void TestScriptedSampler::debuggerPlayEndsHeldRanks()
 
 void TestScriptedSampler::rankProgramsEndSampling()
 {
+    STRIX_REQUIRE_C_COMPILER();
     QTemporaryDir dir;
     QString error;
     const QString program = ScriptedSampler::buildRankProgram(dir.path(), &error);
-    if (program.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("The rank program cannot be built: %1").arg(error)));
+    QVERIFY2(!program.isEmpty(), qPrintable(error));
     Run run(2);
     run.sampler.setRankProgram(program, [](int rank) {
         return QStringList {QString::number(100 + 300 * rank), QString::number(rank),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testing/ccompiler.h"
 #include "testing/envsetting.h"
 #include "common/config/kivconfig.h"
 #include "common/startup/frontendapplicationproperties.h"
@@ -159,31 +160,18 @@ protected:
 class Programs
 {
 public:
-    Programs() { mCompiler = QStandardPaths::findExecutable(QStringLiteral("cc")); }
-
-    bool hasCompiler() const { return !mCompiler.isEmpty(); }
     QString dir() const { return mDir.path(); }
     QString path(const QString &name) const { return mDir.filePath(name); }
 
-    // Compiles the C source into an executable of that name; empty on
-    // failure.
+    // Compiles the C source into an executable of that name; empty, with
+    // the compiler's words in error(), on failure.
     QString build(const QString &name, const QByteArray &source,
                   const QStringList &flags = QStringList())
     {
-        const QString sourcePath = mDir.filePath(name + QStringLiteral(".c"));
-        QDir().mkpath(QFileInfo(sourcePath).path());
-        QFile file(sourcePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size())
-            return QString();
-        file.close();
-        const QString out = mDir.filePath(name);
-        QProcess cc;
-        cc.start(mCompiler, QStringList {QStringLiteral("-O0"), QStringLiteral("-o"), out}
-                                << sourcePath << flags);
-        if (!cc.waitForFinished(60000) || cc.exitCode() != 0)
-            return QString();
-        return out;
+        return CCompiler::build(mDir.filePath(name), source,
+                                QStringList {QStringLiteral("-O0")} << flags, &mError);
     }
+    QString error() const { return mError; }
 
     QString write(const QString &name, const QByteArray &content, bool executable)
     {
@@ -224,5 +212,5 @@ public:
 
 private:
     QTemporaryDir mDir;
-    QString mCompiler;
+    QString mError;
 };

@@ -468,8 +468,7 @@ void tst_KIVRun::checks()
     QFETCH(QByteArray, setting);
     QFETCH(QString, question);
     QFETCH(bool, runs);
-    if (!mPrograms->hasCompiler())
-        QSKIP("needs a C compiler (cc): install gcc");
+    STRIX_REQUIRE_C_COMPILER();
 
     QString path;
     if (program == QLatin1String("missing"))
@@ -489,8 +488,7 @@ void tst_KIVRun::checks()
         path = mPrograms->build(program, Programs::cudaSource());
     else if (program == QLatin1String("cudarocm"))
         path = mPrograms->build(program, Programs::cudaRocmSource());
-    if (path.isEmpty())
-        QSKIP("the compiler could not build the program (for -fopenmp install libgomp)");
+    QVERIFY2(!path.isEmpty(), qPrintable(mPrograms->error()));
 
     std::unique_ptr<EnvSetting> env;
     if (!setting.isEmpty())
@@ -531,10 +529,9 @@ void tst_KIVRun::checks()
 
 void tst_KIVRun::bareNameOnPathIsProbed()
 {
-    if (!mPrograms->hasCompiler())
-        QSKIP("needs a C compiler (cc): install gcc");
+    STRIX_REQUIRE_C_COMPILER();
     const QString path = mPrograms->build(QStringLiteral("onpathprog"), Programs::mpiSource());
-    QVERIFY(!path.isEmpty());
+    QVERIFY2(!path.isEmpty(), qPrintable(mPrograms->error()));
     EnvSetting pathVariable("PATH", mPrograms->dir().toLocal8Bit() + ':' + qgetenv("PATH"));
     RunStore store(mpiImplementation());
     AnsweredRun dialog;
@@ -569,11 +566,10 @@ void tst_KIVRun::scriptIsNotProbed()
 
 void tst_KIVRun::mpiArgumentProblemsInOneQuestion()
 {
-    if (!mPrograms->hasCompiler())
-        QSKIP("needs a C compiler (cc): install gcc");
+    STRIX_REQUIRE_C_COMPILER();
     const QString path =
         mPrograms->build(QStringLiteral("mpirun/solver"), Programs::mpiSource());
-    QVERIFY(!path.isEmpty());
+    QVERIFY2(!path.isEmpty(), qPrintable(mPrograms->error()));
     RunStore store(mpiImplementation());
     AnsweredRun dialog;
     dialog.readConfig();
@@ -597,10 +593,9 @@ void tst_KIVRun::mpiArgumentProblemsInOneQuestion()
 
 void tst_KIVRun::stopAtMainSkipsMpiChecks()
 {
-    if (!mPrograms->hasCompiler())
-        QSKIP("needs a C compiler (cc): install gcc");
+    STRIX_REQUIRE_C_COMPILER();
     const QString path = mPrograms->build(QStringLiteral("plain"), Programs::plainSource());
-    QVERIFY(!path.isEmpty());
+    QVERIFY2(!path.isEmpty(), qPrintable(mPrograms->error()));
     RunStore store(mpiImplementation());
     store.config->setStopLocation(StopAtMain);
     AnsweredRun dialog;

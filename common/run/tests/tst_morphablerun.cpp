@@ -95,8 +95,7 @@ void tst_MorphableRun::detection()
     QFETCH(bool, openmp);
     QFETCH(bool, cuda);
     QFETCH(bool, rocm);
-    if (!mPrograms->hasCompiler())
-        QSKIP("needs a C compiler (cc): install gcc");
+    STRIX_REQUIRE_C_COMPILER();
     QByteArray source = Programs::plainSource();
     QStringList flags;
     if (program == QLatin1String("mpi"))
@@ -108,8 +107,7 @@ void tst_MorphableRun::detection()
     else if (program == QLatin1String("cudarocm"))
         source = Programs::cudaRocmSource();
     const QString path = mPrograms->build(program, source, flags);
-    if (path.isEmpty())
-        QSKIP("the compiler could not build the program (for -fopenmp install libgomp)");
+    QVERIFY2(!path.isEmpty(), qPrintable(mPrograms->error()));
 
     RunStore store(mpiImplementation());
     AnsweredRun dialog;
@@ -162,13 +160,12 @@ void tst_MorphableRun::notDetected()
 
 void tst_MorphableRun::linkedMemoryDebuggingWithDetectionOff()
 {
-    if (!mPrograms->hasCompiler())
-        QSKIP("needs a C compiler (cc): install gcc");
+    STRIX_REQUIRE_C_COMPILER();
     const QString linked = mPrograms->build(
         QStringLiteral("linked"), "void *dmalloc_malloc(void) { return 0; }\n"
                                   "int main(void) { return dmalloc_malloc() != 0; }\n");
     const QString plain = mPrograms->build(QStringLiteral("plain"), Programs::plainSource());
-    QVERIFY(!linked.isEmpty() && !plain.isEmpty());
+    QVERIFY2(!linked.isEmpty() && !plain.isEmpty(), qPrintable(mPrograms->error()));
     EnvSetting off("STRIX_NO_MEMDEBUG_AUTODETECT", "1");
     RunStore store(mpiImplementation());
     AnsweredRun dialog;

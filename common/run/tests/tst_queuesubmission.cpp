@@ -98,8 +98,7 @@ void tst_QueueSubmission::submitFromTheRunDialog()
     QFETCH(QString, partition);
     QFETCH(QString, jobId);
     QFETCH(QString, message);
-    if (!mPrograms->hasCompiler())
-        QSKIP("A C compiler (package gcc) is needed to build the program to submit");
+    STRIX_REQUIRE_C_COMPILER();
     const QString program = mPrograms->build(QStringLiteral("solver"), Programs::mpiSource());
     QVERIFY(!program.isEmpty());
     QVERIFY(!mPrograms->write(QStringLiteral("submit.sh"), submitScript, true).isEmpty());

@@ -285,9 +285,14 @@ void tst_TemplateParser::badInput()
     QFETCH(QByteArray, bytes);
     TemplateParser parser;
     parser.loadBuffer(QString::fromLatin1(bytes));
-    // Nothing to check beyond getting here with the queries answering.
-    QVERIFY(parser.getRequiredTags().size() >= 0);
-    parser.getDefaults();
+    // No line of these is a use of a tag, nor gives one a default.
+    QCOMPARE(parser.getRequiredTags(), QStringList());
+    QVERIFY(parser.getDefaults().isEmpty());
+    QVERIFY(!parser.isAutoLaunchEnabled());
+    // What follows the bad lines still reads as written.
+    parser.loadBuffer(QStringLiteral("# NODES_TAG: {default=4}\nsrun -N NODES_TAG prog\n"));
+    QCOMPARE(parser.getRequiredTags(), QStringList {QStringLiteral("NODES_TAG")});
+    QCOMPARE(parser.getDefaults(), (QMap<QString, QString> {{"NODES_TAG", "4"}}));
 }
 
 void tst_TemplateParser::supportedTags()

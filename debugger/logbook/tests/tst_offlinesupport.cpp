@@ -30,8 +30,15 @@ class Receiver : public QObject
     Q_OBJECT
 public:
     int calls = 0;
+    // Counts the calls where the receiver's end leaves them to be seen.
+    int *tally = nullptr;
 public slots:
-    void go() { ++calls; }
+    void go()
+    {
+        ++calls;
+        if (tally)
+            ++*tally;
+    }
 };
 
 // Runs a hook on its first message, then records like its base.
@@ -273,12 +280,24 @@ void TestOfflineSupport::notBusyCallsNothingForAGoneReceiver()
     session.fixture->backend.setHoldAnswers(true);
     VProcess::getVProcessByRank(0)->getThreads();
     session.recount();
+    QVERIFY(session.watcher.hasBusyNotRunning());
+    int goneCalls = 0;
     auto receiver = std::make_unique<Receiver>();
+    receiver->tally = &goneCalls;
     OfflineSupport::executeNotBusy(receiver.get(), SLOT(go()));
+    Receiver kept;
+    OfflineSupport::executeNotBusy(&kept, SLOT(go()));
     receiver.reset();
-    emit session.watcher.notRunningIdle();
+    // The session comes to rest: the living receiver is called, the gone
+    // one is not.
     session.fixture->backend.setHoldAnswers(false);
     session.fixture->backend.release();
+    QTRY_VERIFY(VProcess::getVProcessByRank(0)->peekThreads());
+    session.recount();
+    QTRY_COMPARE(kept.calls, 1);
+    emit session.watcher.notRunningIdle();
+    QCOMPARE(kept.calls, 1);
+    QCOMPARE(goneCalls, 0);
 }
 
 // Offline a waiting call can be taken back; online it stays.

@@ -545,21 +545,15 @@ void tst_KIVEvaluatePane::failedSaveIsReported()
 {
     KIVEvaluateView view;
     view.controller()->peer()->addExpression(QStringLiteral("x"));
-    const QString path = mDir.filePath(QStringLiteral("no/such/folder/out.def"));
+    // A name the dialog takes, in a folder that is there, whose file cannot
+    // be written: it links into a folder that is not.
+    const QString path = mDir.filePath(QStringLiteral("out.def"));
+    QVERIFY(QFile::link(mDir.filePath(QStringLiteral("no/such/folder/out.def")), path));
     QString title;
     QString text;
     answerFileDialog(this, path);
     readNextMessageBox(this, &title, &text);
-    // The dialog cannot choose a file in a folder that is not there; the
-    // UI is driven past it.
     view.evaluateUi()->saveEvaluations();
-    if (title.isEmpty()) {
-        QString error;
-        QVERIFY(!view.controller()->saveEvaluations(path, &error));
-        QVERIFY2(error.startsWith(path + QStringLiteral(": ")), qPrintable(error));
-        QVERIFY(error.size() > path.size() + 2);
-        QSKIP("the file dialog refused the path; the controller's answer was checked");
-    }
     // The dialog may have made the name absolute its own way.
     QCOMPARE(title, QString("Error"));
     const int colon = text.indexOf(QStringLiteral("out.def: "));

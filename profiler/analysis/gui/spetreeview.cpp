@@ -418,6 +418,10 @@ bool SPETreeView::writeExport(const QString &fileName, bool xml) const
         if (stream.status() != QTextStream::Ok)
             file.cancelWriting();
     }
+    // What is still buffered reaches the disk here; the commit would put a
+    // file whose last bytes were refused in the old one's place.
+    if (!file.flush())
+        file.cancelWriting();
     return file.commit();
 }
 

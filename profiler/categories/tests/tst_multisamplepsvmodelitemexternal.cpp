@@ -1,7 +1,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/projectfiles/projectfilesindex.h"
-#include "common/projectfiles/projectfileslookups.h"
+#include "common/startup/app/confighookinstaller.h"
 #include "profiler/categories/externalcodesettings.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/categories/projectfilesqueries.h"
@@ -56,16 +56,6 @@ QStringList childList(const MultiSamplePSVModelItem &node)
         list.append(name + (child->isExternal() ? QStringLiteral(" [ext]") : QString()));
     }
     return list;
-}
-
-// The source start-up installs: the index's answers taken when asked.
-ProjectFilesQueries answersOf(ProjectFilesIndex *index)
-{
-    const auto lookups = std::make_shared<const ProjectFilesLookups>(index->lookups());
-    return ProjectFilesQueries([lookups](const QString &path) { return lookups->localPath(path); },
-                               [lookups](const QString &path) {
-                                   return lookups->isInternalFile(path);
-                               });
 }
 
 qint64 activeHits(const MultiSamplePSVModelItem &node, DataScope::Enum scope)
@@ -141,16 +131,7 @@ void tst_MultiSamplePSVModelItemExternal::initTestCase()
     QVERIFY(mIndex->isInternalFile(QStringLiteral("/app/solver.c")));
     QVERIFY(!mIndex->isInternalFile(QStringLiteral("/opt/foo/libfoo.c")));
 
-    ExternalCodeSettings::setSource([] {
-        ExternalCodeSettings settings;
-        const KIVConfig *config = KIVConfig::getInstance();
-        if (const LUMConfig *profiler = config ? config->getLUMConfig() : nullptr) {
-            settings.includeExternalInPsv = profiler->getIncludeExternalInPSV();
-            settings.treatNoDebugAsExternal = profiler->getTreatNoDebugAsExternal();
-        }
-        return settings;
-    });
-    ProjectFilesQueries::setSource(&answersOf);
+    installConfigHooks();
 }
 
 void tst_MultiSamplePSVModelItemExternal::cleanupTestCase()
@@ -219,7 +200,7 @@ void tst_MultiSamplePSVModelItemExternal::includedExternalCodeStays()
     work.restructureExternalCodeChildren(context(mIndex.get()));
     QCOMPARE(childList(work),
              (QStringList {"memcpy (memcpy.c:3)", "solve (solver.c:9)", "stripped [ext]"}));
-    ProjectFilesQueries::setSource(&answersOf);
+    installConfigHooks();
 }
 
 // Three frames of one external function, with subtrees of their own, become
@@ -382,13 +363,17 @@ void tst_MultiSamplePSVModelItemExternal::buildOnAWorkerWhileTheIndexGrows()
             groupedRounds += grouped ? 1 : 0;
         } while (adding.load());
     });
-    // One at a time into the path tables, as a finished search fills them.
+    // One at a time into the path tables, as a finished search fills them;
+    // the worker is joined before any check can end the test.
+    int refused = 0;
     for (int i = 0; i < files; ++i) {
-        QVERIFY(mIndex->addLocalFileImpl(QStringLiteral("/late/f%1.c").arg(i),
-                                         QStringLiteral("/app/f%1.c").arg(i)));
+        if (!mIndex->addLocalFileImpl(QStringLiteral("/late/f%1.c").arg(i),
+                                      QStringLiteral("/app/f%1.c").arg(i)))
+            ++refused;
     }
     adding.store(false);
     worker.join();
+    QCOMPARE(refused, 0);
     QVERIFY(rounds > 0);
     QCOMPARE(groupedRounds, rounds);
 

@@ -3,6 +3,8 @@
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/portal/portal.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "common/startup/zorvanetool.h"
 #include "profiler/analysis/gui/mpicommmatrixdialog.h"
 #include "profiler/analysis/gui/processesandcoresdialog.h"
@@ -11,9 +13,12 @@
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "testing/envsetting.h"
+#include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
+#include "testing/zorvaneglobalsfixture.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -289,8 +294,22 @@ void TestLUMMainGUIDialogs::windowTitleOutsideExplore()
 
 void TestLUMMainGUIDialogs::autoSaveNameHasTheProfilerSuffix()
 {
+    // The names live in a configuration directory of the test's own.
+    ZorvaneGlobalsFixture globals;
+    QVERIFY(globals.isValid());
+    auto portal = std::make_unique<InProcessPortal>();
+    if (Portal::setLocalPortal(portal.get()))
+        portal.release();
+    else
+        Portal::testOnly_updateInfo();
     // No session and no project targets: no name.
     QVERIFY(mLogic->autoSaveSessionFileName().isNull());
+    // The project's program names the file, which the profiler's suffix
+    // sets apart from the debugger's.
+    mLogic->getFileIndex()->addTarget(QStringLiteral("/home/u/bin/solver"));
+    const QString autosave
+            = QFileInfo(globals.localConfigDir()).canonicalFilePath() + QStringLiteral("/autosave/");
+    QCOMPARE(mLogic->autoSaveSessionFileName(), autosave + QStringLiteral("solver-a93mqe-lum"));
 }
 
 QTEST_MAIN(TestLUMMainGUIDialogs)

@@ -25,8 +25,10 @@
 #include "testing/zorvaneglobalsfixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDomElement>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -135,10 +137,12 @@ private slots:
 
 private:
     bool explore(ProfilerData *profile);
-    QString sessionFile(const QString &target) const
+    // The auto-saved session of a program, by the name the window looks for.
+    QString sessionFile(const QString &name) const
     {
-        return mLogic->autoSaveSessionFileName(QStringList(target))
-                + LUMMainGUI::mLUMSessionFilePostfix;
+        const QString config = QFileInfo(mGlobals->localConfigDir()).canonicalFilePath();
+        QDir(config).mkpath(QStringLiteral("autosave"));
+        return config + QStringLiteral("/autosave/") + name;
     }
 
     // Answers the internal-directories question the explore display asks
@@ -433,9 +437,7 @@ void TestLUMMainGUIExplore::autoSavedSessionReadRemovedLoadedTwice()
     ProfileShape shape;
     shape.target = QStringLiteral("/work/session/prog");
     mProfile = shapedProfile(shape);
-    const QString name = sessionFile(shape.target);
-    QVERIFY(!name.isEmpty());
-    QVERIFY(name.endsWith(QStringLiteral("-lum")));
+    const QString name = sessionFile(QStringLiteral("prog-uhsnxe-lum"));
     {
         QFile file(name);
         QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
@@ -471,7 +473,7 @@ void TestLUMMainGUIExplore::badAutoSavedSessionLoadsNothing()
     ProfileShape shape;
     shape.target = QStringLiteral("/work/session/bad");
     mProfile = shapedProfile(shape);
-    const QString name = sessionFile(shape.target);
+    const QString name = sessionFile(QStringLiteral("bad-llsif1-lum"));
     {
         QFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -1,5 +1,7 @@
 #include "profiler/mainwindow/spetableswidget.h"
 
+#include "profiler/analysis/gui/spetreeview.h"
+#include "profiler/analysis/spetreeviewmodel.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/positionmetrictable.h"
 #include "profiler/timelines/profilerdataselection.h"
@@ -105,9 +107,14 @@ void TestSPETablesWidget::choiceReachesSelectionAndBack()
     SPETablesWidget dock(nullptr, nullptr);
     dock.setProfile(&selection, true);
     selection.setProfilerData(profile.get());
+    QCOMPARE(selection.getSpeTableSelectedName(), QStringLiteral("llc"));
     dock.findChild<QComboBox *>()->setCurrentIndex(1);
-    QCOMPARE(selection.speModel(QStringLiteral("tlb")),
-             selection.speModel(QStringLiteral("tlb")));
+    // The combo box's choice is the selection's table, and its tree is shown.
+    QCOMPARE(selection.getSpeTableSelectedName(), QStringLiteral("tlb"));
+    QVERIFY(selection.speModel(QStringLiteral("tlb")) != selection.speModel(QStringLiteral("llc")));
+    auto *tree = qobject_cast<SPETreeView *>(dock.treeView());
+    QVERIFY(tree);
+    QCOMPARE(tree->itemModel()->root(), selection.speModel(QStringLiteral("tlb")));
     // The selection's own choice comes back to the combo box.
     selection.setSpeTableSelection(QStringLiteral("llc"));
     QCOMPARE(dock.findChild<QComboBox *>()->currentText(), QStringLiteral("LLC"));

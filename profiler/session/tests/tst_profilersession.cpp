@@ -548,9 +548,9 @@ void TestProfilerSession::neverEndingJobEndsOnStop()
 
 void TestProfilerSession::rankProgramsRunTheJob()
 {
+    STRIX_REQUIRE_C_COMPILER();
     const QString program = rankProgram();
-    if (program.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("The rank program cannot be built: %1").arg(mProgramError)));
+    QVERIFY2(!program.isEmpty(), qPrintable(mProgramError));
     ProfiledJob job(3);
     job.sampler.setSamplesRecorded(4);
     job.sampler.setRankProgram(program, [](int rank) {
@@ -589,9 +589,9 @@ void TestProfilerSession::rankProgramsRunTheJob()
 
 void TestProfilerSession::hangingJobTimesOutOnFinish()
 {
+    STRIX_REQUIRE_C_COMPILER();
     const QString program = rankProgram();
-    if (program.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("The rank program cannot be built: %1").arg(mProgramError)));
+    QVERIFY2(!program.isEmpty(), qPrintable(mProgramError));
     qputenv("STRIX_MPI_FINALIZE_TIMEOUT_MS", "300");
     discardEnvCache();
     ProfiledJob job(2);

@@ -8,6 +8,7 @@
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/timelines/profilerdataselectionmodels.h"
 #include "profiler/views/model/fileprofilemodel.h"
+#include "testing/examplegpu.h"
 #include "testing/profilegenerator.h"
 
 #include <QtTest>
@@ -48,6 +49,24 @@ Metric integerMetric(const QString &id, const QString &integral = QString())
     metric.setEnabled(true);
     metric.setIntegralMetric(integral);
     return metric;
+}
+
+// The rows of a tree, one line each, indented by depth.
+void treeText(const PSVModelItem &node, int depth, QString &text)
+{
+    for (int i = 0; i < node.childCount(); ++i) {
+        const PSVModelItem *child = node.childAt(i);
+        text += QString(2 * depth, QLatin1Char(' ')) + child->position().function
+                + QLatin1Char('\n');
+        treeText(*child, depth + 1, text);
+    }
+}
+
+QString treeText(const PSVModelItem &root)
+{
+    QString text;
+    treeText(root, 0, text);
+    return text;
 }
 
 bool libraryHasRows(const Models &models)
@@ -202,14 +221,40 @@ void tst_ProfilerDataSelectionModels::integralCycleEndsWhereItCloses()
 
 void tst_ProfilerDataSelectionModels::coresRescaleCpuTreesLibraryAndMetrics()
 {
-    auto profile = ProfileGenerator::profile(threadedRun());
+    ProfileGenerator::Options options = threadedRun();
+    // A share of the cores, shown per core, and kernels on a GPU.
+    options.sampleMetrics << QStringLiteral("core_share");
+    options.catalogue = [](MetricDefinitions &definitions) {
+        Metric share = integerMetric(QStringLiteral("core_share"));
+        share.setDisplayUnits(QStringLiteral("%"));
+        share.setNormalizePercentagesToCoresPerProcess(true);
+        definitions.addDefinition(share);
+    };
+    options.gpuProfiling = ProfilerData::GpuProfilingEnabled;
+    options.cuda = ProfilerData::CudaUsed;
+    options.extendSample = [](Sample &sample, int) {
+        ExampleGpu::addKernelHit(sample, QStringLiteral("/home/u/prog"), QStringLiteral("step"));
+    };
+    auto profile = ProfileGenerator::profile(options);
     auto models = built(profile.get(), 0, 5, 2);
-    QVERIFY(models->metricModel(QStringLiteral("num_bytes")));
-    const int gpuChildren = models->gpuPsvModel()->childCount();
+    MetricModel *share = models->metricModel(QStringLiteral("core_share"));
+    QVERIFY(share);
+    const QString units = QStringLiteral("%");
+    const QString twentyPerCore = share->displayValue(SampleValue(qint64(40)), 1, units, 0);
+    QVERIFY(!twentyPerCore.isEmpty());
+    QVERIFY(share->displayValue(SampleValue(qint64(80)), 1, units, 0) != twentyPerCore);
+    const qint64 potential = models->psvModel()->maximumPotentialGlobalHits(DataScope::Threads);
+    PSVModelItem *gpu = models->gpuPsvModel();
+    QVERIFY(gpu && gpu->childCount() > 0);
+    const QString gpuTree = treeText(*gpu);
+    QVERIFY2(gpuTree.contains(QStringLiteral("step")), qPrintable(gpuTree));
+
     models->setCoresPerProcess(4);
     QVERIFY(models->hasCoresPerProcess(4));
     QCOMPARE(models->coresPerProcess(), 4);
+    // The CPU trees and the library count twice the cores.
     QCOMPARE(models->psvModel()->numCoresPerProcess(), 4);
+    QCOMPARE(models->psvModel()->maximumPotentialGlobalHits(DataScope::Threads), 2 * potential);
     QCOMPARE(
         static_cast<MultiSamplePSVModelRootItem *>(models->functionsModel())->numCoresPerProcess(),
         4);
@@ -217,7 +262,11 @@ void tst_ProfilerDataSelectionModels::coresRescaleCpuTreesLibraryAndMetrics()
                  ->numCoresPerProcess(),
              4);
     QCOMPARE(models->libraryTabModel()->numCoresPerProcess(), 4);
-    QCOMPARE(models->gpuPsvModel()->childCount(), gpuChildren);
+    // The share of four cores: twice the value is the same per core.
+    QCOMPARE(share->displayValue(SampleValue(qint64(80)), 1, units, 0), twentyPerCore);
+    // The GPU's kernels count warps, not cores: their tree stays as it was.
+    QCOMPARE(models->gpuPsvModel(), gpu);
+    QCOMPARE(treeText(*gpu), gpuTree);
 }
 
 void tst_ProfilerDataSelectionModels::fileModelsAreTakenOnce()

@@ -4,7 +4,9 @@
 #include "common/utils/fileutil.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "profiler/categories/externalcodesettings.h"
+#include "profiler/categories/projectfilesqueries.h"
 #include "profiler/categories/librarytabmodel.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
@@ -74,22 +76,39 @@ QStringList texts(const QMenu &menu)
 // A merged tree of samples written as text.
 struct Built
 {
-    explicit Built(const QString &samples) { build(SamplesText::samples({samples}, owner)); }
-    explicit Built(const QList<Sample *> &list) { build(list); }
+    explicit Built(const QString &samples,
+                   const ExternalCodeContext &context = ExternalCodeContext::take(nullptr))
+    {
+        build(SamplesText::samples({samples}, owner), context);
+    }
+    explicit Built(const QList<Sample *> &list) { build(list, ExternalCodeContext::take(nullptr)); }
 
-    void build(const QList<Sample *> &list)
+    void build(const QList<Sample *> &list, const ExternalCodeContext &context)
     {
         root.reset(new MultiSamplePSVModelRootItem(1, list, 0, list.size() - 1, {}, {}, nullptr));
         root->setCoresPerProcess(1000);
         root->calculateCategorisedHits(nullptr, nullptr);
-        root->restructureAfterCalculatingHits(0, QStringLiteral("1"),
-                                              ExternalCodeContext::take(nullptr),
-                                              DataScope::Threads, nullptr, false, false);
+        root->restructureAfterCalculatingHits(0, QStringLiteral("1"), context, DataScope::Threads,
+                                              nullptr, false, false);
     }
 
     std::vector<std::unique_ptr<Sample>> owner;
     std::unique_ptr<MultiSamplePSVModelRootItem> root;
 };
+
+// External code kept in the tree and flagged: the files below /app are the
+// project's, every other file is external.
+ExternalCodeContext projectUnderApp()
+{
+    ExternalCodeContext context;
+    context.settings.includeExternalInPsv = true;
+    context.settings.treatNoDebugAsExternal = false;
+    context.files = ProjectFilesQueries([](const QString &) { return QString(); },
+                                        [](const QString &path) {
+                                            return path.startsWith(QLatin1String("/app/"));
+                                        });
+    return context;
+}
 
 // The first row below parent whose frame is of the function.
 QModelIndex rowNamed(const LUMParallelStackView &view, const QString &name,
@@ -127,9 +146,13 @@ private slots:
     void disabledPaletteSparesThreadsAndRegions();
     void hotChildrenOpenAboveTheFactor_data();
     void hotChildrenOpenAboveTheFactor();
+    void mpiThreadsStayClosedProgramsAndThreadEntriesOpen();
     void positionsFromElsewhereSelectWithoutAnnouncing();
     void rowWithoutLocalFileAnnouncesItsOwnPosition();
+    void rowWithoutLocalFileAnnouncesItsNearestLocalCaller();
     void hottestFrameIsTheBusiestVisibleLine();
+    void hottestFrameFallsBackToExternalCode_data();
+    void hottestFrameFallsBackToExternalCode();
     void copyIndentsFunctionsAfterATab();
     void csvHasDepthAndPositionsAfterTheFunction();
     void writtenTextIsThatOfTheListedRows_data();
@@ -371,6 +394,29 @@ void tst_LUMParallelStackView::hotChildrenOpenAboveTheFactor()
     QCOMPARE(view->currentIndex().siblingAtColumn(0), f);
 }
 
+// The MPI thread, a thread's entry that carries most of the time, stays
+// closed; a program node and another thread's entry open however few their
+// hits.
+void tst_LUMParallelStackView::mpiThreadsStayClosedProgramsAndThreadEntriesOpen()
+{
+    const Built tree(QStringLiteral("main@m.c:1>comm#mpi_thread>poll@p.c:3 ac=90\n"
+                                    "main@m.c:1>worker#thread>spin ac=5\n"
+                                    "main@m.c:1>app#program>run ac=5"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    const QModelIndex main = rowNamed(*view, QStringLiteral("main"));
+    QVERIFY(main.isValid());
+    view->collapse(main);
+    view->expand(main);
+    const QModelIndex comm = rowNamed(*view, QStringLiteral("comm"), main);
+    const QModelIndex worker = rowNamed(*view, QStringLiteral("worker"), main);
+    const QModelIndex app = rowNamed(*view, QStringLiteral("app"), main);
+    QVERIFY(comm.isValid() && worker.isValid() && app.isValid());
+    QVERIFY(!view->isExpanded(comm));
+    QVERIFY(view->isExpanded(worker));
+    QVERIFY(view->isExpanded(app));
+}
+
 void tst_LUMParallelStackView::positionsFromElsewhereSelectWithoutAnnouncing()
 {
     const Built tree(QStringLiteral("main@m.c:1>f@a.c:5 ac=3\nmain@m.c:1>g@b.c:6 ac=1"));
@@ -420,6 +466,38 @@ void tst_LUMParallelStackView::rowWithoutLocalFileAnnouncesItsOwnPosition()
     QCOMPARE(announced.count(), 1);
 }
 
+// The index finds the files of main and of f, not of g: a row of g
+// announces f, the nearest caller whose file is here, not main.
+void tst_LUMParallelStackView::rowWithoutLocalFileAnnouncesItsNearestLocalCaller()
+{
+    const QString main = mDir->filePath(QStringLiteral("m.c"));
+    const QString a = mDir->filePath(QStringLiteral("a.c"));
+    for (const QString &path : {main, a}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    ProjectFilesIndex index;
+    QVERIFY(index.addLocalFiles({"/build/m.c", "/build/a.c"}, {main, a}));
+    const Built tree(QStringLiteral("main@/build/m.c:1>f@/build/a.c:5>g@/build/b.c:7 ac=3"));
+    LUMParallelStackView view(nullptr, nullptr, &index, nullptr, DataScope::Threads,
+                              PsvMode::Stacks, TimeGlyphMode::SelfAndChildHits);
+    view.setPsvData(tree.root.get());
+    QSignalSpy announced(&view, &LUMParallelStackView::selectedPositionChanged);
+
+    view.itemSelected(rowNamed(view, QStringLiteral("g")));
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.at(0).at(0).toString(), QStringLiteral("f"));
+    QCOMPARE(announced.at(0).at(1).toString(), QStringLiteral("/build/a.c"));
+    QCOMPARE(announced.at(0).at(2).toInt(), 5);
+
+    // A row whose own file is here announces itself.
+    view.itemSelected(rowNamed(view, QStringLiteral("main")));
+    QCOMPARE(announced.count(), 2);
+    QCOMPARE(announced.at(1).at(0).toString(), QStringLiteral("main"));
+    QCOMPARE(announced.at(1).at(1).toString(), QStringLiteral("/build/m.c"));
+    QCOMPARE(announced.at(1).at(2).toInt(), 1);
+}
+
 void tst_LUMParallelStackView::hottestFrameIsTheBusiestVisibleLine()
 {
     const Built tree(QStringLiteral("main@m.c:1>f@a.c:5 ac=3\nmain@m.c:1>g@b.c:6 ac=5"));
@@ -428,6 +506,36 @@ void tst_LUMParallelStackView::hottestFrameIsTheBusiestVisibleLine()
     view->expandAll();
     view->selectHottestFrame();
     QCOMPARE(view->currentIndex().siblingAtColumn(0), rowNamed(*view, QStringLiteral("g")));
+}
+
+void tst_LUMParallelStackView::hottestFrameFallsBackToExternalCode_data()
+{
+    QTest::addColumn<QString>("samples");
+    QTest::addColumn<QString>("hottest");
+    // Project code wins over hotter external code.
+    QTest::newRow("project code") << "main@/usr/m.c:1>f@/app/a.c:5 ac=3\n"
+                                     "main@/usr/m.c:1>g@/usr/b.c:6 ac=5"
+                                  << "f";
+    // With none, the hottest external frame.
+    QTest::newRow("external code only") << "main@/usr/m.c:1>f@/usr/a.c:5 ac=3\n"
+                                           "main@/usr/m.c:1>g@/usr/b.c:6 ac=5"
+                                        << "g";
+}
+
+void tst_LUMParallelStackView::hottestFrameFallsBackToExternalCode()
+{
+    QFETCH(QString, samples);
+    QFETCH(QString, hottest);
+    const Built tree(samples, projectUnderApp());
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    view->expandAll();
+    const MultiSamplePSVModelItem *g
+        = MultiSamplePSVModelItem::fromItem(view->modelItem(rowNamed(*view, QStringLiteral("g"))));
+    QVERIFY(g && g->isExternal());
+    view->setCurrentIndex(QModelIndex());
+    view->selectHottestFrame();
+    QCOMPARE(view->currentIndex().siblingAtColumn(0), rowNamed(*view, hottest));
 }
 
 void tst_LUMParallelStackView::copyIndentsFunctionsAfterATab()

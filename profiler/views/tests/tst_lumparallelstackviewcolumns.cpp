@@ -1,8 +1,11 @@
 #include "profiler/categories/applicationactivitycategoryphylum.h"
 #include "profiler/categories/cputimeglyphdata.h"
 #include "profiler/categories/externalcodesettings.h"
+#include "profiler/categories/librarytabmodel.h"
+#include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/views/lumparallelstackviewcolumns.h"
+#include "profiler/samples/linemetrics.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 #include "testing/samplestext.h"
 
@@ -97,6 +100,8 @@ private slots:
     void insignificantGroupSortsSmallest();
     void figureOrderIsTheStableOrderOfTheComparisons_data();
     void figureOrderIsTheStableOrderOfTheComparisons();
+    void powerOfLessThanAHitIsEmpty();
+    void libraryChildShowsAndSortsWhatTheLibraryTakesBeyondTheRow();
 };
 
 void tst_LUMParallelStackViewColumns::insignificantGroupSortsSmallest_data()
@@ -181,6 +186,79 @@ void tst_LUMParallelStackViewColumns::figureOrderIsTheStableOrderOfTheComparison
         }
     }
     QVERIFY(ties > 0);
+}
+
+// Five sleeping threads share the process's two spare cores: 0.4 of a hit
+// each. The power per hit counts whole hits: solve's 0.4 makes none, so its
+// cell is empty; other's 1.6 make one, so its 2 W stand whole.
+void tst_LUMParallelStackViewColumns::powerOfLessThanAHitIsEmpty()
+{
+    std::vector<std::unique_ptr<Sample>> owner;
+    const QList<Sample *> list = SamplesText::samples(
+        {QStringLiteral("main@m.c:1>solve@a.c:5 sc=1\nmain@m.c:1>other@a.c:6 sc=4")}, owner);
+    MultiSamplePSVModelRootItem root(1, list, 0, 0, {}, {}, nullptr);
+    const auto power = [](double watts) {
+        LineMetrics metrics;
+        metrics.setMetric(QStringLiteral("rapl_power"), SampleValue(watts));
+        return metrics;
+    };
+    MultiSamplePSVModelItem &solve = SamplesText::nodeAt(root, QStringLiteral("main>solve"));
+    MultiSamplePSVModelItem &other = SamplesText::nodeAt(root, QStringLiteral("main>other"));
+    solve.mergeActiveCoreLineMetrics(power(1));
+    other.mergeActiveCoreLineMetrics(power(2));
+    root.setCoresPerProcess(2);
+    root.calculateCategorisedHits(nullptr, nullptr);
+    constexpr DataScope::Enum T = DataScope::Threads;
+    QCOMPARE(solve.getTotalSelfHits(T), 0.4);
+    QCOMPARE(other.getTotalSelfHits(T), 1.6);
+    namespace C = LUMParallelStackViewColumns;
+    QVERIFY(!C::selfPowerData<T>(&solve, &root, nullptr).isValid());
+    QCOMPARE(C::selfPowerData<T>(&other, &root, nullptr).toString(), QStringLiteral("2.0 W"));
+}
+
+// The child cell of a library is what the library's calls take outside
+// its own code: its total from the entry points on less its own time. libb
+// has the larger total and its own time, yet the smaller child time.
+void tst_LUMParallelStackViewColumns::libraryChildShowsAndSortsWhatTheLibraryTakesBeyondTheRow()
+{
+    std::vector<std::unique_ptr<Sample>> owner;
+    const QList<Sample *> list = SamplesText::samples(
+        {QStringLiteral("main@m.c:1>a@a.c:1%liba.so ac=200\n"
+                        "main@m.c:1>a@a.c:1%liba.so>out@o.c:2 ac=100\n"
+                        "main@m.c:1>b@b.c:1%libb.so ac=100\n"
+                        "main@m.c:1>b@b.c:1%libb.so>b2@b.c:5%libb.so ac=150\n"
+                        "main@m.c:1>b@b.c:1%libb.so>out@o.c:3 ac=60")},
+        owner);
+    MultiSamplePSVModelRootItem root(1, list, 0, 0, {}, {}, nullptr);
+    root.setCoresPerProcess(1000);
+    MultiSamplePSVModelRootItem *omp = nullptr;
+    MultiSamplePSVModelRootItem *flat = nullptr;
+    LibraryTabModel *libraries = nullptr;
+    MultiSamplePSVModelProgress progress;
+    root.restructure(0.001, ExternalCodeContext::take(nullptr), DataScope::Threads, &omp, &flat,
+                     &libraries, nullptr, &progress);
+    const std::unique_ptr<MultiSamplePSVModelRootItem> regions(omp);
+    const std::unique_ptr<MultiSamplePSVModelRootItem> functions(flat);
+    const std::unique_ptr<LibraryTabModel> tab(libraries);
+    QVERIFY(tab && tab->libraryModel());
+    LUMParallelStackViewModel model(nullptr, nullptr, DataScope::Threads, PsvMode::Libraries,
+                                    TimeGlyphMode::SelfAndChildHits);
+    model.setPsvData(tab->libraryModel(), true, QFontMetrics(QFont()));
+    // Library, total, child, in the rows' order.
+    const auto rows = [&model] {
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts << model.index(row, 7).data().toString() + QLatin1Char(' ')
+                         + model.index(row, 2).data().toString() + QLatin1Char(' ')
+                         + model.index(row, 3).data().toString();
+        return texts;
+    };
+    model.sort(3, Qt::AscendingOrder);
+    QCOMPARE(rows(), (QStringList {"libb.so 31.0% 6.0%", "liba.so 30.0% 10.0%",
+                                   "[other] 61.0% 45.0%"}));
+    model.sort(3, Qt::DescendingOrder);
+    QCOMPARE(rows(), (QStringList {"[other] 61.0% 45.0%", "liba.so 30.0% 10.0%",
+                                   "libb.so 31.0% 6.0%"}));
 }
 
 void tst_LUMParallelStackViewColumns::rowTextsAreThoseOfTheGlyphsAndCategories_data()

@@ -35,8 +35,7 @@ private:
 void TestYardstickBrowser::initTestCase()
 {
     m_browser = QStandardPaths::findExecutable("chromium");
-    if (m_browser.isEmpty())
-        QSKIP("chromium is missing: install chromium (scripts/install-deps)");
+    QVERIFY2(!m_browser.isEmpty(), "chromium is missing: install it with scripts/install-deps");
     QVERIFY(m_dir.isValid());
     QFile file(QFINDTESTDATA("data/root.json"));
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -149,8 +149,8 @@ void TestYardstickOutput::htmlPage()
     QVERIFY(!page.contains("src=\"d3-"));
     QVERIFY(!page.contains("href=\"yardstick.min.css\""));
     QVERIFY(page.size() < 1024 * 1024);
-    if (QStandardPaths::findExecutable("xmllint").isEmpty())
-        QSKIP("xmllint is missing: install libxml2-utils");
+    QVERIFY2(!QStandardPaths::findExecutable("xmllint").isEmpty(),
+             "xmllint is missing: install libxml2-utils with scripts/install-deps");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath("report.html");

@@ -9,9 +9,14 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
+#include <QSize>
 #include <QTreeWidget>
 #include <QEvent>
 #include <QPointer>
@@ -225,6 +230,53 @@ inline int runScenes(Screenshots &script, const QString &names, QStringList *mes
     capturedMessages() = nullptr;
     sceneStartWatch() = nullptr;
     return status;
+}
+
+// What is wrong with a picture a whole run wrote: that it cannot be read,
+// is not of the size its scene gives it, or is one flat colour (a grab of a
+// widget that drew nothing); empty when it is none of these.
+inline QString pictureFault(const QString &path, const QSize &size)
+{
+    const QImage picture(path);
+    const QString name = QFileInfo(path).fileName();
+    if (picture.isNull())
+        return name + QStringLiteral(" cannot be read");
+    if (picture.size() != size)
+        return QStringLiteral("%1 is %2x%3, not %4x%5")
+            .arg(name)
+            .arg(picture.width())
+            .arg(picture.height())
+            .arg(size.width())
+            .arg(size.height());
+    const QRgb first = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != first)
+                return QString();
+        }
+    }
+    return name + QStringLiteral(" is of one colour");
+}
+
+// The faults of the pictures in the directory: each picture of the table
+// written at its size, and nothing else written.
+inline QStringList pictureFaults(const QString &directory, const QMap<QString, QSize> &sizes)
+{
+    QStringList faults;
+    const QDir dir(directory);
+    const QStringList written = dir.entryList({QStringLiteral("*.png")}, QDir::Files);
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+        if (!written.contains(it.key()))
+            faults << it.key() + QStringLiteral(" was not written");
+        else
+            faults << pictureFault(dir.filePath(it.key()), it.value());
+    }
+    for (const QString &name : written) {
+        if (!sizes.contains(name))
+            faults << name + QStringLiteral(" was written by no scene");
+    }
+    faults.removeAll(QString());
+    return faults;
 }
 
 // The rows below the parent as "name=value", children after their row,

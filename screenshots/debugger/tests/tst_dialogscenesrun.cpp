@@ -12,10 +12,58 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QImage>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// Every picture of the whole run, at the size its scene gives it.
+const QMap<QString, QSize> &pictureSizes()
+{
+    static const QMap<QString, QSize> sizes {
+        {"apx_options_queue.png", {805, 594}},
+        {"apx_queue_parameters_template_variables.png", {402, 344}},
+        {"apx_set_mpi_options.png", {1000, 715}},
+        {"apx_set_mpi_run.png", {554, 529}},
+        {"kiv_attach_dialog.png", {668, 529}},
+        {"kiv_attaching_with_open_mpi.png", {656, 179}},
+        {"kiv_brisk_launch_run_dialog.png", {556, 553}},
+        {"kiv_cuda_gpu_devices_tab.png", {502, 223}},
+        {"kiv_evaluate_invalid_pointer_details.png", {805, 118}},
+        {"kiv_evaluate_pointer_details.png", {805, 235}},
+        {"kiv_gpu_attach_dialog.png", {666, 505}},
+        {"kiv_gpu_thread_selector.png", {805, 28}},
+        {"kiv_hosts_window.png", {407, 586}},
+        {"kiv_logbook_compare.png", {805, 341}},
+        {"kiv_logbook_example_debug_session.png", {805, 647}},
+        {"kiv_manual_launch_progress.png", {793, 145}},
+        {"kiv_manual_launch_window.png", {556, 529}},
+        {"kiv_mda_data.png", {805, 609}},
+        {"kiv_memory_debugging_options.png", {576, 624}},
+        {"kiv_message_queues.png", {805, 798}},
+        {"kiv_mpi_rank_error.png", {402, 308}},
+        {"kiv_open_core_files_window.png", {642, 415}},
+        {"kiv_options_submit_custom_mpi.png", {805, 428}},
+        {"kiv_options_submit_template_file.png", {805, 428}},
+        {"kiv_rocm_gpu_devices_tab.png", {502, 223}},
+        {"kiv_run_dialog_multi_process.png", {556, 600}},
+        {"kiv_run_dialog_single_process.png", {556, 553}},
+        {"kiv_signal_dispositions_dialog.png", {490, 534}},
+        {"kiv_welcome.png", {1232, 914}},
+        {"mmult_kiv_run.png", {556, 553}},
+        {"OptionsAppearance.png", {805, 428}},
+        {"OptionsEditor.png", {805, 428}},
+        {"strix_remote_connections_dialog.png", {402, 324}},
+        {"strix_remote_launch_configure.png", {443, 162}},
+        {"strix_remote_launch_settings.png", {805, 439}},
+        {"strix_reverse_connect_request.png", {535, 192}}};
+    return sizes;
+}
+
+} // namespace
 
 class tst_DialogScenesRun : public QObject
 {
@@ -52,6 +100,9 @@ void tst_DialogScenesRun::wholeRun()
     qDebug("35 scenes in %lld ms", timer.elapsed());
     QDir::setCurrent(previous);
     QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    // Each picture as its scene makes it, none of them blank.
+    const QStringList faults = scenerun::pictureFaults(work.path(), pictureSizes());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     const QStringList pictures = QDir(work.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
     // What the scenes borrowed is back: the node list file, no process left.
     QCOMPARE(window.config->getNodeListFile(false), nodes);

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
+#include <QMap>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +28,80 @@
 #include <algorithm>
 
 namespace {
+
+// Every picture of the whole run, at the size its scene gives it.
+const QMap<QString, QSize> &pictureSizes()
+{
+    static const QMap<QString, QSize> sizes {
+        {"lum_auto_vertical_zoom_button.png", {32, 32}},
+        {"lum_brisk_launch_run_dialog.png", {556, 537}},
+        {"lum_change_metric_height.png", {22, 22}},
+        {"lum_change_metrics_button.png", {22, 22}},
+        {"lum_compare_profiles_alignment_points.png", {805, 51}},
+        {"lum_compare_profiles_deleteall.png", {22, 22}},
+        {"lum_compare_profiles_dialog.png", {514, 145}},
+        {"lum_compare_profiles_main_window.png", {800, 615}},
+        {"lum_compare_profiles_metrics_view.png", {805, 226}},
+        {"lum_compare_profiles_psv.png", {805, 126}},
+        {"lum_compare_profiles_redo.png", {22, 22}},
+        {"lum_compare_profiles_sourcecode_viewer.png", {744, 127}},
+        {"lum_compare_profiles_undo.png", {22, 22}},
+        {"lum_compiler_remark_annotations.png", {805, 331}},
+        {"lum_compiler_remark_tooltip.png", {347, 146}},
+        {"lum_compiler_remarks_menu.png", {528, 528}},
+        {"lum_configure_perf_metrics_dialog.png", {802, 624}},
+        {"lum_custom_mpi_scripts.png", {805, 594}},
+        {"lum_edit_build_directories.png", {602, 424}},
+        {"lum_gpu_nccl_metrics.png", {805, 451}},
+        {"lum_mpi_comm_matrix_dialog.png", {970, 600}},
+        {"lum_mpi_comm_matrix_dialog_selection.png", {970, 600}},
+        {"lum_mpi_comm_matrix_dialog_zoom.png", {970, 600}},
+        {"lum_mpi_comm_matrix_fire_balanced_time.png", {970, 600}},
+        {"lum_mpi_comm_matrix_fire_baseline_callstats.png", {1100, 930}},
+        {"lum_mpi_comm_matrix_fire_baseline_psv.png", {1200, 109}},
+        {"lum_mpi_comm_matrix_fire_baseline_time.png", {970, 600}},
+        {"lum_mpi_comm_matrix_fire_baseline_volume.png", {970, 600}},
+        {"lum_mpi_comm_matrix_fire_io_time.png", {970, 600}},
+        {"lum_mpi_comm_matrix_fire_io_volume.png", {970, 600}},
+        {"lum_mpi_comm_matrix_icon.png", {22, 22}},
+        {"lum_mpi_comm_matrix_run_dialog.png", {556, 600}},
+        {"lum_mpi_comm_matrix_run_dialog_auto.png", {518, 334}},
+        {"lum_mpi_comm_matrix_run_dialog_manual.png", {518, 334}},
+        {"lum_python_profiling_run_dialog.png", {556, 600}},
+        {"lum_run_dialog.png", {556, 600}},
+        {"lum_running_window.png", {802, 624}},
+        {"lum_select_all_button.png", {32, 32}},
+        {"lum_send_standard_input.png", {582, 538}},
+        {"lum_single_process_run_dialog.png", {556, 600}},
+        {"lum_standard_input_output.png", {805, 210}},
+        {"lum_thread_affinity_advisor.png", {1213, 770}},
+        {"lum_thread_affinity_advisor_commentary.png", {1191, 149}},
+        {"lum_thread_affinity_advisor_env_vars.png", {350, 480}},
+        {"lum_thread_affinity_advisor_node_viewer.png", {584, 427}},
+        {"lum_thread_affinity_advisor_options.png", {433, 108}},
+        {"lum_thread_affinity_advisor_processes_threads.png", {836, 452}},
+        {"lum_thread_affinity_advisor_snapshot_slider.png", {249, 51}},
+        {"lum_thread_affinity_example_commentary_overlapping.png", {1190, 148}},
+        {"lum_thread_affinity_example_error_icon.png", {22, 22}},
+        {"lum_thread_affinity_example_success_icon.png", {22, 22}},
+        {"lum_thread_affinity_example_threads_bound.png", {248, 131}},
+        {"lum_thread_affinity_example_threads_overlapping.png", {248, 565}},
+        {"lum_thread_affinity_example_threads_unique_bound.png", {248, 131}},
+        {"lum_thread_affinity_example_topology_bound.png", {836, 479}},
+        {"lum_thread_affinity_example_topology_overlapping.png", {583, 453}},
+        {"lum_thread_affinity_example_topology_overlapping_highlighted.png", {583, 452}},
+        {"lum_use_substitute_mpi_commands.png", {805, 594}},
+        {"lum_vectorization_with_opt1.png", {267, 133}},
+        {"lum_vectorization_with_opt2.png", {267, 133}},
+        {"lum_vectorization_with_opt3.png", {160, 106}},
+        {"lum_vectorization_without_opt1.png", {383, 166}},
+        {"lum_vectorization_without_opt2.png", {254, 133}},
+        {"lum_vectorization_without_opt3.png", {383, 166}},
+        {"lum_welcome.png", {1232, 914}},
+        {"mmult_lum_line_breakdown_with_opt.png", {352, 432}},
+        {"mmult_lum_line_breakdown_without_opt.png", {352, 613}}};
+    return sizes;
+}
 
 // How long each scene took, from the runner's note that it begins.
 struct SceneTimes
@@ -145,6 +220,9 @@ void tst_DialogScenesRun::wholeRun()
            times.taken.value(1).second, qPrintable(times.taken.value(2).first),
            times.taken.value(2).second);
     QVERIFY2(status == 0, qPrintable(messages.filter(QStringLiteral("failed")).join('\n')));
+    // Each picture as its scene makes it, none of them blank.
+    const QStringList faults = scenerun::pictureFaults(work.path(), pictureSizes());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QCOMPARE(times.taken.size(), 67);
 
     // Exactly the scenes' pictures.

@@ -470,10 +470,11 @@ void tst_AnnotationColumn::droppedModelDetachesColumn()
     manager.onPortalAboutToChange();
     manager.onPortalChanged(m_portal);
     QVERIFY(!base->lineAnnotationModel(AnnotationController::AnnotationColumn));
+    QVERIFY(!editor->annotationController()->isEnabled());
     editor->resize(400, 300);
     base->grab();
     // Switching on again fetches a new model.
-    QVERIFY(editor->annotationController()->setEnabled(true) || true);
+    QVERIFY(editor->annotationController()->setEnabled(true));
     QTRY_VERIFY_WITH_TIMEOUT(editor->annotationController()->isEnabled(), 20000);
     QCOMPARE(base->lineAnnotationModel(AnnotationController::AnnotationColumn),
              manager.getItemModel(path));

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 using spefixture::styleColour;
 
@@ -209,13 +210,21 @@ void tst_CompilerRemarks::tallTooltipEndsAtScreenBottom()
     for (int i = 0; i < 10; ++i)
         text += QStringLiteral("<p>remark %1</p>").arg(i);
     OptimisationRemarkToolTip tip(text, {}, QStringLiteral("/a.c"));
+    // A panel takes the bottom of the screen: the usable area ends above
+    // the screen's own bottom.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect whole = screen->geometry();
+    const QRect available(whole.topLeft(), QSize(whole.width(), whole.height() - 120));
+    QWindowSystemInterface::handleScreenGeometryChange(screen, whole, available);
+    QTRY_COMPARE(screen->availableGeometry(), available);
     // As a platform whose windows adjust to a part of the screen.
     tip.setMinimumSize(1, 1);
     tip.setMaximumHeight(60);
     tip.show();
+    QWindowSystemInterface::handleScreenGeometryChange(screen, whole, whole);
+    QTRY_COMPARE(screen->availableGeometry(), whole);
     QCOMPARE(tip.size(), tip.sizeHint());
-    QVERIFY(tip.height() > 60 && tip.height() < 500);
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(tip.height() > 60 && tip.height() < available.height());
     const QRect frame(tip.windowHandle()->framePosition(), tip.size());
     QCOMPARE(frame.bottom(), available.bottom());
     QCOMPARE(frame.x(), QCursor::pos().x() + 2);

@@ -13,6 +13,10 @@
 #include <QXmlStreamWriter>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using spefixture::table;
 
 namespace {
@@ -64,6 +68,8 @@ private slots:
     void xmlForm();
     void xmlFilterWritesXml();
     void unwritableTargetReportsError();
+    void failedExportKeepsTheEarlierFile_data();
+    void failedExportKeepsTheEarlierFile();
     void hiddenColumnIsLeftOut();
     void hidingInOneViewHidesInBothAndPersists();
     void clickingJumps();
@@ -218,6 +224,69 @@ void tst_SPETreeView::unwritableTargetReportsError()
     QCOMPARE(title, QStringLiteral("Export Error"));
     QCOMPARE(text, QStringLiteral("Could not open file for writing.\nMake sure you have write access."));
     QVERIFY(!QFileInfo::exists(target));
+}
+
+void tst_SPETreeView::failedExportKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("filter");
+    // A short export reaches the disk only as it is committed; a long one
+    // fails while it is written.
+    QTest::newRow("csv, commit fails") << 4 << "Comma Separated Values (*.csv)";
+    QTest::newRow("csv, write fails") << 4000 << "Comma Separated Values (*.csv)";
+    QTest::newRow("xml, commit fails") << 4 << "Extensible Markup Language (*.xml)";
+    QTest::newRow("xml, write fails") << 4000 << "Extensible Markup Language (*.xml)";
+}
+
+// The disk takes only the first bytes of any file (a file size limit on the
+// process, as a full disk would): the file exported before stays as it was.
+void tst_SPETreeView::failedExportKeepsTheEarlierFile()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, filter);
+    QString text;
+    for (int line = 1; line <= rows; ++line)
+        text += QStringLiteral("f /p/a.c %1 %2\n").arg(line).arg(line % 7 + 1);
+    SPEModelRootItem flat(0, table(text), SPEModelRootItem::Flat);
+    SPETreeView view(nullptr, nullptr, SPETreeView::Flat);
+    view.setTreeModel(&flat);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("kept.out"));
+    {
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\n");
+    }
+    // The limit holds from the choice of the file to the error box.
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QString title;
+    answerNextModal<QFileDialog>(this, [this, target, filter, saved, &title](QFileDialog *dialog) {
+        dialog->selectNameFilter(filter);
+        chooseFileInDialog(dialog, target);
+        // The user agrees to replace the file; then the disk fills up.
+        answerNextModal<QMessageBox>(this, [this, saved, &title](QMessageBox *replace) {
+            rlimit limit = saved;
+            limit.rlim_cur = 64;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            answerNextModal<QMessageBox>(this, [saved, &title](QMessageBox *box) {
+                setrlimit(RLIMIT_FSIZE, &saved);
+                title = box->windowTitle();
+                box->accept();
+            });
+            replace->button(QMessageBox::Yes)->click();
+        });
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    view.exportToFile();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(readFile(target), QStringLiteral("earlier\n"));
+    QCOMPARE(title, QStringLiteral("Export Error"));
+    // Nothing half-written is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("kept.out")});
 }
 
 void tst_SPETreeView::hiddenColumnIsLeftOut()
