@@ -32,7 +32,7 @@ void MetricView::rebuildContextMenu()
     const ProfilerDataSelection *selection = mProfilerDataSelection.data();
     if (!selection)
         return;
-    const QList<MetricGroup> groups = selection->metricGroupsInDisplayOrder();
+    const QList<MetricGroup> groups = MetricViewTableModel::shownGroupsInDisplayOrder(selection);
     if (!groups.isEmpty())
         mDefaultPresetId = groups.first().getId();
 
