@@ -41,11 +41,13 @@
 namespace {
 
 // The run's folders: a fresh home, and the example profiles with their
-// sources below a root of their own.
+// sources below a root of their own, in the build tree as the build writes
+// them (inside the suite's own source tree, whose files the project files
+// index keeps out of the application code).
 struct Folders
 {
     QTemporaryDir home;
-    QTemporaryDir examples;
+    QTemporaryDir examples {QDir::current().filePath(QStringLiteral("examples-XXXXXX"))};
 };
 
 Folders &folders()
