@@ -204,8 +204,8 @@ QString tst_ProfilerWindowPath::rowsNotWhole() const
     return QString();
 }
 
-// The application activity row, first in the pinned table, is drawn in the
-// activity colours, as the window shows it.
+// The activity rows of the pinned table are drawn in the activity colours,
+// as the window shows them.
 void tst_ProfilerWindowPath::checkActivityPainted()
 {
     MetricView *view = metricView();
@@ -214,26 +214,30 @@ void tst_ProfilerWindowPath::checkActivityPainted()
             QStringLiteral("MetricView::mPinnedMetricsTableView"));
     QVERIFY(pinned);
     QVERIFY(pinned->model()->rowCount() > 0);
-    QVERIFY(!pinned->isRowHidden(0));
-    const QRect cell = pinned->visualRect(pinned->model()->index(0, 2));
-    QVERIFY(cell.width() > 20 && cell.height() > 10);
     const QImage picture = window()->grab().toImage();
-    const QRect inWindow(pinned->viewport()->mapTo(window(), cell.topLeft()), cell.size());
-    const QRect area = inWindow.adjusted(2, 2, -2, -2) & picture.rect();
-    QVERIFY(!area.isEmpty());
-    int coloured = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor colour = picture.pixelColor(x, y);
-            if (colour.hsvSaturation() > 80 && colour.value() > 60)
-                ++coloured;
+    for (int row = 0; row < pinned->model()->rowCount(); ++row) {
+        if (pinned->isRowHidden(row))
+            continue;
+        const QRect cell = pinned->visualRect(pinned->model()->index(row, 2));
+        QVERIFY(cell.width() > 20 && cell.height() > 10);
+        const QRect inWindow(pinned->viewport()->mapTo(window(), cell.topLeft()), cell.size());
+        const QRect area = inWindow.adjusted(2, 2, -2, -2) & picture.rect();
+        QVERIFY(!area.isEmpty());
+        int coloured = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor colour = picture.pixelColor(x, y);
+                if (colour.hsvSaturation() > 80 && colour.value() > 60)
+                    ++coloured;
+            }
         }
+        const int all = area.width() * area.height();
+        QVERIFY2(coloured * 4 > all,
+                 qPrintable(QStringLiteral("%1 of %2 pixels of activity row %3 are coloured")
+                                    .arg(coloured)
+                                    .arg(all)
+                                    .arg(row)));
     }
-    const int all = area.width() * area.height();
-    QVERIFY2(coloured * 4 > all, qPrintable(QStringLiteral("%1 of %2 pixels of the activity row "
-                                                           "are coloured")
-                                                    .arg(coloured)
-                                                    .arg(all)));
 }
 
 void tst_ProfilerWindowPath::checkMetricsMenu()
