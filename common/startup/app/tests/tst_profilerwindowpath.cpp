@@ -3,7 +3,7 @@
 // folder, and the tests then look at what the window shows after each load
 // (the command line's, the File menu's, one profile over another, a
 // comparison). Nothing here hands a profile to the window directly or sizes
-// a view: the window's own load path does all of it.
+// a view or a dock: the window's own load path does all of it.
 
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/maingui.h"
@@ -397,6 +397,8 @@ int main(int argc, char **argv)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     strixMain(int(arguments.size()), pointers.data());
+    run.examples.remove();
+    run.home.remove();
     return testStatus;
 }
 
