@@ -12,6 +12,7 @@
 #include "common/projectfiles/internaldirsdialog.h"
 #include "common/projectfiles/projectfiles.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/projectfiles/projectfilesnode.h"
 #include "common/tasks/ui/backgroundtaskprogressdialog.h"
 #include "common/startup/argparser.h"
 #include "common/utils/syscalls.h"
@@ -216,8 +217,13 @@ bool LUMMainGUI::finishExploreSetUp()
         return false;
     ProjectFilesIndex *index = getFileIndex();
 
+    // Asked only when the index knows directories to choose from: the
+    // suite's own files (a build tree's examples among them) and sources
+    // known by a relative name only give none.
+    const ProjectFilesNode *dirs = index ? index->getInternalDirsRoot() : nullptr;
     const bool askInternalDirs = index && !index->hasInternalFiles()
-            && index->hasDebugFileList() && !isExportRun(argParser());
+            && index->hasDebugFileList() && dirs && dirs->dirCount() > 0
+            && !isExportRun(argParser());
 
     connect(this,
             qOverload<const QString &, ProfilerData::WriteMode>(&LUMMainGUI::saveProfileFile), data,

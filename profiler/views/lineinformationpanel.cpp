@@ -180,22 +180,26 @@ void LineInformationPanel::updateModel()
     const bool single = isSingleLineSelected();
     const QString lines = single ? QString::number(mFirstLine)
                                  : QStringLiteral("%1-%2").arg(mFirstLine).arg(mLastLine);
+    // Before any line is chosen (the editor says -1, a fresh panel 0) the
+    // dock keeps its general title.
+    const bool noLine = mFirstLine < 1;
+    const QString timeTitle = noLine ? tr("Time spent on selected lines")
+                            : single ? tr("Time spent on line %1").arg(lines)
+                                     : tr("Time spent on lines %1").arg(lines);
     if (!mSelection || !mSelection->currentProfilerData()) {
         for (InstructionsPerLineDataModel *model :
              {mOverviewModel, mInstructionsModel, mCudaStallsModel}) {
             model->setTitle(QString());
             model->updateData({});
         }
-        setTitle(single ? tr("Time spent on line %1").arg(lines)
-                        : tr("Time spent on lines %1").arg(lines));
+        setTitle(timeTitle);
         return;
     }
     const bool cpu = updateCpuModels();
     const bool gpu = updateGpuModels();
     mRegionsNote->setVisible(mRegionsNoteWanted && (cpu || gpu));
-    if (cpu || !gpu)
-        setTitle(single ? tr("Time spent on line %1").arg(lines)
-                        : tr("Time spent on lines %1").arg(lines));
+    if (cpu || !gpu || noLine)
+        setTitle(timeTitle);
     else
         setTitle(single ? tr("Warp stall reasons on line %1").arg(lines)
                         : tr("Warp stall reasons on lines %1").arg(lines));
@@ -203,7 +207,7 @@ void LineInformationPanel::updateModel()
         emit linesWithDataShown();
     } else {
         // Said by the hidden overview, should it be shown.
-        mOverviewModel->setError(mFirstLine == 0 ? InstructionsPerLineDataModel::NoError
+        mOverviewModel->setError(noLine          ? InstructionsPerLineDataModel::NoError
                                  : single        ? InstructionsPerLineDataModel::NoTimeOnLine
                                                  : InstructionsPerLineDataModel::NoTimeOnLines);
     }

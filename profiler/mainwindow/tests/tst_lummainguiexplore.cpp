@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include "profiler/views/model/fileprofilemodel.h"
 
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -125,6 +126,7 @@ private slots:
     void treeProgressWindowOverTheMiddle();
     void viewModeActionOfTheShownModeChangesNothing();
     void internalDirsAskedOnceTheDisplayStands();
+    void internalDirsNotAskedWithNothingToChoose();
     void noGpuHidesBothGpuDocks();
     void busyIndexBehindTheLoadPageIsWaitedFor();
     void cancelWhileTheIndexIsBusyEndsTheExploration();
@@ -543,7 +545,13 @@ void TestLUMMainGUIExplore::viewModeActionOfTheShownModeChangesNothing()
 
 void TestLUMMainGUIExplore::internalDirsAskedOnceTheDisplayStands()
 {
-    mProfile = shapedProfile(ProfileShape());
+    // Sources away from the program, which the automatic choice leaves out:
+    // the user has a directory to tick.
+    mConfig->setInternalDirsMode(KIVConfig::InternalDirsAutoNone);
+    ProfileShape shape;
+    shape.stacks = QStringList {QStringLiteral("main@/srv/build/a.c:3;solve@/srv/build/a.c:20")};
+    shape.target = QStringLiteral("/opt/app/a.out");
+    mProfile = shapedProfile(shape);
     mDirsQuestions = 0;
     mDialogCloser.stop();
     QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
@@ -553,10 +561,27 @@ void TestLUMMainGUIExplore::internalDirsAskedOnceTheDisplayStands()
             QStringLiteral("LUMMainGUI::internalDirsDialog"));
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
+    auto *tree = dialog->findChild<QTreeView *>();
+    QVERIFY(tree && tree->model());
+    QVERIFY(tree->model()->rowCount() > 0);
     QCOMPARE(started.count(), 1);
     QPointer<InternalDirsDialog> open = dialog;
     dialog->done(QDialog::Accepted);
     QTRY_VERIFY(!open);
+    mDialogCloser.start();
+}
+
+void TestLUMMainGUIExplore::internalDirsNotAskedWithNothingToChoose()
+{
+    // Sources known by a bare name only give the index no directory.
+    mProfile = shapedProfile(ProfileShape());
+    mDirsQuestions = 0;
+    mDialogCloser.stop();
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(explore(mProfile.get()));
+    QCOMPARE(started.count(), 1);
+    for (InternalDirsDialog *dialog : MainWindow::getWindow()->findChildren<InternalDirsDialog *>())
+        QVERIFY(!dialog->isVisible());
     mDialogCloser.start();
 }
 

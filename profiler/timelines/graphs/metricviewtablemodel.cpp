@@ -7,6 +7,8 @@
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int LegendColumn = 1;
@@ -49,7 +51,7 @@ void MetricViewTableModel::setProfilerData(ProfilerDataSelection *selection,
     if (mProfilerDataSelection) {
         const QMap<QString, Metric> definitions = mProfilerDataSelection->metricsDefs();
         QSet<QString> taken;
-        const QList<MetricGroup> groups = mProfilerDataSelection->metricGroupsInDisplayOrder();
+        const QList<MetricGroup> groups = shownGroupsInDisplayOrder(mProfilerDataSelection);
         for (const MetricGroup &group : groups) {
             const QStringList ids = group.getMetricIds();
             for (const QString &id : ids) {
@@ -79,6 +81,40 @@ void MetricViewTableModel::setProfilerData(ProfilerDataSelection *selection,
 
     for (int row = 0; row < mMetricIds.size(); ++row)
         sendIndexWidgetNeedsSettingSignal(row);
+}
+
+QList<MetricGroup>
+MetricViewTableModel::shownGroupsInDisplayOrder(const ProfilerDataSelection *selection)
+{
+    if (!selection || !selection->currentProfilerData())
+        return {};
+    QList<MetricGroup> groups = selection->metricGroupsInDisplayOrder();
+    if (!groups.isEmpty())
+        return groups;
+    QStringList ids {METRIC_BIGGLYPH_APPLICATION_ACTIVITY, METRIC_BIGGLYPH_MAIN_THREAD};
+    for (const ProfilerData *profile :
+         {selection->currentProfilerData(), selection->baselineProfilerData()}) {
+        if (profile && profile->gpuUsed() && !ids.contains(METRIC_BIGGLYPH_GPU_KERNEL_ACTIVITY))
+            ids << METRIC_BIGGLYPH_GPU_KERNEL_ACTIVITY;
+    }
+    const QMap<QString, Metric> definitions = selection->metricsDefs();
+    QList<Metric> timeMetrics;
+    for (const Metric &metric : definitions) {
+        if (metric.getDomain() == QLatin1String("time"))
+            timeMetrics << metric;
+    }
+    std::stable_sort(timeMetrics.begin(), timeMetrics.end(), [](const Metric &a, const Metric &b) {
+        return a.getDisplayName().toLower().localeAwareCompare(b.getDisplayName().toLower()) < 0;
+    });
+    for (const Metric &metric : qAsConst(timeMetrics))
+        ids << metric.getId();
+    MetricGroup shown(DEFAULT_METRIC_GROUP_ID, tr("Metrics"));
+    MetricGroup toggled(QStringLiteral("allMetrics"), tr("All metrics"));
+    for (const QString &id : qAsConst(ids)) {
+        shown.addMetricId(id);
+        toggled.addMetricId(id);
+    }
+    return {shown, toggled};
 }
 
 bool MetricViewTableModel::isBigGlyphMetricId(const QString &metricId)

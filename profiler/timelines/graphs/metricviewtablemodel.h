@@ -1,7 +1,10 @@
 #pragma once
 
+#include "profiler/metrics/metricgroup.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QList>
 #include <QMetaType>
 #include <QPointer>
 #include <QSet>
@@ -74,6 +77,11 @@ public:
     void setProfilerData(ProfilerDataSelection *selection, const QSet<QString> &metricIds,
                          FilterType filter);
 
+    // The metric groups whose rows the panel shows, in display order: the
+    // profiles' own; for profiles whose catalogue lists no group, a default
+    // group of the activity rows and every time metric, and the same rows as
+    // a group to toggle from, so that no profile opens without its time line.
+    static QList<MetricGroup> shownGroupsInDisplayOrder(const ProfilerDataSelection *selection);
     static bool isBigGlyphMetricId(const QString &metricId);
     static QString legendTitle(const QString &metricId, const ProfilerDataSelection *selection);
     MetricViewLegendData legendData(const QString &metricId) const;

@@ -32,7 +32,7 @@ void MetricView::rebuildContextMenu()
     const ProfilerDataSelection *selection = mProfilerDataSelection.data();
     if (!selection)
         return;
-    const QList<MetricGroup> groups = selection->metricGroupsInDisplayOrder();
+    const QList<MetricGroup> groups = MetricViewTableModel::shownGroupsInDisplayOrder(selection);
     if (!groups.isEmpty())
         mDefaultPresetId = groups.first().getId();
 
@@ -182,6 +182,12 @@ void MetricView::setMetricsVisible(const QSet<MetricViewGraphPanel *> &panels, b
 
 void MetricView::postMetricsVisibilityChangedUpdate()
 {
+    // A table without a shown row, also one without rows (a profile with
+    // activity rows only), takes no room from the rows above it.
+    for (MetricTableView *table : {mPinnedMetricsTableView, mMetricsTableView}) {
+        if (!table->isHidden() && table->isAllRowsHidden())
+            table->hide();
+    }
     // The caller fits the dock once, after all its changes.
     applyMetricGraphHeight(storedGraphHeight());
     updatePinnedMetricsTableHeight();

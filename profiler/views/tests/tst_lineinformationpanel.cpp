@@ -134,6 +134,8 @@ private slots:
     void withoutProfile();
     void titles_data();
     void titles();
+    void noLineChosen_data();
+    void noLineChosen();
     void overviewSplitsTheTime();
     void instructionMix();
     void memoryFootnoteOnlyWithImplicitAccesses_data();
@@ -219,6 +221,32 @@ void tst_LineInformationPanel::titles()
     QCOMPARE(panel.overviewModel()->title(), overview);
     QCOMPARE(shown.count(), 1);
     QVERIFY(!panel.overviewWidget()->isHidden());
+}
+
+void tst_LineInformationPanel::noLineChosen_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("withProfile");
+    // An editor with nothing selected says -1.
+    QTest::newRow("editor without selection") << -1 << true;
+    QTest::newRow("editor without selection, no profile") << -1 << false;
+    QTest::newRow("line 0") << 0 << true;
+}
+
+void tst_LineInformationPanel::noLineChosen()
+{
+    QFETCH(int, line);
+    QFETCH(bool, withProfile);
+    auto profile = ProfileGenerator::profile(cpuRun({}));
+    auto selection = select(profile.get());
+    QVERIFY(selection);
+    LineInformationPanel panel;
+    if (withProfile)
+        panel.setProfile(selection.get());
+    panel.setLines(file, line, line);
+    QCOMPARE(panel.title(), QStringLiteral("Time spent on selected lines"));
+    panel.setLines(file, 11, 11);
+    QCOMPARE(panel.title(), QStringLiteral("Time spent on line 11"));
 }
 
 void tst_LineInformationPanel::overviewSplitsTheTime()

@@ -789,10 +789,14 @@ void tst_MetricView::withoutGroups()
     auto plain = ProfileGenerator::profile(options);
     load(plain.get());
     QVERIFY(mSelection->metricGroupsInDisplayOrder().isEmpty());
-    // No presets and no submenus; the default preset id stays.
-    QCOMPARE(actionTexts(mView->getMetricsMenu()), QStringList {"-"});
+    // A catalogue without groups still gives the time line: a default preset
+    // of the activity rows and the time metrics, and the same rows to toggle.
+    QCOMPARE(actionTexts(mView->getMetricsMenu()),
+             (QStringList {"Preset: Metrics", "Preset: All metrics", "-", "All metrics"}));
     QCOMPARE(mView->defaultPresetId(), DEFAULT_METRIC_GROUP_ID);
-    QVERIFY(mView->visibleMetrics().isEmpty());
+    QCOMPARE(mView->visibleMetrics(),
+             (QStringList {METRIC_BIGGLYPH_APPLICATION_ACTIVITY, METRIC_BIGGLYPH_MAIN_THREAD,
+                           QStringLiteral("a")}));
     QVERIFY(!mView->getMetricsMenu()->actions().contains(
         mView->unavailableGroupsMenu()->menuAction()));
     mView->showMetricsMenuOverMetrics(QStringLiteral("nothing"), QPoint(-1000, -1000));
