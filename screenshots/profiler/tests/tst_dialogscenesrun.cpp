@@ -46,7 +46,7 @@ const QMap<QString, QSize> &pictureSizes()
         {"lum_compare_profiles_redo.png", {64, 64}},
         {"lum_compare_profiles_sourcecode_viewer.png", {744, 127}},
         {"lum_compare_profiles_undo.png", {64, 64}},
-        {"lum_compiler_remark_annotations.png", {805, 331}},
+        {"lum_compiler_remark_annotations.png", {805, 262}},
         {"lum_compiler_remark_tooltip.png", {347, 146}},
         {"lum_compiler_remarks_menu.png", {528, 528}},
         {"lum_configure_perf_metrics_dialog.png", {802, 624}},
@@ -73,7 +73,7 @@ const QMap<QString, QSize> &pictureSizes()
         {"lum_select_all_button.png", {64, 64}},
         {"lum_send_standard_input.png", {582, 538}},
         {"lum_single_process_run_dialog.png", {556, 600}},
-        {"lum_standard_input_output.png", {805, 210}},
+        {"lum_standard_input_output.png", {805, 160}},
         {"lum_thread_affinity_advisor.png", {1213, 770}},
         {"lum_thread_affinity_advisor_commentary.png", {1191, 149}},
         {"lum_thread_affinity_advisor_env_vars.png", {350, 480}},
@@ -98,8 +98,8 @@ const QMap<QString, QSize> &pictureSizes()
         {"lum_vectorization_without_opt2.png", {254, 133}},
         {"lum_vectorization_without_opt3.png", {383, 166}},
         {"lum_welcome.png", {1232, 914}},
-        {"mmult_lum_line_breakdown_with_opt.png", {352, 432}},
-        {"mmult_lum_line_breakdown_without_opt.png", {352, 613}}};
+        {"mmult_lum_line_breakdown_with_opt.png", {352, 485}},
+        {"mmult_lum_line_breakdown_without_opt.png", {352, 666}}};
     return sizes;
 }
 
