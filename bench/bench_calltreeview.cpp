@@ -10,8 +10,9 @@
 //  6. the whole tree written as CSV.
 // Beside each, a plain peer on the same data: a QStandardItemModel of the
 // same rows (function, self and total time) in a QTreeView, shown, sorted,
-// searched by a recursive walk and flattened the same way. Prints the best
-// of `rounds` in ms and the ratio to the peer.
+// searched by a recursive walk, filtered by a QSortFilterProxyModel (and by
+// a plain walk) and flattened into the same columns. Prints the best of
+// `rounds` in ms and the ratio to the peer.
 //
 // Usage: calltreeview [nodes] [rounds]
 
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -46,11 +48,16 @@ int lineOf(int i) { return 1 + i % 4000; }
 // The main thread stands in nine frames of ten (a frame's figures are its
 // own here): the main-thread scope hides the others and the frames below
 // them.
+bool onMainThread(int n) { return n % 10 != 9; }
+
 LUMPSVModelItem *makeNode(int n, const Frame &frame)
 {
     return new LUMPSVModelItem(Position(functionOf(n), fileOf(n), lineOf(n), -1, 0), frame.self, 0,
-                               n % 10 == 9 ? 0 : 1, 0, QString());
+                               onMainThread(n) ? 1 : 0, 0, QString());
 }
+
+// The peer's mark of a main-thread row, which its filters read.
+constexpr int MainThreadRole = Qt::UserRole + 2;
 
 // The peer's rows: function, self and total, the total summed from below.
 std::unique_ptr<QStandardItemModel> makePeerModel(const std::vector<Frame> &frames)
@@ -68,6 +75,7 @@ std::unique_ptr<QStandardItemModel> makePeerModel(const std::vector<Frame> &fram
         auto *name = new QStandardItem(functionOf(n));
         name->setData(fileOf(n), Qt::UserRole);
         name->setData(lineOf(n), Qt::UserRole + 1);
+        name->setData(onMainThread(n) ? QStringLiteral("1") : QStringLiteral("0"), MainThreadRole);
         auto *self = new QStandardItem;
         self->setData(double(frames[i].self), Qt::DisplayRole);
         auto *sum = new QStandardItem;
@@ -82,16 +90,50 @@ std::unique_ptr<QStandardItemModel> makePeerModel(const std::vector<Frame> &fram
     return model;
 }
 
+// The peer's CSV in the view's columns: the depth, as many figure columns
+// as the view shows (the peer's self and total by turns, as percentages
+// like the view's), and the function last.
 void peerCsv(const QAbstractItemModel &model, const QModelIndex &parent, int depth,
-             QList<QStringList> &lines)
+             int figureColumns, QList<QStringList> &lines)
 {
     const int rows = model.rowCount(parent);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model.index(row, 0, parent);
-        lines << QStringList {QString::number(depth), index.data().toString(),
-                              index.siblingAtColumn(1).data().toString(),
-                              index.siblingAtColumn(2).data().toString()};
-        peerCsv(model, index, depth + 1, lines);
+        QStringList line {QString::number(depth)};
+        for (int column = 0; column < figureColumns; ++column)
+            line << QString::number(index.siblingAtColumn(1 + column % 2).data().toDouble(), 'f', 1)
+                        + QLatin1Char('%');
+        line << index.data().toString();
+        lines << line;
+        peerCsv(model, index, depth + 1, figureColumns, lines);
+    }
+}
+
+// Every row of a model, asked for its first column, as a view that shows it
+// all would.
+int askEveryRow(const QAbstractItemModel &model, const QModelIndex &parent = QModelIndex())
+{
+    int asked = 0;
+    const int rows = model.rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        asked += 1 + askEveryRow(model, index);
+    }
+    return asked;
+}
+
+// The plain filter: the rows of the main thread, a hidden row hiding the
+// frames below it.
+void keepMainThread(const QAbstractItemModel &model, const QModelIndex &parent,
+                    std::vector<QModelIndex> &kept)
+{
+    const int rows = model.rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (index.data(MainThreadRole).toString() == QLatin1String("1")) {
+            kept.push_back(index);
+            keepMainThread(model, index, kept);
+        }
     }
 }
 
@@ -221,7 +263,10 @@ int main(int argc, char **argv)
     report("setSelectedPosition", positionMs, peerPositionMs, 50);
 
     // 4. The main-thread scope's filter over the tree's model alone: every
-    // row is asked and the rows left sorted anew (the peer: its re-sort).
+    // row is asked and the rows left sorted anew (the peer: a sort and
+    // filter proxy over its model, filtered on the main-thread mark and
+    // sorted by total, every row left asked; and a plain walk that keeps
+    // the main thread's rows).
     // In the view the tree then opens sensibly, which on this tree, whose
     // frames hold only their own figures, opens every row left.
     LUMParallelStackViewModel filtered(nullptr, nullptr, DataScope::Threads, PsvMode::Stacks,
@@ -237,7 +282,24 @@ int main(int argc, char **argv)
         filterMs = filterMs < 0 ? ms : std::min(filterMs, ms);
         filtered.setDataScope(DataScope::Threads);
     }
-    report("main-thread filter (model)", filterMs, peerSortMs, 100);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(peerModel.get());
+    proxy.setFilterRole(MainThreadRole);
+    proxy.sort(2, Qt::DescendingOrder);
+    int proxyRows = 0;
+    const double peerFilterMs = fastestMs(rounds, [&] {
+        proxy.setFilterFixedString(QStringLiteral("1"));
+        proxyRows = askEveryRow(proxy);
+        proxy.setFilterFixedString(QString());
+    });
+    std::vector<QModelIndex> kept;
+    const double plainFilterMs = fastestMs(rounds, [&] {
+        kept.clear();
+        keepMainThread(*peerModel, QModelIndex(), kept);
+    });
+    report("main-thread filter (model)", filterMs, peerFilterMs, 100);
+    std::printf("  (proxy peer %d rows left; plain filter %.1f ms, %zu rows)\n", proxyRows,
+                plainFilterMs, kept.size());
 
     // 5. Scrolled by 60 rows a frame over the rows opened four deep, each
     // frame painted at once; the peer's view likewise, the slowest frame.
@@ -265,9 +327,12 @@ int main(int argc, char **argv)
     int csvSize = 0;
     const double csvMs = fastestMs(rounds, [&] { csvSize = view.toString(true).size(); });
     int peerCsvSize = 0;
+    int shownFigureColumns = 0;
+    for (int column = 1; column < view.header()->count(); ++column)
+        shownFigureColumns += view.isColumnHidden(column) ? 0 : 1;
     const double peerCsvMs = fastestMs(rounds, [&] {
         QList<QStringList> lines;
-        peerCsv(*peerModel, QModelIndex(), 0, lines);
+        peerCsv(*peerModel, QModelIndex(), 0, shownFigureColumns, lines);
         peerCsvSize = FileUtil::flatten(lines, true).size();
     });
     report("CSV of every row", csvMs, peerCsvMs, 1000);
