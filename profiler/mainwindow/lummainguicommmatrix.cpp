@@ -2,6 +2,7 @@
 
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/zorvanetool.h"
+#include "common/utils/wholewritedevice.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "profiler/analysis/gui/mpicommmatrixdialog.h"
 #include "profiler/analysis/mpicommheatmapmodel.h"
@@ -9,7 +10,6 @@
 #include "profiler/profile/profilerdata.h"
 
 #include <QFile>
-#include <QIODevice>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTextStream>
@@ -34,48 +34,6 @@ void logExportFailure(const QString &error)
     qWarning().noquote() << friendlyToolName() + QStringLiteral(" failed to export data: ")
                     + error;
 }
-
-// Hands a text stream's bytes on to the file whole: after a short write (a
-// full disk) it writes on, so that the failure is seen, where the stream
-// would drop the rest and the file be committed cut short.
-class WholeWrites : public QIODevice
-{
-public:
-    explicit WholeWrites(QFileDevice &file)
-        : mFile(file)
-    {
-        open(QIODevice::WriteOnly);
-    }
-
-    // Everything is in the file: its own buffer is written too, which a
-    // commit would not report on.
-    bool finish(QString *error)
-    {
-        if (!mFailed && mFile.flush() && mFile.error() == QFileDevice::NoError)
-            return true;
-        *error = mFile.errorString();
-        return false;
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 length) override
-    {
-        for (qint64 done = 0; done < length;) {
-            const qint64 count = mFile.write(data + done, length - done);
-            if (count <= 0) {
-                mFailed = true;
-                return -1;
-            }
-            done += count;
-        }
-        return length;
-    }
-
-private:
-    QFileDevice &mFile;
-    bool mFailed = false;
-};
 
 // The file's present content under a fresh name beside it, so that it can
 // be put back: a second name of the file where the file system has them,
@@ -118,8 +76,8 @@ QString keepAside(const QString &path, bool *failed)
 // or neither. Each is written whole beside its target first; should the
 // pair file then fail, the bounds file there before is put back (or the
 // new one goes, when there was none). False with the reason otherwise.
-bool commitBoth(QSaveFile &pairs, WholeWrites &pairsOut, QSaveFile &bounds,
-                WholeWrites &boundsOut, QString *error)
+bool commitBoth(QSaveFile &pairs, WholeWriteDevice &pairsOut, QSaveFile &bounds,
+                WholeWriteDevice &boundsOut, QString *error)
 {
     if (!pairsOut.finish(error) || !boundsOut.finish(error))
         return false;
@@ -191,8 +149,8 @@ void LUMMainGUI::offlineModeExportMpiCommMatrixData(ProfilerData *data,
             failOfflineStep();
             return;
         }
-        WholeWrites pairsOut(file);
-        WholeWrites boundsOut(bounds);
+        WholeWriteDevice pairsOut(file);
+        WholeWriteDevice boundsOut(bounds);
         QTextStream pairStream(&pairsOut);
         QTextStream boundsStream(&boundsOut);
         MpiCommMatrixDataExport::writeCsv(pairStream, boundsStream, matrices);
@@ -205,7 +163,7 @@ void LUMMainGUI::offlineModeExportMpiCommMatrixData(ProfilerData *data,
         }
         return;
     } else if (type == MpiCommMatrixDataExportText) {
-        WholeWrites out(file);
+        WholeWriteDevice out(file);
         QTextStream stream(&out);
         MpiCommMatrixDataExport::writeText(stream, matrices);
         stream.flush();

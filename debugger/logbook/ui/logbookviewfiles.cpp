@@ -4,6 +4,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/utils/singleton.h"
+#include "common/utils/wholewritedevice.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/logbookmodel.h"
 #include "debugger/logbook/offlinesupport.h"
@@ -103,22 +104,18 @@ void LogbookView::warn(const QString &text, const QString &details) const
 bool LogbookView::exportXml(const QString &file)
 {
     // Written beside the target and renamed over it: a failed write leaves
-    // the old file whole. After a short write (a full disk) it writes on, so
-    // that the failure, which the commit would not see, gives its reason.
+    // the old file whole, and a short write (a full disk) gives its reason.
     QSaveFile out(file);
+    QString error;
     bool written = out.open(QIODevice::WriteOnly);
     if (written) {
-        const QByteArray bytes = mModel->generateXML().toUtf8();
-        qint64 done = 0;
-        while (written && done < bytes.size()) {
-            const qint64 count = out.write(bytes.constData() + done, bytes.size() - done);
-            written = count > 0;
-            done += qMax(count, qint64(0));
-        }
-        written = written && out.flush() && out.commit();
+        WholeWriteDevice whole(out);
+        whole.write(mModel->generateXML().toUtf8());
+        written = whole.finish(&error) && out.commit();
     }
     if (!written) {
-        warn(QObject::tr("Could not write the logbook file \"%1\".").arg(file), out.errorString());
+        warn(QObject::tr("Could not write the logbook file \"%1\".").arg(file),
+             error.isEmpty() ? out.errorString() : error);
         out.cancelWriting();
     }
     return written;

@@ -5,6 +5,7 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/streams/kivtimer.h"
 #include "common/utils/fileutil.h"
+#include "common/utils/wholewritedevice.h"
 #include "common/widgets/filedialog.h"
 #include "profiler/analysis/gui/spetreeviewdelegate.h"
 #include "profiler/analysis/spemodelitem.h"
@@ -405,22 +406,21 @@ bool SPETreeView::writeExport(const QString &fileName, bool xml) const
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    WholeWriteDevice whole(file);
     if (xml) {
-        QXmlStreamWriter writer(&file);
+        QXmlStreamWriter writer(&whole);
         writer.setAutoFormatting(true);
         writeXml(writer, false);
         if (writer.hasError())
             file.cancelWriting();
     } else {
-        QTextStream stream(&file);
+        QTextStream stream(&whole);
         stream << toString(true, false);
         stream.flush();
         if (stream.status() != QTextStream::Ok)
             file.cancelWriting();
     }
-    // What is still buffered reaches the disk here; the commit would put a
-    // file whose last bytes were refused in the old one's place.
-    if (!file.flush())
+    if (!whole.finish(nullptr))
         file.cancelWriting();
     return file.commit();
 }
