@@ -4,11 +4,10 @@
 #include "common/utils/serialthreadpool.h"
 
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 
 namespace {
 
@@ -23,9 +22,16 @@ struct Write
 struct Queue
 {
     // Whatever is still queued at exit is written first.
-    ~Queue() { pool.waitForDone(); }
+    ~Queue()
+    {
+        pool.waitForDone();
+        // Orders the destruction after the writer's last turn of the lock.
+        const std::lock_guard<std::mutex> lock(mutex);
+    }
 
-    QMutex mutex;
+    // A standard mutex, which the thread sanitizer sees, unlike QMutex: the
+    // texts cross from the GUI thread to the writer under it.
+    std::mutex mutex;
     std::deque<Write> queued;
     // The write under way (an empty path when none), and whether a reader
     // took its text meanwhile.
@@ -48,7 +54,7 @@ void drain(Queue *queue)
     for (;;) {
         Write next;
         {
-            QMutexLocker lock(&queue->mutex);
+            const std::lock_guard<std::mutex> lock(queue->mutex);
             if (queue->queued.empty()) {
                 queue->draining = false;
                 return;
@@ -59,7 +65,7 @@ void drain(Queue *queue)
             queue->writingTaken = false;
         }
         writeNow(next);
-        QMutexLocker lock(&queue->mutex);
+        const std::lock_guard<std::mutex> lock(queue->mutex);
         // Read (from here) and so removed: as the reader removes the file.
         if (queue->writingTaken)
             QFile::remove(next.path);
@@ -94,7 +100,7 @@ void AutoSaveWriter::write(const QString &path, const QString &text)
         writeNow({path, text});
         return;
     }
-    QMutexLocker lock(&queue->mutex);
+    const std::lock_guard<std::mutex> lock(queue->mutex);
     dropQueued(queue, path, nullptr);
     queue->queued.push_back({path, text});
     if (!queue->draining) {
@@ -108,7 +114,7 @@ bool AutoSaveWriter::takePending(const QString &path, QString *text)
     Queue *queue = writeQueue();
     if (!queue || path.isEmpty())
         return false;
-    QMutexLocker lock(&queue->mutex);
+    const std::lock_guard<std::mutex> lock(queue->mutex);
     bool found = false;
     QString newest;
     if (queue->writing.path == path && !queue->writingTaken) {
@@ -130,7 +136,7 @@ bool AutoSaveWriter::isPending(const QString &path)
     Queue *queue = writeQueue();
     if (!queue || path.isEmpty())
         return false;
-    QMutexLocker lock(&queue->mutex);
+    const std::lock_guard<std::mutex> lock(queue->mutex);
     return queue->writing.path == path
             || std::any_of(queue->queued.begin(), queue->queued.end(),
                            [&path](const Write &write) { return write.path == path; });

@@ -9,6 +9,7 @@
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/utils/suiteenv.h"
+#include "common/utils/threadhandoff.h"
 #include "platform/kiv-util/pathstring.h"
 
 #include <QCoreApplication>
@@ -451,6 +452,7 @@ QStringList ProjectFilesIndex::sortedTagNames(const TagsIndex &tags)
 
 void ProjectFilesIndex::receiveTagNames(int loadTagsIndexTaskId, const QStringList &names)
 {
+    ThreadHandOff::acquire(&mTagsThread);
     // Names of a load that is no longer awaited are not kept.
     if (loadTagsIndexTaskId != mLoadTagsIndexTaskId)
         return;
@@ -463,6 +465,7 @@ void ProjectFilesIndex::receiveMergedCompletions(int loadTagsIndexTaskId,
                                                  const QStringList &fileWords,
                                                  const QStringList &fileAndFunctions)
 {
+    ThreadHandOff::acquire(&mTagsThread);
     // Only after this load's names: the two stand together.
     if (loadTagsIndexTaskId != mLoadTagsIndexTaskId || !mHasPreparedTagNames
         || mPreparedTagNamesId != loadTagsIndexTaskId)

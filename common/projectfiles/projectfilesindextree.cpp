@@ -6,6 +6,7 @@
 #include "common/projectfiles/projectfilesnode.h"
 #include "common/protocol/exception.h"
 #include "common/utils/fileutil.h"
+#include "common/utils/threadhandoff.h"
 #include "platform/kiv-util/internstringcache.h"
 #include "platform/kiv-util/pathstring.h"
 
@@ -111,8 +112,13 @@ void ProjectFilesIndex::rebuildTreeModel()
     }
     // The old tree goes once the new one stands, so that its release does
     // not compete with the building for the allocator.
-    if (old->dirCount() + old->childCount() > DestroyedInPlace)
-        QThreadPool::globalInstance()->start([old] { old->deleteAllChildren(); });
+    if (old->dirCount() + old->childCount() > DestroyedInPlace) {
+        ThreadHandOff::release(old.get());
+        QThreadPool::globalInstance()->start([old] {
+            ThreadHandOff::acquire(old.get());
+            old->deleteAllChildren();
+        });
+    }
 }
 
 void ProjectFilesIndex::addFileToTree(const QString &debugPath, const QString &localPath)

@@ -12,6 +12,7 @@
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/tasks/ui/backgroundtaskprogressdialog.h"
+#include "common/utils/threadhandoff.h"
 #include "common/widgets/toplevelwindow.h"
 
 #include <QApplication>
@@ -54,6 +55,18 @@ void ProjectFilesIndex::connectTagsWorker()
     worker->moveToThread(&mTagsThread);
     // The worker goes with its thread.
     connect(&mTagsThread, &QThread::finished, worker, &QObject::deleteLater);
+    // What crosses between the two threads is ordered by their queued calls;
+    // the slots on either side acquire what these release.
+    using W = ProjectFilesIndexTagsWorker;
+    const QThread *token = &mTagsThread;
+    ThreadHandOff::releaseOnEmit(this, &ProjectFilesIndex::loadTagsIndexStarted, token);
+    ThreadHandOff::releaseOnEmit(this, &ProjectFilesIndex::fileWordsChanged, token);
+    ThreadHandOff::releaseOnEmit(this, &ProjectFilesIndex::receivePartialTags, token);
+    ThreadHandOff::releaseOnEmit(this, &ProjectFilesIndex::receiveLoadTagsFinished, token);
+    ThreadHandOff::releaseOnEmit(worker, &W::tagNamesSorted, token);
+    ThreadHandOff::releaseOnEmit(worker, &W::completionsMerged, token);
+    ThreadHandOff::releaseOnEmit(worker, &W::tagsIndexComplete, token);
+    ThreadHandOff::releaseOnEmit(worker, &W::tagsLoadEnded, token);
     connect(this, &ProjectFilesIndex::loadTagsIndexStarted, worker,
             &ProjectFilesIndexTagsWorker::indexingStarted);
     connect(this, &ProjectFilesIndex::fileWordsChanged, worker,
@@ -411,6 +424,7 @@ void ProjectFilesIndex::receiveRebuildIndexFinished(const QVariant &result, bool
 void ProjectFilesIndex::receiveTagsIndex(int loadTagsIndexTaskId, const QStringList &filesInIndex,
                                          const TagsIndex &index)
 {
+    ThreadHandOff::acquire(&mTagsThread);
     settleLoadEnd();
     if (loadTagsIndexTaskId != mLoadTagsIndexTaskId)
         return;
@@ -449,6 +463,7 @@ void ProjectFilesIndex::receiveTagsIndex(int loadTagsIndexTaskId, const QStringL
 
 void ProjectFilesIndex::receiveTagsLoadEnded(int loadTagsIndexTaskId)
 {
+    ThreadHandOff::acquire(&mTagsThread);
     Q_UNUSED(loadTagsIndexTaskId)
     // Only the stored load's progress, once finished, marks the end of the
     // current load; an older load's end leaves the current one running,

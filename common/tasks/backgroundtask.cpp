@@ -25,7 +25,7 @@ void BackgroundTask::cancel()
 
 void BackgroundTask::cancelLocked()
 {
-    QMutexLocker lock(&mMutex);
+    const std::lock_guard<std::mutex> lock(mMutex);
     mCancelled = true;
     emit taskCancelled();
     if (mPid != 0)
@@ -34,7 +34,7 @@ void BackgroundTask::cancelLocked()
 
 bool BackgroundTask::isCancelled() const
 {
-    QMutexLocker lock(&mMutex);
+    const std::lock_guard<std::mutex> lock(mMutex);
     return mCancelled;
 }
 
@@ -45,7 +45,7 @@ void BackgroundTask::abort(const QString &reason, const QString &details)
 
 void BackgroundTask::setProcess(QProcess *process)
 {
-    QMutexLocker lock(&mMutex);
+    const std::lock_guard<std::mutex> lock(mMutex);
     mPid = process ? process->processId() : 0;
 }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <mutex>
+
 class QMetaObject;
 class QProcess;
 
@@ -57,7 +59,9 @@ signals:
 private:
     void cancelLocked();
 
-    mutable QMutex mMutex;
+    // A standard mutex, which the thread sanitizer sees, unlike QMutex: the
+    // flag is set on the owner's thread and read on the pool thread.
+    mutable std::mutex mMutex;
     bool mCancelled = false;
     qint64 mPid = 0;
 };

@@ -138,6 +138,7 @@ bool BackgroundTaskRunnerImpl::doThreadTask(int id, const QString &bgTaskName,
             &BackgroundTaskRunnerImpl::partialResult);
     connect(thread, &BackgroundTaskThread::progressUpdate, this,
             &BackgroundTaskRunnerImpl::progressUpdate);
+    thread->release();
     QThreadPool::globalInstance()->start(thread, 0);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "common/tasks/backgroundtask.h"
 #include "common/utils/singleton.h"
+#include "common/utils/threadhandoff.h"
 
 #include <QDebug>
 #include <QMetaProperty>
@@ -60,7 +61,10 @@ BackgroundTaskThreadWrapper::BackgroundTaskThreadWrapper(const QString &taskName
 BackgroundTaskThreadWrapper::~BackgroundTaskThreadWrapper()
 {
     if (mCanceller) {
-        QMutexLocker lock(mCanceller);
+        // A cancel signals under the lock: none reaches this or the task
+        // once both are unhooked under it.
+        const std::lock_guard<std::mutex> lock(mCanceller->mutex());
+        disconnect(mCanceller, nullptr, this, nullptr);
         mTask.reset();
     } else {
         mTask.reset();
@@ -88,37 +92,35 @@ void BackgroundTaskThreadWrapper::writeParameters()
     }
 }
 
-void BackgroundTaskThreadWrapper::runTask()
+bool BackgroundTaskThreadWrapper::runTask(QVariant *output)
 {
-    if (!mTask) {
-        emit taskFinished(false, QVariant());
-        return;
-    }
+    *output = QVariant();
+    if (!mTask)
+        return false;
     emit taskStarted();
-    QVariant output;
     bool success = false;
     try {
-        output = mTask->doTask();
+        *output = mTask->doTask();
         success = !mTask->isCancelled();
     } catch (BackgroundTaskInternal::AbortedException *aborted) {
         const std::unique_ptr<BackgroundTaskInternal::AbortedException> owned(aborted);
-        output = QVariant();
+        *output = QVariant();
         emit taskAborted(owned->reason, owned->details);
     } catch (ExceptionBase *error) {
         const std::unique_ptr<ExceptionBase> owned(error);
-        output = QVariant();
+        *output = QVariant();
         emit taskHitException(*owned);
     } catch (const std::exception &error) {
         // Not a task's way of failing; the run still ends, never the program.
         qWarning() << "BackgroundTaskThreadWrapper::runTask()" << mTaskName
                    << "threw:" << error.what();
-        output = QVariant();
+        *output = QVariant();
     } catch (...) {
         qWarning() << "BackgroundTaskThreadWrapper::runTask()" << mTaskName
                    << "threw an unknown exception";
-        output = QVariant();
+        *output = QVariant();
     }
-    emit taskFinished(success, output);
+    return success;
 }
 
 void BackgroundTaskThreadWrapper::cancel()
@@ -137,43 +139,64 @@ BackgroundTaskThread::BackgroundTaskThread(int taskId, const QString &taskName,
     setAutoDelete(false);
 }
 
-BackgroundTaskThread::~BackgroundTaskThread()
+BackgroundTaskThread::~BackgroundTaskThread() = default;
+
+void BackgroundTaskThread::release()
 {
-    mWrapper.reset();
+    ThreadHandOff::release(this);
+}
+
+template<typename Call> void BackgroundTaskThread::report(Call call)
+{
+    ThreadHandOff::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
 void BackgroundTaskThread::run()
 {
-    mWrapper.reset();
-    mWrapper = std::make_unique<BackgroundTaskThreadWrapper>(mTaskName, mParams, mCanceller);
-    BackgroundTaskThreadWrapper *wrapper = mWrapper.get();
-
-    using W = BackgroundTaskThreadWrapper;
-    using T = BackgroundTaskThread;
-    connect(wrapper, qOverload<int, const QString &, const QString &>(&W::progressUpdate), this,
-            &T::receiveProgressUpdate);
-    connect(wrapper, qOverload<int>(&W::progressUpdate), this,
-            [this](int progress) { receiveProgressUpdate(progress); });
-    connect(wrapper, &W::statusTextUpdate, this, &T::receiveStatusTextUpdate);
-    connect(wrapper, &W::pleaseWaitTextUpdate, this, &T::receivePleaseWaitTextUpdate);
-    connect(wrapper, &W::partialResult, this, &T::receivePartialResult);
-    connect(wrapper, &W::taskStarted, this, &T::receiveTaskStarted);
-    connect(wrapper, &W::taskHitException, this, &T::receiveTaskHitException);
-    connect(wrapper, &W::taskFinished, this, &T::receiveTaskFinished);
-    connect(wrapper, &W::taskAborted, this, &T::receiveTaskAborted);
-
+    ThreadHandOff::acquire(this);
+    bool success = false;
+    QVariant output;
     {
-        QMutexLocker lock(mCanceller);
-        if (mCanceller->isCancelled() && wrapper->task())
-            wrapper->task()->cancel();
-        connect(mCanceller, &Canceller::cancelled, wrapper, &W::cancel, Qt::DirectConnection);
+        // The wrapper lives and dies on this thread: were it deleted on the
+        // owner's when its last report arrives, that could happen while this
+        // thread is still inside the signal that posted it.
+        BackgroundTaskThreadWrapper wrapper(mTaskName, mParams, mCanceller);
+        using W = BackgroundTaskThreadWrapper;
+        W *w = &wrapper;
+        connect(w, qOverload<int, const QString &, const QString &>(&W::progressUpdate), w,
+                [this](int progress, const QString &statusText, const QString &pleaseWaitText) {
+                    report([=] { receiveProgressUpdate(progress, statusText, pleaseWaitText); });
+                });
+        connect(w, qOverload<int>(&W::progressUpdate), w,
+                [this](int progress) { report([=] { receiveProgressUpdate(progress); }); });
+        connect(w, &W::statusTextUpdate, w,
+                [this](const QString &text) { report([=] { receiveStatusTextUpdate(text); }); });
+        connect(w, &W::pleaseWaitTextUpdate, w, [this](const QString &text) {
+            report([=] { receivePleaseWaitTextUpdate(text); });
+        });
+        connect(w, &W::partialResult, w,
+                [this](const QVariant &result) { report([=] { receivePartialResult(result); }); });
+        connect(w, &W::taskStarted, w, [this] { report([=] { receiveTaskStarted(); }); });
+        connect(w, &W::taskHitException, w,
+                [this](const ExceptionBase &e) { report([=] { receiveTaskHitException(e); }); });
+        connect(w, &W::taskAborted, w, [this](const QString &reason, const QString &details) {
+            report([=] { receiveTaskAborted(reason, details); });
+        });
+        {
+            const std::lock_guard<std::mutex> lock(mCanceller->mutex());
+            if (mCanceller->isCancelled() && w->task())
+                w->task()->cancel();
+            connect(mCanceller, &Canceller::cancelled, w, &W::cancel, Qt::DirectConnection);
+        }
+        success = w->runTask(&output);
     }
-    wrapper->runTask();
+    // The last touch of this object on the pool thread.
+    report([this, success, output] { receiveTaskFinished(success, output); });
 }
 
 void BackgroundTaskThread::cancel()
 {
-    QMutexLocker lock(mCanceller);
+    const std::lock_guard<std::mutex> lock(mCanceller->mutex());
     mCanceller->setCancelled();
 }
 
@@ -210,7 +233,6 @@ void BackgroundTaskThread::receiveTaskHitException(const ExceptionBase &e)
 
 void BackgroundTaskThread::receiveTaskFinished(bool success, const QVariant &output)
 {
-    mWrapper.reset();
     mFinished = true;
     emit taskFinished(mTaskId, success, output);
 }

@@ -3,26 +3,29 @@
 #include "common/protocol/exceptionbase.h"
 
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QRunnable>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <mutex>
 
 class BackgroundTask;
 
-// A cancel request that may come before the task exists. The object is its
-// own lock: the flag is set and signalled under it, and a run checks it and
-// connects under it, so no request is lost in between.
-class Canceller : public QObject, public QMutex
+// A cancel request that may come before the task exists. The flag is set and
+// signalled under the lock, and a run checks it and connects under it, so no
+// request is lost in between. A standard mutex, which the thread sanitizer
+// sees, unlike QMutex.
+class Canceller : public QObject
 {
     Q_OBJECT
 
 public:
     explicit Canceller(QObject *parent = nullptr);
 
+    std::mutex &mutex() { return mMutex; }
+    // Call with the lock held.
     bool isCancelled() const { return mCancelled; }
     // Call with the lock held.
     void setCancelled();
@@ -31,11 +34,12 @@ signals:
     void cancelled();
 
 private:
+    std::mutex mMutex;
     bool mCancelled = false;
 };
 
-// Lives on the pool thread for one run: creates the task by name, writes its
-// parameters and turns the outcome into signals.
+// Lives on the pool thread for one run, and dies there: creates the task by
+// name, writes its parameters, runs it and turns its reports into signals.
 class BackgroundTaskThreadWrapper : public QObject
 {
     Q_OBJECT
@@ -47,7 +51,8 @@ public:
     ~BackgroundTaskThreadWrapper() override;
 
     BackgroundTask *task() const { return mTask.get(); }
-    void runTask();
+    // Whether the task succeeded; its output in output.
+    bool runTask(QVariant *output);
 
 public slots:
     void cancel();
@@ -60,7 +65,6 @@ signals:
     void partialResult(const QVariant &result);
     void taskStarted();
     void taskHitException(const ExceptionBase &e);
-    void taskFinished(bool success, const QVariant &output);
     void taskAborted(const QString &reason, const QString &details);
 
 private:
@@ -75,8 +79,10 @@ private:
 // The runnable of one thread task on the global pool. Created, cancelled and
 // deleted on its owner's thread (which runs an event loop); every report of
 // the task comes back there, queued in the order sent and tagged with the
-// task id. taskFinished is the last report of a run and comes exactly once.
-// The pool never deletes it: the owner does, after taskFinished.
+// task id. taskFinished is the last report of a run and comes exactly once,
+// posted once the run has let go of everything but its post: the owner may
+// delete it from then on. The pool never deletes it.
+// The owner calls release() before handing it to the pool.
 class BackgroundTaskThread : public QObject, public QRunnable
 {
     Q_OBJECT
@@ -88,6 +94,9 @@ public:
     int taskId() const { return mTaskId; }
     // Whether taskFinished has been emitted.
     bool hasFinished() const { return mFinished; }
+    // On the owner's thread, just before the pool gets it: what the owner
+    // wrote is the run's to read.
+    void release();
     void run() override;
     // Any time: before, during or after the run.
     void cancel();
@@ -113,10 +122,12 @@ private slots:
     void receiveTaskAborted(const QString &reason, const QString &details);
 
 private:
+    // Posts a report from the pool thread to the owner's.
+    template<typename Call> void report(Call call);
+
     const int mTaskId;
     const QString mTaskName;
     QMap<QString, QVariant> mParams;
     Canceller *mCanceller; // child
-    std::unique_ptr<BackgroundTaskThreadWrapper> mWrapper;
     bool mFinished = false;
 };

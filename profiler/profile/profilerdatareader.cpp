@@ -9,6 +9,7 @@
 #include "common/utils/htmlutil.h"
 #include "common/utils/labelledlisting.h"
 #include "common/utils/singleton.h"
+#include "common/utils/threadhandoff.h"
 #include "common/utils/zorvaneglobals.h"
 #include "platform/kiv-util/internstringcache.h"
 #include "platform/kiv-util/pathstring.h"
@@ -145,7 +146,7 @@ public:
         if (mStandIn->thread() == QThread::currentThread())
             run();
         else
-            QMetaObject::invokeMethod(mStandIn.get(), std::move(run), Qt::QueuedConnection);
+            ThreadHandOff::invokeMethod(mStandIn.get(), std::move(run), Qt::QueuedConnection);
     }
 
     // The run summary a profile announces, now and later, as console text.
@@ -206,7 +207,7 @@ ProfilerData *ProfilerData::loadFromFile(const QString &path, const ProfileLoadP
         if (portal->thread() == QThread::currentThread())
             readFile();
         else
-            QMetaObject::invokeMethod(portal, readFile, Qt::BlockingQueuedConnection);
+            ThreadHandOff::invokeMethod(portal, readFile, Qt::BlockingQueuedConnection);
     }
     if (result == 1)
         return abort(tr("File does not exist: %1.\nDid you mean to use the -o option?").arg(path));
@@ -320,8 +321,10 @@ void ProfilerData::createFromFileInBackground(const QString &path, ProgressObjec
             // The cache has no parent: it follows the profile by hand.
             profile->optimisationRemarksFileCache.moveToThread(target);
             profile->moveToThread(target);
+        ThreadHandOff::release(result.get());
         }
         result->profile = profile;
+        ThreadHandOff::acquire(result.get());
     });
     connect(thread, &QThread::finished, context, [result, post, done = std::move(done)] {
         done(std::exchange(result->profile, nullptr));

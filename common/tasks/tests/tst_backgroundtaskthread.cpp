@@ -46,6 +46,7 @@ std::unique_ptr<Run> makeRun(int id, const QString &name, QVariantMap params = {
 
 void start(Run &run)
 {
+    run.thread->release();
     QThreadPool::globalInstance()->start(run.thread.get(), 0);
 }
 
