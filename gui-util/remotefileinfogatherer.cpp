@@ -1,5 +1,7 @@
 #include "remotefileinfogatherer.h"
 
+#include "common/utils/threadhandoff.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -124,7 +126,7 @@ std::vector<qint64> lookAtAll(std::vector<QFileInfo> &infos)
     shared->times.resize(size_t(count));
     shared->count = count;
     for (int i = 0; i < helpers; ++i)
-        QThreadPool::globalInstance()->start(QRunnable::create([shared] { shared->work(); }));
+        QThreadPool::globalInstance()->start(QRunnable::create(ThreadHandOff::marked([shared] { shared->work(); })));
     shared->work();
     {
         QMutexLocker locker(&shared->mutex);

@@ -1,5 +1,6 @@
 #include "findtoolimpl.h"
 
+#include "common/utils/threadhandoff.h"
 #include "findtoolimpl_p.h"
 
 #include <QElapsedTimer>
@@ -153,7 +154,8 @@ public:
             return;
         for (; m_tasks < m_threads && claimable > 0; --claimable) {
             ++m_tasks;
-            QThreadPool::globalInstance()->start([self = shared_from_this()] { self->work(); });
+            QThreadPool::globalInstance()->start(
+                    ThreadHandOff::marked([self = shared_from_this()] { self->work(); }));
         }
     }
 
@@ -345,7 +347,7 @@ private:
             || m_hitBytes >= StreamHitBytes)
             return;
         m_running = true;
-        pool->start([self = shared_from_this()] { self->work(); });
+        pool->start(ThreadHandOff::marked([self = shared_from_this()] { self->work(); }));
     }
 
     void work()

@@ -75,6 +75,7 @@ ProjectFilesIndex::~ProjectFilesIndex()
 {
     mTagsThread.quit();
     mTagsThread.wait();
+    ThreadHandOff::acquire(&mTagsThread);
     dropTask(mListSourceDirsProgress);
     dropTask(mSearchForFilesProgress);
     dropTask(mRebuildIndexProgress);

@@ -4,6 +4,7 @@
 #include "common/projectfiles/projectfileslookups.h"
 #include "common/utils/indexentry.h"
 #include "common/utils/position.h"
+#include "common/utils/threadhandoff.h"
 
 #include <QMap>
 #include <QMultiHash>
@@ -375,7 +376,8 @@ private:
     // values are moved there, so the last copy of each must be among them.
     template<typename... Held> static void releaseOnPool(Held... held)
     {
-        QThreadPool::globalInstance()->start([values = std::make_tuple(std::move(held)...)] {});
+        QThreadPool::globalInstance()->start(
+                ThreadHandOff::marked([values = std::make_tuple(std::move(held)...)] {}));
     }
     QStringList mPreparedTagNames;
     int mPreparedTagNamesId = -1;

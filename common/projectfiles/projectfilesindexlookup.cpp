@@ -3,6 +3,7 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/projectfiles/projectfileslookups.h"
 
+#include "common/utils/threadhandoff.h"
 #include "platform/kiv-util/pathstring.h"
 
 #include <QCompleter>
@@ -423,10 +424,10 @@ void ProjectFilesIndex::prepareSearchTable()
     auto prepared = std::make_shared<PreparedSearchTable>(mTagsIndex, mFileNameToDebuggerPath,
                                                           mDebuggerToLocal);
     mPreparedSearchTable = prepared;
-    QThreadPool::globalInstance()->start([prepared]() {
+    QThreadPool::globalInstance()->start(ThreadHandOff::marked([prepared]() {
         if (prepared->claim())
             prepared->make();
-    });
+    }));
 }
 
 namespace {
@@ -573,7 +574,7 @@ QVector<IndexEntry> ProjectFilesIndex::findFilesOrFunctions(const QString &text)
         void start(std::function<void()> work)
         {
             works.push_back(std::make_shared<SharedWork>(std::move(work)));
-            QThreadPool::globalInstance()->start([work = works.back()] { work->run(); });
+            QThreadPool::globalInstance()->start(ThreadHandOff::marked([work = works.back()] { work->run(); }));
         }
         void finish()
         {

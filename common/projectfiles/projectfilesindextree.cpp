@@ -112,13 +112,9 @@ void ProjectFilesIndex::rebuildTreeModel()
     }
     // The old tree goes once the new one stands, so that its release does
     // not compete with the building for the allocator.
-    if (old->dirCount() + old->childCount() > DestroyedInPlace) {
-        ThreadHandOff::release(old.get());
-        QThreadPool::globalInstance()->start([old] {
-            ThreadHandOff::acquire(old.get());
-            old->deleteAllChildren();
-        });
-    }
+    if (old->dirCount() + old->childCount() > DestroyedInPlace)
+        QThreadPool::globalInstance()->start(
+                ThreadHandOff::marked([old] { old->deleteAllChildren(); }));
 }
 
 void ProjectFilesIndex::addFileToTree(const QString &debugPath, const QString &localPath)

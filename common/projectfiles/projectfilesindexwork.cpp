@@ -53,12 +53,19 @@ void ProjectFilesIndex::connectTagsWorker()
 {
     auto *worker = new ProjectFilesIndexTagsWorker;
     worker->moveToThread(&mTagsThread);
-    // The worker goes with its thread.
-    connect(&mTagsThread, &QThread::finished, worker, &QObject::deleteLater);
     // What crosses between the two threads is ordered by their queued calls;
     // the slots on either side acquire what these release.
     using W = ProjectFilesIndexTagsWorker;
     const QThread *token = &mTagsThread;
+    // The worker goes with its thread, on it, before the end that the
+    // destructor's wait acquires.
+    connect(
+            &mTagsThread, &QThread::finished, &mTagsThread,
+            [worker, token] {
+                delete worker;
+                ThreadHandOff::release(token);
+            },
+            Qt::DirectConnection);
     ThreadHandOff::releaseOnEmit(this, &ProjectFilesIndex::loadTagsIndexStarted, token);
     ThreadHandOff::releaseOnEmit(this, &ProjectFilesIndex::fileWordsChanged, token);
     ThreadHandOff::releaseOnEmit(this, &ProjectFilesIndex::receivePartialTags, token);

@@ -9,12 +9,12 @@
 #include <algorithm>
 
 QHash<QString, QStringList> SearchForFilesTask::mCachedDirContents;
-QReadWriteLock SearchForFilesTask::mCacheLock;
+std::shared_mutex SearchForFilesTask::mCacheLock;
 
 QStringList SearchForFilesTask::dirContents(const QString &dir)
 {
     {
-        QReadLocker read(&mCacheLock);
+        const std::shared_lock<std::shared_mutex> read(mCacheLock);
         const auto it = mCachedDirContents.constFind(dir);
         if (it != mCachedDirContents.constEnd())
             return it.value();
@@ -23,7 +23,7 @@ QStringList SearchForFilesTask::dirContents(const QString &dir)
     // meanwhile, and the first stored listing stays.
     QStringList names = QDir(dir).entryList(QDir::NoFilter, QDir::NoSort);
     std::sort(names.begin(), names.end());
-    QWriteLocker write(&mCacheLock);
+    const std::lock_guard<std::shared_mutex> write(mCacheLock);
     return mCachedDirContents.insert(dir, mCachedDirContents.value(dir, names)).value();
 }
 
@@ -160,7 +160,7 @@ QVariant SearchForFilesTask::doTask()
 {
     emit progressUpdate(0, QString(), QString());
     if (mClearStaticCache) {
-        QWriteLocker write(&mCacheLock);
+        const std::lock_guard<std::shared_mutex> write(mCacheLock);
         mCachedDirContents.clear();
     }
     mDirsByNameBuilt = false;

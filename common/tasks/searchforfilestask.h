@@ -5,8 +5,9 @@
 #include <QHash>
 #include <QMap>
 #include <QVector>
-#include <QReadWriteLock>
 #include <QSet>
+
+#include <shared_mutex>
 
 // Finds a local file for each path the debugger reports. For a path not
 // known to be missing it tries the path itself, then the local path
@@ -71,7 +72,8 @@ private:
     // may start while a cancelled one still runs, so the cache is locked.
     static QStringList dirContents(const QString &dir);
     static QHash<QString, QStringList> mCachedDirContents;
-    static QReadWriteLock mCacheLock;
+    // A standard lock, which the thread sanitizer sees, unlike Qt's.
+    static std::shared_mutex mCacheLock;
 
     QStringList mFileList;
     QStringList mSearchDirs;

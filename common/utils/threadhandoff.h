@@ -48,32 +48,71 @@ void releaseOnEmit(const Sender *sender, Signal signal, const void *token)
             sender, signal, sender, [token] { release(token); }, Qt::DirectConnection);
 }
 
+// A call handed to another thread: to a queued invocation, a thread pool or a
+// concurrent run. Each of those stores the functor (moving or copying it)
+// last of all before it hands it over, so the release at the end of that
+// store follows every write the taking thread will read; the call acquires
+// before it reads anything.
+template<typename Call> class Marked
+{
+public:
+    explicit Marked(Call call, const void *answered = nullptr)
+        : mCall(std::move(call))
+        , mAnswered(answered)
+    {
+        release(this);
+    }
+    Marked(Marked &&other) noexcept
+        : mCall(std::move(other.mCall))
+        , mAnswered(other.mAnswered)
+    {
+        release(this);
+    }
+    Marked(const Marked &other)
+        : mCall(other.mCall)
+        , mAnswered(other.mAnswered)
+    {
+        release(this);
+    }
+    // Qt may free the call on the thread that handed it over, once it has
+    // run on the other.
+    ~Marked() { acquire(this); }
+    Marked &operator=(const Marked &) = delete;
+    Marked &operator=(Marked &&) = delete;
+
+    void operator()()
+    {
+        acquire(this);
+        mCall();
+        release(this);
+        // With a blocking connection: what the call wrote is the caller's.
+        if (mAnswered)
+            release(mAnswered);
+    }
+
+private:
+    Call mCall;
+    const void *mAnswered;
+};
+
+template<typename Call> Marked<Call> marked(Call call)
+{
+    return Marked<Call>(std::move(call));
+}
+
 // QMetaObject::invokeMethod with a functor, marked: what this thread wrote
 // before is the call's to read, and with a blocking connection what the call
 // wrote is this thread's to read once it returns.
 template<typename Call>
 bool invokeMethod(QObject *context, Call call, Qt::ConnectionType type = Qt::AutoConnection)
 {
-    release(context);
-    if (type == Qt::BlockingQueuedConnection) {
-        const bool invoked = QMetaObject::invokeMethod(
-                context,
-                [context, &call] {
-                    acquire(context);
-                    call();
-                    release(context);
-                },
-                type);
-        acquire(context);
-        return invoked;
-    }
-    return QMetaObject::invokeMethod(
-            context,
-            [context, call = std::move(call)]() mutable {
-                acquire(context);
-                call();
-            },
-            type);
+    const char answered = 0;
+    const bool blocking = type == Qt::BlockingQueuedConnection;
+    const bool invoked = QMetaObject::invokeMethod(
+            context, Marked<Call>(std::move(call), blocking ? &answered : nullptr), type);
+    if (blocking)
+        acquire(&answered);
+    return invoked;
 }
 
 } // namespace ThreadHandOff

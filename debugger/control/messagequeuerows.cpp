@@ -1,5 +1,6 @@
 #include "debugger/control/messagequeuerows.h"
 
+#include "common/utils/threadhandoff.h"
 #include "debugger/control/messagequeuetable.h"
 
 #include <QHash>
@@ -191,11 +192,11 @@ void deleteCellsOffThread(std::vector<QTableWidgetItem *> cells)
         return;
     // The pool keeps the task, and with it the cells, until it has run,
     // also when the table is gone by then.
-    QThreadPool::globalInstance()->start([cells = std::move(cells)]() mutable {
+    QThreadPool::globalInstance()->start(ThreadHandOff::marked([cells = std::move(cells)]() mutable {
         for (QTableWidgetItem *cell : cells)
             delete cell;
         std::vector<QTableWidgetItem *>().swap(cells);
-    });
+    }));
 }
 
 void releaseOffThread(std::shared_ptr<MessageQueueRowJob> job)
@@ -204,7 +205,7 @@ void releaseOffThread(std::shared_ptr<MessageQueueRowJob> job)
         return;
     // A worker still running it holds it too; whichever lets go last, it is
     // a worker.
-    QThreadPool::globalInstance()->start([job = std::move(job)]() mutable { job.reset(); });
+    QThreadPool::globalInstance()->start(ThreadHandOff::marked([job = std::move(job)]() mutable { job.reset(); }));
 }
 
 void MessageQueueRowJob::run()

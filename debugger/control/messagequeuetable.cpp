@@ -1,5 +1,6 @@
 #include "debugger/control/messagequeuetable.h"
 
+#include "common/utils/threadhandoff.h"
 #include "debugger/control/messagequeuerows.h"
 #include "debugger/session/vprocessgroup.h"
 
@@ -207,7 +208,7 @@ void MessageQueueTable::startJob(std::vector<int> base,
     }
     // The worker keeps the job, and with it its own copy of the entries,
     // until it is done; an answer nobody takes goes nowhere.
-    QThreadPool::globalInstance()->start([job] { job->run(); });
+    QThreadPool::globalInstance()->start(ThreadHandOff::marked([job] { job->run(); }));
 }
 
 void MessageQueueTable::stopFilling()

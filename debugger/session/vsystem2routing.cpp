@@ -31,6 +31,7 @@
 #include "common/protocol/responserelease.h"
 #include "common/protocol/simpleresponse.h"
 #include "common/utils/serialthreadpool.h"
+#include "common/utils/threadhandoff.h"
 #include "debugger/responses/outputresponse.h"
 #include "debugger/responses/registerresponses.h"
 #include "debugger/responses/statusresponse.h"
@@ -186,7 +187,7 @@ void VSystem2::receiveMessage(const QString &message)
     incoming->reading = true;
     incoming->session = this;
     mIncoming.push_back(incoming);
-    answerReader().start([incoming]() {
+    answerReader().start(ThreadHandOff::marked([incoming]() {
         Incoming &read = *incoming;
         // A slot of the launch system's signal may not throw: what the
         // reading throws is kept for the report.
@@ -205,7 +206,7 @@ void VSystem2::receiveMessage(const QString &message)
             return;
         // The session may be gone by the time this runs: it is looked for
         // on the GUI thread.
-        QMetaObject::invokeMethod(
+        ThreadHandOff::invokeMethod(
                 application,
                 [incoming]() {
                     incoming->reading = false;
@@ -215,7 +216,7 @@ void VSystem2::receiveMessage(const QString &message)
                         releaseOnPool(std::move(incoming->response));
                 },
                 Qt::QueuedConnection);
-    });
+    }));
 }
 
 void VSystem2::routeWaiting()

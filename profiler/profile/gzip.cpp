@@ -1,5 +1,7 @@
 #include "profiler/profile/gzip.h"
 
+#include "common/utils/threadhandoff.h"
+
 #include <QThreadPool>
 
 #include <zlib.h>
@@ -168,12 +170,12 @@ QByteArray gzipBlocks(const QByteArray &data, qint64 limit, int workers)
         }
         bool started = false;
         try {
-            started = pool->tryStart([&] {
+            started = pool->tryStart(ThreadHandOff::marked([&] {
                 work();
                 std::lock_guard<std::mutex> lock(mutex);
                 if (--running == 0)
                     helpersDone.notify_all();
-            });
+            }));
         } catch (const std::bad_alloc &) {
             // Never leave while helpers use this frame: stop starting them.
         }

@@ -321,12 +321,12 @@ void ProfilerData::createFromFileInBackground(const QString &path, ProgressObjec
             // The cache has no parent: it follows the profile by hand.
             profile->optimisationRemarksFileCache.moveToThread(target);
             profile->moveToThread(target);
-        ThreadHandOff::release(result.get());
         }
         result->profile = profile;
-        ThreadHandOff::acquire(result.get());
+        ThreadHandOff::release(result.get());
     });
     connect(thread, &QThread::finished, context, [result, post, done = std::move(done)] {
+        ThreadHandOff::acquire(result.get());
         done(std::exchange(result->profile, nullptr));
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);

@@ -1,6 +1,7 @@
 #include "profiler/responses/histogramblockresponse.h"
 
 #include "common/protocol/exception.h"
+#include "common/utils/threadhandoff.h"
 #include "profiler/responses/corehistograms.h"
 #include "profiler/responses/lumresponsenames.h"
 #include "profiler/responses/lumxmlreading.h"
@@ -93,9 +94,9 @@ void HistogramBlockResponse::mergeCoreValues(HistogramDataCache::CoreSampleBlock
         ~FreedElsewhere()
         {
             if (!block.isEmpty())
-                QThreadPool::globalInstance()->start([spent = std::move(block)]() mutable {
+                QThreadPool::globalInstance()->start(ThreadHandOff::marked([spent = std::move(block)]() mutable {
                     spent = HistogramDataCache::CoreSampleBlock();
-                });
+                }));
         }
     } freedElsewhere {entry};
 

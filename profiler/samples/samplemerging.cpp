@@ -4,6 +4,7 @@
 
 #include "common/protocol/exception.h"
 #include "common/utils/suiteenv.h"
+#include "common/utils/threadhandoff.h"
 #include "profiler/samples/lumxmlnames.h"
 
 #include <QHash>
@@ -218,7 +219,8 @@ void shareItems(int count, int helpers, const std::function<void(int)> &work)
     shared->work = &work;
     try {
         for (int h = 0; h < qMin(helpers, count - 1); ++h) {
-            if (!QThreadPool::globalInstance()->tryStart([shared] { shared->drain(); }))
+            if (!QThreadPool::globalInstance()->tryStart(
+                        ThreadHandOff::marked([shared] { shared->drain(); })))
                 break;
         }
     } catch (const std::bad_alloc &) {

@@ -5,6 +5,7 @@
 #include "common/utils/singleton.h"
 
 #include <QAtomicInt>
+#include <QAtomicPointer>
 #include <QProcess>
 #include <QThread>
 
@@ -71,6 +72,22 @@ public:
     }
 };
 
+// Returns at once; notes the thread it is destroyed on.
+class RecordsItsEndTask : public BackgroundTask
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE RecordsItsEndTask() = default;
+    ~RecordsItsEndTask() override { destroyedOn().storeRelease(QThread::currentThread()); }
+    static QAtomicPointer<QThread> &destroyedOn()
+    {
+        static QAtomicPointer<QThread> thread;
+        return thread;
+    }
+    QVariant doTask() override { return QStringLiteral("done"); }
+};
+
 class AbortingTask : public BackgroundTask
 {
     Q_OBJECT
@@ -131,4 +148,5 @@ inline void registerTestTasks()
     registry->registerTask<ThrowingTask>();
     registry->registerTask<StdThrowingTask>();
     registry->registerTask<ShellTreeTask>();
+    registry->registerTask<RecordsItsEndTask>();
 }

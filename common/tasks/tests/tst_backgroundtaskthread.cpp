@@ -71,6 +71,7 @@ private slots:
     void cleanupTestCase();
     void unknownClassOnlyFinishes();
     void relaysEveryReportWithTheId();
+    void theRunHasLetGoWhenItsEndArrives();
     void undeclaredParameterIsReportedAndTheTaskRuns();
     void convertibleParameterIsWritten();
     void parameterOfTheWrongTypeKeepsTheDefault();
@@ -141,6 +142,28 @@ void TestBackgroundTaskThread::relaysEveryReportWithTheId()
     QCOMPARE(run->finished->first().at(1).toBool(), true);
     const QVariantList output = run->finished->first().at(2).value<QVariant>().toList();
     QCOMPARE(output.at(0).toString(), QStringLiteral("default"));
+}
+
+void TestBackgroundTaskThread::theRunHasLetGoWhenItsEndArrives()
+{
+    // The owner deletes the runnable once its end arrives: by then the task
+    // and everything that reported it are gone, on the pool thread, which
+    // no longer touches them.
+    RecordsItsEndTask::destroyedOn().storeRelease(nullptr);
+    auto run = makeRun(5, QStringLiteral("RecordsItsEndTask"));
+    bool ended = false;
+    QThread *taskGoneOn = nullptr;
+    QObject::connect(run->thread.get(), &BackgroundTaskThread::taskFinished, run->thread.get(),
+                     [&] {
+                         ended = true;
+                         taskGoneOn = RecordsItsEndTask::destroyedOn().loadAcquire();
+                     });
+    start(*run);
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+    QVERIFY(taskGoneOn);
+    QVERIFY(taskGoneOn != QThread::currentThread());
+    QCOMPARE(run->finished->first().at(2).value<QVariant>().toString(), QStringLiteral("done"));
+    run.reset();
 }
 
 void TestBackgroundTaskThread::undeclaredParameterIsReportedAndTheTaskRuns()
