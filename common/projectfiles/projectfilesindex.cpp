@@ -453,7 +453,6 @@ QStringList ProjectFilesIndex::sortedTagNames(const TagsIndex &tags)
 
 void ProjectFilesIndex::receiveTagNames(int loadTagsIndexTaskId, const QStringList &names)
 {
-    ThreadHandOff::acquire(&mTagsThread);
     // Names of a load that is no longer awaited are not kept.
     if (loadTagsIndexTaskId != mLoadTagsIndexTaskId)
         return;
@@ -466,7 +465,6 @@ void ProjectFilesIndex::receiveMergedCompletions(int loadTagsIndexTaskId,
                                                  const QStringList &fileWords,
                                                  const QStringList &fileAndFunctions)
 {
-    ThreadHandOff::acquire(&mTagsThread);
     // Only after this load's names: the two stand together.
     if (loadTagsIndexTaskId != mLoadTagsIndexTaskId || !mHasPreparedTagNames
         || mPreparedTagNamesId != loadTagsIndexTaskId)

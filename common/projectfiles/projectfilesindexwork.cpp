@@ -53,8 +53,6 @@ void ProjectFilesIndex::connectTagsWorker()
 {
     auto *worker = new ProjectFilesIndexTagsWorker;
     worker->moveToThread(&mTagsThread);
-    // What crosses between the two threads is ordered by their queued calls;
-    // the slots on either side acquire what these release.
     using W = ProjectFilesIndexTagsWorker;
     const QThread *token = &mTagsThread;
     // The worker goes with its thread, on it, before the end that the
@@ -66,35 +64,53 @@ void ProjectFilesIndex::connectTagsWorker()
                 ThreadHandOff::release(token);
             },
             Qt::DirectConnection);
-    ThreadHandOff::releaseOnEmit(this, &ProjectFilesIndex::loadTagsIndexStarted, token);
-    ThreadHandOff::releaseOnEmit(this, &ProjectFilesIndex::fileWordsChanged, token);
-    ThreadHandOff::releaseOnEmit(this, &ProjectFilesIndex::receivePartialTags, token);
-    ThreadHandOff::releaseOnEmit(this, &ProjectFilesIndex::receiveLoadTagsFinished, token);
-    ThreadHandOff::releaseOnEmit(worker, &W::tagNamesSorted, token);
-    ThreadHandOff::releaseOnEmit(worker, &W::completionsMerged, token);
-    ThreadHandOff::releaseOnEmit(worker, &W::tagsIndexComplete, token);
-    ThreadHandOff::releaseOnEmit(worker, &W::tagsLoadEnded, token);
-    connect(this, &ProjectFilesIndex::loadTagsIndexStarted, worker,
-            &ProjectFilesIndexTagsWorker::indexingStarted);
-    connect(this, &ProjectFilesIndex::fileWordsChanged, worker,
-            &ProjectFilesIndexTagsWorker::setFileWords);
-    connect(this, &ProjectFilesIndex::receivePartialTags, worker,
-            &ProjectFilesIndexTagsWorker::receivePartialTags);
-    connect(this, &ProjectFilesIndex::receiveLoadTagsFinished, worker,
-            &ProjectFilesIndexTagsWorker::receiveLoadTagsFinished);
+    // Each way, a queued call that holds its own copies of the arguments,
+    // marked for the thread sanitizer, rather than a queued signal, whose
+    // copies Qt makes after any mark.
+    const auto toWorker = [worker](auto call) {
+        ThreadHandOff::invokeMethod(worker, std::move(call), Qt::QueuedConnection);
+    };
+    connect(this, &ProjectFilesIndex::loadTagsIndexStarted, this,
+            [toWorker, worker](int id) { toWorker([worker, id] { worker->indexingStarted(id); }); });
+    connect(this, &ProjectFilesIndex::fileWordsChanged, this,
+            [toWorker, worker](const QStringList &words) {
+                toWorker([worker, words] { worker->setFileWords(words); });
+            });
+    connect(this, &ProjectFilesIndex::receivePartialTags, this,
+            [toWorker, worker](const QVariant &result) {
+                toWorker([worker, result] { worker->receivePartialTags(result); });
+            });
+    connect(this, &ProjectFilesIndex::receiveLoadTagsFinished, this,
+            [toWorker, worker](const QVariant &results, bool success) {
+                toWorker([worker, results, success] {
+                    worker->receiveLoadTagsFinished(results, success);
+                });
+            });
     // The manager emits the end on this thread; the worker answers each
     // end with either the index or tagsLoadEnded.
     connect(
         this, &ProjectFilesIndex::receiveLoadTagsFinished, this, [this] { ++mLoadEndsOwed; },
         Qt::DirectConnection);
-    connect(worker, &ProjectFilesIndexTagsWorker::tagNamesSorted, this,
-            &ProjectFilesIndex::receiveTagNames);
-    connect(worker, &ProjectFilesIndexTagsWorker::completionsMerged, this,
-            &ProjectFilesIndex::receiveMergedCompletions);
-    connect(worker, &ProjectFilesIndexTagsWorker::tagsIndexComplete, this,
-            &ProjectFilesIndex::receiveTagsIndex);
-    connect(worker, &ProjectFilesIndexTagsWorker::tagsLoadEnded, this,
-            &ProjectFilesIndex::receiveTagsLoadEnded);
+    const auto toIndex = [this](auto call) {
+        ThreadHandOff::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    };
+    connect(worker, &W::tagNamesSorted, worker,
+            [this, toIndex](int id, const QStringList &names) {
+                toIndex([this, id, names] { receiveTagNames(id, names); });
+            });
+    connect(worker, &W::completionsMerged, worker,
+            [this, toIndex](int id, const QStringList &words, const QStringList &completions) {
+                toIndex([this, id, words, completions] {
+                    receiveMergedCompletions(id, words, completions);
+                });
+            });
+    connect(worker, &W::tagsIndexComplete, worker,
+            [this, toIndex](int id, const QStringList &files, const TagsIndex &index) {
+                toIndex([this, id, files, index] { receiveTagsIndex(id, files, index); });
+            });
+    connect(worker, &W::tagsLoadEnded, worker, [this, toIndex](int id) {
+        toIndex([this, id] { receiveTagsLoadEnded(id); });
+    });
 }
 
 QString ProjectFilesIndex::friendlyName() const
@@ -431,7 +447,6 @@ void ProjectFilesIndex::receiveRebuildIndexFinished(const QVariant &result, bool
 void ProjectFilesIndex::receiveTagsIndex(int loadTagsIndexTaskId, const QStringList &filesInIndex,
                                          const TagsIndex &index)
 {
-    ThreadHandOff::acquire(&mTagsThread);
     settleLoadEnd();
     if (loadTagsIndexTaskId != mLoadTagsIndexTaskId)
         return;
@@ -470,7 +485,6 @@ void ProjectFilesIndex::receiveTagsIndex(int loadTagsIndexTaskId, const QStringL
 
 void ProjectFilesIndex::receiveTagsLoadEnded(int loadTagsIndexTaskId)
 {
-    ThreadHandOff::acquire(&mTagsThread);
     Q_UNUSED(loadTagsIndexTaskId)
     // Only the stored load's progress, once finished, marks the end of the
     // current load; an older load's end leaves the current one running,

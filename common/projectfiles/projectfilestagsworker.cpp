@@ -1,7 +1,6 @@
 #include "common/projectfiles/projectfilestagsworker.h"
 
 #include "common/streams/logger.h"
-#include "common/utils/threadhandoff.h"
 
 #include <QDebug>
 
@@ -35,21 +34,18 @@ ProjectFilesIndexTagsWorker::~ProjectFilesIndexTagsWorker() = default;
 
 void ProjectFilesIndexTagsWorker::indexingStarted(int loadTagsIndexTaskId)
 {
-    ThreadHandOff::acquire(thread());
     mCurrentLoadId = loadTagsIndexTaskId;
     mBuildingIndex = std::make_unique<TagsIndex>();
 }
 
 void ProjectFilesIndexTagsWorker::setFileWords(const QStringList &fileWords)
 {
-    ThreadHandOff::acquire(thread());
     mFileWords = fileWords;
     mHasFileWords = true;
 }
 
 void ProjectFilesIndexTagsWorker::receivePartialTags(const QVariant &result)
 {
-    ThreadHandOff::acquire(thread());
     if (!mBuildingIndex)
         return;
     const QVariantMultiMap batch = toMultiMap(result);
@@ -77,7 +73,6 @@ void ProjectFilesIndexTagsWorker::receivePartialTags(const QVariant &result)
 
 void ProjectFilesIndexTagsWorker::receiveLoadTagsFinished(const QVariant &results, bool success)
 {
-    ThreadHandOff::acquire(thread());
     if (!success) {
         // The partial table stays until the next load starts.
         emit tagsLoadEnded(mCurrentLoadId);

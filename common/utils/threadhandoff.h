@@ -39,15 +39,6 @@ inline void acquire(const void *token)
 #endif
 }
 
-// Marks every emission of signal as a hand-off ordered by token: connect it
-// before the queued connections whose slots acquire(token).
-template<typename Sender, typename Signal>
-void releaseOnEmit(const Sender *sender, Signal signal, const void *token)
-{
-    QObject::connect(
-            sender, signal, sender, [token] { release(token); }, Qt::DirectConnection);
-}
-
 // A call handed to another thread: to a queued invocation, a thread pool or a
 // concurrent run. Each of those stores the functor (moving or copying it)
 // last of all before it hands it over, so the release at the end of that
@@ -84,10 +75,11 @@ public:
     {
         acquire(this);
         mCall();
-        release(this);
         // With a blocking connection: what the call wrote is the caller's.
-        if (mAnswered)
-            release(mAnswered);
+        const void *answered = mAnswered;
+        release(this);
+        if (answered)
+            release(answered);
     }
 
 private:

@@ -3,6 +3,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <thread>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -384,9 +386,8 @@ void TestProjectFilesNode::symbolsOfEntriesDropped()
         delete file;
         QCOMPARE(root->childCount(), 0);
     } else {
-        QThreadPool threads;
-        threads.start([root] { root->deleteAllChildren(); });
-        threads.waitForDone();
+        std::thread worker([root] { root->deleteAllChildren(); });
+        worker.join();
         QCOMPARE(root->childCount(), 0);
     }
 }
