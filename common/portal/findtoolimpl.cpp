@@ -4,8 +4,6 @@
 #include "findtoolimpl_p.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
@@ -14,6 +12,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -120,7 +119,7 @@ public:
     // Yours leaves the search to the owner.
     Take take(int index, Outcome &outcome)
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         if (index != m_windowStart || m_window.empty()) {
             // Not reached yet: the window moves on past it.
             m_window.clear();
@@ -147,7 +146,7 @@ public:
     // good part of it is free, so that they run in bursts of many files.
     void topUp()
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         const int room = AheadFiles - (m_nextClaim - m_windowStart);
         int claimable = canClaim() ? std::min(m_paths.size() - m_nextClaim, room) : 0;
         if (m_tasks == 0 && room < AheadFiles / 4)
@@ -162,7 +161,7 @@ public:
     void stop()
     {
         m_stopped = true;
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_wake = nullptr;
     }
 
@@ -185,7 +184,7 @@ private:
     {
         std::unique_ptr<ScanBuffer> buffer;
         {
-            QMutexLocker lock(&m_mutex);
+            const std::lock_guard<std::mutex> lock(m_mutex);
             if (!m_buffers.empty()) {
                 buffer = std::move(m_buffers.back());
                 m_buffers.pop_back();
@@ -197,7 +196,7 @@ private:
             int index;
             QString path;
             {
-                QMutexLocker lock(&m_mutex);
+                const std::lock_guard<std::mutex> lock(m_mutex);
                 if (!canClaim()) {
                     endTask(std::move(buffer));
                     return;
@@ -207,7 +206,7 @@ private:
                 path = m_paths.at(index);
             }
             Slot slot = search(path, *buffer);
-            QMutexLocker lock(&m_mutex);
+            const std::lock_guard<std::mutex> lock(m_mutex);
             const int place = index - m_windowStart;
             if (m_stopped || place < 0 || place >= int(m_window.size())) {
                 endTask(std::move(buffer));
@@ -264,7 +263,8 @@ private:
     const int m_threads;
     std::atomic<bool> m_stopped{false};
 
-    QMutex m_mutex;
+    // A standard mutex, which the thread sanitizer sees, unlike QMutex.
+    std::mutex m_mutex;
     // Guarded by m_mutex.
     std::function<void()> m_wake;
     int m_nextClaim;
@@ -306,7 +306,7 @@ public:
     // owner when it is done).
     bool take(Block &block)
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_blocks.empty()) {
             m_awaited = true;
             startTask();
@@ -322,14 +322,14 @@ public:
 
     void start()
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         startTask();
     }
 
     void stop()
     {
         m_stopped = true;
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_wake = nullptr;
     }
 
@@ -358,7 +358,7 @@ private:
             block.lines = m_scan->lines();
             for (const Hit &hit : block.hits)
                 block.bytes += hitBytes(hit);
-            QMutexLocker lock(&m_mutex);
+            const std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stopped) {
                 m_running = false;
                 return;
@@ -384,7 +384,8 @@ private:
     const std::unique_ptr<FileScan> m_scan;
     std::atomic<bool> m_stopped{false};
 
-    QMutex m_mutex;
+    // A standard mutex, which the thread sanitizer sees, unlike QMutex.
+    std::mutex m_mutex;
     // Guarded by m_mutex.
     std::function<void()> m_wake;
     std::deque<Queued> m_blocks;

@@ -2,19 +2,21 @@
 
 #include "common/utils/pathbytes.h"
 
-#include <QMutex>
 #include <QStringList>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 std::atomic<int> g_cacheSerial{0};
 std::atomic<bool> g_cacheEnv{true};
-QBasicMutex g_cacheLock;
+// A standard mutex, which the thread sanitizer sees whether contended or not,
+// unlike QBasicMutex, whose contended path lies inside Qt.
+std::mutex g_cacheLock;
 
 const char *const prefixes[suiteenv::prefixCount] = {"KIV_", "LUM_", "ZORVANE_", "STRIX_"};
 

@@ -3,6 +3,7 @@
 #include "debugger/memory/memoryusagedialog.h"
 
 #include "common/config/kivconfig.h"
+#include "common/utils/threadhandoff.h"
 #include "common/widgets/qqueuedmessagebox.h"
 #include "common/widgets/stringlisteditdialog.h"
 #include "platform/charts/chart.h"
@@ -336,19 +337,19 @@ void MemoryUsageDialog::exportCSVTo(const QString &fileName)
     job->other = AllocationTableModel::otherAllocationsText();
     job->rows = mModel->rows();
     job->order = mModel->order();
-    QThreadPool::globalInstance()->start(QRunnable::create([job] {
+    QThreadPool::globalInstance()->start(QRunnable::create(ThreadHandOff::marked([job] {
         job->run();
         QObject *application = QCoreApplication::instance();
         if (!application)
             return;
-        QMetaObject::invokeMethod(
+        ThreadHandOff::invokeMethod(
                 application,
                 [job] {
                     if (job->dialog)
                         job->dialog->csvExportWritten(job->file, job->written);
                 },
                 Qt::QueuedConnection);
-    }));
+    })));
 }
 
 void MemoryUsageDialog::csvExportWritten(const QString &fileName, bool written)

@@ -21,6 +21,7 @@
 #include "debugger/variables/kivcpcwidget.h"
 
 #include "common/protocol/command.h"
+#include "common/utils/threadhandoff.h"
 
 #include <QAction>
 #include <QJsonArray>
@@ -707,7 +708,7 @@ void CPCActor::exportSlice()
     mExportText = QString();
     mExportRow = -1;
     // The disk's sync at the commit can take long: it is done aside.
-    QThreadPool::globalInstance()->start(QRunnable::create([job]() mutable {
+    QThreadPool::globalInstance()->start(QRunnable::create(ThreadHandOff::marked([job]() mutable {
         {
             // Written aside and put in place at the end: a failed write
             // leaves an earlier file whole.
@@ -720,14 +721,14 @@ void CPCActor::exportSlice()
         QObject *application = QCoreApplication::instance();
         if (!application)
             return;
-        QMetaObject::invokeMethod(
+        ThreadHandOff::invokeMethod(
             application,
             [job] {
                 if (job->actor)
                     job->actor->exportWritten(job->file, job->written);
             },
             Qt::QueuedConnection);
-    }));
+    })));
 }
 
 void CPCActor::dropExport()
@@ -1077,20 +1078,20 @@ void CPCActor::mapRanksAside()
     job->ranks = sessionRanks();
     job->alreadyUsing = alreadyUsingMessage();
     mViewer->setBusy(true, true);
-    QThreadPool::globalInstance()->start(QRunnable::create([job] {
+    QThreadPool::globalInstance()->start(QRunnable::create(ThreadHandOff::marked([job] {
         job->mapping = rankMappingFrom(job->rows, job->ranks, job->alreadyUsing, &job->message);
         job->rows.clear();
         QObject *application = QCoreApplication::instance();
         if (!application)
             return;
-        QMetaObject::invokeMethod(
+        ThreadHandOff::invokeMethod(
             application,
             [job] {
                 if (job->actor)
                     job->actor->rankMappingDone(job->generation, job->mapping, job->message);
             },
             Qt::QueuedConnection);
-    }));
+    })));
 }
 
 void CPCActor::rankMappingDone(quint64 generation, const QMap<int, int> &mapping,

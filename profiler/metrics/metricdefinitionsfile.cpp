@@ -8,6 +8,7 @@
 
 #include "common/protocol/response.h"
 #include "common/utils/suiteenv.h"
+#include "common/utils/threadhandoff.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -361,11 +362,11 @@ bool MetricDefinitions::loadMetricDefinitionsDirectory(const QString &directory,
     shared->ready.reset(new QAtomicInt[size_t(count)]);
     const int helpers = qMin(qMin(QThread::idealThreadCount() - 1, count / 4), 7);
     for (int i = 0; i < helpers; ++i) {
-        std::unique_ptr<QRunnable> task(QRunnable::create([shared] {
+        std::unique_ptr<QRunnable> task(QRunnable::create(ThreadHandOff::marked([shared] {
             metricxml::TextPool pool; // one per thread: its files share their texts
             while (shared->readNext()) {
             }
-        }));
+        })));
         if (!QThreadPool::globalInstance()->tryStart(task.get()))
             break;
         task.release(); // the pool deletes it

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -602,7 +603,9 @@ void TestResponse::answersFreedOnOtherThreads()
 {
     constexpr int count = 600;
     std::vector<Response *> made;
-    QThread *maker = QThread::create([&made] {
+    // Standard threads: their joins order the threads for the thread
+    // sanitizer, which cannot see QThread::wait.
+    std::thread maker([&made] {
         for (int i = 0; i < count; ++i) {
             Response *answer = i % 3 == 0 ? new StreamAnswer
                     : i % 3 == 1           ? static_cast<Response *>(new DomAnswer)
@@ -611,19 +614,15 @@ void TestResponse::answersFreedOnOtherThreads()
             made.push_back(answer);
         }
     });
-    maker->start();
-    QVERIFY(maker->wait());
-    delete maker;
-    QThread *freer = QThread::create([&made] {
+    maker.join();
+    std::thread freer([&made] {
         for (size_t i = 0; i < made.size() / 2; ++i)
             delete made[i];
         // This thread keeps some blocks and makes from them, then ends.
         for (int i = 0; i < 50; ++i)
             delete new StreamAnswer;
     });
-    freer->start();
-    QVERIFY(freer->wait());
-    delete freer;
+    freer.join();
     for (size_t i = made.size() / 2; i < made.size(); ++i)
         delete made[i];
     for (int i = 0; i < count; ++i) {

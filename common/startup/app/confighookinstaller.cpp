@@ -9,6 +9,7 @@
 #include "common/projectfiles/projectfileslookups.h"
 #include "common/projectfiles/proxystyle.h"
 #include "common/startup/zorvanetool.h"
+#include "common/utils/threadhandoff.h"
 #include "common/widgets/autodisplayfactor.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/offlinesupport.h"
@@ -145,7 +146,7 @@ void installConfigHooks()
     // worker or in the middle of a parse: the box waits for the GUI thread
     // and runs no event loop of its own.
     ProfilerData::setWarningHook([](const QString &text) {
-        QMetaObject::invokeMethod(qApp, [text] {
+        ThreadHandOff::invokeMethod(qApp, [text] {
             const ZorvaneTool *tool = ZorvaneTool::currentTool();
             OfflineBoxes::warningMsgNonBlock(QApplication::activeWindow(),
                                              tool ? tool->getFriendlyName() : QString(), text,

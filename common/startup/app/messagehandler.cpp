@@ -6,6 +6,7 @@
 #include "common/streams/logger.h"
 #include "common/utils/singleton.h"
 #include "common/utils/suiteenv.h"
+#include "common/utils/threadhandoff.h"
 #include "common/utils/zorvaneglobals.h"
 
 #include <QApplication>
@@ -186,7 +187,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
             showErrorBox(title, body);
         } else {
             // Widgets belong to the GUI thread: the box is built there.
-            QMetaObject::invokeMethod(
+            ThreadHandOff::invokeMethod(
                 app, [title, body] { showErrorBox(title, body); }, Qt::QueuedConnection);
         }
     }

@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <thread>
+
 #include <pwd.h>
 
 class TestExpandVars : public QObject
@@ -87,9 +89,9 @@ private slots:
         // Another thread reads the same environment.
         qputenv("STRIXTEST_CHANGING", "three");
         QString fromThread;
-        QScopedPointer<QThread> thread(QThread::create([&] { fromThread = expandVars(text); }));
-        thread->start();
-        QVERIFY(thread->wait(10000));
+        // A standard thread: its join orders the threads for the sanitizer.
+        std::thread thread([&] { fromThread = expandVars(text); });
+        thread.join();
         QCOMPARE(fromThread, QStringLiteral("three/x"));
         qunsetenv("STRIXTEST_CHANGING");
     }

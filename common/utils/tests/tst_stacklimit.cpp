@@ -109,6 +109,12 @@ void TestStackLimit::restartOnce()
     QFETCH(QString, soft);
     QFETCH(QString, childLimit);
     QFETCH(QString, error);
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's runtime restarts a program whose stack has no
+    // limit with a limit of its own, before our code runs.
+    if (soft == QLatin1String("unlimited"))
+        QSKIP("the thread sanitizer limits an unlimited stack itself");
+#endif
 
     const Run run = runHelper(limits, environment, arguments);
     QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0,

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 using Progress = MultiSamplePSVModelProgress;
 
@@ -313,18 +314,17 @@ void tst_MultiSamplePSVModelProgress::progressObjectsFollowAWorkerBuild()
     auto progress = makeProgress(false);
     const MultiSamplePSVModelProgressObjects objects(progress.get());
     Progress *raw = progress.get();
-    QThread *worker = QThread::create([raw] {
+    // A standard thread: its join orders the threads for the thread
+    // sanitizer, which cannot see QThread::wait.
+    std::thread worker([raw] {
         raw->setAddSamplesStart(200);
         for (int index = 0; index < 200 && !raw->isCancelled(); ++index)
             raw->setAddSamplesProgress(index);
         raw->setAddSamplesComplete();
     });
-    QSignalSpy done(worker, &QThread::finished);
-    worker->start();
-    QVERIFY(done.wait(10000));
+    worker.join();
     QTRY_VERIFY(objects.addSamplesProgress()->isFinished());
     QCOMPARE(objects.addSamplesProgress()->statusText(), QStringLiteral("200 / 200"));
-    delete worker;
 }
 
 void tst_MultiSamplePSVModelProgress::cancelReachesAWorkerBuild()
@@ -335,24 +335,35 @@ void tst_MultiSamplePSVModelProgress::cancelReachesAWorkerBuild()
     const MultiSamplePSVModelProgressObjects objects(progress.get());
     Progress *raw = progress.get();
     QAtomicInt added = 0;
-    QThread *worker = QThread::create([raw, &added] {
+    std::thread worker([raw, &added] {
         raw->setAddSamplesStart(1000000000);
         for (int index = 0; index < 1000000000 && !raw->isCancelled(); ++index) {
             raw->setAddSamplesProgress(index);
             added.fetchAndAddRelaxed(1);
         }
     });
-    worker->start();
+    // Stopped and joined whatever a check below finds: a joinable thread
+    // ends the program.
+    struct Joiner
+    {
+        std::thread &thread;
+        Progress *progress;
+        ~Joiner()
+        {
+            progress->cancel();
+            if (thread.joinable())
+                thread.join();
+        }
+    } joiner {worker, raw};
     QTRY_VERIFY(objects.addSamplesProgress()->isRunning());
     progress->cancel();
     // The worker reads the flag itself: waiting on the thread, not on its
     // finished signal, which queues behind every report it has sent.
-    QVERIFY(worker->wait(10000));
+    worker.join();
     QVERIFY(added.loadRelaxed() < 1000000000);
     QTRY_VERIFY(objects.restructureProgress()->isCancelled());
     QVERIFY(objects.addSamplesProgress()->isCancelled());
     QVERIFY(!objects.addSamplesProgress()->isFinished());
-    delete worker;
 }
 
 void tst_MultiSamplePSVModelProgress::timingLogLine_data()

@@ -12,7 +12,12 @@
 #include <atomic>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
+// The address and thread sanitizers own the allocator.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZER_ALLOCATOR 1
+#endif
+
+#if defined(SANITIZER_ALLOCATOR)
 // The sanitizer's own allocator hooks (its header comes with clang only).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void *, size_t),
                                                          void (*freeHook)(const volatile void *));
@@ -47,7 +52,7 @@ public:
     size_t largest() const { return largestRequest; }
 };
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SANITIZER_ALLOCATOR)
 // The sanitizer owns the allocator: its hooks see every block it hands out.
 void mallocHook(const volatile void *, size_t size)
 {
@@ -59,7 +64,7 @@ void freeHook(const volatile void *) {}
 
 } // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(SANITIZER_ALLOCATOR)
 // The C library's allocator, counted on the way: Qt's arrays allocate
 // with these.
 extern "C" {
