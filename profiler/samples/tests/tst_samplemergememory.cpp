@@ -75,7 +75,10 @@ void *allocate(size_t size, const void *caller)
 
 } // namespace
 
-// Every allocation of the program, Qt's among them, comes through here.
+// Every allocation of the program, Qt's among them, comes through here. Not
+// with the thread sanitizer, which must see every allocation itself to tell
+// a block's reuse from a race.
+#if !defined(__SANITIZE_THREAD__)
 void *operator new(size_t size)
 {
     return allocate(size, __builtin_return_address(0));
@@ -105,6 +108,7 @@ void operator delete[](void *block, size_t) noexcept
 {
     std::free(block);
 }
+#endif
 
 namespace {
 
@@ -159,6 +163,9 @@ private slots:
 
 void tst_SampleMergeMemory::initTestCase()
 {
+#if defined(__SANITIZE_THREAD__)
+    QSKIP("the thread sanitizer keeps the allocator to itself");
+#endif
     dl_iterate_phdr(noteCode, nullptr);
     QVERIFY(ownCodeCount > 0);
 }
