@@ -51,7 +51,7 @@ Q_GLOBAL_STATIC(QThreadPool, streamPool)
 void onStreamPool(std::function<void()> work)
 {
     if (QThreadPool *pool = streamPool())
-        pool->start(std::move(work));
+        pool->start(ThreadHandOff::marked(std::move(work)));
     else
         work();
 }
@@ -486,7 +486,7 @@ std::function<void()> FindToolImpl::waker()
 {
     // Called on a pool thread when the work waited for is done.
     return [this] {
-        QMetaObject::invokeMethod(
+        ThreadHandOff::invokeMethod(
             this, [this] { if (m_running) queueNext(); }, Qt::QueuedConnection);
     };
 }

@@ -1,10 +1,12 @@
 #include "getremotedirectoryinfoworkerimpl.h"
 
+#include "common/utils/threadhandoff.h"
+
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRunnable>
 #include <QThreadPool>
+
+#include <mutex>
 
 namespace getremotedirectoryinfo {
 
@@ -13,7 +15,8 @@ namespace getremotedirectoryinfo {
 // worker cannot go away while a result is being posted.
 struct ResultChannel
 {
-    QMutex mutex;
+    // A standard mutex, which the thread sanitizer sees, unlike QMutex.
+    std::mutex mutex;
     GetRemoteDirectoryInfoWorkerImpl *worker = nullptr;
 };
 
@@ -33,17 +36,20 @@ public:
         , m_channel(std::move(channel))
     {
         setAutoDelete(true);
+        // Handed to the pool once made.
+        ThreadHandOff::release(this);
     }
 
     void run() override
     {
+        ThreadHandOff::acquire(this);
         const RemoteDirectoryInfo info{QFileInfo(m_path)};
-        QMutexLocker lock(&m_channel->mutex);
+        const std::lock_guard<std::mutex> lock(m_channel->mutex);
         GetRemoteDirectoryInfoWorkerImpl *worker = m_channel->worker;
         if (!worker)
             return;
         // Queued: the signal is emitted in the worker's thread.
-        QMetaObject::invokeMethod(
+        ThreadHandOff::invokeMethod(
             worker, [worker, info]() { emit worker->remoteDirectoryInfo(info); },
             Qt::QueuedConnection);
     }
@@ -65,7 +71,7 @@ GetRemoteDirectoryInfoWorkerImpl::GetRemoteDirectoryInfoWorkerImpl(QObject *pare
 
 GetRemoteDirectoryInfoWorkerImpl::~GetRemoteDirectoryInfoWorkerImpl()
 {
-    QMutexLocker lock(&m_channel->mutex);
+    const std::lock_guard<std::mutex> lock(m_channel->mutex);
     m_channel->worker = nullptr;
 }
 

@@ -3,10 +3,10 @@
 #include "common/portal/portalcommands.h"
 #include "common/streams/qiodevicexmlstream.h"
 #include "common/utils/suiteenv.h"
+#include "common/utils/threadhandoff.h"
 #include "platform/kiv-util/qpipereader.h"
 #include "platform/kiv-util/qpipewriter.h"
 
-#include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,17 +62,18 @@ public:
     {
         start();
         m_up.acquire();
+        ThreadHandOff::acquire(this);
     }
 
     // Runs f on the peer's thread, from its event loop.
     void post(std::function<void()> f)
     {
-        QMetaObject::invokeMethod(m_context, std::move(f), Qt::QueuedConnection);
+        ThreadHandOff::invokeMethod(m_context, std::move(f), Qt::QueuedConnection);
     }
 
     QList<ClientMessage> received() const
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
     }
 
@@ -88,7 +90,7 @@ protected:
         QObject context;
         QObject::connect(&p, &MessagePipe::ready, &context, [this](const ClientMessage &m) {
             {
-                QMutexLocker lock(&m_mutex);
+                const std::lock_guard<std::mutex> lock(m_mutex);
                 m_received.append(m);
             }
             if (m_handler)
@@ -97,6 +99,7 @@ protected:
         stream = &s;
         pipe = &p;
         m_context = &context;
+        ThreadHandOff::release(this);
         m_up.release();
         exec();
         p.resetStream();
@@ -108,7 +111,8 @@ private:
     Handler m_handler;
     QSemaphore m_up;
     QObject *m_context = nullptr;
-    mutable QMutex m_mutex;
+    // A standard mutex, which the thread sanitizer sees, unlike QMutex.
+    mutable std::mutex m_mutex;
     QList<ClientMessage> m_received;
 };
 
@@ -159,18 +163,18 @@ void answerEcho(Peer *peer, const ClientMessage &m)
         peer->pipe->sendResponse(m, ClientMessage::response(m.param()));
 }
 
-QMutex g_logMutex;
+std::mutex g_logMutex;
 QStringList g_log;
 
 void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
 {
-    QMutexLocker lock(&g_logMutex);
+    const std::lock_guard<std::mutex> lock(g_logMutex);
     g_log.append(text);
 }
 
 QStringList capturedStartingWith(const QString &prefix)
 {
-    QMutexLocker lock(&g_logMutex);
+    const std::lock_guard<std::mutex> lock(g_logMutex);
     QStringList lines;
     for (const QString &l : qAsConst(g_log)) {
         if (l.startsWith(prefix))
@@ -433,7 +437,7 @@ private slots:
         discardEnvCache();
         Fixture f(answerEcho);
         {
-            QMutexLocker lock(&g_logMutex);
+            const std::lock_guard<std::mutex> lock(g_logMutex);
             g_log.clear();
         }
         QtMessageHandler old = qInstallMessageHandler(captureMessages);

@@ -37,15 +37,20 @@ class tst_PlantedRaceSlot : public QObject
 private slots:
     void writeBesideAQueuedSlot()
     {
-        Receiver receiver;
-        connect(&receiver, &Receiver::ping, &receiver, &Receiver::onPing, Qt::QueuedConnection);
-        std::thread sender([&receiver] {
-            emit receiver.ping();
-            plantedValue = 2; // after the post: unordered with the slot
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(receiver.called, 20000);
-        sender.join();
-        QVERIFY(receiver.seen != -1);
+        // The sanitizer sees such a pair nearly always, not always: a few
+        // rounds make the report certain.
+        for (int round = 0; round < 10; ++round) {
+            Receiver receiver;
+            connect(&receiver, &Receiver::ping, &receiver, &Receiver::onPing,
+                    Qt::QueuedConnection);
+            std::thread sender([&receiver] {
+                emit receiver.ping();
+                plantedValue = 2; // after the post: unordered with the slot
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(receiver.called, 20000);
+            sender.join();
+            QVERIFY(receiver.seen != -1);
+        }
     }
 };
 
