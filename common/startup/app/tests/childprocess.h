@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -24,6 +25,28 @@ inline QString strixProgram()
 }
 #endif
 
+// Variables for a child's environment; an empty value unsets one.
+using ChildEnvironment = QList<QPair<QByteArray, QByteArray>>;
+
+// Long enough for a slow (sanitized) build; a run that takes longer hangs.
+constexpr int ChildRunBound = 120000;
+
+// A home and configuration directory of the test's own, no display, and
+// none of the user's settings of the program under test.
+inline ChildEnvironment isolatedEnvironment(const QTemporaryDir &home,
+                                            const ChildEnvironment &extra = {})
+{
+    const QByteArray path = QFile::encodeName(home.path());
+    ChildEnvironment environment {{"HOME", path},
+                                  {"STRIX_CONFIG_DIR", path + "/config"},
+                                  {"QT_QPA_PLATFORM", "offscreen"},
+                                  {"DISPLAY", QByteArray()},
+                                  {"STRIX_VERSION", QByteArray()},
+                                  {"STRIX_SHOW_INVISIBLE_ARGUMENTS", QByteArray()},
+                                  {"STRIX_PROGRAM", QByteArray()}};
+    return environment + extra;
+}
+
 // A child program with its standard output and error captured, whose end
 // tells a normal exit from a death by signal (QProcess hides the signal).
 // Reading blocks (within a bound where one is given): these tests have no
@@ -33,7 +56,7 @@ class ChildProcess
 public:
     // Started in the given directory when one is named.
     ChildProcess(const QString &program, const QStringList &arguments,
-                 const QList<QPair<QByteArray, QByteArray>> &environment = {},
+                 const ChildEnvironment &environment = {},
                  const QString &directory = QString())
     {
         const QByteArray where = QFile::encodeName(directory);

@@ -13,22 +13,13 @@
 
 namespace {
 
-using Environment = QList<QPair<QByteArray, QByteArray>>;
+using Environment = ChildEnvironment;
+constexpr int RunBound = ChildRunBound;
 
-// Long enough for a slow (sanitized) build; a run that takes longer hangs.
-constexpr int RunBound = 120000;
-
-// A home and configuration directory of the test's own, and no display.
+// The child's own home, and no splash screen over a run without a user.
 Environment isolated(const QTemporaryDir &home, Environment extra = {})
 {
-    const QByteArray path = QFile::encodeName(home.path());
-    Environment environment {{"HOME", path},
-                             {"STRIX_CONFIG_DIR", path + "/config"},
-                             {"QT_QPA_PLATFORM", "offscreen"},
-                             {"DISPLAY", QByteArray()},
-                             {"STRIX_PROGRAM", QByteArray()},
-                             {"STRIX_NO_SPLASH", "1"}};
-    return environment + extra;
+    return isolatedEnvironment(home, Environment {{"STRIX_NO_SPLASH", "1"}} + extra);
 }
 
 QByteArray fileBytes(const QString &path)

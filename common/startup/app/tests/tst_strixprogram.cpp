@@ -15,24 +15,8 @@
 
 namespace {
 
-using Environment = QList<QPair<QByteArray, QByteArray>>;
-
-// Long enough for a slow (sanitized) build; a run that takes longer hangs.
-constexpr int RunBound = 120000;
-
-// A home and configuration directory of the test's own, and no display.
-Environment isolated(const QTemporaryDir &dir, Environment extra = {})
-{
-    const QByteArray path = QFile::encodeName(dir.path());
-    Environment environment {{"HOME", path},
-                             {"STRIX_CONFIG_DIR", path + "/config"},
-                             {"QT_QPA_PLATFORM", "offscreen"},
-                             {"DISPLAY", QByteArray()},
-                             {"STRIX_VERSION", QByteArray()},
-                             {"STRIX_SHOW_INVISIBLE_ARGUMENTS", QByteArray()},
-                             {"STRIX_PROGRAM", QByteArray()}};
-    return environment + extra;
-}
+using Environment = ChildEnvironment;
+constexpr int RunBound = ChildRunBound;
 
 // Whether the process runs the program and has a handler installed for the
 // signal. (Between fork and exec the child still has the test's handlers.)
@@ -165,7 +149,7 @@ void TestStrixProgram::version()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, tool);
 
-    ChildProcess child(strixProgram(), arguments, isolated(m_dir));
+    ChildProcess child(strixProgram(), arguments, isolatedEnvironment(m_dir));
     QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
     // The about text names the tool, the suite and its version; its lines
@@ -193,7 +177,7 @@ void TestStrixProgram::help()
     QFETCH(QStringList, arguments);
     QFETCH(QString, expectedFile);
 
-    ChildProcess child(strixProgram(), arguments, isolated(m_dir));
+    ChildProcess child(strixProgram(), arguments, isolatedEnvironment(m_dir));
     QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
 
@@ -221,10 +205,10 @@ void TestStrixProgram::help()
 
 void TestStrixProgram::invisibleOptionsOnlyWithVariable()
 {
-    ChildProcess plain(strixProgram(), {QStringLiteral("--help")}, isolated(m_dir));
+    ChildProcess plain(strixProgram(), {QStringLiteral("--help")}, isolatedEnvironment(m_dir));
     QVERIFY2(plain.waitForEnd(RunBound), "still running after the bound");
     ChildProcess all(strixProgram(), {QStringLiteral("--help")},
-                     isolated(m_dir, {{"STRIX_SHOW_INVISIBLE_ARGUMENTS", "1"}}));
+                     isolatedEnvironment(m_dir, {{"STRIX_SHOW_INVISIBLE_ARGUMENTS", "1"}}));
     QVERIFY2(all.waitForEnd(RunBound), "still running after the bound");
     QCOMPARE(plain.exitCode(), 0);
     QCOMPARE(all.exitCode(), 0);
@@ -258,7 +242,7 @@ void TestStrixProgram::badCommandLine()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, message);
 
-    ChildProcess child(strixProgram(), arguments, isolated(m_dir));
+    ChildProcess child(strixProgram(), arguments, isolatedEnvironment(m_dir));
     QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY(child.exited());
     QCOMPARE(child.exitCode(), 1);
@@ -290,7 +274,7 @@ void TestStrixProgram::consoleRequests()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    ChildProcess child(strixProgram(), arguments, isolated(dir));
+    ChildProcess child(strixProgram(), arguments, isolatedEnvironment(dir));
     QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), exitCode);
@@ -300,7 +284,7 @@ void TestStrixProgram::consoleRequests()
 
 void TestStrixProgram::terminationShutsDownInOrder()
 {
-    ChildProcess child(strixProgram(), {}, isolated(m_dir));
+    ChildProcess child(strixProgram(), {}, isolatedEnvironment(m_dir));
     // Waits (without a bound of its own: ctest's time-out is the bound) for
     // start-up to install the termination handler.
     while (!catchesSignal(child.pid(), SIGTERM)) {
@@ -363,8 +347,8 @@ void TestStrixProgram::profilerMetrics()
         "</metric>"));
     const bool listing = arguments.contains(QStringLiteral("--list-metrics"));
     ChildProcess child(install.filePath(QStringLiteral("bin/strix")), arguments,
-                       listing ? isolated(m_dir, {{"QT_QPA_PLATFORM", QByteArray()}})
-                               : isolated(m_dir));
+                       listing ? isolatedEnvironment(m_dir, {{"QT_QPA_PLATFORM", QByteArray()}})
+                               : isolatedEnvironment(m_dir));
     QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), exitCode);
@@ -421,7 +405,7 @@ void TestStrixProgram::profilerTargetHosts()
                              {"LUM_TARGET_HOST", QByteArray()},
                              {"ZORVANE_TARGET_HOST", QByteArray()},
                              {"STRIX_TARGET_HOST", variable}};
-    ChildProcess child(strixProgram(), arguments, isolated(dir, environment));
+    ChildProcess child(strixProgram(), arguments, isolatedEnvironment(dir, environment));
     QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), exitCode);
@@ -443,7 +427,7 @@ void TestStrixProgram::installedTargetHosts()
 
     ChildProcess list(install.filePath(QStringLiteral("bin/strix")),
                       {QStringLiteral("--tool=lum"), QStringLiteral("--target-host=list")},
-                      isolated(m_dir, {{"STRIX_TARGET_HOST", QByteArray()}}));
+                      isolatedEnvironment(m_dir, {{"STRIX_TARGET_HOST", QByteArray()}}));
     QVERIFY2(list.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(list.exited() && list.exitCode() == 0, list.standardError().constData());
     QVERIFY2(list.standardOutput().startsWith("GenuineIntel-6-55 "),
@@ -453,7 +437,7 @@ void TestStrixProgram::installedTargetHosts()
 
     ChildProcess unknown(install.filePath(QStringLiteral("bin/strix")),
                          {QStringLiteral("--tool=lum"), QStringLiteral("--target-host=gamma")},
-                         isolated(m_dir, {{"STRIX_TARGET_HOST", QByteArray()}}));
+                         isolatedEnvironment(m_dir, {{"STRIX_TARGET_HOST", QByteArray()}}));
     QVERIFY2(unknown.waitForEnd(RunBound), "still running after the bound");
     QVERIFY(unknown.exited());
     QCOMPARE(unknown.exitCode(), 1);
@@ -471,7 +455,7 @@ void TestStrixProgram::metricsNeedTheirDirectory()
     QVERIFY(QDir(install.filePath(QStringLiteral("lum/metrics"))).removeRecursively());
     ChildProcess child(install.filePath(QStringLiteral("bin/strix")),
                        {QStringLiteral("--tool=lum"), QStringLiteral("--list-metrics")},
-                       isolated(m_dir));
+                       isolatedEnvironment(m_dir));
     QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), 1);
@@ -509,7 +493,7 @@ void TestStrixProgram::malformedStartupBreakpoints()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ChildProcess child(strixProgram(), {option},
-                       isolated(dir, {{"ERRORS_TO_STDERR", "1"}, {"STRIX_NO_SPLASH", "1"}}));
+                       isolatedEnvironment(dir, {{"ERRORS_TO_STDERR", "1"}, {"STRIX_NO_SPLASH", "1"}}));
     QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), 1);
@@ -536,7 +520,7 @@ void TestStrixProgram::screenshotsNeedOpenMPI()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
     const QString tmp = dir.filePath(QStringLiteral("tmp"));
     ChildProcess child(strixProgram(), arguments,
-                       isolated(dir,
+                       isolatedEnvironment(dir,
                                 {{"ERRORS_TO_STDERR", "1"},
                                  {"STRIX_NO_SPLASH", "1"},
                                  {"TMPDIR", QFile::encodeName(tmp)}}));
@@ -570,7 +554,7 @@ void TestStrixProgram::configDirectoryKeepsItsSpelling()
     QVERIFY(makeBothSpellings(dir));
     const QByteArray base = QFile::encodeName(dir.path()) + '/';
     ChildProcess child(strixProgram(), {QStringLiteral("--clean-config")},
-                       isolated(dir, {{"STRIX_CONFIG_DIR", base + name + "/config"}}));
+                       isolatedEnvironment(dir, {{"STRIX_CONFIG_DIR", base + name + "/config"}}));
     QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited() && child.exitCode() == 0, child.standardError().constData());
     struct stat info;
@@ -622,7 +606,7 @@ void TestStrixProgram::fontRestartReachesTheProgram()
     ChildProcess child(QStringLiteral("/bin/sh"),
                        {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && exec strix"),
                         QStringLiteral("sh"), dir.path()},
-                       isolated(dir, {{"PATH", bin + ':' + qgetenv("PATH")},
+                       isolatedEnvironment(dir, {{"PATH", bin + ':' + qgetenv("PATH")},
                                       {"FONTCONFIG_FILE", QFile::encodeName(fonts)},
                                       {"QT_X11_NO_FONTCONFIG", QByteArray()},
                                       {"SSH_ASKPASS", QByteArray()},
@@ -656,7 +640,7 @@ void TestStrixProgram::logConversionFailureEndsWithOne()
     const QString log = m_dir.filePath(QStringLiteral("none.log"));
     ChildProcess child(strixProgram(),
                        {QStringLiteral("--tool=profiler"), QStringLiteral("--log2lum"), log},
-                       isolated(m_dir, {{"STRIX_ERRORS_TO_STDERR", "1"}}));
+                       isolatedEnvironment(m_dir, {{"STRIX_ERRORS_TO_STDERR", "1"}}));
     QVERIFY2(child.waitForEnd(RunBound), "still running after the bound");
     QVERIFY2(child.exited(), child.standardError().constData());
     QCOMPARE(child.exitCode(), 1);
@@ -681,7 +665,7 @@ void TestStrixProgram::logConversionWritesAndOpensTheProfile()
 
     ChildProcess child(strixProgram(),
                        {QStringLiteral("--tool=profiler"), QStringLiteral("--log2lum"), log},
-                       isolated(dir, {{"STRIX_ERRORS_TO_STDERR", "1"}}));
+                       isolatedEnvironment(dir, {{"STRIX_ERRORS_TO_STDERR", "1"}}));
     // Bounded by ctest's time-out: the profile appears, then the program
     // runs on with it open.
     const QString profile = log + QStringLiteral(".lum");
@@ -750,7 +734,7 @@ void TestStrixProgram::debuggerRunWithoutBackEnd()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ChildProcess child(QStringLiteral(RUN_WINDOW_CHILD), {},
-                       isolated(dir, {{"STRIX_NO_SPLASH", "1"}, {"STRIX_NO_RUN_WARNINGS", "1"}}));
+                       isolatedEnvironment(dir, {{"STRIX_NO_SPLASH", "1"}, {"STRIX_NO_RUN_WARNINGS", "1"}}));
     const bool ended = child.waitForEnd(RunBound);
     const QByteArray steps = child.standardOutput();
     QVERIFY2(ended,
