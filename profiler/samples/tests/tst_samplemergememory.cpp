@@ -63,7 +63,8 @@ bool isOwnCode(const void *caller)
 // zero, none fails.
 std::atomic<long> allocationsBeforeFailure {-1};
 
-void *allocate(size_t size, const void *caller)
+// Unused in the thread sanitizer's build, which keeps its own allocator.
+[[maybe_unused]] void *allocate(size_t size, const void *caller)
 {
     if (allocationsBeforeFailure.load(std::memory_order_relaxed) >= 0 && isOwnCode(caller)
         && allocationsBeforeFailure.fetch_sub(1) == 0)
