@@ -268,9 +268,12 @@ bool safeAttributes(const QXmlStreamAttributes &attributes)
     return true;
 }
 
-// False when the walk meets a name or a token that is not allowed.
-bool walkToValidate(QXmlStreamReader &reader, int contentEnd)
+// Refused when the walk meets a name or a token that is not allowed, or
+// nesting past the bound.
+HtmlSnippetRefusal walkToValidate(QXmlStreamReader &reader, int contentEnd)
 {
+    const HtmlSnippetRefusal none = HtmlSnippetRefusal::None;
+    const HtmlSnippetRefusal markup = HtmlSnippetRefusal::Markup;
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -278,23 +281,23 @@ bool walkToValidate(QXmlStreamReader &reader, int contentEnd)
             // A fault at the wrapper's end tag is an element left open, which
             // the page closes harmlessly; one before it is markup a browser
             // reads differently from this reader.
-            return reader.characterOffset() >= contentEnd;
+            return reader.characterOffset() >= contentEnd ? none : markup;
         case QXmlStreamReader::StartElement:
             if (!allowedName(reader.name()) || !safeAttributes(reader.attributes()))
-                return false;
+                return markup;
             if (++depth > MostHtmlSnippetDepth)
-                return false;
+                return HtmlSnippetRefusal::TooDeep;
             break;
         case QXmlStreamReader::EndElement:
             if (!allowedName(reader.name()))
-                return false;
+                return markup;
             // The wrapper's own end, not one the snippet wrote.
             if (depth-- == 0)
-                return reader.characterOffset() == contentEnd + wrapperEnd.size();
+                return reader.characterOffset() == contentEnd + wrapperEnd.size() ? none : markup;
             break;
         case QXmlStreamReader::Characters:
             if (reader.isCDATA())
-                return false;
+                return markup;
             break;
         case QXmlStreamReader::EntityReference:
         case QXmlStreamReader::EndDocument:
@@ -302,10 +305,10 @@ bool walkToValidate(QXmlStreamReader &reader, int contentEnd)
         default:
             // Comments, processing instructions and declarations end
             // differently in a browser.
-            return false;
+            return markup;
         }
     }
-    return true;
+    return none;
 }
 
 } // namespace
@@ -322,14 +325,18 @@ QString htmlToText(const QString &html, const HtmlToTextOptions &options)
     return out;
 }
 
-bool validateHtmlSnippet(const QString &html, const HtmlToTextOptions &)
+bool validateHtmlSnippet(const QString &html, const HtmlToTextOptions &,
+                         HtmlSnippetRefusal *refusal)
 {
     const QString prepared = prepare(html);
     QXmlStreamReader reader(prepared);
     HtmlEntityResolver resolver;
     reader.setEntityResolver(&resolver);
     readToWrapper(reader);
-    return walkToValidate(reader, prepared.size() - wrapperEnd.size());
+    const HtmlSnippetRefusal found = walkToValidate(reader, prepared.size() - wrapperEnd.size());
+    if (refusal)
+        *refusal = found;
+    return found == HtmlSnippetRefusal::None;
 }
 
 } // namespace gauge

@@ -43,11 +43,22 @@ QString htmlToText(const QString &html, const HtmlToTextOptions &options);
 // levels of text and blocks, and every level is work for each output.
 constexpr int MostHtmlSnippetDepth = 100;
 
+// Why a snippet was refused, for a message that helps its writer.
+enum class HtmlSnippetRefusal {
+    None,
+    // An element, attribute or token that is not allowed, or a markup error.
+    Markup,
+    // Elements nested deeper than MostHtmlSnippetDepth.
+    TooDeep,
+};
+
 // Whether a snippet uses only text and block elements and nothing that runs
 // script in a page: no event-handler attributes, no "javascript:" values, no
 // CDATA, comments or processing instructions, no markup error before the
 // snippet's end, and no nesting deeper than MostHtmlSnippetDepth. The
-// options do not change the answer.
-bool validateHtmlSnippet(const QString &html, const HtmlToTextOptions &options);
+// options do not change the answer. With refusal, the reason is stored
+// there (None for an accepted snippet).
+bool validateHtmlSnippet(const QString &html, const HtmlToTextOptions &options,
+                         HtmlSnippetRefusal *refusal = nullptr);
 
 } // namespace gauge

@@ -82,9 +82,16 @@ int checkAdvice(yardstick *report, const char *advice, const char *nullText)
         return fail(report, nullText, YardstickNullText);
     if (!yardstick::utf8SequenceIsSane(advice))
         return fail(report, "invalid UTF-8 sequence found in advice string", YardstickInvalidText);
-    if (!gauge::validateHtmlSnippet(QString::fromUtf8(advice), gauge::HtmlToTextOptions()))
-        return fail(report, "invalid HTML sequence found in advice string", YardstickInvalidText);
-    return YardstickSuccess;
+    gauge::HtmlSnippetRefusal refusal = gauge::HtmlSnippetRefusal::None;
+    if (gauge::validateHtmlSnippet(QString::fromUtf8(advice), gauge::HtmlToTextOptions(), &refusal))
+        return YardstickSuccess;
+    if (refusal == gauge::HtmlSnippetRefusal::TooDeep) {
+        report->setErrorMessage(
+            tr("advice string nests elements too deeply: at most %1 levels are accepted")
+                .arg(gauge::MostHtmlSnippetDepth));
+        return YardstickInvalidText;
+    }
+    return fail(report, "invalid HTML sequence found in advice string", YardstickInvalidText);
 }
 
 void warnNotProvided(const char *signature)

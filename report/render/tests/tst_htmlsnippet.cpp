@@ -15,6 +15,8 @@ private slots:
     void wrapping();
     void validation_data();
     void validation();
+    void refusal_data();
+    void refusal();
     void deepNestingAndLargeInput();
 };
 
@@ -124,6 +126,38 @@ void TestHtmlSnippet::validation()
     QFETCH(QString, html);
     QFETCH(bool, valid);
     QCOMPARE(gauge::validateHtmlSnippet(html, HtmlToTextOptions()), valid);
+}
+
+void TestHtmlSnippet::refusal_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("refusal");
+    const int none = int(gauge::HtmlSnippetRefusal::None);
+    const int markup = int(gauge::HtmlSnippetRefusal::Markup);
+    const int tooDeep = int(gauge::HtmlSnippetRefusal::TooDeep);
+    QTest::newRow("accepted") << "<b>x</b>" << none;
+    QTest::newRow("nested to the bound")
+        << QString("<b>").repeated(100) + "x" + QString("</b>").repeated(100) << none;
+    QTest::newRow("nested past the bound")
+        << QString("<b>").repeated(101) + "x" + QString("</b>").repeated(101) << tooDeep;
+    QTest::newRow("left open past the bound") << QString("<span>").repeated(5000) + "x" << tooDeep;
+    QTest::newRow("link") << "<a href=\"u\">x</a>" << markup;
+    QTest::newRow("script past the bound")
+        << QString("<b>").repeated(101) + "<script>x</script>" << tooDeep;
+    QTest::newRow("script within the bound")
+        << QString("<b>").repeated(99) + "<script>x</script>" << markup;
+}
+
+// Why a snippet is refused: its writer is told whether to mend markup or to
+// nest less.
+void TestHtmlSnippet::refusal()
+{
+    QFETCH(QString, html);
+    QFETCH(int, refusal);
+    gauge::HtmlSnippetRefusal found = gauge::HtmlSnippetRefusal::Markup;
+    QCOMPARE(gauge::validateHtmlSnippet(html, HtmlToTextOptions(), &found),
+             refusal == int(gauge::HtmlSnippetRefusal::None));
+    QCOMPARE(int(found), refusal);
 }
 
 void TestHtmlSnippet::deepNestingAndLargeInput()

@@ -17,6 +17,7 @@ private slots:
     void internalValueOfNullHandle();
     void notProvidedFunctionsWarn();
     void countBeyondWhatAReportShows();
+    void deepAdviceRefused_data();
     void deepAdviceRefused();
 
 private:
@@ -89,13 +90,44 @@ void TestYardstickCapi::countBeyondWhatAReportShows()
     yardstick_free(report);
 }
 
+void TestYardstickCapi::deepAdviceRefused_data()
+{
+    QTest::addColumn<QString>("setter");
+    QTest::addColumn<QByteArray>("advice");
+    QTest::addColumn<QString>("message");
+    const QByteArray deep
+        = QByteArray("<b>").repeated(5000) + "x" + QByteArray("</b>").repeated(5000);
+    const QString tooDeep("advice string nests elements too deeply: at most 100 levels are "
+                          "accepted");
+    for (const char *setter : {"summary entry", "dominant metric", "section"}) {
+        QTest::addRow("%s, too deep", setter) << setter << deep << tooDeep;
+        QTest::addRow("%s, just too deep", setter)
+            << setter << QByteArray("<b>").repeated(101) + "x" + QByteArray("</b>").repeated(101)
+            << tooDeep;
+        QTest::addRow("%s, a link", setter)
+            << setter << QByteArray("<a href=\"u\">x</a>")
+            << QString("invalid HTML sequence found in advice string");
+    }
+}
+
+// Each advice setter says why it refuses a text: markup it does not take,
+// or nesting past its bound, which it names.
 void TestYardstickCapi::deepAdviceRefused()
 {
+    QFETCH(QString, setter);
+    QFETCH(QByteArray, advice);
+    QFETCH(QString, message);
     yardstick *report = yardstick_create(m_xml.constData());
-    const QByteArray deep = QByteArray("<b>").repeated(5000) + "x" + QByteArray("</b>").repeated(5000);
-    QCOMPARE(yardstick_set_dominant_metric_advice(report, deep.constData()), 8);
-    QCOMPARE(QString(yardstick_error_message(report)),
-             QString("invalid HTML sequence found in advice string"));
+    QVERIFY(!yardstick_has_error(report));
+    int code = -1;
+    if (setter == "summary entry")
+        code = yardstick_set_summary_entry_advice(report, "compute", advice.constData());
+    else if (setter == "dominant metric")
+        code = yardstick_set_dominant_metric_advice(report, advice.constData());
+    else
+        code = yardstick_set_section_advice(report, "cpu", advice.constData());
+    QCOMPARE(code, 8);
+    QCOMPARE(QString(yardstick_error_message(report)), message);
     yardstick_free(report);
 }
 
