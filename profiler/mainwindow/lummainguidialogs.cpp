@@ -151,10 +151,17 @@ QString LUMMainGUI::programDetailsReportText() const
     if (!summary)
         return QString();
     QByteArray bytes;
-    summary->generateAndWriteUsingCachedInfo(bytes, YardstickText);
+    const int code = summary->generateAndWriteUsingCachedInfo(bytes, YardstickText);
     // The text ends at its first zero byte.
-    const QString text = QString::fromLatin1(bytes.constData(),
-                                             int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+    QString text = QString::fromLatin1(bytes.constData(),
+                                       int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+    // A report that cannot be written says why on its page, rather than
+    // leaving the page out.
+    if (code != YardstickSuccess) {
+        const QString error = QString::fromUtf8(summary->getErrorMessage());
+        text = tr("Failed to generate report: %1")
+                       .arg(error.isEmpty() ? tr("result code %1").arg(code) : error);
+    }
     QString escaped = text.toHtmlEscaped();
     escaped.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
     return escaped.isEmpty() ? QString() : preformatted(escaped);

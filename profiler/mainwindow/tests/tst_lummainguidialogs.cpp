@@ -12,6 +12,9 @@
 #include "profiler/responses/positionmetrictable.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "report/model/defaultmetrics.h"
+#include "report/model/reportdefinition.h"
+#include "report/render/yardstick.h"
 #include "testing/envsetting.h"
 #include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
@@ -19,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -64,6 +68,7 @@ private slots:
     void cleanup();
     void programDetailsShowEscapedPages();
     void programDetailsWithoutEnvironment();
+    void programDetailsShowAFailedReport();
     void noMpiCallMetricsNoDialog();
     void commMatrixDialogIsReplaced();
     void processesAndCoresLimit_data();
@@ -157,6 +162,42 @@ void TestLUMMainGUIDialogs::programDetailsWithoutEnvironment()
     delete mLogic->programDetailsDialog();
     mLogic->showProgramDetailsDialog();
     QVERIFY(!mLogic->programDetailsDialog());
+}
+
+// A report the window cannot write still has its page, which says why.
+void TestLUMMainGUIDialogs::programDetailsShowAFailedReport()
+{
+    const std::unique_ptr<ProfilerData> profile
+            = ProfileGenerator::readBack(*ProfileGenerator::profile(ProfileGenerator::Options()));
+    // A definition without the sections the conversion fills: the advice it
+    // stores for them fails, and so does every rendering of the report.
+    const std::unique_ptr<gauge::ReportDefinition> definition(
+            gauge::ReportDefinition::createFromMetrics({}, QStringLiteral("Bare"), QUrl()));
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    QVERIFY(selection->setProfilerData(profile.get(), nullptr, definition.get(),
+                                       gauge::DefaultMetrics::templateName()));
+    QTRY_VERIFY(selection->yardstick());
+    yardstick *report = selection->yardstick();
+    QByteArray bytes;
+    QVERIFY(report->generateAndWriteUsingCachedInfo(bytes, YardstickText) != YardstickSuccess);
+    const QString error = QString::fromUtf8(report->getErrorMessage());
+    QVERIFY(!error.isEmpty());
+
+    mLogic->showProgramDetailsDialog();
+    ProgramDetailsDialog *dialog = mLogic->programDetailsDialog();
+    QVERIFY(dialog);
+    dialog->setPageToReport();
+    const auto *page = dialog->findChild<QTextEdit *>(
+            QStringLiteral("programDetailsDialogTxtReportText"));
+    QVERIFY(page);
+    QCOMPARE(page->toPlainText(), QStringLiteral("Failed to generate report: ") + error);
+    const auto *list
+            = dialog->findChild<QListWidget *>(QStringLiteral("programDetailsDialogPageList"));
+    QVERIFY(list);
+    const QList<QListWidgetItem *> items
+            = list->findItems(QStringLiteral("Yardstick"), Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    QVERIFY(!items.first()->isHidden());
 }
 
 void TestLUMMainGUIDialogs::noMpiCallMetricsNoDialog()
