@@ -29,6 +29,7 @@ static QJsonObject rootData()
         {"data",
          QJsonObject {
              {"a", QJsonObject {{"zero", 0}, {"one", 1}, {"text", "x"}}},
+             {"c", QJsonObject {{"unknown", -1}, {"none", 0}, {"four", 4}}},
              {"t", QJsonObject {{"plain", QJsonObject {{"value", 61}, {"precision", 0}}}}}}},
         {"metricData",
          QJsonObject {{"a.zero",
@@ -37,6 +38,10 @@ static QJsonObject rootData()
                                     {"units", "%"},
                                     {"displayName", "Zero"}}},
                       {"a.text", QJsonObject {{"value", "a.text"}, {"type", "String"}}},
+                      {"c.unknown", QJsonObject {{"value", "c.unknown"}, {"type", "Integer"}}},
+                      {"c.none", QJsonObject {{"value", "c.none"}, {"type", "Integer"}}},
+                      {"c.four", QJsonObject {{"value", "c.four"}, {"type", "Integer"}}},
+                      {"a.negative", QJsonObject {{"value", "c.unknown"}, {"type", "Double"}}},
                       {"t.plain", QJsonObject {{"value", "t"}, {"type", "DoubleWithPrecision"}}},
                       {"g.one", QJsonObject {{"value", "g.one"}, {"type", "Double"}}},
                       {"g.two", QJsonObject {{"value", "g.two"}, {"type", "Double"}}}}},
@@ -137,6 +142,13 @@ void TestYardstickHelpers::helpers_data()
                                        << "0";
     QTest::newRow("lookupMetric unknown") << "[{{lookupMetric \"nothing\"}}]"
                                           << "[]";
+    QTest::newRow("lookupMetric unknown count") << "[{{lookupMetric \"c.unknown\"}}]"
+                                                << "[]";
+    QTest::newRow("lookupMetric counts")
+        << "{{lookupMetric \"c.none\"}} {{lookupMetric \"c.four\"}}"
+        << "0 4";
+    QTest::newRow("lookupMetric negative double") << "{{lookupMetric \"a.negative\"}}"
+                                                  << "-1";
     QTest::newRow("display name and units") << "{{lookupMetricDisplayName \"a.zero\"}} "
                                                "{{lookupMetricUnits \"a.zero\"}}"
                                             << "Zero %";

@@ -18,6 +18,8 @@ private slots:
     void text();
     void commandLine();
     void csv();
+    void coreCounts_data();
+    void coreCounts();
     void machineReadableOnlyRows();
     void totalTime_data();
     void totalTime();
@@ -84,6 +86,67 @@ void TestYardstickOutput::csv()
     QVERIFY(!text.contains("Resources"));
     // Three entries and a spacer: four records.
     QCOMPARE(lines.filter(QRegularExpression("^\"CPU (Scalar|Vector|Memory|\")")).size(), 4);
+}
+
+void TestYardstickOutput::coreCounts_data()
+{
+    QTest::addColumn<int>("physical");
+    QTest::addColumn<int>("logical");
+    QTest::addColumn<QString>("physicalRecord");
+    QTest::addColumn<QString>("logicalRecord");
+    QTest::addColumn<QString>("resources");
+    QTest::newRow("known") << 4 << 8 << "\"Physical cores per node (cores/node)\",4"
+                           << "\"Logical cores per node (cores/node)\",8"
+                           << "Resources:      1 node (4 physical, 8 logical cores per node)";
+    QTest::newRow("unknown") << -1 << -1 << "\"Physical cores per node (cores/node)\","
+                             << "\"Logical cores per node (cores/node)\","
+                             << "Resources:      1 node";
+    QTest::newRow("physical unknown") << -1 << 8 << "\"Physical cores per node (cores/node)\","
+                                      << "\"Logical cores per node (cores/node)\",8"
+                                      << "Resources:      1 node";
+}
+
+// The conversion stores a core count it does not know as -1, an integer
+// metric's only way to say so: the CSV leaves its value empty, as it does
+// for other absent values, and no other output shows it. The JSON keeps -1,
+// the integer its readers take.
+void TestYardstickOutput::coreCounts()
+{
+    QFETCH(int, physical);
+    QFETCH(int, logical);
+    QFETCH(QString, physicalRecord);
+    QFETCH(QString, logicalRecord);
+    QFETCH(QString, resources);
+    QJsonObject root = m_root;
+    QJsonObject data = root["data"].toObject();
+    QJsonObject details = data["applicationDetails"].toObject();
+    details["physicalCoresPerNode"] = physical;
+    details["logicalCoresPerNode"] = logical;
+    data["applicationDetails"] = details;
+    root["data"] = data;
+    QJsonObject definitions = root["metricData"].toObject();
+    for (const char *id :
+         {"applicationDetails.physicalCoresPerNode", "applicationDetails.logicalCoresPerNode"})
+        definitions[id] = QJsonObject {{"value", id}, {"type", "Integer"}, {"units", "cores/node"}};
+    root["metricData"] = definitions;
+
+    const QString csv = QString::fromUtf8(gauge::renderYardstickData(YardstickCsv, root));
+    const QStringList lines = csv.split('\n');
+    QVERIFY2(lines.contains(physicalRecord), qPrintable(csv));
+    QVERIFY2(lines.contains(logicalRecord), qPrintable(csv));
+    const QString text = QString::fromUtf8(gauge::renderYardstickData(YardstickText, root));
+    QVERIFY2(text.split('\n').contains(resources), qPrintable(text));
+    for (YardstickType type : {YardstickText, YardstickCsv, YardstickCommandLineSummary}) {
+        const QString out = QString::fromUtf8(gauge::renderYardstickData(type, root));
+        QVERIFY2(!out.contains("-1"), qPrintable(out));
+    }
+    const QJsonObject json
+        = QJsonDocument::fromJson(gauge::renderYardstickData(YardstickJson, root))
+              .object()["data"]
+              .toObject()["applicationDetails"]
+              .toObject();
+    QCOMPARE(json["physicalCoresPerNode"], QJsonValue(physical));
+    QCOMPARE(json["logicalCoresPerNode"], QJsonValue(logical));
 }
 
 void TestYardstickOutput::machineReadableOnlyRows()
