@@ -22,6 +22,8 @@ private slots:
     void renderedDocument();
     void screenshotShowsTheBars();
     void hostileDataStaysText();
+    void valueWithoutNumberHasNoUnit_data();
+    void valueWithoutNumberHasNoUnit();
 
 private:
     QString writePage(const QJsonObject &root, const QString &name);
@@ -30,6 +32,8 @@ private:
     QString m_browser;
     QTemporaryDir m_dir {QDir::tempPath() + "/yardstick-browser-XXXXXX"};
     QJsonObject m_root;
+    // The page of the values without a number, drawn once for all rows.
+    QString m_unsupportedDom;
 };
 
 void TestYardstickBrowser::initTestCase()
@@ -146,6 +150,52 @@ void TestYardstickBrowser::hostileDataStaysText()
     QVERIFY(dom.contains("<title>wave_c - Yardstick</title>"));
     QVERIFY(!dom.contains("owned</title>"));
     QVERIFY(dom.contains("&lt;/script&gt;&lt;img src=x"));
+}
+
+void TestYardstickBrowser::valueWithoutNumberHasNoUnit_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("percentage") << "subsection-metric-vector"
+                                << "Vector &lt;ops&gt; not supported";
+    QTest::newRow("percentage with a number") << "subsection-metric-scalar"
+                                              << "Scalar 40.0%";
+    QTest::newRow("number, binary prefixes") << "subsection-metric-memoryused"
+                                             << "Memory used not supported";
+    QTest::newRow("number, decimal prefixes") << "subsection-metric-rate"
+                                              << "Rate not supported";
+}
+
+// A value the profile does not hold reads "not supported", and no unit
+// follows it, as in the text report.
+void TestYardstickBrowser::valueWithoutNumberHasNoUnit()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, text);
+    if (m_unsupportedDom.isEmpty()) {
+        QJsonObject root = m_root;
+        QJsonObject data = root["data"].toObject();
+        QJsonObject cpu = data["cpu"].toObject();
+        cpu["vector"] = QJsonValue::Null;
+        cpu["memory"] = QJsonValue::Null;
+        data["cpu"] = cpu;
+        QJsonObject mpi = data["mpi"].toObject();
+        mpi["rate"] = QJsonValue::Null;
+        data["mpi"] = mpi;
+        root["data"] = data;
+        m_unsupportedDom = dumpDom(writePage(root, "unsupported.html"));
+        QVERIFY2(!m_unsupportedDom.isEmpty(), "the browser wrote no document");
+    }
+    // The row's id is made from its name, which may add to it.
+    const QRegularExpression element(
+        QStringLiteral("<tr id=\"%1[^\"]*\">(.*?)</tr>").arg(QRegularExpression::escape(row)));
+    const QRegularExpressionMatch match = element.match(m_unsupportedDom);
+    QVERIFY2(match.hasMatch(), qPrintable(row));
+    QString shown = match.captured(1);
+    shown.replace(QRegularExpression("<[^>]*>"), " ");
+    shown = shown.simplified();
+    shown.replace(" %", "%");
+    QCOMPARE(shown, text);
 }
 
 QTEST_GUILESS_MAIN(TestYardstickBrowser)
