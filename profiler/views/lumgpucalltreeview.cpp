@@ -24,15 +24,21 @@ bool isPlaced(const Position &position)
     return !position.file.isEmpty() && position.line > 0;
 }
 
-// The function's name without its argument list: all before the "(" that
-// opens the last parenthesised group, unless that group is the name of a
-// call operator ("operator()"). Qualifiers in parentheses before the name,
-// such as "(anonymous namespace)::", stay.
+// The function's name without its argument list. Only a parenthesised
+// group at the end, after nothing but qualifiers ("const", "&", ...), that
+// follows a name is an argument list; "()" after "operator" is the name of a
+// call operator. Parentheses that are part of the name stay: a qualifier
+// such as "(anonymous namespace)::", a lambda's "{lambda(int)#1}" and those
+// inside template arguments.
 QString withoutArguments(const QString &function)
 {
     const int close = function.lastIndexOf(QLatin1Char(')'));
     if (close < 0)
         return function.section(QLatin1Char('('), 0, 0);
+    static const QRegularExpression qualifiers(
+        QStringLiteral("^(\\s*(const|volatile|noexcept|&&|&))*\\s*$"));
+    if (!qualifiers.match(function.mid(close + 1)).hasMatch())
+        return function.trimmed();
     int depth = 0;
     for (int at = close; at >= 0; --at) {
         const QChar c = function.at(at);
@@ -40,8 +46,11 @@ QString withoutArguments(const QString &function)
             ++depth;
         } else if (c == QLatin1Char('(') && --depth == 0) {
             const QString name = function.left(at).trimmed();
-            return name.endsWith(QLatin1String("operator")) ? function.left(close + 1).trimmed()
-                                                            : name;
+            if (name.endsWith(QLatin1String("operator")))
+                return function.left(close + 1).trimmed();
+            if (name.isEmpty() || name.endsWith(QLatin1String("::")))
+                return function.trimmed();
+            return name;
         }
     }
     return function.section(QLatin1Char('('), 0, 0);
