@@ -518,8 +518,23 @@ QStringList ScriptedSampler::answerSamples(const ScriptedBackend::Sent &command)
     return {};
 }
 
+bool ScriptedSampler::goneInstead(const ScriptedBackend::Sent &command)
+{
+    if (!(mFaults & GoneAfterSamples))
+        return false;
+    logCommand(command);
+    if (!mGone) {
+        mGone = true;
+        QMetaObject::invokeMethod(
+                this, [this] { emit gone(); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
 QStringList ScriptedSampler::answerHistograms(const ScriptedBackend::Sent &command)
 {
+    if (goneInstead(command))
+        return {};
     logCommand(command);
     const int blockSize = qMax(1, parameter(command, "blockSize"));
     const int blocks = parameter(command, "numBlocks");
@@ -547,6 +562,8 @@ QStringList ScriptedSampler::answerHistograms(const ScriptedBackend::Sent &comma
 
 QStringList ScriptedSampler::answerSpeTables(const ScriptedBackend::Sent &command)
 {
+    if (goneInstead(command))
+        return {};
     logCommand(command);
     const int perTable = qMax(1, parameter(command, "numBlocksPerTable"));
     const int tables = parameter(command, "numTables");

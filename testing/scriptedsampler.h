@@ -71,6 +71,9 @@ public:
         WaitForRankZero = 0x400, // ranks above 0 end sampling once rank 0 is played
         SpeAfterPlay = 0x800, // an SPE block and the SPE closing answer, asked for by
                               // nobody, come right after the last play answer
+        GoneAfterSamples = 0x1000, // the job goes once its samples are in: the request
+                                   // after them (histograms or SPE tables) is not
+                                   // answered, and gone() follows
     };
     Q_DECLARE_FLAGS(Faults, Fault)
 
@@ -115,6 +118,9 @@ public:
 
 signals:
     void rankEnded(int rank);
+    // The job has gone (GoneAfterSamples), as when its connection closes:
+    // the session ends. From the event loop, once.
+    void gone();
 
 private:
     struct RankProcess;
@@ -134,6 +140,8 @@ private:
     void programLine(int rank, const QByteArray &line);
     void programEnded(int rank);
     void answerPendingPlays();
+    // True when the job goes instead of answering the command.
+    bool goneInstead(const ScriptedBackend::Sent &command);
 
     // One answer text of each rank, read by the answer classes and merged as
     // the back-end tree does: the ranks of a host, the host step, the hosts.
@@ -165,6 +173,7 @@ private:
     QStringList mAnswered;
     int mSamplesSent = 0;
     int mSamplesAsked = 0;
+    bool mGone = false;
     std::unique_ptr<XmlLog> mLog;
 };
 

@@ -124,7 +124,7 @@ LUMWorkflow::~LUMWorkflow()
     mLoad.reset();
     mBaselineProfile.reset();
     mCurrentProfile.reset();
-    mProfilerSystem.reset();
+    dropProfilerSystem();
 }
 
 LUMWorkflow::Phase LUMWorkflow::getCurrentPhase() const
@@ -293,10 +293,21 @@ void LUMWorkflow::checkRunResults()
     emit profilingAborted();
 }
 
+void LUMWorkflow::dropProfilerSystem()
+{
+    if (!mProfilerSystem)
+        return;
+    const std::unique_ptr<ProfilerData> notHandedOver
+        = mProfilerSystem->takeProfileNotHandedOver();
+    mProfilerSystem.reset();
+}
+
 void LUMWorkflow::dropProfilerSystemLater()
 {
     if (!mProfilerSystem)
         return;
+    const std::unique_ptr<ProfilerData> notHandedOver
+        = mProfilerSystem->takeProfileNotHandedOver();
     ProfilerSystem *system = mProfilerSystem.release();
     system->disconnect(this);
     system->deleteLater();
@@ -372,7 +383,7 @@ void LUMWorkflow::exploreEntered()
 {
     // Entered from the machine's queue, never inside the driver's signals;
     // a profile it still holds was never completed and goes with it.
-    mProfilerSystem.reset();
+    dropProfilerSystem();
     if (!mCurrentProfile) {
         const bool failed = mRunFailed;
         mRunFailed = false;

@@ -222,8 +222,11 @@ private:
     void print(const QString &text) const;
     void replaceCurrentProfile(ProfilerData *data);
     void replaceBaselineProfile(ProfilerData *data);
-    // The driver goes after the signal that is being delivered; its
-    // signals reach this object no more.
+    // The run's driver goes, at once or after the signal that is being
+    // delivered (its signals then reach this object no more). A profile
+    // whose samples are in is this object's even before dataReady: one the
+    // driver never handed over goes with the run.
+    void dropProfilerSystem();
     void dropProfilerSystemLater();
     void loadCurrent();
     void loadFinished(bool clearCancel = true);

@@ -35,6 +35,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -142,6 +143,16 @@ void ProfilerSystem::setIOSummaryProvider(QObject *provider, const char *method)
 ProfilerData *ProfilerSystem::data() const
 {
     return mSamplesComplete ? mData : nullptr;
+}
+
+std::unique_ptr<ProfilerData> ProfilerSystem::takeProfileNotHandedOver()
+{
+    if (!mSamplesComplete || mDataHandedOver || !mData)
+        return nullptr;
+    // The compiler-remarks pass may still be under way: its models report
+    // to this object no more.
+    disconnect(mData, nullptr, this, nullptr);
+    return std::unique_ptr<ProfilerData>(std::exchange(mData, nullptr));
 }
 
 QString ProfilerSystem::getResponseNamespace() const

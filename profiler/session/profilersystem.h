@@ -89,6 +89,10 @@ public:
     bool hasDuration() const { return mDuration > 0; }
     // The profile once the sample pass is complete, otherwise null.
     ProfilerData *data() const;
+    // A run that ends after the samples are in but before dataReady hands
+    // the profile over gives it to its owner here; this object lets go of
+    // it. Null in every other case.
+    std::unique_ptr<ProfilerData> takeProfileNotHandedOver();
 
     QString getResponseNamespace() const override;
     void responseReceived(Response *response) override;

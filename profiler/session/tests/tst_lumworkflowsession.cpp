@@ -31,6 +31,8 @@ private slots:
     void sevenStates();
     void jobEndsWhileGathering();
     void strayAnswersLeaveOneProfile();
+    void runEndingAfterTheSamplesFreesTheProfile_data();
+    void runEndingAfterTheSamplesFreesTheProfile();
 };
 
 void TestLUMWorkflowSession::initTestCase()
@@ -224,6 +226,97 @@ void TestLUMWorkflowSession::strayAnswersLeaveOneProfile()
     QCOMPARE(data->numSamples(), 5);
     workflow.endExplorePhase();
     QTRY_COMPARE(workflow.getCurrentPhase(), LUMWorkflow::ConfigPhase);
+}
+
+namespace {
+
+// How a run ends while its profile is still being completed.
+enum class RunEnd {
+    SessionEnds, // the job's session ends, as when its connection closes
+    SessionReset, // only the session's end reaches the workflow
+    StoppedAndKilled, // the user stops the run, then the session is killed
+    WorkflowGoes, // the program ends the profiling session
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(RunEnd)
+
+void TestLUMWorkflowSession::runEndingAfterTheSamplesFreesTheProfile_data()
+{
+    QTest::addColumn<bool>("histograms");
+    QTest::addColumn<RunEnd>("end");
+
+    QTest::newRow("SPE tables asked, session ends") << false << RunEnd::SessionEnds;
+    QTest::newRow("SPE tables asked, session reset") << false << RunEnd::SessionReset;
+    QTest::newRow("SPE tables asked, stopped and killed") << false << RunEnd::StoppedAndKilled;
+    QTest::newRow("SPE tables asked, workflow goes") << false << RunEnd::WorkflowGoes;
+    QTest::newRow("histograms asked, session ends") << true << RunEnd::SessionEnds;
+    QTest::newRow("histograms asked, workflow goes") << true << RunEnd::WorkflowGoes;
+}
+
+void TestLUMWorkflowSession::runEndingAfterTheSamplesFreesTheProfile()
+{
+    QFETCH(bool, histograms);
+    QFETCH(RunEnd, end);
+    EnvSetting histogramsSetting("STRIX_SAMPLER_ENABLE_HISTOGRAMS", histograms ? "1" : "0");
+    Config config;
+    config.lum().setEmbedCompilerRemarks(false);
+    CommandLine commandLine(true);
+    Messages messages;
+    SessionFixture fixture(2);
+    ScriptedSampler sampler(fixture.backend);
+    SamplerDouble::Course::Options course;
+    course.ranks = 2;
+    course.hosts = 1;
+    sampler.setCourse(course);
+    sampler.setSamplesRecorded(5);
+    sampler.setSpeTables(1, 10);
+    sampler.setFaults(ScriptedSampler::GoneAfterSamples);
+    QSignalSpy gone(&sampler, &ScriptedSampler::gone);
+
+    IOSummary summary;
+    auto workflow = std::make_unique<LUMWorkflow>(summary, LUMWorkflow::ConfigPhase);
+    workflow->setLUMFileEnabled(false);
+    QStringList states;
+    recordStates(*workflow, states);
+    connect(workflow.get(), &LUMWorkflow::reportException, this,
+            [](Exception *exception) { delete exception; });
+    QTRY_VERIFY(!states.isEmpty());
+    workflow->runAndProfile();
+    QTRY_COMPARE(workflow->getCurrentPhase(), LUMWorkflow::StartupPhase);
+    workflow->setMetricDefinitions(MetricDefinitions());
+    workflow->sessionInitiated();
+    workflow->constructAndRunProfilerSystem(fixture.session.get(), ProfilerData::SharedSampler,
+                                            ProfilerData::SharedWrapper, false);
+
+    // The samples are in, the profile is not handed over yet, and the job goes.
+    QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 20000);
+    QCOMPARE(workflow->getCurrentPhase(), LUMWorkflow::GatherPhase);
+    QVERIFY(workflow->profilerSystem());
+    ProfilerData *data = workflow->profilerSystem()->data();
+    QVERIFY(data);
+    bool freed = false;
+    connect(data, &QObject::destroyed, this, [&freed] { freed = true; });
+
+    switch (end) {
+    case RunEnd::StoppedAndKilled:
+        workflow->stop();
+        Q_FALLTHROUGH();
+    case RunEnd::SessionEnds:
+        workflow->sessionTerminating();
+        Q_FALLTHROUGH();
+    case RunEnd::SessionReset:
+        workflow->sessionTerminated();
+        QTRY_COMPARE(workflow->getCurrentPhase(), LUMWorkflow::ConfigPhase);
+        QCOMPARE(states.mid(states.size() - 2), (QStringList {"explore", "config"}));
+        QVERIFY(!workflow->getCurrentProfilerData());
+        break;
+    case RunEnd::WorkflowGoes:
+        workflow.reset();
+        break;
+    }
+    QTRY_VERIFY(freed);
 }
 
 QTEST_GUILESS_MAIN(TestLUMWorkflowSession)
