@@ -1,5 +1,7 @@
 #include "reportdefinition.h"
 
+#include "report/model/metricvalueset.h"
+
 #include <QVector>
 
 #include <algorithm>
@@ -309,13 +311,23 @@ ReportDefinition *ReportDefinition::createFromMetrics(const QList<MetricDef> &me
     return definition;
 }
 
-void ReportDefinition::appendSubsection(const QList<MetricDef> &metrics,
-                                        const SubsectionDef &subsection, const QString &name)
+bool ReportDefinition::appendSubsection(const QList<MetricDef> &metrics,
+                                        const SubsectionDef &subsection, const QString &name,
+                                        QString *error)
 {
+    ReportDefinition extended = *this;
     for (const MetricDef &metric : metrics)
-        appendMetric(metric);
-    m_subsectionList.append(subsection);
-    m_partialReports.insert(name, QUrl());
+        extended.appendMetric(metric);
+    extended.m_subsectionList.append(subsection);
+    extended.m_partialReports.insert(name, QUrl());
+    const QString clash = clashingValuePaths(extended);
+    if (!clash.isEmpty()) {
+        if (error)
+            *error = clash;
+        return false;
+    }
+    *this = std::move(extended);
+    return true;
 }
 
 void ReportDefinition::assertSanity() const

@@ -203,9 +203,11 @@ public:
 
     static ReportDefinition *createFromMetrics(const QList<MetricDef> &metrics, const QString &name,
                                                const QUrl &url);
-    // Adds a generated partial report; checks nothing.
-    void appendSubsection(const QList<MetricDef> &metrics, const SubsectionDef &subsection,
-                          const QString &name);
+    // Adds a generated partial report. It checks only that every value
+    // still has a path of its own in the report data; when one would not,
+    // the definition stays as it was and the reason goes into *error.
+    bool appendSubsection(const QList<MetricDef> &metrics, const SubsectionDef &subsection,
+                          const QString &name, QString *error = nullptr);
 
     static bool summaryEntryOrderingLessThan(const SummaryEntryDef &a, const SummaryEntryDef &b)
     {
@@ -229,6 +231,8 @@ public:
     static ReportDefinition *createFromXml(const QByteArray &xml, const QUrl &url,
                                            const QString &schemaFileName, QString *error,
                                            ValidationErrorMode mode, const Config &config);
+    // A partial report is taken whole or not at all: a refused one leaves
+    // the definition as it was.
     bool appendPartialReportFromFile(const QString &path, const QString &schemaFileName,
                                      QString *error, ValidationErrorMode mode);
     bool appendPartialReportFromXml(const QByteArray &xml, const QUrl &url,

@@ -498,7 +498,14 @@ bool ReportDefinition::appendPartialReportFromXml(const QByteArray &xml, const Q
         error->clear();
     if (!schemaFileName.isEmpty() && !validate(xml, url, schemaFileName, error, mode))
         return false;
-    return readDocument(xml, url, PartialReport, error);
+    // Some refusals (clashing value paths, a cut-off document) come only
+    // after the document's items were added: it is read aside and taken
+    // whole, so that a refused one leaves the definition as it was.
+    ReportDefinition read = *this;
+    if (!read.readDocument(xml, url, PartialReport, error))
+        return false;
+    *this = std::move(read);
+    return true;
 }
 
 bool ReportDefinition::readDocument(const QByteArray &xml, const QUrl &url, ReportInputType type,

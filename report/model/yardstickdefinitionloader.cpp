@@ -92,7 +92,13 @@ void YardstickDefinitionLoader::load(const MetricDefinitions &metricDefinitions,
     if (perf != sources.constEnd()) {
         CpuMetricSelector selector;
         selector.setMetrics(perf->data().toString(), QString());
-        addPartialReportFromCpuMetricsSelector(selector);
+        // The generated section is a partial report like the files: one
+        // refused stops the ones after it.
+        if (!addPartialReportFromCpuMetricsSelector(selector, &readError)) {
+            error = QStringLiteral("error when appending partial report definition; error=%1")
+                        .arg(readError);
+            return;
+        }
     }
 
     for (const QString &file : qAsConst(partialReports)) {
@@ -195,11 +201,11 @@ void YardstickDefinitionLoader::removeDuplicatePartialReportFileNames(QStringLis
     }
 }
 
-void YardstickDefinitionLoader::addPartialReportFromCpuMetricsSelector(
-    const CpuMetricSelector &selector)
+bool YardstickDefinitionLoader::addPartialReportFromCpuMetricsSelector(
+    const CpuMetricSelector &selector, QString *error)
 {
     if (!m_definition)
-        return;
+        return false;
     ReportDefinition::SubsectionDef subsection;
     subsection.id = QStringLiteral("com.tavrel.strix.perf_event");
     subsection.heading = tr("CPU Metrics");
@@ -238,7 +244,8 @@ void YardstickDefinitionLoader::addPartialReportFromCpuMetricsSelector(
         entry.order = int(10 * i);
         subsection.entries.append(entry);
     }
-    m_definition->appendSubsection(metrics, subsection, QStringLiteral("--perf-metrics string"));
+    return m_definition->appendSubsection(metrics, subsection,
+                                          QStringLiteral("--perf-metrics string"), error);
 }
 
 QString YardstickDefinitionLoader::descriptionForSampleValueAndAggregation(

@@ -44,7 +44,10 @@ public:
                                        const MetricDefinitions &metricDefinitions) const;
     void addPartialReportsFromPath(QStringList &list, const QString &path) const;
     void removeDuplicatePartialReportFileNames(QStringList &list) const;
-    void addPartialReportFromCpuMetricsSelector(const CpuMetricSelector &selector);
+    // Appends the section of the run's perf-event metrics; false, with the
+    // reason in *error, when the definition refuses it.
+    bool addPartialReportFromCpuMetricsSelector(const CpuMetricSelector &selector,
+                                                QString *error = nullptr);
     QString descriptionForSampleValueAndAggregation(
         const QString &eventName,
         const zorvane::CpuMetricParserTypes::YardstickLineSampleValue &sampleValue,

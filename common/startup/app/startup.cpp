@@ -280,6 +280,27 @@ bool shouldRestartForFonts()
         qEnvironmentVariableIsSet("QT_X11_NO_FONTCONFIG"), QFontDatabase().families().size());
 }
 
+// A run without a user may end before its message boxes answer themselves
+// (an offline report run is over in a moment): each box still open is
+// closed here, in the order the boxes were made, and so logged, which the
+// console log prints. No error the run reported goes unsaid.
+void closeOpenMessageBoxes()
+{
+    if (!OfflineSupport::isOffline())
+        return;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->parentWidget())
+            continue;
+        QList<QMessageBox *> boxes = window->findChildren<QMessageBox *>();
+        if (auto *box = qobject_cast<QMessageBox *>(window))
+            boxes.prepend(box);
+        for (QMessageBox *box : qAsConst(boxes)) {
+            if (box->isVisible())
+                box->hide();
+        }
+    }
+}
+
 } // namespace
 
 void shutdownApplication()
@@ -327,6 +348,7 @@ int runEventLoop(bool nested)
                                           + QLatin1Char('\n'))));
     }
     shutdownApplication();
+    closeOpenMessageBoxes();
     if (ZorvaneToolWithLogic *tool = ZorvaneToolWithLogic::currentToolWithLogic())
         tool->deleteLogic();
     MainWindow::destroyWindow();

@@ -152,6 +152,8 @@ private slots:
     void functionsExport();
     void stepsAfterAFailedOneStillRun();
     void failedDefinitionIsReportedOffline();
+    void refusedPartialLeavesTheReports_data();
+    void refusedPartialLeavesTheReports();
     void functionsAndJsonInOneRun();
     void jsonGoesThroughTheExploreDisplay();
     void heldRunKeepsItsModeThroughTheJson();
@@ -522,6 +524,72 @@ void TestLUMMainGUIOffline::failedDefinitionIsReportedOffline()
              qPrintable(reported.first().second));
     // Nothing could be reported against no definition: the run fails.
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("run.txt"))));
+    QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
+}
+
+void TestLUMMainGUIOffline::refusedPartialLeavesTheReports_data()
+{
+    QTest::addColumn<QStringList>("exports");
+    QTest::newRow("report alone") << QStringList();
+    // The report then comes from the window's own definition.
+    QTest::newRow("report beside an export") << QStringList {QStringLiteral("--export"),
+                                                             QStringLiteral("p.json")};
+}
+
+// A partial report that the reader refuses once it has read some of it is
+// told, with the offline mark, and the report is the one written without
+// it. The refusal is a critical report: the run ends with status 1.
+void TestLUMMainGUIOffline::refusedPartialLeavesTheReports()
+{
+    QFETCH(QStringList, exports);
+    QTemporaryDir dir;
+    const QString none = dir.filePath(QStringLiteral("none"));
+    const QString partials = dir.filePath(QStringLiteral("partials"));
+    QVERIFY(QDir().mkpath(none) && QDir().mkpath(partials));
+    const QString clash = QDir(partials).filePath(QStringLiteral("clash.xml"));
+    write(clash,
+          "<partialReport xmlns=\"http://www.tavrel.com/2016/ZorvaneReports\" name=\"clash\"><summary>"
+          "<entry id=\"overview.cpu.percent\" reportMetric=\"overview.cpu.percent\"/></summary></partialReport>");
+    for (QString &argument : exports) {
+        if (argument.endsWith(QLatin1String(".json")))
+            argument = dir.filePath(argument);
+    }
+    const QString text = dir.filePath(QStringLiteral("run.txt"));
+    const CommandLine parser(exports
+                                     + QStringList {QStringLiteral("--report"), QStringLiteral("txt"),
+                                                    QStringLiteral("-o"),
+                                                    dir.filePath(QStringLiteral("run.lum"))},
+                             false);
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
+    mLogic->init();
+    QStringList reported;
+    connect(mLogic.get(), &MainGUI::reportException, this, [&reported](Exception *exception) {
+        reported << QString::number(exception->getTraceAsNum()) + QLatin1Char(' ')
+                        + exception->getMessages().join(QString());
+    });
+    const std::unique_ptr<ProfilerData> profile = generatedProfile();
+    QString expected;
+    {
+        const EnvSetting empty("STRIX_PARTIAL_REPORT_SOURCE", none.toLocal8Bit());
+        standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); });
+        expected = contents(text);
+    }
+    QVERIFY2(reported.isEmpty(), qPrintable(reported.join(QLatin1Char('\n'))));
+    QVERIFY(expected.contains(QStringLiteral("Compute:")));
+    QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 0);
+    QVERIFY(QFile::remove(text));
+
+    const EnvSetting source("STRIX_PARTIAL_REPORT_SOURCE", partials.toLocal8Bit());
+    standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); });
+    QCOMPARE(contents(text), expected);
+    QVERIFY(!reported.isEmpty());
+    const QString start = QStringLiteral("22007 error when appending partial report definition; error=Error in %1 at line ")
+                                  .arg(QUrl::fromLocalFile(clash).toString());
+    for (const QString &report : qAsConst(reported)) {
+        QVERIFY2(report.startsWith(start), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("\"overview.cpu.percent.advice\"")), qPrintable(report));
+    }
+    QVERIFY2(reported.last().endsWith(QStringLiteral("[OFFLINE MODE]")), qPrintable(reported.last()));
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
 }
 

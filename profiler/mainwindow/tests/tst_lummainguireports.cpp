@@ -80,6 +80,7 @@ private slots:
     void textSuffixWritesExactlyThatFile();
     void unknownSuffixWritesTheFirstOutputBesideIt();
     void failedWriteIsReported();
+    void refusedPartialIsToldInTheWindow();
     void browserPageIsRenderedOnce();
     void textViewShowsTheReportPage();
     void oldProfileWarnsAndWritesNothing();
@@ -227,6 +228,41 @@ void TestLUMMainGUIReports::failedWriteIsReported()
     QVERIFY(!mLogic->writeLocalYardstick(dir.filePath(QStringLiteral("missing/x.txt"))));
     QTRY_COMPARE(boxTexts(QMessageBox::Critical).size(), 1);
     QVERIFY(boxTexts(QMessageBox::Critical).first().contains(QStringLiteral("Unable to ")));
+}
+
+// A partial report that the reader refuses after reading some of it is
+// told in the window with the view mark, and the window's report is the
+// one made without it.
+void TestLUMMainGUIReports::refusedPartialIsToldInTheWindow()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("x.txt"));
+    explore();
+    QVERIFY(mLogic->writeLocalYardstick(file));
+    const QByteArray expected = contents(file);
+    QVERIFY(expected.contains("Compute:"));
+    QVERIFY(boxTexts(QMessageBox::Critical).isEmpty());
+    mLogic->resetProfilerData();
+
+    const QString partials = dir.filePath(QStringLiteral("partials"));
+    QVERIFY(QDir().mkpath(partials));
+    QFile clash(QDir(partials).filePath(QStringLiteral("clash.xml")));
+    QVERIFY(clash.open(QIODevice::WriteOnly));
+    clash.write("<partialReport xmlns=\"http://www.tavrel.com/2016/ZorvaneReports\" name=\"clash\"><summary>"
+                "<entry id=\"overview.cpu.percent\" reportMetric=\"overview.cpu.percent\"/></summary>"
+                "</partialReport>");
+    clash.close();
+    const EnvSetting source("STRIX_PARTIAL_REPORT_SOURCE", partials.toLocal8Bit());
+    explore();
+    QTRY_COMPARE(boxTexts(QMessageBox::Critical).size(), 1);
+    const QString told = boxTexts(QMessageBox::Critical).first();
+    QVERIFY2(told.contains(QStringLiteral("error when appending partial report definition; error=Error in %1 at line ")
+                                   .arg(QUrl::fromLocalFile(clash.fileName()).toString())),
+             qPrintable(told));
+    QVERIFY2(told.endsWith(QStringLiteral("[VIEW MODE]")), qPrintable(told));
+    QVERIFY(QFile::remove(file));
+    QVERIFY(mLogic->writeLocalYardstick(file));
+    QCOMPARE(contents(file), expected);
 }
 
 void TestLUMMainGUIReports::browserPageIsRenderedOnce()

@@ -63,7 +63,9 @@ private slots:
     void maxBarValue();
     void listDefinitionFiles();
     void createFromMetrics();
-    void appendSubsectionChecksNothing();
+    void appendSubsectionChecksNoIds();
+    void appendSubsectionKeepsValuesApart_data();
+    void appendSubsectionKeepsValuesApart();
 
     void internalMetrics();
     void requiredApplicationDetails();
@@ -338,16 +340,72 @@ void TestReportDefinition::createFromMetrics()
     QCOMPARE(definition->listDefinitionFiles(0), QStringLiteral("N ()\n"));
 }
 
-void TestReportDefinition::appendSubsectionChecksNothing()
+void TestReportDefinition::appendSubsectionChecksNoIds()
 {
     ReportDefinition definition;
     ReportDefinition::SubsectionDef subsection;
     subsection.id = QStringLiteral("zorvane.s");
-    definition.appendSubsection(metrics({QStringLiteral("a"), QStringLiteral("a")}), subsection,
-                                QStringLiteral("gen"));
+    QString error = QStringLiteral("untouched");
+    QVERIFY(definition.appendSubsection(metrics({QStringLiteral("a"), QStringLiteral("a")}), subsection,
+                                        QStringLiteral("gen"), &error));
+    QCOMPARE(error, QStringLiteral("untouched"));
     QCOMPARE(definition.getMetricDefinitionList().size(), 2);
     QCOMPARE(definition.getSubsectionList().size(), 1);
     QCOMPARE(definition.getClashingMetricId(QStringLiteral("a.b"), nullptr), QStringLiteral("a"));
+}
+
+void TestReportDefinition::appendSubsectionKeepsValuesApart_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("message");
+
+    const QString hides = QStringLiteral("The value of metric \"%1\" at \"%1\" would hide the value of metric \"%2\" "
+                                         "at \"%2\" in the report data: a value cannot also hold other values");
+    QTest::newRow("apart") << QStringList{"m"} << QStringList{"n", "m2"} << QString();
+    QTest::newRow("below a stored metric") << QStringList{"m"} << QStringList{"n", "m.rate"}
+                                           << hides.arg(QStringLiteral("m"), QStringLiteral("m.rate"));
+    QTest::newRow("above a stored metric") << QStringList{"a.b"} << QStringList{"a"}
+                                           << hides.arg(QStringLiteral("a"), QStringLiteral("a.b"));
+    QTest::newRow("below a built-in metric") << QStringList() << QStringList{"version.rate"}
+                                             << hides.arg(QStringLiteral("version"), QStringLiteral("version.rate"));
+    QTest::newRow("on the section's advice")
+        << QStringList{"s.advice1"} << QStringList()
+        << QStringLiteral("The values of metric \"s.advice1\" and advice 1 of subsection \"s\" would both be at "
+                          "\"s.advice1\" in the report data; one of them would be lost");
+}
+
+// The generated section is taken only when each of its values keeps a path
+// of its own in the report data; a refused one changes nothing.
+void TestReportDefinition::appendSubsectionKeepsValuesApart()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, added);
+    QFETCH(QString, message);
+    std::unique_ptr<ReportDefinition> definition(
+        ReportDefinition::createFromMetrics(metrics(stored), QStringLiteral("Main"), QUrl()));
+    ReportDefinition::SubsectionDef subsection;
+    subsection.id = QStringLiteral("s");
+    subsection.heading = QStringLiteral("S");
+    for (const QString &id : added) {
+        ReportDefinition::SubsectionEntryDef entry;
+        entry.reportMetric = id;
+        subsection.entries.append(entry);
+    }
+    QString error;
+    const bool appended =
+        definition->appendSubsection(metrics(added), subsection, QStringLiteral("--perf-metrics string"), &error);
+    QCOMPARE(error, message);
+    QCOMPARE(appended, message.isEmpty());
+    QCOMPARE(clashingValuePaths(*definition), QString());
+    QStringList ids;
+    for (const MetricDef &metric : definition->getMetricDefinitionList())
+        ids << metric.id;
+    QCOMPARE(ids, appended ? stored + added : stored);
+    QCOMPARE(definition->metricIds().size(), ids.size());
+    QCOMPARE(definition->getSubsectionList().size(), appended ? 1 : 0);
+    QCOMPARE(definition->listDefinitionFiles(0),
+             appended ? QStringLiteral("Main ()\n--perf-metrics string ()\n") : QStringLiteral("Main ()\n"));
 }
 
 void TestReportDefinition::internalMetrics()

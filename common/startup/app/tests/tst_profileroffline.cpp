@@ -73,6 +73,8 @@ private slots:
     void unreadableProfile_data();
     void unreadableProfile();
     void missingProfileWithAUser();
+    void partialReportSource_data();
+    void partialReportSource();
 
 private:
     QTemporaryDir m_home;
@@ -228,6 +230,81 @@ void TestProfilerOffline::missingProfileWithAUser()
     const QByteArray said = "File does not exist: " + QFile::encodeName(profile);
     QVERIFY2(child.waitForError(said, RunBound), qPrintable(describe(child)));
     QVERIFY2(!child.hasEnded(), qPrintable(describe(child)));
+}
+
+void TestProfilerOffline::partialReportSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("told");
+    QTest::addColumn<bool>("reportWritten");
+
+    // Its summary entry's advice would sit under the default report's
+    // value of the same name.
+    QTest::newRow("refused partial report")
+        << "partials"
+        << QByteArray("LUM: error when appending partial report definition; error=Error in file://%1/clash.xml "
+                      "at line 1 column ")
+        << true;
+    QTest::newRow("naming nothing")
+        << "nothing"
+        << QByteArray("LUM: Partial report source location specified by STRIX_PARTIAL_REPORT_SOURCE does not "
+                      "exist; location=%1[OFFLINE MODE]\n")
+        << false;
+}
+
+// What the partial-report setting brings into a run without a user: a
+// refused partial report leaves the report as it is without it, and every
+// error of the definition's loading is printed with its reason. Such an
+// error is critical: the run ends with status 1.
+void TestProfilerOffline::partialReportSource()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArray, told);
+    QFETCH(bool, reportWritten);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString profile = work.filePath(QStringLiteral("golden.lum"));
+    QVERIFY(QFile::copy(QStringLiteral(GOLDEN_PROFILE), profile));
+    const QString partials = work.filePath(QStringLiteral("partials"));
+    QVERIFY(QDir().mkpath(partials));
+    const QStringList arguments {"--tool=profiler", "--export=out.json", "--report=txt", profile};
+    const auto textReports = [&work] {
+        return QDir(work.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    };
+
+    ChildProcess reference(strixProgram(), arguments,
+                           isolated(m_home, {{"STRIX_PARTIAL_REPORT_SOURCE", QFile::encodeName(partials)}}),
+                           work.path());
+    QVERIFY2(reference.waitForEnd(RunBound),
+             qPrintable("still running after the bound; " + describe(reference)));
+    QVERIFY2(reference.exited() && reference.exitCode() == 0, qPrintable(describe(reference)));
+    QCOMPARE(textReports().size(), 1);
+    const QString report = work.filePath(textReports().first());
+    const QByteArray expected = fileBytes(report);
+    QVERIFY(expected.contains("Compute:"));
+    QVERIFY(QFile::remove(report));
+
+    QVERIFY(writeFile(QDir(partials).filePath(QStringLiteral("clash.xml")),
+                      "<partialReport xmlns=\"http://www.tavrel.com/2016/ZorvaneReports\" name=\"clash\">"
+                      "<summary><entry id=\"overview.cpu.percent\" reportMetric=\"overview.cpu.percent\"/>"
+                      "</summary></partialReport>"));
+    const QString named = work.filePath(source);
+    ChildProcess child(strixProgram(), arguments,
+                       isolated(m_home, {{"STRIX_PARTIAL_REPORT_SOURCE", QFile::encodeName(named)}}),
+                       work.path());
+    QVERIFY2(child.waitForEnd(RunBound), qPrintable("still running after the bound; " + describe(child)));
+    QVERIFY2(child.exited() && child.exitCode() == 1, qPrintable(describe(child)));
+    const QByteArray printed = child.standardError();
+    const int at = printed.indexOf(QString::fromLatin1(told).arg(named).toLocal8Bit());
+    QVERIFY2(at >= 0, qPrintable(describe(child)));
+    QVERIFY2(printed.indexOf("[OFFLINE MODE]\n", at) > at, qPrintable(describe(child)));
+    if (reportWritten) {
+        QCOMPARE(textReports(), QStringList {QFileInfo(report).fileName()});
+        QCOMPARE(fileBytes(report), expected);
+    } else {
+        QCOMPARE(textReports(), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProfilerOffline)
