@@ -297,8 +297,7 @@ void LUMWorkflow::dropProfilerSystem()
 {
     if (!mProfilerSystem)
         return;
-    const std::unique_ptr<ProfilerData> notHandedOver
-        = mProfilerSystem->takeProfileNotHandedOver();
+    const std::unique_ptr<ProfilerData> notHandedOver = mProfilerSystem->takeProfileNotHandedOver();
     mProfilerSystem.reset();
 }
 
@@ -306,8 +305,7 @@ void LUMWorkflow::dropProfilerSystemLater()
 {
     if (!mProfilerSystem)
         return;
-    const std::unique_ptr<ProfilerData> notHandedOver
-        = mProfilerSystem->takeProfileNotHandedOver();
+    const std::unique_ptr<ProfilerData> notHandedOver = mProfilerSystem->takeProfileNotHandedOver();
     ProfilerSystem *system = mProfilerSystem.release();
     system->disconnect(this);
     system->deleteLater();
