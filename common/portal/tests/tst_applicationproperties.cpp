@@ -1,9 +1,9 @@
 #include "common/portal/applicationproperties.h"
 #include "common/portal/clientmessage.h"
 #include "common/portal/probeapplicationproperties.h"
+#include "testing/ccompiler.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -324,33 +324,24 @@ private slots:
         QVERIFY(!self.isStaticLinked);
         QVERIFY(!self.isMpi);
 
-        if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
-            QSKIP("gcc is needed to build the sample programs");
+        STRIX_REQUIRE_C_COMPILER();
         QTemporaryDir dir;
-        QFile source(dir.filePath(QStringLiteral("omp.c")));
-        QVERIFY(source.open(QIODevice::WriteOnly));
-        source.write("#include <omp.h>\nint main(void) { return omp_get_num_threads() - 1; }\n");
-        source.close();
-        const QString omp = dir.filePath(QStringLiteral("omp"));
-        if (QProcess::execute(QStringLiteral("gcc"), {QStringLiteral("-fopenmp"), source.fileName(),
-                                                      QStringLiteral("-o"), omp})
-            != 0)
-            QSKIP("gcc could not build an OpenMP program");
+        QString error;
+        const QString omp = CCompiler::build(
+            dir.filePath(QStringLiteral("omp")),
+            "#include <omp.h>\nint main(void) { return omp_get_num_threads() - 1; }\n",
+            {QStringLiteral("-fopenmp")}, &error);
+        QVERIFY2(!omp.isEmpty(), qPrintable(error));
         const ApplicationProperties openmp = PAP::probe(
             omp, ApplicationProperties::ProbeMpi | ApplicationProperties::ProbeStaticLinkage);
         QVERIFY(openmp.isValid);
         QVERIFY(openmp.isOpenMp);
         QVERIFY(!openmp.isStaticLinked);
 
-        QFile plain(dir.filePath(QStringLiteral("plain.c")));
-        QVERIFY(plain.open(QIODevice::WriteOnly));
-        plain.write("int main(void) { return 0; }\n");
-        plain.close();
-        const QString staticProgram = dir.filePath(QStringLiteral("static"));
-        if (QProcess::execute(QStringLiteral("gcc"), {QStringLiteral("-static"), plain.fileName(),
-                                                      QStringLiteral("-o"), staticProgram})
-            != 0)
-            QSKIP("gcc could not link a static program");
+        const QString staticProgram =
+            CCompiler::build(dir.filePath(QStringLiteral("static")), "int main(void) { return 0; }\n",
+                             {QStringLiteral("-static")}, &error);
+        QVERIFY2(!staticProgram.isEmpty(), qPrintable(error));
         const ApplicationProperties linked =
             PAP::probe(staticProgram, ApplicationProperties::ProbeStaticLinkage);
         QVERIFY(linked.isValid);

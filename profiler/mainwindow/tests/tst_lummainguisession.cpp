@@ -12,6 +12,7 @@
 #include "common/portal/stringmap.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "profiler/mainwindow/lumpreloads.h"
+#include "testing/ccompiler.h"
 #include "testing/fakeportal.h"
 #include "testing/inprocessportal.h"
 #include "common/mainwindow/mainwindow.h"
@@ -31,7 +32,6 @@
 
 #include <QFile>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -145,7 +145,8 @@ private slots:
     void staticProgramIsRefused();
 
 private:
-    // The program built from the source with gcc and the flags.
+    // The program built from a C source of its own with the flags; empty,
+    // with the compiler's words in mBuildError, when it does not build.
     QString build(const QStringList &flags);
     void makeLogic(bool interactive);
 
@@ -155,6 +156,7 @@ private:
     std::unique_ptr<Parser> mParser;
     std::unique_ptr<Tool> mTool;
     std::unique_ptr<LUMMainGUI> mLogic;
+    QString mBuildError;
 };
 
 void TestLUMMainGUISession::init()
@@ -187,18 +189,8 @@ void TestLUMMainGUISession::cleanup()
 
 QString TestLUMMainGUISession::build(const QStringList &flags)
 {
-    const QString source = mDir.filePath(QStringLiteral("prog.c"));
-    QFile file(source);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("int main(void) { return 0; }\n");
-    file.close();
-    const QString program = mDir.filePath(QStringLiteral("prog"));
-    QProcess gcc;
-    gcc.start(QStringLiteral("gcc"), flags + QStringList {QStringLiteral("-o"), program, source});
-    if (!gcc.waitForFinished(120000) || gcc.exitCode() != 0)
-        return QString();
-    return program;
+    return CCompiler::build(mDir.filePath(QStringLiteral("prog")), "int main(void) { return 0; }\n",
+                            flags, &mBuildError);
 }
 
 void TestLUMMainGUISession::makeLogic(bool interactive)
@@ -213,9 +205,9 @@ void TestLUMMainGUISession::makeLogic(bool interactive)
 
 void TestLUMMainGUISession::dynamicProgramStartsWithTheSampler()
 {
+    STRIX_REQUIRE_C_COMPILER();
     const QString program = build({});
-    if (program.isEmpty())
-        QSKIP("no gcc to build the program");
+    QVERIFY2(!program.isEmpty(), qPrintable(mBuildError));
     mConfig->application = program;
     makeLogic(true);
     QStringList events;
@@ -259,9 +251,9 @@ void TestLUMMainGUISession::mpiRunHasTheTaskMakeTheWrapper()
 {
     QFETCH(bool, numactl);
 
+    STRIX_REQUIRE_C_COMPILER();
     const QString program = build({});
-    if (program.isEmpty())
-        QSKIP("no gcc to build the program");
+    QVERIFY2(!program.isEmpty(), qPrintable(mBuildError));
     // The install's wrapper scripts: no precompiled wrapper fits, the build
     // compiles a stub.
     const QDir root(mDir.path());
@@ -269,11 +261,13 @@ void TestLUMMainGUISession::mpiRunHasTheTaskMakeTheWrapper()
     QVERIFY(root.mkpath(QStringLiteral("shared/.zorvane")));
     const QString scripts = root.filePath(QStringLiteral("install/lum/wrapper"));
     QVERIFY(writeScript(scripts + QStringLiteral("/copy_precompiled_wrapper"), "exit 1\n"));
+    const QByteArray compiler = QFile::encodeName(CCompiler::path());
     QVERIFY(writeScript(scripts + QStringLiteral("/build_wrapper"),
                         "out=\"$STRIX_CONFIG_DIR/libwrapper-test.so\"\n"
-                        "echo 'int wrapped;' > \"$STRIX_CONFIG_DIR/stub.c\"\n"
-                        "gcc -shared -fPIC -o \"$out\" \"$STRIX_CONFIG_DIR/stub.c\" || exit 1\n"
-                        "echo \"MPI wrapper created: $out\"\n"));
+                        "echo 'int wrapped;' > \"$STRIX_CONFIG_DIR/stub.c\"\n\""
+                                + compiler
+                                + "\" -shared -fPIC -o \"$out\" \"$STRIX_CONFIG_DIR/stub.c\" || exit 1\n"
+                                  "echo \"MPI wrapper created: $out\"\n"));
     mLaunch->install = root.filePath(QStringLiteral("install"));
     const QString wrapperDir = root.filePath(QStringLiteral("shared/.zorvane"));
     mLaunch->setLaunchAnswer(QStringLiteral("ensureSharedDirectorySubdir"), wrapperDir);
@@ -352,9 +346,9 @@ void TestLUMMainGUISession::staticProgramIsRefused()
 {
     QFETCH(bool, interactive);
 
+    STRIX_REQUIRE_C_COMPILER();
     const QString program = build({QStringLiteral("-static")});
-    if (program.isEmpty())
-        QSKIP("no static C library to build the program");
+    QVERIFY2(!program.isEmpty(), qPrintable(mBuildError));
     mConfig->application = program;
     makeLogic(interactive);
     bool completed = false;
