@@ -68,14 +68,23 @@ void TestInstalledDefinitions::schemaAcceptsEveryFile()
 {
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     if (xmllint.isEmpty())
-        QSKIP("xmllint is not installed (Debian package libxml2-utils)");
+        QSKIP("xmllint is missing: install libxml2-utils (scripts/install-deps)");
     const QStringList files = installedFiles();
     QVERIFY(files.size() >= 4);
     for (const QString &file : files) {
         QProcess lint;
-        lint.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--schema"), QStringLiteral(SCHEMA_FILE), file});
-        QVERIFY(lint.waitForFinished(60000));
-        QVERIFY2(lint.exitCode() == 0, qPrintable(QString::fromLocal8Bit(lint.readAllStandardError())));
+        lint.setProcessChannelMode(QProcess::MergedChannels);
+        lint.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                             QStringLiteral(SCHEMA_FILE), file});
+        QVERIFY2(lint.waitForFinished(60000), qPrintable(lint.errorString()));
+        // It names each file it validates; anything else it says is a fault.
+        const QString said = QString::fromLocal8Bit(lint.readAll()).trimmed();
+        QVERIFY2(lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0
+                         && said == file + QStringLiteral(" validates"),
+                 qPrintable(QStringLiteral("xmllint refused %1 (exit %2): %3")
+                                    .arg(file)
+                                    .arg(lint.exitCode())
+                                    .arg(said)));
     }
 }
 

@@ -247,19 +247,24 @@ void TestHtmlLog::fullDocumentIsWellFormedXhtml()
     HtmlLog::getData(stored);
     QCOMPARE(stored, QStringLiteral("<logbook>a -- b --- c</logbook>"));
 
+    // And as a second reader, libxml2's, reads it.
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     if (xmllint.isEmpty())
-        QSKIP("xmllint not found: install libxml2-utils");
+        QSKIP("xmllint is missing: install libxml2-utils (scripts/install-deps)");
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("report.html")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text.toUtf8());
     file.close();
     QProcess lint;
+    lint.setProcessChannelMode(QProcess::MergedChannels);
     lint.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--nonet"), file.fileName()});
-    QVERIFY(lint.waitForFinished(60000));
-    QCOMPARE(lint.readAllStandardError(), QByteArray());
-    QCOMPARE(lint.exitCode(), 0);
+    QVERIFY2(lint.waitForFinished(60000), qPrintable(lint.errorString()));
+    const QString said = QString::fromLocal8Bit(lint.readAll());
+    QVERIFY2(lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0 && said.isEmpty(),
+             qPrintable(QStringLiteral("xmllint refused the report (exit %1): %2")
+                                .arg(lint.exitCode())
+                                .arg(said)));
 }
 
 void TestHtmlLog::bodyOnlyForm()
