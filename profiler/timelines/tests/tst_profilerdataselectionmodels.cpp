@@ -1,4 +1,5 @@
 #include "profiler/categories/librarytabmodel.h"
+#include "profiler/categories/multisamplegpupsvmodelrootitem.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/metrics/metricdefinitions.h"
@@ -51,21 +52,33 @@ Metric integerMetric(const QString &id, const QString &integral = QString())
     return metric;
 }
 
-// The rows of a tree, one line each, indented by depth.
-void treeText(const PSVModelItem &node, int depth, QString &text)
+// The GPU tree's figures: its capacity, then a line per node indented by
+// depth with its name (and line), the processes and kernel samples that hit
+// it and its stalls by reason.
+void gpuTreeFigures(const PSVModelItem &node, int depth, QString &text)
 {
     for (int i = 0; i < node.childCount(); ++i) {
         const PSVModelItem *child = node.childAt(i);
-        text += QString(2 * depth, QLatin1Char(' ')) + child->position().function
-                + QLatin1Char('\n');
-        treeText(*child, depth + 1, text);
+        const auto *gpu = dynamic_cast<const MultiSampleGpuPSVModelItem *>(child);
+        text += QString(2 * depth, QLatin1Char(' ')) + child->position().function;
+        if (child->position().line > 0)
+            text += QLatin1Char(':') + QString::number(child->position().line);
+        if (gpu)
+            text += QStringLiteral(" processes %1 kernels %2 stalls {%3}")
+                        .arg(gpu->numProcessWithActiveKernelHits())
+                        .arg(gpu->numActiveKernelHits())
+                        .arg(gpu->stalls().toString());
+        text += QLatin1Char('\n');
+        gpuTreeFigures(*child, depth + 1, text);
     }
 }
 
-QString treeText(const PSVModelItem &root)
+QString gpuTreeFigures(const PSVModelItem &root)
 {
-    QString text;
-    treeText(root, 0, text);
+    const auto *gpu = dynamic_cast<const MultiSampleGpuPSVModelRootItem *>(&root);
+    QString text = QStringLiteral("capacity %1\n")
+                       .arg(gpu ? gpu->maximumPotentialGlobalHits() : -1.0);
+    gpuTreeFigures(root, 0, text);
     return text;
 }
 
@@ -232,8 +245,11 @@ void tst_ProfilerDataSelectionModels::coresRescaleCpuTreesLibraryAndMetrics()
     };
     options.gpuProfiling = ProfilerData::GpuProfilingEnabled;
     options.cuda = ProfilerData::CudaUsed;
-    options.extendSample = [](Sample &sample, int) {
-        ExampleGpu::addKernelHit(sample, QStringLiteral("/home/u/prog"), QStringLiteral("step"));
+    options.extendSample = [](Sample &sample, int s) {
+        ExampleGpu::addKernelHit(sample, QStringLiteral("/home/u/prog"), QStringLiteral("step"),
+                                 QStringLiteral("k.cu"), 12,
+                                 s % 2 ? QStringLiteral("sync=0.5 mem_dep=0.25")
+                                       : QStringLiteral("sync=0.25"));
     };
     auto profile = ProfileGenerator::profile(options);
     auto models = built(profile.get(), 0, 5, 2);
@@ -245,9 +261,15 @@ void tst_ProfilerDataSelectionModels::coresRescaleCpuTreesLibraryAndMetrics()
     QVERIFY(share->displayValue(SampleValue(qint64(80)), 1, units, 0) != twentyPerCore);
     const qint64 potential = models->psvModel()->maximumPotentialGlobalHits(DataScope::Threads);
     PSVModelItem *gpu = models->gpuPsvModel();
-    QVERIFY(gpu && gpu->childCount() > 0);
-    const QString gpuTree = treeText(*gpu);
-    QVERIFY2(gpuTree.contains(QStringLiteral("step")), qPrintable(gpuTree));
+    QVERIFY(gpu);
+    // Six samples of two processes at one kernel line, its stalls by turns;
+    // a program made in a sample counts a hit of its own there.
+    const QString gpuFigures = QStringLiteral(
+        "capacity 12\n"
+        "/home/u/prog processes 6 kernels 12 stalls {mem_dep=0.75, sync=2.25}\n"
+        "  step processes 6 kernels 6 stalls {mem_dep=0.75, sync=2.25}\n"
+        "    step:12 processes 6 kernels 6 stalls {mem_dep=0.75, sync=2.25}\n");
+    QCOMPARE(gpuTreeFigures(*gpu), gpuFigures);
 
     models->setCoresPerProcess(4);
     QVERIFY(models->hasCoresPerProcess(4));
@@ -264,9 +286,10 @@ void tst_ProfilerDataSelectionModels::coresRescaleCpuTreesLibraryAndMetrics()
     QCOMPARE(models->libraryTabModel()->numCoresPerProcess(), 4);
     // The share of four cores: twice the value is the same per core.
     QCOMPARE(share->displayValue(SampleValue(qint64(80)), 1, units, 0), twentyPerCore);
-    // The GPU's kernels count warps, not cores: their tree stays as it was.
+    // The GPU's kernels count warps, not cores: their tree stays as it was,
+    // every figure.
     QCOMPARE(models->gpuPsvModel(), gpu);
-    QCOMPARE(treeText(*gpu), gpuTree);
+    QCOMPARE(gpuTreeFigures(*gpu), gpuFigures);
 }
 
 void tst_ProfilerDataSelectionModels::fileModelsAreTakenOnce()
