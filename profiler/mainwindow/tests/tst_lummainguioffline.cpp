@@ -112,6 +112,33 @@ std::unique_ptr<ProfilerData> generatedProfile()
     return ProfileGenerator::readBack(*ProfileGenerator::profile(options));
 }
 
+// Puts a directory where the pair file goes once the export has opened it:
+// only its last step, the rename over the target, then fails. The export
+// warns of a communicator outside the world (a box, a child of the window)
+// between opening the pair file and the bounds file.
+class DirectoryInTheWay : public QObject
+{
+public:
+    DirectoryInTheWay(QObject *window, const QString &path)
+        : mPath(path)
+    {
+        window->installEventFilter(this);
+    }
+    bool isPlaced() const { return mPlaced; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && !mPlaced)
+            mPlaced = (!QFileInfo::exists(mPath) || QFile::remove(mPath)) && QDir().mkdir(mPath);
+        return false;
+    }
+
+private:
+    QString mPath;
+    bool mPlaced = false;
+};
+
 QStringList warningTexts()
 {
     QStringList texts;
@@ -141,6 +168,8 @@ private slots:
     void failedMatrixExportKeepsTheEarlierFile();
     void aPairFileCutShortKeepsTheEarlierBounds_data();
     void aPairFileCutShortKeepsTheEarlierBounds();
+    void aPairFileNotPutInPlaceKeepsTheEarlierBounds_data();
+    void aPairFileNotPutInPlaceKeepsTheEarlierBounds();
     void matrixWarningsFollowTheProfile_data();
     void matrixWarningsFollowTheProfile();
     void reportStem_data();
@@ -322,6 +351,51 @@ void TestLUMMainGUIOffline::aPairFileCutShortKeepsTheEarlierBounds()
         QCOMPARE(contents(pairs), QStringLiteral("earlier pairs"));
         QCOMPARE(contents(bounds), QStringLiteral("earlier bounds"));
         QCOMPARE(left, (QStringList {"comm.bounds.csv", "comm.csv"}));
+    } else {
+        QCOMPARE(left, QStringList());
+    }
+}
+
+void TestLUMMainGUIOffline::aPairFileNotPutInPlaceKeepsTheEarlierBounds_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::newRow("earlier bounds") << true;
+    QTest::newRow("none before") << false;
+}
+
+// Both files are written whole, and the bounds file is put in place first:
+// when the pair file then cannot take its place, the bounds file there
+// before is put back as it was (or the new one goes).
+void TestLUMMainGUIOffline::aPairFileNotPutInPlaceKeepsTheEarlierBounds()
+{
+    QFETCH(bool, earlier);
+    const CommandLine parser({}, false);
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
+    mLogic->init();
+    const std::unique_ptr<ProfilerData> profile = generatedProfile();
+    profile->setMpiCommMatrixData({commMatrix(QStringLiteral("mpi_comm_calls"),
+                                              QStringLiteral("Calls"))},
+                                  1, false);
+    QTemporaryDir dir;
+    const QString pairs = dir.filePath(QStringLiteral("comm.csv"));
+    const QString bounds = dir.filePath(QStringLiteral("comm.bounds.csv"));
+    // Bytes no text conversion leaves alone.
+    const QByteArray earlierBounds("earlier\r\nbounds\0\xff\n", 18);
+    write(pairs, "earlier pairs");
+    if (earlier)
+        write(bounds, earlierBounds);
+    DirectoryInTheWay blocker(MainWindow::getWindow(), pairs);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("failed to export data: ")));
+    mLogic->offlineModeExportMpiCommMatrixData(profile.get(), MpiCommMatrixDataExportCsv, pairs);
+    QVERIFY(blocker.isPlaced());
+    QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
+    QVERIFY(QFileInfo(pairs).isDir());
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    if (earlier) {
+        QFile kept(bounds);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), earlierBounds);
+        QCOMPARE(left, QStringList {QStringLiteral("comm.bounds.csv")});
     } else {
         QCOMPARE(left, QStringList());
     }
