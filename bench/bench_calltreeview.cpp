@@ -9,10 +9,11 @@
 //  5. scrolled by 60 rows a frame, each frame painted;
 //  6. the whole tree written as CSV.
 // Beside each, a plain peer on the same data: a QStandardItemModel of the
-// same rows (function, self and total time) in a QTreeView, shown, sorted,
-// searched by a recursive walk, filtered by a QSortFilterProxyModel (and by
-// a plain walk) and flattened into the same columns. Prints the best of
-// `rounds` in ms and the ratio to the peer.
+// same rows (function, self and total time, the functions called from the
+// line) in a QTreeView, shown, sorted, searched by a recursive walk,
+// filtered by a QSortFilterProxyModel (and by a plain walk) and flattened
+// into the view's columns with the same texts, both sizes printed. Prints
+// the best of `rounds` in ms and the ratio to the peer.
 //
 // Usage: calltreeview [nodes] [rounds]
 
@@ -56,8 +57,11 @@ LUMPSVModelItem *makeNode(int n, const Frame &frame)
                                onMainThread(n) ? 1 : 0, 0, QString());
 }
 
-// The peer's mark of a main-thread row, which its filters read.
+// The peer's mark of a main-thread row, which its filters read, and the
+// functions called from the row's line, which its CSV writes where the
+// view's stacks write theirs.
 constexpr int MainThreadRole = Qt::UserRole + 2;
+constexpr int OnLineRole = Qt::UserRole + 3;
 
 // The peer's rows: function, self and total, the total summed from below.
 std::unique_ptr<QStandardItemModel> makePeerModel(const std::vector<Frame> &frames)
@@ -68,6 +72,11 @@ std::unique_ptr<QStandardItemModel> makePeerModel(const std::vector<Frame> &fram
         if (frames[i].parent >= 0)
             total[size_t(frames[i].parent)] += total[i];
     }
+    std::vector<QStringList> callees(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].parent >= 0)
+            callees[size_t(frames[i].parent)] << functionOf(int(i));
+    }
     auto model = std::make_unique<QStandardItemModel>(0, 3);
     std::vector<QStandardItem *> made(frames.size(), nullptr);
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -76,6 +85,7 @@ std::unique_ptr<QStandardItemModel> makePeerModel(const std::vector<Frame> &fram
         name->setData(fileOf(n), Qt::UserRole);
         name->setData(lineOf(n), Qt::UserRole + 1);
         name->setData(onMainThread(n) ? QStringLiteral("1") : QStringLiteral("0"), MainThreadRole);
+        name->setData(callees[i].join(QStringLiteral(", ")), OnLineRole);
         auto *self = new QStandardItem;
         self->setData(double(frames[i].self), Qt::DisplayRole);
         auto *sum = new QStandardItem;
@@ -90,22 +100,29 @@ std::unique_ptr<QStandardItemModel> makePeerModel(const std::vector<Frame> &fram
     return model;
 }
 
-// The peer's CSV in the view's columns: the depth, as many figure columns
-// as the view shows (the peer's self and total by turns, as percentages
-// like the view's), and the function last.
+// The peer's CSV in the view's columns: the depth, the time (a frame's own
+// hits as a share of the tree's capacity, as the view shows it), the MPI,
+// overhead and library cells (empty: the frames have none), the functions
+// on the line, the position (the file's name and the line) and the source
+// (its file not found, as the view finds none here).
 void peerCsv(const QAbstractItemModel &model, const QModelIndex &parent, int depth,
-             int figureColumns, QList<QStringList> &lines)
+             double capacity, QList<QStringList> &lines)
 {
     const int rows = model.rowCount(parent);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model.index(row, 0, parent);
-        QStringList line {QString::number(depth)};
-        for (int column = 0; column < figureColumns; ++column)
-            line << QString::number(index.siblingAtColumn(1 + column % 2).data().toDouble(), 'f', 1)
-                        + QLatin1Char('%');
-        line << index.data().toString();
-        lines << line;
-        peerCsv(model, index, depth + 1, figureColumns, lines);
+        const QString file = index.data(Qt::UserRole).toString();
+        const double self = index.siblingAtColumn(1).data().toDouble();
+        lines << QStringList {QString::number(depth),
+                              QString::number(100.0 * self / capacity, 'f', 1) + QLatin1Char('%'),
+                              QString(),
+                              QString(),
+                              QString(),
+                              index.data(OnLineRole).toString(),
+                              file.mid(file.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1Char(':')
+                                  + QString::number(index.data(Qt::UserRole + 1).toInt()),
+                              QStringLiteral("source file not found: ") + file};
+        peerCsv(model, index, depth + 1, capacity, lines);
     }
 }
 
@@ -327,12 +344,13 @@ int main(int argc, char **argv)
     int csvSize = 0;
     const double csvMs = fastestMs(rounds, [&] { csvSize = view.toString(true).size(); });
     int peerCsvSize = 0;
-    int shownFigureColumns = 0;
-    for (int column = 1; column < view.header()->count(); ++column)
-        shownFigureColumns += view.isColumnHidden(column) ? 0 : 1;
+    const double capacity = double(root->maximumPotentialGlobalHits(DataScope::Threads));
     const double peerCsvMs = fastestMs(rounds, [&] {
-        QList<QStringList> lines;
-        peerCsv(*peerModel, QModelIndex(), 0, shownFigureColumns, lines);
+        QList<QStringList> lines {{QStringLiteral("depth"), QStringLiteral("Total core time"),
+                                   QStringLiteral("MPI"), QStringLiteral("Overhead"),
+                                   QStringLiteral("Library"), QStringLiteral("Function(s) on line"),
+                                   QStringLiteral("Position"), QStringLiteral("Source")}};
+        peerCsv(*peerModel, QModelIndex(), 0, capacity, lines);
         peerCsvSize = FileUtil::flatten(lines, true).size();
     });
     report("CSV of every row", csvMs, peerCsvMs, 1000);
