@@ -54,10 +54,11 @@ inline ProfileGenerator::Options secondSlowRun(const QString &root, int samples)
     return options;
 }
 
-inline Metric durationMetric(const QString &id, const QString &name)
+inline Metric durationMetric(const QString &id, const QString &name, const QString &colour)
 {
     Metric metric(id);
     metric.setDisplayName(name);
+    metric.setGraphColour(colour);
     metric.setDataType(QStringLiteral("int64"));
     metric.setSignificantFigures(3);
     metric.setDecimalPlaces(2);
@@ -91,8 +92,10 @@ inline ProfileGenerator::Options ncclRun(const QString &root)
     });
     options.catalogue = [collective, p2p](MetricDefinitions &definitions) {
         // Named as the panel lists them; the ids stay those the samples use.
-        definitions.addDefinition(durationMetric(collective, QStringLiteral("NCCL collective")));
-        definitions.addDefinition(durationMetric(p2p, QStringLiteral("NCCL point-to-point")));
+        definitions.addDefinition(durationMetric(collective, QStringLiteral("NCCL collective"),
+                                                 ProfileGenerator::graphColour(0)));
+        definitions.addDefinition(durationMetric(p2p, QStringLiteral("NCCL point-to-point"),
+                                                 ProfileGenerator::graphColour(1)));
         MetricGroup group(QStringLiteral("NCCL_group"), QStringLiteral("NCCL"));
         group.addMetricId(collective);
         group.addMetricId(p2p);
@@ -101,8 +104,10 @@ inline ProfileGenerator::Options ncclRun(const QString &root)
     return options;
 }
 
-inline bool save(const ProfileGenerator::Options &options, const QString &path)
+inline bool save(ProfileGenerator::Options options, const QString &path)
 {
+    // The cores of a node, as its samples count them.
+    options.coresPerNode = qMax(1, options.ranksPerHost) * options.threadsPerRank;
     QDir().mkpath(QFileInfo(path).path());
     QFile out(path);
     return out.open(QIODevice::WriteOnly)

@@ -101,26 +101,38 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
         options.sampleMetrics << row.id;
         options.metricValues.insert(row.id, row.value);
     }
-    // The slow example's lines carry the instruction mix of their cores.
+    // The slow example's lines carry the instruction mix of their cores,
+    // and each sample the share of each class over the whole program, as
+    // the sampler records them.
     const QList<QPair<QString, QString>> mix = profilePath.endsWith(QLatin1String("/slow.lum"))
         ? instructionMix()
         : QList<QPair<QString, QString>>();
-    for (const auto &[id, colour] : mix)
-        options.lineMetrics << id;
+    for (int k = 0; k < mix.size(); ++k) {
+        options.lineMetrics << mix.at(k).first;
+        options.sampleMetrics << mix.at(k).first;
+        options.metricValues.insert(mix.at(k).first, [k](int s, int r) {
+            return qint64(5 + (s + 3 * k + r) % 20);
+        });
+    }
     options.lineMetricValue = [](int sample, int line) { return qint64(20 + (sample + line) % 7); };
     options.catalogue = [rows, mix](MetricDefinitions &definitions) {
         for (const auto &[id, colour] : mix) {
             Metric metric(id);
             metric.setDisplayName(id);
+            metric.setUnits(QStringLiteral("%"));
+            metric.setDataType(QStringLiteral("int64"));
+            metric.setGraphColour(colour);
             metric.setInstructionsWidgetColour(colour);
             definitions.addDefinition(metric);
         }
         MetricGroup group(DEFAULT_METRIC_GROUP_ID, QStringLiteral("Metrics"));
         group.addMetricId(METRIC_BIGGLYPH_APPLICATION_ACTIVITY);
         group.addMetricId(METRIC_BIGGLYPH_MAIN_THREAD);
-        for (const Row &row : rows) {
+        for (int i = 0; i < rows.size(); ++i) {
+            const Row &row = rows.at(i);
             Metric metric(row.id);
             metric.setDisplayName(row.name);
+            metric.setGraphColour(ProfileGenerator::graphColour(i));
             metric.setUnits(row.units);
             metric.setDisplayUnits(row.units);
             metric.setDataType(QStringLiteral("int64"));

@@ -280,12 +280,16 @@ inline void addKernelHit(Sample &sample, const QString &program, const QString &
     node->addLineHit(Position(kernel, file, line, 0, 0), counts);
 }
 
-// A sampled metric as the sampler's catalogue names it.
+// A sampled metric as the sampler's catalogue names it, its graph in the
+// colour the generator gave it.
 inline void define(MetricDefinitions &definitions, const QString &id, const QString &name,
                    const QString &units)
 {
+    const Metric *made = definitions.getMetricById(id);
     Metric metric(id);
     metric.setDisplayName(name);
+    metric.setGraphColour(made ? made->getGraphColour()
+                               : ProfileGenerator::graphColour(definitions.getAllMetrics().size()));
     metric.setUnits(units);
     metric.setDataType(QStringLiteral("int64"));
     metric.setSignificantFigures(3);

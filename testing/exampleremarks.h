@@ -213,8 +213,16 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
         options.stacks.replaceInStrings(QStringLiteral("@examples/mmult.c:"),
                                         QLatin1Char('@') + options.target + QLatin1Char(':'));
     options.lineMetrics.clear();
-    for (const InstructionClass &kind : instructionClasses())
-        options.lineMetrics << QLatin1String(kind.id);
+    for (const InstructionClass &kind : instructionClasses()) {
+        const QString id = QLatin1String(kind.id);
+        options.lineMetrics << id;
+        // Each sample's share of the class, in per cent: all of it for the
+        // class its lines count.
+        options.sampleMetrics << id;
+        options.metricValues.insert(id, [before, id](int sample, int) {
+            return qint64(id == instructionOfSample(before, sample) ? 100 : 0);
+        });
+    }
     options.mainThreadLineMetrics = true;
     options.lineMetricValueOf = [before](const QString &id, int sample, int) {
         return qint64(id == instructionOfSample(before, sample) ? 1 : 0);
@@ -223,6 +231,9 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
         for (const InstructionClass &kind : instructionClasses()) {
             Metric metric(QLatin1String(kind.id));
             metric.setDisplayName(QLatin1String(kind.id));
+            metric.setUnits(QStringLiteral("%"));
+            metric.setDataType(QStringLiteral("int64"));
+            metric.setGraphColour(QLatin1String(kind.colour));
             metric.setInstructionsWidgetColour(QLatin1String(kind.colour));
             definitions.addDefinition(metric);
         }

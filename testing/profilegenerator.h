@@ -61,6 +61,9 @@ struct Options
     QHash<QString, std::function<qint64(int sample, int rank)>> metricValues;
     // The whole-run "runtime_ms" (none when negative).
     qint64 runtimeMs = 1000;
+    // The whole-run "num_cores_per_node" and "num_physical_cores_per_node"
+    // of every rank, which a real run always records (none when 0).
+    int coresPerNode = 0;
     // The line metrics' value at a line of sample s; the line itself when
     // not set.
     std::function<qint64(int sample, int line)> lineMetricValue;
@@ -85,12 +88,23 @@ struct Options
     std::function<void(Sample &sample, int s)> extendSample;
 };
 
+// The colour of the metrics timeline's n-th graph: every metric a run
+// samples names one, as the installed catalogue gives each.
+inline QString graphColour(int n)
+{
+    static const char *const colours[] = {"#4f81bd", "#c0504d", "#9bbb59", "#8064a2",
+                                          "#4bacc6", "#f79646", "#2c4d75", "#77933c"};
+    return QLatin1String(colours[n % int(sizeof colours / sizeof *colours)]);
+}
+
 inline MetricDefinitions definitions(const Options &options)
 {
     MetricDefinitions result;
-    for (const QString &id : options.sampleMetrics) {
+    for (int i = 0; i < options.sampleMetrics.size(); ++i) {
+        const QString &id = options.sampleMetrics.at(i);
         Metric metric(id);
         metric.setDisplayName(id);
+        metric.setGraphColour(graphColour(i));
         metric.setDataType(QStringLiteral("int64"));
         metric.setSignificantFigures(3);
         metric.setDecimalPlaces(2);
@@ -205,6 +219,15 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
             runtime.merge(
                 ScalarMetric(r, QStringLiteral("runtime_ms"), SampleValue(options.runtimeMs)));
         result->addMetric(runtime);
+    }
+    if (options.coresPerNode > 0) {
+        for (const QString &id :
+             {QStringLiteral("num_cores_per_node"), QStringLiteral("num_physical_cores_per_node")}) {
+            ScalarMetric cores(0, id, SampleValue(options.coresPerNode));
+            for (int r = 1; r < options.ranks; ++r)
+                cores.merge(ScalarMetric(r, id, SampleValue(options.coresPerNode)));
+            result->addMetric(cores);
+        }
     }
     if (!options.footprints.isEmpty()) {
         FootprintsHashTable footprints;
