@@ -7,13 +7,14 @@
 #include <QDirIterator>
 #include <QFileSystemWatcher>
 #include <QMetaType>
-#include <QMutexLocker>
 #include <QRunnable>
 #include <QThreadPool>
 
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 RemoteFileInfoGathererHandler::~RemoteFileInfoGathererHandler() = default;
@@ -83,8 +84,8 @@ struct SharedLook
     int count = 0;
     QAtomicInt next;
     QAtomicInt done;
-    QMutex mutex;
-    QWaitCondition finished;
+    std::mutex mutex;
+    std::condition_variable finished;
 
     void work()
     {
@@ -96,8 +97,8 @@ struct SharedLook
             for (int i = begin; i < end; ++i)
                 times[size_t(i)] = lookAt(infos[size_t(i)]);
             if (done.fetchAndAddOrdered(end - begin) + (end - begin) == count) {
-                QMutexLocker locker(&mutex);
-                finished.wakeAll();
+                const std::lock_guard<std::mutex> lock(mutex);
+                finished.notify_all();
             }
         }
     }
@@ -129,9 +130,8 @@ std::vector<qint64> lookAtAll(std::vector<QFileInfo> &infos)
         QThreadPool::globalInstance()->start(QRunnable::create(ThreadHandOff::marked([shared] { shared->work(); })));
     shared->work();
     {
-        QMutexLocker locker(&shared->mutex);
-        while (shared->done.loadAcquire() < count)
-            shared->finished.wait(&shared->mutex);
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->finished.wait(lock, [&] { return shared->done.loadAcquire() >= count; });
     }
     infos.swap(shared->infos);
     return std::move(shared->times);
@@ -152,12 +152,19 @@ RemoteFileInfoGatherer::RemoteFileInfoGatherer(QObject *parent)
 
 RemoteFileInfoGatherer::~RemoteFileInfoGatherer()
 {
+    stop();
+}
+
+void RemoteFileInfoGatherer::stop()
+{
     {
-        QMutexLocker locker(&mutex);
+        const std::lock_guard<std::mutex> lock(mutex);
         abort.storeRelease(1);
-        condition.wakeOne();
+        condition.notify_one();
     }
     wait();
+    // What the thread did is this one's now: the end of run() released it.
+    ThreadHandOff::acquire(this);
 }
 
 void RemoteFileInfoGatherer::setResolveSymlinks(bool enable)
@@ -173,7 +180,7 @@ bool RemoteFileInfoGatherer::resolveSymlinks() const
 
 void RemoteFileInfoGatherer::setIconProvider(QFileIconProvider *provider)
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     m_iconProvider = provider;
 }
 
@@ -184,14 +191,14 @@ QFileIconProvider *RemoteFileInfoGatherer::iconProvider() const
 
 void RemoteFileInfoGatherer::fetchExtendedInformation(const QString &path, const QStringList &files)
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     for (int i = 0; i < m_paths.count(); ++i) {
         if (m_paths.at(i) == path && m_files.at(i) == files)
             return;
     }
     m_paths.append(path);
     m_files.append(files);
-    condition.wakeAll();
+    condition.notify_all();
 }
 
 void RemoteFileInfoGatherer::list(const QString &directoryPath)
@@ -209,7 +216,7 @@ void RemoteFileInfoGatherer::updateFile(const QString &filePath)
 
 void RemoteFileInfoGatherer::clear()
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const QStringList watchedFiles = watcher->files();
     if (!watchedFiles.isEmpty())
         watcher->removePaths(watchedFiles);
@@ -220,7 +227,7 @@ void RemoteFileInfoGatherer::clear()
 
 void RemoteFileInfoGatherer::removePath(const QString &path)
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const QString watched = watchedForm(path);
     if (watcher->directories().contains(watched) || watcher->files().contains(watched))
         watcher->removePath(watched);
@@ -228,7 +235,7 @@ void RemoteFileInfoGatherer::removePath(const QString &path)
 
 void RemoteFileInfoGatherer::addPath(const QString &path)
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     const QString watched = watchedForm(path);
     if (!watched.isEmpty() && !watcher->directories().contains(watched))
         watcher->addPath(watched);
@@ -246,7 +253,7 @@ ExtendedFileInformation RemoteFileInfoGatherer::takeInfo(const QFileInfo &fileIn
     bool found = false;
     bool defaultProviderInUse;
     {
-        QMutexLocker locker(&mutex);
+        const std::lock_guard<std::mutex> lock(mutex);
         defaultProviderInUse = m_iconProvider == &defaultProvider;
         if (!m_known.isEmpty()) {
             const QString path = fileInfo.filePath();
@@ -279,23 +286,24 @@ QString RemoteFileInfoGatherer::translateDriveName(const QFileInfo &drive) const
 
 void RemoteFileInfoGatherer::run()
 {
-    QMutexLocker locker(&mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     while (!abort.loadAcquire()) {
         if (m_paths.isEmpty())
-            condition.wait(&mutex);
+            condition.wait(lock);
         if (abort.loadAcquire())
             break;
         if (!m_paths.isEmpty()) {
             const QString thisPath = m_paths.takeFirst();
             const QStringList thisList = m_files.takeFirst();
-            locker.unlock();
+            lock.unlock();
             getFileInfos(thisPath, thisList);
-            locker.relock();
-        } else {
-            locker.unlock();
-            locker.relock();
+            lock.lock();
         }
     }
+    lock.unlock();
+    // The destructor waits for this thread through Qt and then frees what
+    // it read, its start among it.
+    ThreadHandOff::release(this);
 }
 
 void RemoteFileInfoGatherer::getFileInfos(const QString &path, const QStringList &files)
@@ -303,14 +311,14 @@ void RemoteFileInfoGatherer::getFileInfos(const QString &path, const QStringList
     {
         // The default provider may be asked on this thread; another one is
         // the caller's, and is asked on the caller's thread only.
-        QMutexLocker locker(&mutex);
+        const std::lock_guard<std::mutex> lock(mutex);
         m_typesInThread = m_iconProvider == &defaultProvider;
     }
     m_fileTypes.clear();
     if (files.isEmpty() && !path.isEmpty()) {
         bool watched;
         {
-            QMutexLocker locker(&mutex);
+            const std::lock_guard<std::mutex> lock(mutex);
             watched = watcher->directories().contains(watchedForm(path));
         }
         if (!watched)
@@ -412,7 +420,7 @@ void RemoteFileInfoGatherer::emitUpdates(const QString &path, RemoteFileInfoUpda
     if (!m_batchKnown.isEmpty()) {
         QHash<QString, KnownEntry> batch;
         batch.swap(m_batchKnown);
-        QMutexLocker locker(&mutex);
+        const std::lock_guard<std::mutex> lock(mutex);
         m_known.append(batch);
     }
     emit updates(path, updatedFiles);

@@ -10,11 +10,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QPair>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 class QFileSystemWatcher;
 
@@ -30,6 +31,12 @@ class KIVUTILGUI_EXPORT RemoteFileInfoGatherer : public QThread
 public:
     explicit RemoteFileInfoGatherer(QObject *parent = nullptr);
     ~RemoteFileInfoGatherer() override;
+
+    // Ends the gatherer thread, dropping the requests still queued, and
+    // waits for it. The thread calls the virtual operations, so a subclass
+    // stops it before its own part goes, in its destructor; the model stops
+    // it before it lets its gatherer go.
+    void stop();
 
     virtual void clear();
     virtual void removePath(const QString &path);
@@ -84,8 +91,9 @@ private:
     bool m_typesInThread = false;            // gatherer thread only
     QHash<QString, QString> m_fileTypes;     // by suffix; gatherer thread only
 
-    mutable QMutex mutex;
-    QWaitCondition condition;
+    // Standard ones, which the thread sanitizer sees.
+    mutable std::mutex mutex;
+    std::condition_variable condition;
     QAtomicInt abort;
     QStringList m_paths;
     QList<QStringList> m_files;

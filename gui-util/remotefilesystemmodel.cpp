@@ -3,6 +3,8 @@
 #include "remotefileinfogatherer.h"
 #include "remotefilesystemmodel_p.h"
 
+#include "common/utils/threadhandoff.h"
+
 #include <QPersistentModelIndex>
 
 typedef RemoteFileSystemModelPrivate::QFileSystemNode Node;
@@ -32,10 +34,27 @@ RemoteFileSystemModelPrivate::~RemoteFileSystemModelPrivate()
 void RemoteFileSystemModelPrivate::init()
 {
     qRegisterMetaType<QList<QPair<QString, QFileInfo> > >("QList<QPair<QString,QFileInfo> >");
-    QObject::connect(fileInfoGatherer, SIGNAL(newListOfFiles(QString,QStringList)),
-                     q, SLOT(_q_directoryChanged(QString,QStringList)));
-    QObject::connect(fileInfoGatherer, SIGNAL(updates(QString,QList<QPair<QString,QFileInfo> >)),
-                     q, SLOT(_q_fileSystemChanged(QString,QList<QPair<QString,QFileInfo> >)));
+    // The gatherer reports from its thread. Its listings and updates come
+    // over as marked calls: the copies of the lists that a queued connection
+    // makes inside Qt would be unordered, to the sanitizer, with the reads
+    // here. They are posted to the gatherer, which lives on this thread and
+    // stops its own before it goes, so that a call still posted then goes
+    // with it; a report it sends on this thread is taken at once.
+    RemoteFileInfoGatherer *const gatherer = fileInfoGatherer;
+    QObject::connect(gatherer, &RemoteFileInfoGatherer::newListOfFiles, gatherer,
+                     [this, gatherer](const QString &directory, const QStringList &files) {
+                         ThreadHandOff::invokeMethod(gatherer, [this, directory, files] {
+                             _q_directoryChanged(directory, files);
+                         });
+                     },
+                     Qt::DirectConnection);
+    QObject::connect(gatherer, &RemoteFileInfoGatherer::updates, gatherer,
+                     [this, gatherer](const QString &path, const QList<QPair<QString, QFileInfo> > &updates) {
+                         ThreadHandOff::invokeMethod(gatherer, [this, path, updates] {
+                             _q_fileSystemChanged(path, updates);
+                         });
+                     },
+                     Qt::DirectConnection);
     QObject::connect(fileInfoGatherer, SIGNAL(nameResolved(QString,QString)),
                      q, SLOT(_q_resolvedName(QString,QString)));
     QObject::connect(fileInfoGatherer, SIGNAL(directoryLoaded(QString)),
@@ -61,7 +80,10 @@ RemoteFileSystemModel::RemoteFileSystemModel(QObject *parent)
 
 RemoteFileSystemModel::~RemoteFileSystemModel()
 {
-    // The private part goes first; the gatherer follows as a child object.
+    // The gatherer's thread may be inside an override of a handler's
+    // gatherer: it ends before any of it goes. The private part goes first;
+    // the gatherer follows as a child object.
+    d_ptr->fileInfoGatherer->stop();
     d_ptr.reset();
 }
 

@@ -106,9 +106,7 @@ private:
     Q_DISABLE_COPY(RemoteFileSystemModel)
     friend class RemoteFileSystemModelPrivate;
 
-    Q_PRIVATE_SLOT(d_func(), void _q_directoryChanged(const QString &directory, const QStringList &list))
     Q_PRIVATE_SLOT(d_func(), void _q_performDelayedSort())
-    Q_PRIVATE_SLOT(d_func(), void _q_fileSystemChanged(const QString &path, const QList<QPair<QString, QFileInfo> > &))
     Q_PRIVATE_SLOT(d_func(), void _q_resolvedName(const QString &fileName, const QString &resolvedName))
 
     QScopedPointer<RemoteFileSystemModelPrivate> d_ptr;

@@ -6,6 +6,8 @@
 #include "gui-util/extendedfileinformation.h"
 #include "gui-util/remotefilesystemmodel.h"
 
+#include "common/utils/threadhandoff.h"
+
 #include <QFutureWatcher>
 #include <QHash>
 #include <QList>
@@ -199,16 +201,18 @@ public:
         bool wanted = false;                     // another sort asked for meanwhile
         int wantedColumn = 0;
         Qt::SortOrder wantedOrder = Qt::AscendingOrder;
+        ThreadHandOff::Answer<SortResult> sorted; // the worker's, once sortWatcher is finished
     };
     bool startSortJob(int column, Qt::SortOrder order);
     void copyForSortJob();
     void finishSortJob(const SortResult &result);
     void changeLayout(const std::function<void()> &change);
 
-    // Private slots
+    // The gatherer's listings and updates (see init())
     void _q_directoryChanged(const QString &directory, const QStringList &list);
-    void _q_performDelayedSort();
     void _q_fileSystemChanged(const QString &path, const QList<QPair<QString, QFileInfo> > &);
+    // Private slots
+    void _q_performDelayedSort();
     void _q_resolvedName(const QString &fileName, const QString &resolvedName);
 
     RemoteFileSystemModel *q;
@@ -234,6 +238,6 @@ public:
     quint32 listingStamp = 0;
     quint64 treeGeneration = 0;    // grows with every change of the tree
     SortJob sortJob;
-    QFutureWatcher<SortResult> *sortWatcher = nullptr;
+    QFutureWatcher<void> *sortWatcher = nullptr;
     QTimer sortCopyTimer;
 };

@@ -344,9 +344,12 @@ bool RemoteFileSystemModelPrivate::startSortJob(int column, Qt::SortOrder order)
     sortJob.next = parent->children.constBegin();
     sortJob.values.reserve(parent->children.count());
     if (!sortWatcher) {
-        sortWatcher = new QFutureWatcher<SortResult>();
-        QObject::connect(sortWatcher, &QFutureWatcherBase::finished, q,
-                         [this] { finishSortJob(sortWatcher->result()); });
+        sortWatcher = new QFutureWatcher<void>();
+        QObject::connect(sortWatcher, &QFutureWatcherBase::finished, q, [this] {
+            // Taken before the job is: finishing it resets sortJob.
+            const SortResult result = sortJob.sorted.take();
+            finishSortJob(result);
+        });
         sortCopyTimer.setSingleShot(true);
         QObject::connect(&sortCopyTimer, &QTimer::timeout, q, [this] { copyForSortJob(); },
                          Qt::QueuedConnection);
@@ -401,9 +404,9 @@ void RemoteFileSystemModelPrivate::copyForSortJob()
     QVector<SortValue> values;
     values.swap(sortJob.values);
     const int column = sortJob.column;
-    sortWatcher->setFuture(QtConcurrent::run([values = std::move(values), column]() mutable {
+    sortWatcher->setFuture(QtConcurrent::run(sortJob.sorted.call([values = std::move(values), column]() mutable {
         return sortedNames(values, column);
-    }));
+    })));
 }
 
 void RemoteFileSystemModelPrivate::finishSortJob(const SortResult &result)
@@ -432,7 +435,8 @@ void RemoteFileSystemModelPrivate::finishSortJob(const SortResult &result)
         });
         // What was replaced is let go of on the thread pool (the names are
         // shared with those now shown, so only the tables themselves go).
-        QtConcurrent::run([names = std::move(replacedNames), positions = std::move(replacedPositions)] {});
+        QtConcurrent::run(ThreadHandOff::marked(
+                [names = std::move(replacedNames), positions = std::move(replacedPositions)] {}));
         if (job.wanted)
             q->sort(job.wantedColumn, job.wantedOrder);
     } else {

@@ -1,9 +1,9 @@
 #pragma once
 
 // Marks where one thread hands its data to another through Qt: a queued
-// call, a thread pool's queue, a QMutex. Qt's libraries are not built with
-// ThreadSanitizer, so it cannot see the order those give; these tell it.
-// Without the sanitizer they compile to nothing.
+// call, a thread pool's queue, a QMutex, a future. Qt's libraries are not
+// built with ThreadSanitizer, so it cannot see the order those give; these
+// tell it. Without the sanitizer they compile to nothing.
 //
 // release(token) on the giving thread, after its last write and before the
 // hand-off; acquire(token) on the taking thread, before its first read.
@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <memory>
 #include <utility>
 
 #if defined(__SANITIZE_THREAD__)
@@ -91,6 +92,48 @@ template<typename Call> Marked<Call> marked(Call call)
 {
     return Marked<Call>(std::move(call));
 }
+
+// The same, releasing `answered` once the call is done: the thread that
+// waits for it (a future's waitForFinished) acquires `answered` before it
+// reads what the call wrote.
+template<typename Call> Marked<Call> marked(Call call, const void *answered)
+{
+    return Marked<Call>(std::move(call), answered);
+}
+
+// The answer of a call run by QtConcurrent::run, handed over marked. A
+// future's own result lives in a store that Qt fills on the pool thread and
+// frees wherever the last copy of the future goes, in an order the sanitizer
+// cannot see; the answer is kept here instead, and the run's future (a
+// QFuture<void>) only tells when it is there:
+//     ThreadHandOff::Answer<Order> order;
+//     watcher->setFuture(QtConcurrent::run(order.call([rows] { return sorted(rows); })));
+//     ... once the watcher is finished: apply(order.take());
+template<typename T> class Answer
+{
+public:
+    Answer()
+        : mValue(std::make_shared<T>())
+    {
+    }
+
+    // The call to run: it keeps what `compute` gives and releases it.
+    template<typename Compute> auto call(Compute compute) const
+    {
+        return marked([value = mValue, compute = std::move(compute)]() mutable { *value = compute(); },
+                      mValue.get());
+    }
+
+    // On the waiting thread, once the run is finished.
+    T &take() const
+    {
+        acquire(mValue.get());
+        return *mValue;
+    }
+
+private:
+    std::shared_ptr<T> mValue;
+};
 
 // QMetaObject::invokeMethod with a functor, marked: what this thread wrote
 // before is the call's to read, and with a blocking connection what the call

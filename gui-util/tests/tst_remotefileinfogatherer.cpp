@@ -3,13 +3,64 @@
 
 #include <QFile>
 #include <QSemaphore>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <mutex>
 
 typedef QList<QPair<QString, QFileInfo> > Updates;
 
 namespace {
+
+// Records a gatherer's signals as a Recorder does, under a lock: they are
+// emitted on the gatherer thread while the test reads them on its own.
+class Recorder : public QObject
+{
+public:
+    template<typename Signal> Recorder(RemoteFileInfoGatherer *gatherer, Signal signal)
+    {
+        connect(gatherer, signal, this,
+                [this](const auto &...arguments) { record({QVariant::fromValue(arguments)...}); },
+                Qt::DirectConnection);
+    }
+
+    int count() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls.count();
+    }
+    bool isEmpty() const { return count() == 0; }
+    QVariantList at(int i) const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls.at(i);
+    }
+    QVariantList last() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls.last();
+    }
+    QList<QVariantList> calls() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+    void clear()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.clear();
+    }
+
+private:
+    void record(const QVariantList &call)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.append(call);
+    }
+
+    mutable std::mutex m_mutex;
+    QList<QVariantList> m_calls;
+};
 
 // Holds the gatherer thread inside a request (its watch step runs first), so
 // that requests queued meanwhile can be checked for duplicates.
@@ -17,7 +68,11 @@ class BlockingGatherer : public RemoteFileInfoGatherer
 {
 public:
     explicit BlockingGatherer(QObject *parent = nullptr) : RemoteFileInfoGatherer(parent) {}
-    ~BlockingGatherer() override { release(); }
+    ~BlockingGatherer() override
+    {
+        release();
+        stop(); // the thread may be inside addPath()
+    }
 
     void addPath(const QString &path) override
     {
@@ -76,9 +131,9 @@ void tst_RemoteFileInfoGatherer::listsInBatches()
     QTemporaryDir dir;
     makeFiles(dir.path(), 250);
     RemoteFileInfoGatherer gatherer;
-    QSignalSpy lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
-    QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
-    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    Recorder lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
+    Recorder updates(&gatherer, &RemoteFileInfoGatherer::updates);
+    Recorder loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     gatherer.list(dir.path());
     // Emitted from the gatherer thread, possibly before a wait could begin.
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
@@ -92,7 +147,7 @@ void tst_RemoteFileInfoGatherer::listsInBatches()
     QVERIFY(updates.count() >= 2);
     QCOMPARE(updates.at(0).at(1).value<Updates>().count(), 101);
     int total = 0;
-    for (const QList<QVariant> &signal : qAsConst(updates)) {
+    for (const QVariantList &signal : updates.calls()) {
         QCOMPARE(signal.at(0).toString(), dir.path());
         total += signal.at(1).value<Updates>().count();
     }
@@ -106,9 +161,9 @@ void tst_RemoteFileInfoGatherer::fileListRequest()
     QTemporaryDir dir;
     makeFiles(dir.path(), 3);
     RemoteFileInfoGatherer gatherer;
-    QSignalSpy lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
-    QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
-    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    Recorder lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
+    Recorder updates(&gatherer, &RemoteFileInfoGatherer::updates);
+    Recorder loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     const QStringList wanted{QStringLiteral("f0002"), QStringLiteral("missing"), QStringLiteral("f0000")};
     gatherer.fetchExtendedInformation(dir.path(), wanted);
     // Emitted from the gatherer thread, possibly before a wait could begin.
@@ -130,7 +185,7 @@ void tst_RemoteFileInfoGatherer::duplicateRequestsServedOnce()
     QTemporaryDir dir;
     makeFiles(dir.path(), 2);
     BlockingGatherer gatherer;
-    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    Recorder loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     gatherer.list(busy.path());
     QVERIFY(gatherer.entered.tryAcquire(1, 20000)); // the thread is now held
 
@@ -151,8 +206,8 @@ void tst_RemoteFileInfoGatherer::duplicateRequestsServedOnce()
 void tst_RemoteFileInfoGatherer::topLevelReportsDrives()
 {
     RemoteFileInfoGatherer gatherer;
-    QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
-    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    Recorder updates(&gatherer, &RemoteFileInfoGatherer::updates);
+    Recorder loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     gatherer.list(QString());
     const QFileInfoList drives = QDir::drives();
     QTRY_COMPARE_WITH_TIMEOUT(updates.count(), drives.count(), 20000);
@@ -171,8 +226,8 @@ void tst_RemoteFileInfoGatherer::localDirectoriesAreWatched()
     // directory must still report its changes.
     QTemporaryDir dir;
     RemoteFileInfoGatherer gatherer;
-    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
-    QSignalSpy lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
+    Recorder loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    Recorder lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
     gatherer.list(QLatin1Char('/') + dir.path());
     // Emitted from the gatherer thread, possibly before a wait could begin.
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
@@ -190,8 +245,8 @@ void tst_RemoteFileInfoGatherer::symlinksNeverResolved()
     QTemporaryDir dir;
     QVERIFY(QFile::link(dir.path(), dir.path() + QStringLiteral("/link")));
     RemoteFileInfoGatherer gatherer;
-    QSignalSpy resolved(&gatherer, &RemoteFileInfoGatherer::nameResolved);
-    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    Recorder resolved(&gatherer, &RemoteFileInfoGatherer::nameResolved);
+    Recorder loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     gatherer.setResolveSymlinks(true);
     QVERIFY(!gatherer.resolveSymlinks());
     gatherer.list(dir.path());
@@ -225,9 +280,9 @@ void tst_RemoteFileInfoGatherer::extendedInformation()
 void tst_RemoteFileInfoGatherer::unreadableDirectory()
 {
     RemoteFileInfoGatherer gatherer;
-    QSignalSpy lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
-    QSignalSpy updates(&gatherer, &RemoteFileInfoGatherer::updates);
-    QSignalSpy loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
+    Recorder lists(&gatherer, &RemoteFileInfoGatherer::newListOfFiles);
+    Recorder updates(&gatherer, &RemoteFileInfoGatherer::updates);
+    Recorder loaded(&gatherer, &RemoteFileInfoGatherer::directoryLoaded);
     gatherer.list(QStringLiteral("/nonexistent/for/sure"));
     // Emitted from the gatherer thread, possibly before a wait could begin.
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
