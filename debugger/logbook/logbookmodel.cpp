@@ -1,5 +1,6 @@
 #include "debugger/logbook/logbookmodel.h"
 
+#include "common/utils/threadhandoff.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/tracepointtext.h"
 
@@ -486,11 +487,15 @@ bool LogbookModel::readXmlInPieces(const QString &xml)
         piece.text = QString();
     };
     QVector<QFuture<void>> running;
-    for (size_t i = 1; i < pieces.size(); ++i)
-        running.append(QtConcurrent::run([&readPiece, &pieces, i] { readPiece(pieces[i]); }));
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        running.append(QtConcurrent::run(
+                ThreadHandOff::marked([&readPiece, &pieces, i] { readPiece(pieces[i]); }, &pieces[i])));
+    }
     readPiece(pieces[0]);
-    for (QFuture<void> &future : running)
-        future.waitForFinished();
+    for (int i = 0; i < running.size(); ++i) {
+        running[i].waitForFinished();
+        ThreadHandOff::acquire(&pieces[size_t(i) + 1]);
+    }
 
     bool ok = true;
     for (const Piece &piece : pieces)

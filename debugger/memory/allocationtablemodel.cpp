@@ -2,6 +2,7 @@
 #include "debugger/memory/memoryusagedialog.h"
 
 #include "common/config/nomenclature.h"
+#include "common/utils/threadhandoff.h"
 #include "common/widgets/humanbytes.h"
 
 #include <QFutureWatcher>
@@ -254,14 +255,15 @@ void AllocationTableModel::sort(int column, Qt::SortOrder order)
         mSortColumn = column;
         mSortOrder = order;
         const quint64 generation = mSortGeneration;
-        auto *watcher = new QFutureWatcher<QVector<int>>(this);
-        connect(watcher, &QFutureWatcher<QVector<int>>::finished, this,
-                [this, watcher, generation] {
+        const ThreadHandOff::Answer<QVector<int>> sorted;
+        auto *watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcher<void>::finished, this,
+                [this, watcher, generation, sorted] {
                     watcher->deleteLater();
                     if (generation != mSortGeneration)
                         return;
                     mSorting = false;
-                    applyOrder(watcher->result());
+                    applyOrder(std::move(sorted.take()));
                     mOrderedColumn = mSortColumn;
                     mOrderedOrder = mSortOrder;
                 });
@@ -269,9 +271,9 @@ void AllocationTableModel::sort(int column, Qt::SortOrder order)
         // are as many as the rows.
         auto snapshot = std::make_shared<std::pair<std::vector<QString>, QVector<int>>>(
             std::move(texts), mOrder);
-        watcher->setFuture(QtConcurrent::run([snapshot, descending] {
+        watcher->setFuture(QtConcurrent::run(sorted.call([snapshot, descending] {
             return orderByText(snapshot->first, snapshot->second, descending);
-        }));
+        })));
         return;
     }
 

@@ -4,6 +4,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/utils/singleton.h"
+#include "common/utils/threadhandoff.h"
 #include "common/utils/wholewritedevice.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "debugger/logbook/logbookmodel.h"
@@ -196,26 +197,27 @@ struct ReadAhead
 // worker while the whole file is checked. The text is that of the last
 // comment-like span of the bytes; its result counts only where the check
 // finds a comment of the root with that very text.
-QFuture<std::shared_ptr<ReadAhead>> readLastCommentAhead(const QByteArray &bytes, QString *text)
+QFuture<void> readLastCommentAhead(const QByteArray &bytes, QString *text,
+                                   const ThreadHandOff::Answer<std::shared_ptr<ReadAhead>> &ahead)
 {
     const int end = bytes.lastIndexOf("-->");
     const int start = end < 0 ? -1 : bytes.lastIndexOf("<!--", end);
     if (start < 0)
-        return QFuture<std::shared_ptr<ReadAhead>>();
+        return QFuture<void>();
     *text = QString::fromUtf8(bytes.constData() + start + 4, end - start - 4);
     // Pictures are made on the GUI thread only.
     if (text->contains(QLatin1String("<pixmap"))) {
         *text = QString();
-        return QFuture<std::shared_ptr<ReadAhead>>();
+        return QFuture<void>();
     }
-    return QtConcurrent::run([data = *text]() mutable {
-        auto ahead = std::make_shared<ReadAhead>();
-        LogMessage::noteIconSteps(&ahead->iconSteps);
+    return QtConcurrent::run(ahead.call([data = *text]() mutable {
+        auto read = std::make_shared<ReadAhead>();
+        LogMessage::noteIconSteps(&read->iconSteps);
         HtmlLog::getData(data);
-        ahead->model = readLogbook(data);
+        read->model = readLogbook(data);
         LogMessage::noteIconSteps(nullptr);
-        return ahead;
-    });
+        return read;
+    }));
 }
 
 } // namespace
@@ -228,7 +230,8 @@ bool LogbookView::openHtml(const QString &file)
     const QByteArray bytes = in.readAll();
     in.close();
     QString aheadText;
-    QFuture<std::shared_ptr<ReadAhead>> ahead = readLastCommentAhead(bytes, &aheadText);
+    const ThreadHandOff::Answer<std::shared_ptr<ReadAhead>> ahead;
+    QFuture<void> reading = readLastCommentAhead(bytes, &aheadText, ahead);
     const bool readingAhead = !aheadText.isNull();
     // Streamed, not built as a document tree: a report of a long session is
     // hundreds of megabytes. The whole file must be well-formed; the
@@ -267,7 +270,8 @@ bool LogbookView::openHtml(const QString &file)
             QString &data = comment.second;
             std::unique_ptr<LogbookModel> scratch;
             if (comment.first) {
-                const std::shared_ptr<ReadAhead> read = ahead.result();
+                reading.waitForFinished();
+                const std::shared_ptr<ReadAhead> read = ahead.take();
                 LogMessage::makeIconSteps(read->iconSteps);
                 read->iconSteps.clear();
                 scratch = std::move(read->model);

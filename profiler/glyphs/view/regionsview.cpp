@@ -2,6 +2,7 @@
 
 #include "common/utils/fileutil.h"
 #include "common/utils/serialthreadpool.h"
+#include "common/utils/threadhandoff.h"
 #include "common/widgets/filedialog.h"
 #include "profiler/glyphs/regionsmodelitem.h"
 #include "profiler/glyphs/regionssortfilterproxymodel.h"
@@ -354,17 +355,19 @@ void RegionsView::exportToFile()
         return;
     // The text is the table's as it is now; the view may go while it is
     // written, and then no one is told.
-    auto *watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
+    const ThreadHandOff::Answer<bool> written;
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, written] {
         watcher->deleteLater();
-        if (watcher->result())
+        if (written.take())
             return;
         QMessageBox::critical(this, tr("Export Error"),
                               tr("Could not open file for writing.\nMake sure you have write "
                                  "access."),
                               QMessageBox::Ok, QMessageBox::Ok);
     });
-    watcher->setFuture(QtConcurrent::run(&exportWriter(), writeExport, path, toString(false, false)));
+    watcher->setFuture(QtConcurrent::run(
+            &exportWriter(), written.call([path, text = toString(false, false)] { return writeExport(path, text); })));
 }
 
 QAction *RegionsView::addMenuAction(const QString &text, void (RegionsView::*slot)())
