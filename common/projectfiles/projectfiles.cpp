@@ -194,6 +194,9 @@ void ProjectFiles::setIndex(ProjectFilesIndex *index)
     if (!index)
         return;
 
+    // The index may go first (with the window's logic that owns it): the
+    // models over it go with it, before the view asks them anything more.
+    connect(index, &QObject::destroyed, this, [this] { setIndex(nullptr); });
     connect(index, &ProjectFilesIndex::cleared, this, &ProjectFiles::receiveCleared);
     // The find dialog is made by its first use.
     connect(index, &ProjectFilesIndex::busy, this, &ProjectFiles::setShowProgressPage);
