@@ -30,6 +30,21 @@
 #include <QIcon>
 #include <QMenu>
 
+namespace {
+
+// No signal of the object or of any object below it reaches the receiver.
+void disconnectTree(QObject *sender, const QObject *receiver)
+{
+    if (!sender)
+        return;
+    sender->disconnect(receiver);
+    const QList<QObject *> below = sender->findChildren<QObject *>();
+    for (QObject *object : below)
+        object->disconnect(receiver);
+}
+
+} // namespace
+
 LUMMainGUI::LUMMainGUI(MainWindow &window, const ArgParser *parser, QObject *parent)
     : MainGUI(window, parser, parent)
 {
@@ -53,6 +68,15 @@ LUMMainGUI::~LUMMainGUI()
     }
     // The dialogs over the profile go before the session that owns it.
     mDialogs.clear();
+    // From here on the window hears nothing: its members go before the
+    // session, whose profiles, as they go, empty the selection and through it
+    // the views, which live on in the main window and may signal back.
+    disconnectTree(this, this);
+    disconnectTree(&mWindow, this);
+    if (mWorkflow) {
+        disconnectTree(mWorkflow.get(), this);
+        disconnectTree(mWorkflow->profilerSystem(), this);
+    }
 }
 
 std::unique_ptr<ConfigSummary> LUMMainGUI::createConfigSummary(bool alwaysVerbose) const
@@ -115,7 +139,7 @@ void LUMMainGUI::init()
     // The selection reads the sampled source lines through the index.
     mProfilerDataSelection = new ProfilerDataSelection(this, getFileIndex(), mNomenclature);
     mProfilerDataSelection->setObjectName(QStringLiteral("LUMMainGUI::mProfilerDataSelection"));
-    connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataSet, mNomenclature,
+    connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataSet, this,
             [this] {
                 // A new profile starts with the whole run selected.
                 mNomenclature->profilerDataChanged(mProfilerDataSelection->currentProfilerData(),
