@@ -27,6 +27,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMainWindow>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,6 +45,88 @@ public:
     QSize sizeHint() const override { return QSize(0, 0); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 };
+
+// How much lower the row between the top and the bottom docks (the central
+// widget and the side docks beside it) can be made.
+int centreRowSpareHeight(const QMainWindow &window)
+{
+    int spare = QWIDGETSIZE_MAX;
+    auto take = [&spare](QWidget *widget) {
+        if (widget && widget->isVisible())
+            spare = qMin(spare, widget->height() - QWidgetItem(widget).minimumSize().height());
+    };
+    take(window.centralWidget());
+    for (QDockWidget *dock : window.findChildren<QDockWidget *>()) {
+        const Qt::DockWidgetArea area = window.dockWidgetArea(dock);
+        if (!dock->isFloating() && window.rect().intersects(dock->geometry())
+            && (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea))
+            take(dock);
+    }
+    return spare == QWIDGETSIZE_MAX ? 0 : qMax(0, spare);
+}
+
+// The docks of the bottom area when they stand in one row (tabbed or side
+// by side): one of them, and the area's height and least height, with its
+// tabs.
+struct BottomArea
+{
+    QDockWidget *dock = nullptr;
+    int height = 0;
+    int minimum = 0;
+};
+
+BottomArea bottomArea(const QMainWindow &window)
+{
+    BottomArea area;
+    for (QDockWidget *dock : window.findChildren<QDockWidget *>()) {
+        if (dock->isFloating() || !dock->isVisible()
+            || window.dockWidgetArea(dock) != Qt::BottomDockWidgetArea)
+            continue;
+        // The docks of the tabs not chosen are kept visible, outside the
+        // window, and still count for the area's least height.
+        area.minimum = qMax(area.minimum, QWidgetItem(dock).minimumSize().height());
+        if (!window.rect().intersects(dock->geometry()))
+            continue;
+        // Docks stacked in the area are left as the user laid them out.
+        if (area.dock && area.dock->y() != dock->y())
+            return {};
+        if (!area.dock)
+            area.dock = dock;
+    }
+    if (!area.dock)
+        return {};
+    // A tabbed area takes in its tab bar, right above or below the docks.
+    const QRect docks = area.dock->geometry();
+    int tabs = 0;
+    for (QTabBar *bar : window.findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (bar->isVisible()
+            && (bar->geometry().bottom() + 1 == docks.top() || bar->y() == docks.bottom() + 1))
+            tabs = qMax(tabs, bar->height());
+    }
+    area.height = docks.height() + tabs;
+    area.minimum += tabs;
+    return area;
+}
+
+// The window grows a top dock into the centre, but shares what the centre
+// cannot give between the top and the bottom docks. Once the window has
+// laid the dock out, the room it still lacks comes from the bottom docks,
+// down to their own minimum, so that the dock gets its height wherever the
+// window has the room.
+void takeRoomFromBottomDocks(QMainWindow &window, QDockWidget *dock, int height)
+{
+    if (!dock->isVisible() || !dock->widget())
+        return;
+    const int spare = centreRowSpareHeight(window);
+    const int lacking = qMin(height, dock->widget()->maximumHeight()) - dock->height() - spare;
+    const BottomArea bottom = bottomArea(window);
+    if (lacking <= 0 || !bottom.dock)
+        return;
+    const int given = qMin(lacking, bottom.height - bottom.minimum);
+    if (given > 0)
+        window.resizeDocks({dock, bottom.dock},
+                           {dock->height() + spare + given, bottom.height - given}, Qt::Vertical);
+}
 
 QString processWords(int count)
 {
@@ -208,9 +292,17 @@ void LUMMainGUI::doMetricDetailsSizeChanged()
 
 void LUMMainGUI::adjustMetricWidgetsDockHeight(int delta)
 {
-    if (!mMetricViewWidget || !mMetricsDock)
+    Q_UNUSED(delta)
+    // Graphs hidden behind the summary bar keep the dock at the bar.
+    if (!mMetricViewWidget || !mMetricsDock || !mSummaryBar || mMetricViewWidget->isHidden())
         return;
-    const int height = mMetricsDock->height() + delta;
+    // The change was reckoned from the panel's height when the panel asked.
+    // Queued, it may come after the dock has already followed the panel's
+    // new maximum, or before a later request reckoned from the same height:
+    // added to the dock's height as it is now, it would count twice. The
+    // dock takes what the change meant: the bar and the height the panel's
+    // shown rows take, up to the cap.
+    const int height = mSummaryBar->sizeHint().height() + mMetricViewWidget->fittedHeight();
     if (height <= 0)
         return;
     // The content takes the panel's new limits before the dock is sized.
@@ -218,6 +310,12 @@ void LUMMainGUI::adjustMetricWidgetsDockHeight(int delta)
         if (QLayout *layout = content->layout())
             layout->activate();
     mWindow.resizeDocks({mMetricsDock}, {height}, Qt::Vertical);
+    QMetaObject::invokeMethod(
+        mMetricsDock,
+        [window = &mWindow, dock = mMetricsDock, height] {
+            takeRoomFromBottomDocks(*window, dock, height);
+        },
+        Qt::QueuedConnection);
 }
 
 void LUMMainGUI::initLineInformationWidget()

@@ -84,6 +84,7 @@ private slots:
     void summaryLinks();
     void hideMetricsButtonHidesTheGraphs();
     void metricViewFollowsTheSelection();
+    void metricsDockTakesTheFittedHeight();
 
 private:
     void start();
@@ -383,6 +384,47 @@ void TestLUMMainGUISummary::metricViewFollowsTheSelection()
     QVERIFY(view->getMetricPanel(QStringLiteral("cpu_load")));
     mLogic->endExplorationPhase();
     QVERIFY(!view->getMetricPanel(QStringLiteral("cpu_load")));
+}
+
+// However late the panel's requests arrive, the dock ends as tall as the
+// bar and the panel's shown rows, and stays at the bar while the graphs are
+// hidden.
+void TestLUMMainGUISummary::metricsDockTakesTheFittedHeight()
+{
+    start();
+    MainWindow *window = MainWindow::getWindow();
+    window->resize(1200, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QDockWidget *dock = mLogic->metricsDock();
+    window->setDockWidgetVisible(dock, true);
+    ProfileGenerator::Options options;
+    options.samples = 8;
+    options.sampleMetrics = QStringList {QStringLiteral("m1"), QStringLiteral("m2"),
+                                         QStringLiteral("m3")};
+    const auto profile = ProfileGenerator::profile(options);
+    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
+    MetricView *view = mLogic->metricView();
+    QCOMPARE(view->visibleMetrics().size(), 5);
+    const int bar = mLogic->summaryBar()->sizeHint().height();
+    QTRY_COMPARE(dock->height(), bar + view->fittedHeight());
+    QTRY_COMPARE(view->height(), view->fittedHeight());
+
+    // A request reckoned from the panel's height before the dock followed
+    // it: the dock keeps the rows whole.
+    const int fitted = dock->height();
+    mLogic->adjustMetricWidgetsDockHeight(-80);
+    window->layout()->activate();
+    QCOMPARE(dock->height(), fitted);
+
+    // Behind the bar the graphs take no room, whatever they ask for.
+    mLogic->setMetricViewHidden(true);
+    window->layout()->activate();
+    const int hidden = dock->height();
+    QVERIFY(hidden < fitted);
+    mLogic->adjustMetricWidgetsDockHeight(100);
+    window->layout()->activate();
+    QCOMPARE(dock->height(), hidden);
 }
 
 QTEST_MAIN(TestLUMMainGUISummary)

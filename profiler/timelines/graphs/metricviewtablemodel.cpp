@@ -92,11 +92,16 @@ MetricViewTableModel::shownGroupsInDisplayOrder(const ProfilerDataSelection *sel
     if (!groups.isEmpty())
         return groups;
     QStringList ids {METRIC_BIGGLYPH_APPLICATION_ACTIVITY, METRIC_BIGGLYPH_MAIN_THREAD};
-    for (const ProfilerData *profile :
-         {selection->currentProfilerData(), selection->baselineProfilerData()}) {
-        if (profile && profile->gpuUsed() && !ids.contains(METRIC_BIGGLYPH_GPU_KERNEL_ACTIVITY))
-            ids << METRIC_BIGGLYPH_GPU_KERNEL_ACTIVITY;
-    }
+    const std::initializer_list<ProfilerData *> profiles {selection->currentProfilerData(),
+                                                          selection->baselineProfilerData()};
+    if (std::any_of(profiles.begin(), profiles.end(),
+                    [](const ProfilerData *profile) { return profile && profile->gpuUsed(); }))
+        ids << METRIC_BIGGLYPH_GPU_KERNEL_ACTIVITY;
+    // The row the window shows in every preset of a profile with regions.
+    if (std::any_of(profiles.begin(), profiles.end(), [](ProfilerData *profile) {
+            return profile && profile->getFootprintsHashTable().numberOfAttributesUsed() != 0;
+        }))
+        ids << METRIC_BIGGLYPH_REGIONS;
     const QMap<QString, Metric> definitions = selection->metricsDefs();
     QList<Metric> timeMetrics;
     for (const Metric &metric : definitions) {

@@ -92,6 +92,9 @@ public:
     void setMetricVisible(MetricViewGraphPanel *panel, bool visible, BulkUpdate bulk);
     void setMetricsVisible(const QSet<MetricViewGraphPanel *> &panels, bool visible);
     void forceResizeHeight(int rowHeight, DockResizeMode mode);
+    // The height the shown rows take, up to the auto-resize cap: what the
+    // last fitting asked the dock to give the panel.
+    int fittedHeight() const;
     void updateLegendWidths();
     static void setMenuLabelInItalic(QMenu &menu, bool italic);
 

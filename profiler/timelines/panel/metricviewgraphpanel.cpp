@@ -456,7 +456,8 @@ void MetricViewGraphPanel::placeRowWidgetsOnTable(QTableView *table, const QMode
         layout->addWidget(mCurrentStack);
     }
 
-    if (table)
+    // A table takes the row only at a cell it has; else nothing would.
+    if (table && index.isValid() && index.model() == table->model())
         table->setIndexWidget(index, row);
     else
         delete row;

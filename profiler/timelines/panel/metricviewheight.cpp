@@ -139,19 +139,28 @@ void MetricView::forceResizeHeight(int rowHeight, DockResizeMode mode)
         return;
     const QMargins margins = contentsMargins();
     const QMargins layoutMargins = layout() ? layout()->contentsMargins() : QMargins();
+    // The controls row's own height, not its geometry: while the rows change
+    // the layout may already have given it the room of a table it hid, and
+    // fitted to that the dock would grow by it at every preset.
     int fitted = (pinned + main) * rowHeight + (pinned > 0 ? 2 : 0) + (main > 0 ? 2 : 0)
         + margins.top() + margins.bottom() + layoutMargins.top() + layoutMargins.bottom()
-        + mControlsRow->geometry().height();
+        + mControlsRow->sizeHint().height();
     if (!mLumDiffPanel->isHidden())
         fitted += mLumDiffPanel->sizeHint().height() + 2;
     // The height before the limit: a lower maximum shrinks the panel at once,
     // and the dock must learn by how much it was too tall.
     const int currentHeight = height();
     setMaximumHeight(fitted);
-    const LUMConfig *config = lumConfig();
-    fitted = std::min(fitted, config ? config->getMetricViewAutoResizeCap() : mAutoResizeCapFallback);
+    fitted = fittedHeight();
     if (mode == ResizeToFit || (mode == ShrinkOnly && fitted < currentHeight))
         emit requestAdjustHeight(fitted - currentHeight);
+}
+
+int MetricView::fittedHeight() const
+{
+    const LUMConfig *config = lumConfig();
+    return std::min(maximumHeight(),
+                    config ? config->getMetricViewAutoResizeCap() : mAutoResizeCapFallback);
 }
 
 void MetricView::resetWindowLayout()

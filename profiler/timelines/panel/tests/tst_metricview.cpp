@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -89,6 +90,8 @@ private slots:
     void comparedPairIsDrawn();
 
     void fittedHeight();
+    void samePresetSameHeight_data();
+    void samePresetSameHeight();
     void requestIsCapped();
     void shrinkOnlyNeverGrows();
     void baselineViewRowHeight();
@@ -113,6 +116,7 @@ private slots:
     void presetShowsGroupRows();
     void mainThreadFlagHidesRow();
     void withoutGroups();
+    void regionsRowWithoutGroups();
     void autoZoomButton();
     void legendQueries();
     void decodeColour();
@@ -166,7 +170,7 @@ int tst_MetricView::fixedPart() const
     const QMargins margins = mView->contentsMargins();
     const QMargins layoutMargins = mView->layout()->contentsMargins();
     return margins.top() + margins.bottom() + layoutMargins.top() + layoutMargins.bottom()
-        + mView->controlsRow()->geometry().height();
+        + mView->controlsRow()->sizeHint().height();
 }
 
 // ---- The panel ----
@@ -394,6 +398,79 @@ void tst_MetricView::fittedHeight()
     // One fit for the whole preset.
     QCOMPARE(requests.count(), 1);
     QCOMPARE(requests.last().at(0).toInt(), fitted - 300);
+}
+
+void tst_MetricView::samePresetSameHeight_data()
+{
+    QTest::addColumn<QString>("profiles");
+    QTest::addColumn<QStringList>("presets");
+    QTest::newRow("groups") << "groups" << QStringList {"g2", DEFAULT_METRIC_GROUP_ID};
+    QTest::newRow("one preset again") << "groups" << QStringList {DEFAULT_METRIC_GROUP_ID};
+    QTest::newRow("no groups") << "no groups"
+                               << QStringList {"allMetrics", DEFAULT_METRIC_GROUP_ID};
+    QTest::newRow("activity rows only")
+            << "activity rows only" << QStringList {"allMetrics", DEFAULT_METRIC_GROUP_ID};
+    QTest::newRow("comparison") << "comparison" << QStringList {"g2", DEFAULT_METRIC_GROUP_ID};
+}
+
+// The panel shown under a bar, as in the window's dock, which takes the
+// height the panel asks for: choosing a preset again gives the height it
+// gave the first time, and the rows take all of it.
+void tst_MetricView::samePresetSameHeight()
+{
+    QFETCH(QString, profiles);
+    QFETCH(QStringList, presets);
+    ProfileGenerator::Options options;
+    options.sampleMetrics = profiles == QLatin1String("no groups") ? QStringList {"a"}
+                                                                   : QStringList();
+    const auto plain = ProfileGenerator::profile(options);
+
+    QWidget dock;
+    auto *layout = new QVBoxLayout(&dock);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QLabel(QStringLiteral("Profiled:"), &dock);
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(bar, 1);
+    MetricView *view = mView.get();
+    layout->addWidget(view, 100);
+    // The fixture owns the panel, not the dock.
+    const auto release = qScopeGuard([view] { view->setParent(nullptr); });
+    connect(view, &MetricView::requestAdjustHeight, &dock, [&dock, bar, view] {
+        dock.resize(dock.width(), bar->sizeHint().height() + view->fittedHeight());
+    }, Qt::QueuedConnection);
+    dock.resize(900, 100);
+    dock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+    if (profiles == QLatin1String("groups"))
+        load(mFirst.get());
+    else if (profiles == QLatin1String("comparison"))
+        load(mFirst.get(), mSecond.get());
+    else
+        load(plain.get());
+
+    QHash<QString, QAction *> actions;
+    for (QAction *action : view->getMetricsMenu()->actions())
+        actions.insert(action->data().toString(), action);
+    QHash<QString, int> heights;
+    for (int round = 0; round < 4; ++round) {
+        for (const QString &preset : qAsConst(presets)) {
+            QAction *action = actions.value(preset);
+            QVERIFY2(action, qPrintable(preset));
+            action->trigger();
+            if (round == 0)
+                heights.insert(preset, view->maximumHeight());
+            QVERIFY2(view->maximumHeight() == heights.value(preset),
+                     qPrintable(QStringLiteral("choice %1 of %2 fits %3 px, the first %4 px")
+                                        .arg(round + 1)
+                                        .arg(preset)
+                                        .arg(view->maximumHeight())
+                                        .arg(heights.value(preset))));
+            // Shown, the rows leave the controls row no room to spare.
+            QTRY_COMPARE(view->height(), view->fittedHeight());
+            QTRY_COMPARE(view->controlsRow()->height(), view->controlsRow()->sizeHint().height());
+        }
+    }
 }
 
 void tst_MetricView::requestIsCapped()
@@ -803,6 +880,29 @@ void tst_MetricView::withoutGroups()
     mView->metricContextMenu()->close();
     mView->hideMetricClicked();
     QCOMPARE(mView->hiddenMetricsStack().size(), size_t(1));
+}
+
+// A profile without groups that uses regions has its regions row, which
+// the window shows in every preset, and lists it with the other rows.
+void tst_MetricView::regionsRowWithoutGroups()
+{
+    ProfileGenerator::Options options;
+    options.sampleMetrics = QStringList {"a"};
+    options.footprints = {QStringList {QStringLiteral("solve")}};
+    auto regions = ProfileGenerator::profile(options);
+    load(regions.get());
+    QVERIFY(mSelection->metricGroupsInDisplayOrder().isEmpty());
+    MetricViewGraphPanel *row = mView->getMetricPanel(METRIC_BIGGLYPH_REGIONS);
+    QVERIFY(row);
+    QVERIFY(mView->pinnedMetricsTableModel()->hasMetric(METRIC_BIGGLYPH_REGIONS));
+    QVERIFY(!mView->isMetricVisible(METRIC_BIGGLYPH_REGIONS));
+    mView->setShowRegionsBigGlyphInAllPresets(true);
+    QCOMPARE(mView->visibleMetrics(),
+             (QStringList {METRIC_BIGGLYPH_APPLICATION_ACTIVITY, METRIC_BIGGLYPH_MAIN_THREAD,
+                           METRIC_BIGGLYPH_REGIONS, QStringLiteral("a")}));
+    const QMenu *all = mView->getMetricsMenu()->actions().at(3)->menu();
+    QVERIFY(all);
+    QVERIFY(all->actions().contains(row->action()));
 }
 
 void tst_MetricView::autoZoomButton()

@@ -165,6 +165,21 @@ private slots:
         QVERIFY(row->graph(LumDiffProfile::Current));
     }
 
+    // A row given no cell of the table is not left without an owner.
+    void rowWithoutACellIsNotKept()
+    {
+        auto current = profile();
+        Scene scene(current.get());
+        auto row = scene.row(QStringLiteral("m"));
+        QStandardItemModel other(1, 1);
+        for (const QModelIndex &index : {QModelIndex(), other.index(0, 0)}) {
+            row->placeRowWidgetsOnTable(&scene.table, index);
+            QVERIFY(!row->rowWidget());
+            QVERIFY(!row->graph(LumDiffProfile::Current));
+            row->updateData();
+        }
+    }
+
     void widgetsGoneWithTheirTable()
     {
         auto current = profile();
