@@ -1,9 +1,17 @@
 // The profiler's window as a new user meets it: the program starts the way
-// main starts it, with a profile path on its command line and a fresh home
-// folder, and the tests then look at what the window shows after each load
-// (the command line's, the File menu's, one profile over another, a
-// comparison). Nothing here hands a profile to the window directly or sizes
-// a view or a dock: the window's own load path does all of it.
+// main starts it, in a process of its own with a fresh home folder, on a
+// screen of a desktop's size, with a profile path on its command line; the
+// tests then look at what the window shows after each load (the command
+// line's, the File menu's, one profile over another, a comparison) and as
+// the presets are chosen. Nothing here hands a profile to the window
+// directly or sizes the window, a view or a dock: the program's own start
+// and load path do all of it.
+//
+// The test program runs twice over: started by CTest it writes the example
+// profiles and starts itself once per screen size, on an X server of that
+// size; started so, it is the program, and the tests run inside it.
+
+#include "childprocess.h"
 
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/maingui.h"
@@ -13,9 +21,12 @@
 #include "common/startup/app/startup.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "profiler/mainwindow/lummaingui.h"
+#include "profiler/metrics/metricgroup.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/graphs/metrictableview.h"
+#include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/panel/metricviewgraphpanel.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "testing/exampleprofiles.h"
 
@@ -28,7 +39,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -40,26 +54,24 @@
 
 namespace {
 
-// The run's folders: a fresh home, and the example profiles with their
-// sources below a root of their own, in the build tree as the build writes
-// them (inside the suite's own source tree, whose files the project files
-// index keeps out of the application code).
-struct Folders
-{
-    QTemporaryDir home;
-    QTemporaryDir examples {QDir::current().filePath(QStringLiteral("examples-XXXXXX"))};
-};
+// Set in the environment of the program's run: the root of the example
+// profiles, and the size the window is to open at on the run's screen.
+const char *const ExamplesVariable = "TST_PROFILERWINDOWPATH_EXAMPLES";
+const char *const WindowSizeVariable = "TST_PROFILERWINDOWPATH_WINDOW";
 
-Folders &folders()
+bool isProgramRun()
 {
-    static Folders *const instance = new Folders;
-    return *instance;
+    return qEnvironmentVariableIsSet(ExamplesVariable);
+}
+
+QString examplesRoot()
+{
+    return QFile::decodeName(qgetenv(ExamplesVariable));
 }
 
 QString example(const QString &name)
 {
-    return QDir(folders().examples.path()).filePath(QStringLiteral("lum/frontend/screenshots/")
-                                                    + name);
+    return QDir(examplesRoot()).filePath(QStringLiteral("lum/frontend/screenshots/") + name);
 }
 
 const char *const firstProfile = "threadaffinityexample1.lum";
@@ -74,6 +86,7 @@ class tst_ProfilerWindowPath : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
     void load_data();
     void load();
@@ -87,8 +100,10 @@ private:
     bool loadDone(const QString &profile, const QString &baseline) const;
     void loadThroughFileMenu(const QString &profile);
     QString rowsNotWhole() const;
+    bool othersAtTheirMinimum() const;
     void checkActivityPainted();
     void checkMetricsMenu();
+    void checkPresetsKeepTheirHeight();
     void checkNoEmptyQuestion();
 };
 
@@ -204,6 +219,28 @@ QString tst_ProfilerWindowPath::rowsNotWhole() const
     return QString();
 }
 
+// The window leaves the other docks no more than their minimum heights: the
+// row between the top and the bottom docks and the bottom docks are as low
+// as they can be.
+bool tst_ProfilerWindowPath::othersAtTheirMinimum() const
+{
+    QWidget *central = window()->centralWidget();
+    if (central && central->height() > QWidgetItem(central).minimumSize().height())
+        return false;
+    int least = 0;
+    int height = 0;
+    for (QDockWidget *dock : window()->findChildren<QDockWidget *>()) {
+        if (dock->isFloating() || !dock->isVisible()
+            || window()->dockWidgetArea(dock) != Qt::BottomDockWidgetArea)
+            continue;
+        // Tabs not chosen keep their docks outside the window.
+        least = qMax(least, QWidgetItem(dock).minimumSize().height());
+        if (window()->rect().intersects(dock->geometry()))
+            height = qMax(height, dock->height());
+    }
+    return height <= least;
+}
+
 // The activity rows of the pinned table are drawn in the activity colours,
 // as the window shows them.
 void tst_ProfilerWindowPath::checkActivityPainted()
@@ -240,16 +277,87 @@ void tst_ProfilerWindowPath::checkActivityPainted()
     }
 }
 
+// The Metrics menu offers a preset per group of the profile (or the
+// implied "Metrics" and "All metrics"), and each group's submenu lists the
+// group's metrics that have a row.
 void tst_ProfilerWindowPath::checkMetricsMenu()
 {
     QMenu *metrics = menu(QStringLiteral("&Metrics"));
     QVERIFY(metrics);
     QStringList presets;
+    QHash<QString, QMenu *> submenus;
     for (QAction *action : metrics->actions()) {
         if (action->text().startsWith(QLatin1String("Preset: ")))
             presets << action->text();
+        if (QMenu *submenu = action->menu()) {
+            submenus.insert(submenu->title(), submenu);
+            for (QAction *inner : submenu->actions()) {
+                if (inner->menu())
+                    submenus.insert(inner->menu()->title(), inner->menu());
+            }
+        }
     }
-    QVERIFY2(!presets.isEmpty(), "the Metrics menu lists no preset");
+    const QList<MetricGroup> groups
+            = MetricViewTableModel::shownGroupsInDisplayOrder(logic()->profilerDataSelection());
+    QVERIFY2(!groups.isEmpty(), "the profile has no preset");
+    QVERIFY2(presets.contains(QStringLiteral("Preset: ") + groups.first().getDisplayName()),
+             qPrintable(presets.join(QStringLiteral(", "))));
+    int listed = 0;
+    for (const MetricGroup &group : groups.mid(1)) {
+        QStringList rows;
+        for (const QString &id : group.getMetricIds()) {
+            if (MetricViewGraphPanel *panel = metricView()->getMetricPanel(id))
+                rows << panel->action()->text();
+        }
+        if (rows.isEmpty())
+            continue;
+        QMenu *submenu = submenus.value(group.getDisplayName());
+        QVERIFY2(submenu, qPrintable(QStringLiteral("no submenu for the group %1 of %2")
+                                             .arg(group.getDisplayName(),
+                                                  QStringList(submenus.keys()).join(", "))));
+        QStringList entries;
+        for (const QAction *action : submenu->actions())
+            entries << action->text();
+        QCOMPARE(entries, rows);
+        listed += entries.size();
+    }
+    // A profile of one group toggles no metric from the menu; any other
+    // lists its metrics there.
+    QVERIFY2(groups.size() == 1 || listed > 0, "the Metrics menu lists none of the metrics");
+}
+
+// Choosing a preset again gives the dock the height that preset gave it the
+// first time, as tall as the rows it shows.
+void tst_ProfilerWindowPath::checkPresetsKeepTheirHeight()
+{
+    QMenu *metrics = menu(QStringLiteral("&Metrics"));
+    QVERIFY(metrics);
+    QList<QAction *> presets;
+    for (QAction *action : metrics->actions()) {
+        if (action->text().startsWith(QLatin1String("Preset: ")) && action->isEnabled())
+            presets << action;
+    }
+    QVERIFY(!presets.isEmpty());
+    QDockWidget *dock = metricsDock();
+    MetricView *view = metricView();
+    const int bar = logic()->summaryBar()->sizeHint().height();
+    QHash<QAction *, int> heights;
+    for (int round = 0; round < 3; ++round) {
+        for (QAction *preset : qAsConst(presets)) {
+            preset->trigger();
+            QTRY_COMPARE(dock->height(), bar + view->fittedHeight());
+            QTRY_VERIFY2(rowsNotWhole().isEmpty(), qPrintable(rowsNotWhole()));
+            if (round == 0)
+                heights.insert(preset, dock->height());
+            QVERIFY2(dock->height() == heights.value(preset),
+                     qPrintable(QStringLiteral("choice %1 of %2: the dock is %3 px high, "
+                                               "the first time %4 px")
+                                        .arg(round + 1)
+                                        .arg(preset->text())
+                                        .arg(dock->height())
+                                        .arg(heights.value(preset))));
+        }
+    }
 }
 
 // A question about the application directories is asked only when there is
@@ -278,32 +386,52 @@ void tst_ProfilerWindowPath::cleanup()
     }
 }
 
+void tst_ProfilerWindowPath::initTestCase()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(logic() && window() && window()->isVisible(), 30000);
+    // The size the program chose for the screen, not one the test set.
+    const QStringList size = QString::fromLatin1(qgetenv(WindowSizeVariable)).split(QLatin1Char('x'));
+    QCOMPARE(size.size(), 2);
+    QCOMPARE(window()->size(), QSize(size.at(0).toInt(), size.at(1).toInt()));
+}
+
 void tst_ProfilerWindowPath::load_data()
 {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("baseline");
     QTest::addColumn<QString>("summary");
+    // The rows after the load are whole at any of the screens' window
+    // sizes; else they are whole where the window has the room.
+    QTest::addColumn<bool>("whole");
+    // Every preset is chosen again and again after the load.
+    QTest::addColumn<bool>("presets");
 
     // The rows run in order in one program: each load replaces the last.
     QTest::newRow("command line") << "command line" << example(QLatin1String(firstProfile))
-                                  << QString() << "slow.f90</a>  on 2 processes";
+                                  << QString() << "slow.f90</a>  on 2 processes" << true << false;
     QTest::newRow("file menu, a catalogue of its own")
-            << "file menu"
-            << QDir(folders().examples.path()).filePath(QStringLiteral("examples/slow.lum"))
-            << QString() << "slow.f90</a>  on 2 processes";
-    QTest::newRow("file menu, over the first") << "file menu"
-                                               << example(QStringLiteral("wave_openmp.lum"))
-                                               << QString() << "wave_openmp.c</a>";
+            << "file menu" << QDir(examplesRoot()).filePath(QStringLiteral("examples/slow.lum"))
+            << QString() << "slow.f90</a>  on 2 processes" << true << true;
+    QTest::newRow("file menu, over the first")
+            << "file menu" << example(QStringLiteral("wave_openmp.lum")) << QString()
+            << "wave_openmp.c</a>" << true << false;
     QTest::newRow("file menu, sixteen processes")
             << "file menu" << example(QStringLiteral("mpicommmatrix_fire_io_16p.lum"))
-            << QString() << "fire.c</a>  on 16 processes";
-    QTest::newRow("file menu, golden")
-            << "file menu" << QStringLiteral(GOLDEN_PROFILE) << QString() << "Profiled: ";
+            << QString() << "fire.c</a>  on 16 processes" << true << false;
+    // Seven rows: as tall as the cap, more than these windows leave.
+    QTest::newRow("file menu, golden") << "file menu" << QStringLiteral(GOLDEN_PROFILE)
+                                       << QString() << "Profiled: " << false << false;
+    QTest::newRow("file menu, no metric groups")
+            << "file menu" << example(QStringLiteral("vectorization.lum")) << QString()
+            << "vectorization.c</a>" << true << true;
+    QTest::newRow("file menu, custom metrics")
+            << "file menu" << example(QStringLiteral("custom-metrics.lum")) << QString()
+            << "interrupts.c</a>" << true << true;
     QTest::newRow("comparison") << "comparison"
                                 << example(QStringLiteral("vectorization_fixed1.lum"))
                                 << example(QStringLiteral("vectorization.lum"))
-                                << "vectorization.c</a>";
+                                << "vectorization.c</a>" << true << true;
 }
 
 void tst_ProfilerWindowPath::load()
@@ -312,6 +440,8 @@ void tst_ProfilerWindowPath::load()
     QFETCH(QString, profile);
     QFETCH(QString, baseline);
     QFETCH(QString, summary);
+    QFETCH(bool, whole);
+    QFETCH(bool, presets);
     QVERIFY(QFileInfo::exists(profile));
     QTRY_VERIFY_WITH_TIMEOUT(logic() && window(), 30000);
 
@@ -336,7 +466,11 @@ void tst_ProfilerWindowPath::load()
     checkNoEmptyQuestion();
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY2(rowsNotWhole().isEmpty(), qPrintable(rowsNotWhole()));
+    if (whole)
+        QTRY_VERIFY2(rowsNotWhole().isEmpty(), qPrintable(rowsNotWhole()));
+    else
+        QTRY_VERIFY2(rowsNotWhole().isEmpty() || othersAtTheirMinimum(),
+                     qPrintable(rowsNotWhole() + QStringLiteral(", the other docks have room")));
     checkActivityPainted();
     if (QTest::currentTestFailed())
         return;
@@ -349,12 +483,104 @@ void tst_ProfilerWindowPath::load()
     const QRegularExpression title(QStringLiteral(
             "^Time spent on (selected lines|line [1-9][0-9]*|lines [1-9][0-9]*-[1-9][0-9]*)$"));
     QVERIFY2(title.match(lines->windowTitle()).hasMatch(), qPrintable(lines->windowTitle()));
+
+    if (presets)
+        checkPresetsKeepTheirHeight();
+}
+
+// Started by CTest: the program runs on a screen of each size a desktop
+// has, each run with a home of its own in which it keeps its configuration
+// and sessions, in a working folder that it leaves as it found it.
+class tst_ProfilerWindowPathScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void screen_data();
+    void screen();
+
+private:
+    QTemporaryDir mExamples {QDir::current().filePath(QStringLiteral("examples-XXXXXX"))};
+};
+
+void tst_ProfilerWindowPathScreens::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("Xvfb is not installed (package xvfb)");
+    // Below a root of their own in the build tree, as the build writes them
+    // (inside the suite's own source tree, whose files the project files
+    // index keeps out of the application code).
+    QVERIFY(mExamples.isValid());
+    QVERIFY(ExampleProfiles::write(mExamples.path()));
+}
+
+void tst_ProfilerWindowPathScreens::screen_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("1920x1080") << "1920x1080" << "1440x810";
+    QTest::newRow("1280x1024") << "1280x1024" << "960x768";
+}
+
+void tst_ProfilerWindowPathScreens::screen()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, window);
+
+    QProcess server;
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  screen + QStringLiteral("x24")});
+    QVERIFY(server.waitForStarted(10000));
+    const auto stop = qScopeGuard([&server] {
+        server.terminate();
+        if (!server.waitForFinished(10000))
+            server.kill();
+        server.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() == QProcess::NotRunning,
+                             20000);
+    const QByteArray display = server.readLine().trimmed();
+    QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+
+    QTemporaryDir home;
+    QTemporaryDir work;
+    QVERIFY(home.isValid() && work.isValid());
+    // The window draws without OpenGL; the X server's GL driver would keep
+    // memory to the end that the sanitizer build's leak check reports.
+    ChildProcess program(QCoreApplication::applicationFilePath(), {},
+                         isolatedEnvironment(home,
+                                             {{"QT_QPA_PLATFORM", "xcb"},
+                                              {"QT_XCB_GL_INTEGRATION", "none"},
+                                              {"DISPLAY", ":" + display},
+                                              {ExamplesVariable, QFile::encodeName(mExamples.path())},
+                                              {WindowSizeVariable, window.toLatin1()}}),
+                         work.path());
+    const bool ended = program.waitForEnd(ChildRunBound);
+    if (!ended || !program.exited() || program.exitCode() != 0)
+        qInfo().noquote() << program.standardOutput() << program.standardError();
+    QVERIFY2(ended, "the program did not end");
+    QVERIFY2(program.exited() && program.exitCode() == 0,
+             qPrintable(QStringLiteral("status %1, signal %2")
+                                .arg(program.exitCode())
+                                .arg(program.signal())));
+
+    // What the program keeps between runs is in its home.
+    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("config/system.config"))));
+    QVERIFY(!QDir(home.filePath(QStringLiteral("config/autosave"))).isEmpty());
 }
 
 // The tests run inside the program's own event loop once it has started:
 // from events handled before, start-up would wait for them.
 static void runTestsInTheProgram()
 {
+    if (!isProgramRun())
+        return;
     auto *start = new QTimer(qApp);
     start->setInterval(10);
     QObject::connect(start, &QTimer::timeout, qApp, [start] {
@@ -363,10 +589,6 @@ static void runTestsInTheProgram()
             return;
         start->stop();
         start->deleteLater();
-        // A window as tall as a desktop's: the offscreen screen is smaller
-        // than the tallest preset here (six rows) and the docks below it.
-        if (QMainWindow *window = MainWindow::getWindow())
-            window->resize(1200, 1000);
         tst_ProfilerWindowPath test;
         testStatus = QTest::qExec(&test, testArguments);
         QCoreApplication::quit();
@@ -377,19 +599,15 @@ Q_COREAPP_STARTUP_FUNCTION(runTestsInTheProgram)
 
 int main(int argc, char **argv)
 {
+    if (!isProgramRun()) {
+        QCoreApplication application(argc, argv);
+        tst_ProfilerWindowPathScreens test;
+        return QTest::qExec(&test, argc, argv);
+    }
+    // The program as main starts it, with the first profile on its command
+    // line; the run's own arguments go to the tests.
     for (int i = 0; i < argc; ++i)
         testArguments << QString::fromLocal8Bit(argv[i]);
-    Folders &run = folders();
-    if (!run.home.isValid() || !run.examples.isValid()
-        || !ExampleProfiles::write(run.examples.path()))
-        return 1;
-    // A new user: nothing remembered from an earlier run.
-    qputenv("HOME", QFile::encodeName(run.home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(run.home.path() + QStringLiteral("/.config")));
-    for (const char *name :
-         {"STRIX_CONFIG_DIR", "ZORVANE_CONFIG_DIR", "STRIX_TOOLS_CONFIG_DIR", "KIVCONFIGDIR"})
-        qunsetenv(name);
-
     std::vector<QByteArray> arguments {argv[0], "--tool", "profiler",
                                        QFile::encodeName(example(QLatin1String(firstProfile)))};
     std::vector<char *> pointers;
@@ -397,8 +615,6 @@ int main(int argc, char **argv)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     strixMain(int(arguments.size()), pointers.data());
-    run.examples.remove();
-    run.home.remove();
     return testStatus;
 }
 
