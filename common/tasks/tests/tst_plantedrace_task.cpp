@@ -41,16 +41,22 @@ private slots:
 
     void writeAfterTheReport()
     {
-        QVariantMap params;
-        BackgroundTaskThread thread(1, QStringLiteral("ReportThenWriteTask"), params);
-        int seen = -1;
-        connect(&thread, &BackgroundTaskThread::partialResult, this,
-                [&seen] { seen = plantedValue; });
-        QSignalSpy finished(&thread, &BackgroundTaskThread::taskFinished);
-        thread.release();
-        QThreadPool::globalInstance()->start(&thread, 0);
-        QVERIFY(finished.wait(20000));
-        QVERIFY(seen != -1);
+        // When the report has been taken before the task lets go of it, that
+        // letting go orders the write after the read, as Qt's count of the
+        // report's references truly does: a few rounds make the race, and
+        // so the sanitizer's report, certain.
+        for (int round = 0; round < 10; ++round) {
+            QVariantMap params;
+            BackgroundTaskThread thread(1, QStringLiteral("ReportThenWriteTask"), params);
+            int seen = -1;
+            connect(&thread, &BackgroundTaskThread::partialResult, this,
+                    [&seen] { seen = plantedValue; });
+            QSignalSpy finished(&thread, &BackgroundTaskThread::taskFinished);
+            thread.release();
+            QThreadPool::globalInstance()->start(&thread, 0);
+            QVERIFY(finished.wait(20000));
+            QVERIFY(seen != -1);
+        }
     }
 };
 
