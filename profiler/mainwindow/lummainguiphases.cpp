@@ -49,9 +49,10 @@ void LUMMainGUI::clearWidgets()
     if (LoadLumFilePage *page = mLoadLumFilePage) {
         mLoadLumFilePage = nullptr;
         page->hide();
-        if (mSettingUpLoadPage)
-            page->deleteLater();
-        else
+        // A page still taking its progress objects is deleted by its set-up
+        // once that has returned: a deleteLater made from the nested event
+        // loop of its progress bars would be carried out in that same loop.
+        if (!mSettingUpLoadPage)
             delete page;
     }
 }
@@ -77,9 +78,11 @@ void LUMMainGUI::showLoadFileWidgets(ProgressObject *current, ProgressObject *ba
     mSettingUpLoadPage = true;
     page->setLoadFileProgress(current, baseline);
     mSettingUpLoadPage = false;
-    // A configuration display that came in meanwhile has taken the page.
-    if (mLoadLumFilePage != page)
+    // A display that came in meanwhile has taken the page off.
+    if (mLoadLumFilePage != page) {
+        delete page;
         return;
+    }
     if (mCentralLayout)
         mCentralLayout->addWidget(page);
     connect(page, &LoadLumFilePage::requestCancelLoadLumFile, page,

@@ -2,15 +2,20 @@
 // explored, at each stage of the exploring: the window goes as a tool
 // switch deletes it, from the event loop, and its end frees the profiles
 // without anything reaching the half-destroyed window, while the views left
-// in the main window ask nothing more of what went with it.
+// in the main window ask nothing more of what went with it. And a load
+// started before the window's first configuration display has come in, as
+// a profile opened at once after the start is: the display comes while the
+// load page is being set up, and the profile is explored all the same.
 #include "screenshots/profiler/tests/profilerwindow.h"
 
 #include "common/projectfiles/projectfilesindex.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
+#include "profiler/mainwindow/loadlumfilepage.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "testing/examplecomparison.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -58,6 +63,8 @@ class tst_LUMMainGUITeardown : public QObject
 private slots:
     void endWhileExploring_data();
     void endWhileExploring();
+    void loadBeforeTheFirstConfiguration_data();
+    void loadBeforeTheFirstConfiguration();
 };
 
 void tst_LUMMainGUITeardown::endWhileExploring_data()
@@ -167,6 +174,53 @@ void tst_LUMMainGUITeardown::endWhileExploring()
     QCOMPARE(laterMessages->count(), 0);
     QVERIFY(summary);
     QCOMPARE(summary->text(), summaryAtTheEnd);
+}
+
+void tst_LUMMainGUITeardown::loadBeforeTheFirstConfiguration_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("baseline");
+    const QString spe = QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix_spe.lum");
+    QTest::newRow("profile") << spe << QString();
+    // The baseline's progress bar lets events in once more after the display.
+    QTest::newRow("comparison") << ExampleComparison::currentProfile()
+                                << QStringLiteral("examples/slow.lum");
+}
+
+void tst_LUMMainGUITeardown::loadBeforeTheFirstConfiguration()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, baseline);
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    LUMMainGUI *gui = window.logic.get();
+    ProfilerDataSelection *selection = gui->profilerDataSelection();
+    QSignalSpy configured(gui, &LUMMainGUI::loadProfilePhaseFinished);
+    QSignalSpy explored(gui, &LUMMainGUI::explorePhaseStarted);
+    // The state machine starts from the event loop: not yet.
+    QCOMPARE(configured.count(), 0);
+    QVERIFY(gui->loadProfileFile(window.path(profile),
+                                 baseline.isEmpty() ? QString() : window.path(baseline)));
+    // Its configuration display came in while the load page took its
+    // progress objects, and took the page.
+    QVERIFY(configured.count() > 0);
+    QVERIFY(!gui->loadLumFilePage());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        gui->inExplorePhase() && selection->currentProfilerData() && !selection->isBuilding()
+            && selection->hasBackgroundProcessingFinished() && !gui->getFileIndex()->isBusy(),
+        60000);
+    QCOMPARE(explored.count(), 1);
+    QCOMPARE(QFileInfo(selection->currentProfilerData()->sourceLumFile()),
+             QFileInfo(window.path(profile)));
+    if (!baseline.isEmpty()) {
+        QVERIFY(selection->baselineProfilerData());
+        QCOMPARE(QFileInfo(selection->baselineProfilerData()->sourceLumFile()),
+                 QFileInfo(window.path(baseline)));
+    }
+    QVERIFY(MainWindow::getWindow()->findChildren<LoadLumFilePage *>().isEmpty());
+    QVERIFY(!gui->isWelcomePageShowing());
+    QVERIFY(!gui->metricsDock()->isHidden());
+    QVERIFY(gui->metricsDock()->isEnabled());
 }
 
 QTEST_MAIN(tst_LUMMainGUITeardown)
