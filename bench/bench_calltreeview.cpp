@@ -105,8 +105,8 @@ std::unique_ptr<QStandardItemModel> makePeerModel(const std::vector<Frame> &fram
 // overhead and library cells (empty: the frames have none), the functions
 // on the line, the position (the file's name and the line) and the source
 // (its file not found, as the view finds none here).
-void peerCsv(const QAbstractItemModel &model, const QModelIndex &parent, int depth,
-             double capacity, QList<QStringList> &lines)
+void peerCsv(const QAbstractItemModel &model, const QModelIndex &parent, int depth, double capacity,
+             QList<QStringList> &lines)
 {
     const int rows = model.rowCount(parent);
     for (int row = 0; row < rows; ++row) {

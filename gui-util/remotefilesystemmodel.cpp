@@ -41,20 +41,20 @@ void RemoteFileSystemModelPrivate::init()
     // stops its own before it goes, so that a call still posted then goes
     // with it; a report it sends on this thread is taken at once.
     RemoteFileInfoGatherer *const gatherer = fileInfoGatherer;
-    QObject::connect(gatherer, &RemoteFileInfoGatherer::newListOfFiles, gatherer,
-                     [this, gatherer](const QString &directory, const QStringList &files) {
-                         ThreadHandOff::invokeMethod(gatherer, [this, directory, files] {
-                             _q_directoryChanged(directory, files);
-                         });
-                     },
-                     Qt::DirectConnection);
-    QObject::connect(gatherer, &RemoteFileInfoGatherer::updates, gatherer,
-                     [this, gatherer](const QString &path, const QList<QPair<QString, QFileInfo> > &updates) {
-                         ThreadHandOff::invokeMethod(gatherer, [this, path, updates] {
-                             _q_fileSystemChanged(path, updates);
-                         });
-                     },
-                     Qt::DirectConnection);
+    QObject::connect(
+        gatherer, &RemoteFileInfoGatherer::newListOfFiles, gatherer,
+        [this, gatherer](const QString &directory, const QStringList &files) {
+            ThreadHandOff::invokeMethod(
+                gatherer, [this, directory, files] { _q_directoryChanged(directory, files); });
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        gatherer, &RemoteFileInfoGatherer::updates, gatherer,
+        [this, gatherer](const QString &path, const QList<QPair<QString, QFileInfo>> &updates) {
+            ThreadHandOff::invokeMethod(
+                gatherer, [this, path, updates] { _q_fileSystemChanged(path, updates); });
+        },
+        Qt::DirectConnection);
     QObject::connect(fileInfoGatherer, SIGNAL(nameResolved(QString,QString)),
                      q, SLOT(_q_resolvedName(QString,QString)));
     QObject::connect(fileInfoGatherer, SIGNAL(directoryLoaded(QString)),

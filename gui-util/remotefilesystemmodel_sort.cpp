@@ -404,9 +404,8 @@ void RemoteFileSystemModelPrivate::copyForSortJob()
     QVector<SortValue> values;
     values.swap(sortJob.values);
     const int column = sortJob.column;
-    sortWatcher->setFuture(QtConcurrent::run(sortJob.sorted.call([values = std::move(values), column]() mutable {
-        return sortedNames(values, column);
-    })));
+    sortWatcher->setFuture(QtConcurrent::run(sortJob.sorted.call(
+        [values = std::move(values), column]() mutable { return sortedNames(values, column); })));
 }
 
 void RemoteFileSystemModelPrivate::finishSortJob(const SortResult &result)
@@ -436,7 +435,7 @@ void RemoteFileSystemModelPrivate::finishSortJob(const SortResult &result)
         // What was replaced is let go of on the thread pool (the names are
         // shared with those now shown, so only the tables themselves go).
         QtConcurrent::run(ThreadHandOff::marked(
-                [names = std::move(replacedNames), positions = std::move(replacedPositions)] {}));
+            [names = std::move(replacedNames), positions = std::move(replacedPositions)] {}));
         if (job.wanted)
             q->sort(job.wantedColumn, job.wantedOrder);
     } else {

@@ -110,9 +110,8 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
     for (int k = 0; k < mix.size(); ++k) {
         options.lineMetrics << mix.at(k).first;
         options.sampleMetrics << mix.at(k).first;
-        options.metricValues.insert(mix.at(k).first, [k](int s, int r) {
-            return qint64(5 + (s + 3 * k + r) % 20);
-        });
+        options.metricValues.insert(mix.at(k).first,
+                                    [k](int s, int r) { return qint64(5 + (s + 3 * k + r) % 20); });
     }
     options.lineMetricValue = [](int sample, int line) { return qint64(20 + (sample + line) % 7); };
     options.catalogue = [rows, mix](MetricDefinitions &definitions) {

@@ -92,8 +92,8 @@ struct Options
 // samples names one, as the installed catalogue gives each.
 inline QString graphColour(int n)
 {
-    static const char *const colours[] = {"#4f81bd", "#c0504d", "#9bbb59", "#8064a2",
-                                          "#4bacc6", "#f79646", "#2c4d75", "#77933c"};
+    static const char *const colours[]
+        = {"#4f81bd", "#c0504d", "#9bbb59", "#8064a2", "#4bacc6", "#f79646", "#2c4d75", "#77933c"};
     return QLatin1String(colours[n % int(sizeof colours / sizeof *colours)]);
 }
 
@@ -221,8 +221,8 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
         result->addMetric(runtime);
     }
     if (options.coresPerNode > 0) {
-        for (const QString &id :
-             {QStringLiteral("num_cores_per_node"), QStringLiteral("num_physical_cores_per_node")}) {
+        for (const QString &id : {QStringLiteral("num_cores_per_node"),
+                                  QStringLiteral("num_physical_cores_per_node")}) {
             ScalarMetric cores(0, id, SampleValue(options.coresPerNode));
             for (int r = 1; r < options.ranks; ++r)
                 cores.merge(ScalarMetric(r, id, SampleValue(options.coresPerNode)));

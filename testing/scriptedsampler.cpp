@@ -526,7 +526,7 @@ bool ScriptedSampler::goneInstead(const ScriptedBackend::Sent &command)
     if (!mGone) {
         mGone = true;
         QMetaObject::invokeMethod(
-                this, [this] { emit gone(); }, Qt::QueuedConnection);
+            this, [this] { emit gone(); }, Qt::QueuedConnection);
     }
     return true;
 }

@@ -67,7 +67,8 @@ public:
         UnknownNames = 0x40, // an unknown answer and a play answer without its command
         PlayException = 0x80, // rank 0 answers "lum_play" with an "exception"
         NeverEnds = 0x100, // no rank ends sampling until "lum_stop"
-        HistogramBeforeSamples = 0x200, // a histogram block past the run comes with each sample block
+        HistogramBeforeSamples
+        = 0x200, // a histogram block past the run comes with each sample block
         WaitForRankZero = 0x400, // ranks above 0 end sampling once rank 0 is played
         SpeAfterPlay = 0x800, // an SPE block and the SPE closing answer, asked for by
                               // nobody, come right after the last play answer

@@ -120,8 +120,9 @@ public:
     // The call to run: it keeps what `compute` gives and releases it.
     template<typename Compute> auto call(Compute compute) const
     {
-        return marked([value = mValue, compute = std::move(compute)]() mutable { *value = compute(); },
-                      mValue.get());
+        return marked(
+            [value = mValue, compute = std::move(compute)]() mutable { *value = compute(); },
+            mValue.get());
     }
 
     // On the waiting thread, once the run is finished.

@@ -489,7 +489,7 @@ bool LogbookModel::readXmlInPieces(const QString &xml)
     QVector<QFuture<void>> running;
     for (size_t i = 1; i < pieces.size(); ++i) {
         running.append(QtConcurrent::run(
-                ThreadHandOff::marked([&readPiece, &pieces, i] { readPiece(pieces[i]); }, &pieces[i])));
+            ThreadHandOff::marked([&readPiece, &pieces, i] { readPiece(pieces[i]); }, &pieces[i])));
     }
     readPiece(pieces[0]);
     for (int i = 0; i < running.size(); ++i) {

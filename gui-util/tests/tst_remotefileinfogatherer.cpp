@@ -19,9 +19,10 @@ class Recorder : public QObject
 public:
     template<typename Signal> Recorder(RemoteFileInfoGatherer *gatherer, Signal signal)
     {
-        connect(gatherer, signal, this,
-                [this](const auto &...arguments) { record({QVariant::fromValue(arguments)...}); },
-                Qt::DirectConnection);
+        connect(
+            gatherer, signal, this,
+            [this](const auto &...arguments) { record({QVariant::fromValue(arguments)...}); },
+            Qt::DirectConnection);
     }
 
     int count() const

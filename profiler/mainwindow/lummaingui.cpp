@@ -139,12 +139,10 @@ void LUMMainGUI::init()
     // The selection reads the sampled source lines through the index.
     mProfilerDataSelection = new ProfilerDataSelection(this, getFileIndex(), mNomenclature);
     mProfilerDataSelection->setObjectName(QStringLiteral("LUMMainGUI::mProfilerDataSelection"));
-    connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataSet, this,
-            [this] {
-                // A new profile starts with the whole run selected.
-                mNomenclature->profilerDataChanged(mProfilerDataSelection->currentProfilerData(),
-                                                   true);
-            });
+    connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataSet, this, [this] {
+        // A new profile starts with the whole run selected.
+        mNomenclature->profilerDataChanged(mProfilerDataSelection->currentProfilerData(), true);
+    });
 
     mYardstickDefinitionLoader = std::make_unique<gauge::YardstickDefinitionLoader>();
     connect(mProfilerDataSelection, &ProfilerDataSelection::yardstickReady, this,

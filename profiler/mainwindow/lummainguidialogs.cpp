@@ -160,7 +160,7 @@ QString LUMMainGUI::programDetailsReportText() const
     if (code != YardstickSuccess) {
         const QString error = QString::fromUtf8(summary->getErrorMessage());
         text = tr("Failed to generate report: %1")
-                       .arg(error.isEmpty() ? tr("result code %1").arg(code) : error);
+                   .arg(error.isEmpty() ? tr("result code %1").arg(code) : error);
     }
     QString escaped = text.toHtmlEscaped();
     escaped.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));

@@ -338,9 +338,9 @@ private slots:
         QVERIFY(openmp.isOpenMp);
         QVERIFY(!openmp.isStaticLinked);
 
-        const QString staticProgram =
-            CCompiler::build(dir.filePath(QStringLiteral("static")), "int main(void) { return 0; }\n",
-                             {QStringLiteral("-static")}, &error);
+        const QString staticProgram = CCompiler::build(dir.filePath(QStringLiteral("static")),
+                                                       "int main(void) { return 0; }\n",
+                                                       {QStringLiteral("-static")}, &error);
         QVERIFY2(!staticProgram.isEmpty(), qPrintable(error));
         const ApplicationProperties linked =
             PAP::probe(staticProgram, ApplicationProperties::ProbeStaticLinkage);

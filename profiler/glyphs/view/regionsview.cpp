@@ -367,7 +367,8 @@ void RegionsView::exportToFile()
                               QMessageBox::Ok, QMessageBox::Ok);
     });
     watcher->setFuture(QtConcurrent::run(
-            &exportWriter(), written.call([path, text = toString(false, false)] { return writeExport(path, text); })));
+        &exportWriter(),
+        written.call([path, text = toString(false, false)] { return writeExport(path, text); })));
 }
 
 QAction *RegionsView::addMenuAction(const QString &text, void (RegionsView::*slot)())

@@ -168,11 +168,11 @@ void TestLUMMainGUIDialogs::programDetailsWithoutEnvironment()
 void TestLUMMainGUIDialogs::programDetailsShowAFailedReport()
 {
     const std::unique_ptr<ProfilerData> profile
-            = ProfileGenerator::readBack(*ProfileGenerator::profile(ProfileGenerator::Options()));
+        = ProfileGenerator::readBack(*ProfileGenerator::profile(ProfileGenerator::Options()));
     // A definition without the sections the conversion fills: the advice it
     // stores for them fails, and so does every rendering of the report.
     const std::unique_ptr<gauge::ReportDefinition> definition(
-            gauge::ReportDefinition::createFromMetrics({}, QStringLiteral("Bare"), QUrl()));
+        gauge::ReportDefinition::createFromMetrics({}, QStringLiteral("Bare"), QUrl()));
     ProfilerDataSelection *selection = mLogic->profilerDataSelection();
     QVERIFY(selection->setProfilerData(profile.get(), nullptr, definition.get(),
                                        gauge::DefaultMetrics::templateName()));
@@ -187,15 +187,15 @@ void TestLUMMainGUIDialogs::programDetailsShowAFailedReport()
     ProgramDetailsDialog *dialog = mLogic->programDetailsDialog();
     QVERIFY(dialog);
     dialog->setPageToReport();
-    const auto *page = dialog->findChild<QTextEdit *>(
-            QStringLiteral("programDetailsDialogTxtReportText"));
+    const auto *page
+        = dialog->findChild<QTextEdit *>(QStringLiteral("programDetailsDialogTxtReportText"));
     QVERIFY(page);
     QCOMPARE(page->toPlainText(), QStringLiteral("Failed to generate report: ") + error);
     const auto *list
-            = dialog->findChild<QListWidget *>(QStringLiteral("programDetailsDialogPageList"));
+        = dialog->findChild<QListWidget *>(QStringLiteral("programDetailsDialogPageList"));
     QVERIFY(list);
     const QList<QListWidgetItem *> items
-            = list->findItems(QStringLiteral("Yardstick"), Qt::MatchExactly);
+        = list->findItems(QStringLiteral("Yardstick"), Qt::MatchExactly);
     QCOMPARE(items.size(), 1);
     QVERIFY(!items.first()->isHidden());
 }

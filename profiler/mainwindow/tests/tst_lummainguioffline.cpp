@@ -373,9 +373,8 @@ void TestLUMMainGUIOffline::aPairFileNotPutInPlaceKeepsTheEarlierBounds()
     mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
     mLogic->init();
     const std::unique_ptr<ProfilerData> profile = generatedProfile();
-    profile->setMpiCommMatrixData({commMatrix(QStringLiteral("mpi_comm_calls"),
-                                              QStringLiteral("Calls"))},
-                                  1, false);
+    profile->setMpiCommMatrixData(
+        {commMatrix(QStringLiteral("mpi_comm_calls"), QStringLiteral("Calls"))}, 1, false);
     QTemporaryDir dir;
     const QString pairs = dir.filePath(QStringLiteral("comm.csv"));
     const QString bounds = dir.filePath(QStringLiteral("comm.bounds.csv"));
@@ -385,7 +384,8 @@ void TestLUMMainGUIOffline::aPairFileNotPutInPlaceKeepsTheEarlierBounds()
     if (earlier)
         write(bounds, earlierBounds);
     DirectoryInTheWay blocker(MainWindow::getWindow(), pairs);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("failed to export data: ")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("failed to export data: ")));
     mLogic->offlineModeExportMpiCommMatrixData(profile.get(), MpiCommMatrixDataExportCsv, pairs);
     QVERIFY(blocker.isPlaced());
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
@@ -606,8 +606,8 @@ void TestLUMMainGUIOffline::refusedPartialLeavesTheReports_data()
     QTest::addColumn<QStringList>("exports");
     QTest::newRow("report alone") << QStringList();
     // The report then comes from the window's own definition.
-    QTest::newRow("report beside an export") << QStringList {QStringLiteral("--export"),
-                                                             QStringLiteral("p.json")};
+    QTest::newRow("report beside an export")
+        << QStringList {QStringLiteral("--export"), QStringLiteral("p.json")};
 }
 
 // A partial report that the reader refuses once it has read some of it is
@@ -622,24 +622,26 @@ void TestLUMMainGUIOffline::refusedPartialLeavesTheReports()
     QVERIFY(QDir().mkpath(none) && QDir().mkpath(partials));
     const QString clash = QDir(partials).filePath(QStringLiteral("clash.xml"));
     write(clash,
-          "<partialReport xmlns=\"http://www.tavrel.com/2016/ZorvaneReports\" name=\"clash\"><summary>"
-          "<entry id=\"overview.cpu.percent\" reportMetric=\"overview.cpu.percent\"/></summary></partialReport>");
+          "<partialReport xmlns=\"http://www.tavrel.com/2016/ZorvaneReports\" "
+          "name=\"clash\"><summary>"
+          "<entry id=\"overview.cpu.percent\" "
+          "reportMetric=\"overview.cpu.percent\"/></summary></partialReport>");
     for (QString &argument : exports) {
         if (argument.endsWith(QLatin1String(".json")))
             argument = dir.filePath(argument);
     }
     const QString text = dir.filePath(QStringLiteral("run.txt"));
     const CommandLine parser(exports
-                                     + QStringList {QStringLiteral("--report"), QStringLiteral("txt"),
-                                                    QStringLiteral("-o"),
-                                                    dir.filePath(QStringLiteral("run.lum"))},
+                                 + QStringList {QStringLiteral("--report"), QStringLiteral("txt"),
+                                                QStringLiteral("-o"),
+                                                dir.filePath(QStringLiteral("run.lum"))},
                              false);
     mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
     mLogic->init();
     QStringList reported;
     connect(mLogic.get(), &MainGUI::reportException, this, [&reported](Exception *exception) {
         reported << QString::number(exception->getTraceAsNum()) + QLatin1Char(' ')
-                        + exception->getMessages().join(QString());
+                + exception->getMessages().join(QString());
     });
     const std::unique_ptr<ProfilerData> profile = generatedProfile();
     QString expected;
@@ -657,13 +659,17 @@ void TestLUMMainGUIOffline::refusedPartialLeavesTheReports()
     standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); });
     QCOMPARE(contents(text), expected);
     QVERIFY(!reported.isEmpty());
-    const QString start = QStringLiteral("22007 error when appending partial report definition; error=Error in %1 at line ")
-                                  .arg(QUrl::fromLocalFile(clash).toString());
+    const QString start
+        = QStringLiteral(
+              "22007 error when appending partial report definition; error=Error in %1 at line ")
+              .arg(QUrl::fromLocalFile(clash).toString());
     for (const QString &report : qAsConst(reported)) {
         QVERIFY2(report.startsWith(start), qPrintable(report));
-        QVERIFY2(report.contains(QStringLiteral("\"overview.cpu.percent.advice\"")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("\"overview.cpu.percent.advice\"")),
+                 qPrintable(report));
     }
-    QVERIFY2(reported.last().endsWith(QStringLiteral("[OFFLINE MODE]")), qPrintable(reported.last()));
+    QVERIFY2(reported.last().endsWith(QStringLiteral("[OFFLINE MODE]")),
+             qPrintable(reported.last()));
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
 }
 

@@ -248,16 +248,20 @@ void TestLUMMainGUIReports::refusedPartialIsToldInTheWindow()
     QVERIFY(QDir().mkpath(partials));
     QFile clash(QDir(partials).filePath(QStringLiteral("clash.xml")));
     QVERIFY(clash.open(QIODevice::WriteOnly));
-    clash.write("<partialReport xmlns=\"http://www.tavrel.com/2016/ZorvaneReports\" name=\"clash\"><summary>"
-                "<entry id=\"overview.cpu.percent\" reportMetric=\"overview.cpu.percent\"/></summary>"
-                "</partialReport>");
+    clash.write(
+        "<partialReport xmlns=\"http://www.tavrel.com/2016/ZorvaneReports\" "
+        "name=\"clash\"><summary>"
+        "<entry id=\"overview.cpu.percent\" reportMetric=\"overview.cpu.percent\"/></summary>"
+        "</partialReport>");
     clash.close();
     const EnvSetting source("STRIX_PARTIAL_REPORT_SOURCE", partials.toLocal8Bit());
     explore();
     QTRY_COMPARE(boxTexts(QMessageBox::Critical).size(), 1);
     const QString told = boxTexts(QMessageBox::Critical).first();
-    QVERIFY2(told.contains(QStringLiteral("error when appending partial report definition; error=Error in %1 at line ")
-                                   .arg(QUrl::fromLocalFile(clash.fileName()).toString())),
+    QVERIFY2(told.contains(
+                 QStringLiteral(
+                     "error when appending partial report definition; error=Error in %1 at line ")
+                     .arg(QUrl::fromLocalFile(clash.fileName()).toString())),
              qPrintable(told));
     QVERIFY2(told.endsWith(QStringLiteral("[VIEW MODE]")), qPrintable(told));
     QVERIFY(QFile::remove(file));

@@ -9,25 +9,25 @@
 #include "common/launch/defaultmetricdefinitionsreader.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/launch/systeminfo.h"
-#include "common/portal/stringmap.h"
-#include "common/tasks/backgroundtaskmanager.h"
-#include "profiler/mainwindow/lumpreloads.h"
-#include "testing/ccompiler.h"
-#include "testing/fakeportal.h"
-#include "testing/inprocessportal.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/probeapplicationproperties.h"
+#include "common/portal/stringmap.h"
 #include "common/qshutdown/qshutdowngroup.h"
-#include "common/utils/environment.h"
 #include "common/startup/interactivetoolargparser.h"
 #include "common/startup/zorvanetool.h"
+#include "common/tasks/backgroundtaskmanager.h"
+#include "common/utils/environment.h"
 #include "debugger/logbook/offlinesupport.h"
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
 #include "debugger/session/vsystem2.h"
+#include "profiler/mainwindow/lumpreloads.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumworkflow.h"
+#include "testing/ccompiler.h"
+#include "testing/fakeportal.h"
+#include "testing/inprocessportal.h"
 #include "testing/profilerbackendhost.h"
 
 #include <QFile>
@@ -262,12 +262,13 @@ void TestLUMMainGUISession::mpiRunHasTheTaskMakeTheWrapper()
     const QString scripts = root.filePath(QStringLiteral("install/lum/wrapper"));
     QVERIFY(writeScript(scripts + QStringLiteral("/copy_precompiled_wrapper"), "exit 1\n"));
     const QByteArray compiler = QFile::encodeName(CCompiler::path());
-    QVERIFY(writeScript(scripts + QStringLiteral("/build_wrapper"),
-                        "out=\"$STRIX_CONFIG_DIR/libwrapper-test.so\"\n"
-                        "echo 'int wrapped;' > \"$STRIX_CONFIG_DIR/stub.c\"\n\""
-                                + compiler
-                                + "\" -shared -fPIC -o \"$out\" \"$STRIX_CONFIG_DIR/stub.c\" || exit 1\n"
-                                  "echo \"MPI wrapper created: $out\"\n"));
+    QVERIFY(
+        writeScript(scripts + QStringLiteral("/build_wrapper"),
+                    "out=\"$STRIX_CONFIG_DIR/libwrapper-test.so\"\n"
+                    "echo 'int wrapped;' > \"$STRIX_CONFIG_DIR/stub.c\"\n\""
+                        + compiler
+                        + "\" -shared -fPIC -o \"$out\" \"$STRIX_CONFIG_DIR/stub.c\" || exit 1\n"
+                          "echo \"MPI wrapper created: $out\"\n"));
     mLaunch->install = root.filePath(QStringLiteral("install"));
     const QString wrapperDir = root.filePath(QStringLiteral("shared/.zorvane"));
     mLaunch->setLaunchAnswer(QStringLiteral("ensureSharedDirectorySubdir"), wrapperDir);

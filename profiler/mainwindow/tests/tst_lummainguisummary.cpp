@@ -400,8 +400,8 @@ void TestLUMMainGUISummary::metricsDockTakesTheFittedHeight()
     window->setDockWidgetVisible(dock, true);
     ProfileGenerator::Options options;
     options.samples = 8;
-    options.sampleMetrics = QStringList {QStringLiteral("m1"), QStringLiteral("m2"),
-                                         QStringLiteral("m3")};
+    options.sampleMetrics
+        = QStringList {QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3")};
     const auto profile = ProfileGenerator::profile(options);
     QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
     MetricView *view = mLogic->metricView();

@@ -76,8 +76,8 @@ void gpuTreeFigures(const PSVModelItem &node, int depth, QString &text)
 QString gpuTreeFigures(const PSVModelItem &root)
 {
     const auto *gpu = dynamic_cast<const MultiSampleGpuPSVModelRootItem *>(&root);
-    QString text = QStringLiteral("capacity %1\n")
-                       .arg(gpu ? gpu->maximumPotentialGlobalHits() : -1.0);
+    QString text
+        = QStringLiteral("capacity %1\n").arg(gpu ? gpu->maximumPotentialGlobalHits() : -1.0);
     gpuTreeFigures(root, 0, text);
     return text;
 }
@@ -246,10 +246,9 @@ void tst_ProfilerDataSelectionModels::coresRescaleCpuTreesLibraryAndMetrics()
     options.gpuProfiling = ProfilerData::GpuProfilingEnabled;
     options.cuda = ProfilerData::CudaUsed;
     options.extendSample = [](Sample &sample, int s) {
-        ExampleGpu::addKernelHit(sample, QStringLiteral("/home/u/prog"), QStringLiteral("step"),
-                                 QStringLiteral("k.cu"), 12,
-                                 s % 2 ? QStringLiteral("sync=0.5 mem_dep=0.25")
-                                       : QStringLiteral("sync=0.25"));
+        ExampleGpu::addKernelHit(
+            sample, QStringLiteral("/home/u/prog"), QStringLiteral("step"), QStringLiteral("k.cu"),
+            12, s % 2 ? QStringLiteral("sync=0.5 mem_dep=0.25") : QStringLiteral("sync=0.25"));
     };
     auto profile = ProfileGenerator::profile(options);
     auto models = built(profile.get(), 0, 5, 2);
@@ -264,11 +263,11 @@ void tst_ProfilerDataSelectionModels::coresRescaleCpuTreesLibraryAndMetrics()
     QVERIFY(gpu);
     // Six samples of two processes at one kernel line, its stalls by turns;
     // a program made in a sample counts a hit of its own there.
-    const QString gpuFigures = QStringLiteral(
-        "capacity 12\n"
-        "/home/u/prog processes 6 kernels 12 stalls {mem_dep=0.75, sync=2.25}\n"
-        "  step processes 6 kernels 6 stalls {mem_dep=0.75, sync=2.25}\n"
-        "    step:12 processes 6 kernels 6 stalls {mem_dep=0.75, sync=2.25}\n");
+    const QString gpuFigures
+        = QStringLiteral("capacity 12\n"
+                         "/home/u/prog processes 6 kernels 12 stalls {mem_dep=0.75, sync=2.25}\n"
+                         "  step processes 6 kernels 6 stalls {mem_dep=0.75, sync=2.25}\n"
+                         "    step:12 processes 6 kernels 6 stalls {mem_dep=0.75, sync=2.25}\n");
     QCOMPARE(gpuTreeFigures(*gpu), gpuFigures);
 
     models->setCoresPerProcess(4);

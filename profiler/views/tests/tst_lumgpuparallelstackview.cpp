@@ -249,16 +249,19 @@ void tst_LUMGpuParallelStackView::kernelWithoutLinesAnnouncesItsFunction_data()
     // Only a trailing group after a name is an argument list.
     QTest::newRow("anonymous namespace") << "(anonymous namespace)::kern"
                                          << "(anonymous namespace)::kern()" << 11;
-    QTest::newRow("anonymous namespace with arguments")
-        << "(anonymous namespace)::kern(int, float)" << "(anonymous namespace)::kern()" << 11;
-    QTest::newRow("qualified with arguments") << "ns::kern(int, float)" << "ns::kern()" << 12;
+    QTest::newRow("anonymous namespace with arguments") << "(anonymous namespace)::kern(int, float)"
+                                                        << "(anonymous namespace)::kern()" << 11;
+    QTest::newRow("qualified with arguments") << "ns::kern(int, float)"
+                                              << "ns::kern()" << 12;
     QTest::newRow("parentheses in template arguments")
         << "(anonymous namespace)::kern<(anonymous namespace)::T>(int)"
         << "(anonymous namespace)::kern<(anonymous namespace)::T>()" << 13;
-    QTest::newRow("const member") << "Grid::step() const" << "Grid::step()" << 14;
+    QTest::newRow("const member") << "Grid::step() const"
+                                  << "Grid::step()" << 14;
     QTest::newRow("lambda's call operator") << "main::{lambda(int)#1}::operator()(int) const"
                                             << "main::{lambda(int)#1}::operator()()" << 15;
-    QTest::newRow("lambda") << "main::{lambda(int)#1}" << "main::{lambda(int)#1}()" << 16;
+    QTest::newRow("lambda") << "main::{lambda(int)#1}"
+                            << "main::{lambda(int)#1}()" << 16;
 }
 
 void tst_LUMGpuParallelStackView::kernelWithoutLinesAnnouncesItsFunction()
@@ -285,13 +288,12 @@ void tst_LUMGpuParallelStackView::kernelWithoutLinesAnnouncesItsFunction()
                                                          tagged(QStringLiteral("operator()"), 9));
     // Qualified names, one a line from line 11 on.
     int tagLine = 11;
-    for (const char *name :
-         {"(anonymous namespace)::kern", "ns::kern",
-          "(anonymous namespace)::kern<(anonymous namespace)::T>", "Grid::step",
-          "main::{lambda(int)#1}::operator()", "main::{lambda(int)#1}"}) {
+    for (const char *name : {"(anonymous namespace)::kern", "ns::kern",
+                             "(anonymous namespace)::kern<(anonymous namespace)::T>", "Grid::step",
+                             "main::{lambda(int)#1}::operator()", "main::{lambda(int)#1}"}) {
         const int line = tagLine++;
         tags[mDir->filePath(QStringLiteral("b.cu"))].insert(QLatin1String(name),
-                                                             tagged(QLatin1String(name), line));
+                                                            tagged(QLatin1String(name), line));
     }
     index.setTagsIndex(tags);
     // The kind named, so that a '#' in the kernel's name is part of it.

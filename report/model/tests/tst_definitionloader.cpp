@@ -363,12 +363,16 @@ void TestDefinitionLoader::refusedPartialLeavesWhatCameBefore_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("reason");
     QTest::newRow("entry whose advice clashes with a metric")
-        << QByteArray("<summary><entry id=\"e2\" reportMetric=\"m\"/><entry id=\"m\" reportMetric=\"m\"/></summary>")
-        << "The value of metric \"m\" at \"m\" would hide the value of the advice of summary entry \"m\" at "
+        << QByteArray("<summary><entry id=\"e2\" reportMetric=\"m\"/><entry id=\"m\" "
+                      "reportMetric=\"m\"/></summary>")
+        << "The value of metric \"m\" at \"m\" would hide the value of the advice of summary entry "
+           "\"m\" at "
            "\"m.advice\" in the report data: a value cannot also hold other values";
     QTest::newRow("metrics, then an entry of no metric")
-        << QByteArray("<reportMetrics><reportMetric id=\"m\" units=\"b\"/><reportMetric id=\"b\" displayName=\"B\"/>"
-                      "</reportMetrics><summary><entry id=\"x\" reportMetric=\"nothing\"/></summary>")
+        << QByteArray(
+               "<reportMetrics><reportMetric id=\"m\" units=\"b\"/><reportMetric id=\"b\" "
+               "displayName=\"B\"/>"
+               "</reportMetrics><summary><entry id=\"x\" reportMetric=\"nothing\"/></summary>")
         << "There is no metric with id=\"nothing\" in this report";
 }
 
@@ -380,25 +384,31 @@ void TestDefinitionLoader::refusedPartialLeavesWhatCameBefore()
     QFETCH(QString, reason);
     const QString refused = QDir(userDir()).filePath(QStringLiteral("b.xml"));
     QVERIFY(writeFile(QDir(userDir()).filePath(QStringLiteral("a.xml")), partialReport("a", "a")));
-    QVERIFY(writeFile(refused, "<partialReport xmlns=\"" + Namespace + "\" name=\"b\">" + body + "</partialReport>"));
+    QVERIFY(writeFile(refused,
+                      "<partialReport xmlns=\"" + Namespace + "\" name=\"b\">" + body
+                          + "</partialReport>"));
     QVERIFY(writeFile(QDir(userDir()).filePath(QStringLiteral("c.xml")), partialReport("c", "c")));
     YardstickDefinitionLoader loader;
     QString error;
     loader.load(MetricDefinitions(), QStringLiteral("default"), false, false, error);
-    QVERIFY2(error.startsWith(QStringLiteral("error when appending partial report definition; error=Error in %1 at line ")
-                                  .arg(QUrl::fromLocalFile(refused).toString())),
+    QVERIFY2(error.startsWith(
+                 QStringLiteral(
+                     "error when appending partial report definition; error=Error in %1 at line ")
+                     .arg(QUrl::fromLocalFile(refused).toString())),
              qPrintable(error));
     QVERIFY2(error.endsWith(reason), qPrintable(error));
     const ReportDefinition *definition = loader.definition();
-    QCOMPARE(definition->metricIds(), (QSet<QString>{"m", "a"}));
+    QCOMPARE(definition->metricIds(), (QSet<QString> {"m", "a"}));
     QCOMPARE(unitsOfM(loader), QStringLiteral("a"));
     const auto entries = definition->getSummaryDefinition().entries;
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().id, QStringLiteral("e"));
-    QCOMPARE(definition->listDefinitionFiles(0),
-             QStringLiteral("Full (%1)\na (%2)\n")
-                 .arg(QUrl::fromLocalFile(DefaultMetrics::reportDefinitionFilePath()).toString(),
-                      QUrl::fromLocalFile(QDir(userDir()).filePath(QStringLiteral("a.xml"))).toString()));
+    QCOMPARE(
+        definition->listDefinitionFiles(0),
+        QStringLiteral("Full (%1)\na (%2)\n")
+            .arg(
+                QUrl::fromLocalFile(DefaultMetrics::reportDefinitionFilePath()).toString(),
+                QUrl::fromLocalFile(QDir(userDir()).filePath(QStringLiteral("a.xml"))).toString()));
 }
 
 void TestDefinitionLoader::missingFullReport()
@@ -491,22 +501,26 @@ void TestDefinitionLoader::refusedCpuMetricsSectionStopsTheRest()
 {
     const QByteArray taken = "com.tavrel.strix.metrics.perf_event.e0";
     QByteArray full = fullReport();
-    full.replace("</reportMetrics>", "<reportMetric id=\"" + taken + "\" displayName=\"T\"/></reportMetrics>");
+    full.replace("</reportMetrics>",
+                 "<reportMetric id=\"" + taken + "\" displayName=\"T\"/></reportMetrics>");
     QVERIFY(writeFile(DefaultMetrics::reportDefinitionFilePath(), full));
     QVERIFY(writeFile(QDir(userDir()).filePath(QStringLiteral("a.xml")), partialReport("a", "a")));
     MetricDefinitions definitions;
     MetricSource perf(QLatin1String(CpuMetricSelector::PerfMetricSourceId));
-    perf.setMetricDefinitionData(MetricDefinitionData(QStringLiteral("e0{1}[report(mean,mean,cpu)]")));
+    perf.setMetricDefinitionData(
+        MetricDefinitionData(QStringLiteral("e0{1}[report(mean,mean,cpu)]")));
     QVERIFY(definitions.addSource(perf));
     YardstickDefinitionLoader loader;
     QString error;
     loader.load(definitions, QStringLiteral("default"), false, false, error);
-    QCOMPARE(error, QStringLiteral("error when appending partial report definition; error=The value of metric \"%1\" "
-                                   "at \"%1\" would hide the value of metric \"%1.rate\" at \"%1.rate\" in the "
-                                   "report data: a value cannot also hold other values")
-                        .arg(QString::fromLatin1(taken)));
+    QCOMPARE(error,
+             QStringLiteral(
+                 "error when appending partial report definition; error=The value of metric \"%1\" "
+                 "at \"%1\" would hide the value of metric \"%1.rate\" at \"%1.rate\" in the "
+                 "report data: a value cannot also hold other values")
+                 .arg(QString::fromLatin1(taken)));
     const ReportDefinition *definition = loader.definition();
-    QCOMPARE(definition->metricIds(), (QSet<QString>{"m", QString::fromLatin1(taken)}));
+    QCOMPARE(definition->metricIds(), (QSet<QString> {"m", QString::fromLatin1(taken)}));
     QVERIFY(definition->getSubsectionList().isEmpty());
     QCOMPARE(unitsOfM(loader), QStringLiteral("full"));
 }

@@ -52,18 +52,21 @@ QString unpositioned(const QString &message)
 // Everything a definition holds, as text to compare.
 QString described(const ReportDefinition &definition)
 {
-    QStringList lines{definition.listDefinitionFiles(0), definition.reportLogo(), definition.reportLogoLink()};
+    QStringList lines {definition.listDefinitionFiles(0), definition.reportLogo(),
+                       definition.reportLogoLink()};
     for (const auto &metric : definition.getMetricDefinitionList())
         lines << QStringLiteral("metric %1|%2|%3|%4|%5|%6|%7|%8")
-                     .arg(metric.id, metric.displayName, metric.units, metric.tooltip, metric.colour.name(),
-                          metric.source, metric.metricRef, metric.breakdownSubsection);
+                     .arg(metric.id, metric.displayName, metric.units, metric.tooltip,
+                          metric.colour.name(), metric.source, metric.metricRef,
+                          metric.breakdownSubsection);
     QStringList ids = definition.metricIds().values();
     ids.sort();
     lines << QStringLiteral("ids ") + ids.join(QLatin1Char(','));
     const auto summary = definition.getSummaryDefinition();
     lines << QStringLiteral("summary %1|%2").arg(summary.heading, summary.footer);
     for (const auto &entry : summary.entries)
-        lines << QStringLiteral("entry %1|%2|%3").arg(entry.id, entry.reportMetric).arg(entry.order);
+        lines
+            << QStringLiteral("entry %1|%2|%3").arg(entry.id, entry.reportMetric).arg(entry.order);
     for (const auto &subsection : definition.getSubsectionList()) {
         lines << QStringLiteral("subsection %1|%2|%3|%4|%5")
                      .arg(subsection.id, subsection.heading, subsection.colour.name())
@@ -612,29 +615,33 @@ void TestDefinitionReader::refusedPartialLeavesTheDefinition_data()
                       "<summary><entry id=\"x\" reportMetric=\"nothing\"/></summary>")
         << "There is no metric with id=\"nothing\" in this report";
     QTest::newRow("entry whose advice clashes with a metric")
-        << QByteArray("<reportMetrics><reportMetric id=\"m\" units=\"ms\" colour=\"red\"/></reportMetrics>"
-                      "<summary><footer>F</footer><entry id=\"e2\" reportMetric=\"m\"/>"
-                      "<entry id=\"m\" reportMetric=\"m\"/></summary>")
-        << "The value of metric \"m\" at \"m\" would hide the value of the advice of summary entry \"m\" at "
+        << QByteArray(
+               "<reportMetrics><reportMetric id=\"m\" units=\"ms\" colour=\"red\"/></reportMetrics>"
+               "<summary><footer>F</footer><entry id=\"e2\" reportMetric=\"m\"/>"
+               "<entry id=\"m\" reportMetric=\"m\"/></summary>")
+        << "The value of metric \"m\" at \"m\" would hide the value of the advice of summary entry "
+           "\"m\" at "
            "\"m.advice\" in the report data: a value cannot also hold other values";
     QTest::newRow("summary overwritten, then a repeated entry")
-        << QByteArray("<summary overwrite=\"true\"><heading>New</heading><entry id=\"f\" reportMetric=\"m\"/>"
+        << QByteArray("<summary overwrite=\"true\"><heading>New</heading><entry id=\"f\" "
+                      "reportMetric=\"m\"/>"
                       "<entry id=\"f\" reportMetric=\"m\"/></summary>")
         << "There is already an entry with id=\"f\" in the <summary> section of this file";
-    QTest::newRow("subsection merged, then one of no metric")
-        << QByteArray("<subsections><subsection id=\"a\" heading=\"B\" maxAdviceStrings=\"3\">"
-                      "<entry reportMetric=\"m\" group=\"g\"/></subsection>"
-                      "<subsection id=\"b\" heading=\"B\"><entry reportMetric=\"nothing\"/></subsection>"
-                      "</subsections>")
-        << "There is no metric with id=\"nothing\" in this report";
+    QTest::newRow("subsection merged, then one of no metric") << QByteArray(
+        "<subsections><subsection id=\"a\" heading=\"B\" maxAdviceStrings=\"3\">"
+        "<entry reportMetric=\"m\" group=\"g\"/></subsection>"
+        "<subsection id=\"b\" heading=\"B\"><entry reportMetric=\"nothing\"/></subsection>"
+        "</subsections>") << "There is no metric with id=\"nothing\" in this report";
     QTest::newRow("subsections overwritten, then a clash")
-        << QByteArray("<reportMetrics><reportMetric id=\"c.advice1\" displayName=\"C\"/></reportMetrics>"
-                      "<subsections overwrite=\"true\"><subsection id=\"c\" heading=\"C\"/></subsections>")
-        << "The values of metric \"c.advice1\" and advice 1 of subsection \"c\" would both be at \"c.advice1\" "
+        << QByteArray(
+               "<reportMetrics><reportMetric id=\"c.advice1\" displayName=\"C\"/></reportMetrics>"
+               "<subsections overwrite=\"true\"><subsection id=\"c\" heading=\"C\"/></subsections>")
+        << "The values of metric \"c.advice1\" and advice 1 of subsection \"c\" would both be at "
+           "\"c.advice1\" "
            "in the report data; one of them would be lost";
-    QTest::newRow("cut off after its metrics")
-        << QByteArray("<reportMetrics><reportMetric id=\"n\" displayName=\"N\"/></reportMetrics><summary><entry")
-        << "";
+    QTest::newRow("cut off after its metrics") << QByteArray(
+        "<reportMetrics><reportMetric id=\"n\" displayName=\"N\"/></reportMetrics><summary><entry")
+                                               << "";
 }
 
 // Whatever a refused partial report had read, the definition is as it was
@@ -644,23 +651,25 @@ void TestDefinitionReader::refusedPartialLeavesTheDefinition()
     QFETCH(QByteArray, body);
     QFETCH(QString, message);
     QString error;
-    auto definition = read(report(DefaultMetrics, DefaultSummary,
-                                  "<subsection id=\"a\" heading=\"A\"><entry reportMetric=\"m\"/></subsection>",
-                                  " logo=\"mine.png\" logoLink=\"x\""),
-                           &error);
+    auto definition
+        = read(report(DefaultMetrics, DefaultSummary,
+                      "<subsection id=\"a\" heading=\"A\"><entry reportMetric=\"m\"/></subsection>",
+                      " logo=\"mine.png\" logoLink=\"x\""),
+               &error);
     QVERIFY2(definition, qPrintable(error));
-    QVERIFY2(definition->appendPartialReportFromXml(partial("<summary><entry id=\"e1\" reportMetric=\"m\"/></summary>",
-                                                            "first"),
-                                                    QUrl(QStringLiteral("file:///first.xml")),
-                                                    ReportDefinition::DefaultSchemaFilename, &error,
-                                                    ReportDefinition::ValidationErrorMode(0)),
+    QVERIFY2(definition->appendPartialReportFromXml(
+                 partial("<summary><entry id=\"e1\" reportMetric=\"m\"/></summary>", "first"),
+                 QUrl(QStringLiteral("file:///first.xml")), ReportDefinition::DefaultSchemaFilename,
+                 &error, ReportDefinition::ValidationErrorMode(0)),
              qPrintable(error));
     definition->setReportLogo(QStringLiteral("mine.png"));
     const QString before = described(*definition);
 
-    QVERIFY(!definition->appendPartialReportFromXml(partial(body), DocumentUrl, ReportDefinition::DefaultSchemaFilename,
-                                                    &error, ReportDefinition::ValidationErrorMode(0)));
-    QVERIFY2(error.startsWith(QLatin1String("Error in file:///defs/report.xml at line ")), qPrintable(error));
+    QVERIFY(!definition->appendPartialReportFromXml(partial(body), DocumentUrl,
+                                                    ReportDefinition::DefaultSchemaFilename, &error,
+                                                    ReportDefinition::ValidationErrorMode(0)));
+    QVERIFY2(error.startsWith(QLatin1String("Error in file:///defs/report.xml at line ")),
+             qPrintable(error));
     if (!message.isEmpty())
         QCOMPARE(unpositioned(error), message);
     QCOMPARE(described(*definition), before);

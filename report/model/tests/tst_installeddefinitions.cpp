@@ -74,17 +74,18 @@ void TestInstalledDefinitions::schemaAcceptsEveryFile()
     for (const QString &file : files) {
         QProcess lint;
         lint.setProcessChannelMode(QProcess::MergedChannels);
-        lint.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                             QStringLiteral(SCHEMA_FILE), file});
+        lint.start(xmllint,
+                   {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                    QStringLiteral(SCHEMA_FILE), file});
         QVERIFY2(lint.waitForFinished(60000), qPrintable(lint.errorString()));
         // It names each file it validates; anything else it says is a fault.
         const QString said = QString::fromLocal8Bit(lint.readAll()).trimmed();
         QVERIFY2(lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0
-                         && said == file + QStringLiteral(" validates"),
+                     && said == file + QStringLiteral(" validates"),
                  qPrintable(QStringLiteral("xmllint refused %1 (exit %2): %3")
-                                    .arg(file)
-                                    .arg(lint.exitCode())
-                                    .arg(said)));
+                                .arg(file)
+                                .arg(lint.exitCode())
+                                .arg(said)));
     }
 }
 

@@ -346,8 +346,8 @@ void TestReportDefinition::appendSubsectionChecksNoIds()
     ReportDefinition::SubsectionDef subsection;
     subsection.id = QStringLiteral("zorvane.s");
     QString error = QStringLiteral("untouched");
-    QVERIFY(definition.appendSubsection(metrics({QStringLiteral("a"), QStringLiteral("a")}), subsection,
-                                        QStringLiteral("gen"), &error));
+    QVERIFY(definition.appendSubsection(metrics({QStringLiteral("a"), QStringLiteral("a")}),
+                                        subsection, QStringLiteral("gen"), &error));
     QCOMPARE(error, QStringLiteral("untouched"));
     QCOMPARE(definition.getMetricDefinitionList().size(), 2);
     QCOMPARE(definition.getSubsectionList().size(), 1);
@@ -360,18 +360,22 @@ void TestReportDefinition::appendSubsectionKeepsValuesApart_data()
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QString>("message");
 
-    const QString hides = QStringLiteral("The value of metric \"%1\" at \"%1\" would hide the value of metric \"%2\" "
-                                         "at \"%2\" in the report data: a value cannot also hold other values");
-    QTest::newRow("apart") << QStringList{"m"} << QStringList{"n", "m2"} << QString();
-    QTest::newRow("below a stored metric") << QStringList{"m"} << QStringList{"n", "m.rate"}
-                                           << hides.arg(QStringLiteral("m"), QStringLiteral("m.rate"));
-    QTest::newRow("above a stored metric") << QStringList{"a.b"} << QStringList{"a"}
+    const QString hides = QStringLiteral(
+        "The value of metric \"%1\" at \"%1\" would hide the value of metric \"%2\" "
+        "at \"%2\" in the report data: a value cannot also hold other values");
+    QTest::newRow("apart") << QStringList {"m"} << QStringList {"n", "m2"} << QString();
+    QTest::newRow("below a stored metric")
+        << QStringList {"m"} << QStringList {"n", "m.rate"}
+        << hides.arg(QStringLiteral("m"), QStringLiteral("m.rate"));
+    QTest::newRow("above a stored metric") << QStringList {"a.b"} << QStringList {"a"}
                                            << hides.arg(QStringLiteral("a"), QStringLiteral("a.b"));
-    QTest::newRow("below a built-in metric") << QStringList() << QStringList{"version.rate"}
-                                             << hides.arg(QStringLiteral("version"), QStringLiteral("version.rate"));
+    QTest::newRow("below a built-in metric")
+        << QStringList() << QStringList {"version.rate"}
+        << hides.arg(QStringLiteral("version"), QStringLiteral("version.rate"));
     QTest::newRow("on the section's advice")
-        << QStringList{"s.advice1"} << QStringList()
-        << QStringLiteral("The values of metric \"s.advice1\" and advice 1 of subsection \"s\" would both be at "
+        << QStringList {"s.advice1"} << QStringList()
+        << QStringLiteral("The values of metric \"s.advice1\" and advice 1 of subsection \"s\" "
+                          "would both be at "
                           "\"s.advice1\" in the report data; one of them would be lost");
 }
 
@@ -393,8 +397,8 @@ void TestReportDefinition::appendSubsectionKeepsValuesApart()
         subsection.entries.append(entry);
     }
     QString error;
-    const bool appended =
-        definition->appendSubsection(metrics(added), subsection, QStringLiteral("--perf-metrics string"), &error);
+    const bool appended = definition->appendSubsection(
+        metrics(added), subsection, QStringLiteral("--perf-metrics string"), &error);
     QCOMPARE(error, message);
     QCOMPARE(appended, message.isEmpty());
     QCOMPARE(clashingValuePaths(*definition), QString());
@@ -405,7 +409,8 @@ void TestReportDefinition::appendSubsectionKeepsValuesApart()
     QCOMPARE(definition->metricIds().size(), ids.size());
     QCOMPARE(definition->getSubsectionList().size(), appended ? 1 : 0);
     QCOMPARE(definition->listDefinitionFiles(0),
-             appended ? QStringLiteral("Main ()\n--perf-metrics string ()\n") : QStringLiteral("Main ()\n"));
+             appended ? QStringLiteral("Main ()\n--perf-metrics string ()\n")
+                      : QStringLiteral("Main ()\n"));
 }
 
 void TestReportDefinition::internalMetrics()

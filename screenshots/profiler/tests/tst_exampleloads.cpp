@@ -168,14 +168,14 @@ void tst_ExampleLoads::loadAndExportPrintNothing()
         QVERIFY(started);
         // Every metric sampled over time goes out with a number per sample.
         const QByteArray json
-                = ProfilerDataJsonExport(mWindow->logic->profilerDataSelection()).toJson();
+            = ProfilerDataJsonExport(mWindow->logic->profilerDataSelection()).toJson();
         printed = capture.stop();
         QVERIFY(!json.isEmpty());
     }
     // A question about the code's directories, left open, would hold the
     // next load.
     for (QDialog *question : MainWindow::getWindow()->findChildren<QDialog *>(
-                 QStringLiteral("LUMMainGUI::internalDirsDialog"))) {
+             QStringLiteral("LUMMainGUI::internalDirsDialog"))) {
         question->hide();
         question->deleteLater();
     }

@@ -242,14 +242,15 @@ void TestProfilerOffline::partialReportSource_data()
     // value of the same name.
     QTest::newRow("refused partial report")
         << "partials"
-        << QByteArray("LUM: error when appending partial report definition; error=Error in file://%1/clash.xml "
+        << QByteArray("LUM: error when appending partial report definition; error=Error in "
+                      "file://%1/clash.xml "
                       "at line 1 column ")
         << true;
-    QTest::newRow("naming nothing")
-        << "nothing"
-        << QByteArray("LUM: Partial report source location specified by STRIX_PARTIAL_REPORT_SOURCE does not "
-                      "exist; location=%1[OFFLINE MODE]\n")
-        << false;
+    QTest::newRow("naming nothing") << "nothing"
+                                    << QByteArray("LUM: Partial report source location specified "
+                                                  "by STRIX_PARTIAL_REPORT_SOURCE does not "
+                                                  "exist; location=%1[OFFLINE MODE]\n")
+                                    << false;
 }
 
 // What the partial-report setting brings into a run without a user: a
@@ -269,13 +270,13 @@ void TestProfilerOffline::partialReportSource()
     const QString partials = work.filePath(QStringLiteral("partials"));
     QVERIFY(QDir().mkpath(partials));
     const QStringList arguments {"--tool=profiler", "--export=out.json", "--report=txt", profile};
-    const auto textReports = [&work] {
-        return QDir(work.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
-    };
+    const auto textReports
+        = [&work] { return QDir(work.path()).entryList({QStringLiteral("*.txt")}, QDir::Files); };
 
-    ChildProcess reference(strixProgram(), arguments,
-                           isolated(m_home, {{"STRIX_PARTIAL_REPORT_SOURCE", QFile::encodeName(partials)}}),
-                           work.path());
+    ChildProcess reference(
+        strixProgram(), arguments,
+        isolated(m_home, {{"STRIX_PARTIAL_REPORT_SOURCE", QFile::encodeName(partials)}}),
+        work.path());
     QVERIFY2(reference.waitForEnd(RunBound),
              qPrintable("still running after the bound; " + describe(reference)));
     QVERIFY2(reference.exited() && reference.exitCode() == 0, qPrintable(describe(reference)));
@@ -285,15 +286,17 @@ void TestProfilerOffline::partialReportSource()
     QVERIFY(expected.contains("Compute:"));
     QVERIFY(QFile::remove(report));
 
-    QVERIFY(writeFile(QDir(partials).filePath(QStringLiteral("clash.xml")),
-                      "<partialReport xmlns=\"http://www.tavrel.com/2016/ZorvaneReports\" name=\"clash\">"
-                      "<summary><entry id=\"overview.cpu.percent\" reportMetric=\"overview.cpu.percent\"/>"
-                      "</summary></partialReport>"));
+    QVERIFY(writeFile(
+        QDir(partials).filePath(QStringLiteral("clash.xml")),
+        "<partialReport xmlns=\"http://www.tavrel.com/2016/ZorvaneReports\" name=\"clash\">"
+        "<summary><entry id=\"overview.cpu.percent\" reportMetric=\"overview.cpu.percent\"/>"
+        "</summary></partialReport>"));
     const QString named = work.filePath(source);
-    ChildProcess child(strixProgram(), arguments,
-                       isolated(m_home, {{"STRIX_PARTIAL_REPORT_SOURCE", QFile::encodeName(named)}}),
-                       work.path());
-    QVERIFY2(child.waitForEnd(RunBound), qPrintable("still running after the bound; " + describe(child)));
+    ChildProcess child(
+        strixProgram(), arguments,
+        isolated(m_home, {{"STRIX_PARTIAL_REPORT_SOURCE", QFile::encodeName(named)}}), work.path());
+    QVERIFY2(child.waitForEnd(RunBound),
+             qPrintable("still running after the bound; " + describe(child)));
     QVERIFY2(child.exited() && child.exitCode() == 1, qPrintable(describe(child)));
     const QByteArray printed = child.standardError();
     const int at = printed.indexOf(QString::fromLatin1(told).arg(named).toLocal8Bit());

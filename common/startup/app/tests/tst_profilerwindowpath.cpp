@@ -13,8 +13,8 @@
 
 #include "childprocess.h"
 
-#include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/maingui.h"
+#include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/zorvanetoolwithlogic.h"
 #include "common/projectfiles/internaldirsdialog.h"
 #include "common/projectfiles/projectfilesindex.h"
@@ -298,7 +298,7 @@ void tst_ProfilerWindowPath::checkMetricsMenu()
         }
     }
     const QList<MetricGroup> groups
-            = MetricViewTableModel::shownGroupsInDisplayOrder(logic()->profilerDataSelection());
+        = MetricViewTableModel::shownGroupsInDisplayOrder(logic()->profilerDataSelection());
     QVERIFY2(!groups.isEmpty(), "the profile has no preset");
     QVERIFY2(presets.contains(QStringLiteral("Preset: ") + groups.first().getDisplayName()),
              qPrintable(presets.join(QStringLiteral(", "))));
@@ -312,9 +312,10 @@ void tst_ProfilerWindowPath::checkMetricsMenu()
         if (rows.isEmpty())
             continue;
         QMenu *submenu = submenus.value(group.getDisplayName());
-        QVERIFY2(submenu, qPrintable(QStringLiteral("no submenu for the group %1 of %2")
-                                             .arg(group.getDisplayName(),
-                                                  QStringList(submenus.keys()).join(", "))));
+        QVERIFY2(
+            submenu,
+            qPrintable(QStringLiteral("no submenu for the group %1 of %2")
+                           .arg(group.getDisplayName(), QStringList(submenus.keys()).join(", "))));
         QStringList entries;
         for (const QAction *action : submenu->actions())
             entries << action->text();
@@ -352,10 +353,10 @@ void tst_ProfilerWindowPath::checkPresetsKeepTheirHeight()
             QVERIFY2(dock->height() == heights.value(preset),
                      qPrintable(QStringLiteral("choice %1 of %2: the dock is %3 px high, "
                                                "the first time %4 px")
-                                        .arg(round + 1)
-                                        .arg(preset->text())
-                                        .arg(dock->height())
-                                        .arg(heights.value(preset))));
+                                    .arg(round + 1)
+                                    .arg(preset->text())
+                                    .arg(dock->height())
+                                    .arg(heights.value(preset))));
         }
     }
 }
@@ -390,7 +391,8 @@ void tst_ProfilerWindowPath::initTestCase()
 {
     QTRY_VERIFY_WITH_TIMEOUT(logic() && window() && window()->isVisible(), 30000);
     // The size the program chose for the screen, not one the test set.
-    const QStringList size = QString::fromLatin1(qgetenv(WindowSizeVariable)).split(QLatin1Char('x'));
+    const QStringList size
+        = QString::fromLatin1(qgetenv(WindowSizeVariable)).split(QLatin1Char('x'));
     QCOMPARE(size.size(), 2);
     QCOMPARE(window()->size(), QSize(size.at(0).toInt(), size.at(1).toInt()));
 }
@@ -411,23 +413,23 @@ void tst_ProfilerWindowPath::load_data()
     QTest::newRow("command line") << "command line" << example(QLatin1String(firstProfile))
                                   << QString() << "slow.f90</a>  on 2 processes" << true << false;
     QTest::newRow("file menu, a catalogue of its own")
-            << "file menu" << QDir(examplesRoot()).filePath(QStringLiteral("examples/slow.lum"))
-            << QString() << "slow.f90</a>  on 2 processes" << true << true;
+        << "file menu" << QDir(examplesRoot()).filePath(QStringLiteral("examples/slow.lum"))
+        << QString() << "slow.f90</a>  on 2 processes" << true << true;
     QTest::newRow("file menu, over the first")
-            << "file menu" << example(QStringLiteral("wave_openmp.lum")) << QString()
-            << "wave_openmp.c</a>" << true << false;
+        << "file menu" << example(QStringLiteral("wave_openmp.lum")) << QString()
+        << "wave_openmp.c</a>" << true << false;
     QTest::newRow("file menu, sixteen processes")
-            << "file menu" << example(QStringLiteral("mpicommmatrix_fire_io_16p.lum"))
-            << QString() << "fire.c</a>  on 16 processes" << true << false;
+        << "file menu" << example(QStringLiteral("mpicommmatrix_fire_io_16p.lum")) << QString()
+        << "fire.c</a>  on 16 processes" << true << false;
     // Seven rows: as tall as the cap, more than these windows leave.
-    QTest::newRow("file menu, golden") << "file menu" << QStringLiteral(GOLDEN_PROFILE)
-                                       << QString() << "Profiled: " << false << false;
+    QTest::newRow("file menu, golden") << "file menu" << QStringLiteral(GOLDEN_PROFILE) << QString()
+                                       << "Profiled: " << false << false;
     QTest::newRow("file menu, no metric groups")
-            << "file menu" << example(QStringLiteral("vectorization.lum")) << QString()
-            << "vectorization.c</a>" << true << true;
+        << "file menu" << example(QStringLiteral("vectorization.lum")) << QString()
+        << "vectorization.c</a>" << true << true;
     QTest::newRow("file menu, custom metrics")
-            << "file menu" << example(QStringLiteral("custom-metrics.lum")) << QString()
-            << "interrupts.c</a>" << true << true;
+        << "file menu" << example(QStringLiteral("custom-metrics.lum")) << QString()
+        << "interrupts.c</a>" << true << true;
     QTest::newRow("comparison") << "comparison"
                                 << example(QStringLiteral("vectorization_fixed1.lum"))
                                 << example(QStringLiteral("vectorization.lum"))
@@ -519,8 +521,10 @@ void tst_ProfilerWindowPathScreens::screen_data()
 {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("window");
-    QTest::newRow("1920x1080") << "1920x1080" << "1440x810";
-    QTest::newRow("1280x1024") << "1280x1024" << "960x768";
+    QTest::newRow("1920x1080") << "1920x1080"
+                               << "1440x810";
+    QTest::newRow("1280x1024") << "1280x1024"
+                               << "960x768";
 }
 
 void tst_ProfilerWindowPathScreens::screen()
@@ -541,8 +545,7 @@ void tst_ProfilerWindowPathScreens::screen()
             server.kill();
         server.waitForFinished();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() == QProcess::NotRunning,
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() == QProcess::NotRunning, 20000);
     const QByteArray display = server.readLine().trimmed();
     QVERIFY2(!display.isEmpty(), "Xvfb did not start");
 
@@ -551,22 +554,23 @@ void tst_ProfilerWindowPathScreens::screen()
     QVERIFY(home.isValid() && work.isValid());
     // The window draws without OpenGL; the X server's GL driver would keep
     // memory to the end that the sanitizer build's leak check reports.
-    ChildProcess program(QCoreApplication::applicationFilePath(), {},
-                         isolatedEnvironment(home,
-                                             {{"QT_QPA_PLATFORM", "xcb"},
-                                              {"QT_XCB_GL_INTEGRATION", "none"},
-                                              {"DISPLAY", ":" + display},
-                                              {ExamplesVariable, QFile::encodeName(mExamples.path())},
-                                              {WindowSizeVariable, window.toLatin1()}}),
-                         work.path());
+    ChildProcess program(
+        QCoreApplication::applicationFilePath(), {},
+        isolatedEnvironment(home,
+                            {{"QT_QPA_PLATFORM", "xcb"},
+                             {"QT_XCB_GL_INTEGRATION", "none"},
+                             {"DISPLAY", ":" + display},
+                             {ExamplesVariable, QFile::encodeName(mExamples.path())},
+                             {WindowSizeVariable, window.toLatin1()}}),
+        work.path());
     const bool ended = program.waitForEnd(ChildRunBound);
     if (!ended || !program.exited() || program.exitCode() != 0)
         qInfo().noquote() << program.standardOutput() << program.standardError();
     QVERIFY2(ended, "the program did not end");
-    QVERIFY2(program.exited() && program.exitCode() == 0,
-             qPrintable(QStringLiteral("status %1, signal %2")
-                                .arg(program.exitCode())
-                                .arg(program.signal())));
+    QVERIFY2(
+        program.exited() && program.exitCode() == 0,
+        qPrintable(
+            QStringLiteral("status %1, signal %2").arg(program.exitCode()).arg(program.signal())));
 
     // What the program keeps between runs is in its home.
     QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

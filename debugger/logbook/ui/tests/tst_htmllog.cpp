@@ -263,8 +263,8 @@ void TestHtmlLog::fullDocumentIsWellFormedXhtml()
     const QString said = QString::fromLocal8Bit(lint.readAll());
     QVERIFY2(lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0 && said.isEmpty(),
              qPrintable(QStringLiteral("xmllint refused the report (exit %1): %2")
-                                .arg(lint.exitCode())
-                                .arg(said)));
+                            .arg(lint.exitCode())
+                            .arg(said)));
 }
 
 void TestHtmlLog::bodyOnlyForm()

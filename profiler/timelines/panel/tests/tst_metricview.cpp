@@ -409,7 +409,7 @@ void tst_MetricView::samePresetSameHeight_data()
     QTest::newRow("no groups") << "no groups"
                                << QStringList {"allMetrics", DEFAULT_METRIC_GROUP_ID};
     QTest::newRow("activity rows only")
-            << "activity rows only" << QStringList {"allMetrics", DEFAULT_METRIC_GROUP_ID};
+        << "activity rows only" << QStringList {"allMetrics", DEFAULT_METRIC_GROUP_ID};
     QTest::newRow("comparison") << "comparison" << QStringList {"g2", DEFAULT_METRIC_GROUP_ID};
 }
 
@@ -421,8 +421,8 @@ void tst_MetricView::samePresetSameHeight()
     QFETCH(QString, profiles);
     QFETCH(QStringList, presets);
     ProfileGenerator::Options options;
-    options.sampleMetrics = profiles == QLatin1String("no groups") ? QStringList {"a"}
-                                                                   : QStringList();
+    options.sampleMetrics
+        = profiles == QLatin1String("no groups") ? QStringList {"a"} : QStringList();
     const auto plain = ProfileGenerator::profile(options);
 
     QWidget dock;
@@ -436,9 +436,12 @@ void tst_MetricView::samePresetSameHeight()
     layout->addWidget(view, 100);
     // The fixture owns the panel, not the dock.
     const auto release = qScopeGuard([view] { view->setParent(nullptr); });
-    connect(view, &MetricView::requestAdjustHeight, &dock, [&dock, bar, view] {
-        dock.resize(dock.width(), bar->sizeHint().height() + view->fittedHeight());
-    }, Qt::QueuedConnection);
+    connect(
+        view, &MetricView::requestAdjustHeight, &dock,
+        [&dock, bar, view] {
+            dock.resize(dock.width(), bar->sizeHint().height() + view->fittedHeight());
+        },
+        Qt::QueuedConnection);
     dock.resize(900, 100);
     dock.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dock));
@@ -462,10 +465,10 @@ void tst_MetricView::samePresetSameHeight()
                 heights.insert(preset, view->maximumHeight());
             QVERIFY2(view->maximumHeight() == heights.value(preset),
                      qPrintable(QStringLiteral("choice %1 of %2 fits %3 px, the first %4 px")
-                                        .arg(round + 1)
-                                        .arg(preset)
-                                        .arg(view->maximumHeight())
-                                        .arg(heights.value(preset))));
+                                    .arg(round + 1)
+                                    .arg(preset)
+                                    .arg(view->maximumHeight())
+                                    .arg(heights.value(preset))));
             // Shown, the rows leave the controls row no room to spare.
             QTRY_COMPARE(view->height(), view->fittedHeight());
             QTRY_COMPARE(view->controlsRow()->height(), view->controlsRow()->sizeHint().height());
