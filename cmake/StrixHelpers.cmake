@@ -111,6 +111,9 @@ endfunction()
 function(strix_target_defaults target)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${STRIX_GENERATED_DIR})
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(STRIX_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     target_compile_definitions(${target} PRIVATE
         QT_NO_CAST_FROM_BYTEARRAY QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
         QT_DEPRECATED_WARNINGS_SINCE=0x050F00)

@@ -22,9 +22,16 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
 export CCACHE_NOHASHDIR=1
 
+# A warning in our own code fails the build when STRIX_WERROR is set (CI
+# sets it); the compiler cache keeps the two kinds of build apart.
+werror=OFF
+if [ -n "${STRIX_WERROR:-}" ] && [ "${STRIX_WERROR}" != 0 ]; then
+    werror=ON
+fi
+
 # configure <extra cmake args...>
 configure() {
-    cmake -S "$root" -B "$build_dir" -G Ninja "$@" >/dev/null
+    cmake -S "$root" -B "$build_dir" -G Ninja -DSTRIX_WERROR="$werror" "$@" >/dev/null
 }
 
 # The optimised test build of scripts/test: the code generation of

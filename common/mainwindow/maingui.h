@@ -150,7 +150,7 @@ public:
 
     // The session's project files index (a child of this logic); null
     // before init.
-    ProjectFilesIndex *getFileIndex() const { return mProjectFilesIndex; }
+    ProjectFilesIndex *getFileIndex() const override { return mProjectFilesIndex; }
     // The editors showing missing files try again when the index changes.
     void setFileIndex(ProjectFilesIndex *index);
 
@@ -162,13 +162,13 @@ public:
     // The code view: the editor manager, a child of this controller, made
     // once over the stacked widget that shows it.
     void initCodeView(QStackedWidget *stack);
-    EditorManager *getEditorManager() const { return mEditorManager; }
+    EditorManager *getEditorManager() const override { return mEditorManager; }
     QStringList missingFiles() const { return m_missingFiles; }
     // Whether source files may be edited now; each tool says when not.
-    virtual bool isEditingAllowed() const { return true; }
+    bool isEditingAllowed() const override { return true; }
     // Takes a newly made editor (clones too) into the editor manager's
     // bookkeeping; tools add their own connections after it.
-    virtual void registerEditor(CodeEditor *editor);
+    void registerEditor(CodeEditor *editor) override;
     virtual CodeEditor *getActiveCodeEditor() const;
 
     // True from the end of a session's start-up until the session is killed.
@@ -343,25 +343,25 @@ public slots:
     void menuGoto();
     // Shows the editor of the file in the active view; the tool makes one
     // (createCodeEditor) when none is open there.
-    virtual void displayFile(const QString &debugPath, const QString &localPath, bool isSource);
+    void displayFile(const QString &debugPath, const QString &localPath, bool isSource) override;
     // Moves the active editor to the line and records the move.
     void jumpTo(int line);
     // Shows the file (unless DISABLE_AUTO_FILE_LOADING), moves to the line
     // and character when the line is above 0, and records the jump in the
     // navigation history.
-    void jumpTo(const QString &debugPath, int line, int character, bool force);
-    void jumpTo(const QString &debugPath);
-    void jumpTo(const QString &debugPath, int line);
+    void jumpTo(const QString &debugPath, int line, int character, bool force) override;
+    void jumpTo(const QString &debugPath) override;
+    void jumpTo(const QString &debugPath, int line) override;
     // Records a file that was not found locally, each once.
-    virtual void addMissingFile(QString debugPath);
-    virtual void showEditorOptions();
+    void addMissingFile(QString debugPath) override;
+    void showEditorOptions() override;
     // Shows the vi command line in the status bar.
-    virtual void updateFakeVimCommandBuffer(QString contents, int cursorPosition);
-    virtual void findInFiles(QString text);
+    void updateFakeVimCommandBuffer(QString contents, int cursorPosition) override;
+    void findInFiles(QString text) override;
     // Opens the help viewer at the page; the tools' windows have one.
-    virtual void launchAssistant(QString page);
+    void launchAssistant(QString page) override;
     void launchAssistantAutoParent(const QString &page);
-    virtual void updateDocs();
+    void updateDocs() override;
     virtual void showWelcomePage();
     // Ends the session and returns to the welcome page: killSession(true),
     // for the signals without an argument (run dialog, offline watchdog).
