@@ -52,6 +52,17 @@ public:
     }
 };
 
+bool isContentLine(const QStringRef &line)
+{
+    return line.startsWith(QLatin1Char('\t'));
+}
+
+// A later line of a group: the group's commit id, then its two line numbers.
+bool isShortHeader(const QStringRef &line, const QStringRef &id)
+{
+    return line.size() > id.size() && line.startsWith(id) && line.at(id.size()) == QLatin1Char(' ');
+}
+
 int octalDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('7') ? c.unicode() - '0' : -1;
@@ -95,8 +106,7 @@ QString GitImpl::parseBlame(const QString &output, Info &info)
         const int lastBlank = header.lastIndexOf(QLatin1Char(' '));
         bool ok = false;
         const int count = header.mid(lastBlank + 1).toInt(&ok);
-        // A group never holds more lines than the output has.
-        if (!ok || count < 1 || count > n)
+        if (!ok || count < 1)
             return fail("Header parse failed.");
         const QStringRef id = header.left(firstBlank);
         int index = -1;
@@ -117,17 +127,21 @@ QString GitImpl::parseBlame(const QString &output, Info &info)
             known.insert(id, index);
         }
         // The group's first content line, then (short header, content) pairs.
-        // A header may claim more lines than follow it: the group holds only
-        // the lines the output has left, and the walk goes on after them, so
-        // that no line is looked at twice.
+        // Each later line is checked where the group puts it, by its start
+        // only: an output that does not hold the group its header claims is
+        // refused, so that every annotated line stands on a content line.
         int next = i + 1;
-        while (next < n && !lines.at(next).startsWith(QLatin1Char('\t')))
+        while (next < n && !isContentLine(lines.at(next)))
             ++next;
-        if (next == n)
+        const qint64 last = next + 2 * (qint64(count) - 1);
+        if (last >= n)
             return fail("Header parse failed.");
-        const int held = qMin(count, (n - next + 1) / 2);
-        info.lineRevisions.insert(info.lineRevisions.size(), held, index);
-        i = int(qMin<qint64>(next + 2 * qint64(count) - 1, n));
+        for (int line = next + 1; line < last; line += 2) {
+            if (!isShortHeader(lines.at(line), id) || !isContentLine(lines.at(line + 1)))
+                return fail("Header parse failed.");
+        }
+        info.lineRevisions.insert(info.lineRevisions.size(), count, index);
+        i = int(last) + 1;
     }
     return QString();
 }

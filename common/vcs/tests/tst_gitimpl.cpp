@@ -248,13 +248,35 @@ void TestGitImpl::blameGroups_data()
         << firstHeader(a, 1, 2) + QStringLiteral("\t\n") + shortHeader(a, 2) + kContent
         << QVector<int>{0, 0} << QVector<QString>{a} << QString();
 
-    // A group holds only the lines that follow its header.
+    // The output holds every line of the group its header claims, each where
+    // the group puts it; otherwise nothing is annotated.
     QTest::newRow("count beyond the output")
-        << firstHeader(a, 1, 3) + kContent << QVector<int>{0} << QVector<QString>{a}
-        << QString();
+        << firstHeader(a, 1, 3) + kContent << QVector<int>{} << QVector<QString>{}
+        << QStringLiteral("Header parse failed.");
     QTest::newRow("cut after a short header")
-        << firstHeader(a, 1, 3) + kContent + shortHeader(a, 2) << QVector<int>{0}
-        << QVector<QString>{a} << QString();
+        << firstHeader(a, 1, 3) + kContent + shortHeader(a, 2) << QVector<int>{}
+        << QVector<QString>{} << QStringLiteral("Header parse failed.");
+    QTest::newRow("no short header where the group's second line belongs")
+        << firstHeader(a, 1, 2) + kContent + QString(38, QLatin1Char('c'))
+               + QStringLiteral(" 1 1 1\nauthor Not;\n") + againHeader(a, 4, 1) + kContent
+        << QVector<int>{} << QVector<QString>{} << QStringLiteral("Header parse failed.");
+    QTest::newRow("short header of another commit")
+        << firstHeader(a, 1, 2) + kContent + shortHeader(b, 2) + kContent << QVector<int>{}
+        << QVector<QString>{} << QStringLiteral("Header parse failed.");
+    QTest::newRow("short header naming a longer id")
+        << firstHeader(a, 1, 2) + kContent + shortHeader(a + QLatin1Char('a'), 2) + kContent
+        << QVector<int>{} << QVector<QString>{} << QStringLiteral("Header parse failed.");
+    QTest::newRow("content lines without their short headers")
+        << firstHeader(a, 1, 2) + kContent + kContent + kContent << QVector<int>{}
+        << QVector<QString>{} << QStringLiteral("Header parse failed.");
+    QTest::newRow("short header followed by details")
+        << firstHeader(a, 1, 2) + kContent + shortHeader(a, 2) + QStringLiteral("filename a.c\n")
+               + kContent
+        << QVector<int>{} << QVector<QString>{} << QStringLiteral("Header parse failed.");
+    QTest::newRow("group of two followed by one of one")
+        << firstHeader(a, 1, 2) + kContent + shortHeader(a, 2) + kContent
+               + againHeader(a, 3, 1) + kContent
+        << QVector<int>{0, 0, 0} << QVector<QString>{a} << QString();
     QTest::newRow("last header without its line")
         << firstHeader(a, 1, 1) + kContent + againHeader(a, 2, 1) << QVector<int>{}
         << QVector<QString>{} << QStringLiteral("Header parse failed.");
