@@ -47,6 +47,11 @@ Verdict classify(QtMsgType type, const QString &text, const Settings &settings)
                    "are enabled")
             || starts("QFileSystemWatcher: failed to add paths:") || starts("~QX11PixmapData()"))
             return Verdict::Drop;
+        // The offscreen platform has no window manager to hand a window's
+        // size limits to, and says so at each change of a limit.
+        if (settings.offscreenPlatform
+            && text == QLatin1String("This plugin does not support propagateSizeHints()"))
+            return Verdict::Drop;
         if (!settings.showSocketWarnings
             && (starts("QSocketNotifier:") || starts("QServerSocket:")))
             return Verdict::Drop;
@@ -122,6 +127,7 @@ Settings currentSettings()
     settings.showProcessWarnings = suiteEnvFlag("SHOW_QPROCESS_WARNINGS");
     settings.showX11Warnings = suiteEnvFlag("SHOW_X11_WARNINGS");
     settings.messagesToConsole = StartupState::instance().messagesToConsole.load();
+    settings.offscreenPlatform = StartupState::instance().offscreenPlatform.load();
     return settings;
 }
 

@@ -30,6 +30,8 @@ struct Settings
     bool showProcessWarnings = false;
     bool showX11Warnings = false;
     bool messagesToConsole = false;
+    // On the offscreen platform, whose windows no screen shows.
+    bool offscreenPlatform = false;
 };
 
 Verdict classify(QtMsgType type, const QString &text, const Settings &settings);

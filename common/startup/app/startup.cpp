@@ -489,6 +489,8 @@ int strixMain(int argc, char **argv)
             // headless plug-in, offscreen does its work.
             putEnvironment("QT_QPA_PLATFORM", "offscreen");
         p.application.reset(new QApplication(applicationArgc, p.argumentPointers.data()));
+        StartupState::instance().offscreenPlatform
+            = QGuiApplication::platformName() == QLatin1String("offscreen");
     }
     QCoreApplication::setApplicationName(QLatin1String(Branding::SuiteName));
     QCoreApplication::setOrganizationDomain(QLatin1String(Branding::OrganizationURL));

@@ -1,11 +1,12 @@
 // Every example profile the build writes, and the report tests' golden
 // profile, loads into the real profiler window and exports as JSON without
-// a word on stderr or through the message handler: a warning there means
-// the profile is not one a real run saves (a metric declared without
-// values, a graph without colour).
+// a word on stderr or a message that the program's filter lets through: a
+// warning there means the profile is not one a real run saves (a metric
+// declared without values, a graph without colour).
 #include "profilerwindow.h"
 
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/startup/app/messagehandler.h"
 #include "profiler/analysis/gui/profilerdatajsonexport.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTemporaryFile>
@@ -41,10 +43,7 @@ public:
     }
     ~PrintedWhile() { stop(); }
 
-    // The messages and the other text printed, one a line, but for the
-    // offscreen platform's note that it cannot pass a window's size limits
-    // on: the window's, not the profile's, and a desktop's platform has no
-    // such note.
+    // The messages and the other text printed, one a line.
     QStringList stop()
     {
         if (instance() == this) {
@@ -62,9 +61,7 @@ public:
             mPrinted += text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         }
         QMutexLocker lock(&mMutex);
-        QStringList printed = mPrinted;
-        printed.removeAll(QStringLiteral("This plugin does not support propagateSizeHints()"));
-        return printed;
+        return mPrinted;
     }
 
 private:
@@ -73,8 +70,14 @@ private:
         static PrintedWhile *current = nullptr;
         return current;
     }
-    static void note(QtMsgType, const QMessageLogContext &, const QString &text)
+    // The messages that the program's own handler lets through, on this
+    // process's platform and with its default settings.
+    static void note(QtMsgType type, const QMessageLogContext &, const QString &text)
     {
+        MessageFilter::Settings settings;
+        settings.offscreenPlatform = QGuiApplication::platformName() == QLatin1String("offscreen");
+        if (MessageFilter::classify(type, text, settings) == MessageFilter::Verdict::Drop)
+            return;
         if (PrintedWhile *self = instance()) {
             QMutexLocker lock(&self->mMutex);
             self->mPrinted << text;

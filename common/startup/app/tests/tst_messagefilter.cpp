@@ -24,7 +24,8 @@ void TestMessageFilter::classify_data()
 {
     QTest::addColumn<QtMsgType>("type");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("shown"); // settings that are on: s(ocket) p(rocess) x(11) c(onsole)
+    // Settings that are on: s(ocket) p(rocess) x(11) c(onsole) o(ffscreen platform).
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<Verdict>("verdict");
 
     QTest::newRow("ordinary warning") << QtWarningMsg << "something"
@@ -96,6 +97,27 @@ void TestMessageFilter::classify_data()
         << "c" << Verdict::Drop;
     QTest::newRow("case matters") << QtWarningMsg << "qsocketnotifier: Invalid socket"
                                   << "" << Verdict::Pass;
+    QTest::newRow("size hints, offscreen")
+        << QtWarningMsg << "This plugin does not support propagateSizeHints()"
+        << "o" << Verdict::Drop;
+    QTest::newRow("size hints, offscreen, console")
+        << QtWarningMsg << "This plugin does not support propagateSizeHints()"
+        << "oc" << Verdict::Drop;
+    // Another platform that cannot take them is worth its note.
+    QTest::newRow("size hints, another platform")
+        << QtWarningMsg << "This plugin does not support propagateSizeHints()"
+        << "c" << Verdict::Pass;
+    QTest::newRow("size hints, offscreen, as critical")
+        << QtCriticalMsg << "This plugin does not support propagateSizeHints()"
+        << "o" << Verdict::Pass;
+    QTest::newRow("other plugin note, offscreen")
+        << QtWarningMsg << "This plugin does not support raise()"
+        << "o" << Verdict::Pass;
+    QTest::newRow("size hints among other words, offscreen")
+        << QtWarningMsg << "This plugin does not support propagateSizeHints() here"
+        << "o" << Verdict::Pass;
+    QTest::newRow("ordinary warning, offscreen") << QtWarningMsg << "something"
+                                                 << "o" << Verdict::Pass;
 }
 
 void TestMessageFilter::classify()
@@ -110,6 +132,7 @@ void TestMessageFilter::classify()
     settings.showProcessWarnings = shown.contains(QLatin1Char('p'));
     settings.showX11Warnings = shown.contains(QLatin1Char('x'));
     settings.messagesToConsole = shown.contains(QLatin1Char('c'));
+    settings.offscreenPlatform = shown.contains(QLatin1Char('o'));
     QCOMPARE(MessageFilter::classify(type, text, settings), verdict);
 }
 

@@ -97,9 +97,13 @@ void TestProfilerOffline::exportsWriteTheirFiles_data()
                                 << QStringList {"matrix.csv"};
     QTest::newRow("both") << QStringList {"--export=out.json", "--export-mpi-matrix=matrix.csv"}
                           << QStringList {"matrix.csv", "out.json"};
+    QTest::newRow("JSON and reports")
+        << QStringList {"--export=out.json", "--report=txt,csv", "-o", "run.lum"}
+        << QStringList {"out.json", "run.csv", "run.txt"};
 }
 
-// Each export the command line asks for is written, and the run ends.
+// Each export the command line asks for is written, and the run ends. With
+// no display it prints what it generated, and nothing else.
 void TestProfilerOffline::exportsWriteTheirFiles()
 {
     QFETCH(QStringList, options);
@@ -135,6 +139,15 @@ void TestProfilerOffline::exportsWriteTheirFiles()
     }
     if (written.contains(QStringLiteral("matrix.csv")))
         QVERIFY(!fileBytes(work.filePath(QStringLiteral("matrix.csv"))).isEmpty());
+    // The matrix export says nothing of its files.
+    QStringList told;
+    for (const QString &name : written) {
+        if (!name.startsWith(QLatin1String("matrix.")))
+            told << QStringLiteral("LUM generated ") + work.filePath(name);
+    }
+    QCOMPARE(
+        QString::fromLocal8Bit(child.standardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        told);
 }
 
 // The report option belongs to a profiling run.
