@@ -21,9 +21,6 @@ const QString appearanceBlock = QStringLiteral("appearance");
 const QString fileIndexBlock = QStringLiteral("file index");
 const QString dirsModeKey = QStringLiteral("application dirs mode");
 
-// Room in each history list.
-constexpr int historyCapacity = 16;
-
 // The dock layout is a multi-line text; in a file its line breaks are "|".
 QString encodeLayout(const QString &layout)
 {

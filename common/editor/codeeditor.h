@@ -33,7 +33,7 @@ class QVBoxLayout;
 
 namespace TextEditor {
 class FontSettings;
-class HighlighterSettings;
+struct HighlighterSettings;
 class MimeDatabase;
 namespace FakeVim {
 class FakeVimHandler;

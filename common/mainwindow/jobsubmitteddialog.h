@@ -34,6 +34,8 @@ public:
     QString descriptionText() const;
     bool isFailTimerRunning() const { return failTimer.isActive(); }
     bool wasJobSeen() const { return jobSeen; }
+    // The dialog's done(int) stays beside the progress object's done().
+    using QDialog::done;
 
 signals:
     void launchAssistant(const QString &page);

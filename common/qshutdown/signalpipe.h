@@ -12,7 +12,8 @@ public:
     int clear() { return 0; }
 
 private:
-    int mReadFd = -1;
-    int mWriteFd = -1;
-    int mSignal = 0;
+    // The pipe it would hold; nothing opens it, so nothing reads them.
+    [[maybe_unused]] int mReadFd = -1;
+    [[maybe_unused]] int mWriteFd = -1;
+    [[maybe_unused]] int mSignal = 0;
 };

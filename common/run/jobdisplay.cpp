@@ -79,7 +79,7 @@ QString JobDisplay::getProcsPerNodeText() const
             commonHosts = it.value();
         }
     }
-    const auto onNodes = [this, &hostsWithCount](int count) {
+    const auto onNodes = [&hostsWithCount](int count) {
         const int hosts = hostsWithCount.value(count);
         return pluralWord(hosts, tr("%1 node"), tr("%1 nodes")).arg(hosts);
     };

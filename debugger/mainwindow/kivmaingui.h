@@ -98,6 +98,8 @@ public:
     bool inAssemblyMode() const;
     // Null without the GPU threads dock.
     GpuThreadWidget *getGpuThreadWidget();
+    // The listener's form, which names no watchpoint, stays the shell's.
+    using MainGUI::updateWatchpointView;
     void updateWatchpointView(Breakpoint *watchpoint);
     // False without the Fortran modules dock.
     bool getFortranModulesCurrentGeneration(unsigned int &generation);

@@ -126,9 +126,9 @@ void PointerDetailsDialog::setupUi()
     splitter->setObjectName(QStringLiteral("splitter"));
     splitter->setOpaqueResize(true);
     splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto stackPart = [this, splitter](const char *widgetName, const char *frameName,
-                                      const char *labelName, const QString &title,
-                                      const char *listName, QListWidget **list) {
+    auto stackPart = [splitter](const char *widgetName, const char *frameName,
+                                const char *labelName, const QString &title,
+                                const char *listName, QListWidget **list) {
         auto *part = new QWidget(splitter);
         part->setObjectName(QLatin1String(widgetName));
         auto *partLayout = new QVBoxLayout(part);

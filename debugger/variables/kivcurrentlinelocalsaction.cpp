@@ -8,7 +8,7 @@ KIVCurrentLineLocalsAction::KIVCurrentLineLocalsAction(KIVVariableActor *actor)
     : ActorAction(actor, false)
     , mActor(actor)
 {
-    connect(this, &Action::actionCompleted, this, &KIVCurrentLineLocalsAction::completed);
+    connect(this, &Action::actionCompleted, this, &KIVCurrentLineLocalsAction::requestEnded);
 }
 
 void KIVCurrentLineLocalsAction::execute(Command *command, Response *response)
@@ -32,7 +32,7 @@ void KIVCurrentLineLocalsAction::execute(Command *command, Response *response)
     model->endModelRefresh();
 }
 
-void KIVCurrentLineLocalsAction::completed()
+void KIVCurrentLineLocalsAction::requestEnded()
 {
     if (mAnswered || mSuperseded || !mActor)
         return;

@@ -26,7 +26,9 @@ public:
     void supersede() { mSuperseded = true; }
 
 private slots:
-    void completed();
+    // Named apart from the base's completed(), which says whether all asked
+    // ranks have answered.
+    void requestEnded();
 
 private:
     QPointer<KIVVariableActor> mActor;

@@ -44,6 +44,10 @@ protected:
     qint64 writeData(const char *data, qint64 maxSize) override;
 
 private:
+    // Only open(fd, mode) starts a reader: the device's open(mode) has no
+    // descriptor to read, and callers never reach it through the reader.
+    using QIODevice::open;
+
     enum ReadResult { ReadSome, ReadNothing, ReadEnd, ReadFailed };
     void readDescriptor();
     qint64 readAvailable();

@@ -51,6 +51,10 @@ protected:
     qint64 writeData(const char *data, qint64 maxSize) override;
 
 private:
+    // Only open(fd, mode) starts a writer: the device's open(mode) has no
+    // descriptor to write to, and callers never reach it through the writer.
+    using QIODevice::open;
+
     enum State { Writing, ReaderGone, Failed };
     qint64 writeSome(const char *data, qint64 length);
     qint64 writePending();

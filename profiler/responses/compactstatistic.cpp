@@ -94,16 +94,6 @@ inline bool lessThan(quint8 aTag, quint64 a, quint8 bTag, quint64 b)
     return aNegative ? qint64(a) < qint64(b) : a < b;
 }
 
-inline bool isNumber(quint8 tag)
-{
-    return tag >= uint64Tag && tag <= doubleTag;
-}
-
-inline bool isInteger(quint8 tag)
-{
-    return tag == uint64Tag || tag == int64Tag;
-}
-
 inline bool exactSum(quint8 tag, quint64 bits)
 {
     return tag == uint64Tag ? bits <= quint64(largestExactSum)

@@ -503,9 +503,10 @@ bool Sample::convertsTogether(const QList<Sample *> &samples)
         if (sample->m_threadSamples.isEmpty())
             continue;
         // Conversions of nodes of a derived class could match otherwise.
-        if (!sample->m_psvModel || typeid(*sample->m_psvModel) != typeid(LUMPSVModelItem))
+        const LUMPSVModelItem *tree = sample->m_psvModel.data();
+        if (!tree || typeid(*tree) != typeid(LUMPSVModelItem))
             return false;
-        trees.push_back(sample->m_psvModel.data());
+        trees.push_back(tree);
     }
     if (energy) {
         // Threads of one sample may share a tree; samples may not.

@@ -99,11 +99,10 @@ QString plainCell(const SampleValue &value, int width)
 // names them.
 void logSelfProfileTable(const SelfProfilePoints &points)
 {
-    const int width = 9;
+    constexpr int width = 9;
     const QString bar = QStringLiteral(" | ");
     const QString gap = QStringLiteral(" ");
-    auto title
-        = [width](const char *text) { return QString::fromLatin1(text).rightJustified(width); };
+    auto title = [](const char *text) { return QString::fromLatin1(text).rightJustified(width); };
     const QStringList header {gap,
                               title("dur (ms)"),
                               bar,

@@ -33,7 +33,9 @@ struct ProfilerDataSelection::Conversion
 };
 
 // A select built on a worker: what it builds and what it replaces.
-struct ProfilerDataSelection::Build : public ProfileReader
+// Final: the selection deletes it as what it is, never through its reader
+// base, whose destructor is not virtual.
+struct ProfilerDataSelection::Build final : public ProfileReader
 {
     explicit Build(ProfilerDataSelection &selection)
         : selection(selection)

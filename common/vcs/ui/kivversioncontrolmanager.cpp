@@ -122,7 +122,7 @@ void KIVVersionControlManager::ask(const QString &title, const QString &text, Ha
     box->setDefaultButton(QMessageBox::No);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
-    connect(box, &QDialog::finished, this, [box, handler, this] {
+    connect(box, &QDialog::finished, this, [box, handler] {
         handler(box->clickedButton() == box->button(QMessageBox::Yes));
     });
     box->open();

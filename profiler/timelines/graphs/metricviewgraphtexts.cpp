@@ -112,7 +112,7 @@ QString MetricViewGraph::constructTooltipTableRow(const QString &label, const Sa
                                                   const MetricModel *baselineModel) const
 {
     const unsigned f = flags | MetricDisplayFlags::Bold;
-    const auto withRank = [this](const QString &value, int rank) {
+    const auto withRank = [](const QString &value, int rank) {
         return rank >= 0 ? value + tr(" (rank %1)").arg(rank) : value;
     };
     QString currentText;

@@ -13,11 +13,14 @@
 #define YARDSTICK_EXPORT __attribute__((visibility("default")))
 #endif
 
+/* The handle is the library's C++ class. C names it both yardstick and
+ * struct yardstick; the prototypes carry no tag, which C++ would find at odds
+ * with the class. */
 #ifdef __cplusplus
 class yardstick;
 extern "C" {
 #else
-struct yardstick;
+typedef struct yardstick yardstick;
 #endif
 
 /* The metric ids of the application details. */
@@ -34,30 +37,28 @@ YARDSTICK_EXPORT extern const char *const ZORVANE_APPLICATION_DETAIL_PROFILED_RA
 
 /* A report made from the definition text, NULL only when memory is short.
  * A null or invalid text gives a report in error: test yardstick_has_error. */
-YARDSTICK_EXPORT struct yardstick *yardstick_create(const char *xml);
-YARDSTICK_EXPORT void yardstick_free(struct yardstick *report);
+YARDSTICK_EXPORT yardstick *yardstick_create(const char *xml);
+YARDSTICK_EXPORT void yardstick_free(yardstick *report);
 /* 1 when the report is in error or the handle is null. */
-YARDSTICK_EXPORT int yardstick_has_error(const struct yardstick *report);
+YARDSTICK_EXPORT int yardstick_has_error(const yardstick *report);
 /* NULL when there is no error; valid until the error changes. */
-YARDSTICK_EXPORT const char *yardstick_error_message(const struct yardstick *report);
+YARDSTICK_EXPORT const char *yardstick_error_message(const yardstick *report);
 
-YARDSTICK_EXPORT int yardstick_set_value_double(struct yardstick *report, const char *metricId,
+YARDSTICK_EXPORT int yardstick_set_value_double(yardstick *report, const char *metricId,
                                                 double value);
-YARDSTICK_EXPORT int yardstick_set_value_int(struct yardstick *report, const char *metricId,
-                                             int value);
-YARDSTICK_EXPORT int yardstick_set_value_string(struct yardstick *report, const char *metricId,
+YARDSTICK_EXPORT int yardstick_set_value_int(yardstick *report, const char *metricId, int value);
+YARDSTICK_EXPORT int yardstick_set_value_string(yardstick *report, const char *metricId,
                                                 const char *value);
-YARDSTICK_EXPORT int yardstick_set_dominant_metric(struct yardstick *report, const char *metricId);
+YARDSTICK_EXPORT int yardstick_set_dominant_metric(yardstick *report, const char *metricId);
 /* Advice is a small HTML snippet of text and block elements. */
-YARDSTICK_EXPORT int yardstick_set_summary_entry_advice(struct yardstick *report,
-                                                        const char *entryId, const char *advice);
-YARDSTICK_EXPORT int yardstick_set_dominant_metric_advice(struct yardstick *report,
-                                                          const char *advice);
-YARDSTICK_EXPORT int yardstick_set_section_advice(struct yardstick *report, const char *sectionId,
+YARDSTICK_EXPORT int yardstick_set_summary_entry_advice(yardstick *report, const char *entryId,
+                                                        const char *advice);
+YARDSTICK_EXPORT int yardstick_set_dominant_metric_advice(yardstick *report, const char *advice);
+YARDSTICK_EXPORT int yardstick_set_section_advice(yardstick *report, const char *sectionId,
                                                   const char *advice);
 
 /* Not provided: they warn and do nothing. */
-YARDSTICK_EXPORT int yardstick_write_html(struct yardstick *const report, char **out);
+YARDSTICK_EXPORT int yardstick_write_html(yardstick *const report, char **out);
 YARDSTICK_EXPORT const char *yardstick_library_id_string(void);
 
 #ifdef __cplusplus

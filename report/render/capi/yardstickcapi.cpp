@@ -112,7 +112,7 @@ QVariant yardstick_internal_get_value(const yardstick *report, const char *metri
 
 extern "C" {
 
-struct yardstick *yardstick_create(const char *xml)
+yardstick *yardstick_create(const char *xml)
 {
     if (!gauge::ensureQCoreApplicationExists())
         return nullptr;
@@ -123,17 +123,17 @@ struct yardstick *yardstick_create(const char *xml)
     }
 }
 
-void yardstick_free(struct yardstick *report)
+void yardstick_free(yardstick *report)
 {
     delete report;
 }
 
-int yardstick_has_error(const struct yardstick *report)
+int yardstick_has_error(const yardstick *report)
 {
     return !report || report->hasErrorMessage() ? 1 : 0;
 }
 
-const char *yardstick_error_message(const struct yardstick *report)
+const char *yardstick_error_message(const yardstick *report)
 {
     if (!report)
         return "yardstick pointer null, this can be caused by a memory allocation failure inside "
@@ -142,17 +142,17 @@ const char *yardstick_error_message(const struct yardstick *report)
     return report->getErrorMessage();
 }
 
-int yardstick_set_value_double(struct yardstick *report, const char *metricId, double value)
+int yardstick_set_value_double(yardstick *report, const char *metricId, double value)
 {
     return yardstick_set_value(report, metricId, QVariant(value), "yardstick_set_value_double");
 }
 
-int yardstick_set_value_int(struct yardstick *report, const char *metricId, int value)
+int yardstick_set_value_int(yardstick *report, const char *metricId, int value)
 {
     return yardstick_set_value(report, metricId, QVariant(value), "yardstick_set_value_int");
 }
 
-int yardstick_set_value_string(struct yardstick *report, const char *metricId, const char *value)
+int yardstick_set_value_string(yardstick *report, const char *metricId, const char *value)
 {
     if (!report)
         return YardstickNullReport;
@@ -164,7 +164,7 @@ int yardstick_set_value_string(struct yardstick *report, const char *metricId, c
                                "yardstick_set_value_string");
 }
 
-int yardstick_set_dominant_metric(struct yardstick *report, const char *metricId)
+int yardstick_set_dominant_metric(yardstick *report, const char *metricId)
 {
     if (!report)
         return YardstickNullReport;
@@ -180,8 +180,7 @@ int yardstick_set_dominant_metric(struct yardstick *report, const char *metricId
     }
 }
 
-int yardstick_set_summary_entry_advice(struct yardstick *report, const char *entryId,
-                                       const char *advice)
+int yardstick_set_summary_entry_advice(yardstick *report, const char *entryId, const char *advice)
 {
     if (!report)
         return YardstickNullReport;
@@ -199,7 +198,7 @@ int yardstick_set_summary_entry_advice(struct yardstick *report, const char *ent
     }
 }
 
-int yardstick_set_dominant_metric_advice(struct yardstick *report, const char *advice)
+int yardstick_set_dominant_metric_advice(yardstick *report, const char *advice)
 {
     if (!report)
         return YardstickNullReport;
@@ -216,8 +215,7 @@ int yardstick_set_dominant_metric_advice(struct yardstick *report, const char *a
     }
 }
 
-int yardstick_set_section_advice(struct yardstick *report, const char *sectionId,
-                                 const char *advice)
+int yardstick_set_section_advice(yardstick *report, const char *sectionId, const char *advice)
 {
     if (!report)
         return YardstickNullReport;
@@ -240,7 +238,7 @@ int yardstick_set_section_advice(struct yardstick *report, const char *sectionId
     }
 }
 
-int yardstick_write_html(struct yardstick *const, char **)
+int yardstick_write_html(yardstick *const, char **)
 {
     warnNotProvided("int yardstick_write_html(struct yardstick *const, char **)");
     return 1;
