@@ -345,10 +345,12 @@ QString classifyMemory(double percent)
 
 AdvicePair memAdvice(double mean, double peak, double nodePeak, int processes)
 {
-    if (peak == 0 || nodePeak == 0)
+    // A node peak the profile does not hold (NaN) is no figure to advise on,
+    // no more than a peak of 0 is.
+    if (peak == 0 || nodePeak == 0 || std::isnan(nodePeak))
         return {};
     const QString word = classifyMemory(nodePeak);
-    const bool low = std::isnan(nodePeak) || nodePeak < 70;
+    const bool low = nodePeak < 70;
     const double ratio = peak / mean;
     const bool balanced = ratio < 1.5;
     const QString nodePeakId = QStringLiteral("memory.nodePeakPercent");

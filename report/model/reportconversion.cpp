@@ -44,10 +44,11 @@ QString memoryErrorText(const PerformanceData &p, const ProfilerData &profile)
         ? QString()
         : translated("Process memory usage metrics: %1")
               .arg(profile.getFirstMetricError(p.rssMetricId));
-    const QString node = p.nodeMemPeakPercent > 0
+    // A node figure missing without a recorded error has nothing to name.
+    const QString nodeError = profile.getFirstMetricError(p.nodeMemMetricId);
+    const QString node = p.nodeMemPeakPercent > 0 || nodeError.isEmpty()
         ? QString()
-        : translated("Node memory usage metrics: %1")
-              .arg(profile.getFirstMetricError(p.nodeMemMetricId));
+        : translated("Node memory usage metrics: %1").arg(nodeError);
     const QString space
         = !process.isEmpty() && !node.isEmpty() ? QStringLiteral(" ") : QString();
     return QStringLiteral("%1%2%3").arg(process, space, node);

@@ -244,7 +244,13 @@ void TestAdvice::memory_data()
     QTest::newRow("four balanced low") << 1.0 << 1.2 << 40.0 << 4 << c << "";
     QTest::newRow("four mean 0 high") << 0.0 << 3.0 << 80.0 << 4 << d << "";
     QTest::newRow("four balanced high") << 1.0 << 1.2 << 80.0 << 4 << "The memory usage is <span class=\"memory.nodePeakPercent\">high</span>" << "";
-    QTest::newRow("nan node peak is low") << 1.0 << 1.2 << NaN << 4 << "The <span class=\"memory.nodePeakPercent\">peak node memory usage</span> is high." << "";
+    // A node peak the profile does not hold is no figure to advise on, as a
+    // peak of 0 is none.
+    QTest::newRow("node peak 0") << 1.0 << 3.0 << 0.0 << 4 << "" << "";
+    QTest::newRow("nan node peak one process") << 1.0 << 3.0 << NaN << 1 << "" << "";
+    QTest::newRow("nan node peak balanced") << 1.0 << 1.2 << NaN << 4 << "" << "";
+    QTest::newRow("nan node peak unbalanced") << 1.0 << 3.0 << NaN << 4 << "" << "";
+    QTest::newRow("nan node peak nan process memory") << NaN << NaN << NaN << 2 << "" << "";
 }
 
 void TestAdvice::memory()

@@ -165,7 +165,7 @@ void TestConvertToReport::filledReport()
     QCOMPARE(report->getMetricValue(QStringLiteral("applicationDetails.time.plain")).toInt(), 10);
     QVERIFY(std::isnan(report->getMetricValue(QStringLiteral("nccl.p2pRate")).toDouble()));
     QCOMPARE(report->getMetricValue(QStringLiteral("memory.error")).toString(),
-             QStringLiteral("Process memory usage metrics:  Node memory usage metrics: "));
+             QStringLiteral("Process memory usage metrics: "));
 
     QCOMPARE(report->prepareCachedInfo(), 0);
     QByteArray json;
@@ -183,6 +183,10 @@ void TestConvertToReport::filledReport()
     QByteArray text;
     QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
     QVERIFY2(text.contains("a.out"), text.constData());
+    // The run holds no node memory figure: no advice on one, and no sentence
+    // naming an error that was not recorded.
+    QVERIFY2(!text.contains("peak node memory"), text.constData());
+    QVERIFY2(!text.contains("Node memory usage metrics"), text.constData());
 }
 
 void TestConvertToReport::resourcesLine_data()

@@ -63,22 +63,35 @@ void TestReportConversion::memoryError_data()
 {
     QTest::addColumn<double>("rssPeak");
     QTest::addColumn<double>("nodePeak");
+    QTest::addColumn<QString>("nodeError"); // "": the node metric has none
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("both 0") << 0.0 << 0.0
-                            << "Process memory usage metrics: no rss Node memory usage metrics: ";
-    QTest::newRow("node alone") << 2e9 << 0.0 << "Node memory usage metrics: ";
-    QTest::newRow("both above 0") << 2e9 << 40.0 << "";
-    QTest::newRow("nan") << NaN << 40.0 << "Process memory usage metrics: no rss";
+    QTest::newRow("both 0") << 0.0 << 0.0 << "no node"
+                            << "Process memory usage metrics: no rss Node memory usage metrics: "
+                               "no node";
+    QTest::newRow("node alone") << 2e9 << 0.0 << "no node" << "Node memory usage metrics: no node";
+    QTest::newRow("both above 0") << 2e9 << 40.0 << "no node" << "";
+    QTest::newRow("nan") << NaN << 40.0 << "" << "Process memory usage metrics: no rss";
+    // A node figure missing without a recorded error has nothing to name.
+    QTest::newRow("node 0 without error") << 2e9 << 0.0 << "" << "";
+    QTest::newRow("node nan without error") << 2e9 << NaN << "" << "";
+    QTest::newRow("both 0 without node error") << 0.0 << 0.0 << ""
+                                               << "Process memory usage metrics: no rss";
+    QTest::newRow("node nan with error") << NaN << NaN << "no node"
+                                         << "Process memory usage metrics: no rss Node memory "
+                                            "usage metrics: no node";
 }
 
 void TestReportConversion::memoryError()
 {
     QFETCH(double, rssPeak);
     QFETCH(double, nodePeak);
+    QFETCH(QString, nodeError);
     QFETCH(QString, text);
     const auto profile = ProfileGenerator::profile(Options());
     addError(profile.get(), QStringLiteral("rss"), QStringLiteral("no rss"));
+    if (!nodeError.isEmpty())
+        addError(profile.get(), QStringLiteral("node_mem_percent"), nodeError);
     PerformanceData figures;
     figures.rssMetricId = QStringLiteral("rss");
     figures.nodeMemMetricId = QStringLiteral("node_mem_percent");
