@@ -29,7 +29,8 @@ static QJsonObject rootData()
         {"data",
          QJsonObject {
              {"a", QJsonObject {{"zero", 0}, {"one", 1}, {"text", "x"}}},
-             {"c", QJsonObject {{"unknown", -1}, {"none", 0}, {"four", 4}}},
+             {"c", QJsonObject {{"unknown", -1}, {"none", 0}, {"four", 4}, {"below", -2},
+                                {"far", -1000}}},
              {"t", QJsonObject {{"plain", QJsonObject {{"value", 61}, {"precision", 0}}}}}}},
         {"metricData",
          QJsonObject {{"a.zero",
@@ -41,6 +42,8 @@ static QJsonObject rootData()
                       {"c.unknown", QJsonObject {{"value", "c.unknown"}, {"type", "Integer"}}},
                       {"c.none", QJsonObject {{"value", "c.none"}, {"type", "Integer"}}},
                       {"c.four", QJsonObject {{"value", "c.four"}, {"type", "Integer"}}},
+                      {"c.below", QJsonObject {{"value", "c.below"}, {"type", "Integer"}}},
+                      {"c.far", QJsonObject {{"value", "c.far"}, {"type", "Integer"}}},
                       {"a.negative", QJsonObject {{"value", "c.unknown"}, {"type", "Double"}}},
                       {"t.plain", QJsonObject {{"value", "t"}, {"type", "DoubleWithPrecision"}}},
                       {"g.one", QJsonObject {{"value", "g.one"}, {"type", "Double"}}},
@@ -147,6 +150,10 @@ void TestYardstickHelpers::helpers_data()
     QTest::newRow("lookupMetric counts")
         << "{{lookupMetric \"c.none\"}} {{lookupMetric \"c.four\"}}"
         << "0 4";
+    // Only -1 stands for a count the profile does not hold.
+    QTest::newRow("lookupMetric negative integers")
+        << "{{lookupMetric \"c.below\"}} {{lookupMetric \"c.far\"}}"
+        << "-2 -1000";
     QTest::newRow("lookupMetric negative double") << "{{lookupMetric \"a.negative\"}}"
                                                   << "-1";
     QTest::newRow("display name and units") << "{{lookupMetricDisplayName \"a.zero\"}} "

@@ -20,6 +20,8 @@ private slots:
     void csv();
     void coreCounts_data();
     void coreCounts();
+    void integerValues_data();
+    void integerValues();
     void machineReadableOnlyRows();
     void totalTime_data();
     void totalTime();
@@ -147,6 +149,45 @@ void TestYardstickOutput::coreCounts()
               .toObject();
     QCOMPARE(json["physicalCoresPerNode"], QJsonValue(physical));
     QCOMPARE(json["logicalCoresPerNode"], QJsonValue(logical));
+}
+
+void TestYardstickOutput::integerValues_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("record");
+    QTest::newRow("unknown") << -1 << "\"CPU Threads\",";
+    QTest::newRow("below unknown") << -2 << "\"CPU Threads\",-2";
+    QTest::newRow("far below") << -1000 << "\"CPU Threads\",-1000";
+    QTest::newRow("zero") << 0 << "\"CPU Threads\",0";
+    QTest::newRow("count") << 7 << "\"CPU Threads\",7";
+}
+
+// Of an integer metric only -1, the count the profile does not hold, is left
+// empty in the CSV; any other value is printed as it is.
+void TestYardstickOutput::integerValues()
+{
+    QFETCH(int, value);
+    QFETCH(QString, record);
+    QJsonObject root = m_root;
+    QJsonObject data = root["data"].toObject();
+    QJsonObject cpu = data["cpu"].toObject();
+    cpu["threads"] = value;
+    data["cpu"] = cpu;
+    root["data"] = data;
+    QJsonObject definitions = root["metricData"].toObject();
+    definitions["cpu.threads"]
+        = QJsonObject {{"value", "cpu.threads"}, {"type", "Integer"}, {"displayName", "Threads"}};
+    root["metricData"] = definitions;
+    QJsonArray subsections = root["subsections"].toArray();
+    QJsonObject section = subsections[0].toObject();
+    QJsonArray metrics = section["metrics"].toArray();
+    metrics.append(QJsonObject {{"metricId", "cpu.threads"}, {"template", "numberTemplate"}});
+    section["metrics"] = metrics;
+    subsections[0] = section;
+    root["subsections"] = subsections;
+
+    const QString csv = QString::fromUtf8(gauge::renderYardstickData(YardstickCsv, root));
+    QVERIFY2(csv.split('\n').contains(record), qPrintable(csv));
 }
 
 void TestYardstickOutput::machineReadableOnlyRows()
