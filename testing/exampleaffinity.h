@@ -2,12 +2,15 @@
 
 // The thread-affinity data of the example profiles whose pictures show the
 // advisor: two exemplar nodes, the second hosting ranks 0 and 1 with two
-// threads each, bound so that the advice holds comments.
+// threads each, bound so that the advice holds comments; and the core counts
+// every example records of its nodes, which agree with that data.
 
 #include "debugger/values/nodecputopology.h"
+#include "profiler/affinity/threadaffinitychecksupport.h"
 #include "profiler/affinity/threadaffinitydata.h"
 #include "profiler/profile/profilerdata.h"
 #include "testing/cputopologytext.h"
+#include "testing/profilegenerator.h"
 
 #include <QString>
 
@@ -78,21 +81,61 @@ inline ThreadAffinityData workedExample(const QString &node, int rank1FirstPu, i
     return data;
 }
 
-// The examples whose pictures show the advisor get the data.
-inline void addTo(const QString &profilePath, ProfilerData &profile)
+// The data of the examples whose pictures show the advisor; none (not
+// valid) for the others.
+inline ThreadAffinityData dataFor(const QString &profilePath)
 {
     if (profilePath.endsWith(QLatin1String("/slow.lum"))
         || profilePath.endsWith(QLatin1String("/wave_openmp.lum")))
-        profile.setThreadAffinityData(data());
+        return data();
     // Overlapping: both ranks over the same two cores.
-    else if (profilePath.endsWith(QLatin1String("/threadaffinityexample1.lum")))
-        profile.setThreadAffinityData(workedExample(QStringLiteral("node-0"), 0, 2, 0));
+    if (profilePath.endsWith(QLatin1String("/threadaffinityexample1.lum")))
+        return workedExample(QStringLiteral("node-0"), 0, 2, 0);
     // Bound: each rank's threads share its two cores.
-    else if (profilePath.endsWith(QLatin1String("/threadaffinityexample2.lum")))
-        profile.setThreadAffinityData(workedExample(QStringLiteral("node-1"), 2, 2, 0));
+    if (profilePath.endsWith(QLatin1String("/threadaffinityexample2.lum")))
+        return workedExample(QStringLiteral("node-1"), 2, 2, 0);
     // Uniquely bound: each thread on a core of its own.
-    else if (profilePath.endsWith(QLatin1String("/threadaffinityexample3.lum")))
-        profile.setThreadAffinityData(workedExample(QStringLiteral("node-1"), 2, 1, 1));
+    if (profilePath.endsWith(QLatin1String("/threadaffinityexample3.lum")))
+        return workedExample(QStringLiteral("node-1"), 2, 1, 1);
+    return ThreadAffinityData();
+}
+
+inline void addTo(const QString &profilePath, ProfilerData &profile)
+{
+    const ThreadAffinityData affinity = dataFor(profilePath);
+    if (affinity.isValid())
+        profile.setThreadAffinityData(affinity);
+}
+
+// The core counts a run records of its nodes.
+struct NodeCores
+{
+    int physical = 0;
+    int logical = 0;
+};
+
+inline NodeCores coresOf(const NodeCpuTopology &topology)
+{
+    const auto objects = topology.objectCounts();
+    return {objects.value(ThreadAffinityCheckSupport::CoreType),
+            objects.value(ThreadAffinityCheckSupport::PuType)};
+}
+
+// The cores of an example's nodes: those of the topology it records, else
+// those of the advisor pictures' nodes, where the other examples ran too.
+inline NodeCores nodeCores(const QString &profilePath)
+{
+    const ThreadAffinityData affinity = dataFor(profilePath);
+    if (!affinity.cpuTopologies().isEmpty())
+        return coresOf(*affinity.cpuTopologies().first());
+    return coresOf(*data().cpuTopologies().first());
+}
+
+inline void setNodeCores(const QString &profilePath, ProfileGenerator::Options &options)
+{
+    const NodeCores cores = nodeCores(profilePath);
+    options.physicalCoresPerNode = cores.physical;
+    options.logicalCoresPerNode = cores.logical;
 }
 
 } // namespace ExampleAffinity

@@ -9,6 +9,7 @@
 #include "profiler/metrics/metricdefinitions.h"
 #include "profiler/metrics/metricgroup.h"
 #include "profiler/profile/profilerdata.h"
+#include "testing/exampleaffinity.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -106,8 +107,7 @@ inline ProfileGenerator::Options ncclRun(const QString &root)
 
 inline bool save(ProfileGenerator::Options options, const QString &path)
 {
-    // The cores of a node, as its samples count them.
-    options.coresPerNode = qMax(1, options.ranksPerHost) * options.threadsPerRank;
+    ExampleAffinity::setNodeCores(path, options);
     QDir().mkpath(QFileInfo(path).path());
     QFile out(path);
     return out.open(QIODevice::WriteOnly)

@@ -169,8 +169,7 @@ inline bool write(const QString &root)
         QDir().mkpath(QFileInfo(source).path());
         ExampleExplore::prepare(profile, options);
         ExampleCommMatrix::prepare(profile, options);
-        // The cores of a node, as its samples count them.
-        options.coresPerNode = qMax(1, options.ranksPerHost) * options.threadsPerRank;
+        ExampleAffinity::setNodeCores(profile, options);
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
         ExampleAffinity::addTo(profile, *generated);
         ExampleExplore::addTo(profile, *generated);

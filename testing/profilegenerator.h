@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace ProfileGenerator {
 
@@ -61,9 +62,12 @@ struct Options
     QHash<QString, std::function<qint64(int sample, int rank)>> metricValues;
     // The whole-run "runtime_ms" (none when negative).
     qint64 runtimeMs = 1000;
-    // The whole-run "num_cores_per_node" and "num_physical_cores_per_node"
-    // of every rank, which a real run always records (none when 0).
-    int coresPerNode = 0;
+    // The cores of a node, which a real run always records: of every rank
+    // the whole-run "num_physical_cores_per_node" and "num_cores_per_node"
+    // (logical), and in each thread's context (none when 0; the contexts
+    // then count the threads a host runs).
+    int physicalCoresPerNode = 0;
+    int logicalCoresPerNode = 0;
     // The line metrics' value at a line of sample s; the line itself when
     // not set.
     std::function<qint64(int sample, int line)> lineMetricValue;
@@ -161,8 +165,11 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
             context.host = hostName;
             context.rank = r;
             context.pid = 100 + r;
-            context.lcores = quint32(perHost * options.threadsPerRank);
-            context.rcores = context.lcores;
+            const int threads = perHost * options.threadsPerRank;
+            context.lcores = quint32(
+                options.logicalCoresPerNode > 0 ? options.logicalCoresPerNode : threads);
+            context.rcores = quint32(
+                options.physicalCoresPerNode > 0 ? options.physicalCoresPerNode : threads);
             for (int t = 0; t < options.threadsPerRank; ++t) {
                 const QString &stack
                     = options.stacks.at((s + r + t) % qMax(1, options.stacks.size()));
@@ -220,14 +227,16 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
                 ScalarMetric(r, QStringLiteral("runtime_ms"), SampleValue(options.runtimeMs)));
         result->addMetric(runtime);
     }
-    if (options.coresPerNode > 0) {
-        for (const QString &id : {QStringLiteral("num_cores_per_node"),
-                                  QStringLiteral("num_physical_cores_per_node")}) {
-            ScalarMetric cores(0, id, SampleValue(options.coresPerNode));
-            for (int r = 1; r < options.ranks; ++r)
-                cores.merge(ScalarMetric(r, id, SampleValue(options.coresPerNode)));
-            result->addMetric(cores);
-        }
+    const std::pair<QString, int> nodeCores[]
+        = {{QStringLiteral("num_cores_per_node"), options.logicalCoresPerNode},
+           {QStringLiteral("num_physical_cores_per_node"), options.physicalCoresPerNode}};
+    for (const auto &[id, count] : nodeCores) {
+        if (count <= 0)
+            continue;
+        ScalarMetric cores(0, id, SampleValue(count));
+        for (int r = 1; r < options.ranks; ++r)
+            cores.merge(ScalarMetric(r, id, SampleValue(count)));
+        result->addMetric(cores);
     }
     if (!options.footprints.isEmpty()) {
         FootprintsHashTable footprints;
