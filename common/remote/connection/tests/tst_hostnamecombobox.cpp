@@ -172,8 +172,11 @@ private slots:
         HostnameComboBox box;
         box.clear();
         box.scanSshConfig(write(QStringLiteral("patterns.config"), "Host gpu??\n"));
+        // The box looks up the hosts of the ssh clients that run as it is
+        // made (other tests' among them); those lookups come first.
+        const int before = box.lookups().size();
         box.parseSshArguments(arguments, -1);
-        QCOMPARE(box.lookups(), lookups);
+        QCOMPARE(box.lookups().mid(before), lookups);
         QCOMPARE(TestHostnameComboBox::entries(box), entries);
     }
 
