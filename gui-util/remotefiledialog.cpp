@@ -5,16 +5,18 @@
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
-#include <QReadLocker>
-#include <QReadWriteLock>
-#include <QWriteLocker>
+
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
-// Process-wide values of every dialog, from library load to unload.
+// Process-wide values of every dialog, from library load to unload. The
+// remote file engine reads the prefix on whatever thread looks at a path (a
+// gatherer's); the lock is a standard one, which the thread sanitizer sees.
 struct SharedValues
 {
-    QReadWriteLock lock;
+    std::shared_mutex lock;
     QString remotePrefix = QStringLiteral("remote:");
     QString remoteHomeDirectory;
     QString defaultWorkingDirectory;
@@ -289,13 +291,13 @@ QStringList runModal(RemoteFileDialog &dialog, QFileDialog::FileMode mode, QFile
 // The shared values are written and read under the one lock.
 void writeShared(QString SharedValues::*member, const QString &value)
 {
-    QWriteLocker locker(&g_shared.lock);
+    const std::lock_guard<std::shared_mutex> locker(g_shared.lock);
     g_shared.*member = value;
 }
 
 QString readShared(QString SharedValues::*member)
 {
-    QReadLocker locker(&g_shared.lock);
+    const std::shared_lock<std::shared_mutex> locker(g_shared.lock);
     return g_shared.*member;
 }
 
@@ -365,13 +367,13 @@ QString RemoteFileDialog::defaultWorkingDirectory()
 
 void RemoteFileDialog::setHook(Hook hook)
 {
-    QWriteLocker locker(&g_shared.lock);
+    const std::lock_guard<std::shared_mutex> locker(g_shared.lock);
     g_shared.hook = hook;
 }
 
 RemoteFileDialog::Hook RemoteFileDialog::hook()
 {
-    QReadLocker locker(&g_shared.lock);
+    const std::shared_lock<std::shared_mutex> locker(g_shared.lock);
     return g_shared.hook;
 }
 

@@ -2,8 +2,7 @@
 
 #include "common/portal/portal.h"
 
-#include <QReadLocker>
-#include <QWriteLocker>
+#include <mutex>
 
 QString remoteDirectoryPart(const QString &path)
 {
@@ -25,7 +24,7 @@ RemoteFileEngineCache &RemoteFileEngineCache::instance()
 
 bool RemoteFileEngineCache::findFile(const QString &path, RemoteFileInfo *info) const
 {
-    QReadLocker locker(&mFileLock);
+    const std::shared_lock<std::shared_mutex> locker(mFileLock);
     const auto it = mFiles.constFind(path);
     if (it == mFiles.constEnd() || it->isNull())
         return false;
@@ -37,7 +36,7 @@ bool RemoteFileEngineCache::findDirectory(const QString &path, RemoteDirectoryIn
 {
     std::shared_ptr<const Listing> listing;
     {
-        QReadLocker locker(&mDirectoryLock);
+        const std::shared_lock<std::shared_mutex> locker(mDirectoryLock);
         listing = mDirectories.value(path);
     }
     if (!listing || listing->info.isNull())
@@ -51,7 +50,7 @@ bool RemoteFileEngineCache::findEntry(const QString &directory, const QString &p
 {
     std::shared_ptr<const Listing> listing;
     {
-        QReadLocker locker(&mDirectoryLock);
+        const std::shared_lock<std::shared_mutex> locker(mDirectoryLock);
         listing = mDirectories.value(directory);
     }
     if (!listing || listing->info.isNull())
@@ -65,7 +64,7 @@ bool RemoteFileEngineCache::findEntry(const QString &directory, const QString &p
 
 void RemoteFileEngineCache::insertFile(const QString &path, const RemoteFileInfo &info)
 {
-    QWriteLocker locker(&mFileLock);
+    const std::lock_guard<std::shared_mutex> locker(mFileLock);
     mFiles.insert(path, info);
 }
 
@@ -81,7 +80,7 @@ void RemoteFileEngineCache::insertDirectory(const QString &path, const RemoteDir
         if (!listing->entryByFilePath.contains(filePath))
             listing->entryByFilePath.insert(filePath, i);
     }
-    QWriteLocker locker(&mDirectoryLock);
+    const std::lock_guard<std::shared_mutex> locker(mDirectoryLock);
     mDirectories.insert(path, std::move(listing));
 }
 
@@ -89,10 +88,10 @@ void RemoteFileEngineCache::invalidate(const QString &directory)
 {
     std::shared_ptr<const Listing> dropped;
     {
-        QWriteLocker locker(&mDirectoryLock);
+        const std::lock_guard<std::shared_mutex> locker(mDirectoryLock);
         dropped = mDirectories.take(directory);
     }
-    QWriteLocker locker(&mFileLock);
+    const std::lock_guard<std::shared_mutex> locker(mFileLock);
     for (auto it = mFiles.begin(); it != mFiles.end();) {
         if (it.key() == directory || remoteDirectoryPart(it.key()) == directory)
             it = mFiles.erase(it);
@@ -105,12 +104,12 @@ void RemoteFileEngineCache::clear()
 {
     QHash<QString, std::shared_ptr<const Listing>> directories;
     {
-        QWriteLocker locker(&mDirectoryLock);
+        const std::lock_guard<std::shared_mutex> locker(mDirectoryLock);
         directories.swap(mDirectories);
     }
     QHash<QString, RemoteFileInfo> files;
     {
-        QWriteLocker locker(&mFileLock);
+        const std::lock_guard<std::shared_mutex> locker(mFileLock);
         files.swap(mFiles);
     }
 }
@@ -131,12 +130,12 @@ void RemoteFileEngineCache::followPortal(Portal *current)
 
 int RemoteFileEngineCache::directoryCount() const
 {
-    QReadLocker locker(&mDirectoryLock);
+    const std::shared_lock<std::shared_mutex> locker(mDirectoryLock);
     return mDirectories.size();
 }
 
 int RemoteFileEngineCache::fileCount() const
 {
-    QReadLocker locker(&mFileLock);
+    const std::shared_lock<std::shared_mutex> locker(mFileLock);
     return mFiles.size();
 }

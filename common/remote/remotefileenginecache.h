@@ -6,18 +6,19 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
-#include <QReadWriteLock>
 #include <QString>
 
 #include <memory>
+#include <shared_mutex>
 
 class Portal;
 
 // What the remote file engine has learnt from the portal, by portal path:
 // directory listings and single file descriptions. Threads other than the
 // GUI thread (the file dialog's gatherer) answer from here because only the
-// GUI thread may call the portal. Each table has its own read-write lock;
-// neither lock is held while the other is taken or the portal is called.
+// GUI thread may call the portal. Each table has its own read-write lock, a
+// standard one that the thread sanitizer sees; neither lock is held while
+// the other is taken or the portal is called.
 //
 // Both tables are keyed by hash, and a listing indexes its entries by file
 // path, so a listed directory answers for each entry without a search and a
@@ -63,9 +64,9 @@ private:
         QHash<QString, int> entryByFilePath;
     };
 
-    mutable QReadWriteLock mDirectoryLock;
+    mutable std::shared_mutex mDirectoryLock;
     QHash<QString, std::shared_ptr<const Listing>> mDirectories;
-    mutable QReadWriteLock mFileLock;
+    mutable std::shared_mutex mFileLock;
     QHash<QString, RemoteFileInfo> mFiles;
 
     // GUI thread only.

@@ -7,18 +7,42 @@
 // for prefixed paths, and the dialog and its model can be driven as they are
 // in a remote session.
 
+#include "common/utils/threadhandoff.h"
+
 #include <QtCore/private/qabstractfileengine_p.h>
 #include <QtCore/private/qfsfileengine_p.h>
 
 #include <QDir>
 #include <QStringList>
 
-class RemoteTestEngineHandler : public QAbstractFileEngineHandler
+// What the handler maps by, in a base that goes after the toolkit's part of
+// the handler. The toolkit asks its handlers from any thread that looks at a
+// path (the gatherers of its own file dialogs too), under a lock of its own,
+// and that part's destructor takes the lock to stop asking this one: every
+// lookup is over before the mapping goes.
+struct RemoteTestEngineMapping
+{
+    RemoteTestEngineMapping(const QString &folder, const QStringList &prefixes)
+        : folder(QDir::cleanPath(folder))
+        , prefixes(prefixes)
+    {
+    }
+    // That lock is Qt's, which the thread sanitizer does not see; each
+    // lookup is marked instead (create()).
+    ~RemoteTestEngineMapping() { ThreadHandOff::acquire(this); }
+
+    const QString folder;
+    const QStringList prefixes;
+};
+
+class RemoteTestEngineHandler : public RemoteTestEngineMapping, public QAbstractFileEngineHandler
 {
 public:
     // Every prefix in `prefixes` maps onto `folder`.
     RemoteTestEngineHandler(const QString &folder, const QStringList &prefixes)
-        : folder(QDir::cleanPath(folder)), prefixes(prefixes) {}
+        : RemoteTestEngineMapping(folder, prefixes)
+    {
+    }
 
     QAbstractFileEngine *create(const QString &fileName) const override;
 
@@ -59,9 +83,6 @@ public:
         }
         return false;
     }
-
-    const QString folder;
-    const QStringList prefixes;
 
 private:
     QStringList writeProtected;
@@ -167,7 +188,8 @@ private:
 
 inline QAbstractFileEngine *RemoteTestEngineHandler::create(const QString &fileName) const
 {
-    if (prefixOf(fileName).isEmpty())
-        return nullptr;
-    return new RemoteTestEngine(this, fileName);
+    QAbstractFileEngine *engine
+        = prefixOf(fileName).isEmpty() ? nullptr : new RemoteTestEngine(this, fileName);
+    ThreadHandOff::release(static_cast<const RemoteTestEngineMapping *>(this));
+    return engine;
 }

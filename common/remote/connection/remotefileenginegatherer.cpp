@@ -64,6 +64,9 @@ MyRemoteFileInfoGatherer::MyRemoteFileInfoGatherer(QObject *parent)
 
 MyRemoteFileInfoGatherer::~MyRemoteFileInfoGatherer()
 {
+    // The thread calls addPath(), this part's, and reads the engine's
+    // caches: it ends before this part goes.
+    stop();
     if (mBusy && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::restoreOverrideCursor();
 }

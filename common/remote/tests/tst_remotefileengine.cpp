@@ -3,6 +3,7 @@
 
 #include "common/remote/remotefileengine.h"
 #include "common/remote/remotefileenginecache.h"
+#include "common/utils/threadhandoff.h"
 
 #include "countingportal.h"
 
@@ -17,8 +18,40 @@
 #include <QThread>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
+namespace {
+
+// A thread of its own that runs `work`. What it wrote is the test's to read
+// once wait() has returned: QThread::wait orders the two inside Qt, where
+// the thread sanitizer does not see it, so the end is marked.
+class WorkerThread
+{
+public:
+    explicit WorkerThread(std::function<void()> work)
+        : mThread(QThread::create([this, work = std::move(work)] {
+            work();
+            ThreadHandOff::release(this);
+        }))
+    {
+    }
+
+    void start() { mThread->start(); }
+
+    bool wait()
+    {
+        if (!mThread->wait(10000))
+            return false;
+        ThreadHandOff::acquire(this);
+        return true;
+    }
+
+private:
+    std::unique_ptr<QThread> mThread;
+};
+
+} // namespace
 
 class TestRemoteFileEngine : public QObject, public CountingPortalFixture
 {
@@ -134,13 +167,13 @@ private slots:
         bool isFile = false;
         bool isDir = false;
         bool unknownIsEmpty = false;
-        std::unique_ptr<QThread> reader(QThread::create([&] {
+        WorkerThread reader([&] {
             isFile = QFileInfo(remote(dirPath() + QStringLiteral("/b.h"))).isFile();
             isDir = QFileInfo(remote(dirPath() + QStringLiteral("/sub"))).isDir();
             unknownIsEmpty = !QFileInfo(remote(QStringLiteral("/nowhere/x"))).exists();
-        }));
-        reader->start();
-        QVERIFY(reader->wait(10000));
+        });
+        reader.start();
+        QVERIFY(reader.wait());
         QVERIFY(isFile);
         QVERIFY(isDir);
         QVERIFY(unknownIsEmpty);
@@ -153,24 +186,24 @@ private slots:
         RemoteFileEngine(remote(dirPath())).directoryInfo();
         QAtomicInt stop = 0;
         QAtomicInt reads = 0;
-        std::unique_ptr<QThread> reader(QThread::create([&] {
+        WorkerThread reader([&] {
             while (!stop.loadAcquire()) {
                 QFileInfo info(entry);
                 info.exists();
                 reads.fetchAndAddRelaxed(1);
             }
-        }));
+        });
         // The reader misses now and then between a drop and the re-list,
         // which is reported as a debug message each time.
         QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-        reader->start();
+        reader.start();
         for (int i = 0; i < 200; ++i) {
             RemoteFileEngineProxy::instance()->directoryChanged(dirPath());
             RemoteFileEngine(remote(dirPath())).directoryInfo();
         }
         QTRY_VERIFY(reads.loadAcquire() > 0);
         stop.storeRelease(1);
-        QVERIFY(reader->wait(10000));
+        QVERIFY(reader.wait());
         QLoggingCategory::setFilterRules(QString());
         QCOMPARE(cache().directoryCount(), 1);
     }
@@ -233,11 +266,11 @@ private slots:
     void changesOffTheGuiThreadFail()
     {
         bool removed = true;
-        std::unique_ptr<QThread> other(QThread::create([&] {
+        WorkerThread other([&] {
             removed = RemoteFileEngine(remote(dirPath() + QStringLiteral("/a.c"))).remove();
-        }));
-        other->start();
-        QVERIFY(other->wait(10000));
+        });
+        other.start();
+        QVERIFY(other.wait());
         QVERIFY(!removed);
         QVERIFY(QFileInfo::exists(dirPath() + QStringLiteral("/a.c")));
     }

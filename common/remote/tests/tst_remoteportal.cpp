@@ -9,11 +9,11 @@
 #include "common/streams/qiodevicexmlstream.h"
 #include "common/utils/suiteenv.h"
 #include "common/utils/syscalls.h"
+#include "common/utils/threadhandoff.h"
 #include "platform/kiv-util/qpipereader.h"
 #include "platform/kiv-util/qpipewriter.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,11 +67,21 @@ public:
     {
         start();
         m_up.acquire();
+        ThreadHandOff::acquire(this);
+    }
+
+    // Ends the daemon's event loop and waits for its thread, whose work is
+    // then this thread's to read.
+    void stopAndWait()
+    {
+        quit();
+        wait();
+        ThreadHandOff::acquire(this);
     }
 
     void post(std::function<void()> f)
     {
-        QMetaObject::invokeMethod(m_context, std::move(f), Qt::QueuedConnection);
+        ThreadHandOff::invokeMethod(m_context, std::move(f), Qt::QueuedConnection);
     }
 
     // Sends a message as the daemon would send it unasked.
@@ -92,18 +103,18 @@ public:
 
     void setRule(const QString &command, Rule rule)
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_rules.insert(command, std::move(rule));
     }
     void setSilent(bool silent)
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_silent = silent;
     }
 
     QList<ClientMessage> received() const
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
     }
     // The names of what was received, less the creation of the portal's
@@ -128,25 +139,31 @@ public:
     }
     void clearReceived()
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_received.clear();
     }
 
 protected:
     void run() override
     {
-        QIODeviceXmlStream stream(QStringLiteral("daemon"));
-        attach(&stream, m_in, m_out);
-        MessagePipe pipe;
-        pipe.init(&stream);
-        QObject context;
-        QObject::connect(&pipe, &MessagePipe::ready, &context,
-                         [this, &pipe](const ClientMessage &m) { serve(&pipe, m); });
-        m_pipe = &pipe;
-        m_context = &context;
-        m_up.release();
-        exec();
-        pipe.resetStream();
+        {
+            QIODeviceXmlStream stream(QStringLiteral("daemon"));
+            attach(&stream, m_in, m_out);
+            MessagePipe pipe;
+            pipe.init(&stream);
+            QObject context;
+            QObject::connect(&pipe, &MessagePipe::ready, &context,
+                             [this, &pipe](const ClientMessage &m) { serve(&pipe, m); });
+            m_pipe = &pipe;
+            m_context = &context;
+            // The semaphore and the end of the thread hand over through Qt,
+            // where the thread sanitizer does not see them.
+            ThreadHandOff::release(this);
+            m_up.release();
+            exec();
+            pipe.resetStream();
+        }
+        ThreadHandOff::release(this);
     }
 
 private:
@@ -155,7 +172,7 @@ private:
         Rule rule;
         bool silent;
         {
-            QMutexLocker lock(&m_mutex);
+            const std::lock_guard<std::mutex> lock(m_mutex);
             m_received.append(m);
             rule = m_rules.value(m.name());
             silent = m_silent;
@@ -181,7 +198,8 @@ private:
     QSemaphore m_up;
     MessagePipe *m_pipe = nullptr;
     QObject *m_context = nullptr;
-    mutable QMutex m_mutex;
+    // A standard mutex, which the thread sanitizer sees, unlike QMutex.
+    mutable std::mutex m_mutex;
     QList<ClientMessage> m_received;
     QHash<QString, Rule> m_rules;
     bool m_silent = false;
@@ -219,8 +237,7 @@ public:
             return;
         pipe()->resetStream();
         stream.reset();
-        daemon->quit();
-        daemon->wait();
+        daemon->stopAndWait();
         daemon.reset();
     }
 
@@ -1038,8 +1055,7 @@ void TestRemotePortal::silentPeerBecomesLostConnection()
     QVERIFY(daemon->received().isEmpty());
     QCOMPARE(lost.count(), 1);
     QCOMPARE(codes.size(), 1);
-    daemon->quit();
-    daemon->wait();
+    daemon->stopAndWait();
 }
 
 // A peer that takes the echo and never answers: the window's event loop goes
@@ -1150,8 +1166,7 @@ void TestRemotePortal::quitIsSentAndBoundedOnDestruction()
     // The standard proxies' objects were destroyed before it.
     QCOMPARE(daemon->receivedNames().last(), QStringLiteral("quit"));
     QCOMPARE(daemon->receivedNames().count(QStringLiteral("destroy object")), 3);
-    daemon->quit();
-    daemon->wait();
+    daemon->stopAndWait();
 }
 
 void TestRemotePortal::lostPortalSendsNoQuit()
@@ -1164,8 +1179,7 @@ void TestRemotePortal::lostPortalSendsNoQuit()
     c.portal.reset();
     QTest::qWait(50);
     QVERIFY(daemon->received().isEmpty());
-    daemon->quit();
-    daemon->wait();
+    daemon->stopAndWait();
 }
 
 void TestRemotePortal::reverseConnectArgsHandedOutOnce()
