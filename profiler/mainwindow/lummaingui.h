@@ -742,6 +742,15 @@ private:
     // The summary reports the command line asks for, by the report stem.
     void writeReportsOffline(const ProfilerData &current, const ProfilerData *baseline,
                              const QSet<YardstickType> &types);
+    // The window's report definition for the profile, read by its loader;
+    // an error is told with the run's mode, "[VIEW MODE]" with a user and
+    // "[OFFLINE MODE]" without one. The offline steps of a profile read it
+    // once: a later step takes the definition as read, its error told.
+    const gauge::ReportDefinition *readReportDefinition(const ProfilerData &profile);
+    // While the offline steps run: their profile, and whether the window's
+    // loader has read the definition for them.
+    const ProfilerData *mOfflineStepsProfile = nullptr;
+    bool mOfflineDefinitionRead = false;
 
     // ---- The line information dock ----
 public:

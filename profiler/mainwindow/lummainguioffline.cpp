@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <cstdio>
 #include <memory>
@@ -75,6 +76,14 @@ void LUMMainGUI::performOfflineProcessing(ProfilerData *current, ProfilerData *b
     const bool hold = int(!functions.first.isNull()) + int(!json.isEmpty())
                     + int(!types.isEmpty())
             > 1;
+    // The steps share one reading of the report definition, and tell its
+    // error once.
+    mOfflineStepsProfile = current;
+    mOfflineDefinitionRead = false;
+    const auto endSteps = qScopeGuard([this] {
+        mOfflineStepsProfile = nullptr;
+        mOfflineDefinitionRead = false;
+    });
     if (hold)
         setProfilerData(current, baseline);
     if (!functions.first.isNull())
@@ -97,14 +106,22 @@ void LUMMainGUI::performOfflineProcessing(ProfilerData *current, ProfilerData *b
 void LUMMainGUI::writeReportsOffline(const ProfilerData &current, const ProfilerData *baseline,
                                      const QSet<YardstickType> &types)
 {
-    const auto loader = std::make_unique<gauge::YardstickDefinitionLoader>();
     const QString templateName = QLatin1String(gauge::DEFAULT_TEMPLATE_NAME);
-    QString error;
-    loader->load(current.getMetricDefinitions(), templateName, false, false, error);
-    // The reports are still tried with whatever the loader holds.
-    if (!error.isEmpty()) {
-        Exception exception(22007, error + QStringLiteral("[OFFLINE MODE]"));
-        reportException(&exception);
+    std::unique_ptr<gauge::YardstickDefinitionLoader> loader;
+    const gauge::ReportDefinition *definition = nullptr;
+    if (mOfflineStepsProfile == &current && mOfflineDefinitionRead && mYardstickDefinitionLoader) {
+        // An earlier step read it for the window and told its error.
+        definition = mYardstickDefinitionLoader->definition();
+    } else {
+        loader = std::make_unique<gauge::YardstickDefinitionLoader>();
+        QString error;
+        loader->load(current.getMetricDefinitions(), templateName, false, false, error);
+        // The reports are still tried with whatever the loader holds.
+        if (!error.isEmpty()) {
+            Exception exception(22007, error + QStringLiteral("[OFFLINE MODE]"));
+            reportException(&exception);
+        }
+        definition = loader->definition();
     }
     const QString stem = getBaseFilenameForReports(current);
     QMap<QString, YardstickType> files;
@@ -127,7 +144,7 @@ void LUMMainGUI::writeReportsOffline(const ProfilerData &current, const Profiler
             break;
         }
     }
-    writeOfflineYardsticks(current, baseline, loader->definition(), templateName, files);
+    writeOfflineYardsticks(current, baseline, definition, templateName, files);
 }
 
 void LUMMainGUI::offlineModeExportFunctions(ProfilerData *current, ProfilerData *baseline,

@@ -69,24 +69,36 @@ bool LUMMainGUI::setProfilerData(ProfilerData *current, ProfilerData *baseline)
         return true;
     }
 
-    if (!mYardstickDefinitionLoader)
-        mYardstickDefinitionLoader = std::make_unique<gauge::YardstickDefinitionLoader>();
-    QString error;
-    mYardstickDefinitionLoader->load(current->getMetricDefinitions(), templateName, false, false,
-                                     error);
     // The profile is still worth showing without its report.
-    if (!error.isEmpty()) {
-        Exception exception(22007, error + QStringLiteral("[VIEW MODE]"));
-        reportException(&exception);
-    }
-    if (!mProfilerDataSelection->setProfilerData(
-                current, baseline, mYardstickDefinitionLoader->definition(), templateName)) {
+    const gauge::ReportDefinition *definition = readReportDefinition(*current);
+    if (!mProfilerDataSelection->setProfilerData(current, baseline, definition, templateName)) {
         resetProfilerData();
         return false;
     }
     mProfilerDataSelection->setBaselineDataViewEnabled(baseline != nullptr, true);
     updateThreadAffinityAdvisorActionIcon();
     return true;
+}
+
+const gauge::ReportDefinition *LUMMainGUI::readReportDefinition(const ProfilerData &profile)
+{
+    if (!mYardstickDefinitionLoader)
+        mYardstickDefinitionLoader = std::make_unique<gauge::YardstickDefinitionLoader>();
+    const bool offlineSteps = mOfflineStepsProfile == &profile;
+    if (offlineSteps && mOfflineDefinitionRead)
+        return mYardstickDefinitionLoader->definition();
+    QString error;
+    mYardstickDefinitionLoader->load(profile.getMetricDefinitions(),
+                                     QLatin1String(gauge::DEFAULT_TEMPLATE_NAME), false, false,
+                                     error);
+    mOfflineDefinitionRead = offlineSteps;
+    if (!error.isEmpty()) {
+        const QString mode = isCommandLineInteractive() ? QStringLiteral("[VIEW MODE]")
+                                                        : QStringLiteral("[OFFLINE MODE]");
+        Exception exception(22007, error + mode);
+        reportException(&exception);
+    }
+    return mYardstickDefinitionLoader->definition();
 }
 
 void LUMMainGUI::resetProfilerData()

@@ -39,6 +39,13 @@ ParallelMessageBox::ParallelMessageBox(QWidget *parent, const char *name) : QMes
 
 ParallelMessageBox::~ParallelMessageBox()
 {
+    // A run without a user answers its boxes a moment later; a box that goes
+    // with its window before that, as the run's window is torn down, is
+    // logged as it goes.
+    if (isVisible() && OfflineSupport::isOffline()) {
+        rebuildText();
+        logContent();
+    }
     if (!m_key.isNull())
         emit deleting(m_key);
 }
@@ -206,11 +213,16 @@ void ParallelMessageBox::setVisible(bool visible)
         OfflineSupport::executeLater(this, &ParallelMessageBox::nonInteractiveAnswer,
                                      kOfflineAnswerDelayMs);
     } else if (!visible && wasVisible) {
-        LogMessage message = MessageBoxLog::convert(this);
-        message.setRanks(m_processes);
-        message.log();
+        logContent();
     }
     QMessageBox::setVisible(visible);
+}
+
+void ParallelMessageBox::logContent() const
+{
+    LogMessage message = MessageBoxLog::convert(this);
+    message.setRanks(m_processes);
+    message.log();
 }
 
 void ParallelMessageBox::updateSizeConstraints(bool detailsVisible)

@@ -11,7 +11,8 @@ class QAbstractButton;
 // the reporting processes (or counts repeats of reports that name none) and
 // puts them in front of the message, offers a Help button, an extra action
 // button and resizable details, writes its content to the logbook when it
-// closes and answers itself in offline runs.
+// closes (in an offline run also when it goes while shown) and answers
+// itself in offline runs.
 class ParallelMessageBox : public QMessageBox
 {
     Q_OBJECT
@@ -71,6 +72,8 @@ private:
     void updateText();
     // Builds that text now when an update is pending.
     void rebuildText();
+    // Writes the box as shown to the logbook.
+    void logContent() const;
     QWidget *detailsWidget() const;
 
     QString m_key;

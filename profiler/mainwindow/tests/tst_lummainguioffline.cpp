@@ -8,6 +8,9 @@
 #include "common/qshutdown/qshutdowngroup.h"
 #include "common/startup/zorvanetool.h"
 #include "common/tasks/progressobject.h"
+#include "common/utils/singleton.h"
+#include "debugger/logbook/cmdlineofflinelog.h"
+#include "debugger/logbook/offlinesupport.h"
 #include "debugger/logbook/ui/tests/failingwrites.h"
 #include "profiler/analysis/gui/mpicommmatrixdialog.h"
 #include "profiler/mainwindow/loadlumfilepage.h"
@@ -183,6 +186,9 @@ private slots:
     void failedDefinitionIsReportedOffline();
     void refusedPartialLeavesTheReports_data();
     void refusedPartialLeavesTheReports();
+    void definitionErrorOfTheExportsIsToldOffline_data();
+    void definitionErrorOfTheExportsIsToldOffline();
+    void boxRaisedAsTheWindowGoesIsPrinted();
     void functionsAndJsonInOneRun();
     void jsonGoesThroughTheExploreDisplay();
     void heldRunKeepsItsModeThroughTheJson();
@@ -608,11 +614,15 @@ void TestLUMMainGUIOffline::refusedPartialLeavesTheReports_data()
     // The report then comes from the window's own definition.
     QTest::newRow("report beside an export")
         << QStringList {QStringLiteral("--export"), QStringLiteral("p.json")};
+    QTest::newRow("report beside both exports")
+        << QStringList {QStringLiteral("--export-functions"), QStringLiteral("f.csv"),
+                        QStringLiteral("--export"), QStringLiteral("p.json")};
 }
 
 // A partial report that the reader refuses once it has read some of it is
-// told, with the offline mark, and the report is the one written without
-// it. The refusal is a critical report: the run ends with status 1.
+// told once, with the offline mark, however many steps read the
+// definition, and the report is the one written without it. The refusal is
+// a critical report: the run ends with status 1.
 void TestLUMMainGUIOffline::refusedPartialLeavesTheReports()
 {
     QFETCH(QStringList, exports);
@@ -627,7 +637,7 @@ void TestLUMMainGUIOffline::refusedPartialLeavesTheReports()
           "<entry id=\"overview.cpu.percent\" "
           "reportMetric=\"overview.cpu.percent\"/></summary></partialReport>");
     for (QString &argument : exports) {
-        if (argument.endsWith(QLatin1String(".json")))
+        if (argument.endsWith(QLatin1String(".json")) || argument.endsWith(QLatin1String(".csv")))
             argument = dir.filePath(argument);
     }
     const QString text = dir.filePath(QStringLiteral("run.txt"));
@@ -658,19 +668,83 @@ void TestLUMMainGUIOffline::refusedPartialLeavesTheReports()
     const EnvSetting source("STRIX_PARTIAL_REPORT_SOURCE", partials.toLocal8Bit());
     standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); });
     QCOMPARE(contents(text), expected);
-    QVERIFY(!reported.isEmpty());
+    QVERIFY2(reported.size() == 1, qPrintable(reported.join(QLatin1Char('\n'))));
     const QString start
         = QStringLiteral(
               "22007 error when appending partial report definition; error=Error in %1 at line ")
               .arg(QUrl::fromLocalFile(clash).toString());
-    for (const QString &report : qAsConst(reported)) {
-        QVERIFY2(report.startsWith(start), qPrintable(report));
-        QVERIFY2(report.contains(QStringLiteral("\"overview.cpu.percent.advice\"")),
-                 qPrintable(report));
-    }
-    QVERIFY2(reported.last().endsWith(QStringLiteral("[OFFLINE MODE]")),
-             qPrintable(reported.last()));
+    QVERIFY2(reported.first().startsWith(start), qPrintable(reported.first()));
+    QVERIFY2(reported.first().contains(QStringLiteral("\"overview.cpu.percent.advice\"")),
+             qPrintable(reported.first()));
+    QVERIFY2(reported.first().endsWith(QStringLiteral("[OFFLINE MODE]")),
+             qPrintable(reported.first()));
     QCOMPARE(QShutdownGroup::globalInstance()->exitCode(), 1);
+}
+
+void TestLUMMainGUIOffline::definitionErrorOfTheExportsIsToldOffline_data()
+{
+    QTest::addColumn<QStringList>("exports");
+    QTest::newRow("JSON export") << QStringList {QStringLiteral("--export"),
+                                                 QStringLiteral("p.json")};
+    QTest::newRow("functions and JSON exports")
+        << QStringList {QStringLiteral("--export-functions"), QStringLiteral("f.csv"),
+                        QStringLiteral("--export"), QStringLiteral("p.json")};
+}
+
+// The exports give the profile to the window, which reads the report
+// definition for it: in a run without a user its error is told once, as
+// the run's own, and the exports are written.
+void TestLUMMainGUIOffline::definitionErrorOfTheExportsIsToldOffline()
+{
+    QFETCH(QStringList, exports);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing"));
+    const EnvSetting source("STRIX_PARTIAL_REPORT_SOURCE", missing.toLocal8Bit());
+    QStringList written;
+    for (QString &argument : exports) {
+        if (argument.contains(QLatin1Char('.'))) {
+            argument = dir.filePath(argument);
+            written << argument;
+        }
+    }
+    const CommandLine parser(exports, false);
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
+    mLogic->init();
+    QStringList reported;
+    connect(mLogic.get(), &MainGUI::reportException, this, [&reported](Exception *exception) {
+        reported << QString::number(exception->getTraceAsNum()) + QLatin1Char(' ')
+                + exception->getMessages().join(QString());
+    });
+    const std::unique_ptr<ProfilerData> profile = generatedProfile();
+    standardErrorOf([&] { mLogic->performOfflineProcessing(profile.get(), nullptr); });
+    QCOMPARE(reported,
+             QStringList {QStringLiteral("22007 Partial report source location specified by "
+                                         "STRIX_PARTIAL_REPORT_SOURCE does not exist; location=")
+                          + missing + QStringLiteral("[OFFLINE MODE]")});
+    for (const QString &file : qAsConst(written))
+        QVERIFY2(!contents(file).isEmpty(), qPrintable(file));
+}
+
+// A box raised as the run's window is torn down, after the run has closed
+// its boxes and before the box's own answer, is printed as it goes.
+void TestLUMMainGUIOffline::boxRaisedAsTheWindowGoesIsPrinted()
+{
+    QTemporaryDir dir;
+    const CommandLine parser({QStringLiteral("--export"), dir.filePath(QStringLiteral("p.json"))},
+                             false);
+    mLogic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), &parser);
+    mLogic->init();
+    CmdlineOfflineLog console;
+    OfflineSupport *support = Singleton<OfflineSupport>::instance();
+    support->addLogNoReparent(&console);
+    const QString printed = QString::fromLocal8Bit(standardErrorOf([&] {
+        Exception error(22007, QStringLiteral("told as the window goes"));
+        emit mLogic->reportException(&error);
+        mLogic.reset();
+        MainWindow::destroyWindow();
+    }));
+    support->removeNoReparentedLog(&console);
+    QVERIFY2(printed.count(QStringLiteral("told as the window goes")) == 1, qPrintable(printed));
 }
 
 void TestLUMMainGUIOffline::functionsAndJsonInOneRun()

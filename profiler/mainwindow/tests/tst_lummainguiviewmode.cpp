@@ -9,6 +9,7 @@
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "report/model/yardstickdefinitionloader.h"
+#include "testing/envsetting.h"
 #include "testing/profilegenerator.h"
 
 #include <QAction>
@@ -82,6 +83,8 @@ private slots:
     void setViewModeUsesTheSelectionsProfile();
     void outsideExploreEverythingIsOff();
     void profileReachesTheSelection();
+    void definitionErrorCarriesTheRunsMode_data();
+    void definitionErrorCarriesTheRunsMode();
     void viewModeActionSetsTheSelectionsMode();
     void selectionReadsTheSourcesThroughTheWindowsIndex();
 
@@ -265,6 +268,45 @@ void TestLUMMainGUIViewMode::profileReachesTheSelection()
 
     QVERIFY(logic.setProfilerData(nullptr, baseline.get()));
     QVERIFY(!logic.profilerDataSelection()->currentProfilerData());
+    logic.resetProfilerData();
+}
+
+void TestLUMMainGUIViewMode::definitionErrorCarriesTheRunsMode_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("with a user") << QStringList() << QStringLiteral("[VIEW MODE]");
+    QTest::newRow("without a user")
+        << QStringList {QStringLiteral("--export"), QStringLiteral("p.json")}
+        << QStringLiteral("[OFFLINE MODE]");
+}
+
+// The window reads the report definition each time it is given a profile,
+// and tells an error of it with the mode of the run: a run without a user
+// has no view.
+void TestLUMMainGUIViewMode::definitionErrorCarriesTheRunsMode()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, mode);
+    const QString missing = mConfigDir->filePath(QStringLiteral("missing"));
+    const EnvSetting source("STRIX_PARTIAL_REPORT_SOURCE", missing.toLocal8Bit());
+    const auto parser = parserWith(arguments);
+    LUMMainGUI logic(*MainWindow::getWindow(), parser.get());
+    logic.init();
+    QStringList reports;
+    connect(&logic, &MainGUI::reportException, this, [&reports](Exception *error) {
+        reports.append(QString::number(error->getTraceAsNum()) + QLatin1Char(' ')
+                       + error->getMessages().join(QLatin1Char('|')));
+    });
+    const auto profile = profileOf(Shape());
+    const QString told = QStringLiteral("22007 Partial report source location specified by "
+                                        "STRIX_PARTIAL_REPORT_SOURCE does not exist; location=")
+        + missing + mode;
+    QVERIFY(logic.setProfilerData(profile.get(), nullptr));
+    QCOMPARE(reports, QStringList {told});
+    logic.resetProfilerData();
+    QVERIFY(logic.setProfilerData(profile.get(), nullptr));
+    QCOMPARE(reports, (QStringList {told, told}));
     logic.resetProfilerData();
 }
 

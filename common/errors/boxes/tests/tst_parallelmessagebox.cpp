@@ -138,6 +138,50 @@ private slots:
         disconnect(c);
     }
 
+    void goneWhileShown_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("withItsWindow");
+        QTest::addColumn<int>("logs");
+
+        // Nobody answers a box of a run without a user that goes before its
+        // answer, as the window is torn down: it is logged as it goes.
+        QTest::newRow("offline, with its window") << true << true << 1;
+        QTest::newRow("offline, by itself") << true << false << 1;
+        // A user has seen it.
+        QTest::newRow("with a user, with its window") << false << true << 0;
+    }
+
+    void goneWhileShown()
+    {
+        QFETCH(bool, offline);
+        QFETCH(bool, withItsWindow);
+        QFETCH(int, logs);
+
+        m_fixture->setOffline(offline);
+        QList<LogMessage> logged;
+        QMetaObject::Connection c = connect(Logbook::instance(), &Logbook::messageLogged, this,
+                                            [&logged](const LogMessage &m) { logged.append(m); });
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        auto *box = new ParallelMessageBox(window.get());
+        box->setMessage(QStringLiteral("going msg"), QMessageBox::Critical);
+        box->addProcessSet(rankSet(1, 2));
+        box->show();
+        QVERIFY(box->isVisible());
+        if (withItsWindow)
+            window.reset();
+        else
+            delete box;
+        QCOMPARE(logged.size(), logs);
+        if (logs > 0) {
+            QCOMPARE(logged.at(0).text(), QStringLiteral("Process 1: \n\ngoing msg"));
+            QCOMPARE(logged.at(0).type(), LogMessage::Critical);
+            QCOMPARE(logged.at(0).ranks(), rankSet(1, 2));
+        }
+        disconnect(c);
+    }
+
 private:
     std::unique_ptr<ErrorFixture> m_fixture;
 };

@@ -268,8 +268,8 @@ void TestProfilerOffline::partialReportSource_data()
 
 // What the partial-report setting brings into a run without a user: a
 // refused partial report leaves the report as it is without it, and every
-// error of the definition's loading is printed with its reason. Such an
-// error is critical: the run ends with status 1.
+// error of the definition's loading is printed once with its reason. Such
+// an error is critical: the run ends with status 1.
 void TestProfilerOffline::partialReportSource()
 {
     QFETCH(QString, source);
@@ -312,9 +312,13 @@ void TestProfilerOffline::partialReportSource()
              qPrintable("still running after the bound; " + describe(child)));
     QVERIFY2(child.exited() && child.exitCode() == 1, qPrintable(describe(child)));
     const QByteArray printed = child.standardError();
-    const int at = printed.indexOf(QString::fromLatin1(told).arg(named).toLocal8Bit());
+    const QByteArray line = QString::fromLatin1(told).arg(named).toLocal8Bit();
+    const int at = printed.indexOf(line);
     QVERIFY2(at >= 0, qPrintable(describe(child)));
     QVERIFY2(printed.indexOf("[OFFLINE MODE]\n", at) > at, qPrintable(describe(child)));
+    // Once, in the run's own mode: the run has no view.
+    QVERIFY2(printed.count(line) == 1, qPrintable(describe(child)));
+    QVERIFY2(!printed.contains("[VIEW MODE]"), qPrintable(describe(child)));
     if (reportWritten) {
         QCOMPARE(textReports(), QStringList {QFileInfo(report).fileName()});
         QCOMPARE(fileBytes(report), expected);
