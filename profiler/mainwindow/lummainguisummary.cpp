@@ -267,10 +267,10 @@ void LUMMainGUI::setMetricViewHidden(bool hidden)
         return;
     if (hidden) {
         mSavedMetricsDockHeight = mMetricsDock->height();
-        mMetricViewWidget->hide();
+        mMetricViewWidget->setHiddenByWindow(true);
         mWindow.resizeDocks({mMetricsDock}, {mSummaryBar->height()}, Qt::Vertical);
     } else {
-        mMetricViewWidget->show();
+        mMetricViewWidget->setHiddenByWindow(false);
         int height = mSavedMetricsDockHeight;
         if (height <= 0 && mMetricsDock->widget())
             height = mMetricsDock->widget()->sizeHint().height();

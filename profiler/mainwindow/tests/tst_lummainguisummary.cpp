@@ -85,6 +85,7 @@ private slots:
     void hideMetricsButtonHidesTheGraphs();
     void metricViewFollowsTheSelection();
     void metricsDockTakesTheFittedHeight();
+    void hiddenMetricsStayHiddenThroughTheSelection();
 
 private:
     void start();
@@ -425,6 +426,56 @@ void TestLUMMainGUISummary::metricsDockTakesTheFittedHeight()
     mLogic->adjustMetricWidgetsDockHeight(100);
     window->layout()->activate();
     QCOMPARE(dock->height(), hidden);
+}
+
+// With Hide Metrics checked, a range chosen on the time line and a return to
+// all samples update the graphs behind the bar: they stay hidden, the dock
+// stays at the bar and the button stays checked.
+void TestLUMMainGUISummary::hiddenMetricsStayHiddenThroughTheSelection()
+{
+    start();
+    MainWindow *window = MainWindow::getWindow();
+    window->resize(1200, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QDockWidget *dock = mLogic->metricsDock();
+    window->setDockWidgetVisible(dock, true);
+    ProfileGenerator::Options options;
+    options.samples = 8;
+    options.sampleMetrics = QStringList {QStringLiteral("m1"), QStringLiteral("m2")};
+    const auto profile = ProfileGenerator::profile(options);
+    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
+    MetricView *view = mLogic->metricView();
+    QTRY_COMPARE(dock->height(), mLogic->summaryBar()->sizeHint().height() + view->fittedHeight());
+
+    const int fitted = dock->height();
+    QToolButton *button = mLogic->hideMetricsButton();
+    button->click();
+    QVERIFY(view->isHidden());
+    QTRY_VERIFY(dock->height() < fitted);
+    const int hidden = dock->height();
+
+    ProfilerDataSelection *selection = mLogic->profilerDataSelection();
+    emit view->userTimeRangeMsSelectionChanged(selection->msGlobalStart(),
+                                               selection->msCurrentSampleDuration() * 2);
+    QVERIFY(!view->isSelectingAllSamples());
+    emit view->userSelectAll();
+    QVERIFY(view->isSelectingAllSamples());
+    // The dock's requests travel queued: what stands once they have.
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        window, [&ran, window] {
+            QMetaObject::invokeMethod(window, [&ran] { ran = true; }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    QTRY_VERIFY(ran);
+    window->layout()->activate();
+    QVERIFY(view->isHidden());
+    QVERIFY(button->isChecked());
+    QCOMPARE(dock->height(), hidden);
+
+    button->click();
+    QTRY_VERIFY(view->isVisible());
 }
 
 QTEST_MAIN(TestLUMMainGUISummary)

@@ -379,11 +379,18 @@ void MetricView::resetVisibleRangeToWholeRun(const ProfilerDataSelection *select
     mSampleSelectionUndoHistory->clear(mVisibleDisplayTimeMsEnd);
 }
 
+void MetricView::setHiddenByWindow(bool hidden)
+{
+    mHiddenByWindow = hidden;
+    setHidden(hidden);
+}
+
 void MetricView::profilerDataChanged(ProfilerDataSelection *selection,
                                      bool allCurrentSamplesSelected,
                                      bool allBaselineSamplesSelected)
 {
-    show();
+    if (!mHiddenByWindow)
+        show();
     const bool allSelected = allCurrentSamplesSelected && allBaselineSamplesSelected;
     bool samePair = false;
     if (!selection) {
@@ -451,7 +458,12 @@ void MetricView::profilerDataChanged(ProfilerDataSelection *selection,
                 &MetricView::onBaselineDataViewChanged, Qt::UniqueConnection);
         mPinnedMetricsTableModel->baselineDataViewChanged(selection->isBaselineDataViewEnabled());
         mMetricsTableModel->baselineDataViewChanged(selection->isBaselineDataViewEnabled());
-        updateMetricGraphPanelHeight();
+        // The rows of the same pair move only with their own changes, each
+        // of which fits the dock.
+        if (samePair)
+            followShownRows();
+        else
+            updateMetricGraphPanelHeight();
     }
 
     if (!samePair) {

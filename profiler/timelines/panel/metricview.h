@@ -84,6 +84,10 @@ public:
     bool isSelectionChanging() const;
     QStringList visibleMetrics() const;
     void toggleAutoZoomSelection();
+    // The window's "Hide Metrics": while set the panel stays hidden, also
+    // through the selection changes that update it.
+    void setHiddenByWindow(bool hidden);
+    bool isHiddenByWindow() const { return mHiddenByWindow; }
     QMenu *getMetricsMenu() const { return mMetricsMenu; }
 
     // Deletes every row, empties the tables, the presets and the menus; the
@@ -205,6 +209,11 @@ private:
     void emitSampleSelectionUndoAvailable();
     void resetVisibleRangeToWholeRun(const ProfilerDataSelection *selection);
     int storedGraphHeight() const;
+    // The height the shown rows take at that row height, before the cap; -1
+    // when there is nothing to fit (a row height of 0 with rows shown).
+    int shownRowsHeight(int rowHeight) const;
+    // Refits the dock only when the shown rows or their height changed.
+    void followShownRows();
     // Sets and stores the row height of a graph height without fitting the
     // dock; returns the row height.
     int applyMetricGraphHeight(int graphHeight);
@@ -247,6 +256,7 @@ private:
     bool mShowGpuKernelBigGlyphInAllPresets = false;
     bool mShowRegionsBigGlyphInAllPresets = false;
     bool mSelectingAllSamples = false;
+    bool mHiddenByWindow = false;
     QPointer<ProfilerDataSelection> mProfilerDataSelection;
     QPointer<ProfilerData> mCurrentProfilerData;
     QPointer<ProfilerData> mBaselineProfilerData;

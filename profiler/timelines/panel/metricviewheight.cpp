@@ -131,12 +131,23 @@ int MetricView::getMetricGraphPanelHeight() const
     return mMetricsTableView->verticalHeader()->defaultSectionSize();
 }
 
-void MetricView::forceResizeHeight(int rowHeight, DockResizeMode mode)
+void MetricView::followShownRows()
+{
+    // A selection of the same profiles leaves the rows as they were: then
+    // the fit has nothing to follow, and the dock keeps the height the user
+    // gave it and the docks beside it theirs.
+    const int rowHeightBefore = getMetricGraphPanelHeight();
+    const int rowHeight = applyMetricGraphHeight(storedGraphHeight());
+    const bool same = rowHeight == rowHeightBefore && shownRowsHeight(rowHeight) == maximumHeight();
+    forceResizeHeight(rowHeight, same ? NoResize : ResizeToFit);
+}
+
+int MetricView::shownRowsHeight(int rowHeight) const
 {
     const int pinned = shownRowCount(mPinnedMetricsTableView);
     const int main = shownRowCount(mMetricsTableView);
     if (rowHeight == 0 && pinned + main != 0)
-        return;
+        return -1;
     const QMargins margins = contentsMargins();
     const QMargins layoutMargins = layout() ? layout()->contentsMargins() : QMargins();
     // The controls row's own height, not its geometry: while the rows change
@@ -147,6 +158,14 @@ void MetricView::forceResizeHeight(int rowHeight, DockResizeMode mode)
         + mControlsRow->sizeHint().height();
     if (!mLumDiffPanel->isHidden())
         fitted += mLumDiffPanel->sizeHint().height() + 2;
+    return fitted;
+}
+
+void MetricView::forceResizeHeight(int rowHeight, DockResizeMode mode)
+{
+    int fitted = shownRowsHeight(rowHeight);
+    if (fitted < 0)
+        return;
     // The height before the limit: a lower maximum shrinks the panel at once,
     // and the dock must learn by how much it was too tall.
     const int currentHeight = height();

@@ -13,6 +13,8 @@
 
 #include "childprocess.h"
 
+#include "common/config/editorconfig.h"
+#include "common/config/kivconfig.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/zorvanetoolwithlogic.h"
@@ -23,6 +25,7 @@
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/metrics/metricgroup.h"
 #include "profiler/profile/profilerdata.h"
+#include "profiler/timelines/graphs/abstractmetricviewgraph.h"
 #include "profiler/timelines/graphs/metrictableview.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "profiler/timelines/panel/metricview.h"
@@ -39,13 +42,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -104,6 +110,13 @@ private:
     void checkActivityPainted();
     void checkMetricsMenu();
     void checkPresetsKeepTheirHeight();
+    void checkUserLayoutKept();
+    void checkHiddenMetricsStayHidden();
+    QHash<QString, int> dockHeights() const;
+    QDockWidget *bottomDock() const;
+    AbstractMetricViewGraph *shownGraph() const;
+    void settle();
+    void compareDockHeights(const QHash<QString, int> &before, const char *after);
     void checkNoEmptyQuestion();
 };
 
@@ -361,6 +374,230 @@ void tst_ProfilerWindowPath::checkPresetsKeepTheirHeight()
     }
 }
 
+// The height of each dock the window shows, by its title.
+QHash<QString, int> tst_ProfilerWindowPath::dockHeights() const
+{
+    QHash<QString, int> heights;
+    for (QDockWidget *dock : window()->findChildren<QDockWidget *>()) {
+        if (!dock->isFloating() && dock->isVisible()
+            && window()->rect().intersects(dock->geometry()))
+            heights.insert(dock->windowTitle(), dock->height());
+    }
+    return heights;
+}
+
+QDockWidget *tst_ProfilerWindowPath::bottomDock() const
+{
+    // Tabs not chosen keep their docks outside the window.
+    for (QDockWidget *dock : window()->findChildren<QDockWidget *>()) {
+        if (!dock->isFloating() && dock->isVisible()
+            && window()->dockWidgetArea(dock) == Qt::BottomDockWidgetArea
+            && window()->rect().contains(dock->geometry()))
+            return dock;
+    }
+    return nullptr;
+}
+
+// A graph of a shown row, wide enough to drag on.
+AbstractMetricViewGraph *tst_ProfilerWindowPath::shownGraph() const
+{
+    for (const QString &id : metricView()->visibleMetrics()) {
+        AbstractMetricViewGraph *graph = metricView()->getMetricGraph(id);
+        if (graph && graph->isVisible() && graph->viewport()->width() > 100
+            && graph->viewport()->height() > 4)
+            return graph;
+    }
+    return nullptr;
+}
+
+// What a change set going reaches the window through queued calls, each of
+// which may queue one more: the selection's models are built and three
+// rounds of calls have run.
+void tst_ProfilerWindowPath::settle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!logic()->profilerDataSelection()->isBuilding(), 30000);
+    for (int round = 0; round < 3; ++round) {
+        bool ran = false;
+        QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(ran);
+    }
+    window()->layout()->activate();
+}
+
+void tst_ProfilerWindowPath::compareDockHeights(const QHash<QString, int> &before,
+                                                const char *after)
+{
+    const QHash<QString, int> now = dockHeights();
+    QStringList shown = now.keys();
+    QStringList shownBefore = before.keys();
+    shown.sort();
+    shownBefore.sort();
+    QCOMPARE(shown, shownBefore);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QVERIFY2(now.contains(it.key()), qPrintable(it.key()));
+        QVERIFY2(qAbs(now.value(it.key()) - it.value()) <= 1,
+                 qPrintable(QStringLiteral("after %1 the %2 dock is %3 px high, the user made "
+                                           "it %4 px")
+                                    .arg(QLatin1String(after), it.key())
+                                    .arg(now.value(it.key()))
+                                    .arg(it.value())));
+    }
+}
+
+// The user drags the separator above the bottom docks up for a taller call
+// tree; what the user then does with the same rows keeps that layout: a
+// range dragged on the time line, a zoom, another thread mode, another
+// editor font. A preset chosen afterwards fits the dock again.
+void tst_ProfilerWindowPath::checkUserLayoutKept()
+{
+    QDockWidget *dock = metricsDock();
+    MetricView *view = metricView();
+    QVERIFY(dock && view);
+    // The load raises the tabs it fills as their answers come.
+    settle();
+    QDockWidget *bottom = bottomDock();
+    QVERIFY2(bottom, "no dock below the source view");
+    const int metricsBefore = dock->height();
+    const int bottomBefore = bottom->height();
+
+    // The separator lies between the row of the source view and the bottom
+    // docks, or their tab bar where it is on top.
+    int rowBottom = window()->centralWidget()->geometry().bottom();
+    int areaTop = bottom->geometry().top();
+    for (QTabBar *bar : window()->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (bar->isVisible() && bar->geometry().bottom() < areaTop
+            && bar->geometry().top() > rowBottom)
+            areaTop = bar->geometry().top();
+    }
+    QVERIFY2(areaTop - rowBottom > 1,
+             qPrintable(QStringLiteral("no room for a separator between %1 and %2")
+                                .arg(rowBottom)
+                                .arg(areaTop)));
+    const QPoint grip(bottom->geometry().center().x(), (rowBottom + areaTop + 1) / 2);
+    const QPoint to = grip - QPoint(0, 100);
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, to, window()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window(), &move);
+    // The window moves the separator on a timer of its own, before the
+    // button is let go.
+    QTRY_VERIFY(bottom->height() >= bottomBefore + 50);
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, to);
+    settle();
+    QVERIFY2(bottom->height() >= bottomBefore + 50,
+             qPrintable(QStringLiteral("the drag left the bottom dock %1 px high (%2 before), "
+                                       "the metrics dock %3 px (%4 before)")
+                                .arg(bottom->height())
+                                .arg(bottomBefore)
+                                .arg(dock->height())
+                                .arg(metricsBefore)));
+    const QHash<QString, int> laidOut = dockHeights();
+
+    // A range dragged on a graph of the time line.
+    AbstractMetricViewGraph *graph = shownGraph();
+    QVERIFY2(graph, "no graph to drag on");
+    QWidget *surface = graph->viewport();
+    const int y = surface->height() / 2;
+    const QPoint from(surface->width() / 8, y);
+    const QPoint until(surface->width() * 7 / 8, y);
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent drag(QEvent::MouseMove, until, surface->mapToGlobal(until), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &drag);
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, until);
+    QTRY_VERIFY(!logic()->profilerDataSelection()->isSelectingAll());
+    settle();
+    compareDockHeights(laidOut, "a range selected");
+
+    // The graphs zoomed to fit the range vertically, and back. (These
+    // profiles have too few samples for a horizontal zoom at this width.)
+    view->toggleAutoZoomSelection();
+    QTRY_VERIFY(view->isVerticalAutoZoomEnabled());
+    settle();
+    compareDockHeights(laidOut, "a vertical zoom");
+    view->toggleAutoZoomSelection();
+    QTRY_VERIFY(!view->isVerticalAutoZoomEnabled());
+    settle();
+    compareDockHeights(laidOut, "the zoom undone");
+
+    // Another thread mode, and back.
+    for (const char *mode : {"&Threads View", "&Main Thread Only"}) {
+        QAction *action = nullptr;
+        for (QAction *candidate : logic()->findChildren<QAction *>()) {
+            if (candidate->text() == QLatin1String(mode))
+                action = candidate;
+        }
+        QVERIFY2(action, mode);
+        if (!action->isEnabled())
+            continue;
+        action->trigger();
+        settle();
+        compareDockHeights(laidOut, mode);
+    }
+
+    // Another editor font size, as the options dialog sets it.
+    EditorConfig *editor = KIVConfig::getInstance()->getEditorConfig();
+    QVERIFY(editor);
+    const int fontSize = editor->getFontSize();
+    editor->setFontSize(fontSize + 2);
+    settle();
+    compareDockHeights(laidOut, "a new editor font");
+    editor->setFontSize(fontSize);
+    settle();
+    compareDockHeights(laidOut, "the editor font set back");
+
+    // A preset chosen from the menu fits the dock to its rows again.
+    QMenu *metrics = menu(QStringLiteral("&Metrics"));
+    QVERIFY(metrics);
+    QAction *preset = nullptr;
+    for (QAction *action : metrics->actions()) {
+        if (action->text().startsWith(QLatin1String("Preset: ")) && action->isEnabled())
+            preset = action;
+    }
+    QVERIFY(preset);
+    preset->trigger();
+    const int bar = logic()->summaryBar()->sizeHint().height();
+    QTRY_COMPARE(dock->height(), bar + view->fittedHeight());
+    QTRY_VERIFY2(rowsNotWhole().isEmpty(), qPrintable(rowsNotWhole()));
+}
+
+// With Hide Metrics checked the graphs stay behind the summary bar through
+// a selection, and the button says so.
+void tst_ProfilerWindowPath::checkHiddenMetricsStayHidden()
+{
+    QDockWidget *dock = metricsDock();
+    MetricView *view = metricView();
+    QToolButton *hide = logic()->hideMetricsButton();
+    QVERIFY(dock && view && hide);
+    QVERIFY(!hide->isChecked());
+    AbstractMetricViewGraph *graph = shownGraph();
+    QVERIFY(graph);
+    hide->click();
+    QVERIFY(hide->isChecked());
+    QTRY_VERIFY(view->isHidden());
+    settle();
+    const int hiddenHeight = dock->height();
+    QVERIFY(hiddenHeight < logic()->summaryBar()->sizeHint().height() + 10);
+
+    // The graph is behind the bar: the selection changes as a user's range
+    // on the time line would change it.
+    ProfilerDataSelection *selection = logic()->profilerDataSelection();
+    emit view->userTimeRangeMsSelectionChanged(selection->msCurrentSampleDuration(),
+                                               3 * selection->msCurrentSampleDuration());
+    QTRY_VERIFY(!selection->isSelectingAll());
+    settle();
+    emit view->userSelectAll();
+    QTRY_VERIFY(selection->isSelectingAll());
+    settle();
+    QVERIFY(view->isHidden());
+    QVERIFY(hide->isChecked());
+    QCOMPARE(dock->height(), hiddenHeight);
+
+    hide->click();
+    QVERIFY(!hide->isChecked());
+    QTRY_VERIFY(view->isVisible());
+}
+
 // A question about the application directories is asked only when there is
 // something to choose.
 void tst_ProfilerWindowPath::checkNoEmptyQuestion()
@@ -408,32 +645,35 @@ void tst_ProfilerWindowPath::load_data()
     QTest::addColumn<bool>("whole");
     // Every preset is chosen again and again after the load.
     QTest::addColumn<bool>("presets");
+    // The user drags the bottom docks taller, then explores with the same
+    // rows: where the docks above them have the room to give.
+    QTest::addColumn<bool>("layout");
 
     // The rows run in order in one program: each load replaces the last.
     QTest::newRow("command line") << "command line" << example(QLatin1String(firstProfile))
-                                  << QString() << "slow.f90</a>  on 2 processes" << true << false;
+                                  << QString() << "slow.f90</a>  on 2 processes" << true << false << false;
     QTest::newRow("file menu, a catalogue of its own")
         << "file menu" << QDir(examplesRoot()).filePath(QStringLiteral("examples/slow.lum"))
-        << QString() << "slow.f90</a>  on 2 processes" << true << true;
+        << QString() << "slow.f90</a>  on 2 processes" << true << true << true;
     QTest::newRow("file menu, over the first")
         << "file menu" << example(QStringLiteral("wave_openmp.lum")) << QString()
-        << "wave_openmp.c</a>" << true << false;
+        << "wave_openmp.c</a>" << true << false << false;
     QTest::newRow("file menu, sixteen processes")
         << "file menu" << example(QStringLiteral("mpicommmatrix_fire_io_16p.lum")) << QString()
-        << "fire.c</a>  on 16 processes" << true << false;
+        << "fire.c</a>  on 16 processes" << true << false << false;
     // Seven rows: as tall as the cap, more than these windows leave.
     QTest::newRow("file menu, golden") << "file menu" << QStringLiteral(GOLDEN_PROFILE) << QString()
-                                       << "Profiled: " << false << false;
+                                       << "Profiled: " << false << false << false;
     QTest::newRow("file menu, no metric groups")
         << "file menu" << example(QStringLiteral("vectorization.lum")) << QString()
-        << "vectorization.c</a>" << true << true;
+        << "vectorization.c</a>" << true << true << true;
     QTest::newRow("file menu, custom metrics")
         << "file menu" << example(QStringLiteral("custom-metrics.lum")) << QString()
-        << "interrupts.c</a>" << true << true;
+        << "interrupts.c</a>" << true << true << true;
     QTest::newRow("comparison") << "comparison"
                                 << example(QStringLiteral("vectorization_fixed1.lum"))
                                 << example(QStringLiteral("vectorization.lum"))
-                                << "vectorization.c</a>" << true << true;
+                                << "vectorization.c</a>" << true << true << false;
 }
 
 void tst_ProfilerWindowPath::load()
@@ -444,6 +684,7 @@ void tst_ProfilerWindowPath::load()
     QFETCH(QString, summary);
     QFETCH(bool, whole);
     QFETCH(bool, presets);
+    QFETCH(bool, layout);
     QVERIFY(QFileInfo::exists(profile));
     QTRY_VERIFY_WITH_TIMEOUT(logic() && window(), 30000);
 
@@ -488,6 +729,14 @@ void tst_ProfilerWindowPath::load()
 
     if (presets)
         checkPresetsKeepTheirHeight();
+    if (QTest::currentTestFailed())
+        return;
+    if (layout)
+        checkUserLayoutKept();
+    if (QTest::currentTestFailed())
+        return;
+    if (presets)
+        checkHiddenMetricsStayHidden();
 }
 
 // Started by CTest: the program runs on a screen of each size a desktop
@@ -525,6 +774,8 @@ void tst_ProfilerWindowPathScreens::screen_data()
                                << "1440x810";
     QTest::newRow("1280x1024") << "1280x1024"
                                << "960x768";
+    QTest::newRow("1600x1000") << "1600x1000"
+                               << "1200x750";
 }
 
 void tst_ProfilerWindowPathScreens::screen()

@@ -92,6 +92,9 @@ private slots:
     void fittedHeight();
     void samePresetSameHeight_data();
     void samePresetSameHeight();
+    void selectionFitsOnlyChangedRows_data();
+    void selectionFitsOnlyChangedRows();
+    void hiddenByWindowStaysHidden();
     void requestIsCapped();
     void shrinkOnlyNeverGrows();
     void baselineViewRowHeight();
@@ -474,6 +477,75 @@ void tst_MetricView::samePresetSameHeight()
             QTRY_COMPARE(view->controlsRow()->height(), view->controlsRow()->sizeHint().height());
         }
     }
+}
+
+void tst_MetricView::selectionFitsOnlyChangedRows_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("a range") << "range" << false;
+    QTest::newRow("vertical auto zoom") << "auto zoom" << false;
+    QTest::newRow("the pair swapped") << "swap" << false;
+    QTest::newRow("the baseline view switched") << "baseline view" << true;
+    QTest::newRow("another pair") << "other pair" << true;
+}
+
+// A selection that leaves the shown rows and their height as they were asks
+// the dock for nothing: the height the user gave it stays. One that changes
+// them still fits.
+void tst_MetricView::selectionFitsOnlyChangedRows()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, fits);
+    connect(mSelection.get(),
+            qOverload<ProfilerDataSelection *, bool, bool>(&ProfilerDataSelection::selectionChanged),
+            mView.get(), &MetricView::profilerDataChanged);
+    load(mFirst.get(), mSecond.get());
+    mView->doPreset(QStringLiteral("g2"));
+    const int fitted = mView->maximumHeight();
+    // The user made the dock shorter than the rows.
+    mView->resize(800, fitted - 40);
+    QSignalSpy requests(mView.get(), &MetricView::requestAdjustHeight);
+
+    const qint64 step = mSelection->msCurrentSampleDuration();
+    if (change == QLatin1String("range")) {
+        mSelection->selectTimeRange(step, 3 * step);
+        QVERIFY(!mView->isSelectingAllSamples());
+    } else if (change == QLatin1String("auto zoom")) {
+        mView->toggleAutoZoomSelection();
+        QVERIFY(mView->isVerticalAutoZoomEnabled());
+    } else if (change == QLatin1String("swap")) {
+        QVERIFY(mSelection->setProfilerData(mSecond.get(), mFirst.get()));
+    } else if (change == QLatin1String("baseline view")) {
+        mSelection->setBaselineDataViewEnabled(!mSelection->isBaselineDataViewEnabled());
+    } else {
+        QVERIFY(mSelection->setProfilerData(mFirst.get(), nullptr));
+    }
+    QVERIFY2(fits == !requests.isEmpty(),
+             qPrintable(QStringLiteral("%1 requests").arg(requests.count())));
+    if (!fits)
+        QCOMPARE(mView->maximumHeight(), fitted);
+}
+
+// While the window hides the graphs they stay hidden through the
+// selection's changes, and update behind the bar.
+void tst_MetricView::hiddenByWindowStaysHidden()
+{
+    connect(mSelection.get(),
+            qOverload<ProfilerDataSelection *, bool, bool>(&ProfilerDataSelection::selectionChanged),
+            mView.get(), &MetricView::profilerDataChanged);
+    mView->show();
+    load(mFirst.get());
+    mView->setHiddenByWindow(true);
+    QVERIFY(mView->isHidden());
+    const qint64 step = mSelection->msCurrentSampleDuration();
+    mSelection->selectTimeRange(step, 3 * step);
+    QVERIFY(!mView->isSelectingAllSamples());
+    QVERIFY(mView->isHidden());
+    QVERIFY(mSelection->setProfilerData(mSecond.get(), nullptr));
+    QVERIFY(mView->isHidden());
+    mView->setHiddenByWindow(false);
+    QVERIFY(mView->isVisible());
 }
 
 void tst_MetricView::requestIsCapped()
