@@ -365,7 +365,7 @@ std::function<bool()> KIVMainGUI::createExecutableGroups()
     // the panel neither laid out nor painted until the last one is there.
     constexpr size_t slice = 32;
     auto pending = std::make_shared<PendingGroups>(groups);
-    const bool atOnce = mSessionTargets.size() <= slice;
+    const bool atOnce = size_t(mSessionTargets.size()) <= slice;
     return [this, pending, started = atOnce]() mutable {
         if (!std::exchange(started, true))
             return false;

@@ -33,11 +33,6 @@ const int kNoProcess = -6;
 // The shortest time between two copies of a growing tree shown.
 const int kShowIntervalMs = 250;
 
-bool validMode(int mode)
-{
-    return mode >= ParallelStackAllProcesses && mode <= ParallelStackCurrentThread;
-}
-
 } // namespace
 
 KIVParallelStackView::KIVParallelStackView(QWidget *parent)

@@ -368,7 +368,17 @@ TimeGlyphDelegateHitsAccumulator::LaneOrder::LaneOrder(const TimeGlyphColumns &c
         if (at >= 0)
             placed[mCount++] = {at, int(k)};
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+    // GCC 12 follows std::sort's unrolled insertion sort past the end of an
+    // array shorter than its threshold, on a path that never runs: the
+    // columns hold at most MaxCategories categories.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
     std::sort(placed, placed + mCount);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     for (int i = 0; i < mCount; ++i) {
         mLanes[i] = placed[i].second;
         mColours[i] = &order.at(placed[i].first);

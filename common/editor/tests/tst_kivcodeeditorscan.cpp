@@ -66,9 +66,9 @@ void tst_KIVCodeEditorScan::initTestCase()
     const QDir built(QStringLiteral(STRIX_TEST_LIBEXEC_DIR));
     const QString libexec = mGlobals->installPath() + QStringLiteral("/libexec");
     QDir().mkpath(libexec);
-    for (const QString &name :
-         {"cxx-blockscan", "f77-blockscan", "f90-blockscan", "cxx-namescan", "py-namescan",
-          "f77-namescan", "f90-namescan"}) {
+    const QStringList scanners {"cxx-blockscan", "f77-blockscan", "f90-blockscan", "cxx-namescan",
+                                "py-namescan",   "f77-namescan",  "f90-namescan"};
+    for (const QString &name : scanners) {
         QVERIFY2(QFile::link(built.filePath(name), libexec + QLatin1Char('/') + name),
                  qPrintable(name));
     }

@@ -322,8 +322,10 @@ void TestActorBase::actionDeletedElsewhereLeavesTheList()
     delete first;
     QCOMPARE(actor.actions(), QList<ActorAction *>{second});
     // Unregistering what is not listed still reports idle.
+    RecordingActor other;
+    ProbeAction elsewhere(&other, false);
     actor.log.clear();
-    actor.unregisterAction(first);
+    actor.unregisterAction(&elsewhere);
     QCOMPARE(actor.log, (QStringList{"idle", "changed 0"}));
 }
 

@@ -17,9 +17,10 @@ template<typename T> T *child(const QObject *parent, const char *name)
 QString rowImage(const ShutdownProgressDialog &dialog, const char *name)
 {
     const QLabel *label = child<QLabel>(&dialog, name);
-    if (!label || !label->pixmap())
+    const QPixmap pixmap = label ? label->pixmap(Qt::ReturnByValue) : QPixmap();
+    if (pixmap.isNull())
         return QStringLiteral("none");
-    const QImage shown = label->pixmap()->toImage();
+    const QImage shown = pixmap.toImage();
     for (const char *kind : {"tick", "current", "empty"}) {
         const QImage image(QStringLiteral(":/shutdownProgressDialog/%1.xpm")
                                .arg(QLatin1String(kind)));

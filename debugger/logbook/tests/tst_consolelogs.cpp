@@ -63,7 +63,8 @@ int runScene(const QString &scene, const QStringList &arguments)
                                          QStringLiteral("line\n")});
         log.log(&line);
         fflush(stdout);
-        for (const QString &channel : {"output", "error", "input", "unexpected"}) {
+        const QStringList channels {"output", "error", "input", "unexpected"};
+        for (const QString &channel : channels) {
             const LogRawOutput raw(CompactSet<int>(), QStringLiteral("program"), channel,
                                    channel.toLatin1() + "!", QString());
             log.log(&raw);

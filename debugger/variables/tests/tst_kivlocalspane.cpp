@@ -57,15 +57,6 @@ QTimer *clearTimer(KIVLocalsActor *actor)
     return actor->findChild<QTimer *>();
 }
 
-QAction *entry(QWidget *view, const QString &text)
-{
-    for (QAction *action : view->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class tst_KIVLocalsPane : public QObject

@@ -146,9 +146,9 @@ void tst_VariableSparkline::threeBucketsFillEightColumnsEach()
 
 void tst_VariableSparkline::equalValuesAreDotsOnTheMiddleRow()
 {
-    QVector<Bucket> buckets;
+    QVector<Bucket> buckets(VariableRanges::NUM_RANGES);
     for (int i = 0; i < VariableRanges::NUM_RANGES; ++i)
-        buckets.append({i, 42, 42, true, i == 5});
+        buckets[i] = {i, 42, 42, true, i == 5};
     const QStringList rows = picture(VariableSparkline(rangesOf(buckets)));
     QString middle(26, QLatin1Char('#'));
     middle[0] = middle[25] = QLatin1Char('.');

@@ -173,7 +173,7 @@ void TestThreadAffinityData::processSimilarity()
     QVector<Thread> threads {threadOf(7, TAA::MainThread, maskOf({0})),
                              threadOf(8, TAA::ThreadType(typeOfSecond), maskOf({1}))};
     if (swapOrder)
-        std::swap(threads[0], threads[1]);
+        threads.move(0, 1);
     const Process b = processOf(99, 5, commandB, threads);
     QCOMPARE(Process::similar(a, b), similar);
     QCOMPARE(Process::similar(b, a), similar);

@@ -125,8 +125,10 @@ void TestMpiCallMetricsModel::countsSortByValue()
 {
     // Means 9.5 and 10.0: as texts "9.50" would follow "10.00".
     QVector<QMap<QString, Call>> ranks(2);
-    ranks[0] = {{QStringLiteral("MPI_A"), Call {9}}, {QStringLiteral("MPI_B"), Call {10}}};
-    ranks[1] = {{QStringLiteral("MPI_A"), Call {10}}, {QStringLiteral("MPI_B"), Call {10}}};
+    ranks[0] = {{QStringLiteral("MPI_A"), Call {9, 0, 0, 0, {}, {}}},
+                {QStringLiteral("MPI_B"), Call {10, 0, 0, 0, {}, {}}}};
+    ranks[1] = {{QStringLiteral("MPI_A"), Call {10, 0, 0, 0, {}, {}}},
+                {QStringLiteral("MPI_B"), Call {10, 0, 0, 0, {}, {}}}};
     LUMMpiCallMetricsModel model(MpiFixture::metrics(ranks));
     LumMpiCallMetricsProxy proxy;
     proxy.setSourceModel(&model);

@@ -446,7 +446,7 @@ void TestSampleByteReader::givesUp_data()
     QTest::newRow("prefixed name") << QByteArray("<sample><a:node function=\"f\"/></sample>");
     QTest::newRow("namespace declaration")
         << QByteArray("<sample xmlns=\"urn:x\"><node function=\"f\"/></sample>");
-    QTest::newRow("non-ASCII element name") << QByteArray("<sample><n\xc3\xb6de/></sample>");
+    QTest::newRow("non-ASCII element name") << QByteArray("<sample><n\xc3\xb6" "de/></sample>");
     QTest::newRow("bad UTF-8") << QByteArray("<sample><node function=\"\xc3\x28\"/></sample>");
     QTest::newRow("encoded surrogate")
         << QByteArray("<sample><node function=\"\xed\xa0\x80\"/></sample>");

@@ -118,7 +118,8 @@ void tst_AttachScenes::attachPictures()
     QStringList messages;
     // Both pictures are of the list of processes: the last paint of each
     // dialog, its grab, shows that tab.
-    for (const QString scene : {QStringLiteral("attachDialog"), QStringLiteral("gpuAttachDialog")}) {
+    const QStringList scenes {QStringLiteral("attachDialog"), QStringLiteral("gpuAttachDialog")};
+    for (const QString &scene : scenes) {
         AttachPaintSpy spy;
         QVERIFY2(scenerun::runScenes(script, scene, &messages) == 0,
                  qPrintable(messages.join(QLatin1Char('\n'))));
