@@ -89,6 +89,7 @@ private slots:
 
 private:
     void start();
+    bool showInWindow(const QStringList &metrics, std::unique_ptr<ProfilerData> &profile);
 
     std::unique_ptr<QTemporaryDir> mConfigDir;
     std::unique_ptr<KIVConfig> mConfig;
@@ -387,24 +388,35 @@ void TestLUMMainGUISummary::metricViewFollowsTheSelection()
     QVERIFY(!view->getMetricPanel(QStringLiteral("cpu_load")));
 }
 
-// However late the panel's requests arrive, the dock ends as tall as the
-// bar and the panel's shown rows, and stays at the bar while the graphs are
-// hidden.
-void TestLUMMainGUISummary::metricsDockTakesTheFittedHeight()
+// The window at a desktop's size with its metrics dock, exploring a profile
+// of the metrics.
+bool TestLUMMainGUISummary::showInWindow(const QStringList &metrics,
+                                         std::unique_ptr<ProfilerData> &profile)
 {
     start();
     MainWindow *window = MainWindow::getWindow();
     window->resize(1200, 900);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QDockWidget *dock = mLogic->metricsDock();
-    window->setDockWidgetVisible(dock, true);
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    window->setDockWidgetVisible(mLogic->metricsDock(), true);
     ProfileGenerator::Options options;
     options.samples = 8;
-    options.sampleMetrics
-        = QStringList {QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3")};
-    const auto profile = ProfileGenerator::profile(options);
-    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
+    options.sampleMetrics = metrics;
+    profile = ProfileGenerator::profile(options);
+    return mLogic->setProfilerData(profile.get(), nullptr);
+}
+
+// However late the panel's requests arrive, the dock ends as tall as the
+// bar and the panel's shown rows, and stays at the bar while the graphs are
+// hidden.
+void TestLUMMainGUISummary::metricsDockTakesTheFittedHeight()
+{
+    std::unique_ptr<ProfilerData> profile;
+    QVERIFY(showInWindow({QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3")},
+                         profile));
+    MainWindow *window = MainWindow::getWindow();
+    QDockWidget *dock = mLogic->metricsDock();
     MetricView *view = mLogic->metricView();
     QCOMPARE(view->visibleMetrics().size(), 5);
     const int bar = mLogic->summaryBar()->sizeHint().height();
@@ -433,18 +445,10 @@ void TestLUMMainGUISummary::metricsDockTakesTheFittedHeight()
 // stays at the bar and the button stays checked.
 void TestLUMMainGUISummary::hiddenMetricsStayHiddenThroughTheSelection()
 {
-    start();
+    std::unique_ptr<ProfilerData> profile;
+    QVERIFY(showInWindow({QStringLiteral("m1"), QStringLiteral("m2")}, profile));
     MainWindow *window = MainWindow::getWindow();
-    window->resize(1200, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     QDockWidget *dock = mLogic->metricsDock();
-    window->setDockWidgetVisible(dock, true);
-    ProfileGenerator::Options options;
-    options.samples = 8;
-    options.sampleMetrics = QStringList {QStringLiteral("m1"), QStringLiteral("m2")};
-    const auto profile = ProfileGenerator::profile(options);
-    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
     MetricView *view = mLogic->metricView();
     QTRY_COMPARE(dock->height(), mLogic->summaryBar()->sizeHint().height() + view->fittedHeight());
 
