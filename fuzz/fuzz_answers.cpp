@@ -20,6 +20,7 @@
 #include "debugger/responses/registerresponses.h"
 #include "profiler/responses/lumresponsefactoryplugin.h"
 #include "profiler/responses/sampleblockresponse.h"
+#include "profiler/samples/histogramdatacache.h"
 #include "testing/canonicalxml.h"
 
 #include <QDomDocument>
@@ -101,6 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int firstSize = zero ? int(zero - bytes) : int(size);
     const QString first = QString::fromUtf8(bytes, firstSize);
     const QString second = zero ? QString::fromUtf8(zero + 1, int(size) - firstSize - 1) : first;
+    // A sample block's merge leaves its cores' values for the histogram
+    // block of the same number; each input starts without those of the
+    // inputs before it, so that what it finds it finds again on its own.
+    HistogramDataCache::instance().clearCoreSampleBlocks();
 
     route(first);
     std::unique_ptr<Response> answer = read(first);
