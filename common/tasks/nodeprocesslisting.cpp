@@ -75,8 +75,14 @@ AttachList read(const QByteArray &listing, const QString &host)
             continue;
         skipBlanks(line, pos);
         const QString commandLine = QString::fromLocal8Bit(line.mid(pos)).trimmed();
-        const QString exe = commandLine.section(QLatin1Char(' '), 0, 0);
-        const QString name = exe.section(QLatin1Char('/'), -1);
+        // The process table shows a process that has no command line, such
+        // as a kernel thread, by its name in brackets: a name, not a path,
+        // though it may hold a "/" or a blank.
+        const int close
+            = commandLine.startsWith(QLatin1Char('[')) ? commandLine.indexOf(QLatin1Char(']')) : -1;
+        const QString exe
+            = close > 0 ? commandLine.left(close + 1) : commandLine.section(QLatin1Char(' '), 0, 0);
+        const QString name = close > 0 ? exe : exe.section(QLatin1Char('/'), -1);
         if (indexOfPid.contains(pid))
             continue;
         indexOfPid.insert(pid, processes.size());

@@ -125,6 +125,18 @@ void TestListProcessesTask::readsListings_data()
                         "7 6 app app n:6"};
     QTest::newRow("parent loop") << QByteArray("3 4 a\n4 3 b\r\n")
                                  << QStringList {"3 4 a a ", "4 3 b b "};
+    // A process without a command line shows as its bracketed name, which
+    // is no path even where it holds a "/".
+    QTest::newRow("kernel thread")
+        << QByteArray("2 0 [kthreadd]\n12 2 [kworker/0:0H-kblockd]\n13 2 [cpuhp/0]\n")
+        << QStringList {"2 0 [kthreadd] [kthreadd] ",
+                        "12 2 [kworker/0:0H-kblockd] [kworker/0:0H-kblockd] ",
+                        "13 2 [cpuhp/0] [cpuhp/0] "};
+    QTest::newRow("bracketed name with a blank")
+        << QByteArray("40 1 [Web Content/2]\n41 1 [a/b] <defunct>\n")
+        << QStringList {"40 1 [Web Content/2] [Web Content/2] ", "41 1 [a/b] [a/b] "};
+    QTest::newRow("path with brackets inside")
+        << QByteArray("50 1 /opt/[x]/prog -v\n") << QStringList {"50 1 prog /opt/[x]/prog "};
 }
 
 void TestListProcessesTask::readsListings()
