@@ -176,9 +176,14 @@ int FindFileOrFunction::populate(const QVector<IndexEntry> &entries)
 {
     const FileTypes *types = Singleton<FileTypes>::instance();
     for (const IndexEntry &entry : entries) {
-        const QString local = mIndex ? mIndex->getLocalPath(entry.name, ProjectFilesIndex::DoNotAdd,
-                                                             ProjectFilesIndex::SearchFilesystem)
-                                     : QString();
+        QString local = mIndex && !entry.name.isEmpty()
+            ? mIndex->getLocalPath(entry.name, ProjectFilesIndex::DoNotAdd,
+                                   ProjectFilesIndex::SearchFilesystem)
+            : QString();
+        // The index found a symbol in a file of its own: that file is where
+        // the match is, whether or not its debugger path still maps to it.
+        if (local.isNull() && !entry.file.isEmpty())
+            local = entry.file;
         const QString shown = local.isNull() ? entry.name : local;
         auto *item = new QTreeWidgetItem(mTreeWidget);
         const QString typeName = IndexEntry::typeToString(entry.type);
@@ -186,7 +191,9 @@ int FindFileOrFunction::populate(const QVector<IndexEntry> &entries)
         item->setText(NameColumn, isFile ? PathString(shown).fileName() : entry.displayText);
         item->setToolTip(NameColumn, QStringLiteral("%1: %2").arg(typeName, entry.displayText));
         if (local.isNull()) {
-            item->setText(PathColumn, tr("not found"));
+            // A debugger answer that names no file has no path to show.
+            if (!entry.name.isEmpty())
+                item->setText(PathColumn, tr("not found"));
         } else {
             item->setText(PathColumn, local);
             item->setToolTip(PathColumn, local + QLatin1Char(':') + QString::number(entry.line));

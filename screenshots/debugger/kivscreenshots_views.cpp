@@ -795,20 +795,21 @@ void KIVScreenshots::findInFiles()
 void KIVScreenshots::findFilesOrFunctions()
 {
     const QString file = QStringLiteral("/home/user/code/extreme.f90");
+    // As the index gives its matches: each names its file's debugger path.
     QVector<IndexEntry> entries(3);
     entries[0].file = file;
-    entries[0].name = QStringLiteral("extremes");
+    entries[0].name = file;
     entries[0].type = IndexEntry::TypeFunction;
     entries[1].file = file;
-    entries[1].name = QStringLiteral("extremes_mod");
+    entries[1].name = file;
     entries[1].type = IndexEntry::TypeModule;
     // A file entry is named by its path; the dialog shows the file's name.
     entries[2].file = file;
     entries[2].name = file;
     entries[2].type = IndexEntry::TypeFile;
     // The dialog shows a symbol by its display text.
-    entries[0].displayText = entries[0].name;
-    entries[1].displayText = entries[1].name;
+    entries[0].displayText = QStringLiteral("extremes");
+    entries[1].displayText = QStringLiteral("extremes_mod");
     ProjectFilesIndex index(nullptr, QStringList());
     index.addLocalFileImpl(file, file);
     auto dialog = std::make_unique<FindFileOrFunction>(&index, nullptr);

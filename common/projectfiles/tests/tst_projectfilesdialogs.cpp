@@ -70,6 +70,8 @@ private slots:
     void findDebuggerRowWithSamePath();
     void findNothing();
     void findWithoutDebuggerAnswer();
+    void findPathColumn_data();
+    void findPathColumn();
 
 private:
     // Directories /p/src, /p/src/sub, /p/src2, /p/lib known to the index.
@@ -387,6 +389,57 @@ void tst_ProjectFilesDialogs::findWithoutDebuggerAnswer()
     QCOMPARE(jump.count(), 0);
     QCOMPARE(dialog.treeWidget()->topLevelItemCount(), 2);
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void tst_ProjectFilesDialogs::findPathColumn_data()
+{
+    QTest::addColumn<QString>("debugPath");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("mapped debugger path")
+        << "/build/solver.c"
+        << "/src/solver.c" << int(IndexEntry::TypeFunction) << "/src/solver.c"
+        << "/src/solver.c:12";
+    QTest::newRow("match in its own file")
+        << "/gone/extreme.f90"
+        << "/home/user/code/extreme.f90" << int(IndexEntry::TypeFunction)
+        << "/home/user/code/extreme.f90"
+        << "/home/user/code/extreme.f90:12";
+    QTest::newRow("debugger answer without a file")
+        << ""
+        << "" << int(IndexEntry::TypeDebuggerExpression) << ""
+        << "";
+    QTest::newRow("file not mapped") << "/elsewhere/solver.c"
+                                     << "" << int(IndexEntry::TypeFile) << "not found"
+                                     << "";
+}
+
+void tst_ProjectFilesDialogs::findPathColumn()
+{
+    QFETCH(QString, debugPath);
+    QFETCH(QString, file);
+    QFETCH(int, type);
+    QFETCH(QString, path);
+    QFETCH(QString, toolTip);
+    RecordingIndex index;
+    index.addLocalFiles({"/build/solver.c"}, {"/src/solver.c"});
+    FindFileOrFunction dialog(&index, nullptr);
+    dialog.setSearchText("compute");
+    IndexEntry match;
+    match.name = debugPath;
+    match.file = file;
+    match.displayText = QStringLiteral("compute");
+    match.line = 12;
+    match.type = IndexEntry::Type(type);
+    dialog.populate({match});
+    QTreeWidget *tree = dialog.treeWidget();
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(2), path);
+    QCOMPARE(tree->topLevelItem(0)->toolTip(2), toolTip);
+    // A jump goes where the debugger knows the file.
+    QCOMPARE(tree->topLevelItem(0)->text(4), debugPath);
 }
 
 QTEST_MAIN(tst_ProjectFilesDialogs)

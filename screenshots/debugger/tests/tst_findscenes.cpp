@@ -139,14 +139,19 @@ void tst_FindScenes::filesOrFunctions()
                                auto *dialog = qobject_cast<FindFileOrFunction *>(widget);
                                QTreeWidget *tree = dialog ? dialog->treeWidget() : nullptr;
                                for (int row = 0; tree && row < tree->topLevelItemCount(); ++row)
-                                   shown.append(tree->topLevelItem(row)->text(0));
+                                   shown.append(tree->topLevelItem(row)->text(0) + " | "
+                                                + tree->topLevelItem(row)->text(2));
                            }
                        }),
              0);
 
     // In the dialog's own order (by name).
     shown.sort();
-    QCOMPARE(shown, (QStringList {"extreme.f90", "extremes", "extremes_mod"}));
+    // Each match shows the file it was found in.
+    QCOMPARE(shown,
+             (QStringList {"extreme.f90 | /home/user/code/extreme.f90",
+                           "extremes | /home/user/code/extreme.f90",
+                           "extremes_mod | /home/user/code/extreme.f90"}));
     const QImage picture(mWork.filePath(QStringLiteral("kiv_find_files_or_functions.png")));
     QVERIFY(isFrame(picture));
 }
