@@ -1,6 +1,9 @@
 #include "profiler/analysis/gui/programdetailsdialog.h"
 
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QListWidget>
 #include <QSplitter>
@@ -9,6 +12,33 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Whether every character is as wide; some monospaced families do not say so,
+// so their widths are measured too.
+bool isFixedPitch(const QFont &font)
+{
+    if (QFontInfo(font).fixedPitch())
+        return true;
+    const QFontMetrics metrics(font);
+    const int wide = metrics.horizontalAdvance(QLatin1Char('W'));
+    return metrics.horizontalAdvance(QLatin1Char('i')) == wide
+        && metrics.horizontalAdvance(QLatin1Char(' ')) == wide;
+}
+
+// The metadata and the report line their columns up with spaces, so they need
+// a font whose characters are all as wide. A platform without a theme answers
+// with its general, proportional font; then the font matcher is asked for a
+// monospaced family instead.
+QFont fixedPitchFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (isFixedPitch(font))
+        return font;
+    font.setFamily(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
 
 // A page: one read-only text filling it.
 QTextEdit *addPage(QStackedWidget *stack, const char *textName)
@@ -63,6 +93,8 @@ ProgramDetailsDialog::ProgramDetailsDialog(const QString &title, QWidget *parent
     splitter->setStretchFactor(1, 1);
 
     mMetadataText = addPage(mStack, "programDetailsDialogMetadataText");
+    const QFont alignedFont = fixedPitchFont();
+    mMetadataText->setFont(alignedFont);
     mEnvironmentText = addPage(mStack, "programDetailsDialogEnvText");
     mEnvironmentText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     mReportText = addPage(mStack, "programDetailsDialogTxtReportText");
@@ -70,6 +102,7 @@ ProgramDetailsDialog::ProgramDetailsDialog(const QString &title, QWidget *parent
     reportPolicy.setHorizontalStretch(4);
     mReportText->setSizePolicy(reportPolicy);
     mReportText->setLineWrapMode(QTextEdit::NoWrap);
+    mReportText->setFont(alignedFont);
     mReportText->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mStack->setCurrentIndex(0);
 

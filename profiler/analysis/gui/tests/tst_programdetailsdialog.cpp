@@ -1,6 +1,7 @@
 #include "profiler/analysis/gui/programdetailsdialog.h"
 
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -21,6 +22,8 @@ private slots:
     void laterContentsShowAllAgain();
     void clickSwitchesPage();
     void reportDoesNotWrap();
+    void alignedTextsUseFixedPitch_data();
+    void alignedTextsUseFixedPitch();
     void okCloses();
     void titleAndNames();
     void pageIconsFillTheirRows();
@@ -118,6 +121,59 @@ void TestProgramDetailsDialog::reportDoesNotWrap()
     QCOMPARE(report->lineWrapMode(), QTextEdit::NoWrap);
     QTRY_VERIFY(report->horizontalScrollBar()->maximum() > 0);
     QCOMPARE(report->document()->lineCount(), 1);
+}
+
+// The metadata and the report line their columns up with spaces, which only
+// holds in a font whose characters are all as wide; the environment list is
+// not aligned and keeps the dialog's font.
+void TestProgramDetailsDialog::alignedTextsUseFixedPitch_data()
+{
+    QTest::addColumn<QString>("textName");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("metadata") << QStringLiteral("programDetailsDialogMetadataText") << true;
+    QTest::newRow("report") << QStringLiteral("programDetailsDialogTxtReportText") << true;
+    QTest::newRow("environment") << QStringLiteral("programDetailsDialogEnvText") << false;
+}
+
+void TestProgramDetailsDialog::alignedTextsUseFixedPitch()
+{
+    QFETCH(QString, textName);
+    QFETCH(bool, fixed);
+    const QString aligned = QStringLiteral("Name:      iiii\nWWWWWWWW:  mmmm\n");
+    ProgramDetailsDialog dialog(QStringLiteral("Details"));
+    dialog.setContents(aligned, QStringLiteral("A=1"), aligned);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *text = dialog.findChild<QTextEdit *>(textName);
+    QVERIFY(text);
+    const QFont systemFixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (fixed) {
+        // The system's fixed font where it really is fixed-pitch; a platform
+        // without a theme answers with its proportional general font.
+        if (QFontInfo(systemFixed).fixedPitch())
+            QCOMPARE(text->font(), systemFixed);
+        else
+            QVERIFY(text->font().fixedPitch());
+        QCOMPARE(text->document()->defaultFont(), text->font());
+        // The colons of both lines, and what follows them, fall in the same
+        // columns on screen.
+        const QFontMetrics metrics(text->font());
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("Name:")),
+                 metrics.horizontalAdvance(QStringLiteral("WWWW:")));
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("Name:      iiii")),
+                 metrics.horizontalAdvance(QStringLiteral("WWWWWWWW:  mmmm")));
+    } else {
+        QCOMPARE(text->font(), dialog.font());
+    }
+    // The dialog still draws: a grab of it is its size and not one colour.
+    const QImage image = dialog.grab().toImage();
+    QCOMPARE(image.size(), dialog.size() * image.devicePixelRatio());
+    bool varied = false;
+    for (int y = 0; y < image.height() && !varied; y += 4) {
+        for (int x = 0; x < image.width() && !varied; x += 4)
+            varied = image.pixel(x, y) != image.pixel(0, 0);
+    }
+    QVERIFY(varied);
 }
 
 void TestProgramDetailsDialog::okCloses()
