@@ -46,6 +46,17 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
     return label;
 }
 
+// Only the dialog's own advice carries markup: its links start the
+// comparisons, so they are shown as links and answer a click.
+QLabel *makeLinkLabel(QWidget *parent, const char *name, const QString &text)
+{
+    QLabel *label = makeLabel(parent, name, text);
+    label->setTextFormat(Qt::RichText);
+    label->setOpenExternalLinks(false);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return label;
+}
+
 } // namespace
 
 PointerDetailsDialog::PointerDetailsDialog(QWidget *parent)
@@ -142,6 +153,10 @@ void PointerDetailsDialog::setupUi()
         *list = new QListWidget(frame);
         (*list)->setObjectName(QLatin1String(listName));
         (*list)->setContextMenuPolicy(Qt::CustomContextMenu);
+        // The list is scrolled to its last frame while the dialog is still
+        // small; by pixel, the scroll range shrinks with the growing list so
+        // that frame #0 comes back into view once all frames fit.
+        (*list)->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         frameLayout->addWidget(*list);
         frameLayout->addSpacerItem(new QSpacerItem(6, 6, QSizePolicy::Fixed, QSizePolicy::Fixed));
         partLayout->addWidget(frame);
@@ -164,13 +179,13 @@ void PointerDetailsDialog::setupUi()
     clickAdvice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     clickAdvice->setMaximumHeight(79);
     verticalLayout->addWidget(clickAdvice);
-    mCompareProcessesAdvice = makeLabel(
+    mCompareProcessesAdvice = makeLinkLabel(
             this, "mCompareProcessesAdvice",
             tr("These details are for the current process only.  To find the location for all "
                "processes, <a href=\"#cpc\">compare across processes</a>."));
     mCompareProcessesAdvice->hide();
     verticalLayout->addWidget(mCompareProcessesAdvice);
-    mCompareThreadsAdvice = makeLabel(
+    mCompareThreadsAdvice = makeLinkLabel(
             this, "mCompareThreadsAdvice",
             tr("These details are for the current thread only.  To find the location for all "
                "threads, <a href=\"#ctc\">compare across threads</a>."));

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 // The details of one pointer asked of a rank's back end and shown: the
@@ -25,18 +26,24 @@ private slots:
     void size_data();
     void size();
     void bothStacksShownAndJumped();
+    void framesInView_data();
+    void framesInView();
     void allocationStackOnly();
     void copiesAStack();
     void linksHandOnThePointer_data();
     void linksHandOnThePointer();
+    void adviceLinkIsClicked_data();
+    void adviceLinkIsClicked();
+    void programTextStaysPlain_data();
+    void programTextStaysPlain();
     void otherAnswersAreIgnored();
     void noProcessSendsNothing();
 
 private:
-    // Asks rank 1 of the session and waits for the answer.
+    // Asks a rank (1 unless given) of the session and waits for the answer.
     bool ask(PointerDetailsDialog &dialog, int location, quint64 size,
              const QString &allocated = QString(), const QString &deallocated = QString(),
-             const QString &memkind = QString());
+             const QString &memkind = QString(), int rank = 1);
     QString labelText(const PointerDetailsDialog &dialog, const char *name) const;
 
     std::unique_ptr<SessionFixture> mFixture;
@@ -65,7 +72,7 @@ void TestPointerDetailsDialog::cleanup()
 
 bool TestPointerDetailsDialog::ask(PointerDetailsDialog &dialog, int location, quint64 size,
                                    const QString &allocated, const QString &deallocated,
-                                   const QString &memkind)
+                                   const QString &memkind, int rank)
 {
     mFixture->backend.setAnswer(
             QStringLiteral("get pointer details"),
@@ -75,7 +82,7 @@ bool TestPointerDetailsDialog::ask(PointerDetailsDialog &dialog, int location, q
                         location, size, allocated, deallocated, 0xbeef, memkind)};
             });
     QSignalSpy received(&dialog, &PointerDetailsDialog::dataReceived);
-    dialog.getPointerDetails(QStringLiteral("p"), 1);
+    dialog.getPointerDetails(QStringLiteral("p"), rank);
     return received.wait(5000);
 }
 
@@ -179,6 +186,34 @@ void TestPointerDetailsDialog::bothStacksShownAndJumped()
     QVERIFY(!dialog.canJumpToFrame(3));
 }
 
+void TestPointerDetailsDialog::framesInView_data()
+{
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("answer while shown") << true;
+    QTest::newRow("answer before shown") << false;
+}
+
+void TestPointerDetailsDialog::framesInView()
+{
+    QFETCH(bool, shownFirst);
+    PointerDetailsDialog dialog(nullptr);
+    if (shownFirst)
+        dialog.show();
+    QVERIFY(ask(dialog, 6, 64, QStringLiteral("main@a.c:3;make@a.c:20;malloc"),
+                QStringLiteral("main@a.c:4;drop@b.c:9;free")));
+    if (!shownFirst)
+        dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Scrolled to the last frame, yet frame #0 shows once all three fit.
+    for (const char *name : {"mAllocatedStackListWidget", "mDeallocatedStackListWidget"}) {
+        auto *list = dialog.findChild<QListWidget *>(QLatin1String(name));
+        QCOMPARE(list->count(), 3);
+        QVERIFY(list->viewport()->height() >= 3 * list->visualItemRect(list->item(0)).height());
+        for (int row = 0; row < 3; ++row)
+            QTRY_VERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(row))));
+    }
+}
+
 void TestPointerDetailsDialog::allocationStackOnly()
 {
     PointerDetailsDialog dialog(nullptr);
@@ -232,6 +267,92 @@ void TestPointerDetailsDialog::linksHandOnThePointer()
         if (!spy->isEmpty())
             QCOMPARE(spy->first().first().toString(), QStringLiteral("p"));
     }
+}
+
+void TestPointerDetailsDialog::adviceLinkIsClicked_data()
+{
+    QTest::addColumn<int>("processes");
+    QTest::addColumn<QString>("advice");
+    QTest::addColumn<QString>("linkText");
+    QTest::addColumn<bool>("acrossProcesses");
+    QTest::newRow("job of four") << 4 << "mCompareProcessesAdvice" << "compare across processes"
+                                 << true;
+    QTest::newRow("one process") << 1 << "mCompareThreadsAdvice" << "compare across threads"
+                                 << false;
+}
+
+void TestPointerDetailsDialog::adviceLinkIsClicked()
+{
+    QFETCH(int, processes);
+    QFETCH(QString, advice);
+    QFETCH(QString, linkText);
+    QFETCH(bool, acrossProcesses);
+    mFixture.reset();
+    mFixture = std::make_unique<SessionFixture>(processes);
+    PointerDetailsDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Rank 0 is in every job.
+    QVERIFY(ask(dialog, 3, 8, QString(), QString(), QString(), 0));
+    auto *label = dialog.findChild<QLabel *>(advice);
+    QVERIFY(label);
+    QTRY_VERIFY(label->isVisible());
+    // The link is shown as a link, not as its markup.
+    QCOMPARE(int(label->textFormat()), int(Qt::RichText));
+    QVERIFY(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+    QVERIFY(!label->openExternalLinks());
+    QTextDocument shown;
+    shown.setHtml(label->text());
+    const QString plain = shown.toPlainText();
+    QVERIFY2(!plain.contains(QLatin1Char('<')), qPrintable(plain));
+    const int linkStart = plain.indexOf(linkText);
+    QVERIFY2(linkStart > 0, qPrintable(plain));
+
+    // A click on the middle of the link's words sends the comparison.
+    QSignalSpy cpc(&dialog, &PointerDetailsDialog::sendExpressionToCPC);
+    QSignalSpy ctc(&dialog, &PointerDetailsDialog::sendExpressionToCTC);
+    const QFontMetrics metrics(label->font());
+    const QRect contents = label->contentsRect();
+    const int x = contents.left() + metrics.horizontalAdvance(plain.left(linkStart))
+            + metrics.horizontalAdvance(linkText) / 2;
+    QVERIFY2(x < contents.right(),
+             qPrintable(QStringLiteral("%1 %2").arg(x).arg(contents.right())));
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(x, contents.center().y()));
+    QSignalSpy &sent = acrossProcesses ? cpc : ctc;
+    QTRY_COMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().first().toString(), QStringLiteral("p"));
+    QCOMPARE((acrossProcesses ? ctc : cpc).size(), 0);
+}
+
+void TestPointerDetailsDialog::programTextStaysPlain_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    const QString pointer = QStringLiteral("<a href=\"#ctc\">x</a>[i<j]");
+    QTest::newRow("pointer") << "mPointerLabel" << QString(pointer + " (0x10)");
+    QTest::newRow("message") << "mTypeLabel" << "<b>bold</b> &amp;";
+    QTest::newRow("size") << "mSizeLabel" << QLocale::system().toString(10);
+    QTest::newRow("bytes") << "mBytesLabel" << "bytes";
+}
+
+void TestPointerDetailsDialog::programTextStaysPlain()
+{
+    QFETCH(QString, label);
+    PointerDetailsDialog dialog(nullptr);
+    dialog.show();
+    dialog.setData(QStringLiteral("<a href=\"#ctc\">x</a>[i<j]"),
+                   QStringLiteral("<b>bold</b> &amp;"), 10, {QStringLiteral("<i>f</i> at a.c:1")},
+                   {}, 0x10);
+    auto *shown = dialog.findChild<QLabel *>(label);
+    QVERIFY(shown);
+    QTEST(shown->text(), "text");
+    QCOMPARE(int(shown->textFormat()), int(Qt::PlainText));
+    QSignalSpy ctc(&dialog, &PointerDetailsDialog::sendExpressionToCTC);
+    QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, shown->rect().center());
+    QCOMPARE(ctc.size(), 0);
+    // A stack line is a list entry, shown as written.
+    auto *allocated = dialog.findChild<QListWidget *>("mAllocatedStackListWidget");
+    QCOMPARE(allocated->item(0)->text(), QStringLiteral("#0 <i>f</i> at a.c:1"));
 }
 
 void TestPointerDetailsDialog::otherAnswersAreIgnored()

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,6 +47,8 @@ class tst_MemoryScenes : public QObject
 private slots:
     void validStacks();
     void invalidWithoutStacks();
+    void everyFrameInView_data();
+    void everyFrameInView();
     void pictures_data();
     void pictures();
 };
@@ -79,6 +82,41 @@ void tst_MemoryScenes::invalidWithoutStacks()
     dialog.responseReceived(nullptr, response.get());
     QVERIFY(listTexts(&dialog, "mAllocatedStackListWidget").isEmpty());
     QVERIFY(listTexts(&dialog, "mDeallocatedStackListWidget").isEmpty());
+}
+
+void tst_MemoryScenes::everyFrameInView_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("allocated") << QStringLiteral("mAllocatedStackListWidget");
+    QTest::newRow("freed") << QStringLiteral("mDeallocatedStackListWidget");
+}
+
+// The picture shows each stack whole, from frame #0, and the comparison
+// advice as a link rather than its markup.
+void tst_MemoryScenes::everyFrameInView()
+{
+    QFETCH(QString, list);
+    const std::unique_ptr<PointerDetailsResponse> response =
+            KIVScreenshots::makePointerDetails(true);
+    PointerDetailsDialog dialog(nullptr);
+    dialog.responseReceived(nullptr, response.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *stack = dialog.findChild<QListWidget *>(list);
+    QVERIFY(stack);
+    QCOMPARE(stack->count(), 3);
+    for (int row = 0; row < stack->count(); ++row) {
+        QVERIFY(stack->item(row)->text().startsWith(QStringLiteral("#%1 ").arg(row)));
+        QTRY_VERIFY2(stack->viewport()->rect().contains(stack->visualItemRect(stack->item(row))),
+                     qPrintable(QStringLiteral("row %1 at %2 of %3")
+                                        .arg(row)
+                                        .arg(stack->visualItemRect(stack->item(row)).top())
+                                        .arg(stack->viewport()->height())));
+    }
+    auto *advice = dialog.findChild<QLabel *>(QStringLiteral("mCompareThreadsAdvice"));
+    QVERIFY(advice);
+    QTRY_VERIFY(advice->isVisible());
+    QCOMPARE(int(advice->textFormat()), int(Qt::RichText));
 }
 
 void tst_MemoryScenes::pictures_data()
