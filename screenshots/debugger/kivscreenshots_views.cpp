@@ -50,9 +50,11 @@
 #include <QModelIndex>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
@@ -588,6 +590,16 @@ void KIVScreenshots::rawCommand()
                                           "/home/user/kiv/examples/hello.c:84"),
                         QByteArray());
     dock.commandOutput(&response);
+    // At its size hint the dock is narrower than the answer's source path,
+    // which it would break inside "hello.c:84": the picture widens it to the
+    // answer's line, within the width a picture keeps.
+    if (auto *edit = dock.findChild<QPlainTextEdit *>()) {
+        const int line = edit->fontMetrics().horizontalAdvance(
+            QString::fromUtf8(response.output()));
+        const int frame = dock.width() - edit->viewport()->width()
+            + 2 * int(edit->document()->documentMargin());
+        dock.resize(qMin(line + frame, 805), dock.height());
+    }
     // The dock brings its output up to date a while after the answer; the
     // second passes in the coroutine, the event loop running meanwhile.
     QTimer pause;

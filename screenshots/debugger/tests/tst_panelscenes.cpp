@@ -11,10 +11,14 @@
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -183,20 +187,46 @@ void tst_PanelScenes::bannerWithoutExample()
     QCOMPARE(window.logic->getActiveKIVEditor(), nullptr);
 }
 
+namespace {
+
+// Whether the output shows "hello.c:84" within one line of its wrapped text.
+bool locationOnOneLine(KIVRawCommand *dock)
+{
+    auto *edit = dock->findChild<QPlainTextEdit *>();
+    if (!edit)
+        return false;
+    const QString location = QStringLiteral("hello.c:84");
+    const QTextBlock block = edit->document()->find(location).block();
+    const int at = block.text().indexOf(location);
+    if (!block.isValid() || at < 0)
+        return false;
+    // Lays the block out at the edit's width, as the picture shows it.
+    edit->document()->documentLayout()->blockBoundingRect(block);
+    const QTextLayout *layout = block.layout();
+    const QTextLine first = layout->lineForTextPosition(at);
+    const QTextLine last = layout->lineForTextPosition(at + location.size() - 1);
+    return first.isValid() && last.isValid() && first.lineNumber() == last.lineNumber();
+}
+
+} // namespace
+
 void tst_PanelScenes::rawCommand()
 {
     DebuggerWindow window;
     MainWindow *main = shownWindow();
     KIVScreenshots script(main, window.logic.get());
     QString output;
+    bool locationWhole = false;
     QElapsedTimer timer;
     timer.start();
 
     QCOMPARE(runScenes(script, QStringLiteral("rawCommand"), nullptr,
                        [&] {
                            for (KIVRawCommand *dock : main->findChildren<KIVRawCommand *>()) {
-                               if (!dock->getOutput().isEmpty())
-                                   output = dock->getOutput();
+                               if (dock->getOutput().isEmpty())
+                                   continue;
+                               output = dock->getOutput();
+                               locationWhole = locationOnOneLine(dock);
                            }
                        }),
              0);
@@ -204,6 +234,8 @@ void tst_PanelScenes::rawCommand()
     QVERIFY2(timer.elapsed() >= 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY2(output.contains(QLatin1String("bt\n#0  0x0000000000400d9c in main (argc=1")),
              qPrintable(output));
+    // The answer's source location reads whole, not broken across lines.
+    QVERIFY(locationWhole);
     QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_raw_command.png"))));
     QVERIFY(main->findChildren<KIVRawCommand *>().size() <= 1);
     QCOMPARE(VProcess::getTotal(), 0);

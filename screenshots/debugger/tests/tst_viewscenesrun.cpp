@@ -48,7 +48,7 @@ const QMap<QString, QSize> &pictureSizes()
         {"kiv_parallel_stack_view.png", {242, 134}},
         {"kiv_psv_highlight.png", {418, 85}},
         {"kiv_psv_tooltip.png", {482, 165}},
-        {"kiv_raw_command.png", {318, 318}},
+        {"kiv_raw_command.png", {805, 318}},
         {"kiv_registers_tab.png", {280, 93}},
         {"kiv_rocm_psv.png", {700, 250}},
         {"kiv_stacks_tab.png", {805, 131}},
