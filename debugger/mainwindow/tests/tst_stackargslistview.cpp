@@ -53,6 +53,8 @@ private slots:
     void showsTheCurrentStack();
     void offlineRunLogsOnceStarted();
     void emptyStacks();
+    void sameStackTwice_data();
+    void sameStackTwice();
     void selectedFrameOutsideTheStack();
     void framesOfAnyShape();
     void currentFrame_data();
@@ -160,6 +162,30 @@ void TestStackArgsListView::offlineRunLogsOnceStarted()
     list.update(stackOf({"#0 main"}).get());
     QCOMPARE(mLogged.size(), 1);
     ArgParser::commandLine = saved;
+}
+
+void TestStackArgsListView::sameStackTwice_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("one frame") << QStringList {QStringLiteral("#0 main")};
+    QTest::newRow("ten frames") << QStringList {
+        QStringLiteral("#0 epoll_wait"), QStringLiteral("#1 epoll_dispatch"),
+        QStringLiteral("#2 opal_event_base_loop"), QStringLiteral("#3 opal_progress"),
+        QStringLiteral("#4 orte_grpcomm_bad_get_proc_attr"),
+        QStringLiteral("#5 ompi_modex_recv_key_value"), QStringLiteral("#6 ompi_proc_set_arch"),
+        QStringLiteral("#7 ompi_mpi_init"), QStringLiteral("#8 PMPI_Init"),
+        QStringLiteral("#9 main")};
+}
+
+// A stack shown again replaces the rows it showed: every frame once.
+void TestStackArgsListView::sameStackTwice()
+{
+    QFETCH(QStringList, lines);
+    StackArgsListView list;
+    list.update(stackOf(lines).get());
+    list.update(stackOf(lines).get());
+    QCOMPARE(list.topLevelItemCount(), lines.size());
+    QCOMPARE(list.itemCount(), lines.size());
 }
 
 void TestStackArgsListView::emptyStacks()
