@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -68,6 +69,15 @@ MessageQueueDialog::MessageQueueDialog(QWidget *parent)
 
 MessageQueueDialog::~MessageQueueDialog()
 {
+    // Deleted mid-gather, no end of it reaches this window: stop it and
+    // free process control here.
+    if (mLockHeld) {
+        emit cancelMessageQueueRequest();
+        if (mLockHeld) {
+            mLockHeld = false;
+            Morphable::setProcessControlLockedOut(false, QString());
+        }
+    }
     // The graph and the table read the flags until they are gone.
     delete mMessageQueueWidget;
     delete mTable;
@@ -224,6 +234,18 @@ void MessageQueueDialog::showEvent(QShowEvent *event)
     QMetaObject::invokeMethod(this, &MessageQueueDialog::updateViewClicked, Qt::QueuedConnection);
 }
 
+void MessageQueueDialog::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // Closed (or hidden at the session's end), the window takes its wait
+    // window and Cancel button with it: the gather ends here, not never.
+    if (event->spontaneous() || !mLockHeld)
+        return;
+    emit cancelMessageQueueRequest();
+    if (mLockHeld)
+        finishedUpdate();
+}
+
 void MessageQueueDialog::currentGroupChanged()
 {
     if (isVisible())
@@ -249,6 +271,7 @@ void MessageQueueDialog::updateViewClicked()
 void MessageQueueDialog::updateView(const ProcessRankSet &ranks)
 {
     if (!mLibraryFailed) {
+        mLockHeld = true;
         Morphable::setProcessControlLockedOut(
                 true, tr("Note: process controls are disabled while gathering message queue data"));
         mWaitWindow->show();
@@ -285,6 +308,7 @@ void MessageQueueDialog::updateView(const QStringList &communicators,
 
 void MessageQueueDialog::finishedUpdate()
 {
+    mLockHeld = false;
     Morphable::setProcessControlLockedOut(false, QString());
     mWaitWindow->hide();
     raise();

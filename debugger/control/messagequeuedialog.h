@@ -75,6 +75,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setupUi();
@@ -96,4 +97,6 @@ private:
     QPushButton *mDiagramKeyButton = nullptr;
     QPushButton *mUpdateButton = nullptr;
     bool mLibraryFailed = false;
+    // Whether this window's gather holds process control locked out.
+    bool mLockHeld = false;
 };

@@ -782,6 +782,9 @@ void KIVScreenshots::messageQueues()
 
     dialog->updateView(messageQueueCommunicators(), messageQueueCommunicatorRanks(),
                        messageQueueMessages());
+    // As a real gather ends: process control is free again for the scenes
+    // after this one.
+    dialog->finishedUpdate();
     QCoreApplication::processEvents();
 
     takeScreenshot(dialog.get(), QStringLiteral("kiv_message_queues.png"), false, true, QRect(),

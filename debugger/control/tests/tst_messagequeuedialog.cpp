@@ -43,6 +43,8 @@ private slots:
     void opensOnTheModeForTheGroupSize_data();
     void opensOnTheModeForTheGroupSize();
     void lockStaysUntilTheGatherEnds();
+    void everyEndReleasesTheLock_data();
+    void everyEndReleasesTheLock();
     void queueBoxesRefillTheTable();
     void communicatorChoiceSetsTheRanks();
     void groupsModeResetsTheRankOptions();
@@ -155,6 +157,44 @@ void TestMessageQueueDialog::lockStaysUntilTheGatherEnds()
     mFixture->backend.setHoldAnswers(false);
     mFixture->backend.release();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 5000);
+}
+
+void TestMessageQueueDialog::everyEndReleasesTheLock_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("answer") << QStringLiteral("answer");
+    QTest::newRow("error answer") << QStringLiteral("error answer");
+    QTest::newRow("cancel") << QStringLiteral("cancel");
+    QTest::newRow("dialog closed") << QStringLiteral("dialog closed");
+    QTest::newRow("dialog deleted") << QStringLiteral("dialog deleted");
+    QTest::newRow("session ended") << QStringLiteral("session ended");
+}
+
+void TestMessageQueueDialog::everyEndReleasesTheLock()
+{
+    QFETCH(QString, end);
+    start(4);
+    if (end == QLatin1String("error answer"))
+        mFixture->backend.setExceptionAnswer(QStringLiteral("get messages"), 1,
+                                             QStringLiteral("no queues"));
+    mFixture->backend.setHoldAnswers(true);
+    mDialog->show();
+    QTRY_VERIFY_WITH_TIMEOUT(Morphable::isProcessControlLockedOut(), 5000);
+    if (end == QLatin1String("answer") || end == QLatin1String("error answer")) {
+        mFixture->backend.setHoldAnswers(false);
+        mFixture->backend.release();
+    } else if (end == QLatin1String("cancel")) {
+        mDialog->waitWindow()->cancelClicked();
+    } else if (end == QLatin1String("dialog closed")) {
+        mDialog->close();
+    } else if (end == QLatin1String("dialog deleted")) {
+        mDialog.reset();
+    } else {
+        mFixture->session.reset();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!Morphable::isProcessControlLockedOut(), 5000);
+    if (mDialog)
+        QVERIFY(!mDialog->waitWindow()->isVisible());
 }
 
 void TestMessageQueueDialog::queueBoxesRefillTheTable()

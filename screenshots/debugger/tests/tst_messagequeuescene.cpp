@@ -3,6 +3,7 @@
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "debugger/responses/message.h"
+#include "debugger/session/morphable.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
@@ -105,6 +106,8 @@ void tst_MessageQueueScene::pictureRepeats()
     // Framed with the dialog's title: the frame's top row is not the dialog.
     QVERIFY(first.height() > 100);
 
+    // The scene's gather ended: process control is not left locked out.
+    QVERIFY(!Morphable::isProcessControlLockedOut());
     // Afterwards the made-up processes and every group are gone.
     QCOMPARE(VProcess::getTotal(), 0);
     QCOMPARE(VProcessGroup::getTotal(), 0);
