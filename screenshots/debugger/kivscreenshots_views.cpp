@@ -509,6 +509,9 @@ void KIVScreenshots::stackTab()
         "#9  0x0000000000400d91 in main (argc=1, argv=0x7fffffffd418) at "
         "/home/user/programs/offline/simple.c:30",
     };
+    // The picture is of this one backtrace: rows an earlier run left would
+    // show every frame twice.
+    list->clear();
     for (int frame = int(std::size(frames)) - 1; frame >= 0; --frame)
         list->addTopLevelItem(
             new QTreeWidgetItem(list, QStringList {QLatin1String(frames[frame])}, 0));

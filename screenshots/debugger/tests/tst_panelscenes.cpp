@@ -90,14 +90,15 @@ void tst_PanelScenes::stackTwice()
     QDockWidget *dock = dockNamed(QStringLiteral("StackDockWidget"));
     QVERIFY(list && dock);
 
-    QCOMPARE(runScenes(script, QStringLiteral("stackTab")), 0);
-    QCOMPARE(list->topLevelItemCount(), 10);
-    QVERIFY(
-        list->topLevelItem(0)->text(0).startsWith(QLatin1String("#9  0x0000000000400d91 in main")));
-    QVERIFY(list->topLevelItem(9)->text(0).startsWith(QLatin1String("#0  ")));
-    QVERIFY(list->topLevelItem(9)->text(0).contains(QLatin1String("epoll_wait")));
-    QCOMPARE(runScenes(script, QStringLiteral("stackTab")), 0);
-    QCOMPARE(list->topLevelItemCount(), 20);
+    // A second run pictures the same ten frames, each once.
+    for (int run = 0; run < 2; ++run) {
+        QCOMPARE(runScenes(script, QStringLiteral("stackTab")), 0);
+        QCOMPARE(list->topLevelItemCount(), 10);
+        QVERIFY(list->topLevelItem(0)->text(0).startsWith(
+            QLatin1String("#9  0x0000000000400d91 in main")));
+        QVERIFY(list->topLevelItem(9)->text(0).startsWith(QLatin1String("#0  ")));
+        QVERIFY(list->topLevelItem(9)->text(0).contains(QLatin1String("epoll_wait")));
+    }
 
     QVERIFY(dock->widget()->width() >= 805);
     QVERIFY(dock->widget()->height() <= 210);
