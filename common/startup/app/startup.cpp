@@ -105,6 +105,8 @@ struct Process
     // valid as long as the application lives.
     std::vector<QByteArray> argumentBytes;
     std::vector<char *> argumentPointers;
+    // Whether prepareProcess has run.
+    bool prepared = false;
 };
 
 Process &process()
@@ -195,10 +197,10 @@ void setApplicationArguments(const QStringList &arguments)
     p.argumentPointers.push_back(nullptr);
 }
 
-void registerIconResources(const ArgParser &parser)
+void registerIconResources(const QString &directory, bool interactive)
 {
     KIVTimer::masterTimer.eventStart("Registering icon resources");
-    const QDir icons(Singleton<ZorvaneGlobals>::instance()->iconsPath());
+    const QDir icons(directory);
     const struct
     {
         const char *file;
@@ -211,7 +213,7 @@ void registerIconResources(const ArgParser &parser)
     for (const auto &resource : resources) {
         ScopedTimerEvent timed(QStringLiteral("Registering %1").arg(QLatin1String(resource.file)));
         if (!QResource::registerResource(icons.filePath(QLatin1String(resource.file)))
-            && parser.isInteractive())
+            && interactive)
             qWarning("%s", resource.failure);
     }
     KIVTimer::masterTimer.eventEnd("Registering icon resources", true);
@@ -302,6 +304,35 @@ void closeOpenMessageBoxes()
 }
 
 } // namespace
+
+void prepareScreenshotRun()
+{
+    QGuiApplication::setDesktopSettingsAware(false);
+    QApplication::setStyle(new ProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))));
+    Screenshots::prepareEnvironment();
+}
+
+void prepareProcess(const QString &icons, bool interactive)
+{
+    Process &p = process();
+    if (p.prepared)
+        return;
+    p.prepared = true;
+    registerCompiledInResources();
+    if (!icons.isEmpty()) {
+        registerIconResources(icons, interactive);
+        ScopedTimerEvent timed(QStringLiteral("Setting window icon"));
+        QApplication::setWindowIcon(CachedIcon(QLatin1String(Branding::SuiteIconName)).icon());
+    }
+    p.remoteFiles.reset(new RemoteFileEngineHandler);
+    // The windows (and the terminal-bound ssh link) that the task and
+    // remote models ask for.
+    MyRemoteFileInfoGathererHandler::install();
+    ConnectingToRemoteHostView::install();
+    SshConnector::install();
+    BackgroundTaskDialogs::install();
+    installConfigHooks();
+}
 
 void shutdownApplication()
 {
@@ -469,14 +500,10 @@ int strixMain(int argc, char **argv)
         systemName.emplace();
 
     const QString screenshots = parser->getScreenshots();
-    if (!screenshots.isEmpty() || suiteEnvFlag("DISABLE_DESKTOP_AWARENESS"))
+    if (suiteEnvFlag("DISABLE_DESKTOP_AWARENESS"))
         QGuiApplication::setDesktopSettingsAware(false);
-    if (!screenshots.isEmpty()) {
-        // Pictures look the same on every desktop, and a run for pictures
-        // neither restores sessions nor stops at a version mismatch.
-        QApplication::setStyle(new ProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))));
-        Screenshots::prepareEnvironment();
-    }
+    if (!screenshots.isEmpty())
+        prepareScreenshotRun();
     QFont::insertSubstitution(QStringLiteral(".Lucida Grande UI"), QStringLiteral("Lucida Grande"));
 
     if (consoleOnly) {
@@ -495,15 +522,6 @@ int strixMain(int argc, char **argv)
     QCoreApplication::setApplicationName(QLatin1String(Branding::SuiteName));
     QCoreApplication::setOrganizationDomain(QLatin1String(Branding::OrganizationURL));
     QCoreApplication::setOrganizationName(QLatin1String(Branding::OrganizationName));
-    registerCompiledInResources();
-
-    if (!consoleOnly && !suiteEnvFlag("NO_SPLASH")) {
-        const QPixmap splash = pngPixmap(QStringLiteral(":/kiv/splash.png"));
-        if (!splash.isNull()) {
-            p.splash.reset(new QSplashScreen(splash));
-            p.splash->show();
-        }
-    }
 
     ZorvaneGlobals *globals = Singleton<ZorvaneGlobals>::instance();
     const QString installPath
@@ -520,10 +538,15 @@ int strixMain(int argc, char **argv)
             false);
         discardEnvCache();
     }
-    if (!consoleOnly && !suiteEnvFlag("NO_ICONS")) {
-        registerIconResources(*parser);
-        ScopedTimerEvent timed(QStringLiteral("Setting window icon"));
-        QApplication::setWindowIcon(CachedIcon(QLatin1String(Branding::SuiteIconName)).icon());
+    prepareProcess(consoleOnly || suiteEnvFlag("NO_ICONS") ? QString() : globals->iconsPath(),
+                   parser->isInteractive());
+
+    if (!consoleOnly && !suiteEnvFlag("NO_SPLASH")) {
+        const QPixmap splash = pngPixmap(QStringLiteral(":/kiv/splash.png"));
+        if (!splash.isNull()) {
+            p.splash.reset(new QSplashScreen(splash));
+            p.splash->show();
+        }
     }
     QDir().mkpath(globals->localConfigDir());
 
@@ -534,13 +557,6 @@ int strixMain(int argc, char **argv)
     QShutdownGroup *group = QShutdownGroup::globalInstance();
     group->setQuitOnShutdown(true);
     group->setAutoDelete(true);
-    p.remoteFiles.reset(new RemoteFileEngineHandler);
-    // The windows (and the terminal-bound ssh link) that the task and
-    // remote models ask for.
-    MyRemoteFileInfoGathererHandler::install();
-    ConnectingToRemoteHostView::install();
-    SshConnector::install();
-    BackgroundTaskDialogs::install();
 
     if (parser->hasError()) {
         tool->printCmdLineArgError(parser->errorMessage());
@@ -555,7 +571,6 @@ int strixMain(int argc, char **argv)
         return 1;
     }
 
-    installConfigHooks();
     if (screenshots.isEmpty()) {
         p.config.reset(new KIVConfig(parser));
     } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The program: prepares the process, registers the tools, lets the chosen
 // tool read the command line, answers the requests that need no window and
 // otherwise runs the main window's event loop and shuts down in order.
@@ -13,3 +15,23 @@ int runEventLoop(bool nested);
 
 // The shutdown step shared by the end of the event loop and its callers.
 void shutdownApplication();
+
+// What start-up does to the process before it builds a window, for the
+// program and for whatever must show the windows as the program shows them.
+
+// A run for pictures: pictures look the same on every desktop, so no
+// desktop settings and the fusion style under the program's proxy; and a
+// run for pictures neither restores sessions nor stops at a version
+// mismatch. The desktop settings are read when the application object is
+// made: the program calls this before, later callers keep what the
+// platform has given.
+void prepareScreenshotRun();
+
+// Once the application object exists and the installation is known: the
+// compiled-in resources (the splash screen, the windows' pictures, the
+// compiler remarks' kind pictures), the icon resources of the directory
+// `icons` (none when empty) and the window icon, the remote file engine and
+// the windows the task and remote models ask for, and the configuration
+// store's hooks. `interactive` warns of icon resources that cannot be
+// loaded. Once per process: a later call does nothing.
+void prepareProcess(const QString &icons, bool interactive);

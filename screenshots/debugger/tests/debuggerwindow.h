@@ -1,7 +1,8 @@
 #pragma once
 
 // The debugger window as the debugger tool builds it (init, menus, layout),
-// over a configuration of the test's own, with the example data of the
+// in a process readied as the program readies its own, over a
+// configuration of the test's own, with the example data of the
 // screenshots as the install tree and the debugger as the current tool.
 
 #include "common/config/kivconfig.h"
@@ -13,6 +14,7 @@
 #include "debugger/session/vmaster.h"
 #include "debugger/session/vprocess.h"
 #include "debugger/session/vprocessgroup.h"
+#include "screenshots/tests/sceneprocess.h"
 #include "testing/installedportal.h"
 
 #include <QTemporaryDir>
@@ -44,6 +46,7 @@ struct DebuggerWindow
         : portal(install, dir.filePath(QStringLiteral("config")),
                  dir.filePath(QStringLiteral("home")))
     {
+        prepareSceneProcess();
         ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(&tool);
         MainGUI::setDebuggerToolInstance(&tool);
         config = std::make_unique<KIVConfig>(dir.filePath(QStringLiteral("system")),

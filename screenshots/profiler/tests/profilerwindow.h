@@ -1,9 +1,10 @@
 #pragma once
 
-// The profiler window as the profiler tool builds it, over a configuration
-// of the test's own, with the example profiles and their sources written
-// into a temporary directory that serves as the install tree, beside the
-// report templates the window reads with every profile.
+// The profiler window as the profiler tool builds it, in a process readied
+// as the program readies its own, over a configuration of the test's own,
+// with the example profiles and their sources written into a temporary
+// directory that serves as the install tree, beside the report templates
+// the window reads with every profile.
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
@@ -12,6 +13,7 @@
 #include "common/utils/zorvaneglobals.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/session/lumargparser.h"
+#include "screenshots/tests/sceneprocess.h"
 #include "testing/copytree.h"
 #include "testing/exampleprofiles.h"
 
@@ -34,6 +36,7 @@ struct ProfilerWindow
 {
     ProfilerWindow()
     {
+        prepareSceneProcess();
         previousInstall = Singleton<ZorvaneGlobals>::instance()->installPath();
         examplesWritten = ExampleProfiles::write(root())
                 && copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
