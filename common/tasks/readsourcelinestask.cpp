@@ -14,22 +14,24 @@ qint64 positionCode(const QVariant &value)
 }
 } // namespace
 
-const QStringList &ReadSourceLinesTask::linesOf(const QString &file)
+const ReadSourceLinesTask::Lines &ReadSourceLinesTask::linesOf(const QString &file)
 {
     auto it = mCache.find(file);
     if (it != mCache.end())
         return it.value();
-    QStringList lines;
+    Lines lines;
     QFile source(file);
     if (source.open(QIODevice::ReadOnly | QIODevice::Text)) {
         ++mFilesRead;
+        lines.readable = true;
         const QByteArray content = source.readAll();
         int start = 0;
         while (start < content.size()) {
             int end = content.indexOf('\n', start);
             if (end < 0)
                 end = content.size();
-            lines << QString::fromUtf8(content.constData() + start, end - start).simplified();
+            lines.lines << QString::fromUtf8(content.constData() + start, end - start)
+                               .simplified();
             start = end + 1;
         }
     }
@@ -43,6 +45,10 @@ QVariant ReadSourceLinesTask::doTask()
     mFilesRead = 0;
     const QString invalidLine
         = QCoreApplication::translate("ReadSourceLinesTask", "invalid line number: %0");
+    // A file that cannot be read says so, not that its lines are invalid:
+    // the editor may well show them from a file it found elsewhere.
+    const QString unreadable
+        = QCoreApplication::translate("ReadSourceLinesTask", "cannot read the source file %0");
     QStringList texts;
     texts.reserve(mEncodedPositions.size());
     for (const QVariant &value : qAsConst(mEncodedPositions)) {
@@ -52,7 +58,7 @@ QVariant ReadSourceLinesTask::doTask()
             texts << QString();
             continue;
         }
-        const QStringList *&lines = mLinesOfIndex[int(index)];
+        const Lines *&lines = mLinesOfIndex[int(index)];
         if (!lines) {
             const QString file = mEncoding.decodeFile(code);
             if (file.isEmpty()) {
@@ -62,10 +68,12 @@ QVariant ReadSourceLinesTask::doTask()
             lines = &linesOf(file);
         }
         const int line = FileAndLineEncoding::decodeLine(code);
-        if (line <= 0 || line > lines->size())
+        if (!lines->readable)
+            texts << unreadable.arg(mEncoding.decodeFile(code));
+        else if (line <= 0 || line > lines->lines.size())
             texts << invalidLine.arg(line);
         else
-            texts << lines->at(line - 1);
+            texts << lines->lines.at(line - 1);
     }
     QVariantMap result;
     result.insert(QStringLiteral("fileList"), mDebugFileList);

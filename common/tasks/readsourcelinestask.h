@@ -12,7 +12,8 @@
 // read at most once per run. The result map holds "fileList" (the debugger's
 // names, unchanged), "encodedPositions" (unchanged) and "sourceLines" (one
 // text per position: the line with its white space simplified, "invalid line
-// number: N" for a line the file lacks, empty for an unknown file).
+// number: N" for a line the file lacks, "cannot read the source file F" for
+// a file that is missing or unreadable, empty for an unknown file).
 class ReadSourceLinesTask : public BackgroundTask
 {
     Q_OBJECT
@@ -36,15 +37,21 @@ public:
     int filesRead() const { return mFilesRead; }
 
 private:
+    struct Lines
+    {
+        QStringList lines;
+        bool readable = false;
+    };
+
     // The file's lines, white space simplified; read on first use.
-    const QStringList &linesOf(const QString &file);
+    const Lines &linesOf(const QString &file);
 
     QStringList mDebugFileList;
     FileAndLineEncoding mEncoding;
     QVariantList mEncodedPositions;
-    QHash<QString, QStringList> mCache;
+    QHash<QString, Lines> mCache;
     // Per index of the file list, its entry of the cache: a path is hashed
     // once per file, not once per position.
-    QVector<const QStringList *> mLinesOfIndex;
+    QVector<const Lines *> mLinesOfIndex;
     int mFilesRead = 0;
 };

@@ -30,8 +30,11 @@ void TestReadSourceLinesTask::initTestCase()
     QVERIFY(second.open(QIODevice::WriteOnly));
     second.write("only\r\n");
     second.close();
+    // A directory opens as no file does.
+    QVERIFY(QDir(mDir.path()).mkdir(QStringLiteral("directory.c")));
     mFiles = QStringList {first.fileName(), second.fileName(),
-                          mDir.filePath(QStringLiteral("missing.c"))};
+                          mDir.filePath(QStringLiteral("missing.c")),
+                          mDir.filePath(QStringLiteral("directory.c"))};
 }
 
 void TestReadSourceLinesTask::readsLines_data()
@@ -43,7 +46,12 @@ void TestReadSourceLinesTask::readsLines_data()
     QTest::newRow("line of the second file") << QVariant(qint64(1000001)) << "only";
     QTest::newRow("line 0") << QVariant(qint64(0)) << "invalid line number: 0";
     QTest::newRow("beyond the last line") << QVariant(qint64(9000000)) << "invalid line number: 9";
-    QTest::newRow("missing file") << QVariant(qint64(1000002)) << "invalid line number: 1";
+    // %1 is the file of the position.
+    QTest::newRow("missing file") << QVariant(qint64(1000002)) << "cannot read the source file %1";
+    QTest::newRow("line 0 of a missing file")
+        << QVariant(qint64(2)) << "cannot read the source file %1";
+    QTest::newRow("unreadable file") << QVariant(qint64(4000003))
+                                     << "cannot read the source file %1";
     QTest::newRow("negative code") << QVariant(qint64(-1)) << "";
     QTest::newRow("unknown file index") << QVariant(qint64(1000005)) << "";
     QTest::newRow("not a number") << QVariant(QStringLiteral("x")) << "invalid line number: 0";
@@ -54,6 +62,8 @@ void TestReadSourceLinesTask::readsLines()
 {
     QFETCH(QVariant, position);
     QFETCH(QString, text);
+    if (text.contains(QLatin1String("%1")))
+        text = text.arg(mFiles.at(int(position.toLongLong() % 1000000)));
     ReadSourceLinesTask task;
     task.setLocalFileList(mFiles);
     task.setEncodedPositions({position});
