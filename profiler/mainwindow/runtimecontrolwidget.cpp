@@ -120,6 +120,13 @@ void RuntimeControlWidget::buildForm()
     mLabelStopTime = named(new ElidedLabel(this), "labelStopTime");
     mLabelElapsedMergeTime = named(new ElidedLabel(this), "labelElapsedMergeTime");
     mLabelElapsedMergeTime->setTextFormat(Qt::RichText);
+    // The figures and times are short and read whole: the panel, and so
+    // the window, is kept wide enough for them, and only the program's
+    // path gives way (in its middle) when the window is narrow.
+    for (ElidedLabel *label : {mLabelNumProcs, mLabelNumSamples, mLabelCompilerRemarksLoadTime,
+                               mLabelStartTime, mLabelRuntime, mLabelStopTime,
+                               mLabelElapsedMergeTime})
+        label->setMinimumWidth(0);
     grid->addWidget(mLabelNumProcs, 0, 0);
     grid->addWidget(mLabelNumSamples, 0, 1);
     grid->addWidget(mLabelCompilerRemarksLoadTime, 0, 2);

@@ -1,5 +1,7 @@
 #include "profiler/mainwindow/runtimecontrolwidget.h"
 
+#include "common/widgets/elidedlabel.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -17,8 +19,9 @@ namespace {
 // A panel whose clock the test moves.
 struct Panel
 {
-    Panel(int processes, unsigned delayedStart, unsigned configuredStop)
-        : widget(nullptr, QStringLiteral("/work/a.out"), processes, delayedStart, configuredStop)
+    Panel(int processes, unsigned delayedStart, unsigned configuredStop,
+          const QString &program = QStringLiteral("/work/a.out"))
+        : widget(nullptr, program, processes, delayedStart, configuredStop)
         , stops(&widget, &RuntimeControlWidget::stopProfiling)
     {
         widget.setClock([this] { return clock; });
@@ -56,6 +59,8 @@ private slots:
     void analysisAfterCollectionChangesNothing();
     void sessionEndingWhileSampling();
     void sessionEndingWhileCollecting();
+    void narrowPanelKeepsItsFiguresWhole_data();
+    void narrowPanelKeepsItsFiguresWhole();
 };
 
 void TestRuntimeControlWidget::startsEmpty()
@@ -260,6 +265,53 @@ void TestRuntimeControlWidget::sessionEndingWhileCollecting()
     QCOMPARE(panel.page(), int(RuntimeControlWidget::EmptyPage));
     QCOMPARE(panel.text("labelElapsedMergeTime"), QStringLiteral("Error collecting data"));
     QCOMPARE(panel.text("labelNumProcs"), QStringLiteral("4 processes"));
+}
+
+void TestRuntimeControlWidget::narrowPanelKeepsItsFiguresWhole_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::newRow("sampling") << 0;
+    QTest::newRow("stopped") << 1;
+    QTest::newRow("collecting") << 2;
+}
+
+// However narrow the window makes the panel, the counts and times read
+// whole beside the stop controls; only the program's path is shortened.
+void TestRuntimeControlWidget::narrowPanelKeepsItsFiguresWhole()
+{
+    QFETCH(int, stage);
+    const QString program
+            = QStringLiteral("/home/user/a/rather/long/path/to/the/examples/of/the/tools/wave_c");
+    Panel panel(128, 0, 0, program);
+    panel.widget.profilingStarted();
+    if (stage >= 1) {
+        panel.clock = panel.clock.addSecs(3725);
+        panel.widget.profilingStopped();
+    }
+    if (stage >= 2) {
+        panel.widget.analysisProgressChanged(3, 0);
+        panel.widget.gatherSamplesStarted(10, 1024);
+    }
+    panel.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel.widget));
+    panel.widget.resize(1, panel.widget.height());
+    QTRY_COMPARE(panel.widget.width(), panel.widget.minimumSizeHint().width());
+    panel.widget.grab();
+    int figures = 0;
+    for (QLabel *label : panel.widget.findChildren<QLabel *>()) {
+        const auto *elided = dynamic_cast<ElidedLabel *>(label);
+        if (!elided || label->text().isEmpty())
+            continue;
+        if (label->objectName() == QLatin1String("labelProgramName")) {
+            QVERIFY(elided->elidedText().startsWith(QStringLiteral("/home/")));
+            QVERIFY(elided->elidedText().endsWith(QStringLiteral("/wave_c")));
+            continue;
+        }
+        QVERIFY2(elided->elidedText() == label->text(), qPrintable(label->objectName()));
+        QVERIFY(panel.widget.rect().contains(label->geometry()));
+        ++figures;
+    }
+    QVERIFY(figures >= 2);
 }
 
 QTEST_MAIN(TestRuntimeControlWidget)
