@@ -84,6 +84,22 @@ inline QList<QPair<QString, QString>> instructionMix()
             {QStringLiteral("instr_other"), QStringLiteral("#909090")}};
 }
 
+// The per cent of sample s of rank r that class k of that many takes; the
+// classes of a sample add up to 100.
+inline qint64 instructionShare(int k, int classes, int s, int r)
+{
+    const auto weight = [s, r](int c) { return qint64(5 + (s + 3 * c + r) % 20); };
+    qint64 total = 0;
+    for (int c = 0; c < classes; ++c)
+        total += weight(c);
+    if (k < classes - 1)
+        return 100 * weight(k) / total;
+    qint64 rest = 100;
+    for (int c = 0; c < classes - 1; ++c)
+        rest -= 100 * weight(c) / total;
+    return rest;
+}
+
 // The examples whose pictures show metrics get them.
 inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
 {
@@ -110,10 +126,21 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
     for (int k = 0; k < mix.size(); ++k) {
         options.lineMetrics << mix.at(k).first;
         options.sampleMetrics << mix.at(k).first;
-        options.metricValues.insert(mix.at(k).first,
-                                    [k](int s, int r) { return qint64(5 + (s + 3 * k + r) % 20); });
+        options.metricValues.insert(mix.at(k).first, [k, classes = int(mix.size())](int s, int r) {
+            return instructionShare(k, classes, s, r);
+        });
     }
     options.lineMetricValue = [](int sample, int line) { return qint64(20 + (sample + line) % 7); };
+    if (!mix.isEmpty()) {
+        // One thread per rank: the main-thread view reads the same mix.
+        options.mainThreadLineMetrics = true;
+        // Each thread found on a line executes one class there, by sample
+        // and line, so that the classes add up to the line's own time.
+        options.lineMetricOfSelfHits = [mix](const QString &id, int sample, int line,
+                                             quint64 self) {
+            return qint64(id == mix.at((sample + line) % mix.size()).first ? self : 0);
+        };
+    }
     options.catalogue = [rows, mix](MetricDefinitions &definitions) {
         for (const auto &[id, colour] : mix) {
             Metric metric(id);

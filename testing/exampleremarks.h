@@ -224,8 +224,10 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
         });
     }
     options.mainThreadLineMetrics = true;
-    options.lineMetricValueOf = [before](const QString &id, int sample, int) {
-        return qint64(id == instructionOfSample(before, sample) ? 1 : 0);
+    // Every thread that a sample finds on a line executes that sample's
+    // class there, so that the classes add up to the line's own time.
+    options.lineMetricOfSelfHits = [before](const QString &id, int sample, int, quint64 self) {
+        return qint64(id == instructionOfSample(before, sample) ? self : 0);
     };
     options.catalogue = [](MetricDefinitions &definitions) {
         for (const InstructionClass &kind : instructionClasses()) {

@@ -73,6 +73,12 @@ struct Options
     std::function<qint64(int sample, int line)> lineMetricValue;
     // Replaces lineMetricValue where each metric has values of its own.
     std::function<qint64(const QString &id, int sample, int line)> lineMetricValueOf;
+    // Replaces both where the metrics break a node's own time down: the
+    // value at a line of sample s given the threads sampled on that very
+    // line (its self hits, active and sleeping), of every thread for the
+    // active cores' metrics and of the main threads for the main thread's.
+    std::function<qint64(const QString &id, int sample, int line, quint64 selfHits)>
+        lineMetricOfSelfHits;
     // The line metrics are the main thread's as well (a run of one thread
     // per rank, as the main-thread view reads them).
     bool mainThreadLineMetrics = false;
@@ -141,9 +147,26 @@ inline void markSpecialsAndLineMetrics(LUMPSVModelItem *root, const Options &opt
                 metrics.setMetric(id, SampleValue(options.lineMetricValueOf
                                                           ? options.lineMetricValueOf(id, sample, line)
                                                           : value));
+            LineMetrics mainThread = metrics;
+            if (options.lineMetricOfSelfHits) {
+                // The counts hold the threads passing through; what the
+                // children do not hold stopped on the line itself.
+                LUMPSVModelItem::Counts self = node->counts();
+                for (int i = 0, n = node->childCount(); i < n; ++i)
+                    self -= static_cast<const LUMPSVModelItem *>(node->childAt(i))->counts();
+                for (const QString &id : options.lineMetrics) {
+                    metrics.setMetric(id, SampleValue(options.lineMetricOfSelfHits(
+                                                  id, sample, line,
+                                                  self.activeCores + self.sleepingCores)));
+                    mainThread.setMetric(id, SampleValue(options.lineMetricOfSelfHits(
+                                                     id, sample, line,
+                                                     self.activeMainThreads
+                                                             + self.sleepingMainThreads)));
+                }
+            }
             node->mergeActiveCoreLineMetrics(metrics);
             if (options.mainThreadLineMetrics)
-                node->mergeMainThreadLineMetrics(metrics);
+                node->mergeMainThreadLineMetrics(mainThread);
         }
         for (int i = 0, n = node->childCount(); i < n; ++i)
             pending.append(node->childAt(i));

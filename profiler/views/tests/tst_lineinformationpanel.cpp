@@ -10,6 +10,7 @@
 #include "profiler/views/instructionsperlinewidget.h"
 #include "profiler/views/lineinformationpanel.h"
 #include "profiler/views/noscrolltableview.h"
+#include "testing/exampleprofiles.h"
 #include "testing/profilegenerator.h"
 
 #include <QLabel>
@@ -151,6 +152,8 @@ private slots:
     void linesFarApartCostOnlyTheirData();
     void columnsLineUp();
     void setProfileConnectsOnce();
+    void exampleClassesAddUp_data();
+    void exampleClassesAddUp();
 
 private:
     std::unique_ptr<ProfilerDataSelection> select(ProfilerData *profile);
@@ -562,6 +565,71 @@ void tst_LineInformationPanel::setProfileConnectsOnce()
     QCOMPARE(titles.count(), 1);
     panel.setProfile(nullptr);
     QCOMPARE(panel.title(), QStringLiteral("Time spent on line 10"));
+}
+
+void tst_LineInformationPanel::exampleClassesAddUp_data()
+{
+    QTest::addColumn<QString>("profile");
+    for (const ExampleProfiles::Example &example : ExampleProfiles::examples())
+        QTest::newRow(qPrintable(example.profile)) << example.profile;
+}
+
+// The classes of every line that executes, in the example profiles of the
+// pictures, break its time down whole: they add up to the time executing.
+void tst_LineInformationPanel::exampleClassesAddUp()
+{
+    QFETCH(QString, profile);
+    static QTemporaryDir examples;
+    static const bool written = ExampleProfiles::write(examples.path());
+    QVERIFY(written);
+    QFile file(examples.filePath(profile));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    ProfilerData data;
+    QXmlStreamReader reader(&file);
+    QString error;
+    QVERIFY2(data.readXml(reader, &error, nullptr), qPrintable(error));
+    auto selection = select(&data);
+    QVERIFY(selection);
+
+    QSet<QPair<QString, int>> lines;
+    std::vector<const PSVModelItem *> pending {selection->psvModel()};
+    while (!pending.empty()) {
+        const PSVModelItem *node = pending.back();
+        pending.pop_back();
+        if (node->position().line > 0)
+            lines.insert({node->position().file, node->position().line});
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.push_back(node->childAt(i));
+    }
+    LineInformationPanel panel;
+    panel.setProfile(selection.get());
+    int broken = 0;
+    for (const auto &[source, line] : lines) {
+        panel.setLines(source, line, line);
+        const QList<InstructionData> &classes = panel.instructionsModel()->rows();
+        if (classes.isEmpty())
+            continue;
+        ++broken;
+        const double executing = panel.overviewModel()->rows().at(0).value;
+        double sum = 0;
+        QStringList shares;
+        for (const InstructionData &row : classes) {
+            sum += row.value;
+            QCOMPARE(row.total, executing);
+            shares << QStringLiteral("%1 %2").arg(row.label).arg(row.value);
+        }
+        QVERIFY2(qFuzzyCompare(sum, executing),
+                 qPrintable(QStringLiteral("%1:%2 executes %3, its classes add up to %4: %5")
+                                    .arg(source)
+                                    .arg(line)
+                                    .arg(executing)
+                                    .arg(sum)
+                                    .arg(shares.join(QStringLiteral(", ")))));
+    }
+    // The examples that record an instruction mix show it on a line.
+    const bool mixed = data.hasLineMetrics()
+        && data.getMetricDefinitions().getMetricById(LineInformationPanel::METRIC_INSTR_OTHER);
+    QCOMPARE(broken > 0, mixed);
 }
 
 QTEST_MAIN(tst_LineInformationPanel)
