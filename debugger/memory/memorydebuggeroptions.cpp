@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -208,13 +209,20 @@ void MemoryDebuggerOptions::setupUi()
     column->addWidget(advanced);
     column->addStretch();
 
+    // The buttons stay below the scroll area, so that they are in the window
+    // even where the screen is too short for the settings.
     buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel
                                                    | QDialogButtonBox::Help,
-                                           contents),
+                                           this),
                       "buttonBox");
-    column->addLayout(row("horizontalLayout", {buttonBox}, false));
     scrollArea->setWidget(contents);
     outer->addWidget(scrollArea);
+    QHBoxLayout *buttons = row("horizontalLayout", {buttonBox}, false);
+    const QMargins margins = column->contentsMargins();
+    buttons->setContentsMargins(margins.left(), column->spacing(), margins.right(),
+                                margins.bottom());
+    outer->addLayout(buttons);
+    mScrollArea = scrollArea;
 
     // The form's fixed links: dependent controls follow their check boxes.
     connect(mSpecifyInterval, &QCheckBox::toggled, mInterval, &QWidget::setEnabled);
@@ -611,12 +619,26 @@ void MemoryDebuggerOptions::on_buttonBox_helpRequested()
 
 void MemoryDebuggerOptions::adjustSize()
 {
+    // The scroll area hears of a change of its content's hint (a combo box
+    // that widened to its items when it was first shown) only when the
+    // content is resized: bring both hints up to date first.
+    if (QLayout *contents = mScrollArea->widget()->layout())
+        contents->activate();
+    mScrollArea->updateGeometry();
+    if (QLayout *outer = layout())
+        outer->activate();
     const QSize minimum = minimumSizeHint();
     const QSize hint = sizeHint();
     const QScreen *screen = this->screen();
     const QSize available = screen ? screen->availableSize() : hint;
-    resize(std::max(minimum.width(), std::min(hint.width(), available.width())),
-           std::max(minimum.height(), std::min(hint.height(), available.height())));
+    int width = std::min(hint.width(), available.width());
+    const int height = std::min(hint.height(), available.height());
+    // A screen too short for the settings makes them scroll: widen by the
+    // scroll bar so that they do not also scroll sideways.
+    if (height < hint.height())
+        width = std::min(hint.width() + mScrollArea->verticalScrollBar()->sizeHint().width(),
+                         available.width());
+    resize(std::max(minimum.width(), width), std::max(minimum.height(), height));
 }
 
 bool MemoryDebuggerOptions::event(QEvent *event)

@@ -15,6 +15,7 @@ class QLineEdit;
 class QSlider;
 class QSpinBox;
 class RanksWidget;
+class WindowScrollArea;
 
 using ProcessRankSet = CompactSet<int>;
 
@@ -119,4 +120,5 @@ private:
     QCheckBox *mSubsetCheckBox = nullptr;
     RanksWidget *mSubsetWidget = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
+    WindowScrollArea *mScrollArea = nullptr;
 };

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -43,6 +46,7 @@ private slots:
     void invalidStoredSubsetFallsBackToAllRanks();
     void helpPages_data();
     void helpPages();
+    void opensWhole();
 
 private:
     std::unique_ptr<MemoryDebuggerOptions> make(bool cuda = false, bool preload = true);
@@ -331,6 +335,34 @@ void tst_MemoryDebuggerOptions::helpPages()
     QCOMPARE(help.size(), page.isEmpty() ? 0 : 1);
     if (!page.isEmpty())
         QCOMPARE(help.first().first().toString(), page);
+}
+
+void tst_MemoryDebuggerOptions::opensWhole()
+{
+    auto dialog = make();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *area = child<QScrollArea>(dialog, "scrollArea");
+    const QSize screen = dialog->screen()->availableSize();
+    // The fitting resize comes with the first layout request after showing.
+    QTRY_VERIFY(dialog->width() >= std::min(dialog->sizeHint().width(), screen.width()));
+    const QPixmap picture = dialog->grab();
+    const QRect window(QPoint(0, 0), picture.size());
+    for (QAbstractButton *button : child<QDialogButtonBox>(dialog, "buttonBox")->buttons()) {
+        const QRect at(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
+        QVERIFY2(window.contains(at), qPrintable(button->text()));
+    }
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
+    // Only a screen shorter than the settings makes them scroll.
+    QCOMPARE(area->verticalScrollBar()->isVisible(),
+             area->widget()->sizeHint().height() > area->viewport()->height());
+    for (QWidget *shown : area->widget()->findChildren<QWidget *>()) {
+        if (qobject_cast<QLabel *>(shown) && static_cast<QLabel *>(shown)->wordWrap())
+            continue;
+        if (shown->isVisible() && (qobject_cast<QComboBox *>(shown) || qobject_cast<QLabel *>(shown)
+                                   || qobject_cast<QAbstractButton *>(shown)))
+            QVERIFY2(shown->width() >= shown->sizeHint().width(), qPrintable(shown->objectName()));
+    }
 }
 
 QTEST_MAIN(tst_MemoryDebuggerOptions)
