@@ -1,5 +1,7 @@
 #include "common/remote/connection/remotelaunchsettingsmodel.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -85,6 +87,24 @@ QString RemoteLaunchSettingsItemDelegate::title(const RemoteLaunchSettings &sett
     return settings.name.isEmpty() ? settings.host : settings.name;
 }
 
+namespace {
+
+QFont sizedFont(const QFont &font, int pointSize)
+{
+    QFont sized = font;
+    sized.setPointSize(pointSize);
+    return sized;
+}
+
+// The inset of both lines from the item's left and right edges.
+int textMargin(const QStyleOptionViewItem &option)
+{
+    const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, option.widget) + 1;
+}
+
+} // namespace
+
 void RemoteLaunchSettingsItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                              const QModelIndex &index) const
 {
@@ -103,21 +123,28 @@ void RemoteLaunchSettingsItemDelegate::paint(QPainter *painter, const QStyleOpti
                                                                   : QPalette::Base));
 
     const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, opt.widget) + 1;
+    const int margin = textMargin(opt);
     const QRect text = opt.rect.adjusted(margin, 2, -margin, -2);
-    const int band = text.height() / 2 - 1;
 
-    QFont nameFont = opt.font;
-    nameFont.setPointSize(NamePointSize);
+    // Each line gets the height of its own font, so that the large name
+    // keeps its descenders.
+    const QFont nameFont = sizedFont(opt.font, NamePointSize);
+    const int nameHeight = QFontMetrics(nameFont).height();
     painter->setFont(nameFont);
-    painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(QRect(text.left(), text.top(), text.width(), band), 0, title(settings));
+    const QColor textColour =
+            opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    painter->setPen(textColour);
+    painter->drawText(QRect(text.left(), text.top(), text.width(), nameHeight), 0,
+                      title(settings));
 
-    QFont pathFont = opt.font;
-    pathFont.setPointSize(PathPointSize);
-    painter->setFont(pathFont);
-    painter->setPen(opt.palette.color(QPalette::Disabled, QPalette::Text));
-    painter->drawText(QRect(text.left(), text.top() + band + 3, text.width(), band), 0,
+    // The directory is grey beside the name; grey would not read on the
+    // selection, which draws both lines in its own text colour.
+    const QColor pathColour =
+            selected ? textColour : opt.palette.color(QPalette::Disabled, QPalette::Text);
+    painter->setFont(sizedFont(opt.font, PathPointSize));
+    painter->setPen(pathColour);
+    const int pathTop = text.top() + nameHeight + 1;
+    painter->drawText(QRect(text.left(), pathTop, text.width(), text.bottom() + 1 - pathTop), 0,
                       settings.path);
 
     if (opt.state & QStyle::State_HasFocus) {
@@ -135,10 +162,14 @@ void RemoteLaunchSettingsItemDelegate::paint(QPainter *painter, const QStyleOpti
 QSize RemoteLaunchSettingsItemDelegate::sizeHint(const QStyleOptionViewItem &option,
                                                  const QModelIndex &index) const
 {
-    QFont nameFont = option.font;
-    nameFont.setPointSize(NamePointSize);
-    QFont pathFont = option.font;
-    pathFont.setPointSize(PathPointSize);
-    const int height = QFontMetrics(nameFont).lineSpacing() + QFontMetrics(pathFont).lineSpacing() + 6;
-    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height);
+    const QFontMetrics name(sizedFont(option.font, NamePointSize));
+    const QFontMetrics path(sizedFont(option.font, PathPointSize));
+    const int height = name.lineSpacing() + path.lineSpacing() + 6;
+    // As wide as the two lines drawn, not as the host that the display role
+    // holds and that a named setting never shows.
+    const RemoteLaunchSettings settings = index.data(Qt::UserRole).value<RemoteLaunchSettings>();
+    const int width = std::max(name.horizontalAdvance(title(settings)),
+                               path.horizontalAdvance(settings.path))
+                      + 2 * textMargin(option);
+    return QSize(width, height);
 }

@@ -36,7 +36,8 @@ private:
 };
 
 // Draws a setting in two lines: its name (or host when unnamed) large, and
-// below it, small and grey, its installation directory.
+// below it, small and grey (in the selection's text colour when selected),
+// its installation directory.
 class RemoteLaunchSettingsItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

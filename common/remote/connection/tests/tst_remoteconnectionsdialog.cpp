@@ -12,10 +12,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -204,6 +208,89 @@ private slots:
         path.setPointSize(RemoteLaunchSettingsItemDelegate::PathPointSize);
         QCOMPARE(delegate.sizeHint(option, model.index(0)).height(),
                  QFontMetrics(name).lineSpacing() + QFontMetrics(path).lineSpacing() + 6);
+    }
+
+    // A selected row as the list draws it: the name whole with its
+    // descenders, the directory readable on the selection.
+    void selectedRowReadsWhole()
+    {
+        // A long name over a short directory: right of the directory only
+        // the name is drawn.
+        RemoteLaunchSettingsModel model({setting(QStringLiteral("gypsy jpg queue gypsy jpg"),
+                                                 QStringLiteral("gateway.example.org:2022 "
+                                                                "login.example.org"),
+                                                 QStringLiteral("/opt"))});
+        RemoteLaunchSettingsItemDelegate delegate;
+        QListView view;
+        view.setModel(&model);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.font = view.font();
+        option.state |= QStyle::State_Selected | QStyle::State_Active | QStyle::State_Enabled;
+        const QModelIndex row = model.index(0);
+        option.rect = QRect(QPoint(0, 0), delegate.sizeHint(option, row));
+        QImage image(option.rect.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, row);
+        painter.end();
+        const QColor back = option.palette.color(QPalette::Active, QPalette::Highlight);
+
+        QFont nameFont = option.font;
+        nameFont.setPointSize(RemoteLaunchSettingsItemDelegate::NamePointSize);
+        const QFontMetrics name(nameFont);
+        QFont pathFont = option.font;
+        pathFont.setPointSize(RemoteLaunchSettingsItemDelegate::PathPointSize);
+        const QFontMetrics path(pathFont);
+        // Ink on and below the name's baseline (the descenders), right of
+        // where the directory ends.
+        const int baseline = 2 + name.ascent();
+        const int pathEnd = 6 + path.horizontalAdvance(QStringLiteral("/opt"));
+        bool descenders = false;
+        for (int y = baseline; y < std::min(image.height(), 2 + name.height()); ++y)
+            for (int x = pathEnd; x < image.width(); ++x)
+                descenders = descenders || QColor(image.pixel(x, y)) != back;
+        QVERIFY(descenders);
+
+        // The directory's ink stands out from the selection.
+        const auto luminance = [](const QColor &c) {
+            const auto linear = [](qreal v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF())
+                 + 0.0722 * linear(c.blueF());
+        };
+        qreal best = 1.0;
+        for (int y = baseline + 3; y < image.height(); ++y)
+            for (int x = 0; x < pathEnd; ++x) {
+                const qreal a = luminance(QColor(image.pixel(x, y)));
+                const qreal b = luminance(back);
+                best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+            }
+        QVERIFY2(best >= 3.0, qPrintable(QString::number(best)));
+    }
+
+    // The dialog as it opens: its buttons inside it, the list whole without
+    // scroll bars.
+    void opensWhole()
+    {
+        RemoteLaunchSettings example = setting(QStringLiteral("login via gateway"),
+                                               QStringLiteral("gateway.example.org:2022 "
+                                                              "login.example.org"),
+                                               QStringLiteral("/opt/tavrel/strix"));
+        auto dialog = dialogOn({example});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const QPixmap picture = dialog->grab();
+        const QRect window(QPoint(0, 0), picture.size());
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            QVERIFY2(window.contains(QRect(button->mapTo(dialog.get(), QPoint(0, 0)),
+                                           button->size())),
+                     qPrintable(button->objectName()));
+        QListView *list = dialog->listView();
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QVERIFY(!list->verticalScrollBar()->isVisible());
+        QVERIFY(list->viewport()->rect().contains(list->visualRect(list->model()->index(0, 0))));
     }
 
     void emptyListOffersAddAndClose()
