@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <tuple>
@@ -158,6 +159,31 @@ inline QList<MpiCommMatrixData> matrices(Kind kind)
             matrix(QStringLiteral("mpi_comm_time"), QStringLiteral("Time"), of(1000000))};
 }
 
+// A rank's calls of one function counted as the sampler counts them: bins
+// whose limits double from `unit` (1, 2, 4 ... bytes, 1, 2, 4 ...
+// microseconds), every call in the bin that holds the calls' mean. A call
+// that moved no bytes has no message-size histogram.
+template <typename T>
+MPICallHistogram<T> histogramOfCalls(quint64 calls, T total, T unit)
+{
+    constexpr int bins = 24;
+    if (calls == 0 || !(total > T(0)))
+        return MPICallHistogram<T>();
+    const T mean = total / T(calls);
+    QVector<T> limits;
+    QVector<quint64> counts(bins, 0);
+    QVector<T> totals(bins, T(0));
+    int bin = bins - 1;
+    for (int i = 0; i + 1 < bins; ++i) {
+        limits.append(unit * T(1ull << i));
+        if (bin == bins - 1 && !(mean > limits.last()))
+            bin = i;
+    }
+    counts[bin] = calls;
+    totals[bin] = total;
+    return MPICallHistogram<T>(limits, counts, totals);
+}
+
 // The fire program's four MPI functions on every rank.
 inline MpiCallMetrics fireCalls(Kind kind, int ranks)
 {
@@ -185,8 +211,8 @@ inline MpiCallMetrics fireCalls(Kind kind, int ranks)
                                          SampleValue(qulonglong(f.calls)),
                                          SampleValue(qulonglong(f.bytes)),
                                          SampleValue(qulonglong(f.bytes)), SampleValue(seconds),
-                                         MPICallHistogram<unsigned long long>(),
-                                         MPICallHistogram<double>()));
+                                         histogramOfCalls<unsigned long long>(f.calls, f.bytes, 1),
+                                         histogramOfCalls<double>(f.calls, seconds, 1e-6)));
         }
         job.merge(bundle);
     }

@@ -1,6 +1,8 @@
 #include "platform/charts/chart.h"
 #include "profiler/analysis/gui/lummpicallmetricsdialog.h"
 #include "profiler/analysis/tests/mpifixture.h"
+#include "testing/examplecommmatrix.h"
+#include "testing/examplempicalls.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -27,6 +29,8 @@ private slots:
     void statisticsGroups();
     void deselectedShowsEmptyCall();
     void unsetAndSetAgain();
+    void examplesHistogramTheirCalls_data();
+    void examplesHistogramTheirCalls();
 };
 
 namespace {
@@ -225,3 +229,49 @@ void TestLumMpiCallMetricsDialog::unsetAndSetAgain()
 
 QTEST_MAIN(TestLumMpiCallMetricsDialog)
 #include "tst_lummpicallmetricsdialog.moc"
+
+void TestLumMpiCallMetricsDialog::examplesHistogramTheirCalls_data()
+{
+    QTest::addColumn<int>("example");
+    QTest::newRow("slow") << 0;
+    QTest::newRow("fire baseline") << int(ExampleCommMatrix::Kind::FireBaseline);
+    QTest::newRow("fire io") << int(ExampleCommMatrix::Kind::FireIo);
+    QTest::newRow("fire balanced") << int(ExampleCommMatrix::Kind::FireBalanced);
+}
+
+// The example profiles' calls that moved bytes show their message sizes,
+// those that took time their call times, and the bins hold every call.
+void TestLumMpiCallMetricsDialog::examplesHistogramTheirCalls()
+{
+    QFETCH(int, example);
+    const auto kind = ExampleCommMatrix::Kind(example);
+    LUMMpiCallMetricsDialog dialog(example ? ExampleCommMatrix::fireCalls(kind, 16)
+                                           : ExampleMpiCalls::metrics());
+    const LUMMpiCallMetricsModel *model = dialog.model();
+    QVERIFY(model->rowCount() > 0);
+    const LUMMpiCallHistogramModel *histogram = dialog.callWidget()->histogramModel();
+    auto *timeButton = dialog.findChild<QRadioButton *>(QStringLiteral("timeButton"));
+    auto *sizeButton = dialog.findChild<QRadioButton *>(QStringLiteral("messageSizeButton"));
+    QVERIFY(timeButton && sizeButton);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const MpiCallMetric call = model->mpiCallMetricAtRow(row);
+        const QString name = model->index(row, 0).data().toString();
+        const double calls = call.numCalls().mean().to_double();
+        const bool movedBytes = call.numBytesSent().mean().to_double() > 0
+                || call.numBytesRecv().mean().to_double() > 0;
+        selectCall(dialog, name);
+        for (QRadioButton *mode : {sizeButton, timeButton}) {
+            mode->setChecked(true);
+            const bool expected = mode == sizeButton
+                    ? movedBytes
+                    : call.timeSeconds().mean().to_double() > 0;
+            QVERIFY2((shownPage(dialog) == 1) == expected, qPrintable(name));
+            if (!expected)
+                continue;
+            double binned = 0;
+            for (int bin = 0; bin < histogram->rowCount(); ++bin)
+                binned += histogram->index(bin, 1).data().toDouble();
+            QVERIFY2(qFuzzyCompare(binned, calls), qPrintable(name));
+        }
+    }
+}
