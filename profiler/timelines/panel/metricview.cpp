@@ -11,6 +11,7 @@
 #include "profiler/timelines/graphs/metrictableview.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "profiler/timelines/panel/metricviewalignmentpointstablemodel.h"
+#include "profiler/timelines/panel/metricviewdetailslabel.h"
 #include "profiler/timelines/panel/metricviewgraphpanel.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/timelines/sampleselectionundohistory.h"
@@ -70,7 +71,7 @@ MetricView::MetricView(const LUMNomenclature *nomenclature, QWidget *parent)
     setMenuLabelInItalic(*mUnavailableGroupsMenu, true);
     mMetricContextMenu = new QMenu(this);
 
-    mDetailsLabel = new QLabel(this);
+    mDetailsLabel = new MetricViewDetailsLabel(this);
     mDetailsLabel->setMinimumWidth(10);
     mDetailsLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     mDetailsLabel->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -10,6 +10,7 @@
 #include "profiler/timelines/graphs/metrictableview.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/panel/metricviewdetailslabel.h"
 #include "profiler/timelines/panel/metricviewgraphpanel.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/timelines/sampleselectionundohistory.h"
@@ -112,6 +113,7 @@ private slots:
     void detailsWithoutActivityRows();
     void hoverTextReplacesLine();
     void detailsOfAPair();
+    void longDetailsLineEndsInEllipsis();
 
     void presetsMenu();
     void undoHideOffersEarlierMetric();
@@ -843,6 +845,43 @@ void tst_MetricView::detailsOfAPair()
     load(mFirst.get());
     QVERIFY(!mView->detailsLabel()->toolTip().startsWith(QStringLiteral("Time range: ")
                                                          + timeRange + QStringLiteral("<br/>")));
+}
+
+// A details line longer than its room shows its beginning and an ellipsis,
+// the controls beside it whole; with room it shows whole.
+void tst_MetricView::longDetailsLineEndsInEllipsis()
+{
+    const QString line = QStringLiteral(
+            "22:13:21-22:13:22 (1.400s): Main thread compute <b>75.0</b> % (<b>+40.0</b> %), "
+            "MPI <b>25.0</b> % (<b>-40.0</b> %)");
+    const QString plain = QStringLiteral(
+            "22:13:21-22:13:22 (1.400s): Main thread compute 75.0 % (+40.0 %), MPI 25.0 % "
+            "(-40.0 %)");
+    load(mFirst.get(), mSecond.get());
+    mView->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mView.get()));
+    mView->doDetailsText(line);
+    auto *label = dynamic_cast<MetricViewDetailsLabel *>(mView->detailsLabel());
+    QVERIFY(label);
+    const int whole = QFontMetrics(label->font()).horizontalAdvance(plain);
+    mView->resize(whole / 2 + mView->controlsRow()->sizeHint().width() - label->sizeHint().width(),
+                  mView->height());
+    QTRY_VERIFY(label->width() < whole);
+    mView->grab();
+    QVERIFY2(label->shownText().endsWith(QChar(0x2026)), qPrintable(label->shownText()));
+    QVERIFY(plain.startsWith(label->shownText().chopped(1)));
+    QVERIFY(label->shownText().size() > 10);
+    QCOMPARE(label->text(), line);
+    for (QWidget *control : mView->controlsRow()->findChildren<QWidget *>(
+                 QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->isVisible())
+            QVERIFY(mView->controlsRow()->rect().contains(control->geometry()));
+    }
+
+    mView->resize(2 * whole + mView->controlsRow()->sizeHint().width(), mView->height());
+    QTRY_VERIFY(label->width() > whole);
+    mView->grab();
+    QCOMPARE(label->shownText(), plain);
 }
 
 // ---- Presets and menus ----

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QLabel>
+
+// The metrics panel's details line: one line of rich text that, when it is
+// longer than the label is wide, ends in an ellipsis where it is cut instead
+// of being clipped, so that a reader sees that more follows (the tool tip
+// holds it all). text() keeps the whole line.
+class MetricViewDetailsLabel : public QLabel
+{
+public:
+    explicit MetricViewDetailsLabel(QWidget *parent = nullptr);
+
+    // The line as last painted, as plain text: the whole line, or its
+    // beginning followed by an ellipsis.
+    QString shownText() const { return mShownText; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString mShownText;
+    // What the last cut was made for, so that repaints measure nothing.
+    QString mCutText;
+    int mCutWidth = -1;
+    int mCutLength = -1;
+};
