@@ -2,6 +2,7 @@
 
 #include "common/utils/htmlutil.h"
 #include "common/widgets/elidedlabel.h"
+#include "common/widgets/fittinglineedit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -11,9 +12,11 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShowEvent>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -59,7 +62,9 @@ void Ui::EditTypeDialog::setupUi(QDialog *dialog)
     textLabel3 = new QLabel(dialog);
     textLabel3->setObjectName(QStringLiteral("textLabel3"));
     gridLayout->addWidget(textLabel3, 2, 0);
-    newTypeLineEdit = new QLineEdit(dialog);
+    // Wide enough for the type it holds, so that the dialog opens with it
+    // whole.
+    newTypeLineEdit = new FittingLineEdit(dialog);
     newTypeLineEdit->setObjectName(QStringLiteral("newTypeLineEdit"));
     gridLayout->addWidget(newTypeLineEdit, 2, 1);
     resetPushButton = new QPushButton(dialog);
@@ -190,6 +195,9 @@ void EditTypeDialog::setOldTypeName(const QString &type)
     if (newTypeLineEdit->text().isEmpty())
         newTypeLineEdit->setText(shown);
     mOldTypeName = shown;
+    // The reported type often arrives after the dialog opened.
+    if (isVisible())
+        widenToHint();
 }
 
 void EditTypeDialog::setNewTypeName(const QString &type)
@@ -216,6 +224,25 @@ bool EditTypeDialog::modified() const
 void EditTypeDialog::newTypeNameChanged()
 {
     resetPushButton->setEnabled(modified());
+}
+
+void EditTypeDialog::widenToHint()
+{
+    // The field's hint has just grown: the inner grid forgets its cached
+    // hint only when the layout is activated.
+    if (layout())
+        layout()->activate();
+    const int wanted = sizeHint().width();
+    if (width() < wanted)
+        resize(wanted, height());
+}
+
+void EditTypeDialog::showEvent(QShowEvent *event)
+{
+    // The form's initial size is too narrow for a long type in a large font.
+    if (!event->spontaneous())
+        widenToHint();
+    FixedHeightDialog::showEvent(event);
 }
 
 void EditTypeDialog::reset()

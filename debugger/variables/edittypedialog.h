@@ -99,9 +99,12 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setupLanguageComboBox();
+    // At least as wide as the size hint; the height is the base class's.
+    void widenToHint();
     bool modified() const;
     QString variableName() const;
 

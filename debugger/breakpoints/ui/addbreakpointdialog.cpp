@@ -10,6 +10,7 @@
 #include "common/utils/language.h"
 #include "common/utils/singleton.h"
 #include "common/widgets/filedialog.h"
+#include "common/widgets/fittinglineedit.h"
 #include "common/widgets/processspinbox.h"
 #include "debugger/session/morphable.h"
 #include "debugger/session/vprocessgroup.h"
@@ -104,7 +105,8 @@ void AddBreakpointDialog::buildForm()
     m_locationGroup = named(new QGroupBox(this), "locationGroup");
     m_lineRadio = named(new QRadioButton(m_locationGroup), "lineRadio");
     m_fileLabel = named(new QLabel(m_locationGroup), "fileLabel");
-    m_fileEdit = named(new QLineEdit(m_locationGroup), "fileEdit");
+    // The dialog opens wide enough for the file it is given, path and all.
+    m_fileEdit = named(new FittingLineEdit(m_locationGroup), "fileEdit");
     m_browseButton = named(new QToolButton(m_locationGroup), "browseButton");
     m_browseButton->setIcon(QIcon(QStringLiteral(":/folder.png")));
     m_lineLabel = named(new QLabel(m_locationGroup), "lineLabel");

@@ -2,6 +2,7 @@
 
 #include "common/widgets/elidedlabel.h"
 #include "common/widgets/tests/modalanswer.h"
+#include "common/widgets/tests/wholetext.h"
 #include "debugger/responses/whatisresponse.h"
 #include "debugger/session/commandnames.h"
 #include "debugger/session/tests/sessionfixture.h"
@@ -99,6 +100,8 @@ class tst_EditTypeDialog : public QObject
 private slots:
     void cleanup();
     void formAsBuilt();
+    void opensWithTheWholeType_data();
+    void opensWithTheWholeType();
     void mungeAndUnmunge_data();
     void mungeAndUnmunge();
     void reportedTypeFillsAnEmptyField();
@@ -162,6 +165,45 @@ void tst_EditTypeDialog::formAsBuilt()
     dialog.show();
     buttons->button(QDialogButtonBox::Cancel)->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void tst_EditTypeDialog::opensWithTheWholeType_data()
+{
+    QTest::addColumn<bool>("fortran");
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<QString>("override");
+    QTest::addColumn<bool>("reportedLate");
+    QTest::newRow("Fortran override")
+        << true << "integer(kind=4)(10,*)" << "integer(kind=4)(10,10)" << false;
+    QTest::newRow("C++ reported")
+        << false << "std::map<std::string, std::vector<unsigned long>> *" << QString() << false;
+    // The answer arrives once the dialog is open, into an empty field.
+    QTest::newRow("C++ reported late")
+        << false << "std::map<std::string, std::vector<unsigned long>> *" << QString() << true;
+}
+
+void tst_EditTypeDialog::opensWithTheWholeType()
+{
+    QFETCH(bool, fortran);
+    QFETCH(QString, reported);
+    QFETCH(QString, override);
+    QFETCH(bool, reportedLate);
+    EditTypeDialog dialog(nullptr, "typeDialog");
+    dialog.setVariableName(QStringLiteral("arr"));
+    dialog.setFortranMode(fortran);
+    if (!reportedLate)
+        dialog.setOldTypeName(reported);
+    dialog.setNewTypeName(override);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (reportedLate)
+        dialog.setOldTypeName(reported);
+
+    QLineEdit *edit = field(dialog);
+    QVERIFY(!edit->text().isEmpty());
+    // The type in view from its first word, and the buttons inside.
+    QTRY_VERIFY(wholetext::fieldShowsWholeText(edit));
+    QCOMPARE(wholetext::buttonOutside(&dialog), QString());
 }
 
 void tst_EditTypeDialog::mungeAndUnmunge_data()

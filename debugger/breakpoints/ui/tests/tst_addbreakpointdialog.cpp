@@ -5,6 +5,7 @@
 #include "debugger/session/tests/sessionfixture.h"
 #include "debugger/session/tests/stackfixture.h"
 #include "common/widgets/tests/modalanswer.h"
+#include "common/widgets/tests/wholetext.h"
 
 #include "debugger/breakpoints/ui/addbreakpointdialog.h"
 #include "debugger/breakpoints/ui/smallplaintextedit.h"
@@ -93,6 +94,8 @@ private slots:
     void cleanup();
 
     void freshBreakpointAsksForAFile();
+    void opensWithTheWholeFile_data();
+    void opensWithTheWholeFile();
     void checks_data();
     void checks();
     void kinds_data();
@@ -181,6 +184,31 @@ void TestAddBreakpointDialog::freshBreakpointAsksForAFile()
     QVERIFY(!field<QSpinBox>(&dialog, "lineSpin")->isEnabled());
     QTest::keyClicks(field<QLineEdit>(&dialog, "functionEdit"), QStringLiteral("solve"));
     QVERIFY(okButton(&dialog)->isEnabled());
+}
+
+void TestAddBreakpointDialog::opensWithTheWholeFile_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("breakpoint") << int(SimpleBreakpoint::BREAKPOINT)
+                                << "/home/user/kiv/examples/hello.c";
+    QTest::newRow("tracepoint") << int(SimpleBreakpoint::TRACEPOINT)
+                                << "/home/user/solver/src/boundary.f90";
+}
+
+void TestAddBreakpointDialog::opensWithTheWholeFile()
+{
+    QFETCH(int, type);
+    QFETCH(QString, file);
+    AddBreakpointDialog dialog(Type(type), nullptr, nullptr);
+    dialog.setFileAndLine(file, 133);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    auto *edit = field<QLineEdit>(&dialog, "fileEdit");
+    QCOMPARE(edit->text(), file);
+    QTRY_VERIFY(wholetext::fieldShowsWholeText(edit));
+    QCOMPARE(wholetext::buttonOutside(&dialog), QString());
 }
 
 void TestAddBreakpointDialog::checks_data()
