@@ -5,8 +5,14 @@
 #include "common/portal/portal.h"
 #include "debugger/control/signaldispositionmodel.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -22,9 +28,27 @@ SignalDispositionDialog::SignalDispositionDialog(QWidget *parent)
     treeView->setModel(mModel);
     mDelegate = new SignalDispositionDelegate(this);
     treeView->setItemDelegateForColumn(SignalDispositionModel::ActionColumn, mDelegate);
+    // The columns are measured in the fonts the dialog will show.
+    ensurePolished();
     for (int column = 0; column < 3; ++column)
         treeView->resizeColumnToContents(column);
     treeView->sortByColumn(SignalDispositionModel::NameColumn, Qt::AscendingOrder);
+    fitToColumns();
+}
+
+void SignalDispositionDialog::fitToColumns()
+{
+    // The form's width is too narrow for the columns in some fonts; then the
+    // list would open scrolled sideways to the edited Action cell.
+    const QMargins margins = layout()->contentsMargins();
+    const int bar = treeView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                   treeView->verticalScrollBar());
+    int needed = treeView->header()->length() + 2 * treeView->frameWidth() + bar
+               + margins.left() + margins.right();
+    if (const QScreen *screen = this->screen())
+        needed = std::min(needed, screen->availableSize().width());
+    if (needed > width())
+        resize(needed, height());
 }
 
 void SignalDispositionDialog::setDispositions(const QMap<QString, QString> &dispositions)

@@ -48,6 +48,8 @@ public slots:
 
 private:
     void setupUi();
+    // Widens the dialog to the sized columns, within the screen.
+    void fitToColumns();
 
     static QVector<Signal> mSignals;
 

@@ -5,6 +5,9 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeView>
 #include <QtTest>
@@ -25,6 +28,7 @@ private slots:
     void sorting();
     void debuggerSignalsAreReadOnly();
     void editorChoosesTheAction();
+    void opensWithEveryColumnInView();
 };
 
 void TestSignalDispositionDialog::cleanup()
@@ -272,6 +276,51 @@ void TestSignalDispositionDialog::editorChoosesTheAction()
     delegate->setModelData(combo, model, action);
     QVERIFY(dialog.dispositions().isEmpty());
     QVERIFY(delegate->sizeHint(option, action).width() > 0);
+}
+
+void TestSignalDispositionDialog::opensWithEveryColumnInView()
+{
+    // Descriptions as long as a host's own.
+    SignalDispositionDialog::setSignals(
+            {Signal(QStringLiteral("SIGABRT"), QStringLiteral("Aborted"), QStringLiteral("stop")),
+             Signal(QStringLiteral("SIGFPE"), QStringLiteral("Floating point exception"),
+                    QStringLiteral("stop")),
+             Signal(QStringLiteral("SIGPROF"), QStringLiteral("Profiling timer expired"),
+                    QStringLiteral("ignore")),
+             Signal(QStringLiteral("SIGVTALRM"), QStringLiteral("Virtual timer expired"),
+                    QStringLiteral("ignore")),
+             Signal(QStringLiteral("SIGXFSZ"), QStringLiteral("File size limit exceeded"),
+                    QStringLiteral("stop"))});
+    SignalDispositionDialog dialog(nullptr);
+    dialog.setDispositions({});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *tree = dialog.findChild<QTreeView *>("treeView");
+    // The first row's Action is open for editing.
+    QTRY_VERIFY(tree->viewport()->findChild<QComboBox *>());
+    const QPixmap picture = dialog.grab();
+    const QRect window(QPoint(0, 0), picture.size());
+    for (QAbstractButton *button : dialog.findChild<QDialogButtonBox *>()->buttons())
+        QVERIFY2(window.contains(QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size())),
+                 qPrintable(button->text()));
+    QVERIFY(!tree->horizontalScrollBar()->isVisible());
+    QCOMPARE(tree->horizontalScrollBar()->value(), 0);
+    QHeaderView *header = tree->header();
+    QCOMPARE(header->sectionViewportPosition(0), 0);
+    for (int column = 0; column < 3; ++column) {
+        // Neither the header nor a cell is cut.
+        QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                 qPrintable(QString::number(column)));
+        for (int row = 0; row < tree->model()->rowCount(); ++row) {
+            const QModelIndex cell = tree->model()->index(row, column);
+            QVERIFY2(tree->fontMetrics().horizontalAdvance(cell.data().toString())
+                             < header->sectionSize(column),
+                     qPrintable(cell.data().toString()));
+        }
+        QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column)
+                         <= tree->viewport()->width(),
+                 qPrintable(QString::number(column)));
+    }
 }
 
 QTEST_MAIN(TestSignalDispositionDialog)
