@@ -3,6 +3,7 @@
 #include "debugger/control/kernelprogressview.h"
 
 #include "common/widgets/customspinbox.h"
+#include "common/widgets/elidedlabel.h"
 #include "debugger/responses/gpudeviceresponse.h"
 #include "debugger/responses/gputhreadsresponse.h"
 #include "debugger/responses/kernelprogressresponse.h"
@@ -68,6 +69,7 @@ private slots:
     void threadDockIsNamed();
     void selectorShowsTheKernel();
     void answerWithoutGpuThreadsHidesTheDock();
+    void selectorShowsItsLabelWhole();
     void goFollowsTheSpinBoxes();
     void kernelProgressFollowsTheAnswers();
     void kernelProgressTableWaitsForItsNeed_data();
@@ -245,6 +247,36 @@ void TestGpuViews::answerWithoutGpuThreadsHidesTheDock()
     QVERIFY(!dock->getGpuThreadWidget()->isEnabled());
     dock->getGpuThreadWidget()->update(nullptr);
     QVERIFY(dock->isHidden());
+}
+
+// The dock as it opens in a window as wide as the selector asks: the label
+// of the kernel reads whole and every control is inside the dock.
+void TestGpuViews::selectorShowsItsLabelWhole()
+{
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    auto *dock = new GpuThreadDockWindow(&window);
+    window.addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    GpuThreadWidget *widget = dock->getGpuThreadWidget();
+    auto threads = kernelThreads(true);
+    widget->update(threads.data());
+    QTRY_VERIFY(dock->isVisible());
+    window.resize(widget->sizeHint().width(), 300);
+    auto *label = widget->findChild<ElidedLabel *>("gpuThreadsLabel");
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("GPU Threads (vecadd)"));
+    QTRY_VERIFY(label->width() >= label->sizeHint().width());
+    const QPixmap picture = dock->grab();
+    QCOMPARE(label->elidedText(), label->text());
+    const QRect whole(QPoint(0, 0), picture.size());
+    for (QWidget *child : widget->findChildren<QWidget *>()) {
+        if (child->isVisible())
+            QVERIFY2(whole.contains(QRect(child->mapTo(dock, QPoint(0, 0)), child->size())),
+                     qPrintable(child->objectName()));
+    }
 }
 
 void TestGpuViews::goFollowsTheSpinBoxes()
