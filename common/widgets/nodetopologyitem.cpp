@@ -20,6 +20,29 @@ bool isDarkTheme()
     return KIVConfig::getInstance() && EditorConfig::isDarkTheme();
 }
 
+// The relative luminance of a colour, as the readability of text on a
+// background is judged.
+double luminance(const QColor &colour)
+{
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF())
+        + 0.0722 * linear(rgb.blueF());
+}
+
+double contrastOf(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// Below this contrast a label is hard to read (three to one, as for
+// large or bold text).
+constexpr double ReadableContrast = 3.0;
+
 // A layout's closeness to the target aspect ratio, in (0, 1].
 double score(int columns, int rows, double meanWidth, double meanHeight, double target)
 {
@@ -27,6 +50,11 @@ double score(int columns, int rows, double meanWidth, double meanHeight, double 
     return x <= 1 ? x : 1 / x;
 }
 } // namespace
+
+double NodeTopologyItemPalette::contrast(const QColor &a, const QColor &b)
+{
+    return contrastOf(a, b);
+}
 
 NodeTopologyItemPalette NodeTopologyItemPalette::defaultPalette()
 {
@@ -267,6 +295,25 @@ void NodeTopologyItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     const NodeTopologyItem *owner = (mFlags & LineStyle) && mPaletteOwner ? mPaletteOwner : this;
     painter->fillRect(box, dark ? Qt::black : Qt::white);
     painter->fillRect(box, QBrush(owner->mPalette.backgroundColour, owner->mPalette.pattern));
+    // A text colour that marks something (a processing unit shared by
+    // threads) may be close to the background that marks something else:
+    // the label then stands on a plate it can be read on.
+    if (!label().isEmpty()
+        && NodeTopologyItemPalette::contrast(mPalette.textColour, owner->mPalette.backgroundColour)
+            < ReadableContrast) {
+        const QColor light = dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(Qt::white);
+        const QColor other = dark ? QColor(Qt::white) : QColor(Qt::black);
+        // The theme's own background where the text reads on it.
+        const QColor plate
+            = NodeTopologyItemPalette::contrast(mPalette.textColour, light) >= ReadableContrast
+            ? light
+            : other;
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(plate);
+        painter->drawRoundedRect(mLabel->mapRectToParent(labelRect).adjusted(-2, -1, 2, 1), 2, 2);
+        painter->restore();
+    }
 
     // Set only on change: each setter repaints the label.
     const QBrush labelBrush(mPalette.textColour, Qt::SolidPattern);

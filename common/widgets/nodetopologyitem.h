@@ -14,6 +14,9 @@ struct NodeTopologyItemPalette {
 
     // Follows the editor theme: light unless a dark theme is configured.
     static NodeTopologyItemPalette defaultPalette();
+    // How well one colour reads on the other: 1 (the same) to 21 (black
+    // and white).
+    static double contrast(const QColor &a, const QColor &b);
 };
 
 // One box of a node's processor topology (machine, package, cache, core,

@@ -115,7 +115,26 @@ void NodeTopologyView::selectItems(const QStringList &labels, bool zoom)
         }
     }
     if (zoom && united.width() > 0 && united.height() > 0)
-        fitInView(united.adjusted(-20, -20, 20, 20), Qt::KeepAspectRatio);
+        zoomTo(united.adjusted(-20, -20, 20, 20));
+}
+
+void NodeTopologyView::zoomTo(const QRectF &area)
+{
+    // Fitting a few small boxes would blow them up until their labels are
+    // bigger than any reader needs and the boxes around them are cut: no
+    // more than the labels' own size, or than the whole drawing fitted in
+    // the view where that is bigger.
+    const QRectF port = viewport()->rect();
+    const QRectF whole = sceneRect();
+    if (port.isEmpty() || whole.isEmpty()) {
+        fitInView(area, Qt::KeepAspectRatio);
+        return;
+    }
+    const double fitted = qMin(port.width() / area.width(), port.height() / area.height());
+    const double wholeFitted = qMin(port.width() / whole.width(), port.height() / whole.height());
+    const double scale = qMin(fitted, qMax(1.0, wholeFitted));
+    setTransform(QTransform::fromScale(scale, scale));
+    centerOn(area.center());
 }
 
 void NodeTopologyView::setPalettes(const QMap<QString, NodeTopologyItemPalette> &palettes)

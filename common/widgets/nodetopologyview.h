@@ -61,6 +61,9 @@ protected:
 private:
     QVector<NodeTopologyItem *> topologyItems() const;
     QPushButton *addZoomButton(const QString &icon);
+    // Shows the scene area whole and centred, enlarged no further than
+    // reads.
+    void zoomTo(const QRectF &area);
 
     QGraphicsScene *mScene;
     QGroupBox *mZoomBox;

@@ -16,6 +16,8 @@
 #include "profiler/profile/profilerdata.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
 #include <QListWidgetItem>
 #include <QTableWidgetItem>
 #include <QTimer>
@@ -97,6 +99,19 @@ QTableWidgetItem *recordItem(const QString &text, const QVariant &record)
     return item;
 }
 
+// Keeps a table at least as wide as its columns' contents (a column at
+// least `narrowest` wide), up to the limit, so that the splitter beside it
+// cannot cut them.
+void keepColumnsInView(QTableWidget *table, int narrowest, int limit)
+{
+    // The table view hides the item view's public measure.
+    const QAbstractItemView *view = table;
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < table->columnCount(); ++column)
+        width += qMax(view->sizeHintForColumn(column), narrowest);
+    table->setMinimumWidth(qMin(width, limit));
+}
+
 } // namespace
 
 ThreadAffinityAdvisorDialog::ThreadAffinityAdvisorDialog(const ProfilerData *profile,
@@ -110,6 +125,12 @@ ThreadAffinityAdvisorDialog::ThreadAffinityAdvisorDialog(const ProfilerData *pro
 
     setStyleSheet(QStringLiteral("QGroupBox { border: 0px; }"));
     ui->setupUi(this);
+    // The panes have no frames: a line's height between them keeps their
+    // titles from reading as one line, and the topology's long title
+    // wraps rather than widening its pane at the others' cost.
+    ui->mHorizontalSplitter->setHandleWidth(fontMetrics().height());
+    for (QLabel *title : {ui->mEnvVarsLabel, ui->mTopologyTitleLabel})
+        title->setWordWrap(true);
     // Text from the profile shows as written, never as markup.
     ui->mTopologyDetailsLabel->setTextFormat(Qt::PlainText);
 
@@ -476,6 +497,7 @@ void ThreadAffinityAdvisorDialog::populateProcesses(const ThreadAffinityExemplar
         swatch->setFlags(swatch->flags() & ~Qt::ItemIsSelectable);
         table->setItem(row, 1, swatch);
     }
+    keepColumnsInView(table, 2 * fontMetrics().height(), ui->mLocationGroupBox->maximumWidth());
 }
 
 void ThreadAffinityAdvisorDialog::applyProcessPalettes(const ThreadAffinityExemplar *exemplar)
@@ -687,6 +709,7 @@ void ThreadAffinityAdvisorDialog::populateThreads(
     }
     if (!threads.isEmpty())
         setResizeModeForContents(table->horizontalHeader());
+    keepColumnsInView(table, 0, ui->mLocationGroupBox->maximumWidth());
 }
 
 void ThreadAffinityAdvisorDialog::populateCommandLine(const QString &commandLine)

@@ -12,11 +12,16 @@
 #include "profiler/affinity/threadaffinityexemplaranalyser.h"
 #include "profiler/profile/profilerdata.h"
 #include "testing/cputopologytext.h"
+#include "testing/exampleaffinity.h"
 #include "testing/hostcputopology.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -241,6 +246,107 @@ QString plainCommentary(const ThreadAffinityExemplar &exemplar, const ThreadAffi
     return document.toPlainText();
 }
 
+// How well one colour reads on the other, from 1 to 21, by the relative
+// luminance of each.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+            + 0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The view as it shows once the drawing has laid itself out and the view
+// has followed its extent.
+QImage settledGrab(QGraphicsView *view)
+{
+    QImage last;
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        const QImage now = view->viewport()->grab().toImage();
+        if (now == last)
+            break;
+        last = now;
+    }
+    return last;
+}
+
+// Where an item's label shows in the view's viewport.
+QRect labelInView(QGraphicsView *view, NodeTopologyItem *item)
+{
+    for (QGraphicsItem *child : item->childItems()) {
+        auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(child);
+        if (text && text->text() == item->label())
+            return view->mapFromScene(text->sceneBoundingRect()).boundingRect();
+    }
+    return QRect();
+}
+
+// The colour most pixels of the area have.
+QColor commonest(const QImage &picture, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+// Where a widget's text ends, in the dialog: the label's right edge when
+// it wraps, else the end of its one line.
+int textRight(QWidget *dialog, QLabel *label)
+{
+    const int left = label->mapTo(dialog, QPoint(0, 0)).x();
+    const int advance = label->fontMetrics().horizontalAdvance(label->text());
+    return label->wordWrap() ? left + label->width() : left + qMin(advance, label->width());
+}
+
+// The label shows its whole text: one line wide enough, or wrapped lines
+// high enough.
+bool showsWhole(QLabel *label)
+{
+    if (label->wordWrap())
+        return label->heightForWidth(label->width()) <= label->height();
+    return label->fontMetrics().horizontalAdvance(label->text()) <= label->width();
+}
+
+// Every column of the table shows whole inside its viewport.
+QString cutColumns(QTableWidget *table)
+{
+    const QAbstractItemView *view = table;
+    QStringList cut;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const int right = table->columnViewportPosition(column) + table->columnWidth(column);
+        if (table->columnWidth(column) < view->sizeHintForColumn(column)
+            || right > table->viewport()->width())
+            cut << QStringLiteral("column %1: %2 wide of %3, ends at %4 of %5")
+                       .arg(column)
+                       .arg(table->columnWidth(column))
+                       .arg(view->sizeHintForColumn(column))
+                       .arg(right)
+                       .arg(table->viewport()->width());
+    }
+    if (table->horizontalScrollBar()->isVisible())
+        cut << QStringLiteral("scrolled sideways");
+    return cut.join(QStringLiteral("; "));
+}
+
 void deliver()
 {
     for (int i = 0; i < 4; ++i)
@@ -284,6 +390,10 @@ private slots:
     void logicalIndexes();
     void helpAndOptions();
     void thisMachine();
+    void puNumbersReadOnTheirBoxes();
+    void paneTitlesStandApart();
+    void bindingsShowWhole();
+    void highlightKeepsTheNodeInView();
 
 private:
     LUMConfig *settings() const { return m_config->getLUMConfig(); }
@@ -1098,6 +1208,164 @@ void TestThreadAffinityAdvisorDialog::thisMachine()
     QCOMPARE(column(child<QTableWidget>(&dialog, "mThreadsInProcessTable"), 1),
              QStringList {osCpus.toPaddedString(width)});
     QVERIFY(!child<QTextBrowser>(&dialog, "mCommentaryTextBrowser")->toPlainText().isNull());
+}
+
+void TestThreadAffinityAdvisorDialog::puNumbersReadOnTheirBoxes()
+{
+    // The pictures' nodes: on node-0 two threads of rank 2 share every PU
+    // (red text on rank 2's magenta); on node-1 ranks 0 and 1 share theirs
+    // (red on red).
+    const auto profile = profileOf(ExampleAffinity::data());
+    ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(waitForExemplars(&dialog, 2));
+    auto *nodes = child<QListWidget>(&dialog, "mExemplarNodesList");
+    auto *view = child<NodeTopologyView>(&dialog, "mTopologyView");
+    for (int row = 0; row < nodes->count(); ++row) {
+        nodes->setCurrentRow(row);
+        const QImage picture = settledGrab(view);
+        int read = 0;
+        for (NodeTopologyItem *item : itemsByLabel(&dialog)) {
+            bool number = false;
+            item->label().toInt(&number);
+            if (!number)
+                continue;
+            const QRect label = labelInView(view, item);
+            QVERIFY2(picture.rect().contains(label), qPrintable(item->label()));
+            const QColor backdrop = commonest(picture, label);
+            QVERIFY2(contrast(backdrop, item->textColour()) >= 3,
+                     qPrintable(QStringLiteral("%1 on %2: %3 on %4")
+                                        .arg(item->label(), nodes->item(row)->text(),
+                                             item->textColour().name(), backdrop.name())));
+            ++read;
+        }
+        QCOMPARE(read, 16);
+    }
+}
+
+void TestThreadAffinityAdvisorDialog::paneTitlesStandApart()
+{
+    const auto profile = profileOf(ExampleAffinity::data());
+    ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(waitForExemplars(&dialog, 2));
+    auto *env = child<QLabel>(&dialog, "mEnvVarsLabel");
+    auto *topology = child<QLabel>(&dialog, "mTopologyTitleLabel");
+    auto *snapshot = child<QLabel>(&dialog, "mSnapshotLabel");
+    const QList<QPair<QLabel *, QWidget *>> titles {
+        {env, child<QWidget>(&dialog, "mEnvVarsGroupBox")},
+        {topology, child<QWidget>(&dialog, "mTopologyGroupBox")},
+        {snapshot, child<QWidget>(&dialog, "mLocationGroupBox")}};
+    const int apart = dialog.fontMetrics().height();
+    for (int i = 0; i < titles.size(); ++i) {
+        QLabel *title = titles.at(i).first;
+        QWidget *pane = titles.at(i).second;
+        QVERIFY2(showsWhole(title), qPrintable(title->text()));
+        const QRect inPane(title->mapTo(pane, QPoint(0, 0)), title->size());
+        QVERIFY2(pane->rect().contains(inPane), qPrintable(title->text()));
+        if (i == 0)
+            continue;
+        // A line's height of space, not a word's, between one pane's title
+        // and the next.
+        QLabel *before = titles.at(i - 1).first;
+        const int gap = title->mapTo(&dialog, QPoint(0, 0)).x() - textRight(&dialog, before);
+        QVERIFY2(gap >= apart, qPrintable(QStringLiteral("\"%1\" ends %2 px before \"%3\"")
+                                                  .arg(before->text())
+                                                  .arg(gap)
+                                                  .arg(title->text())));
+    }
+}
+
+void TestThreadAffinityAdvisorDialog::bindingsShowWhole()
+{
+    const auto profile = profileOf(ExampleAffinity::data());
+    ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(waitForExemplars(&dialog, 2));
+    child<QListWidget>(&dialog, "mExemplarNodesList")->setCurrentRow(1);
+    auto *processes = child<QTableWidget>(&dialog, "mProcessesOnNodeTable");
+    auto *threads = child<QTableWidget>(&dialog, "mThreadsInProcessTable");
+    QCOMPARE(processes->rowCount(), 2);
+    processes->item(0, 0)->setSelected(true);
+    processes->item(1, 0)->setSelected(true);
+    QCOMPARE(column(threads, 1), (QStringList {"00-03", "00-03", "00-03", "00-03"}));
+    // Also where the user narrows the right-hand pane.
+    for (const QList<int> &panes : {QList<int> {}, QList<int> {267, 484, 292},
+                                    QList<int> {267, 700, 60}}) {
+        if (!panes.isEmpty())
+            child<QSplitter>(&dialog, "mHorizontalSplitter")->setSizes(panes);
+        QTRY_COMPARE(cutColumns(threads), QString());
+        QTRY_COMPARE(cutColumns(processes), QString());
+    }
+}
+
+namespace {
+
+// Selects the first process's thread in that row, as a click does.
+void highlightThread(ThreadAffinityAdvisorDialog &dialog, int row)
+{
+    child<QTableWidget>(&dialog, "mProcessesOnNodeTable")->item(0, 0)->setSelected(true);
+    child<QTableWidget>(&dialog, "mThreadsInProcessTable")->selectRow(row);
+    dialog.threadsSelected();
+}
+
+QString outOfView(QGraphicsView *view, const QList<NodeTopologyItem *> &items)
+{
+    QStringList out;
+    for (NodeTopologyItem *item : items) {
+        const QRect shown = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+        if (!view->viewport()->rect().contains(shown))
+            out << item->label();
+    }
+    return out.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void TestThreadAffinityAdvisorDialog::highlightKeepsTheNodeInView()
+{
+    // The worked example's overlapping node: four cores, both threads of
+    // rank 0 on the first two. The whole node fits; the highlight shows it
+    // no larger than that.
+    {
+        const auto profile
+            = profileOf(ExampleAffinity::workedExample(QStringLiteral("node-0"), 0, 2, 0));
+        ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(waitForExemplars(&dialog, 1));
+        auto *view = child<NodeTopologyView>(&dialog, "mTopologyView");
+        settledGrab(view);
+        highlightThread(dialog, 1);
+        settledGrab(view);
+        QCOMPARE(selectedLabels(&dialog), (QStringList {"0", "1"}));
+        const QMap<QString, NodeTopologyItem *> items = itemsByLabel(&dialog);
+        QVERIFY(items.contains("Machine"));
+        QCOMPARE(outOfView(view, items.values()), QString());
+        QVERIFY(view->viewport()->rect().contains(labelInView(view, items.value("Machine"))));
+    }
+    // Two of 64 PUs: the highlight zooms in on them, and shows them whole.
+    {
+        const auto profile = profileOf(oneNode(QStringLiteral("pack:2 l3:1 core:16 pu:2"),
+                                               {process(0, 10, {{11, "0-1"}})}));
+        ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(waitForExemplars(&dialog, 1));
+        auto *view = child<NodeTopologyView>(&dialog, "mTopologyView");
+        settledGrab(view);
+        const double whole = view->transform().m11();
+        highlightThread(dialog, 0);
+        settledGrab(view);
+        QCOMPARE(selectedLabels(&dialog), (QStringList {"00", "01"}));
+        QVERIFY2(view->transform().m11() > whole,
+                 qPrintable(QString::number(view->transform().m11())));
+        const QMap<QString, NodeTopologyItem *> items = itemsByLabel(&dialog);
+        QCOMPARE(outOfView(view, {items.value("00"), items.value("01")}), QString());
+    }
 }
 
 QTEST_MAIN(TestThreadAffinityAdvisorDialog)
