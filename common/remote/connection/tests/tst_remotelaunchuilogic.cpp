@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -274,6 +275,36 @@ private slots:
         QVERIFY(box.button(QMessageBox::Help));
         QCOMPARE(buttons.contains(QStringLiteral("Accept")), accept);
         QCOMPARE(box.defaultButton()->text(), accept ? QStringLiteral("Accept") : QStringLiteral("Reject"));
+    }
+
+    // The request as the user meets it: every line whole inside the box,
+    // the buttons too.
+    void requestBoxShowsItsTextWhole()
+    {
+        RemoteLaunchUiLogic logic;
+        QMessageBox box;
+        ReverseConnectRequest shown = request(QStringLiteral("/r"));
+        shown.tcp.hostnames = QStringList{QStringLiteral("node042")};
+        shown.commandLine = QStringLiteral("--connect mpirun -n 512 ./examples/wave_f");
+        logic.configureMsgBox(box, shown);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QPixmap picture = box.grab();
+        const QRect whole(QPoint(0, 0), picture.size());
+        QLabel *text = nullptr;
+        for (QLabel *label : box.findChildren<QLabel *>()) {
+            if (label->text() == box.text())
+                text = label;
+        }
+        QVERIFY(text);
+        QVERIFY(whole.contains(QRect(text->mapTo(&box, QPoint(0, 0)), text->size())));
+        if (text->wordWrap())
+            QVERIFY(text->heightForWidth(text->width()) <= text->height());
+        else
+            QVERIFY(text->width() >= text->sizeHint().width());
+        for (QAbstractButton *button : box.buttons())
+            QVERIFY2(whole.contains(QRect(button->mapTo(&box, QPoint(0, 0)), button->size())),
+                     qPrintable(button->text()));
     }
 
     void errorTextsAreTheControllers_data()
