@@ -20,6 +20,8 @@ public:
     KIVLocalsController *controller() const { return mController; }
     KIVLocalsActor *actor() const { return mActor; }
     VariableUi *ui() const override;
+    // Wide enough for the name column and a pointer value beside it.
+    QSize sizeHint() const override;
 
 private:
     QPointer<KIVLocalsController> mController;

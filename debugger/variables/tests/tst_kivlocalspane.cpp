@@ -14,6 +14,7 @@
 #include "debugger/variables/variablemodel.h"
 
 #include <QAction>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -68,6 +69,7 @@ private slots:
     void cleanupTestCase();
     void paneIsMadeOfItsSixObjects();
     void addToEvaluationsLeadsTheMenu();
+    void opensWideEnoughForAPointer();
     void refreshShowsTheFramesLocals();
     void noCurrentProcessEmptiesThePane();
     void runningProcessEmptiesThePane();
@@ -138,6 +140,28 @@ void tst_KIVLocalsPane::addToEvaluationsLeadsTheMenu()
     QCOMPARE(added.count(), 1);
     const QString expression = added.at(0).at(0).toString();
     QCOMPARE(expression, QStringLiteral("(*(p))@4"));
+}
+
+void tst_KIVLocalsPane::opensWideEnoughForAPointer()
+{
+    Job job;
+    job.fixture.backend.setLocals(QStringLiteral("argv=0x7ffd5e8c2a48,n=3"));
+    KIVLocalsView view;
+    // As the window opens it: the configured name column, then the size
+    // the pane asks for, before any locals arrived.
+    view.resizeVariableNameColumn(170);
+    view.resize(view.sizeHint());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.model()->refresh();
+    QTRY_COMPARE(view.model()->rowCount(), 2);
+
+    // The pointer's whole text fits its cell, and nothing scrolls.
+    QCOMPARE(view.model()->index(0, 1).data().toString(), QStringLiteral("0x7ffd5e8c2a48"));
+    const int needed = static_cast<QAbstractItemView &>(view).sizeHintForColumn(1);
+    QVERIFY2(view.columnWidth(1) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(view.columnWidth(1)).arg(needed)));
+    QVERIFY(!view.horizontalScrollBar()->isVisible());
 }
 
 void tst_KIVLocalsPane::refreshShowsTheFramesLocals()
