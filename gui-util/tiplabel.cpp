@@ -1,6 +1,8 @@
 #include "tiplabel.h"
 
 #include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -25,4 +27,16 @@ TipLabel::TipLabel(const QString &text, QWidget *parent)
     if (fm.descent() == 2 && fm.ascent() >= 11)
         extra.rheight() += 1;
     resize(sizeHint() + extra);
+}
+
+void TipLabel::paintEvent(QPaintEvent *event)
+{
+    // A label paints no background of its own: the panel is what makes the
+    // text read as a tool tip, on screen and in a grab alike.
+    QStylePainter painter(this);
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    painter.drawPrimitive(QStyle::PE_PanelTipLabel, option);
+    painter.end();
+    QLabel::paintEvent(event);
 }

@@ -5,6 +5,7 @@
 
 #include <QCommandLinkButton>
 #include <QPainter>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -45,6 +46,7 @@ private slots:
     void tipLabelWrapsRichTextOnly_data();
     void tipLabelWrapsRichTextOnly();
     void tipLabelLooksLikeToolTip();
+    void tipLabelPaintsToolTipPanel();
     void fixedHeightListFollowsItems_data();
     void fixedHeightListFollowsItems();
 };
@@ -301,6 +303,22 @@ void tst_SmallWidgets::tipLabelLooksLikeToolTip()
     const QFontMetrics fm(label.font());
     const int extraHeight = fm.descent() == 2 && fm.ascent() >= 11 ? 1 : 0;
     QCOMPARE(label.size(), label.sizeHint() + QSize(1, extraHeight));
+}
+
+void tst_SmallWidgets::tipLabelPaintsToolTipPanel()
+{
+    QPalette palette = QToolTip::palette();
+    const QPalette previous = palette;
+    palette.setColor(QPalette::ToolTipBase, QColor(255, 249, 221));
+    QToolTip::setPalette(palette);
+    TipLabel label(QStringLiteral("value = 42"));
+    QToolTip::setPalette(previous);
+    const QImage picture = label.grab().toImage();
+    // Inside, below the text, the tool-tip colour; the edge is the frame.
+    const QColor inside = picture.pixelColor(picture.width() - 3, picture.height() / 2);
+    QCOMPARE(inside, QColor(255, 249, 221));
+    QVERIFY(picture.pixelColor(0, picture.height() / 2) != inside);
+    QVERIFY(picture.pixelColor(picture.width() / 2, 0) != inside);
 }
 
 void tst_SmallWidgets::fixedHeightListFollowsItems_data()
