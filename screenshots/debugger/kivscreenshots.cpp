@@ -541,7 +541,11 @@ KIVScreenshots::EnsurePSV::EnsurePSV(KIVMainGUI *gui, Program *program)
     if (!view || !program)
         return;
     QExplicitlySharedDataPointer<PSVResponse> stacks(new PSVResponse);
+    const bool processOnly = Morphable::getFocusMode() != FocusGroup;
+    const int current = VProcess::getCurrentRank();
     for (int rank = 0; rank < program->ranks(); ++rank) {
+        if (processOnly && rank != current)
+            continue;
         QExplicitlySharedDataPointer<ThreadsResponse> threads(program->threadsResponse(rank));
         if (threads)
             stacks->addThreadsResponse(threads.data(), true, false);

@@ -226,7 +226,9 @@ public:
         KIVMainGUI *mGui;
     };
 
-    // The program's stacks in the parallel stack view, which keeps them.
+    // The program's stacks in the parallel stack view, which keeps them:
+    // those of every rank in group focus, of the current process in
+    // process or thread focus, as a session asks for its focus.
     class EnsurePSV
     {
     public:
@@ -437,8 +439,8 @@ protected:
     std::unique_ptr<AttachDialog> scannedAttachDialog();
     // A run dialog of the debugger's controller, a window of its own.
     std::unique_ptr<KIVRun> runDialog();
-    // The run dialog in Brisk Launch mode with "mpirun" and the arguments,
-    // which the configuration keeps.
+    // The run dialog in Brisk Launch mode with "mpirun" and the arguments;
+    // the configuration's own launch settings come back afterwards.
     void briskLaunchRun(const QStringList &arguments, const QString &fileName);
     // The controller's options dialog at the page, its values the
     // configuration's, the page shown even when the configuration hides it.
@@ -459,9 +461,8 @@ private:
                               const std::function<QList<Breakpoint *>()> &makePoints,
                               const QString &fileName);
     // The line's tool tip in a tool-tip label, in the focus mode when one
-    // is given; the warning names the scene by its signature.
-    void shootLineToolTip(std::optional<FocusMode> mode, const char *signature,
-                          const QString &fileName);
+    // is given; the made-up stacks are those of that focus.
+    void shootLineToolTip(std::optional<FocusMode> mode, const QString &fileName);
     // Until the index is no longer busy, its please-wait box shown.
     void waitForIndexIdle(ProjectFilesIndex *index);
     // How a parallel stack picture is set up and taken.

@@ -44,6 +44,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -58,6 +59,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidgetItem>
 
 #include <functional>
@@ -248,6 +250,104 @@ private:
     bool mWasHidden;
 };
 
+// The dock held, for its picture, at the size that shows every expanded
+// row and every column of its view whole (the columns sized to their
+// contents), with no scroll bar: the picture's size comes from what it
+// shows, not from what earlier scenes left the window. The dock's and its
+// panel's size limits come back afterwards.
+class DockFit
+{
+public:
+    DockFit(QDockWidget *dock, QTreeView *view)
+        : mDock(dock)
+        , mPanel(dock->widget())
+        , mDockMinimum(dock->minimumSize())
+        , mDockMaximum(dock->maximumSize())
+        , mPanelMinimum(mPanel ? mPanel->minimumSize() : QSize())
+        , mPanelMaximum(mPanel ? mPanel->maximumSize() : QSize())
+        , mWindow(dock->window())
+        , mWindowSize(dock->window()->size())
+    {
+        if (mPanel) {
+            mPanel->setMinimumSize(0, 0);
+            mPanel->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        mView = view;
+        mHorizontal = view->horizontalScrollBarPolicy();
+        mVertical = view->verticalScrollBarPolicy();
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const QSize needed = neededSize(view);
+        // What the dock adds around the view (title, panel, margins) is
+        // measured twice: the first size may change the panel's layout.
+        for (int pass = 0; pass < 2; ++pass) {
+            const QSize around = dock->size() - view->size();
+            dock->setFixedSize(needed + around);
+            if (dock->layout())
+                dock->layout()->activate();
+            if (mPanel && mPanel->layout())
+                mPanel->layout()->activate();
+        }
+    }
+    ~DockFit()
+    {
+        if (mView) {
+            mView->setHorizontalScrollBarPolicy(mHorizontal);
+            mView->setVerticalScrollBarPolicy(mVertical);
+        }
+        if (mPanel) {
+            mPanel->setMinimumSize(mPanelMinimum);
+            mPanel->setMaximumSize(mPanelMaximum);
+        }
+        if (mDock) {
+            mDock->setMinimumSize(mDockMinimum);
+            mDock->setMaximumSize(mDockMaximum);
+        }
+        // A dock larger than its place grew the window.
+        if (mWindow) {
+            // Its smallest size follows the dock's limits first.
+            if (mWindow->layout())
+                mWindow->layout()->activate();
+            mWindow->resize(mWindowSize);
+        }
+    }
+    DockFit(const DockFit &) = delete;
+    DockFit &operator=(const DockFit &) = delete;
+
+    // The view's outer size that shows its expanded rows and its columns.
+    static QSize neededSize(QTreeView *view)
+    {
+        QHeaderView *header = view->header();
+        int width = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            view->resizeColumnToContents(column);
+            width += header->sectionSize(column);
+        }
+        int height = header->isHidden() ? 0 : header->sizeHint().height();
+        view->doItemsLayout();
+        for (QModelIndex row = view->model()->index(0, 0, view->rootIndex()); row.isValid();
+             row = view->indexBelow(row))
+            height += view->visualRect(row).height();
+        const int frame = 2 * view->frameWidth();
+        return QSize(width + frame, height + frame);
+    }
+
+private:
+    QPointer<QDockWidget> mDock;
+    QPointer<QWidget> mPanel;
+    QPointer<QTreeView> mView;
+    Qt::ScrollBarPolicy mHorizontal = Qt::ScrollBarAsNeeded;
+    Qt::ScrollBarPolicy mVertical = Qt::ScrollBarAsNeeded;
+    QSize mDockMinimum;
+    QSize mDockMaximum;
+    QSize mPanelMinimum;
+    QSize mPanelMaximum;
+    QPointer<QWidget> mWindow;
+    QSize mWindowSize;
+};
+
 } // namespace
 
 // ---- Variable dialogs ----
@@ -324,7 +424,7 @@ void KIVScreenshots::shootCurrentLineArray(const QString &name, int rows, int el
     view->expandAll();
     std::unique_ptr<VariablesResponse> statistics(makeFakeStatistics(view->model()));
     view->model()->addStatistics(statistics.get());
-    mMainWindow->resize(500, 400);
+    DockFit fit(dock, view);
     takeScreenshot(dock, fileName, false, true, QRect(), true);
 }
 
@@ -344,8 +444,7 @@ void KIVScreenshots::complexNumbersFortran()
     view->model()->populate(response.data(), QModelIndex());
     std::unique_ptr<VariablesResponse> statistics(makeFakeStatistics(view->model()));
     view->model()->addStatistics(statistics.get());
-    if (QWidget *content = dock->widget())
-        content->setMaximumSize(343, 323);
+    DockFit fit(dock, view);
     takeScreenshot(dock, QStringLiteral("kiv_complex_numbers_fortran.png"), false, true, QRect(),
                    true);
 }
@@ -361,8 +460,7 @@ void KIVScreenshots::expressions()
     EnsureEvaluateExpressions evaluated(mKivGui);
     WidgetEnabler dockEnabler(dock, true);
     WidgetEnabler viewEnabler(view, true);
-    if (QWidget *content = dock->widget())
-        content->setMaximumSize(343, 353);
+    DockFit fit(dock, view);
     takeScreenshot(dock, QStringLiteral("kiv_evaluate_expressions.png"), false, true, QRect(),
                    true);
 }
@@ -515,10 +613,7 @@ void KIVScreenshots::stackTab()
     for (int frame = int(std::size(frames)) - 1; frame >= 0; --frame)
         list->addTopLevelItem(
             new QTreeWidgetItem(list, QStringList {QLatin1String(frames[frame])}, 0));
-    if (QWidget *panel = dock->widget()) {
-        panel->setMaximumHeight(210);
-        panel->setMinimumWidth(805);
-    }
+    DockFit fit(dock, list);
     takeScreenshot(dock, QStringLiteral("kiv_stacks_tab.png"), false, true, QRect(), true);
 }
 
@@ -572,8 +667,18 @@ void KIVScreenshots::fileEditedBanner()
         QWidget *banner = editor->findChild<QWidget *>(QStringLiteral("bannerBar"));
         if (!banner)
             throw SceneFailure(QStringLiteral("the editor has no banner bar"));
-        takeScreenshot(banner, QStringLiteral("kiv_lum_file_edited_warning.png"), true, true,
-                       QRect(), true);
+        // At its size hint: the editor's width would add empty bar, a
+        // shrunk bar cuts the text.
+        const QSize size = banner->size();
+        banner->resize(banner->sizeHint());
+        try {
+            takeScreenshot(banner, QStringLiteral("kiv_lum_file_edited_warning.png"), false, true,
+                           QRect(), true);
+        } catch (...) {
+            banner->resize(size);
+            throw;
+        }
+        banner->resize(size);
     }
     if (editors)
         editors->closeAll(false);
@@ -597,8 +702,8 @@ void KIVScreenshots::rawCommand()
     // which it would break inside "hello.c:84": the picture widens it to the
     // answer's line, within the width a picture keeps.
     if (auto *edit = dock.findChild<QPlainTextEdit *>()) {
-        const int line = edit->fontMetrics().horizontalAdvance(
-            QString::fromUtf8(response.output()));
+        const int line
+            = edit->fontMetrics().horizontalAdvance(QString::fromUtf8(response.output()));
         const int frame = dock.width() - edit->viewport()->width()
             + 2 * int(edit->document()->documentMargin());
         dock.resize(qMin(line + frame, 805), dock.height());
@@ -753,11 +858,22 @@ void KIVScreenshots::shootKernelProgress(const QString &kernel, const QString &p
     if (dock->layout())
         dock->layout()->activate();
     QPixmap picture = view->grab();
+    // The selected GPU thread's place on the kernel's bar, as the bar's
+    // delegate places the current thread: the scene has no current thread.
+    const QRect cell(table->viewport()->mapTo(view.get(), table->visualItemRect(bar).topLeft()),
+                     table->visualItemRect(bar).size());
+    QPoint tipAt = cell.topLeft() + QPoint(0, cell.height());
     if (currentCell) {
+        const int left = cell.left() + 2;
+        const int right = cell.right() - 2;
+        const GpuThreadIdx selected(24, 0, 0, 13, 0, 0);
+        const int x = selected.linearise(dimensions, left, right);
+        const QRect mark(x - 1, cell.top(), 3, cell.height());
         QPainter painter(&picture);
-        painter.fillRect(QRect(183, 39, 3, 29), Qt::blue);
+        painter.fillRect(mark, Qt::blue);
+        tipAt = mark.bottomRight() + QPoint(1, 0);
     }
-    drawTooltip(picture, toolTip, QPoint(186, 67));
+    drawTooltip(picture, toolTip, tipAt);
     if (mVerbose)
         qDebug("  %s", qPrintable(fileName));
     savePicture(picture, fileName);
@@ -838,20 +954,17 @@ void KIVScreenshots::findFilesOrFunctions()
 
 void KIVScreenshots::codeViewerToolTipGroup()
 {
-    shootLineToolTip(std::nullopt, "void KIVScreenshots::codeViewerToolTipGroup()",
-                     QStringLiteral("CodeViewerTipGroup.png"));
+    shootLineToolTip(std::nullopt, QStringLiteral("CodeViewerTipGroup.png"));
 }
 
 void KIVScreenshots::codeViewerToolTipProcess()
 {
-    shootLineToolTip(FocusProcess, "void KIVScreenshots::codeViewerToolTipProcess()",
-                     QStringLiteral("CodeViewerTipProcess.png"));
+    shootLineToolTip(FocusProcess, QStringLiteral("CodeViewerTipProcess.png"));
 }
 
 void KIVScreenshots::codeViewerToolTipThread()
 {
-    shootLineToolTip(FocusThread, "void KIVScreenshots::codeViewerToolTipThread()",
-                     QStringLiteral("CodeViewerTipThread.png"));
+    shootLineToolTip(FocusThread, QStringLiteral("CodeViewerTipThread.png"));
 }
 
 void KIVScreenshots::waitForIndexIdle(ProjectFilesIndex *index)
@@ -874,8 +987,7 @@ void KIVScreenshots::waitForIndexIdle(ProjectFilesIndex *index)
         tr("the project files index"));
 }
 
-void KIVScreenshots::shootLineToolTip(std::optional<FocusMode> mode, const char *signature,
-                                      const QString &fileName)
+void KIVScreenshots::shootLineToolTip(std::optional<FocusMode> mode, const QString &fileName)
 {
     if (!mKivGui)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
@@ -883,11 +995,12 @@ void KIVScreenshots::shootLineToolTip(std::optional<FocusMode> mode, const char 
     EnsureProcessGroups groups(mKivGui, program.get(), 5);
     EnsureCodeDoc code(mKivGui);
     ProcessChanger process(1);
-    EnsureThreads threads(mKivGui, program.get(), 1);
-    EnsurePSV stacks(mKivGui, program.get());
+    // Before the stacks come: they are those of the focus.
     std::optional<FocusChanger> focus;
     if (mode)
         focus.emplace(*mode);
+    EnsureThreads threads(mKivGui, program.get(), 1);
+    EnsurePSV stacks(mKivGui, program.get());
     mKivGui->hideWelcomePage();
     if (ProjectFilesIndex *index = mKivGui->getFileIndex()) {
         index->scheduleRebuildIndexTask(true);
@@ -901,7 +1014,6 @@ void KIVScreenshots::shootLineToolTip(std::optional<FocusMode> mode, const char 
     editor->addLineToolTipToStream(stream, 141);
     stream.flush();
     auto label = std::make_unique<TipLabel>(text, editor);
-    qWarning("%s : Needs fixing to use the tooltip palette!", signature);
     takeScreenshot(label.get(), fileName, false, true, QRect(), true);
 }
 
@@ -1359,8 +1471,12 @@ void KIVScreenshots::psv()
     view->setPsvData(root.get(), true);
     view->setWindowFlags(view->windowFlags() | Qt::FramelessWindowHint);
     view->show();
-    takeScreenshot(view.get(), QStringLiteral("kiv_parallel_stack_view.png"), false, true,
-                   QRect(0, 0, 240, 110), true);
+    // Every row and column whole: the function and its line are the point.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->resize(DockFit::neededSize(view.get()));
+    takeScreenshot(view.get(), QStringLiteral("kiv_parallel_stack_view.png"), false, true, QRect(),
+                   true);
 }
 
 void KIVScreenshots::psvTooltip()
@@ -1374,7 +1490,7 @@ void KIVScreenshots::psvTooltip()
 
 void KIVScreenshots::psvHighlight()
 {
-    shootStacksDock(psvHighlightTree(), StacksShot::Highlight, QSize(418, 108),
+    shootStacksDock(psvHighlightTree(), StacksShot::Highlight, QSize(),
                     Position(QStringLiteral("progress_engine")), QString(), QPoint(),
                     QStringLiteral("kiv_psv_highlight.png"));
 }
@@ -1431,10 +1547,17 @@ void KIVScreenshots::shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, Stac
     if (shot != StacksShot::Highlight)
         view->updateTabTitle();
     dock->raise();
-    dock->setFixedWidth(size.width());
-    dock->setFixedHeight(size.height());
-    if (dock->layout())
-        dock->layout()->activate();
+    // The highlight picture shows every row, the highlighted one among
+    // them; the others keep the dock's size for their tool tips.
+    std::optional<DockFit> fit;
+    if (shot == StacksShot::Highlight) {
+        fit.emplace(dock, view.get());
+    } else {
+        dock->setFixedWidth(size.width());
+        dock->setFixedHeight(size.height());
+        if (dock->layout())
+            dock->layout()->activate();
+    }
     if (current) {
         // A position not found gives no current item.
         view->setCurrentIndex(view->psvModel()->findItem(*current, QModelIndex(),

@@ -279,6 +279,20 @@ inline QStringList pictureFaults(const QString &directory, const QMap<QString, Q
     return faults;
 }
 
+// Whether a picture of that size is a grab at one of the sizes, scaled
+// down to the 805 pixels a picture keeps when wider.
+inline bool takenAtOneOf(const QSize &picture, const QList<QSize> &sizes)
+{
+    for (const QSize &size : sizes) {
+        if (size == picture)
+            return true;
+        if (size.width() > 805 && picture.width() == 805
+            && qAbs(size.height() * 805 / size.width() - picture.height()) <= 1)
+            return true;
+    }
+    return false;
+}
+
 // The rows below the parent as "name=value", children after their row,
 // indented by two blanks per level.
 inline void listRows(const QAbstractItemModel *model, const QModelIndex &parent, int depth,

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,7 +45,27 @@ struct KernelCell
     int resolution = 0;
     int largest = 0;
     bool current = false;
+    // In the view's own coordinates, which its grab has.
+    QRect bar;
+    QRect processes;
 };
+
+QRect cellInView(QTableWidget *table, QWidget *view, int row, int column)
+{
+    const QRect rect = table->visualRect(table->model()->index(row, column));
+    return QRect(table->viewport()->mapTo(view, rect.topLeft()), rect.size());
+}
+
+int bluePixels(const QImage &picture, const QRect &area)
+{
+    int count = 0;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += QColor(picture.pixel(x, y)) == QColor(Qt::blue) ? 1 : 0;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -153,6 +174,8 @@ void tst_KernelScenes::kernelProgress()
                            cell.resolution = delegate ? delegate->resolution() : 0;
                            cell.largest = delegate ? delegate->largestCount() : 0;
                            cell.current = table->currentItem() != nullptr;
+                           cell.bar = cellInView(table, view, 0, 2);
+                           cell.processes = cellInView(table, view, 0, 1);
                        }),
              0);
 
@@ -168,8 +191,10 @@ void tst_KernelScenes::kernelProgress()
     // The view inside the dock of 700 × 250, below its title.
     QVERIFY(picture.width() >= 700);
     QVERIFY(picture.height() < 250);
-    const QColor marker(picture.pixel(184, 50));
-    QCOMPARE(marker == QColor(Qt::blue), current);
+    // The selected marker on the kernel's bar, none on the other columns.
+    QVERIFY(picture.rect().contains(cell.bar));
+    QCOMPARE(bluePixels(picture, cell.bar) > 0, current);
+    QCOMPARE(bluePixels(picture, cell.processes), 0);
 
     // The dock has its own content and size limits back.
     QCOMPARE(dock->widget(), own);

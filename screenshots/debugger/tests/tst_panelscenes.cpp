@@ -17,9 +17,9 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using scenerun::recordFirstRows;
@@ -91,8 +91,22 @@ void tst_PanelScenes::stackTwice()
     QVERIFY(list && dock);
 
     // A second run pictures the same ten frames, each once.
+    QList<QSize> fitted;
+    const auto watch = [&] {
+        if (list->topLevelItemCount() != 10 || !dock->isVisible())
+            return;
+        for (int row = 0; row < 10; ++row) {
+            QTreeWidgetItem *item = list->topLevelItem(row);
+            const QRect rect = list->visualItemRect(item);
+            const int textWidth = list->fontMetrics().horizontalAdvance(item->text(0)) + 4;
+            if (rect.top() < 0 || rect.bottom() >= list->viewport()->height()
+                || rect.left() + textWidth > list->viewport()->width())
+                return;
+        }
+        fitted.append(dock->size());
+    };
     for (int run = 0; run < 2; ++run) {
-        QCOMPARE(runScenes(script, QStringLiteral("stackTab")), 0);
+        QCOMPARE(runScenes(script, QStringLiteral("stackTab"), nullptr, watch), 0);
         QCOMPARE(list->topLevelItemCount(), 10);
         QVERIFY(list->topLevelItem(0)->text(0).startsWith(
             QLatin1String("#9  0x0000000000400d91 in main")));
@@ -100,12 +114,14 @@ void tst_PanelScenes::stackTwice()
         QVERIFY(list->topLevelItem(9)->text(0).contains(QLatin1String("epoll_wait")));
     }
 
-    QVERIFY(dock->widget()->width() >= 805);
-    QVERIFY(dock->widget()->height() <= 210);
     const QImage picture(mWork.filePath(QStringLiteral("kiv_stacks_tab.png")));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
     QVERIFY(!isFrame(picture));
+    // At the dock's size in the picture, every frame's row and text lay
+    // inside the list: no row or text cut.
+    QVERIFY2(scenerun::takenAtOneOf(picture.size(), fitted),
+             qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));
 }
 
 void tst_PanelScenes::locals()

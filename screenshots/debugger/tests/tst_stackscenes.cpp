@@ -78,8 +78,8 @@ void tst_StackScenes::bareView()
 
     const QImage picture(mWork.filePath(QStringLiteral("kiv_parallel_stack_view.png")));
     QVERIFY(!picture.isNull());
-    // The crop in the made-up frame.
-    QCOMPARE(picture.width(), 242);
+    // The whole view, wider than the crop that cut its function.
+    QVERIFY(picture.width() > 242);
     QVERIFY(picture.height() > 117);
     QCOMPARE(QColor(picture.pixel(0, 0)), QColor(49, 76, 102));
 }

@@ -5,6 +5,7 @@
 #include "debugger/mainwindow/focuscontrol.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debuggerwindow.h"
+#include "gui-util/tiplabel.h"
 #include "scenerun.h"
 
 #include <QDir>
@@ -60,38 +61,60 @@ void tst_ToolTipScenes::lineToolTip_data()
 {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("notShown");
+    // Each focus its own tip: the group's processes, the current process
+    // alone, its threads alone.
     QTest::newRow("group") << "codeViewerToolTipGroup"
-                           << "CodeViewerTipGroup.png";
+                           << "CodeViewerTipGroup.png"
+                           << "511 Processes: ranks 1-511"
+                           << "1 Process: rank 1";
     QTest::newRow("process") << "codeViewerToolTipProcess"
-                             << "CodeViewerTipProcess.png";
+                             << "CodeViewerTipProcess.png"
+                             << "1 Process: rank 1"
+                             << "511";
     QTest::newRow("thread") << "codeViewerToolTipThread"
-                            << "CodeViewerTipThread.png";
+                            << "CodeViewerTipThread.png"
+                            << "1 Thread (Rank 1): #1"
+                            << "Process";
 }
 
 void tst_ToolTipScenes::lineToolTip()
 {
     QFETCH(QString, scene);
     QFETCH(QString, file);
+    QFETCH(QString, shown);
+    QFETCH(QString, notShown);
     DebuggerWindow window;
     MainWindow *main = shownWindow();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     Morphable::setFocusMode(FocusGroup);
     KIVScreenshots script(main, window.logic.get());
     QStringList messages;
+    QString text;
+    QSize textSize;
 
-    QCOMPARE(runScenes(script, scene, &messages), 0);
+    QCOMPARE(runScenes(script, scene, &messages,
+                       [&] {
+                           for (TipLabel *label : main->findChildren<TipLabel *>()) {
+                               text = label->text();
+                               textSize = label->sizeHint();
+                           }
+                       }),
+             0);
 
-    const QString warning
-        = QStringLiteral("void KIVScreenshots::%1() : Needs fixing to use the tooltip palette!")
-              .arg(scene);
-    QCOMPARE(messages.count(warning), 1);
-    int warnings = 0;
     for (const QString &message : messages)
-        warnings += message.contains(QLatin1String("Needs fixing")) ? 1 : 0;
-    QCOMPARE(warnings, 1);
+        QVERIFY2(!message.contains(QLatin1String("Needs fixing")), qPrintable(message));
+    QVERIFY2(text.contains(shown), qPrintable(text));
+    QVERIFY2(!text.contains(notShown), qPrintable(text));
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    // The whole tip, in the tool-tip colour inside its frame.
+    QVERIFY(picture.width() >= textSize.width() && picture.height() >= textSize.height());
+    const QColor toolTip(255, 249, 221);
+    QCOMPARE(picture.pixelColor(picture.width() - 3, picture.height() - 3), toolTip);
+    QVERIFY(picture.pixelColor(0, picture.height() / 2) != toolTip);
+    QVERIFY(picture.pixelColor(picture.width() / 2, picture.height() - 1) != toolTip);
     QCOMPARE(Morphable::getFocusMode(), FocusGroup);
     QCOMPARE(window.logic->getActiveKIVEditor(), nullptr);
     QCOMPARE(VProcess::getTotal(), 0);
