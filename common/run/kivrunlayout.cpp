@@ -388,10 +388,19 @@ void KIVRun::adjustSize(bool layoutNow)
 
     const QMargins margins = verticalLayout->contentsMargins();
     int height = margins.top() + margins.bottom();
+    // The widest section as it shows: the scroll area does not pass its
+    // contents' width on to the dialog's size hint, nor does the layout
+    // count the sections whose width it ignores, and their summaries and
+    // options are to read whole all the same.
+    int sectionsWidth = 0;
     const QList<DetailsWidget *> sections = scrollArea->findChildren<DetailsWidget *>();
     for (DetailsWidget *section : sections) {
         if (section->isHidden())
             continue;
+        // At construction the derived dialogs have yet to hide and fill
+        // their sections.
+        if (!layoutNow)
+            sectionsWidth = qMax(sectionsWidth, section->sizeHint().width());
         const DetailsWidget::State state = section->state();
         const bool checked = section->isChecked();
         const QSignalBlocker blocker(section);
@@ -406,11 +415,20 @@ void KIVRun::adjustSize(bool layoutNow)
         section->setState(state);
     }
     const int extra = layoutNow ? 20 : 0;
-    int width = qMax(this->width(), sizeHint().width() + extra);
+    int h = height + extra + buttonHorizontalLayout->sizeHint().height();
+    const int highest = available.height() - style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    // A dialog that the screen cuts scrolls, and its scroll bar takes room
+    // from the sections' width.
+    const int scrollBar = h > highest
+        ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea)
+        : 0;
+    const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+    const int contentsWidth = outer.left() + outer.right() + 2 * scrollArea->frameWidth() + margins.left()
+        + margins.right() + sectionsWidth + scrollBar;
+    int width = qMax(this->width(), qMax(sizeHint().width(), contentsWidth) + extra);
     width = qMin(width, available.width());
     width = qMax(width, minimumSizeHint().width());
-    int h = height + extra + buttonHorizontalLayout->sizeHint().height();
-    h = qMin(h, available.height() - style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    h = qMin(h, highest);
     h = qMax(h, minimumSizeHint().height());
     resize(width, h);
 }

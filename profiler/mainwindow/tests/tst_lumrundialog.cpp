@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -200,6 +201,8 @@ private slots:
     void detailsOfCpuMetricsAreAsked();
     void metricChoiceComesWithALateTree();
     void pictureWithEveryPanelOpen();
+    void opensWithItsTextsWhole_data();
+    void opensWithItsTextsWhole();
 
 private:
     void useScriptedHost(SystemInfo::TargetArchitecture architecture);
@@ -859,6 +862,51 @@ void TestLUMRunDialog::pictureWithEveryPanelOpen()
     const QString dir = qEnvironmentVariable("STRIX_GRAB_DIR");
     if (!dir.isEmpty())
         picture.save(dir + QStringLiteral("/lumrundialog.png"));
+}
+
+void TestLUMRunDialog::opensWithItsTextsWhole_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::newRow("as it comes") << QString();
+    QTest::newRow("matrix panel open") << QStringLiteral("LUMRunDialog::mMpiCommMatrixDetailsWidget");
+    QTest::newRow("GPU panel open") << QStringLiteral("GPU Run Details");
+}
+
+// The dialog opens wide enough for every summary and option it shows, the
+// ones of the panels whose width the layout ignores too: nothing is cut and
+// only the screen's height may make it scroll, downwards.
+void TestLUMRunDialog::opensWithItsTextsWhole()
+{
+    QFETCH(QString, open);
+    makeDialog();
+    if (!open.isEmpty()) {
+        auto *panel = mDialog->findChild<DetailsWidget *>(open);
+        QVERIFY(panel);
+        panel->setState(DetailsWidget::Expanded);
+    }
+    mDialog->show();
+    QTRY_VERIFY(mDialog->isVisible());
+    auto *area = mDialog->findChild<QScrollArea *>();
+    QVERIFY(area);
+    QTRY_VERIFY(area->widget()->width() <= area->viewport()->width());
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
+    int texts = 0;
+    for (QWidget *widget : area->widget()->findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget); label && !label->wordWrap())
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        if (text.isEmpty())
+            continue;
+        ++texts;
+        QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(text));
+    }
+    QVERIFY(texts > 10);
+    QVERIFY(mDialog->rect().contains(mDialog->findChild<QWidget *>(QStringLiteral("runButton"))
+                                             ->geometry()));
 }
 
 QTEST_MAIN(TestLUMRunDialog)
