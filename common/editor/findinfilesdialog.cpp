@@ -13,6 +13,10 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QResizeEvent>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,9 +46,13 @@ FindInFilesDialog::FindInFilesDialog(ProjectFilesIndex *index, QWidget *parent)
     header->setSectionResizeMode(FindInFilesModel::NameColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(FindInFilesModel::LineColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(FindInFilesModel::DirectoryColumn, QHeaderView::ResizeToContents);
-    header->resizeSection(FindInFilesModel::TextColumn,
-                          QFontMetrics(font()).horizontalAdvance(QStringLiteral(
-                              "hereisasortofreasonablelengthofsourcethatonemightseeinafile")));
+    m_textColumnWidth = QFontMetrics(font()).horizontalAdvance(
+        QStringLiteral("hereisasortofreasonablelengthofsourcethatonemightseeinafile"));
+    header->resizeSection(FindInFilesModel::TextColumn, m_textColumnWidth);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == FindInFilesModel::TextColumn && !m_fittingColumns)
+            m_textColumnSetByUser = true;
+    });
     ui->results->setSortingEnabled(true);
     ui->results->sortByColumn(FindInFilesModel::NameColumn, Qt::AscendingOrder);
 
@@ -121,6 +129,33 @@ void FindInFilesDialog::flushHits()
 {
     m_flushTimer.stop();
     m_model->commit();
+    fitColumns();
+}
+
+void FindInFilesDialog::fitColumns()
+{
+    if (m_textColumnSetByUser)
+        return;
+    QTreeView *results = ui->results;
+    QHeaderView *header = results->header();
+    // The tree view's own measure of a column's rows (the rows in view).
+    auto *view = static_cast<QAbstractItemView *>(results);
+    const auto needed = [header, view](int column) {
+        return std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
+    };
+    // The other columns fit their contents where the matching lines can
+    // spare the room: those give up what their own rows do not fill, up to
+    // their usual width, and keep at least their header.
+    const int others = needed(FindInFilesModel::NameColumn) + needed(FindInFilesModel::LineColumn)
+        + needed(FindInFilesModel::DirectoryColumn);
+    const int room = results->viewport()->width() - others;
+    const int lines = std::min(m_textColumnWidth, needed(FindInFilesModel::TextColumn));
+    const int width = std::max(lines, std::min(m_textColumnWidth, room));
+    if (width == header->sectionSize(FindInFilesModel::TextColumn))
+        return;
+    m_fittingColumns = true;
+    header->resizeSection(FindInFilesModel::TextColumn, width);
+    m_fittingColumns = false;
 }
 
 void FindInFilesDialog::finished(int, int, int)
@@ -171,6 +206,12 @@ void FindInFilesDialog::changeEvent(QEvent *event)
         m_model->retranslate();
     }
     QDialog::changeEvent(event);
+}
+
+void FindInFilesDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitColumns();
 }
 
 void FindInFilesDialog::closeEvent(QCloseEvent *event)

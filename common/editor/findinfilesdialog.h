@@ -65,6 +65,7 @@ public slots:
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Escape and closing both end here: a running search stops first.
     void done(int result) override;
 
@@ -75,6 +76,9 @@ private:
     void retireFinder();
     void showSearchButtonState();
     void flushHits();
+    // Gives the other columns their contents' width out of that of the
+    // matching lines, while the user has not sized that column.
+    void fitColumns();
 
     std::unique_ptr<Ui::FindInFilesDialog> ui;
     ProjectFilesIndex *m_index;
@@ -84,4 +88,8 @@ private:
     FindInFilesModel *m_model;
     // Hits reach the list in batches, one per tick while they arrive.
     QTimer m_flushTimer;
+    // The matching lines' usual width, in the dialog's font.
+    int m_textColumnWidth = 0;
+    bool m_textColumnSetByUser = false;
+    bool m_fittingColumns = false;
 };

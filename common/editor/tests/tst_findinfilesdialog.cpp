@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -91,6 +92,8 @@ private slots:
     void invalidRegularExpression();
     void unreadableAndBinaryFiles();
     void hugeLineIsShownCut();
+    void columnsShowTheirTexts_data();
+    void columnsShowTheirTexts();
     void help();
     void languageChangeKeepsState();
 
@@ -618,6 +621,51 @@ void tst_FindInFilesDialog::unreadableAndBinaryFiles()
     QVERIFY2(names.contains(QStringLiteral("binary.o")), qPrintable(names.join(',')));
     QVERIFY(!names.contains(QStringLiteral("vanished.c")));
     QVERIFY(!names.contains(QStringLiteral("subdir")));
+}
+
+void tst_FindInFilesDialog::columnsShowTheirTexts_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("userSized");
+    QTest::newRow("short directory") << "/src/f_linear.f90" << false;
+    QTest::newRow("long directory") << "/home/user/projects/solver/src/f_linear.f90" << false;
+    // A column the user sized keeps its width.
+    QTest::newRow("sized by the user")
+        << "/home/user/projects/solver/src/physics/boundary/f_linear.f90" << true;
+}
+
+void tst_FindInFilesDialog::columnsShowTheirTexts()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, userSized);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    auto *results = child<QTreeView>(m_dialog.get(), "results");
+    QHeaderView *header = results->header();
+    const int usual = header->sectionSize(FindInFilesModel::TextColumn);
+    if (userSized)
+        header->resizeSection(FindInFilesModel::TextColumn, usual + 20);
+    m_dialog->addHit(path, 13, QStringLiteral("      iarr2d(i, j) = 10 * i + j"));
+    m_dialog->finished(1, 1, 1);
+    QCOMPARE(m_model->rowCount(), 1);
+    results->grab();
+
+    if (userSized) {
+        QCOMPARE(header->sectionSize(FindInFilesModel::TextColumn), usual + 20);
+        return;
+    }
+    // No header cut, each column as wide as its row, and nothing to scroll.
+    auto *view = static_cast<QAbstractItemView *>(results);
+    for (int column = 0; column < FindInFilesModel::ColumnCount; ++column) {
+        QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                 qPrintable(m_model->headerData(column, Qt::Horizontal).toString()));
+        QVERIFY2(header->sectionSize(column) >= view->sizeHintForColumn(column),
+                 qPrintable(m_model->headerData(column, Qt::Horizontal).toString()));
+    }
+    QVERIFY(header->length() <= results->viewport()->width());
+    QVERIFY(!results->horizontalScrollBar()->isVisible());
+    // The matching lines give up room, and never take more than usual.
+    QVERIFY(header->sectionSize(FindInFilesModel::TextColumn) <= usual);
 }
 
 void tst_FindInFilesDialog::hugeLineIsShownCut()
