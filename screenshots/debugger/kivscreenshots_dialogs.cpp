@@ -69,11 +69,14 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QHeaderView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdlib>
 #include <cstring>
@@ -127,8 +130,8 @@ void writeExampleLogbook(const QString &file, std::initializer_list<ExampleEntry
     if (QFileInfo::exists(file))
         return;
     const QFileInfo info(file);
-    // A directory that cannot take the file leaves it missing, which the
-    // scene shows as an empty logbook.
+    // A directory that cannot take the file leaves it missing, which fails
+    // the scene.
     if (!QDir().mkpath(info.path()) || !QFileInfo(info.path()).isWritable())
         return;
     CompactSet<int> ranks;
@@ -166,9 +169,20 @@ void writeExampleLogbooks()
                          {true, "Process paused at wave.c:102 (breakpoint 2)", true}});
 }
 
+// An example the view cannot show would be pictured as an empty logbook:
+// the scene fails instead, naming the file.
+void openExampleLogbook(LogbookView *view, const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        throw Screenshots::SceneFailure(QStringLiteral("the logbook %1 is missing").arg(file));
+    if (!view || !view->openHtml(file))
+        throw Screenshots::SceneFailure(
+            QStringLiteral("the logbook %1 cannot be read as a logbook").arg(file));
+}
+
 // The view's warning about a file that is no logbook waits for its Ok: while
-// this lives, such a box is logged and answered, so the scene goes on and
-// takes its picture rather than wait for the watchdog.
+// this lives, such a box is logged and answered, so the scene goes on to
+// fail by name rather than wait for the watchdog.
 class WarningAnswerer
 {
 public:
@@ -259,6 +273,56 @@ struct OptionsDialogOf : MainGUI
     }
 };
 
+// The options dialog as an options scene found it, shown or not and at its
+// size, when the scene ends: the next picture of it starts from there.
+class OptionsBack
+{
+public:
+    explicit OptionsBack(MainGUI *gui)
+        : mDialog(OptionsDialogOf::get(gui))
+        , mShown(mDialog && mDialog->isVisible())
+        , mSize(mDialog ? mDialog->size() : QSize())
+    {
+    }
+    ~OptionsBack()
+    {
+        if (!mDialog)
+            return;
+        mDialog->resize(mSize);
+        if (!mShown)
+            mDialog->hide();
+    }
+    OptionsBack(const OptionsBack &) = delete;
+    OptionsBack &operator=(const OptionsBack &) = delete;
+
+private:
+    QPointer<OptionsDialog> mDialog;
+    bool mShown;
+    QSize mSize;
+};
+
+// Grows the window until the tree shows every row and every column whole,
+// with no scroll bar: the picture is of the rows.
+void showAllRows(QWidget *window, QTreeWidget *tree)
+{
+    for (int column = 0; column < tree->columnCount(); ++column)
+        tree->resizeColumnToContents(column);
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        int height = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (!(*it)->parent() || (*it)->parent()->isExpanded())
+                height += tree->visualItemRect(*it).height();
+        }
+        const QSize missing = (QSize(tree->header()->length(), height)
+                               - tree->viewport()->size())
+                                  .expandedTo(QSize(0, 0));
+        if (missing.width() == 0 && missing.height() == 0)
+            return;
+        window->resize(window->size() + missing);
+    }
+}
+
 } // namespace
 
 void KIVScreenshots::scanHosts(AttachDialog *dialog)
@@ -309,14 +373,16 @@ void KIVScreenshots::gpuAttachDialog()
 {
     TempNodesListFile nodes;
     std::unique_ptr<AttachDialog> dialog = scannedAttachDialog();
+    QWidget *group = dialog->form().mGpuAttachGroup;
+    QCoreApplication::processEvents();
     QPixmap picture = dialog->grab();
-    const QRect box = dialog->form().mGpuAttachGroup->geometry();
     QPainter painter(&picture);
     painter.setPen(QPen(QBrush(Qt::red, Qt::SolidPattern), 2.0, Qt::SolidLine, Qt::SquareCap,
                         Qt::BevelJoin));
-    // Inclusive corners (x - 5, 10) and (x + w + 4, h + 14).
-    const QRect outline(QPoint(box.x() - 5, 10), QPoint(box.x() + box.width() + 4, box.height() + 14));
-    painter.drawRects(&outline, 1);
+    // Around the whole group, its title and every choice, wherever the
+    // layout puts it: the two-pixel pen lies just outside the box.
+    const QRect box(group->mapTo(dialog.get(), QPoint(0, 0)), group->size());
+    painter.drawRect(QRectF(box).adjusted(-2, -2, 2, 2));
     painter.end();
     savePicture(picture, QStringLiteral("kiv_gpu_attach_dialog.png"));
 }
@@ -341,6 +407,7 @@ void KIVScreenshots::mpiAttachDialog()
                                                     QStringLiteral("/home/user/hello_c")});
     tree->addTopLevelItem(top.get());
     top->setExpanded(true);
+    showAllRows(dialog.get(), tree);
     takeScreenshot(tree, QStringLiteral("kiv_attaching_with_open_mpi.png"), false, true, QRect(),
                    true);
 }
@@ -383,6 +450,22 @@ void KIVScreenshots::gpuThreadSelector()
     takeScreenshot(dock, QStringLiteral("kiv_gpu_thread_selector.png"), false, true, QRect(),
                    true);
 }
+
+namespace {
+
+// The rectangle a red outline of the widgets is drawn on, in the window's
+// coordinates.
+QRect outlineOf(QWidget *window, std::initializer_list<QWidget *> marked)
+{
+    QRect covered;
+    for (QWidget *widget : marked)
+        covered |= QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    // Three pixels clear of the widgets on every side: a one-pixel pen
+    // draws the right and bottom edges one pixel outside the rectangle.
+    return covered.adjusted(-3, -3, 2, 2);
+}
+
+} // namespace
 
 std::unique_ptr<KIVRun> KIVScreenshots::runDialog()
 {
@@ -450,13 +533,14 @@ void KIVScreenshots::runDialogMPIDetails()
     auto *contents = Screenshots::childField<MPIConfigurationWidget>(run.get(), "mpiDetailsWidgetContents");
     QWidget *row = Screenshots::childField<QWidget>(contents, "mpiImplWidget");
 
+    // Laid out as shown, so the row is where the picture has it.
+    QCoreApplication::processEvents();
+    if (!row->isVisible())
+        throw SceneFailure(QStringLiteral("the MPI implementation row is not shown"));
     QPixmap picture = run->grab();
     QPainter painter(&picture);
     painter.setPen(QPen(QColor(255, 0, 0)));
-    const QPoint at = mpi->pos() + contents->pos() + row->pos();
-    const QRect outline(at - QPoint(3, 3),
-                        at + QPoint(row->width() + 2, row->height() + 2));
-    painter.drawRects(&outline, 1);
+    painter.drawRect(outlineOf(run.get(), {row}));
     painter.end();
     savePicture(picture, QStringLiteral("apx_set_mpi_run.png"));
 }
@@ -466,6 +550,23 @@ void KIVScreenshots::briskLaunchRun(const QStringList &arguments, const QString 
     KIVConfig *config = KIVConfig::getInstance();
     if (!config)
         throw SceneFailure(QStringLiteral("the configuration is not there"));
+    // The run dialogs pictured after this one are in the mode the user left,
+    // not in Brisk Launch mode.
+    struct BriskLaunchBack
+    {
+        KIVConfig *config;
+        bool briskLaunchMode = config->briskLaunchMode;
+        bool mpiEnabled = config->isMPIEnabled();
+        QString mpiRun = config->getMpiRun(LaunchConfig::FromBriskLaunch);
+        QStringList mpiArguments = config->getMpiArguments(LaunchConfig::FromBriskLaunch);
+        ~BriskLaunchBack()
+        {
+            config->setMpiArguments(mpiArguments, LaunchConfig::FromBriskLaunch);
+            config->setMpiRun(mpiRun, LaunchConfig::FromBriskLaunch);
+            config->setMPIEnabled(mpiEnabled);
+            config->briskLaunchMode = briskLaunchMode;
+        }
+    } briskLaunchBack {config};
     config->setBriskLaunchMode();
     config->setMPIEnabled(true);
     config->setMpiRun(QStringLiteral("mpirun"), LaunchConfig::FromBriskLaunch);
@@ -541,7 +642,7 @@ void KIVScreenshots::mpiRankWarning()
             break;
     }
     if (!box)
-        return;
+        throw SceneFailure(QStringLiteral("the handler opened no warning for the ranks"));
     const std::unique_ptr<ParallelMessageBox> shown(box);
     takeScreenshot(box, QStringLiteral("kiv_mpi_rank_error.png"), false, true, QRect(), true);
 }
@@ -561,20 +662,30 @@ OptionsDialog *KIVScreenshots::optionsAtPage(int page)
 
 void KIVScreenshots::optionsMpi()
 {
+    const OptionsBack back(mGui);
     OptionsDialog *options = optionsAtPage(OptionsDialog::SystemPage);
-    Screenshots::childField<QComboBox>(options, "MPIImplementation")
-        ->setEditText(QStringLiteral("Open MPI (Compatibility)"));
+    auto *implementation = Screenshots::childField<QComboBox>(options, "MPIImplementation");
+    const QString wanted = QStringLiteral("Open MPI (Compatibility)");
+    // A list of fixed entries shows only what it holds.
+    const int entry = implementation->findText(wanted);
+    if (entry >= 0)
+        implementation->setCurrentIndex(entry);
+    else
+        implementation->setEditText(wanted);
+    QWidget *label = Screenshots::childField<QWidget>(options, "MPILbl");
+    QCoreApplication::processEvents();
     QPixmap picture = options->grab();
     QPainter painter(&picture);
     painter.setPen(QPen(QColor(255, 0, 0)));
-    const QRect outline(QPoint(410, 80), QPoint(959, 111));
-    painter.drawRects(&outline, 1);
+    // The whole row, its label with it.
+    painter.drawRect(outlineOf(options, {label, implementation}));
     painter.end();
     savePicture(picture, QStringLiteral("apx_set_mpi_options.png"));
 }
 
 void KIVScreenshots::optionsQueue()
 {
+    const OptionsBack back(mGui);
     OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
     Screenshots::childField<QLineEdit>(options, "templateFile")->setText(exampleTemplateFile());
     Screenshots::childField<QLineEdit>(options, "submitCommand")->setText(QStringLiteral("llsubmit"));
@@ -587,6 +698,7 @@ void KIVScreenshots::optionsQueue()
 
 void KIVScreenshots::optionsTemplateFile()
 {
+    const OptionsBack back(mGui);
     OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
     QLineEdit *templateFile = Screenshots::childField<QLineEdit>(options, "templateFile");
     templateFile->setText(exampleTemplateFile());
@@ -602,6 +714,7 @@ void KIVScreenshots::optionsTemplateFile()
 
 void KIVScreenshots::optionsSubmitCommand()
 {
+    const OptionsBack back(mGui);
     OptionsDialog *options = optionsAtPage(OptionsDialog::JobSubmissionPage);
     QLineEdit *submit = Screenshots::childField<QLineEdit>(options, "submitCommand");
     submit->setText(QStringLiteral("mpirun AUTO_MPI_ARGUMENTS_TAG KIV_DEBUGGER_TAG "
@@ -618,6 +731,7 @@ void KIVScreenshots::optionsSubmitCommand()
 
 void KIVScreenshots::optionsEditor()
 {
+    const OptionsBack back(mGui);
     OptionsDialog *options = optionsAtPage(OptionsDialog::CodeViewerPage);
     options->resize(options->minimumSize());
     takeScreenshot(options, QStringLiteral("OptionsEditor.png"), false, true, QRect(), true);
@@ -625,21 +739,20 @@ void KIVScreenshots::optionsEditor()
 
 void KIVScreenshots::optionsAppearance()
 {
+    const OptionsBack back(mGui);
     OptionsDialog *options = optionsAtPage(OptionsDialog::AppearancePage);
     options->resize(options->minimumSize());
     options->show();
-    struct Closed
-    {
-        OptionsDialog *dialog;
-        ~Closed() { dialog->close(); }
-    } closed {options};
     takeScreenshot(options, QStringLiteral("OptionsAppearance.png"), false, true, QRect(), true);
 }
 
 void KIVScreenshots::queueParameters()
 {
     TemplateDialog dialog(nullptr, nullptr, false, Qt::WindowFlags());
-    dialog.load(installedExample(QStringLiteral("templates/loadleveler.qtf")));
+    const QString path = installedExample(QStringLiteral("templates/loadleveler.qtf"));
+    // The dialog would show its error where the parameters belong.
+    if (!dialog.load(path))
+        throw SceneFailure(QStringLiteral("the queue template %1 cannot be read").arg(path));
     dialog.setValues({{QStringLiteral("ACCOUNT_TAG"), QStringLiteral("user")},
                       {QStringLiteral("JOB_CLASS_TAG"), QStringLiteral("general")}});
     dialog.show();
@@ -653,6 +766,9 @@ void KIVScreenshots::hostsWindow()
                              {QStringLiteral("host2"), true},
                              {QStringLiteral("host3"), true},
                              {QStringLiteral("host4"), false}};
+    // A nodes file the user may edit, so the list is shown as the user
+    // works with it, not greyed for want of one.
+    TempNodesListFile nodes;
     HostsDialog dialog(nullptr);
     dialog.setModal(true);
     dialog.setHosts(hosts);
@@ -674,12 +790,28 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
     GpuDeviceResponse response;
     response.addDeviceRecord(device, false);
     view->getActor()->populate(&response);
-    if (QWidget *content = dock->widget()) {
-        if (maximumHeight > 0)
+    QWidget *content = dock->widget();
+    if (!content)
+        throw SceneFailure(QStringLiteral("the GPU devices dock is empty"));
+    // The dock's own limits come back for the pictures after this one.
+    struct LimitsBack
+    {
+        QWidget *content;
+        int maximumHeight = content->maximumHeight();
+        int minimumHeight = content->minimumHeight();
+        int minimumWidth = content->minimumWidth();
+        ~LimitsBack()
+        {
+            content->setMinimumHeight(minimumHeight);
             content->setMaximumHeight(maximumHeight);
-        if (minimumWidth > 0)
             content->setMinimumWidth(minimumWidth);
-    }
+        }
+    } limitsBack {content};
+    // The height given, whatever an earlier picture left the dock at.
+    if (maximumHeight > 0)
+        content->setFixedHeight(maximumHeight);
+    if (minimumWidth > 0)
+        content->setMinimumWidth(minimumWidth);
     takeScreenshot(dock, fileName, false, true, QRect(), true);
 }
 
@@ -801,7 +933,7 @@ void KIVScreenshots::logbook()
         LogbookWidget *tree = view->getLogbookWidget();
         if (!tree)
             throw SceneFailure(QStringLiteral("the logbook view has no tree"));
-        view->openHtml(QStringLiteral("examples/logbook-example.html"));
+        openExampleLogbook(view.get(), QStringLiteral("examples/logbook-example.html"));
         tree->expandItem(QStringLiteral("Tracepoints"));
         tree->expandItem(QStringLiteral("Output"));
         tree->expandItem(QStringLiteral("Process paused"));
@@ -816,8 +948,8 @@ void KIVScreenshots::logbook()
     window->setModal(false);
     window->setGeometry(400, 400, 1000, 400);
     window->setWindowTitle(QStringLiteral("Logbook Files Comparison"));
-    window->setLeftWindowFile(QStringLiteral("examples/logbook-compare-example-left.html"));
-    window->setRightWindowFile(QStringLiteral("examples/logbook-compare-example-right.html"));
+    openExampleLogbook(window->leftView(), QStringLiteral("examples/logbook-compare-example-left.html"));
+    openExampleLogbook(window->rightView(), QStringLiteral("examples/logbook-compare-example-right.html"));
     if (LogbookView *left = window->leftView()) {
         if (LogbookWidget *tree = left->getLogbookWidget()) {
             tree->expandItem(QStringLiteral("Memory error"));
@@ -913,6 +1045,13 @@ void KIVScreenshots::welcomeDialog()
 {
     if (!mGui || !mMainWindow)
         throw SceneFailure(QStringLiteral("the main window is not there"));
+    // The window's size comes back for the pictures after this one.
+    struct SizeBack
+    {
+        QWidget *window;
+        QSize size = window->size();
+        ~SizeBack() { window->resize(size); }
+    } sizeBack {mMainWindow};
     mMainWindow->resize(1230, 890);
     if (WelcomePage *page = mGui->welcomePage()) {
         page->disableShowPreviousOutputButton();
@@ -992,6 +1131,13 @@ void KIVScreenshots::remoteConnectionsDialog()
     KIVConfig *config = KIVConfig::getInstance();
     if (!config)
         throw SceneFailure(QStringLiteral("the configuration is not there"));
+    // The user's own connections come back after the picture.
+    struct SettingsBack
+    {
+        KIVConfig *config;
+        QList<RemoteLaunchSettings> settings = config->getRemoteLaunchSettings();
+        ~SettingsBack() { config->setRemoteLaunchSettings(settings); }
+    } settingsBack {config};
     config->setRemoteLaunchSettings({exampleRemoteLaunchSettings()});
     RemoteConnectionsDialog dialog(nullptr);
     takeScreenshot(&dialog, QStringLiteral("strix_remote_connections_dialog.png"), false, true,

@@ -37,6 +37,9 @@ public:
     // The process tree's rows at its last paint: "name pid", children
     // indented, with "+" after an expanded entry.
     QStringList rows;
+    // The GPU choices' group box at each paint of a dialog, in its
+    // coordinates.
+    QRect gpuBox;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -50,6 +53,8 @@ protected:
         if (widget == window) {
             if (auto *tabWidget = window->findChild<QTabWidget *>())
                 tabs << tabWidget->tabText(tabWidget->currentIndex());
+            if (QWidget *group = window->findChild<QWidget *>(QStringLiteral("mGpuAttachGroup")))
+                gpuBox = QRect(group->mapTo(window, QPoint(0, 0)), group->size());
         } else if (auto *tree = qobject_cast<QTreeWidget *>(widget->parentWidget())) {
             if (widget == tree->viewport()) {
                 rows.clear();
@@ -119,12 +124,15 @@ void tst_AttachScenes::attachPictures()
     // Both pictures are of the list of processes: the last paint of each
     // dialog, its grab, shows that tab.
     const QStringList scenes {QStringLiteral("attachDialog"), QStringLiteral("gpuAttachDialog")};
+    // Where the GPU choices lay in the last dialog's grab.
+    QRect gpuBox;
     for (const QString &scene : scenes) {
         AttachPaintSpy spy;
         QVERIFY2(scenerun::runScenes(script, scene, &messages) == 0,
                  qPrintable(messages.join(QLatin1Char('\n'))));
         QVERIFY2(!spy.tabs.isEmpty(), qPrintable(scene));
         QCOMPARE(spy.tabs.last(), QStringLiteral("List of all processes"));
+        gpuBox = spy.gpuBox;
     }
     // Whatever the scan found, the pictured tree is the made-up job:
     // "mpirun" expanded over its ten processes.
@@ -140,17 +148,17 @@ void tst_AttachScenes::attachPictures()
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), files);
     for (const QString &file : files)
         QVERIFY(!QImage(mWork.filePath(file)).isNull());
-    // The GPU choices outlined in red: the top edge always on row 10, none
-    // above it.
+    // The GPU choices outlined in red: the outline is round the whole group
+    // box as the grab had it, just clear of it on every side.
     const QImage gpu(mWork.filePath(QStringLiteral("kiv_gpu_attach_dialog.png")));
-    const auto redOnRow = [&gpu](int y) {
-        int red = 0;
+    QRect outline;
+    for (int y = 0; y < gpu.height(); ++y)
         for (int x = 0; x < gpu.width(); ++x)
-            red += gpu.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
-        return red;
-    };
-    QVERIFY(redOnRow(10) > 20);
-    QCOMPARE(redOnRow(6), 0);
+            if (gpu.pixelColor(x, y) == QColor(Qt::red))
+                outline |= QRect(x, y, 1, 1);
+    QVERIFY(gpuBox.isValid());
+    QVERIFY(outline.contains(gpuBox.adjusted(-1, -1, 1, 1)));
+    QVERIFY(gpuBox.adjusted(-4, -4, 4, 4).contains(outline));
     QCOMPARE(window.config->getNodeListFile(false), nodes);
 }
 

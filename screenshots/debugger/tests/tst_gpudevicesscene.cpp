@@ -1,5 +1,5 @@
 // The GPU devices pictures: the dock shown enabled with its one made-up
-// device, disabled again afterwards, within its size limits.
+// device, disabled again afterwards, its size limits back.
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "debugger/control/gpudeviceview.h"
@@ -35,7 +35,7 @@ private slots:
     void cleanup();
     void devices_data();
     void devices();
-    void cudaAfterRocmKeepsItsLimits();
+    void limitsComeBack();
 
 private:
     QTemporaryDir mWork;
@@ -100,7 +100,10 @@ void tst_GpuDevicesScene::devices()
         QVERIFY2(texts.contains(text), qPrintable(texts));
 }
 
-void tst_GpuDevicesScene::cudaAfterRocmKeepsItsLimits()
+// Each picture holds the dock to its own limits for the grab only: the
+// dock's limits are back afterwards, and the CUDA picture after the ROCm one
+// is the one it gives alone.
+void tst_GpuDevicesScene::limitsComeBack()
 {
     DebuggerWindow window;
     MainWindow *main = MainWindow::getWindow();
@@ -108,11 +111,19 @@ void tst_GpuDevicesScene::cudaAfterRocmKeepsItsLimits()
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic.get());
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("gpuRocmDevicesTab, gpuCudaDevicesTab")), 0);
     auto *dock = main->findChild<QDockWidget *>(QStringLiteral("mGpuDeviceDock"));
     QVERIFY(dock && dock->widget());
-    QVERIFY(dock->widget()->maximumHeight() <= 300);
-    QVERIFY(dock->widget()->minimumWidth() >= 350);
+    const int maximumHeight = dock->widget()->maximumHeight();
+    const int minimumWidth = dock->widget()->minimumWidth();
+    const QString cuda = mWork.filePath(QStringLiteral("kiv_cuda_gpu_devices_tab.png"));
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("gpuCudaDevicesTab")), 0);
+    const QImage alone(cuda);
+    QCOMPARE(dock->widget()->maximumHeight(), maximumHeight);
+    QCOMPARE(dock->widget()->minimumWidth(), minimumWidth);
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("gpuRocmDevicesTab, gpuCudaDevicesTab")), 0);
+    QCOMPARE(dock->widget()->maximumHeight(), maximumHeight);
+    QCOMPARE(dock->widget()->minimumWidth(), minimumWidth);
+    QCOMPARE(QImage(cuda).size(), alone.size());
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files),
              (QStringList {QStringLiteral("kiv_cuda_gpu_devices_tab.png"),
                            QStringLiteral("kiv_rocm_gpu_devices_tab.png")}));

@@ -22,6 +22,7 @@ class tst_LogbookScene : public QObject
 private slots:
     void examplesAreSavedLogbooks();
     void aFileThatIsNoLogbookIsAnswered();
+    void aMissingLogbookFails();
 };
 
 namespace {
@@ -98,7 +99,8 @@ void tst_LogbookScene::examplesAreSavedLogbooks()
 }
 
 // A file that is no logbook gets the view's warning, which the scene
-// answers: both pictures are taken, the file is left as it was.
+// answers at once; it then fails, naming the file, rather than picture an
+// empty logbook, and leaves the file as it was.
 void tst_LogbookScene::aFileThatIsNoLogbookIsAnswered()
 {
     QTemporaryDir work;
@@ -121,15 +123,43 @@ void tst_LogbookScene::aFileThatIsNoLogbookIsAnswered()
         status = scenerun::runScenes(script, QStringLiteral("logbook"), &messages);
     }
     QDir::setCurrent(previous);
-    QCOMPARE(status, 0);
+    QCOMPARE(status, 1);
     QVERIFY(messages.contains(QStringLiteral(
         "KIVScreenshots::logbook: Sorry, this file is not a valid logbook file.")));
-    QCOMPARE(QDir(work.path()).entryList(QDir::Files),
-             (QStringList {QStringLiteral("kiv_logbook_compare.png"),
-                           QStringLiteral("kiv_logbook_example_debug_session.png")}));
+    QVERIFY2(messages.contains(QStringLiteral(
+                 "Screenshot scene logbook failed: the logbook examples/logbook-example.html "
+                 "cannot be read as a logbook")),
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList());
     QFile file(page);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("<html><body><p>plain</p></body></html>"));
+}
+
+// An example the scene cannot write (its directory is taken by a file) is
+// missing: the scene fails, naming it.
+void tst_LogbookScene::aMissingLogbookFails()
+{
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    {
+        QFile blocker(work.filePath(QStringLiteral("examples")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir::setCurrent(work.path()));
+    int status = -1;
+    QStringList messages;
+    {
+        DebuggerWindow window;
+        KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+        status = scenerun::runScenes(script, QStringLiteral("logbook"), &messages);
+    }
+    QDir::setCurrent(previous);
+    QCOMPARE(status, 1);
+    QVERIFY2(messages.contains(QStringLiteral("Screenshot scene logbook failed: the logbook "
+                                              "examples/logbook-example.html is missing")),
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(work.path()).entryList({QStringLiteral("*.png")}, QDir::Files), QStringList());
 }
 
 QTEST_MAIN(tst_LogbookScene)

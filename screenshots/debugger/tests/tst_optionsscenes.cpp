@@ -6,6 +6,7 @@
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -23,7 +24,11 @@ private slots:
     void pictures_data();
     void pictures();
     void queueFieldsAndCursor();
+    void mpiOutline_data();
     void mpiOutline();
+    void scenesLeaveTheDialogAsTheyFoundIt();
+    void queueTemplateThatCannotBeReadFails();
+    void hostsCanBeEdited();
 
 private:
     QTemporaryDir mWork;
@@ -67,13 +72,19 @@ void tst_OptionsScenes::pictures()
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic.get());
+    const QString nodes = window.config->getNodeListFile(false);
     QSignalSpy changes(window.config.get(), &KIVConfig::changed);
     QCOMPARE(scenerun::runScenes(script, scene), 0);
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
-    QCOMPARE(changes.count(), 0);
+    // The hosts scene borrows a nodes file of its own for the picture and
+    // gives the configured one back; nothing else touches the configuration.
+    if (scene == QLatin1String("hostsWindow"))
+        QCOMPARE(window.config->getNodeListFile(false), nodes);
+    else
+        QCOMPARE(changes.count(), 0);
     if (scene == QLatin1String("optionsAppearance"))
         QVERIFY(!main->findChild<OptionsDialog *>()->isVisible());
 }
@@ -102,30 +113,140 @@ void tst_OptionsScenes::queueFieldsAndCursor()
     QVERIFY(field("submitCommand").isEmpty());
 }
 
+namespace {
+
+// The smallest rectangle holding every pure red pixel of the picture.
+QRect redBounds(const QImage &picture)
+{
+    QRect bounds;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) == QColor(255, 0, 0))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+} // namespace
+
+// The outline frames the MPI implementation row, its label and its box,
+// wherever the dialog lays them out.
+void tst_OptionsScenes::mpiOutline_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("own size") << QSize();
+    QTest::newRow("wide") << QSize(1400, 800);
+}
+
 void tst_OptionsScenes::mpiOutline()
+{
+    QFETCH(QSize, size);
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    KIVScreenshots script(main, window.logic.get());
+    if (size.isValid()) {
+        // The dialog as the user left it, shown at another size.
+        QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsEditor")), 0);
+        auto *options = main->findChild<OptionsDialog *>();
+        QVERIFY(options);
+        options->show();
+        options->resize(size);
+    }
+    QRect row;
+    QSize grabbed;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsMpi"), nullptr,
+                                 [main, &row, &grabbed] {
+                                     auto *dialog = main->findChild<OptionsDialog *>();
+                                     if (!dialog || !dialog->isVisible())
+                                         return;
+                                     auto *label = dialog->findChild<QWidget *>(QStringLiteral("MPILbl"));
+                                     auto *box = dialog->findChild<QWidget *>(
+                                         QStringLiteral("MPIImplementation"));
+                                     if (!label || !box || !label->isVisible())
+                                         return;
+                                     row = QRect(label->mapTo(dialog, QPoint(0, 0)), label->size())
+                                           | QRect(box->mapTo(dialog, QPoint(0, 0)), box->size());
+                                     grabbed = dialog->size();
+                                 }),
+             0);
+    const QImage picture(mWork.filePath(QStringLiteral("apx_set_mpi_options.png")));
+    // Plain, at the dialog's size.
+    QCOMPARE(picture.size(), grabbed);
+    QVERIFY(row.isValid());
+    QCOMPARE(redBounds(picture), row.adjusted(-3, -3, 3, 3));
+    if (size.isValid())
+        QCOMPARE(main->findChild<OptionsDialog *>()->size(), size);
+}
+
+// Each options scene leaves the dialog as it found it: hidden and at its
+// own size, so the next picture of it is the one it gives alone.
+void tst_OptionsScenes::scenesLeaveTheDialogAsTheyFoundIt()
 {
     DebuggerWindow window;
     MainWindow *main = MainWindow::getWindow();
     KIVScreenshots script(main, window.logic.get());
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsMpi")), 0);
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsQueue")), 0);
     auto *options = main->findChild<OptionsDialog *>();
     QVERIFY(options);
-    const QImage picture(mWork.filePath(QStringLiteral("apx_set_mpi_options.png")));
-    // Plain, at the dialog's size.
-    QCOMPARE(picture.size(), options->grab().size() * 1);
-    // The outline at (410, 80), 550 x 32, whatever the dialog's size: the
-    // part of it inside the picture.
-    QVERIFY(picture.width() > 420 && picture.height() > 120);
-    const QColor red(255, 0, 0);
-    QCOMPARE(picture.pixelColor(410, 80), red);
-    QCOMPARE(picture.pixelColor(415, 80), red);
-    QCOMPARE(picture.pixelColor(410, 111), red);
-    QCOMPARE(picture.pixelColor(410, 95), red);
-    QVERIFY(picture.pixelColor(415, 95) != red);
-    // A one-pixel pen draws the rectangle's right and bottom edges one
-    // pixel outside it.
-    if (picture.width() > 960)
-        QCOMPARE(picture.pixelColor(960, 95), red);
+    QVERIFY(!options->isVisible());
+    const QSize own = options->size();
+    const QString alone = mWork.filePath(QStringLiteral("kiv_options_submit_template_file.png"));
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsTemplateFile")), 0);
+    const QImage first(alone);
+    for (const char *scene : {"optionsMpi", "optionsEditor", "optionsAppearance", "optionsSubmitCommand"}) {
+        QCOMPARE(scenerun::runScenes(script, QLatin1String(scene)), 0);
+        QVERIFY2(!options->isVisible(), scene);
+        QCOMPARE(options->size(), own);
+    }
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsTemplateFile")), 0);
+    QVERIFY(QImage(alone) == first);
+}
+
+// A template that cannot be read would picture the dialog's error: the
+// scene fails, naming the file, and writes no picture.
+void tst_OptionsScenes::queueTemplateThatCannotBeReadFails()
+{
+    QTemporaryDir install;
+    DebuggerWindow window(install.path());
+    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("queueParameters"), &messages), 1);
+    const QString failure = QStringLiteral("Screenshot scene queueParameters failed: the queue "
+                                           "template %1/templates/loadleveler.qtf cannot be read")
+                                .arg(install.path());
+    QVERIFY2(messages.contains(failure), qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList());
+}
+
+// The hosts are pictured as the user edits them, whatever nodes file the
+// configuration names: not greyed, no permission warning; the configured
+// file is back afterwards.
+void tst_OptionsScenes::hostsCanBeEdited()
+{
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    KIVScreenshots script(main, window.logic.get());
+    // A nodes file in a directory that does not exist cannot be written.
+    const QString missing = mWork.filePath(QStringLiteral("none/nodes"));
+    window.config->setNodeListFile(missing);
+    bool seen = false;
+    bool editable = true;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("hostsWindow"), nullptr,
+                                 [&seen, &editable] {
+                                     for (QWidget *top : QApplication::topLevelWidgets()) {
+                                         if (!top->inherits("HostsDialog") || !top->isVisible())
+                                             continue;
+                                         auto *list = top->findChild<QWidget *>(QStringLiteral("hostList"));
+                                         auto *warning = top->findChild<QWidget *>(
+                                             QStringLiteral("warningText"));
+                                         seen = true;
+                                         editable = editable && list && list->isEnabled()
+                                                    && warning && !warning->isVisible();
+                                     }
+                                 }),
+             0);
+    QVERIFY(seen);
+    QVERIFY(editable);
+    QCOMPARE(window.config->getNodeListFile(false), missing);
 }
 
 QTEST_MAIN(tst_OptionsScenes)

@@ -22,8 +22,9 @@ private slots:
     void pictures();
     void singleProcessLeavesGroupMode();
     void manualLaunchIsSwitchedOff();
-    void briskLaunchKeepsItsSettings_data();
-    void briskLaunchKeepsItsSettings();
+    void briskLaunchLeavesTheSettings_data();
+    void briskLaunchLeavesTheSettings();
+    void mpiDetailsOutlineCoversTheRow();
     void rankWarningLeavesTheHandler();
     void coreFilesInTheGivenOrder();
 
@@ -102,7 +103,7 @@ void tst_RunScenes::manualLaunchIsSwitchedOff()
     QVERIFY(!window.config->manualLaunchModeEnabled);
 }
 
-void tst_RunScenes::briskLaunchKeepsItsSettings_data()
+void tst_RunScenes::briskLaunchLeavesTheSettings_data()
 {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QStringList>("arguments");
@@ -110,22 +111,94 @@ void tst_RunScenes::briskLaunchKeepsItsSettings_data()
     QTest::newRow("mmult") << "workedExample_mmult_kiv_run" << QStringList {"-n", "8", "./mmult_c"};
 }
 
-void tst_RunScenes::briskLaunchKeepsItsSettings()
+// The Brisk Launch picture shows the command line; the configuration's own
+// launch settings are back afterwards, so the single-process dialog
+// pictured next is no Brisk Launch dialog.
+void tst_RunScenes::briskLaunchLeavesTheSettings()
 {
     QFETCH(QString, scene);
     QFETCH(QStringList, arguments);
     DebuggerWindow window;
     KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    window.config->setMpiRun(QStringLiteral("/opt/mpi/bin/mpiexec"), LaunchConfig::FromBriskLaunch);
+    window.config->setMpiArguments({QStringLiteral("-n"), QStringLiteral("2")},
+                                   LaunchConfig::FromBriskLaunch);
+    const bool mpiEnabled = window.config->isMPIEnabled();
+    QVERIFY(!window.config->briskLaunchMode);
+    {
+        scenerun::WindowTexts shown("KIVRun");
+        QCOMPARE(scenerun::runScenes(script, scene), 0);
+        const QString texts = shown.texts.join(QLatin1Char('|'));
+        QVERIFY2(shown.texts.contains(QStringLiteral("mpirun ") + arguments.join(QLatin1Char(' '))),
+                 qPrintable(texts));
+    }
+    QVERIFY(!window.config->briskLaunchMode);
+    QCOMPARE(window.config->isMPIEnabled(), mpiEnabled);
+    QCOMPARE(window.config->getMpiRun(LaunchConfig::FromBriskLaunch),
+             QStringLiteral("/opt/mpi/bin/mpiexec"));
+    QCOMPARE(window.config->getMpiArguments(LaunchConfig::FromBriskLaunch),
+             (QStringList {QStringLiteral("-n"), QStringLiteral("2")}));
+
     scenerun::WindowTexts shown("KIVRun");
-    QCOMPARE(scenerun::runScenes(script, scene), 0);
-    // The pictured dialog shows them too.
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("runDialogSingleProc")), 0);
     const QString texts = shown.texts.join(QLatin1Char('|'));
-    QVERIFY2(shown.texts.contains(QStringLiteral("mpirun ") + arguments.join(QLatin1Char(' '))),
+    QVERIFY2(shown.texts.contains(QStringLiteral("/home/user/kiv/examples/simple")),
              qPrintable(texts));
-    QVERIFY2(shown.texts.contains(arguments.join(QLatin1Char(' '))), qPrintable(texts));
-    QVERIFY(window.config->briskLaunchMode);
-    QCOMPARE(window.config->getMpiRun(LaunchConfig::FromBriskLaunch), QStringLiteral("mpirun"));
-    QCOMPARE(window.config->getMpiArguments(LaunchConfig::FromBriskLaunch), arguments);
+    QVERIFY2(!texts.contains(arguments.join(QLatin1Char(' '))), qPrintable(texts));
+}
+
+namespace {
+
+// The smallest rectangle holding every pure red pixel of the picture.
+QRect redBounds(const QImage &picture)
+{
+    QRect bounds;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) == QColor(255, 0, 0))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// Where the MPI implementation row lies in its run dialog at the dialog's
+// last paint (the picture's grab).
+class RowAtPaint : public QObject
+{
+public:
+    RowAtPaint() { qApp->installEventFilter(this); }
+    ~RowAtPaint() override { qApp->removeEventFilter(this); }
+    QRect row;
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && object->inherits("KIVRun")) {
+            auto *run = static_cast<QWidget *>(object);
+            if (QWidget *widget = run->findChild<QWidget *>(QStringLiteral("mpiImplWidget")))
+                row = QRect(widget->mapTo(run, QPoint(0, 0)), widget->size());
+        }
+        return QObject::eventFilter(object, event);
+    }
+};
+
+} // namespace
+
+// The outline is drawn round the MPI implementation row, wherever the
+// dialog lays it out, and after a Brisk Launch picture as before it.
+void tst_RunScenes::mpiDetailsOutlineCoversTheRow()
+{
+    DebuggerWindow window;
+    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    for (const QString &scenes : {QStringLiteral("runDialogMPIDetails"),
+                                  QStringLiteral("kivBriskLaunch, runDialogMPIDetails")}) {
+        RowAtPaint spy;
+        QCOMPARE(scenerun::runScenes(script, scenes), 0);
+        QVERIFY(spy.row.isValid());
+        const QImage picture(mWork.filePath(QStringLiteral("apx_set_mpi_run.png")));
+        QVERIFY(!picture.isNull());
+        const QRect outline = redBounds(picture);
+        // Three pixels clear of the row on every side.
+        QCOMPARE(outline, spy.row.adjusted(-3, -3, 3, 3));
+    }
 }
 
 void tst_RunScenes::rankWarningLeavesTheHandler()
