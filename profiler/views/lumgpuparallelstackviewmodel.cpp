@@ -133,7 +133,7 @@ QString LUMGpuParallelStackViewModel::stringAt(const QModelIndex &index) const
     return ParallelStackViewModel::stringAt(index);
 }
 
-QString LUMGpuParallelStackViewModel::getToolTipText(const QModelIndex &,
+QString LUMGpuParallelStackViewModel::getToolTipText(const QModelIndex &index,
                                                      const PSVModelItem *item) const
 {
     const Node *node = C::node<Node>(item);
@@ -143,6 +143,10 @@ QString LUMGpuParallelStackViewModel::getToolTipText(const QModelIndex &,
     TimeGlyphData::ToolTipSource source = TimeGlyphData::Line;
     if (node->isProgram()) {
         heading = HtmlUtil::nowrap(tr("The program ") + HtmlUtil::tt(node->position().function));
+        // The program's Source cell holds advice that a narrow column cuts
+        // short: its tip gives it whole.
+        if (index.column() == SOURCE_LINE_COLUMN)
+            heading += QStringLiteral("</p><p>") + programMessage(this).toHtmlEscaped();
         source = TimeGlyphData::Program;
     } else if (node->isKernel()) {
         heading = HtmlUtil::nowrap(tr("The kernel ") + HtmlUtil::tt(node->position().function));

@@ -365,6 +365,9 @@ void tst_LUMGpuParallelStackViewModel::programMessages()
     model.setPsvData(built.root.get(), true, QFontMetrics(QFont()));
     const QModelIndex program = model.index(0, Model::SOURCE_LINE_COLUMN);
     QCOMPARE(program.data().toString(), message);
+    // The cell may be too narrow for the advice; its tip holds it whole.
+    QVERIFY(program.data(Qt::ToolTipRole).toString().contains(message.toHtmlEscaped()));
+    QVERIFY(!model.index(0, 0).data(Qt::ToolTipRole).toString().contains(message.toHtmlEscaped()));
     QVERIFY(program.data(Qt::FontRole).value<QFont>().italic());
     QVERIFY(!model.index(0, 0, model.index(0, 0)).siblingAtColumn(Model::SOURCE_LINE_COLUMN)
                  .data(Qt::FontRole).value<QFont>().italic());
