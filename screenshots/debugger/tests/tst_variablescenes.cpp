@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,6 +25,37 @@ namespace {
 QDockWidget *dockNamed(const QString &name)
 {
     return MainWindow::getWindow()->findChild<QDockWidget *>(name);
+}
+
+// Records the view's rows once filled, and each cell the view shows
+// narrower than its text (or behind a scroll bar) while the rows are there;
+// "never shown" stays in the list when the view never showed its rows.
+std::function<void()> watchShownWhole(QTreeView *view, QStringList *rows, QStringList *cut)
+{
+    QPointer<QTreeView> guarded(view);
+    const std::function<void()> record = recordFirstRows(view->model(), rows);
+    return [guarded, record, cut] {
+        record();
+        if (!guarded || !guarded->isVisible() || guarded->model()->rowCount() == 0)
+            return;
+        cut->removeAll(QStringLiteral("never shown"));
+        const QAbstractItemModel *model = guarded->model();
+        if (guarded->horizontalScrollBar()->isVisible() && !cut->contains(QLatin1String("scroll")))
+            cut->append(QStringLiteral("scroll"));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                const QRect shown = guarded->visualRect(index);
+                const int needed = guarded->sizeHintForIndex(index).width();
+                const QString text = index.data().toString();
+                const bool outside = shown.right() >= guarded->viewport()->width()
+                        || shown.bottom() >= guarded->viewport()->height();
+                if (!text.isEmpty() && (outside || shown.width() + 1 < needed)
+                    && !cut->contains(text))
+                    cut->append(text);
+            }
+        }
+    };
 }
 
 } // namespace
@@ -153,8 +186,8 @@ void tst_VariableScenes::arrays()
     QCOMPARE(view->model()->rowCount(), 0);
     QCOMPARE(dock->isEnabled(), dockEnabled);
     QCOMPARE(view->isEnabled(), viewEnabled);
-    // The window keeps the scene's size, as far as its smallest allows.
-    QCOMPARE(main->size(), QSize(500, 400).expandedTo(main->minimumSizeHint()));
+    // The scene gives the window its size back.
+    QCOMPARE(main->size(), QSize(1400, 1000));
 }
 
 void tst_VariableScenes::complexNumbers()
@@ -169,11 +202,13 @@ void tst_VariableScenes::complexNumbers()
     KIVEvaluateView *view = window.logic->getEvaluateView();
     QVERIFY(view);
     const bool dockEnabled = dock->isEnabled();
+    const QSize panelMaximum = dock->widget()->maximumSize();
     KIVScreenshots script(main, window.logic.get());
     QStringList shown;
+    QStringList cut {QStringLiteral("never shown")};
 
     QCOMPARE(runScenes(script, QStringLiteral("complexNumbersFortran"), nullptr,
-                       recordFirstRows(view->model(), &shown)),
+                       watchShownWhole(view, &shown, &cut)),
              0);
 
     QCOMPARE(shown, (QStringList {"c=(3,4)", "c(1)=3", "c(2)=4"}));
@@ -181,8 +216,9 @@ void tst_VariableScenes::complexNumbers()
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
     QCOMPARE(view->model()->rowCount(), 0);
+    QCOMPARE(cut, QStringList());
     QCOMPARE(dock->isEnabled(), dockEnabled);
-    QCOMPARE(dock->widget()->maximumSize(), QSize(343, 323));
+    QCOMPARE(dock->widget()->maximumSize(), panelMaximum);
 }
 
 void tst_VariableScenes::expressions()
@@ -195,18 +231,22 @@ void tst_VariableScenes::expressions()
     QDockWidget *dock = dockNamed(QStringLiteral("mEvaluateDock"));
     KIVEvaluateView *view = window.logic->getEvaluateView();
     QVERIFY(dock && view);
+    const QSize panelMaximum = dock->widget()->maximumSize();
     KIVScreenshots script(main, window.logic.get());
     QStringList shown;
+    QStringList cut {QStringLiteral("never shown")};
 
     QCOMPARE(runScenes(script, QStringLiteral("expressions"), nullptr,
-                       recordFirstRows(view->model(), &shown)),
+                       watchShownWhole(view, &shown, &cut)),
              0);
 
     QCOMPARE(shown.size(), 3);
     QVERIFY(shown.first().startsWith(QLatin1String("bigArray[3]=")));
     QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_evaluate_expressions.png"))));
+    // Every value reads whole: 80003 is not shown as 8000.
+    QCOMPARE(cut, QStringList());
     QCOMPARE(view->model()->rowCount(), 0);
-    QCOMPARE(dock->widget()->maximumSize(), QSize(343, 353));
+    QCOMPARE(dock->widget()->maximumSize(), panelMaximum);
     QCOMPARE(VProcess::getTotal(), 0);
     QCOMPARE(VProcessGroup::getTotal(), 0);
 }
