@@ -24,7 +24,9 @@ void TestStyles::shippedSchemes_data()
 }
 
 // Each loads, and gives the text and every graph colour a metric can name
-// ("SpecialLine1" to "SpecialLine10"), so no graph falls back to blue.
+// ("SpecialLine1" to "SpecialLine10"), so no graph falls back to blue, and
+// a colour of its own to each of the sixteen most time-consuming regions
+// (styles 70 to 85), so that no region is black.
 void TestStyles::shippedSchemes()
 {
     QFETCH(QString, file);
@@ -41,6 +43,13 @@ void TestStyles::shippedSchemes()
         QVERIFY2(scheme.contains(style), name.constData());
         QVERIFY2(scheme.formatFor(style).foreground().isValid(), name.constData());
     }
+    QSet<QRgb> regionColours;
+    for (int style = 70; style <= 85; ++style) {
+        const QColor colour = scheme.formatFor(TextEditor::TextStyle(style)).foreground();
+        QVERIFY2(colour.isValid(), qPrintable(QString::number(style)));
+        regionColours.insert(colour.rgb());
+    }
+    QCOMPARE(regionColours.size(), 16);
 }
 
 // A program started from the build tree reads <build>/styles.

@@ -4,7 +4,8 @@
 // as the program readies its own, over a configuration of the test's own,
 // with the example profiles and their sources written into a temporary
 // directory that serves as the install tree, beside the report templates
-// the window reads with every profile.
+// the window reads with every profile and the editor's colour schemes, which
+// also colour the regions.
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
@@ -40,7 +41,9 @@ struct ProfilerWindow
         previousInstall = Singleton<ZorvaneGlobals>::instance()->installPath();
         examplesWritten = ExampleProfiles::write(root())
                 && copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
-                            QDir(root()).filePath(QStringLiteral("yardsticks")));
+                            QDir(root()).filePath(QStringLiteral("yardsticks")))
+                && copyTree(QStringLiteral(STYLES_SOURCE_DIR),
+                            QDir(root()).filePath(QStringLiteral("styles")));
         Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(root());
         previousTool = ZorvaneTool::currentTool();
         MainGUI::setProfilerToolInstance(&tool);

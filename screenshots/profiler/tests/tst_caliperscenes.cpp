@@ -9,6 +9,7 @@
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/utils/syscalls.h"
 #include "profiler/glyphs/view/regionsview.h"
+#include "profiler/glyphs/view/regionsviewitemmodel.h"
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "profiler/timelines/panel/metricview.h"
@@ -37,6 +38,7 @@ private slots:
     void selectedRegionsHideThreeRowsAndTakeTheTimelineAlone();
     void regionsTabInFront();
     void allRegionsViewFramedWithTheMadeUpTitle();
+    void regionsInTheirOwnColours();
     void missingExampleFailsEachSceneByName();
 
 private:
@@ -194,6 +196,37 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
     const QImage picture(mDir->filePath(QStringLiteral("lum_caliper_all_regions_view.png")));
     QCOMPARE(picture.width(), 805);
     QVERIFY(picture.height() > main->height() * 805 / main->width() + 10);
+}
+
+void tst_CaliperScenes::regionsInTheirOwnColours()
+{
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    QStringList messages;
+    QVERIFY2(run(window, QStringLiteral("caliperAllRegionsView"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QAbstractItemModel *model = window.logic->regionsView()->model();
+    QVERIFY(model);
+    QVERIFY(model->rowCount() >= 4);
+    const QImage picture(mDir->filePath(QStringLiteral("lum_caliper_all_regions_view.png")));
+    QVERIFY(!picture.isNull());
+    QSet<QRgb> colours;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString name = model->index(row, RegionsViewItemModel::LabelColumn).data().toString();
+        const QColor colour
+            = model->index(row, RegionsViewItemModel::LegendColumn).data().value<QColor>();
+        QVERIFY2(colour.isValid() && colour != QColor(Qt::black), qPrintable(name));
+        colours.insert(colour.rgb());
+        if (model->index(row, 0).data(Qt::CheckStateRole).toInt() != Qt::Checked)
+            continue;
+        // A shown region's bars are in the picture in its colour.
+        int pixels = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                pixels += picture.pixel(x, y) == colour.rgb() ? 1 : 0;
+        QVERIFY2(pixels > 50, qPrintable(name));
+    }
+    QCOMPARE(colours.size(), model->rowCount());
 }
 
 void tst_CaliperScenes::missingExampleFailsEachSceneByName()

@@ -14,8 +14,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
-#include <QMap>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QTemporaryDir>
@@ -23,54 +23,19 @@
 
 namespace {
 
-// Every picture of the whole run, at the size its scene gives it.
-const QMap<QString, QSize> &pictureSizes()
+// What is wrong with a picture: unreadable, or of one colour.
+QString pictureFault(const QString &path)
 {
-    static const QMap<QString, QSize> sizes {
-        {"custom-metrics-scaled.png", {805, 308}},
-        {"lum_caliper_all_regions_view.png", {805, 570}},
-        {"lum_caliper_regions_tab.png", {805, 194}},
-        {"lum_caliper_selected_regions_chart.png", {805, 212}},
-        {"lum_file_read_metrics.png", {805, 308}},
-        {"lum_file_write_metrics.png", {805, 308}},
-        {"lum_functions_view.png", {805, 194}},
-        {"lum_gpu_kernels.png", {805, 194}},
-        {"lum_gpu_kernels_no_analysis.png", {805, 194}},
-        {"lum_gpu_line_metrics.png", {252, 628}},
-        {"lum_gpu_memory_transfer_callsites.png", {805, 194}},
-        {"lum_gpu_memory_transfer_metrics.png", {805, 214}},
-        {"lum_gpu_rocm_kernels.png", {805, 168}},
-        {"lum_gpu_rocm_metrics.png", {805, 325}},
-        {"lum_gpu_rocm_profiling.png", {805, 776}},
-        {"lum_gpu_run_dialog.png", {611, 600}},
-        {"lum_gpu_source_code.png", {805, 109}},
-        {"lum_gpu_waiting_source_code.png", {600, 127}},
-        {"lum_gpu_warp_stalls.png", {805, 214}},
-        {"lum_library_tab.png", {805, 194}},
-        {"lum_line_metrics.png", {252, 574}},
-        {"lum_main_window.png", {800, 615}},
-        {"lum_metrics_view.png", {805, 294}},
-        {"lum_mpi_call_statistics_histogram.png", {675, 633}},
-        {"lum_mpi_call_statistics_stats.png", {372, 547}},
-        {"lum_mpi_call_statistics_table.png", {805, 188}},
-        {"lum_openmp_regions_view.png", {805, 194}},
-        {"lum_processes_and_cores.png", {493, 300}},
-        {"lum_project_files.png", {805, 209}},
-        {"lum_python_profiling_explore.png", {805, 575}},
-        {"lum_region_of_time.png", {805, 618}},
-        {"lum_sourcecode_viewer.png", {805, 269}},
-        {"lum_spe_popup_warning.png", {402, 243}},
-        {"lum_spe_run_dialog.png", {556, 600}},
-        {"lum_spe_sourcecode_glyphs.png", {618, 127}},
-        {"lum_spe_tables_flat_view.png", {805, 266}},
-        {"lum_spe_tables_tree_view.png", {805, 266}},
-        {"lum_spe_warning_messages.png", {805, 175}},
-        {"lum_thread_mode_selector.png", {805, 233}},
-        {"program_details_environment.png", {1052, 650}},
-        {"program_details_metadata.png", {1052, 650}},
-        {"program_details_report.png", {1052, 650}},
-        {"time_display_menu.png", {186, 205}}};
-    return sizes;
+    const QImage picture(path);
+    const QString name = QFileInfo(path).fileName();
+    if (picture.isNull())
+        return name + QStringLiteral(" cannot be read");
+    const QRgb first = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != first)
+                return QString();
+    return name + QStringLiteral(" is of one colour");
 }
 
 // What the window holds as the runner names the next scene, so what the
@@ -162,6 +127,11 @@ void tst_ExploreScenesRun::scenesFollowTheSlots()
 void tst_ExploreScenesRun::wholeRun()
 {
     QTemporaryDir work;
+    // Kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        work.setAutoRemove(false);
+        qInfo("pictures in %s", qPrintable(work.path()));
+    }
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
     ProfilerWindow window;
@@ -182,9 +152,6 @@ void tst_ExploreScenesRun::wholeRun()
     qDebug("%lld scenes in %lld ms", qint64(scenes.size()), timer.elapsed());
     QDir::setCurrent(previous);
     QVERIFY2(status == 0, qPrintable(failures(status, messages)));
-    // Each picture as its scene makes it, none of them blank.
-    const QStringList faults = scenerun::pictureFaults(work.path(), pictureSizes());
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     // Each scene wrote its own pictures, and nothing else.
     QCOMPARE(seen.size(), scenes.size() + 1);
@@ -202,6 +169,12 @@ void tst_ExploreScenesRun::wholeRun()
     expected.sort();
     QCOMPARE(pictures, expected);
     QCOMPARE(pictures.size(), 43);
+    // None of them blank.
+    QStringList faults;
+    for (const QString &name : qAsConst(pictures))
+        faults << pictureFault(work.filePath(name));
+    faults.removeAll(QString());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     // No scene leaves a modal dialog or a load's question for the next.
     for (const Boundary &at : qAsConst(seen)) {

@@ -13,6 +13,7 @@
 #include "common/utils/syscalls.h"
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/views/lumparallelstackview.h"
 #include "testing/exampleprofiles.h"
 #include "testing/profilegenerator.h"
 
@@ -44,6 +45,22 @@ private:
 
 namespace {
 
+// The texts of the column headed `title`, every row of the model.
+QStringList columnTexts(const QAbstractItemModel &model, const QString &title,
+                        const QModelIndex &parent = {})
+{
+    int column = 0;
+    while (column < model.columnCount()
+           && model.headerData(column, Qt::Horizontal).toString() != title)
+        ++column;
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        texts << model.index(row, column, parent).data().toString();
+        texts << columnTexts(model, title, model.index(row, 0, parent));
+    }
+    return texts;
+}
+
 const QString pythonProfile = QStringLiteral("lum/frontend/screenshots/python_profiling.lum");
 const QString pythonSource
     = QStringLiteral("kivdocs/userguide/screenshot-src/python/python-profiling.py");
@@ -65,7 +82,6 @@ bool rewritePython(ProfilerWindow &window, const QStringList &stacks)
 
 void tst_PythonIoScenes::initTestCase()
 {
-    Q_INIT_RESOURCE(kiv);
     Screenshots::setWaitLimit(15000);
 }
 
@@ -109,6 +125,16 @@ void tst_PythonIoScenes::pythonExploreIsUndecoratedAtTheHotLine()
     QVERIFY(
         gui->getActiveCodeEditor()->getDebugPath().endsWith(QLatin1String("python-profiling.py")));
     QCOMPARE(gui->mainThreadOnlyStacksDock()->height(), 200);
+    // The profile's path of the source is mapped to the example's file, so
+    // its stack shows the text of line 55, as the editor does.
+    const QAbstractItemModel *stacks = gui->mainThreadStacks()->QTreeView::model();
+    QVERIFY(stacks);
+    QFile source(window.path(pythonSource));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QString line55 = QString::fromUtf8(source.readAll().split('\n').value(54)).simplified();
+    QVERIFY(!line55.isEmpty());
+    QTRY_VERIFY2(columnTexts(*stacks, QStringLiteral("Source")).contains(line55),
+                 qPrintable(columnTexts(*stacks, QStringLiteral("Source")).join(QLatin1Char('|'))));
     QCOMPARE(main->windowTitle(),
              QStringLiteral("/home/user/tavrel/tools/examples/python_profiling.lum - Profiler %1")
                  .arg(sc_version()));
