@@ -42,9 +42,11 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QLayout>
 #include <QMap>
 #include <QMetaObject>
 #include <QPixmap>
+#include <QTabBar>
 
 namespace {
 
@@ -240,6 +242,11 @@ QStringList KIVScreenshots::Program::fileList()
     return QStringList();
 }
 
+QString KIVScreenshots::Program::debuggerPath(const QString &localPath) const
+{
+    return localPath;
+}
+
 KIVScreenshots::HelloCProgram::HelloCProgram(int ranks)
     : mRanks(ranks)
 {
@@ -263,6 +270,12 @@ ThreadsResponse *KIVScreenshots::HelloCProgram::threadsResponse(int rank)
 QStringList KIVScreenshots::HelloCProgram::fileList()
 {
     return QStringList {installedExample(QStringLiteral("examples/hello.c"))};
+}
+
+QString KIVScreenshots::HelloCProgram::debuggerPath(const QString &localPath) const
+{
+    return localPath == installedExample(QStringLiteral("examples/hello.c")) ? helloCPath
+                                                                            : localPath;
 }
 
 int KIVScreenshots::HelloFProgram::ranks() const
@@ -446,6 +459,11 @@ KIVScreenshots::EnsureProcessGroups::EnsureProcessGroups(KIVMainGUI *gui, Progra
         if (PListRow *row = panel->getRow(0))
             panel->updateSelectRow(row);
     }
+    // The Current Group box lists the groups of a live session only.
+    if (mGui) {
+        LiveForAWhile live(mGui);
+        mGui->updateListOfGroups();
+    }
 }
 
 KIVScreenshots::EnsureProcessGroups::~EnsureProcessGroups()
@@ -455,6 +473,10 @@ KIVScreenshots::EnsureProcessGroups::~EnsureProcessGroups()
     VMaster::destroy();
     if (KIVGroupDockWindow *dock = mGui ? mGui->getGroupDockWindow() : nullptr)
         dock->reset();
+    if (mGui) {
+        LiveForAWhile live(mGui);
+        mGui->updateListOfGroups();
+    }
 }
 
 KIVScreenshots::TempNodesListFile::TempNodesListFile()
@@ -566,6 +588,11 @@ KIVScreenshots::EnsureThreads::EnsureThreads(KIVMainGUI *gui, Program *program, 
         return;
     // The process keeps its reference from here.
     process->updateThreadData(threads);
+    mGui = gui;
+    // The current process's threads fill the Threads strip, as when they
+    // come from the back end.
+    if (process == VProcess::getCurrent())
+        emit gui->threadChanged();
     emit gui->updateProcess(process->getIndex());
     gui->createLineBuffers(threads);
     gui->rebuildProcessLineBuffers(process);
@@ -577,6 +604,8 @@ KIVScreenshots::EnsureThreads::~EnsureThreads()
     // valid; the answer is released with it.
     if (VProcess *process = VProcess::getVProcessByRank(mRank))
         process->clearThreadData();
+    if (mGui)
+        mGui->clearThreadDockInKIV();
 }
 
 KIVScreenshots::EnsureFiles::EnsureFiles(KIVMainGUI *gui, Program *program)
@@ -592,8 +621,11 @@ KIVScreenshots::EnsureFiles::EnsureFiles(KIVMainGUI *gui, Program *program)
         }
         // A file the index refuses leaves the index as it was.
         try {
+            // Under the path the session reports, as the back end's file
+            // list would give it, read from the example.
             for (const QString &path : paths) {
-                index->addAdditionalLocalFile(path, path, ProjectFilesIndex::Internal);
+                index->addAdditionalLocalFile(program->debuggerPath(path), path,
+                                              ProjectFilesIndex::Internal);
                 mAdded.append(path);
             }
         } catch (...) {
@@ -741,6 +773,86 @@ QMap<int, QColor> KIVScreenshots::overviewLineHighlights()
 
 // ---- Scenes ----
 
+namespace {
+
+// The width a tab bar's tabs ask for, their titles whole.
+struct TabWidths : QTabBar
+{
+    static int of(const QTabBar *bar)
+    {
+        int width = 0;
+        for (int tab = 0; tab < bar->count(); ++tab)
+            width += (bar->*(&TabWidths::tabSizeHint))(tab).width();
+        return width;
+    }
+};
+
+// The dock tab bars the window lays out and shows (one it keeps unused
+// lies outside it).
+QList<QTabBar *> dockTabBars(QMainWindow *window)
+{
+    QList<QTabBar *> bars;
+    for (QTabBar *bar : window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (bar->isVisible() && window->rect().contains(bar->geometry()))
+            bars.append(bar);
+    }
+    return bars;
+}
+
+} // namespace
+
+void KIVScreenshots::fitDockTabs(MainWindow *window)
+{
+    // The made-up session has no GPU: its GPU docks are hidden, as the
+    // program hides them for such a session.
+    for (const char *name : {"kernel Progress View", "mGpuDeviceDock", "GPU Thread DockWindow"}) {
+        if (QDockWidget *dock = dockNamed(QLatin1String(name)))
+            window->setDockWidgetVisible(dock, false);
+    }
+    QCoreApplication::processEvents();
+    // The docks beside the widest tab group as narrow as their own tabs
+    // allow, so that that group gets the rest; where the fonts ask more than
+    // the window has, the window grows by what is missing, in its own
+    // proportions, and the docks are fitted again.
+    for (int pass = 0; pass < 4; ++pass) {
+        const QList<QTabBar *> bars = dockTabBars(window);
+        QTabBar *widest = nullptr;
+        for (QTabBar *bar : bars) {
+            if (!widest || TabWidths::of(bar) > TabWidths::of(widest))
+                widest = bar;
+        }
+        if (!widest)
+            return;
+        int besideTabs = 0;
+        for (QTabBar *bar : bars) {
+            if (bar->geometry().left() > widest->geometry().right())
+                besideTabs = qMax(besideTabs, TabWidths::of(bar));
+        }
+        QList<QDockWidget *> beside;
+        QList<int> widths;
+        for (QDockWidget *dock : window->findChildren<QDockWidget *>()) {
+            if (dock->isVisible() && !dock->visibleRegion().isEmpty()
+                && dock->geometry().left() > widest->geometry().right()) {
+                beside.append(dock);
+                widths.append(qMax(besideTabs, dock->minimumSizeHint().width()));
+            }
+        }
+        if (!beside.isEmpty())
+            window->resizeDocks(beside, widths, Qt::Horizontal);
+        if (window->layout())
+            window->layout()->activate();
+        QCoreApplication::processEvents();
+        const int missing = TabWidths::of(widest) - widest->width();
+        if (missing <= 0)
+            return;
+        const int width = window->width() + missing;
+        window->resize(width, window->height() * width / window->width());
+        if (window->layout())
+            window->layout()->activate();
+        QCoreApplication::processEvents();
+    }
+}
+
 void KIVScreenshots::mainWindow()
 {
     if (!mKivGui || !mMainWindow)
@@ -776,7 +888,10 @@ void KIVScreenshots::mainWindow()
         localsView->setVisible(false);
     mKivGui->hideWelcomePage();
 
-    const QString source = installedExample(QStringLiteral("examples/hello.c"));
+    // Under the path the session reports for it, as Project Files names the
+    // file: the editor the code guard opened shows the line, no second tab
+    // of the same file under its local path.
+    const QString source = program->debuggerPath(installedExample(QStringLiteral("examples/hello.c")));
     if (ProjectFiles *projectFiles = mKivGui->getProjectFiles())
         emit projectFiles->requestJumpTo(source, 141);
 
@@ -807,20 +922,24 @@ void KIVScreenshots::mainWindow()
         }
     }
 
-    // The window's size and the raised tab come back however the scene ends.
+    // The window's size, its docks and the raised tab come back however the
+    // scene ends.
     struct WindowBack
     {
         MainWindow *window;
         QSize size;
+        QByteArray docks;
         ~WindowBack()
         {
+            window->restoreState(docks);
             if (QDockWidget *currentLineDock = dockNamed(QStringLiteral("CurrentLineDockWidget")))
                 currentLineDock->raise();
             window->resize(size);
         }
-    } windowBack {mMainWindow, mMainWindow->size()};
+    } windowBack {mMainWindow, mMainWindow->size(), mMainWindow->saveState()};
     mMainWindow->resize(1280, 960);
     mMainWindow->setWindowTitle(productWindowTitle());
+    fitDockTabs(mMainWindow);
 
     if (QDockWidget *localsDock = dockNamed(QStringLiteral("LocalVariableDockWidget")))
         localsDock->raise();

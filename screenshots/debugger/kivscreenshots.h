@@ -66,6 +66,8 @@ public:
         virtual ThreadsResponse *threadsResponse(int rank);
         // Absolute paths.
         virtual QStringList fileList();
+        // The path the back end reports for the local file of fileList.
+        virtual QString debuggerPath(const QString &localPath) const;
     };
 
     // The C hello-world: rank 0 stops at line 148 of main, the others at 141.
@@ -77,6 +79,7 @@ public:
         int threads() const override;
         ThreadsResponse *threadsResponse(int rank) override;
         QStringList fileList() override;
+        QString debuggerPath(const QString &localPath) const override;
 
     private:
         int mRanks;
@@ -251,6 +254,7 @@ public:
 
     private:
         int mRank;
+        KIVMainGUI *mGui = nullptr;
     };
 
     // The program's files in the project files index, emptied afterwards.
@@ -465,6 +469,10 @@ private:
     void shootLineToolTip(std::optional<FocusMode> mode, const QString &fileName);
     // Until the index is no longer busy, its please-wait box shown.
     void waitForIndexIdle(ProjectFilesIndex *index);
+    // The window's dock tabs with their titles whole: the docks of a session
+    // without GPUs, the right-hand column at the width of its tabs, the
+    // window wider where the fonts still ask more.
+    void fitDockTabs(MainWindow *window);
     // How a parallel stack picture is set up and taken.
     enum class StacksShot { AllProcesses, Highlight, Gpu, GpuExpanded };
     // A parallel stack view of the scene's own over the tree, in the

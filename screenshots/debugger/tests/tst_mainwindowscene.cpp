@@ -5,13 +5,21 @@
 #include "common/mainwindow/groupcolours.h"
 #include "common/startup/branding.h"
 #include "common/utils/syscalls.h"
+#include "common/editor/codeeditor.h"
+#include "common/editor/editormanager.h"
+#include "common/projectfiles/projectfiles.h"
+#include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/threadgroupwidget.h"
 #include "debuggerwindow.h"
-#include "platform/kiv-util/coroutine.h"
+#include "scenerun.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTimer>
 #include <QtTest>
 
@@ -19,32 +27,63 @@
 
 namespace {
 
-QStringList *capturedMessages = nullptr;
+using scenerun::runScenes;
 
-void captureMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+// Every row's text of the model, depth first.
+void collectTexts(const QAbstractItemModel *model, const QModelIndex &parent, QStringList *texts)
 {
-    if ((type == QtDebugMsg || type == QtWarningMsg) && capturedMessages)
-        capturedMessages->append(text);
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        texts->append(index.data().toString());
+        collectTexts(model, index, texts);
+    }
 }
 
-// Runs the scenes as start-up does, in the script's coroutine; the exit
-// status of the run, or -1 when it did not end in time.
-int runScenes(Screenshots &script, const QString &names, QStringList *messages = nullptr)
+// The size a tab asks for, its text whole; the tab bar keeps it to itself.
+struct TabSizeHint : QTabBar
 {
-    Coroutine *run = Screenshots::createRun(&script, names);
-    run->setAutoDelete(true);
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    bound.start(60000);
-    QTimer::singleShot(0, run, &Coroutine::cont);
-    capturedMessages = messages;
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    const int status = QCoreApplication::exec();
-    qInstallMessageHandler(previous);
-    capturedMessages = nullptr;
-    return status;
-}
+    static QSize (QTabBar::*member())(int) const { return &TabSizeHint::tabSizeHint; }
+};
+
+// What the window shows while it is at the picture's size.
+struct Overview
+{
+    QStringList editorFiles;
+    QStringList elidedTabs;
+    QStringList projectFiles;
+    QString currentGroup;
+    int threads = -1;
+
+    void note(MainWindow *main, KIVMainGUI *gui)
+    {
+        // The picture's size, at least the one the scene asks for.
+        if (main->width() < 1280 || main->size() == QSize(1400, 1000))
+            return;
+        editorFiles.clear();
+        if (EditorManager *editors = gui->getEditorManager()) {
+            for (CodeEditor *editor : editors->getAllEditors())
+                editorFiles << editor->getDebugPath();
+        }
+        // The dock tabs are the tab bars the window lays out itself.
+        elidedTabs.clear();
+        for (QTabBar *bar : main->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+            // One the window keeps unused lies outside it.
+            if (!bar->isVisible() || !main->rect().contains(bar->geometry()))
+                continue;
+            for (int tab = 0; tab < bar->count(); ++tab) {
+                if (bar->tabRect(tab).width() < (bar->*TabSizeHint::member())(tab).width())
+                    elidedTabs << bar->tabText(tab);
+            }
+        }
+        projectFiles.clear();
+        if (ProjectFiles *files = gui->getProjectFiles())
+            collectTexts(files->getTreeView()->model(), QModelIndex(), &projectFiles);
+        if (auto *box = main->findChild<QComboBox *>(QStringLiteral("group_selector")))
+            currentGroup = box->currentText();
+        if (auto *strip = main->findChild<ThreadGroupWidget *>())
+            threads = strip->mainRow() ? int(strip->mainRow()->getItems().storedSize()) : 0;
+    }
+};
 
 bool isDark(const QColor &colour)
 {
@@ -90,8 +129,20 @@ void tst_MainWindowScene::overview()
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic.get());
+    Overview shown;
 
-    QCOMPARE(runScenes(script, QStringLiteral("mainWindow")), 0);
+    QCOMPARE(runScenes(script, QStringLiteral("mainWindow"), nullptr,
+                       [&] { shown.note(main, window.logic.get()); }),
+             0);
+
+    // One tab of the example, under the path its session reports.
+    QCOMPARE(shown.editorFiles, QStringList {QStringLiteral("/home/user/kiv/examples/hello.c")});
+    QVERIFY2(shown.elidedTabs.isEmpty(), qPrintable(shown.elidedTabs.join(QLatin1String(", "))));
+    // Project Files lists the example.
+    QVERIFY2(shown.projectFiles.contains(QStringLiteral("hello.c")),
+             qPrintable(shown.projectFiles.join(QLatin1String(", "))));
+    QCOMPARE(shown.currentGroup, QStringLiteral("All"));
+    QCOMPARE(shown.threads, 1);
 
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files),
              QStringList {QStringLiteral("kiv_main_window.png")});
@@ -114,6 +165,13 @@ void tst_MainWindowScene::overview()
     QCOMPARE(VProcess::getTotal(), 0);
     QCOMPARE(VProcessGroup::getTotal(), 0);
     QVERIFY(!window.logic->canKillSession());
+    // The group box and the threads strip empty again.
+    auto *box = main->findChild<QComboBox *>(QStringLiteral("group_selector"));
+    QVERIFY(box);
+    QCOMPARE(box->count(), 0);
+    auto *strip = main->findChild<ThreadGroupWidget *>();
+    QVERIFY(strip && strip->mainRow());
+    QVERIFY(strip->mainRow()->getItems().isEmpty());
 }
 
 void tst_MainWindowScene::markedLines()
