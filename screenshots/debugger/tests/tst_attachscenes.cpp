@@ -78,6 +78,7 @@ class tst_AttachScenes : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void attachPictures();
@@ -89,6 +90,14 @@ private:
     QTemporaryDir mWork;
     QString mPrevious;
 };
+
+// The process readied as the program's before the scripted hosts take the
+// installation's scripts directory: readying it later would put the build
+// tree's installation back over theirs.
+void tst_AttachScenes::initTestCase()
+{
+    prepareSceneProcess();
+}
 
 void tst_AttachScenes::init()
 {

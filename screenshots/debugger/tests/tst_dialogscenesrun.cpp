@@ -404,8 +404,17 @@ class tst_DialogScenesRun : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void wholeRunAsTheSingleScenes();
 };
+
+// The process readied as the program's before the scripted hosts take the
+// installation's scripts directory: readying it later would put the build
+// tree's installation back over theirs.
+void tst_DialogScenesRun::initTestCase()
+{
+    prepareSceneProcess();
+}
 
 void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
 {
