@@ -368,8 +368,29 @@ void Screenshots::drawTooltip(QPixmap &picture, const QString &text, const QPoin
             qDebug("Failed to add tooltip");
         return;
     }
+    const QPixmap tip = label->grab();
+    // As a tool tip keeps to the screen: moved left where the picture ends
+    // first, and where the picture is still too small for it, the picture
+    // grows around it in the window colour.
+    QRect place(topLeft, tip.size());
+    if (place.right() >= picture.width())
+        place.moveRight(picture.width() - 1);
+    if (place.left() < 0)
+        place.moveLeft(0);
+    if (place.top() < 0)
+        place.moveTop(0);
+    const QRect whole = picture.rect().united(place);
+    if (whole != picture.rect()) {
+        QPixmap grown(whole.size());
+        grown.setDevicePixelRatio(picture.devicePixelRatio());
+        grown.fill(QApplication::palette().color(QPalette::Window));
+        QPainter painter(&grown);
+        painter.drawPixmap(0, 0, picture);
+        painter.end();
+        picture = grown;
+    }
     QPainter painter(&picture);
-    painter.drawPixmap(topLeft, label->grab());
+    painter.drawPixmap(place.topLeft(), tip);
     painter.end();
 }
 

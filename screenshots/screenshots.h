@@ -107,8 +107,10 @@ public:
     static void hightlightRect(QPixmap &picture, int x, int y, int width, int height);
     // Blurs the rectangle, reading from inside it only.
     static void applyBlur(QPixmap &picture, int x, int y, int width, int height);
-    // Shows a real tool tip over the main window and paints it into the
-    // picture with its top left corner at the point; the tip stays shown.
+    // Shows a real tool tip over the main window and paints it whole into
+    // the picture with its top left corner at the point, moved left where
+    // the picture ends first; a picture too small for it grows below and
+    // to the right. The tip stays shown.
     void drawTooltip(QPixmap &picture, const QString &text, const QPoint &topLeft);
 
     // Waits, inside the script's coroutine, until the sender emits the

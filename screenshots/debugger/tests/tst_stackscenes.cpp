@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +36,19 @@ bool hasColourNear(const QImage &picture, const QPoint &point, const QColor &col
         }
     }
     return false;
+}
+
+// The smallest rectangle that holds every pixel of the colour.
+QRect areaOf(const QImage &picture, const QColor &colour)
+{
+    QRect area;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (QColor(picture.pixel(x, y)) == colour)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
 }
 
 } // namespace
@@ -144,10 +158,26 @@ void tst_StackScenes::docks()
     }
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
+    // At least the dock's size, more where its tool tip needs it.
     if (size.isValid())
-        QCOMPARE(picture.size(), size);
-    if (!tip.isNull())
-        QVERIFY(hasColourNear(picture, tip, QColor(255, 249, 221)));
+        QVERIFY(picture.width() >= size.width() && picture.height() >= size.height());
+    if (!tip.isNull()) {
+        const QColor toolTip(255, 249, 221);
+        QVERIFY(hasColourNear(picture, tip, toolTip) || picture.width() > size.width());
+        // The whole tip in the picture: its panel inside the frame it keeps.
+        auto *label = main->findChild<QLabel *>(QStringLiteral("qtooltip_label"));
+        QVERIFY(label);
+        const QRect panel = areaOf(picture, toolTip);
+        const QString text = QStringLiteral("%1x%2 tip %3x%4")
+                                 .arg(panel.width())
+                                 .arg(panel.height())
+                                 .arg(label->width())
+                                 .arg(label->height());
+        QVERIFY2(panel.width() >= label->width() - 2 && panel.height() >= label->height() - 2,
+                 qPrintable(text));
+        QVERIFY2(panel.right() < picture.width() - 1 && panel.bottom() < picture.height() - 1,
+                 qPrintable(text));
+    }
     // Mended: the dock has its own content and size limits back.
     QCOMPARE(dock->widget(), own);
     QCOMPARE(dock->minimumSize(), minimum);
