@@ -1,6 +1,7 @@
 // The scenes of the variable dialogs and of the variable panels.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "common/config/kivconfig.h"
 #include "common/editor/codeeditor.h"
 #include "common/editor/editormanager.h"
 #include "common/editor/findinfilesdialog.h"
@@ -897,6 +898,8 @@ void KIVScreenshots::find()
     bar->setEnabled(true);
     bar->setParent(editor);
     bar->show();
+    // Shrunk from its size hint, not from the size an earlier editor left.
+    bar->resize(bar->sizeHint());
     takeScreenshot(bar, QStringLiteral("Find.png"), true, true, QRect(), true);
 }
 
@@ -1528,6 +1531,19 @@ void KIVScreenshots::shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, Stac
 {
     QDockWidget *dock = requireDock(QStringLiteral("mPSVDock"));
     DockContentBack back(dock);
+    // The mode slots keep their mode as the preference that a new stack
+    // view starts in: the configuration's own comes back afterwards.
+    struct PreferredModeBack
+    {
+        KIVConfig *config = KIVConfig::getInstance();
+        ParallelStackMode mode = config ? config->getParallelStackPreferredMode()
+                                        : ParallelStackCurrentGroup;
+        ~PreferredModeBack()
+        {
+            if (config)
+                config->setParallelStackPreferredMode(mode);
+        }
+    } preferredMode;
     // Declared after the tree and the guard: the view goes first, then the
     // dock gets its own content back.
     auto view = std::make_unique<KIVParallelStackView>(nullptr);

@@ -193,9 +193,8 @@ void tst_ViewScenesRun::sameAsAlone()
     const QImage single = alone.first().convertToFormat(QImage::Format_ARGB32);
     // Still depending on what the scenes before them leave.
     static const QMap<QString, const char *> known {
-        {"psv", "an earlier stack scene hides the bare view's Processes column"},
-        {"rawCommand", "the raw-command dock lays its output out differently"},
-        {"find", "the find bar's width follows the earlier editor"}};
+        {"psv", "an earlier scene still changes the bare view's columns"},
+        {"rawCommand", "the raw-command dock lays its output out differently"}};
     if (known.contains(scene))
         QEXPECT_FAIL("", known.value(scene), Abort);
     QVERIFY2(whole == single, qPrintable(name + QStringLiteral(" differs in the whole run")));
