@@ -271,3 +271,16 @@ function(strix_add_bench name)
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench OUTPUT_NAME ${name})
 endfunction()
 
+
+# A test or benchmark outside screenshots/ that builds its window with the
+# screenshot scenes' fixtures: their process is readied by start-up's own
+# code with the build tree as the installation, and the example tree takes
+# the report definitions and colour schemes from the sources.
+function(strix_use_scene_fixture target)
+    target_compile_definitions(${target} PRIVATE
+        STRIX_BUILD_TREE="${CMAKE_BINARY_DIR}"
+        YARDSTICKS_SOURCE_DIR="${CMAKE_SOURCE_DIR}/resources/yardsticks"
+        STYLES_SOURCE_DIR="${CMAKE_SOURCE_DIR}/resources/styles")
+    target_link_libraries(${target} PRIVATE strix-startup-app)
+    add_dependencies(${target} strix-icons strix-styles)
+endfunction()
