@@ -301,6 +301,24 @@ private:
     QSize mSize;
 };
 
+// Makes the window the active one, as the window the user has just opened
+// or is working in is: shown again after another window had the focus, it
+// would be pictured with the inactive look of its selection and focus.
+void activate(QWidget *window)
+{
+    window->raise();
+    window->activateWindow();
+    for (int round = 0; round < 10 && QApplication::activeWindow() != window; ++round)
+        QCoreApplication::processEvents();
+    // A platform that still counts the window as its focus window from
+    // before it was hidden sends no activation for it again.
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    if (QApplication::activeWindow() != window)
+        throw Screenshots::SceneFailure(
+            QStringLiteral("the window %1 cannot be made active").arg(window->windowTitle()));
+}
+
 // Grows the window until the tree shows every row and every column whole,
 // with no scroll bar: the picture is of the rows.
 void showAllRows(QWidget *window, QTreeWidget *tree)
@@ -657,6 +675,7 @@ OptionsDialog *KIVScreenshots::optionsAtPage(int page)
     // The configuration may hide the page from the list.
     options->setPageVisible(OptionsDialog::Page(page), true);
     options->showPage(OptionsDialog::Page(page));
+    activate(options);
     return options;
 }
 
@@ -807,6 +826,14 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
             content->setMinimumWidth(minimumWidth);
         }
     } limitsBack {content};
+    activate(dock->window());
+    // No row looks current: the picture is of the device, not of where the
+    // focus landed when the window was last made active.
+    for (QAbstractItemView *list : dock->findChildren<QAbstractItemView *>()) {
+        if (list->hasFocus())
+            list->clearFocus();
+        list->setCurrentIndex(QModelIndex());
+    }
     // The height given, whatever an earlier picture left the dock at.
     if (maximumHeight > 0)
         content->setFixedHeight(maximumHeight);

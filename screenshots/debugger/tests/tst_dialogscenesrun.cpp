@@ -324,21 +324,6 @@ QStringList textFaults(const SceneTexts &texts, const QString &scene)
     return faults;
 }
 
-// The pictures a later scene still gives otherwise than alone, though at
-// the same size: the options dialog's page list and the GPU devices' first
-// row keep a trace of the earlier picture of them.
-const QStringList &sameSizeOnly()
-{
-    static const QStringList pictures {"apx_set_mpi_options.png",
-                                       "OptionsEditor.png",
-                                       "OptionsAppearance.png",
-                                       "kiv_options_submit_template_file.png",
-                                       "kiv_options_submit_custom_mpi.png",
-                                       "kiv_rocm_gpu_devices_tab.png",
-                                       "kiv_cuda_gpu_devices_tab.png"};
-    return pictures;
-}
-
 // Where two pictures of one size differ: the rectangle of the differing
 // pixels and their number.
 QString differences(const QImage &a, const QImage &b)
@@ -512,8 +497,7 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
             const QImage inRun(QDir(whole).filePath(name));
             if (single.isNull())
                 faults << scene + QStringLiteral(" alone wrote no ") + name;
-            else if (sameSizeOnly().contains(name) ? single.size() != inRun.size()
-                                                   : single != inRun)
+            else if (single != inRun)
                 faults << QStringLiteral("%1 differs in the whole run (%2x%3) from the scene alone "
                                          "(%4x%5)%6")
                               .arg(name)

@@ -6,9 +6,12 @@
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <QtTest>
@@ -101,15 +104,16 @@ void tst_GpuDevicesScene::devices()
 }
 
 // Each picture holds the dock to its own limits for the grab only: the
-// dock's limits are back afterwards, and the CUDA picture after the ROCm one
-// is the one it gives alone.
+// dock's limits are back afterwards, and the CUDA picture after the ROCm one,
+// taken while another window was the active one, is the one it gives alone.
 void tst_GpuDevicesScene::limitsComeBack()
 {
     DebuggerWindow window;
     MainWindow *main = MainWindow::getWindow();
     main->resize(1200, 900);
     main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
+    // Not waited for: the window becomes active as the first scene runs,
+    // with the dock enabled, so the focus may land in the devices list.
     KIVScreenshots script(main, window.logic.get());
     auto *dock = main->findChild<QDockWidget *>(QStringLiteral("mGpuDeviceDock"));
     QVERIFY(dock && dock->widget());
@@ -120,10 +124,22 @@ void tst_GpuDevicesScene::limitsComeBack()
     const QImage alone(cuda);
     QCOMPARE(dock->widget()->maximumHeight(), maximumHeight);
     QCOMPARE(dock->widget()->minimumWidth(), minimumWidth);
+    // The focus elsewhere in the window, and then another window active.
+    QWidget *elsewhere = nullptr;
+    for (QLineEdit *edit : main->findChildren<QLineEdit *>()) {
+        if (!elsewhere && edit->isVisible() && !dock->isAncestorOf(edit))
+            elsewhere = edit;
+    }
+    QVERIFY(elsewhere);
+    elsewhere->setFocus();
+    QDialog other;
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("gpuRocmDevicesTab, gpuCudaDevicesTab")), 0);
     QCOMPARE(dock->widget()->maximumHeight(), maximumHeight);
     QCOMPARE(dock->widget()->minimumWidth(), minimumWidth);
-    QCOMPARE(QImage(cuda).size(), alone.size());
+    QVERIFY(QImage(cuda) == alone);
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files),
              (QStringList {QStringLiteral("kiv_cuda_gpu_devices_tab.png"),
                            QStringLiteral("kiv_rocm_gpu_devices_tab.png")}));

@@ -178,21 +178,26 @@ void tst_OptionsScenes::mpiOutline()
 }
 
 // Each options scene leaves the dialog as it found it: hidden and at its
-// own size, so the next picture of it is the one it gives alone.
+// own size; shown again after other windows had the focus, it is pictured
+// as the active window it is on first opening, so the next picture of it is
+// the one it gives alone.
 void tst_OptionsScenes::scenesLeaveTheDialogAsTheyFoundIt()
 {
     DebuggerWindow window;
     MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 1000);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic.get());
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsQueue")), 0);
+    const QString alone = mWork.filePath(QStringLiteral("kiv_options_submit_template_file.png"));
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsTemplateFile")), 0);
+    const QImage first(alone);
     auto *options = main->findChild<OptionsDialog *>();
     QVERIFY(options);
     QVERIFY(!options->isVisible());
     const QSize own = options->size();
-    const QString alone = mWork.filePath(QStringLiteral("kiv_options_submit_template_file.png"));
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsTemplateFile")), 0);
-    const QImage first(alone);
-    for (const char *scene : {"optionsMpi", "optionsEditor", "optionsAppearance", "optionsSubmitCommand"}) {
+    for (const char *scene : {"optionsQueue", "optionsMpi", "optionsEditor", "optionsAppearance",
+                              "optionsSubmitCommand"}) {
         QCOMPARE(scenerun::runScenes(script, QLatin1String(scene)), 0);
         QVERIFY2(!options->isVisible(), scene);
         QCOMPARE(options->size(), own);
