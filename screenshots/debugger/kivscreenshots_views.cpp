@@ -43,6 +43,7 @@
 #include "platform/texteditor/findsystem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -62,6 +63,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidgetItem>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -690,6 +692,15 @@ void KIVScreenshots::rawCommand()
     if (!mMainWindow)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
     KIVRawCommand dock(mMainWindow);
+    // The window the command was typed in is the active one before the dock
+    // gives its command box the focus for the next command: in a window
+    // activated later the focus would go to another widget, the dock being
+    // hidden (as it is after an earlier scene's window closed).
+    if (!mMainWindow->isActiveWindow()) {
+        waitFor(
+            qApp, &QGuiApplication::focusWindowChanged, [this] { mMainWindow->activateWindow(); },
+            QStringLiteral("the main window's activation"));
+    }
     dock.setCommandText(QStringLiteral("All"), QStringLiteral("bt"));
     RawOutputResponse response;
     response.setNodeId(0);
@@ -1473,6 +1484,10 @@ void KIVScreenshots::psv()
     auto view = std::make_unique<KIVParallelStackView>(nullptr);
     view->setPsvData(root.get(), true);
     view->setWindowFlags(view->windowFlags() | Qt::FramelessWindowHint);
+    // No row current: the first would become current where the shown view
+    // took the focus, which it does only when no window kept it (after a
+    // dialog scene closed its own, not when run alone).
+    view->setFocusPolicy(Qt::NoFocus);
     view->show();
     // Every row and column whole: the function and its line are the point.
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

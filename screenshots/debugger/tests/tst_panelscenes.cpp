@@ -13,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
@@ -60,6 +61,7 @@ private slots:
     void assemblyMode();
     void fileEditedBanner();
     void bannerWithoutExample();
+    void rawCommand_data();
     void rawCommand();
 
 private:
@@ -227,23 +229,35 @@ bool locationOnOneLine(KIVRawCommand *dock)
 
 } // namespace
 
+void tst_PanelScenes::rawCommand_data()
+{
+    QTest::addColumn<QString>("scenes");
+    QTest::newRow("alone") << "rawCommand";
+    // A dialog scene whose window closes leaves no window active.
+    QTest::newRow("after a dialog") << "editType, rawCommand";
+}
+
 void tst_PanelScenes::rawCommand()
 {
+    QFETCH(QString, scenes);
     DebuggerWindow window;
     MainWindow *main = shownWindow();
     KIVScreenshots script(main, window.logic.get());
     QString output;
     bool locationWhole = false;
+    bool commandFocused = false;
     QElapsedTimer timer;
     timer.start();
 
-    QCOMPARE(runScenes(script, QStringLiteral("rawCommand"), nullptr,
+    QCOMPARE(runScenes(script, scenes, nullptr,
                        [&] {
                            for (KIVRawCommand *dock : main->findChildren<KIVRawCommand *>()) {
                                if (dock->getOutput().isEmpty())
                                    continue;
                                output = dock->getOutput();
                                locationWhole = locationOnOneLine(dock);
+                               auto *box = dock->findChild<QComboBox *>();
+                               commandFocused = box && box->hasFocus();
                            }
                        }),
              0);
@@ -253,6 +267,8 @@ void tst_PanelScenes::rawCommand()
              qPrintable(output));
     // The answer's source location reads whole, not broken across lines.
     QVERIFY(locationWhole);
+    // The command box waits for the next command, as after a user's.
+    QVERIFY(commandFocused);
     QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_raw_command.png"))));
     QVERIFY(main->findChildren<KIVRawCommand *>().size() <= 1);
     QCOMPARE(VProcess::getTotal(), 0);

@@ -5,14 +5,20 @@
 
 #include "common/plist/parallelstackviewmodel.h"
 #include "debugger/mainwindow/kivparallelstackview.h"
+#include "debugger/mainwindow/kivparallelstackviewmodel.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
+#include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 using scenerun::runScenes;
@@ -51,6 +57,43 @@ QRect areaOf(const QImage &picture, const QColor &colour)
     return area;
 }
 
+// The header titles and cell texts of the view that its columns or its
+// width cut.
+QStringList cutTexts(QTreeView *view)
+{
+    QStringList cut;
+    QHeaderView *header = view->header();
+    int width = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        width += header->sectionSize(column);
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        if (header->sectionSize(column) < header->sectionSizeHint(column))
+            cut << title;
+    }
+    // Each cell as wide as its delegate asks (the tree's indentation lies
+    // outside the cell).
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    for (QModelIndex row = view->model()->index(0, 0); row.isValid(); row = view->indexBelow(row)) {
+        for (int column = 0; column < header->count(); ++column) {
+            const QModelIndex cell = row.siblingAtColumn(column);
+            if (header->isSectionHidden(column) || cell.data().toString().isEmpty())
+                continue;
+            if (view->visualRect(cell).width()
+                < view->itemDelegate(cell)->sizeHint(option, cell).width())
+                cut << cell.data().toString();
+        }
+    }
+    if (width > view->viewport()->width())
+        cut << QStringLiteral("%1 of %2 pixels of columns")
+                   .arg(view->viewport()->width())
+                   .arg(width);
+    return cut;
+}
+
 } // namespace
 
 class tst_StackScenes : public QObject
@@ -60,6 +103,7 @@ class tst_StackScenes : public QObject
 private slots:
     void init();
     void cleanup();
+    void bareView_data();
     void bareView();
     void docks_data();
     void docks();
@@ -82,19 +126,51 @@ void tst_StackScenes::cleanup()
         QFile::remove(mWork.filePath(file));
 }
 
+void tst_StackScenes::bareView_data()
+{
+    QTest::addColumn<QString>("scenes");
+    QTest::newRow("alone") << "psv";
+    // A dialog scene whose window closes leaves no window with the focus.
+    QTest::newRow("after a dialog") << "editType, psv";
+}
+
 void tst_StackScenes::bareView()
 {
+    QFETCH(QString, scenes);
     DebuggerWindow window;
     MainWindow *main = shownWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic.get());
+    // What the scene's view shows as it is grabbed.
+    QStringList cut;
+    bool current = false;
+    bool processes = false;
+    bool sawView = false;
 
-    QCOMPARE(runScenes(script, QStringLiteral("psv")), 0);
+    QCOMPARE(runScenes(script, scenes, nullptr,
+                       [&] {
+                           for (QWidget *top : QApplication::topLevelWidgets()) {
+                               auto *view = qobject_cast<KIVParallelStackView *>(top);
+                               if (!view || !view->isVisible() || !view->model()
+                                   || view->model()->rowCount() == 0)
+                                   continue;
+                               sawView = true;
+                               current = view->currentIndex().isValid();
+                               processes = !view->isColumnHidden(
+                                   KIVParallelStackViewModel::PROCS_COLUMN);
+                               cut = cutTexts(view);
+                           }
+                       }),
+             0);
 
+    QVERIFY(sawView);
+    // No row stands out as current: the made-up session has no current
+    // frame, whatever scene came before.
+    QVERIFY(!current);
+    QVERIFY(processes);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
     const QImage picture(mWork.filePath(QStringLiteral("kiv_parallel_stack_view.png")));
     QVERIFY(!picture.isNull());
-    // The whole view, wider than the crop that cut its function.
-    QVERIFY(picture.width() > 242);
-    QVERIFY(picture.height() > 117);
     QCOMPARE(QColor(picture.pixel(0, 0)), QColor(49, 76, 102));
 }
 

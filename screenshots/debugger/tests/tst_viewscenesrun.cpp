@@ -191,12 +191,6 @@ void tst_ViewScenesRun::sameAsAlone()
     QVERIFY2(mWhole.contains(name), qPrintable(name));
     const QImage whole = mWhole.value(name).convertToFormat(QImage::Format_ARGB32);
     const QImage single = alone.first().convertToFormat(QImage::Format_ARGB32);
-    // Still depending on what the scenes before them leave.
-    static const QMap<QString, const char *> known {
-        {"psv", "an earlier scene still changes the bare view's columns"},
-        {"rawCommand", "the raw-command dock lays its output out differently"}};
-    if (known.contains(scene))
-        QEXPECT_FAIL("", known.value(scene), Abort);
     QVERIFY2(whole == single, qPrintable(name + QStringLiteral(" differs in the whole run")));
     QCOMPARE(WindowState::of(window).text(), before.text());
 }
