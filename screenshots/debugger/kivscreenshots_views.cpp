@@ -480,6 +480,11 @@ void KIVScreenshots::addBreakpoint()
                                                         mKivGui->getFileIndex(), mMainWindow);
     dialog->setFileAndLine(QStringLiteral("/home/user/kiv/examples/hello.c"), 133);
     dialog->show();
+    // Shrunk no narrower than keeps the file whole in its field: the field
+    // holds the width its text needs while the dialog shrinks; the dialog
+    // goes with the scene.
+    if (auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("fileEdit")))
+        file->setMinimumWidth(file->sizeHint().width());
     takeScreenshot(dialog.get(), QStringLiteral("kiv_add_breakpoint_dialog.png"), true, true,
                    QRect(), true);
 }

@@ -6,12 +6,16 @@
 #include "debugger/breakpoints/breakpoint.h"
 #include "common/qshutdown/qshutdowngroup.h"
 #include "debugger/breakpoints/breakpointmodel.h"
+#include "debugger/breakpoints/ui/addbreakpointdialog.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -49,6 +53,24 @@ QString describe(const Breakpoint *point)
         .arg(point->getFile())
         .arg(point->getLine())
         .arg(point->getCondition(), point->getAppliesToText(false));
+}
+
+// How many pixels of the line edit's text lie outside the room it shows
+// text in (its contents, less the text margins and the edit's own two
+// pixels at each side).
+int textCut(const QLineEdit *edit)
+{
+    const QMargins margins = edit->textMargins();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                     &option, edit)
+                                        : 0;
+    const QRect room = edit->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                           .marginsRemoved(margins);
+    const int shown = room.width() - 2 * 2;
+    return qMax(0, edit->fontMetrics().horizontalAdvance(edit->text()) - shown);
 }
 
 } // namespace
@@ -217,9 +239,27 @@ void tst_BreakpointScenes::addBreakpoint()
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic.get());
+    // The file field's text and the room it had, whenever the dialog was
+    // painted; the widest cut.
+    QString file;
+    int cut = 0;
 
-    QCOMPARE(runScenes(script, QStringLiteral("addBreakpoint")), 0);
+    QCOMPARE(runScenes(script, QStringLiteral("addBreakpoint"), nullptr,
+                       [&] {
+                           auto *dialog = main->findChild<AddBreakpointDialog *>();
+                           auto *edit = dialog && dialog->isVisible()
+                               ? dialog->findChild<QLineEdit *>(QStringLiteral("fileEdit"))
+                               : nullptr;
+                           if (!edit)
+                               return;
+                           file = edit->text();
+                           cut = qMax(cut, textCut(edit));
+                       }),
+             0);
 
+    QCOMPARE(file, QStringLiteral("/home/user/kiv/examples/hello.c"));
+    // The path whole in its field, shrunk as the dialog is for the picture.
+    QCOMPARE(cut, 0);
     const QImage picture(mWork.filePath(QStringLiteral("kiv_add_breakpoint_dialog.png")));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
