@@ -13,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
@@ -246,6 +247,7 @@ void tst_PanelScenes::rawCommand()
     QString output;
     bool locationWhole = false;
     bool commandFocused = false;
+    const int flashTime = QApplication::cursorFlashTime();
     QElapsedTimer timer;
     timer.start();
 
@@ -269,6 +271,8 @@ void tst_PanelScenes::rawCommand()
     QVERIFY(locationWhole);
     // The command box waits for the next command, as after a user's.
     QVERIFY(commandFocused);
+    // Its cursor, steady in the picture, blinks again.
+    QCOMPARE(QApplication::cursorFlashTime(), flashTime);
     QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_raw_command.png"))));
     QVERIFY(main->findChildren<KIVRawCommand *>().size() <= 1);
     QCOMPARE(VProcess::getTotal(), 0);
