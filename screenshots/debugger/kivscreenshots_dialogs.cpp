@@ -407,6 +407,9 @@ void KIVScreenshots::gpuAttachDialog()
 
 void KIVScreenshots::mpiAttachDialog()
 {
+    // The scan looks at this machine only, whatever hosts the configuration
+    // names: hosts that do not answer would hold the picture back.
+    TempNodesListFile nodes;
     auto dialog = std::make_unique<AttachDialog>(mMainWindow, nullptr, false, Qt::WindowFlags());
     dialog->show();
     dialog->resize(700, 500);

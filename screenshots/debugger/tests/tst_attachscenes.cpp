@@ -3,6 +3,8 @@
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "common/dialogs/attachdialog.h"
+#include "common/remote/remotelaunchmanager.h"
+#include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/zorvaneglobals.h"
 #include "debugger/control/gputhreadwidget.h"
 #include "common/widgets/customspinbox.h"
@@ -23,6 +25,22 @@
 #include <QtTest>
 
 namespace {
+
+// The background tasks of the session run on the session's own portal, as
+// the program's do when it changes its connection: the task manager lives
+// for the whole process and would otherwise keep its runner on the portal
+// of the first window built, which never answers once that window is gone.
+struct TasksOnThisPortal
+{
+    TasksOnThisPortal()
+    {
+        BackgroundTaskManager::getInstance();
+        emit RemoteLaunchManager::getInstance()->connectionChanged();
+    }
+    ~TasksOnThisPortal() { emit RemoteLaunchManager::getInstance()->connectionAboutToChange(); }
+    TasksOnThisPortal(const TasksOnThisPortal &) = delete;
+    TasksOnThisPortal &operator=(const TasksOnThisPortal &) = delete;
+};
 
 // What the attach dialogs show as they are pictured: a picture is a grab,
 // which paints the widget, so every paint inside an attach dialog is noted.
@@ -84,6 +102,7 @@ private slots:
     void attachPictures();
     void scanThatCannotStartFailsByName();
     void cancelledScanFailsByName();
+    void mpiAttachScansThisMachineOnly();
     void gpuThreadSelector();
 
 private:
@@ -122,6 +141,7 @@ void tst_AttachScenes::attachPictures()
     DebuggerWindow window;
     // The launcher that checks the hosts file.
     ScriptedLaunchHost launcher;
+    const TasksOnThisPortal tasks;
     QVERIFY(hosts.isValid());
     MainWindow *main = MainWindow::getWindow();
     main->resize(1200, 900);
@@ -196,17 +216,18 @@ void tst_AttachScenes::scanThatCannotStartFailsByName()
 void tst_AttachScenes::cancelledScanFailsByName()
 {
     ZorvaneGlobalsFixture globals;
-    ScriptedScanHosts hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"));
+    const QString scripts = globals.globals()->resourcesPath() + QStringLiteral("/scripts");
+    ScriptedScanHosts hosts(scripts);
     DebuggerWindow window;
     ScriptedLaunchHost launcher;
+    const TasksOnThisPortal tasks;
     QVERIFY(hosts.isValid());
-    const QString nodes = mWork.filePath(QStringLiteral("silent-nodes"));
+    // Every host, this machine too, keeps the scan waiting.
     {
-        QFile file(nodes);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("silent1\n");
+        QFile script(scripts + QStringLiteral("/remote-exec"));
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\nexec sleep 60\n");
     }
-    window.config->setNodeListFile(nodes);
     MainWindow *main = MainWindow::getWindow();
     KIVScreenshots script(main, window.logic.get());
     QStringList messages;
@@ -227,7 +248,39 @@ void tst_AttachScenes::cancelledScanFailsByName()
     QVERIFY2(messages.contains(QStringLiteral(
                  "Screenshot scene mpiAttachDialog failed: the scan of the hosts was cancelled")),
              qPrintable(messages.join(QLatin1Char('\n'))));
-    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {QStringLiteral("silent-nodes")});
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList());
+}
+
+// The MPI attach picture scans this machine only, whatever hosts the
+// configuration names (here one that never answers), and gives the
+// configured hosts back.
+void tst_AttachScenes::mpiAttachScansThisMachineOnly()
+{
+    ZorvaneGlobalsFixture globals;
+    ScriptedScanHosts hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"));
+    DebuggerWindow window;
+    ScriptedLaunchHost launcher;
+    const TasksOnThisPortal tasks;
+    QVERIFY(hosts.isValid());
+    const QString nodes = globals.scratchPath() + QStringLiteral("/silent-nodes");
+    {
+        QFile file(nodes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("silent1\n");
+    }
+    window.config->setNodeListFile(nodes);
+    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    // Far less than a silent host's scan would take.
+    const int limit = Screenshots::waitLimit();
+    Screenshots::setWaitLimit(15000);
+    QStringList messages;
+    const int status = scenerun::runScenes(script, QStringLiteral("mpiAttachDialog"), &messages);
+    Screenshots::setWaitLimit(limit);
+    QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(hosts.scannedHosts(), QStringList {QStringLiteral("localhost")});
+    QCOMPARE(QDir(mWork.path()).entryList(QDir::Files),
+             QStringList {QStringLiteral("kiv_attaching_with_open_mpi.png")});
+    QCOMPARE(window.config->getNodeListFile(false), nodes);
 }
 
 void tst_AttachScenes::gpuThreadSelector()

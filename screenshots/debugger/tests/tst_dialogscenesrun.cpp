@@ -4,6 +4,8 @@
 // leaves anything behind that changes a later one.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "common/remote/remotelaunchmanager.h"
+#include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/zorvaneglobals.h"
 #include "debugger/session/morphable.h"
 #include "debuggerwindow.h"
@@ -126,11 +128,10 @@ const QMap<QString, QStringList> &scenePictures()
 }
 
 // The scenes whose pictures hold this machine's own processes, which change
-// between two scans, and the one that scans the hosts the configuration
-// names, whatever they are.
+// between two scans.
 const QStringList &liveScenes()
 {
-    static const QStringList scenes {"attachDialog", "gpuAttachDialog", "mpiAttachDialog"};
+    static const QStringList scenes {"attachDialog", "gpuAttachDialog"};
     return scenes;
 }
 
@@ -368,6 +369,22 @@ struct ScanSetup
     ScriptedScanHosts hosts;
 };
 
+// The background tasks of the session run on the session's own portal, as
+// the program's do when it changes its connection: the task manager lives
+// for the whole process and would otherwise keep its runner on the portal
+// of the first window built, which never answers once that window is gone.
+struct TasksOnThisPortal
+{
+    TasksOnThisPortal()
+    {
+        BackgroundTaskManager::getInstance();
+        emit RemoteLaunchManager::getInstance()->connectionChanged();
+    }
+    ~TasksOnThisPortal() { emit RemoteLaunchManager::getInstance()->connectionAboutToChange(); }
+    TasksOnThisPortal(const TasksOnThisPortal &) = delete;
+    TasksOnThisPortal &operator=(const TasksOnThisPortal &) = delete;
+};
+
 struct Session
 {
     Session()
@@ -379,6 +396,7 @@ struct Session
     }
     DebuggerWindow window;
     ScriptedLaunchHost launcher;
+    TasksOnThisPortal tasks;
     MainWindow *main = nullptr;
 };
 
