@@ -3,6 +3,7 @@
 #include "platform/kiv-util/pathstring.h"
 #include "screenshots/screenshots.h"
 
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
@@ -24,7 +25,9 @@ class QIcon;
 class MpiCommMatrixDetailsWidget;
 class MpiCommMatrixDialog;
 class QAbstractItemView;
+class QAbstractScrollArea;
 class QAction;
+class QTreeView;
 class QDockWidget;
 class RuntimeControlWidget;
 class SPETablesWidget;
@@ -269,6 +272,10 @@ public:
 
     // The centres of the numbered discs on the 800-pixel-wide main window.
     static const QVector<QPoint> &mainWindowCallouts();
+    // Those of the comparison's overview of the window as it is now: on
+    // the alignment points, the selection's figures, the source and the
+    // main-thread stacks; empty where one of them is not shown.
+    QList<QPoint> comparisonCallouts() const;
 
 protected:
     // The controller, or a scene failure when the script has none or no
@@ -293,6 +300,9 @@ protected:
     RuntimeControlWidget *showMadeUpRun(const QString &target, int processes,
                                         MetricDefinitions &definitions);
     KIVOutputView *outputView() const;
+    // Grows the dock until the text in it scrolls no more; a window too
+    // small for that fails the scene naming the file.
+    void showWholeText(QDockWidget *dock, QAbstractScrollArea *text, const QString &fileName);
     // A line of program output from rank 0.
     void appendMadeUpOutput(const QString &text);
 
@@ -324,6 +334,8 @@ protected:
                                   const QString &fileName);
     // Compiler remarks switched on in the configuration.
     static void enableCompilerRemarks();
+    // The main window at the size of the remark pictures.
+    void resizeForRemarks();
     // The controller's SPE tables dock.
     SPETablesWidget *speTables() const;
 
@@ -377,6 +389,27 @@ protected:
     // the logic is not the profiler's).
     LUMMainGUI *mLumGui;
 
+    // Gives back, when the scene ends (also by failing), what the scenes
+    // change of the window and the configuration: the window's size, the
+    // metrics timeline's collapse, compiler remarks and manual launch mode.
+    // So a picture never depends on the scenes before it.
+    class StateBack
+    {
+    public:
+        explicit StateBack(const LUMScreenshots *script);
+        ~StateBack();
+        StateBack(const StateBack &) = delete;
+        StateBack &operator=(const StateBack &) = delete;
+
+    private:
+        QPointer<QWidget> mWindow;
+        LUMMainGUI *mGui;
+        QSize mSize;
+        bool mMetricsHidden = false;
+        bool mRemarks = false;
+        bool mManualLaunch = false;
+    };
+
 private:
     // The outcome of the load a loader started, until its wait takes it.
     struct LoadOutcome : public QObject
@@ -412,6 +445,8 @@ private:
     void selectCommMatrixCell(const QPoint &cell);
     // The open dialog's picture saved as it is.
     void saveCommMatrixDialog(const QString &fileName);
+    // The tree view, as wide as it is, grabbed as high as its shown rows.
+    static QPixmap grabAllRows(QTreeView *view);
     // A new run dialog with MPI on for 16 processes and the matrix panel
     // ticked, which it returns.
     MpiCommMatrixDetailsWidget *tickedCommMatrixPanel(KIVRun *run);

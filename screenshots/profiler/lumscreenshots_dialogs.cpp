@@ -5,11 +5,13 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "common/config/kivconfig.h"
+#include "common/config/lumconfig.h"
 #include "common/dialogs/optionsdialog.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/targetinputview.h"
+#include "common/mainwindow/viewer.h"
 #include "common/mainwindow/welcomepage.h"
 #include "common/protocol/protocolconstants.h"
 #include "common/run/kivrun.h"
@@ -27,6 +29,7 @@
 #include "profiler/metrics/ui/cpumetricconfigdialog.h"
 #include "profiler/profile/words/timeformat.h"
 #include "profiler/session/profilersystem.h"
+#include "profiler/timelines/panel/metricview.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -35,6 +38,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include <memory>
@@ -54,7 +60,83 @@ struct LumOptionsDialogOf : MainGUI
 // dialog name.
 const QString kMadeUpHost = QStringLiteral("node-42.cluster");
 
+// A made-up run starts, as a real one, from the welcome page with an empty
+// output view, and ends as a run stopped before its analysis: the window
+// back at its welcome page, the made-up lines gone and program input as it
+// was. A later picture of the output then holds only its own lines.
+class MadeUpRunBack
+{
+public:
+    explicit MadeUpRunBack(LUMMainGUI *gui)
+        : mGui(gui)
+        , mInteractive(Morphable::isInteractiveInputEnabled())
+    {
+        mGui->endExplorePhase(false);
+        if (KIVOutputView *view = mGui->getOutputView()) {
+            view->clear();
+            mInputVisible = view->isTargetInputViewVisible();
+            if (QWidget *input = view->getTargetInputView())
+                mInputEnabled = input->isEnabled();
+        }
+        if (FeatureDockWidget *dock = mGui->ioDock())
+            mDockEnabled = dock->isEnabled();
+    }
+    ~MadeUpRunBack()
+    {
+        mGui->showConfigureWidgets();
+        if (KIVOutputView *view = mGui->getOutputView()) {
+            view->clear();
+            view->setTargetInputViewVisible(mInputVisible);
+            if (QWidget *input = view->getTargetInputView())
+                input->setEnabled(mInputEnabled);
+        }
+        if (FeatureDockWidget *dock = mGui->ioDock())
+            dock->setEnabled(mDockEnabled);
+        Morphable::setInteractiveInputEnabled(mInteractive);
+    }
+    MadeUpRunBack(const MadeUpRunBack &) = delete;
+    MadeUpRunBack &operator=(const MadeUpRunBack &) = delete;
+
+private:
+    LUMMainGUI *mGui;
+    bool mInteractive;
+    bool mInputVisible = false;
+    bool mInputEnabled = false;
+    bool mDockEnabled = true;
+};
+
 } // namespace
+
+LUMScreenshots::StateBack::StateBack(const LUMScreenshots *script)
+    : mWindow(script->mMainWindow)
+    , mGui(script->mLumGui)
+{
+    if (mWindow)
+        mSize = mWindow->size();
+    if (MetricView *timeline = mGui ? mGui->metricView() : nullptr)
+        mMetricsHidden = timeline->isHiddenByWindow();
+    if (const KIVConfig *config = KIVConfig::getInstance()) {
+        mManualLaunch = config->manualLaunchModeEnabled;
+        if (const LUMConfig *lum = config->getLUMConfig())
+            mRemarks = lum->compilerRemarksEnabled();
+    }
+}
+
+LUMScreenshots::StateBack::~StateBack()
+{
+    if (KIVConfig *config = KIVConfig::getInstance()) {
+        if (config->manualLaunchModeEnabled != mManualLaunch)
+            config->setManualLaunchModeEnabled(mManualLaunch);
+        LUMConfig *lum = config->getLUMConfig();
+        if (lum && lum->compilerRemarksEnabled() != mRemarks)
+            lum->setCompilerRemarksEnabled(mRemarks);
+    }
+    MetricView *timeline = mGui ? mGui->metricView() : nullptr;
+    if (timeline && timeline->isHiddenByWindow() != mMetricsHidden)
+        mGui->setMetricViewHidden(mMetricsHidden);
+    if (mWindow && mWindow->size() != mSize)
+        mWindow->resize(mSize);
+}
 
 std::unique_ptr<KIVRun> LUMScreenshots::newRunDialog()
 {
@@ -69,17 +151,24 @@ void LUMScreenshots::welcomePage()
 {
     if (!mMainWindow)
         throw SceneFailure(QStringLiteral("the main window is not there"));
+    const StateBack back(this);
     mMainWindow->resize(1230, 890);
-    if (WelcomePage *page = controller()->welcomePage())
+    WelcomePage *page = controller()->welcomePage();
+    if (page)
         page->disableShowPreviousOutputButton();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    // A window that has not reached its welcome page (a profile shown, the
+    // start-up not finished) would be pictured as something else.
+    if (!page || !page->isVisible())
+        throw SceneFailure(QStringLiteral("lum_welcome.png: the window does not show its welcome page"));
     savePicture(decoratePixmap(mMainWindow->grab(), mMainWindow->windowTitle()),
                 QStringLiteral("lum_welcome.png"));
 }
 
 void LUMScreenshots::configureCpuMetricsDialog()
 {
+    const StateBack back(this);
     const QString metrics = Singleton<ZorvaneGlobals>::instance()->metricsPath();
     CpuMetricConfigDialogParam param = CpuMetricConfigDialog::getInitialParam(metrics);
     const QString probeFile = QStringLiteral("/opt/strix/") + kMadeUpHost + QStringLiteral(".json");
@@ -95,6 +184,7 @@ void LUMScreenshots::configureCpuMetricsDialog()
 
 void LUMScreenshots::runDialog()
 {
+    const StateBack back(this);
     std::unique_ptr<KIVRun> run = newRunDialog();
     Screenshots::childField<QComboBox>(run.get(), "appName")
             ->setEditText(QStringLiteral("/home/user/kiv/examples/wave_c"));
@@ -105,6 +195,7 @@ void LUMScreenshots::runDialog()
 
 void LUMScreenshots::pythonRunDialog()
 {
+    const StateBack back(this);
     std::unique_ptr<KIVRun> run = newRunDialog();
     Screenshots::childField<QComboBox>(run.get(), "appName")->setEditText(QStringLiteral("/usr/bin/python"));
     Screenshots::childField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("myscript.py"));
@@ -114,6 +205,7 @@ void LUMScreenshots::pythonRunDialog()
 
 void LUMScreenshots::singleProcRunDialog()
 {
+    const StateBack back(this);
     std::unique_ptr<KIVRun> run = newRunDialog();
     Screenshots::childField<QComboBox>(run.get(), "appName")
             ->setEditText(QStringLiteral("/home/user/kiv/examples/simple"));
@@ -125,6 +217,7 @@ void LUMScreenshots::singleProcRunDialog()
 
 void LUMScreenshots::lumBriskLaunch()
 {
+    const StateBack back(this);
     KIVConfig *config = KIVConfig::getInstance();
     if (!config)
         throw SceneFailure(QStringLiteral("the configuration is not there"));
@@ -165,6 +258,7 @@ LUMOptionsDialog *LUMScreenshots::optionsDialogAtRow(int row)
 
 void LUMScreenshots::customMPIScripts()
 {
+    const StateBack back(this);
     qDebug() << "void LUMScreenshots::customMPIScripts()" << "Not fully implemented.";
     LUMOptionsDialog *options = optionsDialogAtRow(0);
     auto *mpi = Screenshots::childField<QComboBox>(options, "MPIImplementation");
@@ -181,6 +275,7 @@ void LUMScreenshots::customMPIScripts()
 
 void LUMScreenshots::substituteMPICommands()
 {
+    const StateBack back(this);
     qDebug() << "void LUMScreenshots::substituteMPICommands()" << "Not fully implemented.";
     LUMOptionsDialog *options = optionsDialogAtRow(1);
     Screenshots::childField<QLineEdit>(options, "templateFile")
@@ -237,6 +332,7 @@ void LUMScreenshots::runningPage()
 {
     if (!mMainWindow)
         throw SceneFailure(QStringLiteral("the main window is not there"));
+    const StateBack back(this);
     boundWidget(mMainWindow, QSize(800, 600));
     MetricDefinitions definitions;
     QString error;
@@ -244,6 +340,7 @@ void LUMScreenshots::runningPage()
         qDebug() << tr("Error loading metric definitions in LumScreenshots: ") << error;
         throw SceneFailure(tr("Error loading metric definitions in LumScreenshots: ") + error, 255);
     }
+    const MadeUpRunBack runBack(controller());
     showMadeUpRun(QStringLiteral("/home/user/tavrel/tools/examples/wave_c"), 4, definitions);
     KIVOutputView *view = outputView();
     view->getTargetInputView()->setEnabled(true);
@@ -271,6 +368,8 @@ void LUMScreenshots::sendingInput()
     FeatureDockWidget *dock = gui->ioDock();
     if (!dock)
         throw SceneFailure(QStringLiteral("the input/output dock is not there"));
+    const StateBack back(this);
+    const MadeUpRunBack runBack(gui);
     view->getTargetInputView()->setEnabled(true);
     dock->setEnabled(true);
     Morphable::setInteractiveInputEnabled(true);
@@ -298,6 +397,7 @@ void LUMScreenshots::sendingInput()
 void LUMScreenshots::standardOutputAndError()
 {
     LUMMainGUI *gui = controller();
+    const StateBack back(this);
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/hello.lum")), QString());
     FeatureDockWidget *dock = gui->ioDock();
     QWidget *view = dock ? dock->widget() : nullptr;
@@ -305,12 +405,49 @@ void LUMScreenshots::standardOutputAndError()
         throw SceneFailure(QStringLiteral("the input/output dock is not there"));
     dock->setEnabled(true);
     dock->raise();
+    // The limit goes with the picture: the views of later scenes take the
+    // dock's width.
+    struct WidthBack
+    {
+        QPointer<QWidget> view;
+        int width;
+        ~WidthBack()
+        {
+            if (view)
+                view->setMaximumWidth(width);
+        }
+    } widthBack {view, view->maximumWidth()};
     view->setMaximumWidth(640);
+    showWholeText(dock, gui->getOutputView()->getViewer(),
+                  QStringLiteral("lum_standard_input_output.png"));
     shootTabbedWidget(view, QStringLiteral("lum_standard_input_output.png"));
+}
+
+void LUMScreenshots::showWholeText(QDockWidget *dock, QAbstractScrollArea *text,
+                                   const QString &fileName)
+{
+    auto *window = qobject_cast<QMainWindow *>(dock->parentWidget());
+    if (!window || !text)
+        throw SceneFailure(tr("%1: the text is not in a dock of the window").arg(fileName));
+    QScrollBar *bar = text->verticalScrollBar();
+    const int line = text->fontMetrics().lineSpacing();
+    // The layout takes a new dock height in its next pass, and a text that
+    // grows a line may wrap anew: a few rounds, each growing by what is
+    // still scrolled.
+    for (int round = 0; round < 8 && bar->maximum() > bar->minimum(); ++round) {
+        const int more = (bar->maximum() - bar->minimum() + 1) * line;
+        window->resize(window->width(), window->height() + more);
+        QCoreApplication::processEvents();
+        window->resizeDocks({dock}, {text->height() + more + (dock->height() - text->height())}, Qt::Vertical);
+        QCoreApplication::processEvents();
+    }
+    if (bar->maximum() > bar->minimum())
+        throw SceneFailure(tr("%1: the window is too small to show the whole text").arg(fileName));
 }
 
 void LUMScreenshots::threadAffinityAdvisorOptions()
 {
+    const StateBack back(this);
     ThreadAffinityAdvisorOptions options(nullptr);
     options.show();
     takeScreenshot(&options, QStringLiteral("lum_thread_affinity_advisor_options.png"), false, true,
