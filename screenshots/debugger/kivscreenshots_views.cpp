@@ -55,6 +55,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -256,12 +257,14 @@ private:
 // The dock held, for its picture, at the size that shows every expanded
 // row and every column of its view whole (the columns sized to their
 // contents), with no scroll bar: the picture's size comes from what it
-// shows, not from what earlier scenes left the window. The dock's and its
-// panel's size limits come back afterwards.
+// shows, not from what earlier scenes left the window. Where its panel may
+// be at most so high, the rows below scroll, the vertical scroll bar beside
+// the whole columns. The dock's and its panel's size limits come back
+// afterwards.
 class DockFit
 {
 public:
-    DockFit(QDockWidget *dock, QTreeView *view)
+    DockFit(QDockWidget *dock, QTreeView *view, int panelHeightLimit = QWIDGETSIZE_MAX)
         : mDock(dock)
         , mPanel(dock->widget())
         , mDockMinimum(dock->minimumSize())
@@ -280,12 +283,18 @@ public:
         mVertical = view->verticalScrollBarPolicy();
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        const QSize needed = neededSize(view);
         // What the dock adds around the view (title, panel, margins) is
         // measured twice: the first size may change the panel's layout.
         for (int pass = 0; pass < 2; ++pass) {
             const QSize around = dock->size() - view->size();
-            dock->setFixedSize(needed + around);
+            const int besideView = mPanel ? mPanel->height() - view->height() : 0;
+            bool scrolls = false;
+            QSize size = neededSize(view, panelHeightLimit - besideView, &scrolls) + around;
+            if (scrolls) {
+                view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                size.rwidth() += view->verticalScrollBar()->sizeHint().width();
+            }
+            dock->setFixedSize(size);
             if (dock->layout())
                 dock->layout()->activate();
             if (mPanel && mPanel->layout())
@@ -317,8 +326,11 @@ public:
     DockFit(const DockFit &) = delete;
     DockFit &operator=(const DockFit &) = delete;
 
-    // The view's outer size that shows its expanded rows and its columns.
-    static QSize neededSize(QTreeView *view)
+    // The view's outer size that shows its expanded rows and its columns;
+    // within the height, the rows that fit whole, scrolls telling whether
+    // any is left out.
+    static QSize neededSize(QTreeView *view, int height = QWIDGETSIZE_MAX,
+                            bool *scrolls = nullptr)
     {
         QHeaderView *header = view->header();
         int width = 0;
@@ -328,13 +340,20 @@ public:
             view->resizeColumnToContents(column);
             width += header->sectionSize(column);
         }
-        int height = header->isHidden() ? 0 : header->sizeHint().height();
+        const int frame = 2 * view->frameWidth();
+        int needed = frame + (header->isHidden() ? 0 : header->sizeHint().height());
         view->doItemsLayout();
         for (QModelIndex row = view->model()->index(0, 0, view->rootIndex()); row.isValid();
-             row = view->indexBelow(row))
-            height += view->visualRect(row).height();
-        const int frame = 2 * view->frameWidth();
-        return QSize(width + frame, height + frame);
+             row = view->indexBelow(row)) {
+            const int rowHeight = view->visualRect(row).height();
+            if (needed + rowHeight > height) {
+                if (scrolls)
+                    *scrolls = true;
+                break;
+            }
+            needed += rowHeight;
+        }
+        return QSize(width + frame, needed);
     }
 
 private:
@@ -582,8 +601,10 @@ void KIVScreenshots::localsTab()
     std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
     EnsureProcessGroups groups(mKivGui, program.get(), 3);
     EnsureLocals locals(mKivGui);
+    // Its values whole, in a panel at most 380 pixels high, which it keeps.
     if (QWidget *panel = dock->widget())
         panel->setMaximumHeight(380);
+    DockFit fit(dock, view, 380);
     takeScreenshot(dock, QStringLiteral("kiv_locals_tab.png"), false, true, QRect(), true);
 }
 

@@ -6,17 +6,21 @@
 #include "platform/kiv-util/coroutine.h"
 #include "screenshots/screenshots.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QSize>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QEvent>
 #include <QPointer>
@@ -314,6 +318,49 @@ inline std::function<void()> recordFirstRows(QAbstractItemModel *model, QStringL
         if (guarded && rows->isEmpty() && guarded->rowCount() > 0)
             listRows(guarded, QModelIndex(), 0, rows);
     };
+}
+
+// The header titles and cell texts of the tree that its columns or its
+// width cut, and the rows it shows only in part.
+inline QStringList cutTexts(QTreeView *view)
+{
+    QStringList cut;
+    QHeaderView *header = view->header();
+    int width = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        width += header->sectionSize(column);
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        if (header->sectionSize(column) < header->sectionSizeHint(column))
+            cut << title;
+    }
+    // Each cell as wide as its delegate asks (the tree's indentation lies
+    // outside the cell).
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    const QRect shown = view->viewport()->rect();
+    for (QModelIndex row = view->model()->index(0, 0); row.isValid(); row = view->indexBelow(row)) {
+        const QRect rowRect = view->visualRect(row);
+        if (!rowRect.intersects(shown))
+            continue;
+        if (rowRect.top() < shown.top() || rowRect.bottom() > shown.bottom())
+            cut << row.data().toString() + QStringLiteral(" (row in part)");
+        for (int column = 0; column < header->count(); ++column) {
+            const QModelIndex cell = row.siblingAtColumn(column);
+            if (header->isSectionHidden(column) || cell.data().toString().isEmpty())
+                continue;
+            if (view->visualRect(cell).width()
+                < view->itemDelegate(cell)->sizeHint(option, cell).width())
+                cut << cell.data().toString();
+        }
+    }
+    if (width > view->viewport()->width())
+        cut << QStringLiteral("%1 of %2 pixels of columns")
+                   .arg(view->viewport()->width())
+                   .arg(width);
+    return cut;
 }
 
 } // namespace scenerun

@@ -137,12 +137,27 @@ void tst_PanelScenes::locals()
     QDockWidget *dock = dockNamed(QStringLiteral("LocalVariableDockWidget"));
     QVERIFY(view && dock);
     QStringList shown;
+    // What the view cut, and the dock's height, while it was painted for
+    // its picture.
+    QStringList cut;
+    int panelHeight = 0;
+    const std::function<void()> firstRows = recordFirstRows(view->model(), &shown);
 
     QCOMPARE(runScenes(script, QStringLiteral("localsTab"), nullptr,
-                       recordFirstRows(view->model(), &shown)),
+                       [&] {
+                           firstRows();
+                           if (!view->isVisible() || view->model()->rowCount() == 0)
+                               return;
+                           cut = scenerun::cutTexts(view);
+                           panelHeight = dock->widget()->height();
+                       }),
              0);
 
     QVERIFY(shown.size() >= 19);
+    // Every value the picture shows whole, pointers among them, in a panel
+    // of at most 380 pixels.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
+    QVERIFY2(panelHeight > 0 && panelHeight <= 380, qPrintable(QString::number(panelHeight)));
     QVERIFY(shown.first().startsWith(QLatin1String("argc=")));
     QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_locals_tab.png"))));
     QCOMPARE(dock->widget()->maximumHeight(), 380);

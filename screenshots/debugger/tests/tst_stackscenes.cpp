@@ -9,16 +9,12 @@
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
-#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
-#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
-#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <QtTest>
 
 using scenerun::runScenes;
@@ -55,43 +51,6 @@ QRect areaOf(const QImage &picture, const QColor &colour)
         }
     }
     return area;
-}
-
-// The header titles and cell texts of the view that its columns or its
-// width cut.
-QStringList cutTexts(QTreeView *view)
-{
-    QStringList cut;
-    QHeaderView *header = view->header();
-    int width = 0;
-    for (int column = 0; column < header->count(); ++column) {
-        if (header->isSectionHidden(column))
-            continue;
-        width += header->sectionSize(column);
-        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
-        if (header->sectionSize(column) < header->sectionSizeHint(column))
-            cut << title;
-    }
-    // Each cell as wide as its delegate asks (the tree's indentation lies
-    // outside the cell).
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.font = view->font();
-    for (QModelIndex row = view->model()->index(0, 0); row.isValid(); row = view->indexBelow(row)) {
-        for (int column = 0; column < header->count(); ++column) {
-            const QModelIndex cell = row.siblingAtColumn(column);
-            if (header->isSectionHidden(column) || cell.data().toString().isEmpty())
-                continue;
-            if (view->visualRect(cell).width()
-                < view->itemDelegate(cell)->sizeHint(option, cell).width())
-                cut << cell.data().toString();
-        }
-    }
-    if (width > view->viewport()->width())
-        cut << QStringLiteral("%1 of %2 pixels of columns")
-                   .arg(view->viewport()->width())
-                   .arg(width);
-    return cut;
 }
 
 } // namespace
@@ -158,7 +117,7 @@ void tst_StackScenes::bareView()
                                current = view->currentIndex().isValid();
                                processes = !view->isColumnHidden(
                                    KIVParallelStackViewModel::PROCS_COLUMN);
-                               cut = cutTexts(view);
+                               cut = scenerun::cutTexts(view);
                            }
                        }),
              0);
