@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -296,6 +297,11 @@ void MessageQueueDialog::updateView(const QStringList &communicators,
 {
     mCommListBox->addItem(QStringLiteral("<All>"));
     mCommListBox->addItems(communicators);
+    // The options column keeps to its size hint: without this the longer
+    // communicator names would be cut and the list scrolled sideways.
+    mCommListBox->setMinimumWidth(mCommListBox->sizeHintForColumn(0)
+                                  + 2 * mCommListBox->frameWidth()
+                                  + mCommListBox->verticalScrollBar()->sizeHint().width());
     {
         const QSignalBlocker blocker(mCommListBox);
         mCommListBox->setCurrentRow(0);

@@ -74,6 +74,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTableWidget>
+#include <QSplitter>
+#include <QListWidget>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -339,6 +342,21 @@ void showAllRows(QWidget *window, QTreeWidget *tree)
             return;
         window->resize(window->size() + missing);
     }
+}
+
+// What the view lacks to show all its rows and columns without scrolling.
+QSize missingForAllRows(QAbstractItemView *view)
+{
+    QSize needed;
+    if (auto *table = qobject_cast<QTableView *>(view)) {
+        needed = QSize(table->horizontalHeader()->length(), table->verticalHeader()->length());
+    } else {
+        int height = 0;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            height += view->sizeHintForRow(row);
+        needed = QSize(view->sizeHintForColumn(0), height);
+    }
+    return (needed - view->viewport()->size()).expandedTo(QSize(0, 0));
 }
 
 } // namespace
@@ -949,6 +967,29 @@ void KIVScreenshots::messageQueues()
     dialog->finishedUpdate();
     QCoreApplication::processEvents();
 
+    // Every communicator and every pending receive in view: the window grows
+    // and the table's pane takes the rows the table needs. The table's many
+    // columns keep their scroll bar: all of them would shrink the picture
+    // past reading.
+    auto *communicators = Screenshots::childField<QListWidget>(dialog.get(), "mCommListBox");
+    auto *table = Screenshots::childField<QTableWidget>(dialog.get(), "mTable");
+    auto *splitter = Screenshots::childField<QSplitter>(dialog.get(), "splitter");
+    for (int round = 0; round < 8; ++round) {
+        QCoreApplication::processEvents();
+        const QSize list = missingForAllRows(communicators);
+        const QSize rows(0, missingForAllRows(table).height());
+        if (list.isNull() && rows.isNull())
+            break;
+        const QList<int> before = splitter->sizes();
+        dialog->resize(dialog->size()
+                       + QSize(qMax(list.width(), rows.width()), list.height() + rows.height()));
+        QCoreApplication::processEvents();
+        const QList<int> after = splitter->sizes();
+        if (before.size() == 2 && after.size() == 2) {
+            const int lower = before.at(1) + rows.height();
+            splitter->setSizes({after.at(0) + after.at(1) - lower, lower});
+        }
+    }
     takeScreenshot(dialog.get(), QStringLiteral("kiv_message_queues.png"), false, true, QRect(),
                    true);
 }

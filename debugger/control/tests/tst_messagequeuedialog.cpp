@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QtTest>
@@ -47,6 +48,7 @@ private slots:
     void everyEndReleasesTheLock();
     void queueBoxesRefillTheTable();
     void communicatorChoiceSetsTheRanks();
+    void communicatorNamesShowWhole();
     void groupsModeResetsTheRankOptions();
     void diagramKeysAndHelp();
     void queriesByName();
@@ -235,6 +237,30 @@ void TestMessageQueueDialog::communicatorChoiceSetsTheRanks()
     list->clear();
     QVERIFY(local->isEnabled());
     QVERIFY(mDialog->table()->communicatorFilter().isNull());
+}
+
+// Opened at its own size, the window shows every communicator's name whole,
+// the longest too, with no sideways scroll bar.
+void TestMessageQueueDialog::communicatorNamesShowWhole()
+{
+    start(4);
+    const QStringList names {QStringLiteral("MPI_COMM_WORLD"),
+                             QStringLiteral("MPI COMMUNICATOR 5 CREATE FROM 0 OF MPI_COMM_WORLD")};
+    QSignalSpy finished(mSystem.get(), &KIVMessageQueueSystem::finishedUpdate);
+    mDialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mDialog.get()));
+    // The gather that showing starts is over first.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    mDialog->updateView(names, {{names.at(0), ranks("0-3")}, {names.at(1), ranks("2-3")}}, {});
+    mDialog->finishedUpdate();
+    auto *list = mDialog->findChild<QListWidget *>(QStringLiteral("mCommListBox"));
+    QTRY_VERIFY(list->isVisible());
+    // Laid out, the viewport holds the widest name and needs no sideways
+    // scroll bar.
+    QTRY_VERIFY2(list->viewport()->width() >= list->sizeHintForColumn(0),
+                 qPrintable(QStringLiteral("%1 < %2").arg(list->viewport()->width())
+                                .arg(list->sizeHintForColumn(0))));
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
 }
 
 void TestMessageQueueDialog::groupsModeResetsTheRankOptions()

@@ -7,8 +7,12 @@
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +26,7 @@ private slots:
     void receives();
     void communicators();
     void pictureRepeats();
+    void everyRowInView();
 
 private:
     QTemporaryDir mWork;
@@ -117,6 +122,73 @@ void tst_MessageQueueScene::pictureRepeats()
     const QImage second(file);
     QCOMPARE(second.size(), first.size());
     QVERIFY(second == first);
+}
+
+namespace {
+
+// The rows of the view that lie wholly inside its viewport, and whether its
+// vertical scroll bar shows.
+struct RowsInView
+{
+    int rows = 0;
+    int whole = 0;
+    bool scrolls = false;
+};
+
+RowsInView rowsInView(QAbstractItemView *view)
+{
+    RowsInView seen;
+    const QAbstractItemModel *model = view->model();
+    seen.rows = model->rowCount();
+    for (int row = 0; row < seen.rows; ++row) {
+        const QRect cell = view->visualRect(model->index(row, 0));
+        if (cell.isValid() && view->viewport()->rect().contains(cell))
+            ++seen.whole;
+    }
+    seen.scrolls = view->verticalScrollBar()->isVisible();
+    return seen;
+}
+
+} // namespace
+
+// The picture shows every communicator and every receive: the list's seven
+// rows and the table's twelve, neither scrolled, the names whole.
+void tst_MessageQueueScene::everyRowInView()
+{
+    DebuggerWindow window;
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1200, 900);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic.get());
+    RowsInView list;
+    RowsInView table;
+    bool listWide = false;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("messageQueues"), nullptr,
+                                 [main, &list, &table, &listWide] {
+                                     auto *dialog = main->findChild<QDialog *>(
+                                         QStringLiteral("MessageQueueDialog"));
+                                     if (!dialog || !dialog->isVisible())
+                                         return;
+                                     auto *names = dialog->findChild<QListWidget *>(
+                                         QStringLiteral("mCommListBox"));
+                                     auto *rows = dialog->findChild<QTableWidget *>(
+                                         QStringLiteral("mTable"));
+                                     if (!names || !rows || names->count() == 0)
+                                         return;
+                                     list = rowsInView(names);
+                                     table = rowsInView(rows);
+                                     listWide = names->viewport()->width()
+                                                >= names->sizeHintForColumn(0);
+                                 }),
+             0);
+    QCOMPARE(list.rows, 7);
+    QCOMPARE(list.whole, 7);
+    QVERIFY(!list.scrolls);
+    QVERIFY(listWide);
+    QCOMPARE(table.rows, 12);
+    QCOMPARE(table.whole, 12);
+    QVERIFY(!table.scrolls);
 }
 
 QTEST_MAIN(tst_MessageQueueScene)
