@@ -80,8 +80,13 @@ void ProjectFilesIndex::rebuildTreeModel()
         case DebugInfoFiles:
             for (const QString &debugPath : qAsConst(mDebugFiles))
                 addFileToTree(debugPath, getLocalPath(debugPath, DoNotAdd, CachesOnly));
-            for (const QString &file : qAsConst(mAdditionalLocalFiles))
-                addFileToTree(file, file);
+            // Under the debugger path recorded for the file, by which its
+            // editor and the session name it.
+            for (const QString &file : qAsConst(mAdditionalLocalFiles)) {
+                const QString debugPath
+                    = getCanonicalDebuggerPathFromLocalPath(PathString::cleanPath(file));
+                addFileToTree(debugPath.isEmpty() ? file : debugPath, file);
+            }
             break;
         default:
             throw new Exception(5080,

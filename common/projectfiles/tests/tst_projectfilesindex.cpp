@@ -109,6 +109,7 @@ private slots:
 
     void chainsCollapse();
     void handAddedFileHasTwoNodes();
+    void handAddedFileKeepsItsDebuggerPath();
     void debugInfoModeHidesSearchOnlyFiles();
     void unknownInclusionModeStillEndsTheChange();
     void symbolsInTree();
@@ -538,6 +539,25 @@ void tst_ProjectFilesIndex::handAddedFileHasTwoNodes()
         QCOMPARE(node->mAbsolutePath, path);
     }
     QVERIFY(index.getNodesForFile("/no/such.c").isEmpty());
+}
+
+void tst_ProjectFilesIndex::handAddedFileKeepsItsDebuggerPath()
+{
+    ProjectFilesIndex index;
+    index.setInclusionMode(ProjectFilesIndex::DebugInfoFiles);
+    const QString local = file("own/hello.c");
+    const QString debugPath = QStringLiteral("/home/user/examples/hello.c");
+    index.addAdditionalLocalFile(debugPath, local, ProjectFilesIndex::Internal);
+    // Named by the path the session reports, as an editor of the file is:
+    // a click on it finds that editor rather than opening a second one.
+    const QList<ProjectFilesNode *> nodes = index.getNodesForFile(debugPath);
+    QCOMPARE(nodes.size(), 2);
+    for (const ProjectFilesNode *node : nodes) {
+        QCOMPARE(node->mCanonicalDebuggerPath, debugPath);
+        QCOMPARE(node->mAbsolutePath, local);
+        QVERIFY(node->mHasLocalFile);
+    }
+    QVERIFY(index.getNodesForFile(local).isEmpty());
 }
 
 void tst_ProjectFilesIndex::debugInfoModeHidesSearchOnlyFiles()
