@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSharedPointer>
 
 namespace {
@@ -44,6 +45,10 @@ constexpr int tipMarginTotal = 26;
 
 const QString workedExamplesDir = QStringLiteral("lum/frontend/screenshots/");
 
+// The window of the remark pictures: the positions of their tool tips are
+// in its coordinates.
+constexpr QSize remarksWindowSize(1280, 745);
+
 } // namespace
 
 void LUMScreenshots::enableCompilerRemarks()
@@ -55,6 +60,13 @@ void LUMScreenshots::enableCompilerRemarks()
     lum->setCompilerRemarksEnabled(true);
 }
 
+void LUMScreenshots::resizeForRemarks()
+{
+    if (!mMainWindow)
+        throw SceneFailure(tr("the main window is not there"));
+    mMainWindow->resize(remarksWindowSize);
+}
+
 // ---- The Compiler Remarks menu, the source view and its tool tip ----
 
 void LUMScreenshots::compilerRemarksMenu()
@@ -62,6 +74,31 @@ void LUMScreenshots::compilerRemarksMenu()
     QMenu *menu = controller()->compilerRemarksMenu();
     if (!menu)
         throw SceneFailure(tr("the window has no Compiler Remarks menu"));
+    const StateBack back(this);
+    // The entries added for the picture go, and the menu's own get their
+    // checks back: the menu is the window's own.
+    struct MenuBack
+    {
+        QPointer<QMenu> menu;
+        QList<QAction *> own;
+        QList<bool> checked;
+        QSize size;
+        ~MenuBack()
+        {
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                const int index = own.indexOf(action);
+                if (index < 0)
+                    delete action;
+                else
+                    action->setChecked(checked.at(index));
+            }
+            menu->resize(size);
+        }
+    } menuBack {menu, menu->actions(), {}, menu->size()};
+    for (QAction *action : qAsConst(menuBack.own))
+        menuBack.checked << action->isChecked();
     const QPixmap before = menu->grab();
     menu->addSeparator();
     for (const RemarkKind kind : OptimisationRemark::remarkTypes())
@@ -88,6 +125,8 @@ void LUMScreenshots::compilerRemarksMenu()
 void LUMScreenshots::compilerRemarkAnnotations()
 {
     LUMMainGUI *gui = controller();
+    const StateBack back(this);
+    resizeForRemarks();
     loadWaveOpenMp(true);
     static_cast<MainGUI *>(gui)->jumpTo(214);
     enableCompilerRemarks();
@@ -101,6 +140,8 @@ void LUMScreenshots::compilerRemarkAnnotations()
 
 void LUMScreenshots::compilerRemarkTooltip()
 {
+    const StateBack back(this);
+    resizeForRemarks();
     loadWaveOpenMp(true);
     static_cast<MainGUI *>(controller())->jumpTo(122);
     enableCompilerRemarks();
@@ -112,6 +153,7 @@ void LUMScreenshots::compilerRemarkTooltip()
 
 void LUMScreenshots::editBuildDirectories()
 {
+    const StateBack back(this);
     // Never shown: the capture renders it off screen. Only closing it
     // stores its list, so the configuration keeps its own.
     EditBuildDirectoriesDialog dialog(nullptr);
@@ -189,6 +231,7 @@ void LUMScreenshots::saveLineBreakdown(const QString &profile, const QString &so
                                        int height, const QString &fileName)
 {
     LUMMainGUI *gui = controller();
+    const StateBack back(this);
     loadWorkedExample(profile);
     ProjectFiles *files = gui->getProjectFiles();
     LineInformationWidget *lines = gui->lineInformationWidget();
@@ -222,6 +265,8 @@ void LUMScreenshots::saveVectorizationRemarks(const QString &profile, int line, 
                                               const QPoint &position, const QSize &size,
                                               const QString &fileName)
 {
+    const StateBack back(this);
+    resizeForRemarks();
     loadWorkedExample(profile);
     static_cast<MainGUI *>(controller())->jumpTo(line);
     enableCompilerRemarks();
@@ -263,6 +308,7 @@ void LUMScreenshots::workedExample_vectorization_with_opt2()
 
 void LUMScreenshots::workedExample_vectorization_with_opt3()
 {
+    // Fitted as the others: a fixed cut would end the remark mid-word.
     saveVectorizationRemarks(QStringLiteral("vectorization_fixed3.lum"), 44, 45, QPoint(250, 390),
-                             QSize(160, 106), QStringLiteral("lum_vectorization_with_opt3.png"));
+                             QSize(-1, -1), QStringLiteral("lum_vectorization_with_opt3.png"));
 }

@@ -58,6 +58,59 @@ bool tipFilled(const QImage &picture, QRect tip)
            && picture.pixel(inside.topRight()) == background;
 }
 
+// The window as a scene leaves it just before it writes its picture (its
+// grab paints, which the watch sees), and as it finds it.
+struct WindowState
+{
+    QSize size;
+    bool remarks = false;
+    bool metricsHidden = false;
+    int line = -1;
+    QString kind;
+    QSize lines;
+    QString linesTitle;
+    bool linesVisible = false;
+    int breakdownRows = 0;
+    int instructionRows = 0;
+};
+
+WindowState windowState(ProfilerWindow &window, int row)
+{
+    WindowState state;
+    state.size = MainWindow::getWindow()->size();
+    state.remarks = window.config->getLUMConfig()->compilerRemarksEnabled();
+    state.metricsHidden = window.logic->metricView()->isHidden();
+    if (LUMCodeEditor *editor = sourceView(window)) {
+        state.line = editor->getLine();
+        if (editor->remarksModel() && row >= 0) {
+            const QVariant shown = editor->remarksModel()->index(row, 0).data(Qt::DisplayRole);
+            if (shown.isValid())
+                state.kind = OptimisationRemark::remarkKindToString(shown.value<RemarkKind>());
+        }
+    }
+    if (LineInformationWidget *lines = window.logic->lineInformationWidget()) {
+        state.lines = lines->size();
+        state.linesTitle = lines->windowTitle();
+        state.linesVisible = lines->isVisible();
+        state.breakdownRows = lines->panel()->overviewModel()->rowCount();
+        state.instructionRows = lines->panel()->instructionsModel()->rowCount();
+    }
+    return state;
+}
+
+// Remarks on as the scenes switch them: the tip of a row shows its remark
+// only then. Off again at the end.
+struct RemarksOn
+{
+    explicit RemarksOn(ProfilerWindow &window)
+        : lum(window.config->getLUMConfig())
+    {
+        lum->setCompilerRemarksEnabled(true);
+    }
+    ~RemarksOn() { lum->setCompilerRemarksEnabled(false); }
+    LUMConfig *lum;
+};
+
 bool sameRegion(const QImage &picture, QPoint at, const QImage &part, QRect region)
 {
     const QImage a = picture.convertToFormat(QImage::Format_ARGB32);
@@ -93,6 +146,10 @@ private slots:
 
 private:
     int run(ProfilerWindow &window, LUMScreenshots &script, const QString &scenes);
+    // Runs the scene, keeping the window's state at the last moment
+    // before the picture was written (with the remark of the row).
+    int run(ProfilerWindow &window, LUMScreenshots &script, const QString &scene,
+            const QString &picture, WindowState *during, int row = -1);
     std::unique_ptr<QTemporaryDir> mDir;
     QString mPreviousDir;
 };
@@ -127,6 +184,25 @@ int tst_RemarkScenes::run(ProfilerWindow &window, LUMScreenshots &script, const 
     return status;
 }
 
+int tst_RemarkScenes::run(ProfilerWindow &window, LUMScreenshots &script, const QString &scene,
+                          const QString &picture, WindowState *during, int row)
+{
+    const QString path = mDir->filePath(picture);
+    bool busy = false;
+    const auto watch = [&] {
+        if (busy || QFile::exists(path))
+            return;
+        busy = true;
+        *during = windowState(window, row);
+        busy = false;
+    };
+    QStringList messages;
+    const int status = scenerun::runScenes(script, scene, &messages, watch);
+    if (status != 0)
+        qWarning().noquote() << messages.join(QLatin1Char('\n'));
+    return status;
+}
+
 void tst_RemarkScenes::menuComposite()
 {
     ProfilerWindow window;
@@ -135,31 +211,58 @@ void tst_RemarkScenes::menuComposite()
     QMenu *menu = window.logic->compilerRemarksMenu();
     QVERIFY(menu);
     const QImage before = menu->grab().toImage();
-    const int ownEntries = menu->actions().size();
+    const QList<QAction *> own = menu->actions();
+    QList<bool> ownChecked;
+    for (QAction *action : own)
+        ownChecked << action->isChecked();
+    const QSize ownSize = menu->size();
+    // The menu as its last grab for the picture painted it.
+    QStringList shownTexts;
+    QList<bool> shownChecked;
+    QSize shownSize;
+    const QString path = mDir->filePath(QStringLiteral("lum_compiler_remarks_menu.png"));
+    const auto watch = [&] {
+        if (QFile::exists(path) || menu->actions().size() == own.size())
+            return;
+        shownTexts.clear();
+        shownChecked.clear();
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            shownTexts << action->text();
+            shownChecked << (!action->isCheckable() || action->isChecked());
+        }
+        shownSize = menu->size();
+    };
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
-    QCOMPARE(run(window, script, QStringLiteral("compilerRemarksMenu")), 0);
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("compilerRemarksMenu"), &messages, watch), 0);
 
-    const QImage picture(mDir->filePath(QStringLiteral("lum_compiler_remarks_menu.png")));
+    const QImage picture(path);
     QVERIFY(!picture.isNull());
-    const QImage after = menu->grab().toImage();
-    QCOMPARE(picture.size(), QSize(after.width() + 250, after.height()));
-    QVERIFY(sameRegion(picture, QPoint(250, 0), after, after.rect()));
+    QVERIFY(shownSize.isValid());
+    QCOMPARE(picture.size(), QSize(shownSize.width() + 250, shownSize.height()));
     // The first picture shows where the second does not cover it.
-    const QRect uncovered(0, 0, qMin(250, before.width()), qMin(before.height(), after.height()));
+    const QRect uncovered(0, 0, qMin(250, before.width()), qMin(before.height(), shownSize.height()));
     QVERIFY(sameRegion(picture, QPoint(0, 0), before, uncovered));
+    QStringList ownTexts;
+    for (QAction *action : own)
+        if (!action->isSeparator())
+            ownTexts << action->text();
+    QCOMPARE(shownTexts.mid(0, ownTexts.size()), ownTexts);
+    QCOMPARE(shownTexts.mid(ownTexts.size()),
+             (QStringList {"Failed", "Success", "Information", "TTI", "asm-printer", "gvn",
+                           "inline", "licm", "loop-delete", "loop-idiom", "loop-unroll",
+                           "loop-vectorize", "prologepilog", "regalloc", "select-optimize",
+                           "slp-vectorizer"}));
+    QVERIFY(!shownChecked.contains(false));
 
-    QStringList added;
-    const QList<QAction *> actions = menu->actions();
-    for (int i = ownEntries; i < actions.size(); ++i)
-        if (!actions.at(i)->isSeparator())
-            added << actions.at(i)->text();
-    QCOMPARE(added, (QStringList {"Failed", "Success", "Information", "TTI", "asm-printer", "gvn",
-                                  "inline", "licm", "loop-delete", "loop-idiom", "loop-unroll",
-                                  "loop-vectorize", "prologepilog", "regalloc", "select-optimize",
-                                  "slp-vectorizer"}));
-    for (QAction *action : actions)
-        if (action->isCheckable())
-            QVERIFY2(action->isChecked(), qPrintable(action->text()));
+    // Afterwards the menu is the window's own again: its entries, checks
+    // and size as they were.
+    QCOMPARE(menu->actions(), own);
+    for (int i = 0; i < own.size(); ++i)
+        QCOMPARE(own.at(i)->isChecked(), ownChecked.at(i));
+    QCOMPARE(menu->size(), ownSize);
     // Checked, never triggered: the settings stay.
     QVERIFY(!window.config->getLUMConfig()->compilerRemarksEnabled());
 }
@@ -173,16 +276,20 @@ void tst_RemarkScenes::annotationsSwitchRemarksOn()
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     LUMScreenshots script(main, window.logic.get());
-    QCOMPARE(run(window, script, QStringLiteral("compilerRemarkAnnotations")), 0);
-    QVERIFY(window.config->getLUMConfig()->compilerRemarksEnabled());
-    LUMCodeEditor *editor = sourceView(window);
-    QVERIFY(editor);
-    QCOMPARE(editor->getLine(), 214);
-    QVERIFY(editor->remarksModel());
-    QVERIFY(editor->remarksModel()->index(214, 0).data(Qt::DisplayRole).isValid());
+    WindowState during;
+    QCOMPARE(run(window, script, QStringLiteral("compilerRemarkAnnotations"),
+                 QStringLiteral("lum_compiler_remark_annotations.png"), &during, 214),
+             0);
+    QVERIFY(during.remarks);
+    QCOMPARE(during.line, 214);
+    QVERIFY(!during.kind.isEmpty());
+    QCOMPARE(during.size, QSize(1280, 745));
     const QImage picture(mDir->filePath(QStringLiteral("lum_compiler_remark_annotations.png")));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
+    // Given back: remarks off and the window at its size.
+    QVERIFY(!window.config->getLUMConfig()->compilerRemarksEnabled());
+    QCOMPARE(main->size(), QSize(1200, 900));
 }
 
 void tst_RemarkScenes::tooltipCut_data()
@@ -204,7 +311,15 @@ void tst_RemarkScenes::tooltipCut()
     MainWindow *main = MainWindow::getWindow();
     main->resize(1200, 900);
     LUMScreenshots script(main, window.logic.get());
-    QCOMPARE(run(window, script, QStringLiteral("compilerRemarkTooltip")), 0);
+    WindowState during;
+    QCOMPARE(run(window, script, QStringLiteral("compilerRemarkTooltip"),
+                 QStringLiteral("lum_compiler_remark_tooltip.png"), &during, 125),
+             0);
+    QVERIFY(during.remarks);
+    QCOMPARE(during.size, QSize(1280, 745));
+    QVERIFY(!window.config->getLUMConfig()->compilerRemarksEnabled());
+    QCOMPARE(main->size(), QSize(1200, 900));
+    const RemarksOn remarks(window);
     const QImage scene(mDir->filePath(QStringLiteral("lum_compiler_remark_tooltip.png")));
     const QImage tip = expectedTip(window, 125);
     QVERIFY(!tip.isNull());
@@ -235,7 +350,12 @@ void tst_RemarkScenes::tooltipWithoutWhatItNeeds()
     // the same.
     MainWindow::getWindow()->setMinimumSize(0, 0);
     MainWindow::getWindow()->resize(500, 450);
+    const QSize small = MainWindow::getWindow()->size();
     QCOMPARE(run(window, script, QStringLiteral("compilerRemarkTooltip")), 0);
+    // Back at its size, as far as the profile's docks let it shrink.
+    QCOMPARE(MainWindow::getWindow()->size(),
+             small.expandedTo(MainWindow::getWindow()->minimumSizeHint()));
+    const RemarksOn remarks(window);
     const QImage scene(mDir->filePath(QStringLiteral("lum_compiler_remark_tooltip.png")));
     const QImage tip = expectedTip(window, 125);
     QCOMPARE(scene.size(), tip.size() + QSize(26, 26));
@@ -298,25 +418,27 @@ void tst_RemarkScenes::lineBreakdowns()
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     LUMScreenshots script(main, window.logic.get());
-    QCOMPARE(run(window, script, scene), 0);
-    QCOMPARE(main->size(), QSize(1280, height));
+    WindowState during;
+    QCOMPARE(run(window, script, scene, file, &during), 0);
+    QCOMPARE(during.size, QSize(1280, height));
     CodeEditor *editor = window.logic->getActiveCodeEditor();
     QVERIFY(editor);
     QVERIFY2(editor->getLocalPath().endsWith(QLatin1String("examples/mmult.c")),
              qPrintable(editor->getLocalPath()));
-    QCOMPARE(editor->getLine(), line);
-    LineInformationWidget *lines = window.logic->lineInformationWidget();
-    QVERIFY(lines->isVisible());
-    QCOMPARE(lines->windowTitle(), QStringLiteral("Time spent on line %1").arg(line));
-    QVERIFY(window.logic->metricView()->isHidden());
+    QCOMPARE(during.line, line);
+    QVERIFY(during.linesVisible);
+    QCOMPARE(during.linesTitle, QStringLiteral("Time spent on line %1").arg(line));
+    QVERIFY(during.metricsHidden);
     // The breakdown of the line and its instruction mix.
-    QVERIFY(lines->panel()->overviewModel()->rowCount() > 0);
-    QCOMPARE(lines->panel()->instructionsModel()->rowCount(),
-             LineInformationPanel::instructionMetricIds().size());
+    QVERIFY(during.breakdownRows > 0);
+    QCOMPARE(during.instructionRows, LineInformationPanel::instructionMetricIds().size());
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
     // Docked: undecorated, the dock's own size.
-    QCOMPARE(picture.size(), lines->size());
+    QCOMPARE(picture.size(), during.lines);
+    // Given back: the window's size and its metrics timeline.
+    QCOMPARE(main->size(), QSize(1400, 900));
+    QVERIFY(!window.logic->metricView()->isHidden());
 }
 
 void tst_RemarkScenes::vectorizationRemarks_data()
@@ -350,21 +472,20 @@ void tst_RemarkScenes::vectorizationRemarks()
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1280, 745);
+    main->resize(1200, 900);
     LUMScreenshots script(main, window.logic.get());
-    QCOMPARE(run(window, script, scene), 0);
-    LUMCodeEditor *editor = sourceView(window);
-    QVERIFY(editor);
-    QCOMPARE(editor->getLine(), line);
-    QVERIFY(window.config->getLUMConfig()->compilerRemarksEnabled());
-    const QVariant shown = editor->remarksModel()->index(row, 0).data(Qt::DisplayRole);
-    QCOMPARE(OptimisationRemark::remarkKindToString(shown.value<RemarkKind>()), kind);
+    WindowState during;
+    QCOMPARE(run(window, script, scene, file, &during, row), 0);
+    QCOMPARE(during.line, line);
+    QVERIFY(during.remarks);
+    QCOMPARE(during.kind, kind);
+    // The tips' places are in the remark pictures' window.
+    QCOMPARE(during.size, QSize(1280, 745));
+    QVERIFY(!window.config->getLUMConfig()->compilerRemarksEnabled());
+    QCOMPARE(main->size(), QSize(1200, 900));
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
-    if (file.endsWith(QLatin1String("with_opt3.png"))) {
-        QCOMPARE(picture.size(), QSize(160, 106));
-        return;
-    }
+    const RemarksOn remarks(window);
     const QImage tip = expectedTip(window, row);
     QCOMPARE(picture.size(), tip.size() + QSize(26, 26));
     QVERIFY(sameRegion(picture, QPoint(21, 21), tip, tip.rect()));
