@@ -11,12 +11,15 @@
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/lumparallelstackview.h"
 
 #include <QDockWidget>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointF>
+#include <QPointer>
 #include <QToolButton>
 
 #include <memory>
@@ -128,6 +131,7 @@ void LUMScreenshots::loadLumDiffProfilesWithAlignmentPoints()
 
 void LUMScreenshots::compareprofilesDialog()
 {
+    const StateBack back(this);
     // Never shown: the capture renders it off screen, and it goes with the
     // scene.
     auto dialog = std::make_unique<CompareProfilesDialog>(MainWindow::getWindow());
@@ -139,16 +143,73 @@ void LUMScreenshots::lumDiffMainWindow()
     MainWindow *window = mMainWindow;
     if (!window)
         throw SceneFailure(tr("the main window is not there"));
+    const StateBack back(this);
     loadLumDiffProfiles();
     openSlowSource();
+    // The guide's title is the picture's alone.
+    struct TitleBack
+    {
+        QPointer<QWidget> window;
+        QString title;
+        ~TitleBack()
+        {
+            if (window)
+                window->setWindowTitle(title);
+        }
+    } titleBack {window, window->windowTitle()};
     window->setWindowTitle(productWindowTitle());
     window->resize(1280, 960);
-    savePicture(numberedOverview(window, {{600, 70}, {720, 200}, {90, 320}, {90, 580}}),
+    // The docks and the source view take their sizes in the next passes.
+    settlePicture(window);
+    const QList<QPoint> callouts = comparisonCallouts();
+    if (callouts.size() != 4)
+        throw SceneFailure(tr("lum_compare_profiles_main_window.png: the window does not show the "
+                              "alignment points, the selection, the source and the stacks"));
+    savePicture(numberedOverview(window, callouts),
                 QStringLiteral("lum_compare_profiles_main_window.png"));
+}
+
+QList<QPoint> LUMScreenshots::comparisonCallouts() const
+{
+    MainWindow *window = mMainWindow;
+    LUMMainGUI *gui = mLumGui;
+    MetricView *panel = gui ? gui->metricView() : nullptr;
+    CodeEditor *editor = gui ? gui->getActiveCodeEditor() : nullptr;
+    struct Mark
+    {
+        QWidget *widget;
+        QPointF share;
+    };
+    const Mark marked[] = {
+            {panel ? panel->findChild<QWidget *>(QStringLiteral("MetricView::mLumDiffPanel"))
+                   : nullptr,
+             {0.75, 0.5}},
+            {panel ? panel->findChild<QWidget *>(QStringLiteral("MetricView::mDetailsLabel"))
+                   : nullptr,
+             {0.9, 0.5}},
+            {editor ? editor->parentWidget() : nullptr, {0.12, 0.35}},
+            {gui ? gui->mainThreadStacks() : nullptr, {0.1, 0.5}}};
+    if (!window)
+        return {};
+    // The overview frames the window and scales it to 800 pixels wide.
+    const QPixmap frame = decoratePixmap(QPixmap(window->size()), window->windowTitle());
+    const QPoint framedAt(1, frame.height() - window->height() - 1);
+    const double scale = 800.0 / frame.width();
+    QList<QPoint> centres;
+    for (const auto &[widget, share] : marked) {
+        if (!widget || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+            return {};
+        const QPoint inWindow = widget->mapTo(
+                window, QPoint(int(widget->width() * share.x()), int(widget->height() * share.y())));
+        centres << QPoint(qRound((inWindow.x() + framedAt.x()) * scale),
+                          qRound((inWindow.y() + framedAt.y()) * scale));
+    }
+    return centres;
 }
 
 void LUMScreenshots::lumDiffMetricsView()
 {
+    const StateBack back(this);
     loadLumDiffProfilesWithAlignmentPoints();
     resized(mMainWindow, 900, 900);
     takeScreenshot(metricsPanel(), QStringLiteral("lum_compare_profiles_metrics_view.png"));
@@ -156,6 +217,7 @@ void LUMScreenshots::lumDiffMetricsView()
 
 void LUMScreenshots::lumDiffAlignmentPoints()
 {
+    const StateBack back(this);
     loadLumDiffProfilesWithAlignmentPoints();
     resized(mMainWindow, 900, 600);
     takeScreenshot(Screenshots::childField<QWidget>(metricsPanel(), "MetricView::mLumDiffPanel"),
@@ -164,6 +226,7 @@ void LUMScreenshots::lumDiffAlignmentPoints()
 
 void LUMScreenshots::lumDiffDeleteAllButton()
 {
+    const StateBack back(this);
     loadLumDiffProfilesWithAlignmentPoints();
     saveIcon(panelButton(metricsPanel(), "MetricView::mDeleteAllAlignmentPointsButton")->icon(),
              QStringLiteral("lum_compare_profiles_deleteall.png"));
@@ -171,6 +234,7 @@ void LUMScreenshots::lumDiffDeleteAllButton()
 
 void LUMScreenshots::lumDiffUndoButton()
 {
+    const StateBack back(this);
     loadLumDiffProfilesWithAlignmentPoints();
     saveIcon(panelButton(metricsPanel(), "MetricView::mUndoLastAlignmentPointChangeButton")->icon(),
              QStringLiteral("lum_compare_profiles_undo.png"));
@@ -178,6 +242,7 @@ void LUMScreenshots::lumDiffUndoButton()
 
 void LUMScreenshots::lumDiffRedoButton()
 {
+    const StateBack back(this);
     loadLumDiffProfilesWithAlignmentPoints();
     saveIcon(panelButton(metricsPanel(), "MetricView::mRedoLastAlignmentPointChangeButton")->icon(),
              QStringLiteral("lum_compare_profiles_redo.png"));
@@ -185,6 +250,7 @@ void LUMScreenshots::lumDiffRedoButton()
 
 void LUMScreenshots::metricHeightIcon()
 {
+    const StateBack back(this);
     loadSlowF90();
     saveIcon(panelButton(metricsPanel(), "MetricView::mChangeGraphHeightButton")->icon(),
              QStringLiteral("lum_change_metric_height.png"));
@@ -192,6 +258,7 @@ void LUMScreenshots::metricHeightIcon()
 
 void LUMScreenshots::lumDiffSourceCode()
 {
+    const StateBack back(this);
     loadLumDiffProfilesWithAlignmentPoints();
     resized(mMainWindow, 1000, 600);
     openSlowSource();
@@ -205,6 +272,7 @@ void LUMScreenshots::lumDiffSourceCode()
 
 void LUMScreenshots::lumDiffPSV()
 {
+    const StateBack back(this);
     loadLumDiffProfilesWithAlignmentPoints();
     MainWindow *window = resized(mMainWindow, 1100, 600);
     openSlowSource();
@@ -214,6 +282,7 @@ void LUMScreenshots::lumDiffPSV()
 
 void LUMScreenshots::selectAll()
 {
+    const StateBack back(this);
     loadSlowF90();
     saveIcon(panelButton(metricsPanel(), "MetricsView_SelectAllButton")->icon(),
              QStringLiteral("lum_select_all_button.png"));
@@ -221,6 +290,7 @@ void LUMScreenshots::selectAll()
 
 void LUMScreenshots::changeMetricsButton()
 {
+    const StateBack back(this);
     loadSlowF90();
     saveIcon(panelButton(metricsPanel(), "MetricView_ChangeMetricsButton")->icon(),
              QStringLiteral("lum_change_metrics_button.png"));
@@ -228,6 +298,7 @@ void LUMScreenshots::changeMetricsButton()
 
 void LUMScreenshots::autoVerticalZoom()
 {
+    const StateBack back(this);
     loadSlowF90();
     // The toggle has no name of its own: it is the panel's one checkable
     // button that shows the vertical zoom picture.
@@ -246,6 +317,7 @@ void LUMScreenshots::autoVerticalZoom()
 
 void LUMScreenshots::ncclAllMetrics()
 {
+    const StateBack back(this);
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/nccl-basic-p2p-coll-mix.lum")),
                 QString());
     MainWindow *window = resized(mMainWindow, 1200, 800);
@@ -253,7 +325,22 @@ void LUMScreenshots::ncclAllMetrics()
     panel->doPreset(QStringLiteral("NCCL_group"), MetricView::ResizeToFit);
     panel->showMetric(QStringLiteral("nccl_collective_op_duration"));
     panel->showMetric(QStringLiteral("nccl_p2p_op_duration"));
-    panel->setFixedHeight(641);
+    // As high as its rows, for the picture only.
+    struct HeightBack
+    {
+        QPointer<QWidget> panel;
+        int least;
+        int most;
+        ~HeightBack()
+        {
+            if (panel) {
+                panel->setMinimumHeight(least);
+                panel->setMaximumHeight(most);
+            }
+        }
+    } heightBack {panel, panel->minimumHeight(), panel->maximumHeight()};
+    settlePicture(panel);
+    panel->setFixedHeight(panel->sizeHint().height());
     takeScreenshot(Screenshots::childField<QDockWidget>(window, "MetricsDock"),
                    QStringLiteral("lum_gpu_nccl_metrics.png"));
 }

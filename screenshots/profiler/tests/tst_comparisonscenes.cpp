@@ -21,8 +21,11 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
 
 #include <memory>
 
@@ -54,6 +57,47 @@ MetricView *panel()
             QStringLiteral("LUMMainGUI::mMetricViewWidget"));
 }
 
+// The window as a scene leaves it just before it writes its picture (its
+// grab paints, which the watch sees).
+struct WindowState
+{
+    QSize size;
+    QString title;
+    QSize panel;
+    int panelLeast = -1;
+    int panelMost = -1;
+    QSize dock;
+    int summaryBar = 0;
+    QList<QPoint> callouts;
+};
+
+// Calls its function as the widget is about to paint (a grab paints it).
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *widget, std::function<void()> watch)
+        : mWidget(widget)
+        , mWatch(std::move(watch))
+    {
+        widget->installEventFilter(this);
+    }
+    ~PaintWatch() override
+    {
+        if (mWidget)
+            mWidget->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == mWidget && event->type() == QEvent::Paint)
+            mWatch();
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    QPointer<QWidget> mWidget;
+    std::function<void()> mWatch;
+};
+
 } // namespace
 
 class tst_ComparisonScenes : public QObject
@@ -71,7 +115,7 @@ private slots:
     void comparisonPictures();
     void buttonIcons_data();
     void buttonIcons();
-    void ncclPanelKeepsItsFixedHeight();
+    void ncclPanelAsHighAsItsRows();
     void missingBaselineFailsItsSceneOnly();
     void missingStacksDockFailsByName();
 
@@ -79,6 +123,10 @@ private:
     // Runs the scenes over the window, shown as a run of the tool shows it;
     // the messages of a failure name the scene.
     int run(ProfilerWindow &window, const QString &scenes, QStringList *messages = nullptr);
+    // The same, keeping the window's state at the last moment before the
+    // picture was written.
+    int run(ProfilerWindow &window, const QString &scene, const QString &picture,
+            WindowState *during);
     std::unique_ptr<QTemporaryDir> mDir;
     QString mPreviousDir;
 };
@@ -116,6 +164,45 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scenes, QSt
     return status;
 }
 
+int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
+                              const QString &picture, WindowState *during)
+{
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 900);
+    main->show();
+    LUMScreenshots script(main, window.logic.get());
+    const QString path = mDir->filePath(picture);
+    bool busy = false;
+    const auto watch = [&] {
+        if (busy || QFile::exists(path))
+            return;
+        busy = true;
+        during->size = main->size();
+        during->title = main->windowTitle();
+        if (MetricView *metrics = panel()) {
+            during->panel = metrics->size();
+            during->panelLeast = metrics->minimumHeight();
+            during->panelMost = metrics->maximumHeight();
+        }
+        if (auto *dock = main->findChild<QDockWidget *>(QStringLiteral("MetricsDock")))
+            during->dock = dock->size();
+        if (QWidget *bar = window.logic->summaryBarText())
+            during->summaryBar = bar->height();
+        busy = false;
+    };
+    // The overview's discs: worked out from the window as it paints for
+    // its grab (too dear for every turn of the loop).
+    const PaintWatch paints(main, [&] {
+        if (!QFile::exists(path))
+            during->callouts = script.comparisonCallouts();
+    });
+    QStringList seen;
+    const int status = scenerun::runScenes(script, scene, &seen, watch);
+    if (status != 0)
+        qWarning().noquote() << seen.join(QLatin1Char('\n'));
+    return status;
+}
+
 void tst_ComparisonScenes::compareDialogFramedNeverShown()
 {
     ProfilerWindow window;
@@ -135,22 +222,30 @@ void tst_ComparisonScenes::compareDialogFramedNeverShown()
 void tst_ComparisonScenes::mainWindowScaledWithFourLabels()
 {
     ProfilerWindow window;
-    QCOMPARE(run(window, QStringLiteral("lumDiffMainWindow")), 0);
+    MainWindow *main = MainWindow::getWindow();
+    WindowState during;
+    QCOMPARE(run(window, QStringLiteral("lumDiffMainWindow"),
+                 QStringLiteral("lum_compare_profiles_main_window.png"), &during),
+             0);
     QVERIFY(window.logic->profilerDataSelection()->hasBaselineData());
     const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_main_window.png")));
     QCOMPARE(picture.width(), 800);
+    QCOMPARE(during.size, QSize(1280, 960).expandedTo(main->minimumSizeHint()));
+    QCOMPARE(during.title, QStringLiteral("Profiler - %1 %2")
+                                   .arg(QLatin1String(Branding::SuiteName), sc_version()));
+    // A disc on each of the four things the guide numbers.
+    QCOMPARE(during.callouts.size(), 4);
     const int r = 2 * QFontMetrics(QFont(QStringLiteral("Sans"), 14, 75)).height() / 3;
-    const QPoint labels[] = {{600, 70}, {720, 200}, {90, 320}, {90, 580}};
-    for (const QPoint &centre : labels) {
+    for (const QPoint &centre : qAsConst(during.callouts)) {
         QVERIFY2(isDark(picture.pixelColor(centre.x() - r + 3, centre.y())),
                  qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
         QVERIFY(isDark(picture.pixelColor(centre.x() + r - 3, centre.y())));
     }
-    // Kept for the scenes that follow.
-    MainWindow *main = MainWindow::getWindow();
-    QCOMPARE(main->size(), QSize(1280, 960).expandedTo(main->minimumSizeHint()));
-    QCOMPARE(main->windowTitle(), QStringLiteral("Profiler - %1 %2")
-                                          .arg(QLatin1String(Branding::SuiteName), sc_version()));
+    // Given back for the scenes that follow.
+    QCOMPARE(main->size(), QSize(1400, 900).expandedTo(main->minimumSizeHint()));
+    // The title the window gives the shown comparison, not the guide's.
+    QVERIFY2(main->windowTitle().startsWith(window.path(QStringLiteral("examples/slow2.lum"))),
+             qPrintable(main->windowTitle()));
 }
 
 void tst_ComparisonScenes::alignmentPointsAtSharesOfTheCurrentRun()
@@ -211,17 +306,20 @@ void tst_ComparisonScenes::comparisonPictures()
     QFETCH(QString, file);
     QFETCH(QSize, windowSize);
     ProfilerWindow window;
-    QCOMPARE(run(window, scene), 0);
+    WindowState during;
+    QCOMPARE(run(window, scene, file, &during), 0);
     ProfilerDataSelection *selection = window.logic->profilerDataSelection();
     QVERIFY(selection->hasBaselineData());
     QCOMPARE(selection->lumDiffData()->count(), 3);
     MainWindow *main = MainWindow::getWindow();
-    QCOMPARE(main->size(), windowSize.expandedTo(main->minimumSizeHint()));
+    QCOMPARE(during.size, windowSize.expandedTo(main->minimumSizeHint()));
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 100 && picture.width() <= 805);
     if (scene == QLatin1String("lumDiffMetricsView"))
-        QCOMPARE(picture.width(), qMin(805, panel()->width()));
+        QCOMPARE(picture.width(), qMin(805, during.panel.width()));
+    // Given back for the scenes that follow.
+    QCOMPARE(main->size(), QSize(1400, 900).expandedTo(main->minimumSizeHint()));
 }
 
 void tst_ComparisonScenes::buttonIcons_data()
@@ -261,26 +359,34 @@ void tst_ComparisonScenes::buttonIcons()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
-void tst_ComparisonScenes::ncclPanelKeepsItsFixedHeight()
+void tst_ComparisonScenes::ncclPanelAsHighAsItsRows()
 {
     ProfilerWindow window;
-    QCOMPARE(run(window, QStringLiteral("ncclAllMetrics,selectAll")), 0);
+    const int least = panel()->minimumHeight();
+    WindowState during;
+    QCOMPARE(run(window, QStringLiteral("ncclAllMetrics"), QStringLiteral("lum_gpu_nccl_metrics.png"),
+                 &during),
+             0);
     MetricView *metrics = panel();
     QVERIFY(metrics->isMetricVisible(QStringLiteral("nccl_collective_op_duration")));
     QVERIFY(metrics->isMetricVisible(QStringLiteral("nccl_p2p_op_duration")));
-    // Fixed for the scene after it as well.
-    QCOMPARE(metrics->minimumHeight(), 641);
-    QCOMPARE(metrics->maximumHeight(), 641);
+    // For the picture, fixed at the height its rows ask.
+    QCOMPARE(during.panelLeast, metrics->sizeHint().height());
+    QCOMPARE(during.panelMost, during.panelLeast);
+    QCOMPARE(during.panel.height(), during.panelLeast);
     const QImage picture(mDir->filePath(QStringLiteral("lum_gpu_nccl_metrics.png")));
     QVERIFY(!picture.isNull());
-    auto *dock = MainWindow::getWindow()->findChild<QDockWidget *>(QStringLiteral("MetricsDock"));
-    QVERIFY(dock);
-    QCOMPARE(picture.width(), qMin(805, dock->width()));
+    QCOMPARE(picture.width(), qMin(805, during.dock.width()));
     // The dock shows the whole panel below its summary bar.
-    QCOMPARE(metrics->height(), 641);
-    QVERIFY2(dock->height() >= 641 + window.logic->summaryBarText()->height(),
-             qPrintable(QString::number(dock->height())));
-    QCOMPARE(picture.height(), qRound(dock->height() * double(picture.width()) / dock->width()));
+    QVERIFY2(during.dock.height() >= during.panel.height() + during.summaryBar,
+             qPrintable(QString::number(during.dock.height())));
+    // Scaled to its width, rounded either way.
+    QVERIFY(qAbs(picture.height() - during.dock.height() * double(picture.width()) / during.dock.width())
+            < 1.0);
+    // Free again afterwards: its own least height, and the most its rows
+    // fit (the panel's own limit) above it.
+    QCOMPARE(metrics->minimumHeight(), least);
+    QVERIFY2(metrics->maximumHeight() > least, qPrintable(QString::number(metrics->maximumHeight())));
 }
 
 void tst_ComparisonScenes::missingBaselineFailsItsSceneOnly()
