@@ -64,6 +64,7 @@
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -72,6 +73,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTableWidget>
@@ -686,16 +688,66 @@ void KIVScreenshots::mpiRankWarning()
     takeScreenshot(box, QStringLiteral("kiv_mpi_rank_error.png"), false, true, QRect(), true);
 }
 
+namespace {
+const char openingSizeProperty[] = "sceneOpeningSize";
+const char openingSplitProperty[] = "sceneOpeningSplit";
+
+// Grows the window until the field shows its whole text, the pages' side
+// of the splitter taking all of the room: the path is what is pictured.
+void roomFor(QWidget *window, QLineEdit *field)
+{
+    auto *splitter = window->findChild<QSplitter *>();
+    // The frame and the two pixels the line edit keeps clear on either side.
+    const int wanted = field->fontMetrics().horizontalAdvance(field->text())
+                       + 2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field)
+                       + 8;
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        const int missing = wanted - field->width();
+        if (missing <= 0)
+            return;
+        const QList<int> before = splitter ? splitter->sizes() : QList<int>();
+        window->resize(window->width() + missing, window->height());
+        QCoreApplication::processEvents();
+        if (before.size() == 2) {
+            const QList<int> after = splitter->sizes();
+            splitter->setSizes({before.at(0), after.at(0) + after.at(1) - before.at(0)});
+        }
+    }
+}
+} // namespace
+
 OptionsDialog *KIVScreenshots::optionsAtPage(int page)
 {
     OptionsDialog *options = OptionsDialogOf::get(mGui);
     if (!options)
         throw SceneFailure(QStringLiteral("the options dialog is not there"));
+    // Each picture starts at the size the dialog first had, whatever room a
+    // made-up value of an earlier picture made it take.
+    if (!options->property(openingSizeProperty).isValid())
+        options->setProperty(openingSizeProperty, options->size());
     options->setCurrentValues();
     mGui->showOptions(page);
     // The configuration may hide the page from the list.
     options->setPageVisible(OptionsDialog::Page(page), true);
     options->showPage(OptionsDialog::Page(page));
+    // Shown, its pages catch up with the room their fields need now; then
+    // it is at that first size, or at least at its size hint, which holds
+    // every page, where the fonts of this platform outgrow that size.
+    QCoreApplication::processEvents();
+    if (QLayout *layout = options->layout())
+        layout->activate();
+    options->resize(
+        options->property(openingSizeProperty).toSize().expandedTo(options->sizeHint()));
+    // And the page list as wide as it first was.
+    if (auto *splitter = options->findChild<QSplitter *>()) {
+        QCoreApplication::processEvents();
+        const QVariant split = options->property(openingSplitProperty);
+        if (!split.isValid())
+            options->setProperty(openingSplitProperty, QVariant::fromValue(splitter->sizes()));
+        else
+            splitter->setSizes(split.value<QList<int>>());
+    }
     activate(options);
     return options;
 }
@@ -733,6 +785,7 @@ void KIVScreenshots::optionsQueue()
         ->setText(QStringLiteral("\"([^\"]+)\" .*has been submitted"));
     Screenshots::childField<QLineEdit>(options, "cancelCommand")->setText(QStringLiteral("llcancel JOB_ID_TAG"));
     Screenshots::childField<QLineEdit>(options, "displayCommand")->setText(QStringLiteral("llq"));
+    roomFor(options, Screenshots::childField<QLineEdit>(options, "templateFile"));
     takeScreenshot(options, QStringLiteral("apx_options_queue.png"), false, true, QRect(), true);
 }
 
@@ -748,6 +801,7 @@ void KIVScreenshots::optionsTemplateFile()
         QLineEdit *field;
         ~Emptied() { field->setText(QString()); }
     } emptied {templateFile};
+    roomFor(options, templateFile);
     takeScreenshot(options, QStringLiteral("kiv_options_submit_template_file.png"), false, true,
                    QRect(), true);
 }
