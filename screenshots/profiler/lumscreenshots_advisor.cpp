@@ -51,12 +51,14 @@ void LUMScreenshots::saveCornerCrop(QWidget *dialog, const char *topLeft, const 
 
 void LUMScreenshots::threadAffinityAdvisorDialog()
 {
+    const StateBack back(this);
     loadSlowF90ThreadAffinity();
     savePlain(shownAdvisor(), QStringLiteral("lum_thread_affinity_advisor.png"));
 }
 
 void LUMScreenshots::threadAffinityAdvisorSnapshotSlider()
 {
+    const StateBack back(this);
     loadSlowF90();
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
     QWidget *label = Screenshots::childField<QWidget>(advisor, "mSnapshotLabel");
@@ -70,6 +72,7 @@ void LUMScreenshots::threadAffinityAdvisorSnapshotSlider()
 
 void LUMScreenshots::threadAffinityAdvisorEnvVars()
 {
+    const StateBack back(this);
     loadSlowF90();
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
     Screenshots::childField<QTabWidget>(advisor, "mEnvVarsTabWidget")->setCurrentIndex(1);
@@ -79,6 +82,7 @@ void LUMScreenshots::threadAffinityAdvisorEnvVars()
 
 void LUMScreenshots::threadAffinityAdvisorNodeViewer()
 {
+    const StateBack back(this);
     loadSlowF90ThreadAffinity();
     savePlain(Screenshots::childField<QWidget>(shownAdvisor(), "mTopologyView"),
               QStringLiteral("lum_thread_affinity_advisor_node_viewer.png"));
@@ -86,6 +90,7 @@ void LUMScreenshots::threadAffinityAdvisorNodeViewer()
 
 void LUMScreenshots::threadAffinityAdvisorProcessesThreads()
 {
+    const StateBack back(this);
     loadSlowF90();
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
     auto *nodes = Screenshots::childField<QListWidget>(advisor, "mExemplarNodesList");
@@ -113,6 +118,7 @@ void LUMScreenshots::threadAffinityAdvisorProcessesThreads()
 
 void LUMScreenshots::threadAffinityAdvisorCommentary()
 {
+    const StateBack back(this);
     loadWaveOpenMp(false);
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
     waitForTopologyLoaded();
@@ -197,24 +203,28 @@ void LUMScreenshots::saveAdvisorIcon(const QString &fileName)
 
 void LUMScreenshots::workedExample_threadAffinityErrorIcon()
 {
+    const StateBack back(this);
     loadAffinityExample(1);
     saveAdvisorIcon(QStringLiteral("lum_thread_affinity_example_error_icon.png"));
 }
 
 void LUMScreenshots::workedExample_threadAffinityTopologyOverlapping()
 {
+    const StateBack back(this);
     saveCornerCrop(openedAffinityExample(1), "mTopologyTitleLabel", "mTopologyView",
                    QStringLiteral("lum_thread_affinity_example_topology_overlapping.png"));
 }
 
 void LUMScreenshots::workedExample_threadAffinityCommentaryOverlapping()
 {
+    const StateBack back(this);
     saveCornerCrop(openedAffinityExample(1), "mCommentaryLabel", "mCommentaryTextBrowser",
                    QStringLiteral("lum_thread_affinity_example_commentary_overlapping.png"));
 }
 
 void LUMScreenshots::workedExample_threadAffinityThreadsOverlapping()
 {
+    const StateBack back(this);
     ThreadAffinityAdvisorDialog *advisor = openedAffinityExample(1);
     markProcesses(advisor);
     QCoreApplication::processEvents();
@@ -225,6 +235,7 @@ void LUMScreenshots::workedExample_threadAffinityThreadsOverlapping()
 
 void LUMScreenshots::workedExample_threadAffinityTopologyOverlappingHighlighted()
 {
+    const StateBack back(this);
     ThreadAffinityAdvisorDialog *advisor = openedAffinityExample(1);
     selectProcess(advisor);
     QCoreApplication::processEvents();
@@ -235,6 +246,7 @@ void LUMScreenshots::workedExample_threadAffinityTopologyOverlappingHighlighted(
 
 void LUMScreenshots::workedExample_threadAffinityTopologyBound()
 {
+    const StateBack back(this);
     ThreadAffinityAdvisorDialog *advisor = openedAffinityExample(2);
     selectNode(advisor);
     waitForTopologyLoaded();
@@ -255,18 +267,21 @@ void LUMScreenshots::saveBoundThreads(int example, const QList<int> &panes, cons
 
 void LUMScreenshots::workedExample_threadAffinityThreadsBound()
 {
+    const StateBack back(this);
     saveBoundThreads(2, {250, 488, 292},
                      QStringLiteral("lum_thread_affinity_example_threads_bound.png"));
 }
 
 void LUMScreenshots::workedExample_threadAffinitySuccessIcon()
 {
+    const StateBack back(this);
     loadAffinityExample(3);
     saveAdvisorIcon(QStringLiteral("lum_thread_affinity_example_success_icon.png"));
 }
 
 void LUMScreenshots::workedExample_threadAffinityThreadsUniqueBound()
 {
+    const StateBack back(this);
     saveBoundThreads(3, {251, 488, 291},
                      QStringLiteral("lum_thread_affinity_example_threads_unique_bound.png"));
 }

@@ -22,12 +22,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QHeaderView>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTreeView>
 
 #include <memory>
 
@@ -93,12 +96,14 @@ void LUMScreenshots::saveCommMatrixDialog(const QString &fileName)
 
 void LUMScreenshots::commMatrixDialog()
 {
+    const StateBack back(this);
     openedCommMatrixDialog(allToAll);
     saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_dialog.png"));
 }
 
 void LUMScreenshots::commMatrixDialogZoom()
 {
+    const StateBack back(this);
     GridHeatmapView *view = openedCommMatrixDialog(ring)->heatmapView();
     if (!view)
         throw SceneFailure(tr("the communication matrix dialog has no heat map"));
@@ -112,6 +117,7 @@ void LUMScreenshots::commMatrixDialogZoom()
 
 void LUMScreenshots::commMatrixDialogTimeSelection()
 {
+    const StateBack back(this);
     openedCommMatrixDialog(allToAll);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
     selectCommMatrixCell(QPoint(8, 7));
@@ -120,6 +126,7 @@ void LUMScreenshots::commMatrixDialogTimeSelection()
 
 void LUMScreenshots::commMatrixDialogBaselineTimeExample()
 {
+    const StateBack back(this);
     openedCommMatrixDialog(fireBaseline);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
     selectCommMatrixCell(QPoint(4, 5));
@@ -128,6 +135,7 @@ void LUMScreenshots::commMatrixDialogBaselineTimeExample()
 
 void LUMScreenshots::commMatrixDialogBaselineVolumeExample()
 {
+    const StateBack back(this);
     openedCommMatrixDialog(fireBaseline);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_BYTES_TRANSFERRED);
     selectCommMatrixCell(QPoint(0, 9));
@@ -136,6 +144,7 @@ void LUMScreenshots::commMatrixDialogBaselineVolumeExample()
 
 void LUMScreenshots::commMatrixDialogIOTimeExample()
 {
+    const StateBack back(this);
     openedCommMatrixDialog(fireIo);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
     selectCommMatrixCell(QPoint(8, 5));
@@ -144,6 +153,7 @@ void LUMScreenshots::commMatrixDialogIOTimeExample()
 
 void LUMScreenshots::commMatrixDialogIOVolumeExample()
 {
+    const StateBack back(this);
     openedCommMatrixDialog(fireIo);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_BYTES_TRANSFERRED);
     selectCommMatrixCell(QPoint(8, 7));
@@ -152,6 +162,7 @@ void LUMScreenshots::commMatrixDialogIOVolumeExample()
 
 void LUMScreenshots::commMatrixDialogBalancedTimeExample()
 {
+    const StateBack back(this);
     openedCommMatrixDialog(fireBalanced);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
     selectCommMatrixCell(QPoint(9, 6));
@@ -175,6 +186,7 @@ MpiCommMatrixDetailsWidget *LUMScreenshots::tickedCommMatrixPanel(KIVRun *run)
 
 void LUMScreenshots::commMatrixRunDialog()
 {
+    const StateBack back(this);
     std::unique_ptr<KIVRun> run = newRunDialog();
     Screenshots::childField<QComboBox>(run.get(), "appName")
             ->setEditText(QStringLiteral("/home/user/kiv/examples/wave_c"));
@@ -189,6 +201,7 @@ void LUMScreenshots::commMatrixRunDialog()
 
 void LUMScreenshots::commMatrixRunDialogAuto()
 {
+    const StateBack back(this);
     std::unique_ptr<KIVRun> run = newRunDialog();
     savePicture(tickedCommMatrixPanel(run.get())->grab(),
                 QStringLiteral("lum_mpi_comm_matrix_run_dialog_auto.png"));
@@ -196,6 +209,7 @@ void LUMScreenshots::commMatrixRunDialogAuto()
 
 void LUMScreenshots::commMatrixRunDialogManual()
 {
+    const StateBack back(this);
     std::unique_ptr<KIVRun> run = newRunDialog();
     MpiCommMatrixDetailsWidget *panel = tickedCommMatrixPanel(run.get());
     for (const auto &[type, ticked] : {std::pair(1, false), std::pair(2, true), std::pair(4, true)}) {
@@ -210,8 +224,27 @@ void LUMScreenshots::commMatrixRunDialogManual()
 
 // ---- The window's action and the fire program's views ----
 
+QPixmap LUMScreenshots::grabAllRows(QTreeView *view)
+{
+    int rows = 0;
+    for (QModelIndex index = view->model() ? view->model()->index(0, 0) : QModelIndex();
+         index.isValid(); index = view->indexBelow(index))
+        rows += view->visualRect(index).height();
+    const QHeaderView *header = view->header();
+    const int frame = 2 * view->frameWidth();
+    const int height = rows + frame + (header && !header->isHidden() ? header->height() : 0)
+            + (view->horizontalScrollBar()->isVisible() ? view->horizontalScrollBar()->height() : 0);
+    // The layout gives the view its height back in its next pass.
+    const QSize laidOut = view->size();
+    view->resize(laidOut.width(), height);
+    const QPixmap picture = view->grab();
+    view->resize(laidOut);
+    return picture;
+}
+
 void LUMScreenshots::commMatrixIcon()
 {
+    const StateBack back(this);
     loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), allToAll)), QString());
     QAction *action = windowAction(QStringLiteral("LUMMainGUI::mMpiCommMatrixAction"));
     if (!action)
@@ -221,6 +254,7 @@ void LUMScreenshots::commMatrixIcon()
 
 void LUMScreenshots::commMatrixBaselineExampleCallStats()
 {
+    const StateBack back(this);
     loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), fireBaseline)),
                 QString());
     LUMMainGUI *gui = controller();
@@ -240,11 +274,22 @@ void LUMScreenshots::commMatrixBaselineExampleCallStats()
 
 void LUMScreenshots::commMatrixBaselineExamplePSV()
 {
+    const StateBack back(this);
     loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), fireBaseline)),
                 QString());
     LUMParallelStackView *stacks = controller()->mainThreadStacks();
-    if (!stacks)
+    if (!stacks || !mMainWindow)
         throw SceneFailure(tr("the window has no main-thread stacks view"));
+    // Its dock in front, in a window of the guide's size: the view is as
+    // wide as the window gives it.
+    for (QWidget *parent = stacks->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *dock = qobject_cast<QDockWidget *>(parent)) {
+            dock->show();
+            dock->raise();
+            break;
+        }
+    }
+    mMainWindow->resize(1200, 800);
     waitForViewFilled(stacks);
     QAbstractItemModel *model = stacks->model();
     const QModelIndexList found
@@ -254,5 +299,6 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
     if (found.isEmpty())
         throw SceneFailure(tr("the main-thread stacks have no row \"12 others\""));
     stacks->expand(found.first());
-    savePicture(stacks->grab(), QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"));
+    settlePicture(stacks);
+    savePicture(grabAllRows(stacks), QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"));
 }

@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QtTest>
 
 namespace {
@@ -327,15 +328,40 @@ void tst_CommMatrixScenes::stacksExpandTheOthersRow()
 {
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
-    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 900);
+    // Shown, as a run of the tool shows it.
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    const QSize before = main->size();
+    LUMScreenshots script(main, window.logic.get());
+    LUMParallelStackView *stacks = window.logic->mainThreadStacks();
+    QVERIFY(stacks);
+    // The view as the scene grabs it: its width and the height of all its
+    // shown rows below the header.
+    const QString path = mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"));
+    int width = 0;
+    int rows = 0;
+    int header = 0;
+    bool shown = false;
+    const auto watch = [&] {
+        if (QFile::exists(path) || !stacks->model())
+            return;
+        width = stacks->width();
+        header = stacks->header()->isHidden() ? 0 : stacks->header()->height();
+        shown = stacks->isVisible();
+        rows = 0;
+        for (QModelIndex row = stacks->model()->index(0, 0); row.isValid();
+             row = stacks->indexBelow(row))
+            rows += stacks->visualRect(row).height();
+    };
     QStringList messages;
-    const int status
-            = scenerun::runScenes(script, QStringLiteral("commMatrixBaselineExamplePSV"), &messages);
+    const int status = scenerun::runScenes(script, QStringLiteral("commMatrixBaselineExamplePSV"),
+                                           &messages, watch);
     // On failure, the rows the scene searched.
-    scenerun::listRows(window.logic->mainThreadStacks()->model(), QModelIndex(), 0, &messages);
+    scenerun::listRows(stacks->model(), QModelIndex(), 0, &messages);
     QVERIFY2(status == 0, qPrintable(messages.join('\n')));
     QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
-    LUMParallelStackView *stacks = window.logic->mainThreadStacks();
     QAbstractItemModel *model = stacks->model();
     const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole,
                                                QStringLiteral("12 others"), 1,
@@ -343,8 +369,18 @@ void tst_CommMatrixScenes::stacksExpandTheOthersRow()
     QCOMPARE(found.size(), 1);
     QVERIFY(stacks->isExpanded(found.first()));
     QCOMPARE(model->rowCount(found.first()), 12);
-    const QImage picture(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png")));
-    QCOMPARE(picture.size(), stacks->size() * stacks->devicePixelRatioF());
+    // The view in front, every row of it in the picture.
+    QVERIFY(shown);
+    const QImage picture(path);
+    QVERIFY(!picture.isNull());
+    const qreal ratio = stacks->devicePixelRatioF();
+    QCOMPARE(picture.width(), qRound(width * ratio));
+    QVERIFY2(picture.height() >= qRound((rows + header) * ratio),
+             qPrintable(QStringLiteral("%1 < %2").arg(picture.height()).arg(rows + header)));
+    // The twelve ranks and their parent, and more than a bare header.
+    QVERIFY(rows >= 13 * stacks->visualRect(found.first()).height());
+    // The window's size given back.
+    QCOMPARE(main->size(), before);
 }
 
 QTEST_MAIN(tst_CommMatrixScenes)

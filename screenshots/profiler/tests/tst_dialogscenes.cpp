@@ -152,9 +152,12 @@ void tst_DialogScenes::welcomePageIsFramedUnscaled()
     MainWindow *main = MainWindow::getWindow();
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
+    window.logic->showWelcomePage();
+    const QSize before = main->size();
     LUMScreenshots script(main, window.logic.get());
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("welcomePage")), 0);
-    QCOMPARE(main->size(), QSize(1230, 890));
+    // The window gets its size back.
+    QCOMPARE(main->size(), before);
     const QImage picture(mWork.filePath(QStringLiteral("lum_welcome.png")));
     // The frame's borders and title bar, no width limit.
     QCOMPARE(picture.width(), 1232);
@@ -219,8 +222,10 @@ void tst_DialogScenes::runDialogs()
     QCOMPARE(state.mpiHidden, mpiHidden);
     if (processes >= 0)
         QCOMPARE(state.processes, processes);
+    // Off while the dialog is shown, as the dialog switches it, and back
+    // on once the scene is over.
     QVERIFY(!state.manualLaunch);
-    QVERIFY(!window.config->manualLaunchModeEnabled);
+    QVERIFY(window.config->manualLaunchModeEnabled);
 }
 
 void tst_DialogScenes::briskLaunchAfterRunDialog()
@@ -374,26 +379,41 @@ void tst_DialogScenes::runningPageBoundsTheWindow()
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QTRY_COMPARE(main->size(), before);
     LUMScreenshots script(main, window.logic.get());
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("runningPage")), 0);
-    QCOMPARE(main->size(), after);
+    QSize pictured;
+    const auto watch = [main, &pictured] {
+        if (main->findChild<RuntimeControlWidget *>())
+            pictured = main->size();
+    };
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("runningPage"), nullptr, watch), 0);
+    // No wider than the bound, unless the run controls need more.
+    QCOMPARE(pictured.height(), after.height());
+    QVERIFY(pictured.width() >= after.width());
+    // The made-up run ends with its scene, and the window is as it was.
+    QCOMPARE(main->size(), before);
+    QVERIFY(!main->findChild<RuntimeControlWidget *>());
 }
 
 void tst_DialogScenes::runningPageLinesFromRankZero()
 {
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
-    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("runningPage")), 0);
-    auto *panel = MainWindow::getWindow()->findChild<RuntimeControlWidget *>(
-            QStringLiteral("LUMMainGUI::mRunControls"));
-    QVERIFY(panel);
-    const auto &blocks = window.logic->getOutputView()->getViewer()->allData().blocks();
+    MainWindow *main = MainWindow::getWindow();
+    LUMScreenshots script(main, window.logic.get());
+    // The output as the picture shows it, while the made-up run is on.
+    QList<ViewerAllDataBlock> blocks;
+    const auto watch = [&] {
+        if (main->findChild<RuntimeControlWidget *>(QStringLiteral("LUMMainGUI::mRunControls")))
+            blocks = window.logic->getOutputView()->getViewer()->allData().blocks();
+    };
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("runningPage"), nullptr, watch), 0);
     QCOMPARE(blocks.size(), 9);
     for (const auto &block : blocks)
         QCOMPARE(block.ranks, CompactSet<int>(0));
     QCOMPARE(blocks.at(0).text, QStringLiteral("Wave solution running with 4 processes\n"));
     QCOMPARE(blocks.at(1).text, QStringLiteral("\n"));
     QCOMPARE(blocks.at(8).text, QStringLiteral("wave finished\n"));
+    // Its lines go with it.
+    QVERIFY(window.logic->getOutputView()->getViewer()->allData().blocks().isEmpty());
 }
 
 void tst_DialogScenes::runningPageWithoutDefinitions()
@@ -425,19 +445,34 @@ void tst_DialogScenes::sendingInput()
     MainWindow *main = MainWindow::getWindow();
     main->setMinimumSize(0, 0);
     LUMScreenshots script(main, window.logic.get());
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("sendingInput")), 0);
-    QCOMPARE(main->size(), QSize(580, 514));
-    auto *panel = main->findChild<RuntimeControlWidget *>(
-            QStringLiteral("LUMMainGUI::mRunControls"));
-    QVERIFY(panel);
-    QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("labelRuntime"))->text(),
-             QStringLiteral("Elapsed time: 48s"));
     KIVOutputView *view = window.logic->getOutputView();
-    QCOMPARE(view->getTargetInputView()->findChild<QLineEdit *>(QStringLiteral("pInputL"))->text(),
-             QStringLiteral("15"));
+    QSize pictured;
+    QString runtime;
+    QString typed;
+    QList<ViewerAllDataBlock> blocks;
+    bool dockEnabled = false;
+    const auto watch = [&] {
+        auto *panel = main->findChild<RuntimeControlWidget *>(
+                QStringLiteral("LUMMainGUI::mRunControls"));
+        if (!panel)
+            return;
+        pictured = main->size();
+        runtime = panel->findChild<QLabel *>(QStringLiteral("labelRuntime"))->text();
+        typed = view->getTargetInputView()->findChild<QLineEdit *>(QStringLiteral("pInputL"))->text();
+        blocks = view->getViewer()->allData().blocks();
+        dockEnabled = window.logic->ioDock()->isEnabled();
+    };
+    // An earlier run's output is not this run's.
+    view->appendTextWithChannel(QStringLiteral("7\n"), IOChannel::Stdin);
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("sendingInput"), nullptr, watch), 0);
+    // 580 wide unless the run controls need more.
+    QCOMPARE(pictured.height(), 514);
+    QVERIFY(pictured.width() >= 580);
+    QCOMPARE(runtime, QStringLiteral("Elapsed time: 48s"));
+    QCOMPARE(typed, QStringLiteral("15"));
     QStringList inputs;
     QStringList outputs;
-    for (const auto &block : view->getViewer()->allData().blocks()) {
+    for (const auto &block : qAsConst(blocks)) {
         if (block.colour == KIVOutputView::colourForChannel(IOChannel::Stdin))
             inputs << block.text;
         else
@@ -446,7 +481,8 @@ void tst_DialogScenes::sendingInput()
     QCOMPARE(inputs, (QStringList {"5\n", "10\n"}));
     QCOMPARE(outputs, (QStringList {"Enter a value for a:\n", "Enter a value for b:\n",
                                     "Enter a value for c:\n"}));
-    QVERIFY(window.logic->ioDock()->isEnabled());
+    QVERIFY(dockEnabled);
+    QVERIFY(!main->findChild<RuntimeControlWidget *>());
 }
 
 QTEST_MAIN(tst_DialogScenes)
