@@ -72,6 +72,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -508,6 +510,30 @@ QRect outlineOf(QWidget *window, std::initializer_list<QWidget *> marked)
 
 } // namespace
 
+namespace {
+
+// Grows the run dialog until its sections need no scroll bar: it keeps to
+// the screen's height, and a low screen would picture it scrolled, its
+// lower sections cut.
+void unscrolled(QWidget *run)
+{
+    auto *area = Screenshots::childField<QScrollArea>(run, "scrollArea");
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        QWidget *contents = area->widget();
+        if (!contents)
+            return;
+        const QSize missing
+            = (contents->sizeHint() - area->viewport()->size()).expandedTo(QSize(0, 0));
+        if (missing.isNull() && !area->verticalScrollBar()->isVisible()
+            && !area->horizontalScrollBar()->isVisible())
+            return;
+        run->resize(run->size() + missing.expandedTo(QSize(0, 1)));
+    }
+}
+
+} // namespace
+
 std::unique_ptr<KIVRun> KIVScreenshots::runDialog()
 {
     if (!mKivGui)
@@ -543,6 +569,7 @@ void KIVScreenshots::runDialogSingleProc()
     run->show();
     run->setAppName(QStringLiteral("/home/user/kiv/examples/simple"));
     enableCuda(run.get());
+    unscrolled(run.get());
     takeScreenshot(run.get(), QStringLiteral("kiv_run_dialog_single_process.png"), false, true,
                    QRect(), true);
 }
@@ -558,6 +585,7 @@ void KIVScreenshots::runDialogMultiproc()
     mpi->setState(DetailsWidget::Collapsed);
     setProcesses(run.get(), 512);
     enableCuda(run.get());
+    unscrolled(run.get());
     takeScreenshot(run.get(), QStringLiteral("kiv_run_dialog_multi_process.png"), false, true,
                    QRect(), true);
 }
@@ -574,6 +602,7 @@ void KIVScreenshots::runDialogMPIDetails()
     auto *contents = Screenshots::childField<MPIConfigurationWidget>(run.get(), "mpiDetailsWidgetContents");
     QWidget *row = Screenshots::childField<QWidget>(contents, "mpiImplWidget");
 
+    unscrolled(run.get());
     // Laid out as shown, so the row is where the picture has it.
     QCoreApplication::processEvents();
     if (!row->isVisible())
@@ -615,6 +644,7 @@ void KIVScreenshots::briskLaunchRun(const QStringList &arguments, const QString 
     std::unique_ptr<KIVRun> run = runDialog();
     Screenshots::childField<DetailsWidget>(run.get(), "mpiDetailsWidget")->setState(DetailsWidget::Expanded);
     run->show();
+    unscrolled(run.get());
     takeScreenshot(run.get(), fileName, false, true, QRect(), true);
 }
 
@@ -645,6 +675,7 @@ void KIVScreenshots::manualLaunch1()
     run->show();
     setProcesses(run.get(), 2);
     enableCuda(run.get());
+    unscrolled(run.get());
     takeScreenshot(run.get(), QStringLiteral("kiv_manual_launch_window.png"), false, true,
                    QRect(), true);
 }

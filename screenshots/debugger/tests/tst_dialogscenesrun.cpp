@@ -76,7 +76,7 @@ const QMap<QString, QStringList> &subjectTexts()
         {"optionsTemplateFile", {"Submission template file:",
                                  "/home/user/tavrel/strix/templates/mytemplate.qtf"}},
         {"optionsSubmitCommand", {"Job Submission"}},
-        {"remoteConnectionsDialog", {"Add", "Edit", "Close"}},
+        {"remoteConnectionsDialog", {"Add", "Edit", "Close", "login via gateway"}},
         {"remoteLaunchOptions", {"login via gateway", "/opt/tavrel/strix",
                                  "/home/user/.zorvane/remote-script"}},
         {"remoteLaunchCombo", {}},

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 class tst_RunScenes : public QObject
@@ -71,7 +74,30 @@ void tst_RunScenes::pictures()
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic.get());
-    QCOMPARE(scenerun::runScenes(script, scene), 0);
+    // The run dialog at its last paint, its grab: no scroll bar over its
+    // sections, no summary cut short.
+    QStringList faults;
+    QCOMPARE(scenerun::runScenes(script, scene, nullptr,
+                                 [&faults] {
+                                     for (QWidget *top : QApplication::topLevelWidgets()) {
+                                         if (!top->inherits("KIVRun") || !top->isVisible())
+                                             continue;
+                                         faults.clear();
+                                         auto *area = top->findChild<QScrollArea *>(
+                                             QStringLiteral("scrollArea"));
+                                         if (area && area->verticalScrollBar()->isVisible())
+                                             faults << QStringLiteral("scrolls down");
+                                         if (area && area->horizontalScrollBar()->isVisible())
+                                             faults << QStringLiteral("scrolls sideways");
+                                         for (QLabel *label : top->findChildren<QLabel *>()) {
+                                             if (label->isVisibleTo(top)
+                                                 && label->text().contains(QChar(0x2026)))
+                                                 faults << label->text();
+                                         }
+                                     }
+                                 }),
+             0);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('|'))));
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
