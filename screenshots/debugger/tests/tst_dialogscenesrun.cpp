@@ -4,6 +4,7 @@
 // leaves anything behind that changes a later one.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "common/remote/connection/remotelaunchsettingsmodel.h"
 #include "common/remote/remotelaunchmanager.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/zorvaneglobals.h"
@@ -20,6 +21,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHash>
 #include <QImage>
@@ -202,14 +205,24 @@ void noteItems(QAbstractItemView *view, const QModelIndex &parent, QWidget *root
     for (int row = 0; row < model->rowCount(parent); ++row) {
         for (int column = 0; column < model->columnCount(parent); ++column) {
             const QModelIndex index = model->index(row, column, parent);
-            const QString text = index.data().toString();
+            QString text = index.data().toString();
+            QFontMetrics metrics = view->fontMetrics();
+            // A remote connection is drawn as its name, large, over its
+            // directory: the name is what must read whole.
+            if (qobject_cast<RemoteLaunchSettingsItemDelegate *>(view->itemDelegate())) {
+                text = RemoteLaunchSettingsItemDelegate::title(
+                    index.data(Qt::UserRole).value<RemoteLaunchSettings>());
+                QFont font = view->font();
+                font.setPointSize(RemoteLaunchSettingsItemDelegate::NamePointSize);
+                metrics = QFontMetrics(font);
+            }
             const QRect cell = view->visualRect(index);
             if (text.isEmpty() || !cell.isValid() || !view->viewport()->rect().intersects(cell))
                 continue;
             const bool icon = !index.data(Qt::DecorationRole).isNull();
             int line = 0;
             for (const QString &part : text.split(QLatin1Char('\n')))
-                line = qMax(line, view->fontMetrics().horizontalAdvance(part));
+                line = qMax(line, metrics.horizontalAdvance(part));
             const int needed = line
                                + (icon ? view->iconSize().width() + 4 : 0) + 6;
             const bool whole = inside(view->viewport(), cell, root) && needed <= cell.width();
