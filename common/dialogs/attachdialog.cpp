@@ -33,6 +33,8 @@
 #include <QToolBox>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 enum Column {
     NameColumn = 0,
@@ -219,12 +221,14 @@ AttachDialog::AttachDialog(QWidget *parent, const char *name, bool modal, Qt::Wi
 
 AttachDialog::~AttachDialog()
 {
-    if (mScanProgress) {
-        // The task may still report: it must not find a receiver half gone.
-        mScanProgress->disconnect(this);
-        mScanProgress->cancel();
-        mScanProgress->deleteLater();
-        mScanProgress = nullptr;
+    // The scan's end may still come, even while it is cancelled here (a
+    // listener of the progress lets events in): with no scan progress left,
+    // scanComplete and nodeComplete ignore it instead of rebuilding a dialog
+    // that is going away.
+    if (BackgroundTaskProgress *progress = std::exchange(mScanProgress, nullptr)) {
+        progress->disconnect(this);
+        progress->cancel();
+        progress->deleteLater();
     }
     restoreCursor();
     clearJobs();

@@ -121,6 +121,8 @@ void AttachDialog::startScan()
 
 void AttachDialog::nodeComplete(const QVariant &result)
 {
+    if (!mScanProgress)
+        return;
     const AttachList processes = result.canConvert<AttachList>() ? result.value<AttachList>()
                                                                  : AttachList();
     mProcessList.append(processes);

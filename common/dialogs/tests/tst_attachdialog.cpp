@@ -13,6 +13,7 @@
 #include "testing/scriptedscanhosts.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -84,6 +85,8 @@ private slots:
     void failedHostShownAsWritten_data();
     void failedHostShownAsWritten();
     void rescanCancelsFirst();
+    void deletedWhileScanning_data();
+    void deletedWhileScanning();
     void invalidHostsFile();
     void hostsFileChecked_data();
     void hostsFileChecked();
@@ -623,6 +626,58 @@ void TestAttachDialog::rescanCancelsFirst()
     QTRY_VERIFY_WITH_TIMEOUT(cancelled.size() == 2, 10000);
     QVERIFY(!dialog->isScanning());
     QVERIFY(completed.isEmpty());
+}
+
+void TestAttachDialog::deletedWhileScanning_data()
+{
+    QTest::addColumn<bool>("endsWhileDeleting");
+    // The end arrives once the dialog is gone.
+    QTest::newRow("end after") << false;
+    // A listener of the progress (a please-wait box showing "Cancelling...")
+    // lets events in while the deletion cancels the scan, and the end
+    // arrives among them.
+    QTest::newRow("end during") << true;
+}
+
+void TestAttachDialog::deletedWhileScanning()
+{
+    QFETCH(bool, endsWhileDeleting);
+    // A host that never answers keeps the scan running until it is cancelled.
+    checkHosts({"silent1"});
+    BackgroundTaskManager *manager = BackgroundTaskManager::getInstance();
+    QCOMPARE(manager->numTasks(BackgroundTaskManager::NodeScan), 0);
+    auto dialog = makeDialog();
+    dialog->show();
+    dialog->startScan();
+    QPointer<BackgroundTaskProgress> progress = dialog->scanProgress();
+    QVERIFY(progress);
+    QTRY_VERIFY_WITH_TIMEOUT(!mHosts->scannedHosts().isEmpty(), 10000);
+    bool endedWhileDeleting = false;
+    if (endsWhileDeleting) {
+        connect(progress, &ProgressObject::pleaseWaitTextChanged, progress, [manager, &endedWhileDeleting] {
+            QElapsedTimer waited;
+            waited.start();
+            while (manager->numTasks(BackgroundTaskManager::NodeScan) != 0
+                   && waited.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            endedWhileDeleting = manager->numTasks(BackgroundTaskManager::NodeScan) == 0;
+        });
+    }
+    QSignalSpy cancelled(dialog.get(), &AttachDialog::scanCancelled);
+    QSignalSpy completed(dialog.get(), &AttachDialog::scanCompleted);
+    dialog.reset();
+    QCOMPARE(endedWhileDeleting, endsWhileDeleting);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->numTasks(BackgroundTaskManager::NodeScan), 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(progress.isNull(), 5000);
+    // The end reached no dialog: nothing was reported from one going away.
+    QVERIFY(cancelled.isEmpty());
+    QVERIFY(completed.isEmpty());
+    // The next dialog's scan runs to its end.
+    checkHosts({});
+    auto next = makeDialog();
+    QSignalSpy done(next.get(), &AttachDialog::scanCompleted);
+    next->startScan();
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 10000);
 }
 
 void TestAttachDialog::invalidHostsFile()
