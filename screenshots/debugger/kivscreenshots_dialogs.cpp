@@ -488,10 +488,35 @@ void KIVScreenshots::gpuThreadSelector()
     Screenshots::childField<QLabel>(selector, "InfoLabel")
         ->setText(QStringLiteral("Grid size: 8x1x1 Block size: 64x1x1"));
     Screenshots::childField<QPushButton>(selector, "ChangeThreadButton")->setEnabled(false);
-    if (QWidget *content = dock->widget())
-        content->setMaximumWidth(1000);
-    takeScreenshot(dock, QStringLiteral("kiv_gpu_thread_selector.png"), false, true, QRect(),
-                   true);
+    // The dock is shown only while a kernel runs: it is shown for the
+    // picture, in a window wide enough for the selector's size hint, and
+    // both come back as they were.
+    struct DockBack
+    {
+        QWidget *window;
+        QDockWidget *dock;
+        QSize size = window->size();
+        bool hidden = dock->isHidden();
+        ~DockBack()
+        {
+            dock->setHidden(hidden);
+            window->resize(size);
+        }
+    } dockBack {dock->window(), dock};
+    dock->show();
+    QCoreApplication::processEvents();
+    const int needed = selector->mapTo(dock, QPoint(0, 0)).x() + selector->sizeHint().width();
+    if (dock->width() < needed) {
+        QWidget *window = dock->window();
+        window->resize(window->width() + needed - dock->width(), window->height());
+        for (int round = 0; round < 3 && dock->width() < needed; ++round)
+            QCoreApplication::processEvents();
+    }
+    if (dock->width() < needed)
+        throw SceneFailure(QStringLiteral("the GPU thread selector's dock is too narrow"));
+    // The selector's own width: what the layout gives beyond it is empty.
+    takeScreenshot(dock, QStringLiteral("kiv_gpu_thread_selector.png"), false, true,
+                   QRect(0, 0, needed, dock->height()), true);
 }
 
 namespace {

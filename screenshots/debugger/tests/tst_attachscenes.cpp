@@ -296,8 +296,13 @@ void tst_AttachScenes::gpuThreadSelector()
     QVERIFY(selector);
     const bool dockWas = dock->isEnabled();
     const bool selectorWas = selector->isEnabled();
+    const bool hiddenWas = dock->isHidden();
+    const QSize sizeWas = main->size();
     KIVScreenshots script(main, window.logic.get());
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("gpuThreadSelector")), 0);
+    // Shown and widened for the picture only.
+    QCOMPARE(dock->isHidden(), hiddenWas);
+    QCOMPARE(main->size(), sizeWas);
     QVERIFY(!QImage(mWork.filePath(QStringLiteral("kiv_gpu_thread_selector.png"))).isNull());
     const auto spin = [selector](const char *name) {
         return selector->findChild<CustomSpinBox *>(QLatin1String(name));
