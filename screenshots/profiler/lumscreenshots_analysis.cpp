@@ -1,5 +1,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/windowlayoutback.h"
+
 #include "common/mainwindow/mainwindow.h"
 #include "platform/charts/chart.h"
 #include "profiler/analysis/gui/lummpicallmetricsdialog.h"
@@ -15,6 +17,8 @@
 
 void LUMScreenshots::lumMpiCallStatisticsDialog()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadSlowF90();
     // A new dialog over the loaded profile, never shown: the captures
@@ -52,6 +56,8 @@ void LUMScreenshots::lumMpiCallStatisticsDialog()
 
 void LUMScreenshots::processesAndCoresDialog()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     // Never shown: the capture renders it off screen, and it goes with the
     // scene.
     auto dialog = std::make_unique<ProcessesAndCoresDialog>(MainWindow::getWindow());

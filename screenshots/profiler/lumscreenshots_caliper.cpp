@@ -3,6 +3,8 @@
 // regions tab, and the whole window in region-focused activity.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/windowlayoutback.h"
+
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/zorvanetool.h"
@@ -21,6 +23,8 @@ const QSize mainWindowBound(1200, 800);
 
 void LUMScreenshots::caliperSelectedRegions()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadCaliperSlowF();
     MetricView *metrics = controller()->metricView();
     if (!metrics)
@@ -35,6 +39,8 @@ void LUMScreenshots::caliperSelectedRegions()
 
 void LUMScreenshots::caliperRegionsTab()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadCaliperSlowF();
     boundWidget(mMainWindow, mainWindowBound);
     FeatureDockWidget *dock = controller()->regionsDock();
@@ -48,6 +54,8 @@ void LUMScreenshots::caliperRegionsTab()
 
 void LUMScreenshots::caliperAllRegionsView()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadCaliperSlowF();
     const ZorvaneTool *tool = ZorvaneTool::currentTool();

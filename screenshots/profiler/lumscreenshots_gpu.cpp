@@ -3,6 +3,11 @@
 // dialog, and a ROCm example.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/dockfit.h"
+#include "screenshots/profiler/editorfocus.h"
+#include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/windowlayoutback.h"
+
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/mainwindow/featuredockwidget.h"
@@ -34,6 +39,8 @@ constexpr int cudaKernelLine = 73;
 constexpr int sourceWaitMs = 10000;
 constexpr int kernelsSettleMs = 3000;
 const QSize usualBound(1200, 800);
+// The most a kernels dock takes of the bounded window.
+constexpr int tallestDock = 500;
 
 } // namespace
 
@@ -93,6 +100,8 @@ CodeEditor *LUMScreenshots::activeEditorAtLine(int line, const QString &failure)
 
 void LUMScreenshots::gpuCudaLineMetrics()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     MainWindow *window = shownWindow();
     loadSingleGpu();
@@ -110,6 +119,8 @@ void LUMScreenshots::gpuCudaLineMetrics()
 
 void LUMScreenshots::gpuCudaSourceCode()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadSingleGpu();
     boundWidget(shownWindow(), usualBound);
@@ -118,12 +129,15 @@ void LUMScreenshots::gpuCudaSourceCode()
     if (!editor || !editor->getBaseEditor() || !editor->parentWidget())
         throw SceneFailure(tr("the window shows no source"));
     editor->getBaseEditor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(editor->parentWidget(), QStringLiteral("lum_gpu_source_code.png"), false, true,
                    QRect(), true);
 }
 
 void LUMScreenshots::gpuCudaRunDialog()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     std::unique_ptr<KIVRun> run = newRunDialog();
     childField<QComboBox>(run.get(), "appName")
             ->setEditText(QStringLiteral("/home/user/code/gpucode.exe"));
@@ -147,21 +161,28 @@ void LUMScreenshots::shootCudaKernels(bool analysis, const QString &fileName)
     if (analysis)
         view->verticalScrollBar()->setValue(0);
     dock->raise();
+    fitDockToRows(shownWindow(), dock, view, tallestDock);
     shootTabbedWidget(dock->widget(), fileName);
 }
 
 void LUMScreenshots::gpuCudaKernelsView()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     shootCudaKernels(true, QStringLiteral("lum_gpu_kernels.png"));
 }
 
 void LUMScreenshots::gpuCudaKernelsViewNoAnalysis()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     shootCudaKernels(false, QStringLiteral("lum_gpu_kernels_no_analysis.png"));
 }
 
 void LUMScreenshots::gpuCudaMemoryTransfersMetrics()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/gpu-memory-transfers.lum")),
                 QString());
@@ -178,6 +199,8 @@ void LUMScreenshots::gpuCudaMemoryTransfersMetrics()
 
 void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/only_transfers.lum")),
                 QString());
@@ -192,6 +215,8 @@ void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
 
 void LUMScreenshots::gpuWarpStallReasons()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadSingleGpu();
     MetricView *metrics = metricsTimeline();
@@ -205,6 +230,8 @@ void LUMScreenshots::gpuWarpStallReasons()
 
 void LUMScreenshots::gpuRocmKernelsView()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadRocm(false);
     LUMGpuParallelStackView *view = gpuKernelsView();
     FeatureDockWidget *dock = gpuKernelsViewDock();
@@ -213,19 +240,22 @@ void LUMScreenshots::gpuRocmKernelsView()
     view->hideColumn(LUMGpuParallelStackViewModel::POSITION_COLUMN);
     view->resizeColumnToContents(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
     dock->raise();
-    dock->setFixedHeight(140);
     shownWindow()->resize(800, 800);
+    fitDockToRows(shownWindow(), dock, view, tallestDock);
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_gpu_rocm_kernels.png"));
 }
 
 void LUMScreenshots::gpuRocmMetricsView()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadRocm(false);
     boundWidget(shownWindow(), usualBound);
     MetricView *metrics = metricsTimeline();
     metrics->doPreset(QStringLiteral("rocm_group"), MetricView::ResizeToFit);
     metrics->showMetric(QStringLiteral("rocm.gpu_power"));
+    const HeightLimitsBack heights(metrics);
     metrics->setFixedHeight(315);
     takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_rocm_metrics.png"), false, true,
                    QRect(), true);
@@ -233,11 +263,13 @@ void LUMScreenshots::gpuRocmMetricsView()
 
 void LUMScreenshots::gpuRocmProfiling()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     MainWindow *window = shownWindow();
     loadRocm(true);
     metricsTimeline()->doPreset(QStringLiteral("rocm_group"), MetricView::ResizeToFit);
-    activeEditorAtLine(13, QStringLiteral("CodeEditor not at expected line"));
+    CodeEditor *editor = activeEditorAtLine(13, QStringLiteral("CodeEditor not at expected line"));
     gpuKernelsViewDock()->raise();
     if (LineInformationWidget *lines = gui->lineInformationWidget())
         lines->hide();
@@ -249,17 +281,21 @@ void LUMScreenshots::gpuRocmProfiling()
     ZorvaneTool *tool = ZorvaneTool::currentTool();
     window->setWindowTitle(QStringLiteral("/home/user/tavrel/tools/examples/rocm.lum - %1 %2")
                                    .arg(tool ? tool->getFriendlyName() : QString(), sc_version()));
+    const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(window, QStringLiteral("lum_gpu_rocm_profiling.png"), true, true, QRect(),
                    false);
 }
 
 void LUMScreenshots::gpuSourceCode()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadRocm(true);
     CodeEditor *editor
             = activeEditorAtLine(99, QStringLiteral("CodeEditor not at expected line 99"));
     if (!editor->parentWidget())
         throw SceneFailure(tr("the window shows no source"));
+    const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(editor->parentWidget(), QStringLiteral("lum_gpu_waiting_source_code.png"), false,
                    true, QRect(), true);
 }

@@ -3,6 +3,9 @@
 // write rates.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/windowlayoutback.h"
+
 #include "common/editor/codeeditor.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
@@ -25,6 +28,8 @@ const char notOnLine[] = "CodeEditor file not on correct line";
 
 void LUMScreenshots::pythonProfilingExplore()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadPython(true);
     LUMMainGUI *gui = controller();
     LUMParallelStackView *view = gui->mainThreadStacks();
@@ -32,6 +37,7 @@ void LUMScreenshots::pythonProfilingExplore()
     if (!model)
         return;
     waitForViewFilled(view);
+    const HeightLimitsBack heights(gui->mainThreadOnlyStacksDock());
     if (FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock())
         dock->setFixedHeight(200);
     gui->jumpTo(55);
@@ -67,12 +73,16 @@ void LUMScreenshots::shootFileMetrics(const QString &profile, const QString &sho
 
 void LUMScreenshots::fileReadMetrics()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     shootFileMetrics(QStringLiteral("lum/frontend/screenshots/file-read.lum"),
                      METRIC_BYTES_READ_PER_SEC, QStringLiteral("lum_file_read_metrics.png"));
 }
 
 void LUMScreenshots::fileWriteMetrics()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     shootFileMetrics(QStringLiteral("lum/frontend/screenshots/file-write.lum"),
                      METRIC_BYTES_WRITTEN_PER_SEC, QStringLiteral("lum_file_write_metrics.png"));
 }

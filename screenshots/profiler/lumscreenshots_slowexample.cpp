@@ -4,6 +4,9 @@
 // callouts and the pages of the program details.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/windowlayoutback.h"
+
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/mainwindow/featuredockwidget.h"
@@ -69,6 +72,8 @@ CodeEditor *LUMScreenshots::activeEditor() const
 
 void LUMScreenshots::sourceCode()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadSlowF90();
     QCoreApplication::processEvents();
     openSourceAt(slowSource, 12);
@@ -78,12 +83,15 @@ void LUMScreenshots::sourceCode()
 
 void LUMScreenshots::projectFiles()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     boundWidget(mMainWindow, QSize(225, 900));
     loadSlowF90();
     gui->addMissingFile(examplePath(slowSource));
     auto *dock = childField<QDockWidget>(mMainWindow, "ProjectFilesDockWidget");
     dock->raise();
+    const HeightLimitsBack heights(dock);
     dock->setFixedHeight(250);
     waitFor(5000);
     ProjectFiles *files = gui->getProjectFiles();
@@ -94,6 +102,8 @@ void LUMScreenshots::projectFiles()
 
 void LUMScreenshots::metrics()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadSlowF90();
     boundWidget(mMainWindow, QSize(1200, 800));
     takeScreenshot(shownMetricsDock(), QStringLiteral("lum_metrics_view.png"), false, true, QRect(),
@@ -102,6 +112,8 @@ void LUMScreenshots::metrics()
 
 void LUMScreenshots::threadModeSelector()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadSlowF90();
     LUMMainGUI *gui = controller();
     if (MetricView *view = gui->metricView()) {
@@ -124,6 +136,8 @@ void LUMScreenshots::threadModeSelector()
 
 void LUMScreenshots::lineMetrics()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadSlowF90();
     LUMMainGUI *gui = controller();
     boundWidget(mMainWindow, QSize(1200, 800));
@@ -140,6 +154,8 @@ void LUMScreenshots::lineMetrics()
 
 void LUMScreenshots::regionOfTime()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     try {
         loadSlowF90();
         shootRegionOfTime();
@@ -190,6 +206,8 @@ const QVector<QPoint> &LUMScreenshots::mainWindowCallouts()
 
 void LUMScreenshots::mainWindow()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadSlowF90();
     openSourceAt(slowSource, 12);
     mMainWindow->setWindowTitle(
@@ -210,6 +228,8 @@ void LUMScreenshots::mainWindow()
 
 void LUMScreenshots::programDetails()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadSlowF90();
     LUMMainGUI *gui = controller();
     gui->showMetadataSummary();

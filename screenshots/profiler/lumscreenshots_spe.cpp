@@ -4,7 +4,12 @@
 // the pop-up warning of a time range that SPE data does not follow.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/dockfit.h"
+#include "screenshots/profiler/editorfocus.h"
+#include "screenshots/profiler/windowlayoutback.h"
+
 #include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/projectfiles.h"
 #include "common/run/kivrun.h"
@@ -26,6 +31,8 @@ const QString speSource = QStringLiteral("kivdocs/userguide/screenshot-src/spe/s
 constexpr int speLine = 114;
 constexpr int settleMs = 3000;
 const QSize mainWindowBound(1200, 800);
+// The most a table's dock takes of the bounded window.
+constexpr int tallestDock = 500;
 
 } // namespace
 
@@ -39,6 +46,8 @@ SPETablesWidget *LUMScreenshots::speTables() const
 
 void LUMScreenshots::speTablesFlatView()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadSpeSlowF();
     boundWidget(mMainWindow, mainWindowBound);
     waitFor(settleMs);
@@ -47,11 +56,14 @@ void LUMScreenshots::speTablesFlatView()
     tables->fullRangeMessage()->hide();
     tables->flatView()->expandAll();
     tables->raise();
+    fitDockToRows(mMainWindow, tables, tables->flatView(), tallestDock);
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_flat_view.png"));
 }
 
 void LUMScreenshots::speTablesTreeView()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadSpeSlowF();
     waitFor(settleMs);
     SPETablesWidget *tables = speTables();
@@ -61,11 +73,14 @@ void LUMScreenshots::speTablesTreeView()
     tables->treeView()->expandAll();
     tables->raise();
     boundWidget(mMainWindow, mainWindowBound);
+    fitDockToRows(mMainWindow, tables, tables->treeView(), tallestDock);
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_tree_view.png"));
 }
 
 void LUMScreenshots::speSourceCodeGlyphs()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadSpeSlowF();
     boundWidget(mMainWindow, mainWindowBound);
@@ -78,12 +93,15 @@ void LUMScreenshots::speSourceCodeGlyphs()
     CodeEditor *editor = gui->getActiveCodeEditor();
     if (!editor || !editor->parentWidget())
         throw SceneFailure(tr("no code editor shows %1").arg(speSource));
+    const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(editor->parentWidget(), QStringLiteral("lum_spe_sourcecode_glyphs.png"), false,
                    true, QRect(), true);
 }
 
 void LUMScreenshots::speRunDialog()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     std::unique_ptr<KIVRun> run = newRunDialog();
     auto *dialog = qobject_cast<LUMRunDialog *>(run.get());
     if (!dialog)
@@ -100,6 +118,8 @@ void LUMScreenshots::speRunDialog()
 
 void LUMScreenshots::speWarningMessages()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     loadSpeSlowF();
     waitFor(settleMs);
     SPETablesWidget *tables = speTables();
@@ -109,11 +129,14 @@ void LUMScreenshots::speWarningMessages()
     tables->treeView()->expandAll();
     tables->raise();
     boundWidget(mMainWindow, mainWindowBound);
+    fitDockToRows(mMainWindow, tables, tables->treeView(), tallestDock);
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_warning_messages.png"));
 }
 
 void LUMScreenshots::spePopUpWarningMessage()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     const std::unique_ptr<QMessageBox> box(controller()->speWarningMessage());
     if (!box)
         throw SceneFailure(tr("the window gave no SPE warning"));

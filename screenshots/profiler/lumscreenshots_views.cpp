@@ -1,5 +1,8 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/dockfit.h"
+#include "screenshots/profiler/windowlayoutback.h"
+
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/projectfiles.h"
@@ -25,6 +28,9 @@ QString withoutAmpersands(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
+// The most the library dock takes of the window.
+constexpr int tallestDock = 500;
+
 } // namespace
 
 void LUMScreenshots::waitForViewFilled(QAbstractItemView *view)
@@ -44,6 +50,8 @@ void LUMScreenshots::waitForViewFilled(QAbstractItemView *view)
 
 void LUMScreenshots::timeDisplayMenu()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     QMenu *menu = controller()->timeDisplayModeMenu();
     if (!menu)
         throw SceneFailure(tr("the window has no time display menu"));
@@ -60,6 +68,8 @@ void LUMScreenshots::timeDisplayMenu()
 
 void LUMScreenshots::openMpRegions()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadWaveOpenMp(false);
     if (ProjectFiles *files = gui->getProjectFiles())
@@ -82,6 +92,8 @@ void LUMScreenshots::openMpRegions()
 
 void LUMScreenshots::lumFunctionsView()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadWaveOpenMp(false);
     LUMParallelStackView *view = gui->functionsStacks();
@@ -98,6 +110,8 @@ void LUMScreenshots::lumFunctionsView()
 
 void LUMScreenshots::lumLibraryTab()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     // The libraries are there once the profile's background processing has
     // ended: before it the picture would be of an empty view.
@@ -112,11 +126,17 @@ void LUMScreenshots::lumLibraryTab()
     dock->raise();
     tab->raise();
     tab->setSelectedLibrary(QStringLiteral("[mpi]"));
+    // Every library and every entry point of the chosen one, whatever
+    // height the scenes before left the dock.
+    fitDockToRows(mMainWindow, dock, {tab->libraryView(), tab->libraryEntryPointsView()},
+                  tallestDock);
     shootTabbedWidget(tab, QStringLiteral("lum_library_tab.png"));
 }
 
 void LUMScreenshots::customMetrics()
 {
+    const WindowLayoutBack layout(mMainWindow, mLumGui);
+    const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/custom-metrics.lum")),
                 QString());

@@ -3,6 +3,7 @@
 // window in region-focused activity.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
@@ -42,7 +43,8 @@ private slots:
     void missingExampleFailsEachSceneByName();
 
 private:
-    int run(ProfilerWindow &window, const QString &scenes, QStringList *messages);
+    int run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
+            const std::function<void()> &watch = {});
     std::unique_ptr<QTemporaryDir> mDir;
     QString mPreviousDir;
 };
@@ -70,13 +72,14 @@ void tst_CaliperScenes::cleanup()
     mDir.reset();
 }
 
-int tst_CaliperScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages)
+int tst_CaliperScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
+                           const std::function<void()> &watch)
 {
     // A run of the tool pictures the shown window.
     MainWindow::getWindow()->resize(1400, 900);
     MainWindow::getWindow()->show();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
-    const int status = scenerun::runScenes(script, scenes, messages);
+    const int status = scenerun::runScenes(script, scenes, messages, watch);
     if (status != 0 && messages)
         qWarning().noquote() << messages->filter(QStringLiteral("failed")).join(QLatin1Char('\n'));
     return status;
@@ -103,8 +106,8 @@ void tst_CaliperScenes::pictures()
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 100 && picture.width() <= 805);
-    QVERIFY(MainWindow::getWindow()->width() <= 1200);
-    QVERIFY(MainWindow::getWindow()->height() <= 800);
+    // The scene gives the window back at the size it found it.
+    QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
 }
 
 void tst_CaliperScenes::exampleHoldsItsRegions()
@@ -140,19 +143,21 @@ void tst_CaliperScenes::selectedRegionsHideThreeRowsAndTakeTheTimelineAlone()
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("caliperSelectedRegions"), &messages) == 0,
-             qPrintable(messages.join(QLatin1Char('\n'))));
     MetricView *metrics = window.logic->metricView();
     QVERIFY(metrics);
+    const QString file = QStringLiteral("lum_caliper_selected_regions_chart.png");
+    QSize size;
+    const auto watch = profilerscenes::untilWritten(file, [&] { size = metrics->size(); });
+    QVERIFY2(run(window, QStringLiteral("caliperSelectedRegions"), &messages, watch) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
     for (const QString &hidden : {METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS})
         QVERIFY2(!metrics->isMetricVisible(hidden), qPrintable(hidden));
     const QStringList visible = metrics->visibleMetrics();
     QVERIFY2(visible.contains(METRIC_BIGGLYPH_REGIONS), qPrintable(visible.join(',')));
     QVERIFY2(visible.contains(METRIC_BIGGLYPH_APPLICATION_ACTIVITY), qPrintable(visible.join(',')));
-    // The timeline's own size, scaled to the width limit; the dock's summary
-    // bar is not in it.
-    const QImage picture(mDir->filePath(QStringLiteral("lum_caliper_selected_regions_chart.png")));
-    const QSize size = metrics->size();
+    // The timeline's own size as it was grabbed, scaled to the width limit;
+    // the dock's summary bar is not in it.
+    const QImage picture(mDir->filePath(file));
     QVERIFY(size.width() > 0);
     const int width = std::min(805, size.width());
     QCOMPARE(picture.width(), width);
@@ -164,10 +169,16 @@ void tst_CaliperScenes::regionsTabInFront()
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("caliperRegionsTab"), &messages) == 0,
+    bool shown = false;
+    const auto watch = profilerscenes::untilWritten(
+            QStringLiteral("lum_caliper_regions_tab.png"), [&] {
+                shown = window.logic->regionsDock() && window.logic->regionsDock()->isVisible()
+                        && window.logic->regionsView() && window.logic->regionsView()->isVisible();
+            });
+    QVERIFY2(run(window, QStringLiteral("caliperRegionsTab"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
-    QVERIFY(window.logic->regionsDock()->isVisible());
-    QVERIFY(window.logic->regionsView()->isVisible());
+    // In front as the picture is taken.
+    QVERIFY(shown);
 }
 
 void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
@@ -175,7 +186,13 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("caliperAllRegionsView"), &messages) == 0,
+    bool shown = false;
+    const auto watch = profilerscenes::untilWritten(
+            QStringLiteral("lum_caliper_all_regions_view.png"), [&] {
+                shown = window.logic->mainThreadStacks()
+                        && window.logic->mainThreadStacks()->isVisible();
+            });
+    QVERIFY2(run(window, QStringLiteral("caliperAllRegionsView"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     MainWindow *main = MainWindow::getWindow();
     QCOMPARE(main->windowTitle(),
@@ -189,7 +206,7 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
     QVERIFY(action);
     QVERIFY(action->isChecked());
     LUMParallelStackView *view = window.logic->mainThreadStacks();
-    QVERIFY(view->isVisible());
+    QVERIFY(shown);
     QVERIFY(view->currentIndex().isValid());
     // Scaled to 805 wide; the frame's title bar makes it taller than the
     // window's own grab at that scale.

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QTemporaryDir>
@@ -36,6 +37,35 @@ QString pictureFault(const QString &path)
             if (picture.pixel(x, y) != first)
                 return QString();
     return name + QStringLiteral(" is of one colour");
+}
+
+// The smallest rectangle holding every pixel in which two pictures of one
+// size differ by more than the rounding of a smoothed title's text: its
+// glyph outlines, drawn large and scaled down, come out a few levels apart
+// at the odd edge pixel from one window to the next. A text cursor, a cut
+// or a row apart differs by far more.
+QRect differing(const QImage &one, const QImage &other)
+{
+    QRect area;
+    if (one.size() != other.size())
+        return one.rect().united(other.rect());
+    const auto near = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) <= 8 && qAbs(qGreen(a) - qGreen(b)) <= 8
+            && qAbs(qBlue(a) - qBlue(b)) <= 8 && qAlpha(a) == qAlpha(b);
+    };
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            if (!near(one.pixel(x, y), other.pixel(x, y)))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+// The pictures that show the path of the test's temporary install tree,
+// which differs from one window to the next.
+bool showsTheTreesPath(const QString &name)
+{
+    return name == QLatin1String("lum_project_files.png")
+        || name.startsWith(QLatin1String("program_details_"));
 }
 
 // What the window holds as the runner names the next scene, so what the
@@ -103,12 +133,21 @@ private slots:
     void initTestCase();
     void scenesFollowTheSlots();
     void wholeRun();
+    void sameAsAlone_data();
+    void sameAsAlone();
     void loadsLeaveNoQuestionOpen();
+
+private:
+    // The whole run's pictures by name, for the single scenes to match.
+    QMap<QString, QImage> mWhole;
 };
 
 void tst_ExploreScenesRun::initTestCase()
 {
     Screenshots::setWaitLimit(15000);
+    // A blinking text cursor would make two pictures of one editor differ
+    // by the time they were taken.
+    QApplication::setCursorFlashTime(0);
 }
 
 void tst_ExploreScenesRun::scenesFollowTheSlots()
@@ -166,6 +205,8 @@ void tst_ExploreScenesRun::wholeRun()
         expected << written;
     }
     QStringList pictures = QDir(work.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    for (const QString &name : qAsConst(pictures))
+        mWhole.insert(name, QImage(work.filePath(name)));
     expected.sort();
     QCOMPARE(pictures, expected);
     QCOMPARE(pictures.size(), 43);
@@ -182,29 +223,16 @@ void tst_ExploreScenesRun::wholeRun()
         QVERIFY2(!at.dialogs.contains(QStringLiteral("InternalDirsDialog")), qPrintable(at.scene));
     }
 
-    // The window sizes the scenes leave, none below the window's minimum.
-    const auto leftBy = [&](const char *scene) {
-        return seen.at(scenes.indexOf(QLatin1String(scene)) + 1);
-    };
-    const auto sized = [&](const char *scene, QSize size) {
-        const Boundary &after = leftBy(scene);
-        return after.window == size.expandedTo(after.smallest);
-    };
-    QVERIFY(sized("projectFiles", QSize(225, leftBy("projectFiles").window.height())));
-    QVERIFY(leftBy("projectFiles").window.height() <= 900);
-    QVERIFY(sized("lineMetrics", QSize(1280, 926)));
-    QVERIFY(sized("regionOfTime", QSize(1280, 960)));
-    QVERIFY(sized("mainWindow", QSize(1280, 960)));
-    QVERIFY(sized("gpuCudaLineMetrics", QSize(1280, 980)));
-    QVERIFY(sized("gpuRocmKernelsView", QSize(800, 800)));
-    QVERIFY(sized("customMetrics", QSize(800, 800)));
-    for (const char *bounded : {"metrics", "gpuCudaSourceCode", "gpuRocmMetricsView",
-                                "speTablesFlatView", "caliperAllRegionsView"}) {
-        const Boundary &after = leftBy(bounded);
-        const QSize bound = QSize(1200, 800).expandedTo(after.smallest);
-        QVERIFY2(after.window.width() <= bound.width() && after.window.height() <= bound.height(),
-                 bounded);
-    }
+    // Each scene leaves the window at the size it found it, so no picture
+    // depends on the scenes before it.
+    for (int i = 0; i < scenes.size(); ++i)
+        QVERIFY2(seen.at(i + 1).window == seen.at(i).window,
+                 qPrintable(QStringLiteral("%1 left %2x%3, found %4x%5")
+                                .arg(scenes.at(i))
+                                .arg(seen.at(i + 1).window.width())
+                                .arg(seen.at(i + 1).window.height())
+                                .arg(seen.at(i).window.width())
+                                .arg(seen.at(i).window.height())));
 
     // The sizes of the pictures.
     const auto image = [&work](const char *name) { return QImage(work.filePath(name)); };
@@ -229,6 +257,66 @@ void tst_ExploreScenesRun::wholeRun()
     for (const char *name : {"lum_python_profiling_explore.png", "lum_gpu_rocm_profiling.png",
                              "lum_metrics_view.png", "lum_gpu_kernels.png"})
         QVERIFY2(!framed(image(name)), name);
+}
+
+void tst_ExploreScenesRun::sameAsAlone_data()
+{
+    QTest::addColumn<QString>("scene");
+    for (const QString &scene : profilerscenes::exploreScenes())
+        QTest::newRow(qPrintable(scene)) << scene;
+}
+
+void tst_ExploreScenesRun::sameAsAlone()
+{
+    QFETCH(QString, scene);
+    if (mWhole.isEmpty())
+        QSKIP("the whole run made no pictures");
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    ProfilerWindow window;
+    QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    main->resize(1400, 1000);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    LUMScreenshots script(main, window.logic.get());
+    QStringList messages;
+    QList<Boundary> seen;
+
+    const int status = runNoting(script, scene, &messages, &seen);
+
+    QDir::setCurrent(previous);
+    QVERIFY2(status == 0, qPrintable(failures(status, messages)));
+    QCOMPARE(seen.last().window, seen.first().window);
+    const QStringList names = QDir(work.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    QCOMPARE(names, profilerscenes::explorePictures().at(
+                            profilerscenes::exploreScenes().indexOf(scene)).second);
+    for (const QString &name : names) {
+        if (showsTheTreesPath(name))
+            continue;
+        const QImage single = QImage(work.filePath(name)).convertToFormat(QImage::Format_ARGB32);
+        const QImage whole = mWhole.value(name).convertToFormat(QImage::Format_ARGB32);
+        const QRect area = differing(whole, single);
+        if (!area.isNull() && !qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+            const QString kept = QDir::temp().filePath(QStringLiteral("explore-differences"));
+            QDir().mkpath(kept);
+            whole.save(QDir(kept).filePath(QStringLiteral("whole-") + name));
+            single.save(QDir(kept).filePath(QStringLiteral("alone-") + name));
+        }
+        QVERIFY2(area.isNull(),
+                 qPrintable(QStringLiteral("%1: %2x%3 in the whole run, %4x%5 alone, differing "
+                                           "in %6x%7+%8+%9")
+                                .arg(name)
+                                .arg(whole.width())
+                                .arg(whole.height())
+                                .arg(single.width())
+                                .arg(single.height())
+                                .arg(area.width())
+                                .arg(area.height())
+                                .arg(area.x())
+                                .arg(area.y())));
+    }
 }
 
 void tst_ExploreScenesRun::loadsLeaveNoQuestionOpen()

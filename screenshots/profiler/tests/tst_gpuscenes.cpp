@@ -4,6 +4,7 @@
 // what it leaves for the next scene.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
@@ -155,17 +156,23 @@ void tst_GpuScenes::lineMetricsShowTheKernelLineIn1280By980()
 {
     ProfilerWindow window;
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("gpuCudaLineMetrics"), &messages) == 0,
+    bool timelineHidden = false;
+    const auto watch = profilerscenes::untilWritten(
+            QStringLiteral("lum_gpu_line_metrics.png"),
+            [&] { timelineHidden = window.logic->metricView()->isHidden(); });
+    QVERIFY2(run(window, QStringLiteral("gpuCudaLineMetrics"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
-    // Bounded first, then enlarged: the same size whatever it was before.
-    QCOMPARE(MainWindow::getWindow()->size(), QSize(1280, 980));
+    // The scene gives the window back at the size it found it.
+    QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
     const QImage image = picture(QStringLiteral("lum_gpu_line_metrics.png"));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
     LineInformationPanel *panel = window.logic->lineInformationWidget()->panel();
     QTRY_VERIFY2(panel->cudaStallsModel()->title().startsWith(QStringLiteral("Warp stalls on")),
                  qPrintable(panel->cudaStallsModel()->title()));
-    QVERIFY(window.logic->metricView()->isHidden());
+    // Hidden for the picture only.
+    QVERIFY(timelineHidden);
+    QVERIFY(!window.logic->metricView()->isHidden());
 }
 
 void tst_GpuScenes::sourceCodeAtTheKernelLineWithoutScrollBar()
@@ -180,8 +187,8 @@ void tst_GpuScenes::sourceCodeAtTheKernelLineWithoutScrollBar()
     QVERIFY(editor->getLocalPath().endsWith(QStringLiteral("/device.cu")));
     QCOMPARE(editor->getLine(), 73);
     QCOMPARE(editor->getBaseEditor()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(MainWindow::getWindow()->width() <= 1200);
-    QVERIFY(MainWindow::getWindow()->height() <= 800);
+    // The scene gives the window back at the size it found it.
+    QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
 }
 
 void tst_GpuScenes::runDialogShowsKernelAnalysis()
@@ -230,13 +237,17 @@ void tst_GpuScenes::kernelsViews()
     QFETCH(QString, file);
     QFETCH(bool, lines);
     ProfilerWindow window;
+    LUMGpuParallelStackView *view = window.logic->gpuStacks();
+    QVERIFY(view);
+    bool inFront = false;
+    const auto watch = profilerscenes::untilWritten(file, [&] { inFront = view->isVisible(); });
     QStringList messages;
-    QVERIFY2(run(window, scene, &messages) == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY2(run(window, scene, &messages, watch) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image = picture(file);
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
-    LUMGpuParallelStackView *view = window.logic->gpuStacks();
-    QVERIFY(view->isVisible());
+    QVERIFY(inFront);
     QModelIndexList rows;
     allRows(view->model(), QModelIndex(), &rows);
     // The whole tree stays open for the next scene.
@@ -275,14 +286,19 @@ void tst_GpuScenes::memoryTransferMetricsShowTheRates()
 void tst_GpuScenes::memoryTransferCallSites()
 {
     ProfilerWindow window;
+    LUMGpuMemoryTransferParallelStackView *view = window.logic->gpuMemStacks();
+    QVERIFY(view);
+    bool inFront = false;
+    const auto watch = profilerscenes::untilWritten(
+            QStringLiteral("lum_gpu_memory_transfer_callsites.png"),
+            [&] { inFront = view->isVisible(); });
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("gpuCudaMemoryTransfersCallsites"), &messages) == 0,
+    QVERIFY2(run(window, QStringLiteral("gpuCudaMemoryTransfersCallsites"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image = picture(QStringLiteral("lum_gpu_memory_transfer_callsites.png"));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
-    LUMGpuMemoryTransferParallelStackView *view = window.logic->gpuMemStacks();
-    QVERIFY(view->isVisible());
+    QVERIFY(inFront);
     const QStringList shown = names(view->model());
     QVERIFY2(shown.join(QLatin1Char(',')).contains(QStringLiteral("cudaMemcpy")),
              qPrintable(shown.join(QLatin1Char(','))));
@@ -317,10 +333,8 @@ void tst_GpuScenes::rocmKernelsViewKeepsItsColumns()
                  column == LUMGpuParallelStackViewModel::COMPUTE_COLUMN
                          || column == LUMGpuParallelStackViewModel::BLOCKED_COLUMN
                          || column == LUMGpuParallelStackViewModel::POSITION_COLUMN);
-    QCOMPARE(window.logic->gpuKernelsDock()->height(), 140);
-    // No narrower than the window can be.
-    QCOMPARE(MainWindow::getWindow()->size(),
-             QSize(qMax(800, MainWindow::getWindow()->minimumSize().width()), 800));
+    // The scene gives the window back at the size it found it.
+    QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
     QVERIFY(names(view->model()).join(QLatin1Char(',')).contains(QStringLiteral("smooth")));
 }
 
@@ -332,7 +346,8 @@ void tst_GpuScenes::rocmMetricsViewAtFixedHeight()
              qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(!picture(QStringLiteral("lum_gpu_rocm_metrics.png")).isNull());
     MetricView *metrics = window.logic->metricView();
-    QCOMPARE(metrics->height(), 315);
+    // The timeline's height is fixed for the picture only.
+    QVERIFY(metrics->minimumHeight() != metrics->maximumHeight());
     for (const QString &row : rocmRows)
         QVERIFY2(metrics->isMetricVisible(row), qPrintable(row));
     QVERIFY(metrics->isMetricVisible(QStringLiteral("rocm.gpu_power")));
@@ -342,8 +357,16 @@ void tst_GpuScenes::rocmMetricsViewAtFixedHeight()
 void tst_GpuScenes::rocmProfilingIsShrunkAndTitled()
 {
     ProfilerWindow window;
+    LUMGpuParallelStackView *view = window.logic->gpuStacks();
+    QVERIFY(view);
+    bool shown = false;
+    bool lineInformationHidden = false;
+    const auto watch = profilerscenes::untilWritten(QStringLiteral("lum_gpu_rocm_profiling.png"), [&] {
+        shown = view->isVisible();
+        lineInformationHidden = window.logic->lineInformationWidget()->isHidden();
+    });
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("gpuRocmProfiling"), &messages) == 0,
+    QVERIFY2(run(window, QStringLiteral("gpuRocmProfiling"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image = picture(QStringLiteral("lum_gpu_rocm_profiling.png"));
     QVERIFY(!image.isNull());
@@ -354,12 +377,11 @@ void tst_GpuScenes::rocmProfilingIsShrunkAndTitled()
     QCOMPARE(MainWindow::getWindow()->windowTitle(),
              QStringLiteral("/home/user/tavrel/tools/examples/rocm.lum - Profiler %1")
                      .arg(sc_version()));
-    QVERIFY(window.logic->lineInformationWidget()->isHidden());
-    LUMGpuParallelStackView *view = window.logic->gpuStacks();
+    QVERIFY(lineInformationHidden);
     QVERIFY(view->isColumnHidden(LUMGpuParallelStackViewModel::COMPUTE_COLUMN));
     QVERIFY(view->isColumnHidden(LUMGpuParallelStackViewModel::BLOCKED_COLUMN));
     QVERIFY(view->isColumnHidden(LUMGpuParallelStackViewModel::POSITION_COLUMN));
-    QVERIFY(view->isVisible());
+    QVERIFY(shown);
     QCOMPARE(window.logic->getActiveCodeEditor()->getLine(), 13);
 }
 

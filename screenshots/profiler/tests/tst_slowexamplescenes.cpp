@@ -154,6 +154,8 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     const QImage image = picture(file);
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100 && image.width() <= 805);
+    // The scene gives the window back at the size it found it.
+    QCOMPARE(main->size(), QSize(1400, 900));
     LUMMainGUI *gui = window.logic.get();
     if (scene == QLatin1String("sourceCode")) {
         CodeEditor *editor = gui->getActiveCodeEditor();
@@ -163,22 +165,20 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     } else if (scene == QLatin1String("projectFiles")) {
         auto *dock = main->findChild<QDockWidget *>(QStringLiteral("ProjectFilesDockWidget"));
         QVERIFY(dock);
-        QCOMPARE(dock->height(), 250);
-        QCOMPARE(main->width(), qMax(225, main->minimumWidth()));
+        // Its height is fixed for the picture only.
+        QVERIFY(dock->minimumHeight() != dock->maximumHeight());
     } else if (scene == QLatin1String("metrics")) {
-        QVERIFY(main->width() <= 1200 && main->height() <= 800);
         QVERIFY(gui->metricView()->isMetricVisible(METRIC_RSS));
         QVERIFY(gui->metricView()->isMetricVisible(METRIC_INSTR_FP));
     } else if (scene == QLatin1String("lineMetrics")) {
-        QCOMPARE(main->size(), QSize(1280, 926));
-        QVERIFY(gui->metricView()->isHidden());
+        // The timeline is hidden for the picture only.
+        QVERIFY(!gui->metricView()->isHidden());
         QCOMPARE(gui->getActiveCodeEditor()->getLine(), 87);
     } else if (scene == QLatin1String("regionOfTime")) {
         QCOMPARE(main->windowTitle(),
                  QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - Profiler %1")
                      .arg(sc_version()));
         QVERIFY(!gui->getActiveCodeEditor()->isMissingLocal());
-        QCOMPARE(main->size(), QSize(1280, 960));
     }
 }
 
@@ -298,7 +298,8 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
     QCOMPARE(
         main->windowTitle(),
         QStringLiteral("Profiler - %1 %2").arg(QLatin1String(Branding::SuiteName), sc_version()));
-    QCOMPARE(main->size(), QSize(1280, 960));
+    // The scene gives the window back at the size it found it.
+    QCOMPARE(main->size(), QSize(1400, 1000));
 }
 
 void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()

@@ -3,6 +3,7 @@
 // SPE glyphs, the run dialog's SPE panel and the pop-up warning.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
@@ -159,8 +160,16 @@ void tst_SpeScenes::pictures()
     QFETCH(QString, file);
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
+    MainWindow *main = MainWindow::getWindow();
+    QSize grabbed;
+    QSize smallest;
+    const auto watch = profilerscenes::untilWritten(file, [&] {
+        grabbed = main->size();
+        smallest = main->minimumSizeHint();
+    });
     QStringList messages;
-    QVERIFY2(run(window, scene, &messages) == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY2(run(window, scene, &messages, watch) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
     QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
@@ -171,13 +180,14 @@ void tst_SpeScenes::pictures()
         QVERIFY2(!widget->isVisible()
                          || (!qobject_cast<KIVRun *>(widget) && !qobject_cast<QMessageBox *>(widget)),
                  qPrintable(widget->metaObject()->className()));
-    // The main window is bounded by every scene that touches it, as far as
-    // its smallest size lets it.
+    // The main window is bounded for the picture by every scene that
+    // touches it, as far as its smallest size lets it, and given back at
+    // its size afterwards.
     if (scene != QLatin1String("speRunDialog") && scene != QLatin1String("spePopUpWarningMessage")) {
-        MainWindow *main = MainWindow::getWindow();
-        QVERIFY(main->width() <= qMax(1200, main->minimumSizeHint().width()));
-        QVERIFY(main->height() <= qMax(800, main->minimumSizeHint().height()));
+        QVERIFY(grabbed.width() <= qMax(1200, smallest.width()));
+        QVERIFY(grabbed.height() <= qMax(800, smallest.height()));
     }
+    QCOMPARE(main->size(), QSize(1400, 900));
 }
 
 void tst_SpeScenes::tablesDock_data()
@@ -197,19 +207,33 @@ void tst_SpeScenes::tablesDock()
     QFETCH(bool, warnings);
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
-    QStringList messages;
-    QVERIFY2(run(window, scene, &messages) == 0, qPrintable(messages.join(QLatin1Char('\n'))));
     SPETablesWidget *tables = window.logic->speTablesWidget();
     QVERIFY(tables);
-    // In front of its tab group, as pictured.
-    QVERIFY(tables->isVisible());
+    bool inFront = false;
+    bool mainThreadMessage = false;
+    bool fullRangeMessage = false;
+    const QString file = QDir(mDir->path()).filePath(
+            scene == QLatin1String("speTablesFlatView") ? QStringLiteral("lum_spe_tables_flat_view.png")
+            : scene == QLatin1String("speTablesTreeView")
+                    ? QStringLiteral("lum_spe_tables_tree_view.png")
+                    : QStringLiteral("lum_spe_warning_messages.png"));
+    const auto watch = profilerscenes::untilWritten(file, [&] {
+        inFront = tables->isVisible();
+        mainThreadMessage = tables->mainThreadMessage()->isVisible();
+        fullRangeMessage = tables->fullRangeMessage()->isVisible();
+    });
+    QStringList messages;
+    QVERIFY2(run(window, scene, &messages, watch) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    // In front of its tab group as pictured, its warnings shown or not.
+    QVERIFY(inFront);
+    QCOMPARE(mainThreadMessage, warnings);
+    QCOMPARE(fullRangeMessage, warnings);
     QCOMPARE(tables->groupByFunctionBox()->isChecked(), grouped);
     QTreeView *shown = grouped ? tables->treeView() : tables->flatView();
     QTreeView *other = grouped ? tables->flatView() : tables->treeView();
-    QVERIFY(shown->isVisible());
+    QVERIFY(shown->isVisibleTo(tables));
     QVERIFY(other->isHidden());
-    QCOMPARE(tables->mainThreadMessage()->isVisible(), warnings);
-    QCOMPARE(tables->fullRangeMessage()->isVisible(), warnings);
     // Events in several functions: grouped, one row each, all expanded.
     QVERIFY(shown->model());
     QVERIFY(shown->model()->rowCount() >= (grouped ? 3 : 8));
@@ -233,7 +257,7 @@ void tst_SpeScenes::warningsAloneTellTheTreePicturesApart()
     QVERIFY(warned != plain);
     // Checking the box again leaves the tree shown.
     SPETablesWidget *tables = window.logic->speTablesWidget();
-    QVERIFY(tables->treeView()->isVisible());
+    QVERIFY(tables->treeView()->isVisibleTo(tables));
     QVERIFY(tables->flatView()->isHidden());
 }
 

@@ -3,6 +3,7 @@
 // in the state the picture shows.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
@@ -39,7 +40,8 @@ private slots:
 private:
     // Runs the scenes over a new profiler window; the messages of a failure
     // name the scene.
-    int run(ProfilerWindow &window, const QString &scenes, QStringList *messages);
+    int run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
+            const std::function<void()> &watch = {});
     std::unique_ptr<QTemporaryDir> mDir;
     QString mPreviousDir;
 };
@@ -63,13 +65,14 @@ void tst_ViewScenes::cleanup()
     mDir.reset();
 }
 
-int tst_ViewScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages)
+int tst_ViewScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
+                        const std::function<void()> &watch)
 {
     // A run of the tool pictures the shown window.
     MainWindow::getWindow()->resize(1400, 900);
     MainWindow::getWindow()->show();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
-    const int status = scenerun::runScenes(script, scenes, messages);
+    const int status = scenerun::runScenes(script, scenes, messages, watch);
     // A failure's own message comes last, after the capture's chatter.
     if (status != 0 && messages)
         qWarning().noquote() << messages->filter(QStringLiteral("failed")).join(QLatin1Char('\n'));
@@ -114,31 +117,39 @@ void tst_ViewScenes::viewScenesWriteTheirPictures()
     QFETCH(QString, picture);
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
-    QStringList messages;
-    QVERIFY2(run(window, scene, &messages) == 0, qPrintable(messages.join(QLatin1Char('\n'))));
-    const QImage image(mDir->filePath(picture));
-    QVERIFY(!image.isNull());
-    QVERIFY(image.width() > 100);
     LUMParallelStackView *view = scene == QLatin1String("openMpRegions")
                                          ? window.logic->ompRegionsStacks()
                                          : window.logic->functionsStacks();
-    // The hottest frame stays selected for the next scene, and the view's
-    // tab stays in front.
+    QVERIFY(view);
+    // The view's tab in front as the picture is taken.
+    bool shown = false;
+    const auto watch = profilerscenes::untilWritten(picture, [&] { shown = view->isVisible(); });
+    QStringList messages;
+    QVERIFY2(run(window, scene, &messages, watch) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    const QImage image(mDir->filePath(picture));
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > 100);
+    QVERIFY(shown);
+    // The hottest frame stays selected for the next scene.
     QVERIFY(view->currentIndex().isValid());
-    QVERIFY(view->isVisible());
 }
 
 void tst_ViewScenes::libraryTabShowsTheMpiLibrary()
 {
     ProfilerWindow window;
+    LibraryTab *tab = window.logic->libraryTab();
+    QVERIFY(tab);
+    bool shown = false;
+    const auto watch = profilerscenes::untilWritten(QStringLiteral("lum_library_tab.png"),
+                                                    [&] { shown = tab->isVisible(); });
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("lumLibraryTab"), &messages) == 0,
+    QVERIFY2(run(window, QStringLiteral("lumLibraryTab"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image(mDir->filePath(QStringLiteral("lum_library_tab.png")));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100);
-    LibraryTab *tab = window.logic->libraryTab();
-    QVERIFY(tab->isVisible());
+    QVERIFY(shown);
     // Chosen by the scene: the program's own library spent more time.
     QVERIFY(tab->model()->mostSignificantSelfTimeLibrary(DataScope::Threads)
             != QLatin1String("[mpi]"));
@@ -158,9 +169,8 @@ void tst_ViewScenes::customMetricShownAtItsSize()
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image(mDir->filePath(QStringLiteral("custom-metrics-scaled.png")));
     QVERIFY(!image.isNull());
-    // As small as the window allows.
-    MainWindow *main = MainWindow::getWindow();
-    QCOMPARE(main->size(), QSize(qMax(800, main->minimumWidth()), qMax(800, main->minimumHeight())));
+    // The scene gives the window back at the size it found it.
+    QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
     const MetricView *view = window.logic->metricView();
     QVERIFY(view->isMetricVisible(ExampleExplore::customInterrupts));
     QVERIFY(!view->isMetricVisible(METRIC_RSS));
