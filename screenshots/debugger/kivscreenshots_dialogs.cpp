@@ -259,11 +259,36 @@ void KIVScreenshots::invalidPointerDetails()
     pointerDetails(false, QStringLiteral("kiv_evaluate_invalid_pointer_details.png"));
 }
 
+namespace {
+
+// Grows a dialog whose settings scroll (its "scrollArea") until they need
+// no scroll bar: it keeps to the screen's height, and a low screen would
+// picture it scrolled, its lower settings cut.
+void unscrolled(QWidget *run)
+{
+    auto *area = Screenshots::childField<QScrollArea>(run, "scrollArea");
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        QWidget *contents = area->widget();
+        if (!contents)
+            return;
+        const QSize missing
+            = (contents->sizeHint() - area->viewport()->size()).expandedTo(QSize(0, 0));
+        if (missing.isNull() && !area->verticalScrollBar()->isVisible()
+            && !area->horizontalScrollBar()->isVisible())
+            return;
+        run->resize(run->size() + missing.expandedTo(QSize(0, 1)));
+    }
+}
+
+} // namespace
+
 void KIVScreenshots::memoryDebuggerOptions()
 {
     auto options = std::make_unique<MemoryDebuggerOptions>(VProcess::getAllRanks(), mMainWindow,
                                                            false, true);
     options->show();
+    unscrolled(options.get());
     takeScreenshot(options.get(), QStringLiteral("kiv_memory_debugging_options.png"), false, true,
                    QRect(), true);
 }
@@ -531,30 +556,6 @@ QRect outlineOf(QWidget *window, std::initializer_list<QWidget *> marked)
     // Three pixels clear of the widgets on every side: a one-pixel pen
     // draws the right and bottom edges one pixel outside the rectangle.
     return covered.adjusted(-3, -3, 2, 2);
-}
-
-} // namespace
-
-namespace {
-
-// Grows the run dialog until its sections need no scroll bar: it keeps to
-// the screen's height, and a low screen would picture it scrolled, its
-// lower sections cut.
-void unscrolled(QWidget *run)
-{
-    auto *area = Screenshots::childField<QScrollArea>(run, "scrollArea");
-    for (int round = 0; round < 4; ++round) {
-        QCoreApplication::processEvents();
-        QWidget *contents = area->widget();
-        if (!contents)
-            return;
-        const QSize missing
-            = (contents->sizeHint() - area->viewport()->size()).expandedTo(QSize(0, 0));
-        if (missing.isNull() && !area->verticalScrollBar()->isVisible()
-            && !area->horizontalScrollBar()->isVisible())
-            return;
-        run->resize(run->size() + missing.expandedTo(QSize(0, 1)));
-    }
 }
 
 } // namespace
@@ -1303,6 +1304,14 @@ void KIVScreenshots::reverseConnectRequest()
     request.tool = QStringLiteral("kiv");
     RemoteLaunchUiLogic logic;
     logic.configureMsgBox(box, request);
+    // A message box sizes itself to its text only when it is shown.
+    struct Closing
+    {
+        QMessageBox *box;
+        ~Closing() { box->close(); }
+    } closing {&box};
+    box.show();
+    QCoreApplication::processEvents();
     takeScreenshot(&box, QStringLiteral("strix_reverse_connect_request.png"), false, true, QRect(),
                    true);
 }

@@ -52,7 +52,7 @@ const QMap<QString, QStringList> &subjectTexts()
         {"hostsWindow", {"host1", "host2", "host3", "host4"}},
         {"mpiAttachDialog", {"mpirun", "10407", "/openmpi/mpirun", "10409", "10418",
                              "/home/user/hello_c"}},
-        {"gpuThreadSelector", {"Grid size: 8x1x1 Block size: 64x1x1"}},
+        {"gpuThreadSelector", {"GPU Threads (zarro)", "Grid size: 8x1x1 Block size: 64x1x1"}},
         {"gpuRocmDevicesTab", {"vega20", "240", "2400"}},
         {"gpuCudaDevicesTab", {"GV100GL-A", "sm_70", "80", "256"}},
         {"invalidPointerDetails", {"ptrToLocal"}},
@@ -83,7 +83,8 @@ const QMap<QString, QStringList> &subjectTexts()
         {"remoteLaunchOptions", {"login via gateway", "/opt/tavrel/strix",
                                  "/home/user/.zorvane/remote-script"}},
         {"remoteLaunchCombo", {}},
-        {"reverseConnectRequest", {}},
+        {"reverseConnectRequest", {"node042", "--connect mpirun -n 512 ./examples/wave_f",
+                                   "Accept", "Reject"}},
         {"kivCoreDialog", {"/home/user/examples/a.out", "/home/user/core.1234",
                            "/home/user/core.4567"}},
         {"workedExample_mmult_kiv_run", {"mpirun -n 8 ./mmult_c"}}};

@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -51,6 +54,7 @@ private slots:
     void everyFrameInView();
     void pictures_data();
     void pictures();
+    void optionsUnscrolled();
 };
 
 void tst_MemoryScenes::validStacks()
@@ -154,6 +158,64 @@ void tst_MemoryScenes::pictures()
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
     QCOMPARE(VProcess::getTotal(), 0);
+}
+
+// The options dialog as the grab paints it: no scroll bar, its buttons in
+// the window and every setting in the scroll area's view.
+void tst_MemoryScenes::optionsUnscrolled()
+{
+    struct PaintWatch : QObject
+    {
+        QStringList faults;
+        int paints = 0;
+        PaintWatch() { qApp->installEventFilter(this); }
+        ~PaintWatch() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() != QEvent::Paint || !watched->inherits("MemoryDebuggerOptions"))
+                return false;
+            auto *dialog = static_cast<QWidget *>(watched);
+            auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+            if (!area || !area->widget())
+                return false;
+            ++paints;
+            faults.clear();
+            if (area->verticalScrollBar()->isVisible())
+                faults << QStringLiteral("vertical scroll bar");
+            if (area->horizontalScrollBar()->isVisible())
+                faults << QStringLiteral("horizontal scroll bar");
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->isVisibleTo(dialog)
+                    && !dialog->rect().contains(
+                        QRect(button->mapTo(dialog, QPoint(0, 0)), button->size())))
+                    faults << button->text() + QStringLiteral(" outside the window");
+            }
+            QWidget *viewport = area->viewport();
+            for (QWidget *setting : area->widget()->findChildren<QWidget *>()) {
+                if (!setting->isVisibleTo(area->widget()) || setting->isWindow())
+                    continue;
+                const QRect in(setting->mapTo(viewport, QPoint(0, 0)), setting->size());
+                if (!viewport->rect().contains(in))
+                    faults << setting->objectName() + QStringLiteral(" out of view");
+            }
+            return false;
+        }
+    };
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    int status = -1;
+    PaintWatch watch;
+    {
+        DebuggerWindow window;
+        MainWindow *main = MainWindow::getWindow();
+        KIVScreenshots script(main, window.logic.get());
+        status = scenerun::runScenes(script, QStringLiteral("memoryDebuggerOptions"));
+    }
+    QDir::setCurrent(previous);
+    QCOMPARE(status, 0);
+    QVERIFY(watch.paints > 0);
+    QVERIFY2(watch.faults.isEmpty(), qPrintable(watch.faults.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(tst_MemoryScenes)

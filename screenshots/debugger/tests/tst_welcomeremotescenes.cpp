@@ -2,6 +2,7 @@
 // they leave in the configuration.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "common/config/kivconfig.h"
 #include "common/config/remotelaunchsettings.h"
 #include "common/remote/connection/remotelaunchoptions.h"
 #include "debuggerwindow.h"
@@ -151,11 +152,42 @@ void tst_WelcomeRemoteScenes::configurationKeepsTheExampleHost()
     DebuggerWindow window;
     MainWindow *main = MainWindow::getWindow();
     KIVScreenshots script(main, window.logic.get());
+    RemoteLaunchSettings own = KIVScreenshots::exampleRemoteLaunchSettings();
+    own.name = QStringLiteral("my own cluster");
+    own.host = QStringLiteral("cluster.example.org");
+    window.config->setRemoteLaunchSettings({own});
+    // The connections the configuration holds while the dialog is painted
+    // for the picture.
+    struct ShownWatch : QObject
+    {
+        KIVConfig *config;
+        QList<QStringList> shown;
+        explicit ShownWatch(KIVConfig *watched)
+            : config(watched)
+        {
+            qApp->installEventFilter(this);
+        }
+        ~ShownWatch() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && watched->inherits("RemoteConnectionsDialog")) {
+                QStringList names;
+                for (const RemoteLaunchSettings &setting : config->getRemoteLaunchSettings())
+                    names << setting.name + QLatin1Char(' ') + QString::number(setting.keepAliveInterval);
+                shown << names;
+            }
+            return false;
+        }
+    } watch(window.config.get());
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("remoteConnectionsDialog")), 0);
+    QVERIFY(!watch.shown.isEmpty());
+    for (const QStringList &names : qAsConst(watch.shown))
+        QCOMPARE(names, QStringList {QStringLiteral("login via gateway -30")});
+    // The user's own connections come back after the picture.
     const QList<RemoteLaunchSettings> saved = window.config->getRemoteLaunchSettings();
     QCOMPARE(saved.size(), 1);
-    QCOMPARE(saved.first().name, QStringLiteral("login via gateway"));
-    QCOMPARE(saved.first().keepAliveInterval, -30);
+    QCOMPARE(saved.first().name, own.name);
+    QCOMPARE(saved.first().host, own.host);
 }
 
 void tst_WelcomeRemoteScenes::reverseConnectNamesTheNodeAndTheDebugger()
