@@ -3,6 +3,7 @@
 #include "platform/kiv-util/pathstring.h"
 #include "screenshots/screenshots.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -390,9 +391,10 @@ protected:
     LUMMainGUI *mLumGui;
 
     // Gives back, when the scene ends (also by failing), what the scenes
-    // change of the window and the configuration: the window's size, the
-    // metrics timeline's collapse, compiler remarks and manual launch mode.
-    // So a picture never depends on the scenes before it.
+    // change of the window and the configuration: the docks' places, sizes
+    // and tabs, the welcome page the window was found at, the window's
+    // size, the metrics timeline's collapse, compiler remarks and manual
+    // launch mode. So a picture never depends on the scenes before it.
     class StateBack
     {
     public:
@@ -405,6 +407,8 @@ protected:
         QPointer<QWidget> mWindow;
         LUMMainGUI *mGui;
         QSize mSize;
+        QByteArray mLayout;
+        bool mWelcome = false;
         bool mMetricsHidden = false;
         bool mRemarks = false;
         bool mManualLaunch = false;

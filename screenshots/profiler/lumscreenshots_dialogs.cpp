@@ -36,6 +36,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -113,6 +114,9 @@ LUMScreenshots::StateBack::StateBack(const LUMScreenshots *script)
 {
     if (mWindow)
         mSize = mWindow->size();
+    if (auto *window = qobject_cast<QMainWindow *>(mWindow.data()))
+        mLayout = window->saveState();
+    mWelcome = mGui && mGui->isWelcomePageShowing();
     if (MetricView *timeline = mGui ? mGui->metricView() : nullptr)
         mMetricsHidden = timeline->isHiddenByWindow();
     if (const KIVConfig *config = KIVConfig::getInstance()) {
@@ -134,6 +138,15 @@ LUMScreenshots::StateBack::~StateBack()
     MetricView *timeline = mGui ? mGui->metricView() : nullptr;
     if (timeline && timeline->isHiddenByWindow() != mMetricsHidden)
         mGui->setMetricViewHidden(mMetricsHidden);
+    // The docks before the size: a window found at its welcome page goes
+    // back to it, its docks hidden, and only then may shrink to its size.
+    auto *window = qobject_cast<QMainWindow *>(mWindow.data());
+    if (window && !mLayout.isEmpty())
+        window->restoreState(mLayout);
+    if (mWelcome && mGui && !mGui->isWelcomePageShowing() && mGui->inExplorePhase())
+        mGui->endExplorePhase(true);
+    if (window && window->layout())
+        window->layout()->activate();
     if (mWindow && mWindow->size() != mSize)
         mWindow->resize(mSize);
 }

@@ -62,6 +62,8 @@ MetricView *panel()
 struct WindowState
 {
     QSize size;
+    // The least size the window's docks let it have.
+    QSize least;
     QString title;
     QSize panel;
     int panelLeast = -1;
@@ -178,6 +180,7 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
             return;
         busy = true;
         during->size = main->size();
+        during->least = main->minimumSizeHint();
         during->title = main->windowTitle();
         if (MetricView *metrics = panel()) {
             during->panel = metrics->size();
@@ -230,7 +233,7 @@ void tst_ComparisonScenes::mainWindowScaledWithFourLabels()
     QVERIFY(window.logic->profilerDataSelection()->hasBaselineData());
     const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_main_window.png")));
     QCOMPARE(picture.width(), 800);
-    QCOMPARE(during.size, QSize(1280, 960).expandedTo(main->minimumSizeHint()));
+    QCOMPARE(during.size, QSize(1280, 960).expandedTo(during.least));
     QCOMPARE(during.title, QStringLiteral("Profiler - %1 %2")
                                    .arg(QLatin1String(Branding::SuiteName), sc_version()));
     // A disc on each of the four things the guide numbers.
@@ -312,7 +315,7 @@ void tst_ComparisonScenes::comparisonPictures()
     QVERIFY(selection->hasBaselineData());
     QCOMPARE(selection->lumDiffData()->count(), 3);
     MainWindow *main = MainWindow::getWindow();
-    QCOMPARE(during.size, windowSize.expandedTo(main->minimumSizeHint()));
+    QCOMPARE(during.size, windowSize.expandedTo(during.least));
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 100 && picture.width() <= 805);

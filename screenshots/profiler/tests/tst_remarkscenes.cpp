@@ -500,19 +500,40 @@ void tst_RemarkScenes::standardOutputAndError()
     main->resize(1200, 900);
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    LUMScreenshots script(main, window.logic.get());
-    QCOMPARE(run(window, script, QStringLiteral("standardOutputAndError")), 0);
     KIVOutputView *view = window.logic->getOutputView();
     QVERIFY(view);
-    QVERIFY(view->width() <= 640);
-    const QString text = view->getAllText();
+    const int widest = view->maximumWidth();
+    LUMScreenshots script(main, window.logic.get());
+    // The output dock as the scene grabs it.
+    const QString path = mDir->filePath(QStringLiteral("lum_standard_input_output.png"));
+    int width = -1;
+    int limit = -1;
+    bool enabled = false;
+    bool shown = false;
+    QString text;
+    const auto watch = [&] {
+        if (QFile::exists(path))
+            return;
+        width = view->width();
+        limit = view->maximumWidth();
+        enabled = window.logic->ioDock()->isEnabled();
+        shown = window.logic->ioDock()->isVisible();
+        text = view->getAllText();
+    };
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("standardOutputAndError"), &messages, watch),
+             0);
+    QVERIFY(width <= 640);
+    QCOMPARE(limit, 640);
     QVERIFY2(text.contains(QLatin1String("Hello from rank 0 of 4")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("could not read hello.conf")), qPrintable(text));
-    QVERIFY(window.logic->ioDock()->isEnabled());
-    QVERIFY(window.logic->ioDock()->isVisible());
-    const QImage picture(mDir->filePath(QStringLiteral("lum_standard_input_output.png")));
+    QVERIFY(enabled);
+    QVERIFY(shown);
+    const QImage picture(path);
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
+    // The width limit goes with the picture.
+    QCOMPARE(view->maximumWidth(), widest);
 }
 
 QTEST_MAIN(tst_RemarkScenes)
