@@ -16,6 +16,24 @@ namespace {
 
 const QString DisassemblyName = QStringLiteral("Disassembly");
 
+// One file under two spellings of its path, "././a.py" from a profile and
+// "a.py" from a selection, is one page: "." segments and doubled slashes
+// name no other file. ".." is kept, as a link in the path may lead elsewhere.
+QString pageKey(const QString &debugPath)
+{
+    if (!debugPath.contains(QLatin1String("./")) && !debugPath.contains(QLatin1String("//")))
+        return debugPath;
+    const QStringList parts = debugPath.split(QLatin1Char('/'));
+    QStringList kept;
+    for (const QString &part : parts)
+        if (!part.isEmpty() && part != QLatin1String("."))
+            kept << part;
+    QString key = kept.join(QLatin1Char('/'));
+    if (debugPath.startsWith(QLatin1Char('/')))
+        key.prepend(QLatin1Char('/'));
+    return key.isEmpty() ? debugPath : key;
+}
+
 } // namespace
 
 CodeViewContainer::CodeViewContainer(QWidget *parent)
@@ -64,7 +82,7 @@ void CodeViewContainer::addEditor(CodeEditor *editor)
     }
     const QString localPath = editor->getLocalPath();
     setTabToolTip(index, localPath.isNull() ? editor->getDebugPath() : localPath);
-    m_editors.insert(editor->getDebugPath(), editor);
+    m_editors.insert(pageKey(editor->getDebugPath()), editor);
 }
 
 bool CodeViewContainer::savePromptCanContinue(CodeEditor *editor)
@@ -122,7 +140,7 @@ void CodeViewContainer::removePage(QWidget *page)
     if (index >= 0)
         removeTab(index);
     if (auto *editor = qobject_cast<CodeEditor *>(page)) {
-        const auto found = m_editors.find(editor->getDebugPath());
+        const auto found = m_editors.find(pageKey(editor->getDebugPath()));
         if (found != m_editors.end() && found.value() == editor)
             m_editors.erase(found);
         disconnect(editor, nullptr, this, nullptr);
@@ -154,11 +172,11 @@ bool CodeViewContainer::stealDocsFrom(CodeViewContainer *other, EditorHost *gui)
     QSet<QString> present;
     for (int i = 0; i < count(); ++i) {
         if (auto *editor = qobject_cast<CodeEditor *>(widget(i)))
-            present.insert(editor->getDebugPath());
+            present.insert(pageKey(editor->getDebugPath()));
     }
     for (int i = 0; i < other->count(); ++i) {
         auto *editor = qobject_cast<CodeEditor *>(other->widget(i));
-        if (!editor || present.contains(editor->getDebugPath()))
+        if (!editor || present.contains(pageKey(editor->getDebugPath())))
             continue;
         CodeEditor *copy = editor->clone(parentWidget());
         if (!copy)
@@ -177,7 +195,7 @@ bool CodeViewContainer::stealDocsFrom(CodeViewContainer *other, EditorHost *gui)
 
 CodeEditor *CodeViewContainer::find(const QString &debugPath) const
 {
-    return m_editors.value(debugPath);
+    return m_editors.value(pageKey(debugPath));
 }
 
 QList<CodeEditor *> CodeViewContainer::allCodeDocs() const
@@ -226,12 +244,12 @@ void CodeViewContainer::localPathChanged()
 
 void CodeViewContainer::debugPathChanged(QString from, QString to)
 {
-    const auto found = m_editors.find(from);
+    const auto found = m_editors.find(pageKey(from));
     if (found == m_editors.end())
         return;
     QPointer<CodeEditor> editor = found.value();
     m_editors.erase(found);
-    m_editors.insert(to, editor);
+    m_editors.insert(pageKey(to), editor);
 }
 
 void CodeViewContainer::editorModificationChanged(bool modified)

@@ -58,6 +58,8 @@ private slots:
     void lastPageClosedOnceThenBlank();
     void debugPathChangesMoveTheEntry();
     void allCodeDocsSortedByDebugPath();
+    void spellingsOfOnePathFindOnePage_data();
+    void spellingsOfOnePathFindOnePage();
     void selectAdjacentWraps_data();
     void selectAdjacentWraps();
     void stealKeepsOnePagePerDebugPath();
@@ -294,6 +296,36 @@ void tst_CodeViewContainer::allCodeDocsSortedByDebugPath()
     tabs.addEditor(a);
     tabs.addEditor(upper);
     QCOMPARE(tabs.allCodeDocs(), (QList<CodeEditor *>{upper, a, z}));
+}
+
+void tst_CodeViewContainer::spellingsOfOnePathFindOnePage_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("dot segments") << "././a.py"
+                                  << "a.py" << true;
+    QTest::newRow("asked with dots") << "src/a.py"
+                                     << "./src/./a.py" << true;
+    QTest::newRow("doubled slash") << "/src//a.py"
+                                   << "/src/a.py" << true;
+    QTest::newRow("parent kept") << "lib/../a.py"
+                                 << "a.py" << false;
+    QTest::newRow("absolute is other") << "/a.py"
+                                       << "a.py" << false;
+}
+
+void tst_CodeViewContainer::spellingsOfOnePathFindOnePage()
+{
+    QFETCH(QString, opened);
+    QFETCH(QString, asked);
+    QFETCH(bool, found);
+    CodeViewContainer tabs;
+    TestEditor *editor = makeEditor(QStringLiteral("a.py"), opened);
+    tabs.addEditor(editor);
+    QCOMPARE(tabs.find(asked), found ? editor : nullptr);
+    tabs.debugPathChanged(asked, QStringLiteral("b.py"));
+    QCOMPARE(tabs.find(QStringLiteral("b.py")), found ? editor : nullptr);
 }
 
 void tst_CodeViewContainer::selectAdjacentWraps_data()

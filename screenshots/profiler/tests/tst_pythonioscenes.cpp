@@ -5,10 +5,12 @@
 // floating-point rows.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
 #include "common/editor/codeeditor.h"
+#include "common/editor/editormanager.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/utils/syscalls.h"
 #include "profiler/metrics/metricids.h"
@@ -38,7 +40,8 @@ private slots:
     void fileMetricShownAlone();
 
 private:
-    int run(ProfilerWindow &window, const QString &scenes, QStringList *messages);
+    int run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
+            const std::function<void()> &watch = {});
     std::unique_ptr<QTemporaryDir> mDir;
     QString mPreviousDir;
 };
@@ -98,12 +101,13 @@ void tst_PythonIoScenes::cleanup()
     mDir.reset();
 }
 
-int tst_PythonIoScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages)
+int tst_PythonIoScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
+                            const std::function<void()> &watch)
 {
     MainWindow::getWindow()->resize(1400, 900);
     MainWindow::getWindow()->show();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
-    const int status = scenerun::runScenes(script, scenes, messages);
+    const int status = scenerun::runScenes(script, scenes, messages, watch);
     if (status != 0 && messages)
         qWarning().noquote() << messages->filter(QStringLiteral("failed")).join(QLatin1Char('\n'));
     return status;
@@ -114,7 +118,20 @@ void tst_PythonIoScenes::pythonExploreIsUndecoratedAtTheHotLine()
     ProfilerWindow window;
     QVERIFY(window.examplesWritten);
     QStringList messages;
-    QCOMPARE(run(window, QStringLiteral("pythonProfilingExplore"), &messages), 0);
+    // The files open in the editor as the picture is taken.
+    QStringList tabs;
+    const auto noteTabs = [&tabs, &window] {
+        tabs.clear();
+        for (const CodeEditor *editor : window.logic->getEditorManager()->getAllEditors())
+            tabs << editor->getLocalPath();
+    };
+    QCOMPARE(run(window, QStringLiteral("pythonProfilingExplore"), &messages,
+                 profilerscenes::untilWritten(QStringLiteral("lum_python_profiling_explore.png"),
+                                              noteTabs)),
+             0);
+    // The profile names the script "././python-profiling.py", the selection
+    // "python-profiling.py": one file, one tab.
+    QCOMPARE(tabs, QStringList {window.path(pythonSource)});
     const QImage image(mDir->filePath(QStringLiteral("lum_python_profiling_explore.png")));
     MainWindow *main = MainWindow::getWindow();
     // Scaled to the width limit, the window's own shape: no frame above it.
