@@ -363,4 +363,32 @@ inline QStringList cutTexts(QTreeView *view)
     return cut;
 }
 
+// The smallest rectangle holding every pixel in which two pictures differ
+// (the whole pictures when their sizes differ; empty when they are the
+// same). In the top titleRows rows, where a framed picture has its title,
+// a few levels are allowed: the title's glyph outlines, drawn large and
+// scaled down, come out apart at the odd edge pixel from one window to the
+// next. Its text differing, or a cursor or a cut anywhere, differs by far more.
+inline QRect differingArea(const QImage &one, const QImage &other, int titleRows = 0)
+{
+    if (one.size() != other.size())
+        return one.rect().united(other.rect());
+    const QImage a = one.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = other.convertToFormat(QImage::Format_ARGB32);
+    const auto near = [](QRgb p, QRgb q) {
+        return qAbs(qRed(p) - qRed(q)) <= 64 && qAbs(qGreen(p) - qGreen(q)) <= 64
+            && qAbs(qBlue(p) - qBlue(q)) <= 64 && qAlpha(p) == qAlpha(q);
+    };
+    QRect area;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (p != q && (y >= titleRows || !near(p, q)))
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
 } // namespace scenerun

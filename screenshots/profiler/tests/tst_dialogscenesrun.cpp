@@ -55,22 +55,6 @@ void startLikeTheProgram(ProfilerWindow &window)
     window.logic->showWelcomePage();
 }
 
-// The smallest rectangle holding every pixel in which two pictures of one
-// size differ; empty when they are the same.
-QRect differingArea(const QImage &first, const QImage &second)
-{
-    const QImage a = first.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = second.convertToFormat(QImage::Format_ARGB32);
-    QRect area;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y))
-                area |= QRect(x, y, 1, 1);
-        }
-    }
-    return area;
-}
-
 // A picture that cannot be read or is of one colour (a grab of a widget
 // that drew nothing), as its fault; empty for a sound one.
 QString blankness(const QString &path)
@@ -409,16 +393,14 @@ void tst_DialogScenesRun::singleScenes()
     const QImage alone(work.filePath(file));
     QVERIFY(!alone.isNull());
     const QImage inRun = mWhole.value(file);
-    // Still told apart by the whole run: the framed windows' title text,
-    // the source views' text cursor, the output dock's height, and the
-    // comparison's and the metrics panel's docks.
+    // Still told apart by the whole run: the running page's live figures,
+    // the source views' text cursor, the output dock's height, the
+    // snapshot slider's handle, and the comparison's and the metrics
+    // panel's docks.
     static const QStringList differing {
-            "welcomePage", "configureCpuMetricsDialog", "runDialog", "pythonRunDialog",
-            "runningPage", "sendingInput", "customMPIScripts", "substituteMPICommands",
-            "standardOutputAndError", "lumBriskLaunch", "compilerRemarkAnnotations",
-            "editBuildDirectories", "threadAffinityAdvisorOptions",
-            "threadAffinityAdvisorSnapshotSlider", "compareprofilesDialog", "lumDiffMainWindow",
-            "lumDiffSourceCode", "lumDiffPSV", "ncclAllMetrics", "commMatrixRunDialog"};
+            "runningPage", "sendingInput", "standardOutputAndError", "compilerRemarkAnnotations",
+            "threadAffinityAdvisorSnapshotSlider", "lumDiffMainWindow", "lumDiffSourceCode",
+            "lumDiffPSV", "ncclAllMetrics"};
     if (differing.contains(scene) && alone.size() != inRun.size())
         QEXPECT_FAIL("", "the whole run still changes this picture", Abort);
     QVERIFY2(alone.size() == inRun.size(),
@@ -429,7 +411,8 @@ void tst_DialogScenesRun::singleScenes()
                                 .arg(inRun.height())));
     if (differing.contains(scene) && alone.size() == inRun.size())
         QEXPECT_FAIL("", "the whole run still changes this picture", Abort);
-    const QRect area = differingArea(alone, inRun);
+    // The framed pictures' title bar is 22 rows high.
+    const QRect area = scenerun::differingArea(alone, inRun, 22);
     QVERIFY2(area.isEmpty(),
              qPrintable(QStringLiteral("the picture differs from the whole run's from (%1, %2) "
                                        "to (%3, %4)")
