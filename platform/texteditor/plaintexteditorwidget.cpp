@@ -279,6 +279,11 @@ void PlainTextEditorWidget::applyFolding()
         }
     }
     document()->markContentsDirty(0, document()->characterCount());
+    // The plain text layout tells of a new size only when the block count or
+    // the width changes: without this the scroll range keeps the lines the
+    // fold hid or showed.
+    if (QAbstractTextDocumentLayout *layout = document()->documentLayout())
+        emit layout->documentSizeChanged(layout->documentSize());
     viewport()->update();
     m_extraArea->update();
 }

@@ -65,6 +65,7 @@ private slots:
     void foldingHidesAndShows();
     void foldUnannotatedSkipsMarkedFolds();
     void unfoldLineOpensEnclosingFolds();
+    void foldingFitsTheScrollRange();
     void bracketMatching_data();
     void bracketMatching();
     void lineHighlightsReadBack();
@@ -243,6 +244,28 @@ void tst_PlainTextEditorWidget::unfoldLineOpensEnclosingFolds()
     QVERIFY(!editor.isLineVisible(2));
     QVERIFY(editor.isLineVisible(5));
     QVERIFY(editor.isLineVisible(6));
+}
+
+void tst_PlainTextEditorWidget::foldingFitsTheScrollRange()
+{
+    MimeDatabase mimes;
+    PlainTextEditorWidget editor(&mimes);
+    QStringList lines{QStringLiteral("a")};
+    for (int i = 0; i < 100; ++i)
+        lines << QStringLiteral("  b%1").arg(i);
+    lines << QStringLiteral("c");
+    editor.open({lines.join(QLatin1Char('\n'))}, QStringLiteral("a.py"));
+    editor.resize(300, 200);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QScrollBar *bar = editor.verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 50);
+
+    // Three lines left: nothing to scroll to.
+    editor.foldAll();
+    QTRY_COMPARE(bar->maximum(), 0);
+    editor.unfoldAll();
+    QTRY_VERIFY(bar->maximum() > 50);
 }
 
 void tst_PlainTextEditorWidget::bracketMatching_data()
