@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
@@ -22,6 +23,7 @@ class LUMMainGUI;
 class LUMOptionsDialog;
 class MetricDefinitions;
 class MetricView;
+class ProgramDetailsDialog;
 class QIcon;
 class MpiCommMatrixDetailsWidget;
 class MpiCommMatrixDialog;
@@ -271,8 +273,15 @@ public:
     // the same picture, at most `passes` times; returns the passes taken.
     static int settlePicture(QWidget *widget, int passes = 100);
 
-    // The centres of the numbered discs on the 800-pixel-wide main window.
-    static const QVector<QPoint> &mainWindowCallouts();
+    // The widgets the main window overview's numbered discs mark, in their
+    // order, each with its disc's centre in the window's coordinates.
+    QList<QPair<QWidget *, QPoint>> mainWindowCallouts() const;
+    // The radius of those discs in the window's coordinates, at the width
+    // its picture is scaled to.
+    static int mainWindowCalloutRadius(int windowWidth);
+    // Where the program details' pictures frame the current page's entry,
+    // in the dialog's coordinates.
+    static QRect programDetailsFrame(ProgramDetailsDialog *dialog);
     // Those of the comparison's overview of the window as it is now: on
     // the alignment points, the selection's figures, the source and the
     // main-thread stacks; empty where one of them is not shown.

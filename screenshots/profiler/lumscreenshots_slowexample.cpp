@@ -27,11 +27,18 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDockWidget>
+#include <QHeaderView>
+#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -197,11 +204,79 @@ void LUMScreenshots::shootRegionOfTime()
                    true);
 }
 
-const QVector<QPoint> &LUMScreenshots::mainWindowCallouts()
+namespace {
+
+const int mainWindowPictureWidth = 800;
+
+QFont calloutFont()
 {
-    static const QVector<QPoint> centres {{540, 15}, {569, 15},  {583, 60}, {613, 60},  {633, 15},
-                                          {200, 80}, {520, 240}, {90, 320}, {720, 350}, {420, 540}};
-    return centres;
+    return QFont(QStringLiteral("Sans"), 14, QFont::Bold, false);
+}
+
+// A point of the widget, by fractions of its width and height, in the
+// window's coordinates.
+QPoint within(const QWidget *widget, const QWidget *window, double x, double y)
+{
+    return widget->mapTo(window, QPoint(int(widget->width() * x), int(widget->height() * y)));
+}
+
+} // namespace
+
+int LUMScreenshots::mainWindowCalloutRadius(int windowWidth)
+{
+    // drawLabel's radius in the scaled picture, taken back to the window.
+    const int radius = 2 * QFontMetrics(calloutFont()).height() / 3;
+    return int(std::ceil(radius * (windowWidth + 2) / double(mainWindowPictureWidth)));
+}
+
+QList<QPair<QWidget *, QPoint>> LUMScreenshots::mainWindowCallouts() const
+{
+    LUMMainGUI *gui = controller();
+    QMainWindow *window = mMainWindow;
+    const int r = mainWindowCalloutRadius(window->width());
+    auto *bar = window->findChild<QToolBar *>(QStringLiteral("LUMMainGUI::MetricsWidgetsToolBar"));
+    const auto toolButton = [this, bar](const char *action) -> QWidget * {
+        QAction *found = windowAction(QLatin1String(action));
+        return bar && found ? bar->widgetForAction(found) : nullptr;
+    };
+    QWidget *matrix = toolButton("LUMMainGUI::mMpiCommMatrixAction");
+    QWidget *advisor = toolButton("LUMMainGUI::mThreadAffinityAdvisorAction");
+    QWidget *mode = gui->threadModeButton();
+    auto *activity = window->findChild<QWidget *>(QStringLiteral("bigglyph_core_usage_graphs"));
+    auto *mainThread = window->findChild<QWidget *>(QStringLiteral("bigglyph_main_thread_graphs"));
+    CodeEditor *editor = gui->getActiveCodeEditor();
+    auto *tabs = editor ? qobject_cast<QTabWidget *>(editor->parentWidget()->parentWidget()) : nullptr;
+    CodeEditorBaseWidget *text = editor ? editor->getBaseEditor() : nullptr;
+    LineInformationWidget *line = gui->lineInformationWidget();
+    LUMParallelStackView *stacks = gui->mainThreadStacks();
+    for (QWidget *widget : std::initializer_list<QWidget *> {matrix, advisor, mode, activity,
+                                                              mainThread, tabs, text, line, stacks})
+        if (!widget || !widget->isVisible())
+            throw SceneFailure(tr("the main window does not show every part its overview marks"));
+    // The tool buttons show icons only: their discs stand on them. The
+    // thread mode button's hangs from its lower edge, below its text.
+    const QPoint modeAt = mode->mapTo(window, QPoint(mode->width() / 2, mode->height() + 3 * r / 4));
+    // The tab bar right of the tabs, the editor's margin left of the text,
+    // the stacks' last column (the library, empty for a program's own code).
+    const QRect tabBar = tabs->tabBar()->geometry();
+    const QPoint tabsAt = tabs->mapTo(window, QPoint(tabs->width() * 9 / 10, tabBar.center().y()));
+    const QPoint marginAt = text->mapTo(
+        window, QPoint(text->viewport()->x() * 55 / 100, text->height() / 2));
+    QHeaderView *header = stacks->header();
+    const int last = header->logicalIndex(header->count() - 1);
+    const QPoint stacksAt = stacks->viewport()->mapTo(
+        window, QPoint(header->sectionViewportPosition(last) + header->sectionSize(last) / 2,
+                       stacks->viewport()->height() / 2));
+    return {{matrix, within(matrix, window, 0.5, 0.5)},
+            {advisor, within(advisor, window, 0.5, 0.5)},
+            {activity, within(activity, window, 0.67, 0.5)},
+            {activity, within(activity, window, 0.72, 0.5)},
+            {mode, modeAt},
+            {mainThread, within(mainThread, window, 0.07, 0.5)},
+            {tabs, tabsAt},
+            {text, marginAt},
+            {line, within(line, window, 0.64, 0.58)},
+            {stacks, stacksAt}};
 }
 
 void LUMScreenshots::mainWindow()
@@ -214,16 +289,51 @@ void LUMScreenshots::mainWindow()
         QStringLiteral("%1 - %2 %3")
             .arg(toolName(), QLatin1String(Branding::SuiteName), sc_version()));
     mMainWindow->resize(1280, 960);
-    QPixmap picture = decoratePixmap(mMainWindow->grab(), mMainWindow->windowTitle())
-                          .scaledToWidth(800, Qt::SmoothTransformation);
+    QCoreApplication::processEvents();
+    const QPixmap grab = mMainWindow->grab();
+    const QPixmap decorated = decoratePixmap(grab, mMainWindow->windowTitle());
+    // The window's place in the framed picture, and the picture's scale.
+    const QPoint origin(1, decorated.height() - grab.height() - 1);
+    const double scale = double(mainWindowPictureWidth) / decorated.width();
+    QPixmap picture = decorated.scaledToWidth(mainWindowPictureWidth, Qt::SmoothTransformation);
     {
         QPainter painter(&picture);
-        painter.setFont(QFont(QStringLiteral("Sans"), 14, QFont::Bold, false));
+        painter.setFont(calloutFont());
         int number = 1;
-        for (const QPoint &centre : mainWindowCallouts())
-            drawLabel(&painter, centre, number++);
+        for (const auto &callout : mainWindowCallouts()) {
+            const QPointF centre = QPointF(callout.second + origin) * scale;
+            drawLabel(&painter, centre.toPoint(), number++);
+        }
     }
     savePicture(picture, QStringLiteral("lum_main_window.png"));
+}
+
+QRect LUMScreenshots::programDetailsFrame(ProgramDetailsDialog *dialog)
+{
+    auto *pages = dialog->findChild<QListWidget *>(QStringLiteral("programDetailsDialogPageList"));
+    if (!pages || !pages->currentItem())
+        throw SceneFailure(tr("the program details show no page list"));
+    // The frame runs round the entry's icon and text, its five-pixel pen
+    // clear of both.
+    QListWidgetItem *item = pages->currentItem();
+    QStyleOptionViewItem option;
+    option.initFrom(pages);
+    option.rect = pages->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = item->text();
+    option.icon = item->icon();
+    option.decorationSize = pages->iconSize();
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.font = pages->font();
+    option.fontMetrics = pages->fontMetrics();
+    QStyle *style = pages->style();
+    const QRect icon = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, pages);
+    QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, pages);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pages) + 1;
+    text.setWidth(qMin(text.width(), pages->fontMetrics().horizontalAdvance(item->text()) + 2 * margin));
+    const QRect content = icon.united(text).adjusted(-5, -4, 5, 4);
+    return QRect(pages->viewport()->mapTo(dialog, content.topLeft()), content.size());
 }
 
 void LUMScreenshots::programDetails()
@@ -240,12 +350,20 @@ void LUMScreenshots::programDetails()
 
     dialog->setPageToEnvironment();
     QPixmap environment = dialog->grab();
-    hightlightRect(environment, 14, 63, 201, 48);
-    applyBlur(environment, 272, 12, 768, 592);
+    const QRect environmentItem = programDetailsFrame(dialog);
+    hightlightRect(environment, environmentItem.x(), environmentItem.y(), environmentItem.width(),
+                   environmentItem.height());
+    // The environment's values are the user's own.
+    if (auto *stack = dialog->findChild<QWidget *>(
+            QStringLiteral("programDetailsDialogStackedContent"))) {
+        const QRect values(stack->mapTo(dialog, QPoint()), stack->size());
+        applyBlur(environment, values.x(), values.y(), values.width(), values.height());
+    }
     savePicture(environment, QStringLiteral("program_details_environment.png"));
 
     dialog->setPageToReport();
     QPixmap report = dialog->grab();
-    hightlightRect(report, 14, 113, 186, 48);
+    const QRect reportItem = programDetailsFrame(dialog);
+    hightlightRect(report, reportItem.x(), reportItem.y(), reportItem.width(), reportItem.height());
     savePicture(report, QStringLiteral("program_details_report.png"));
 }

@@ -5,10 +5,12 @@
 // else.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
 #include "common/editor/codeeditor.h"
+#include "common/editor/editormanager.h"
 #include "common/startup/branding.h"
 #include "common/utils/syscalls.h"
 #include "profiler/analysis/gui/programdetailsdialog.h"
@@ -284,22 +286,65 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
     main->show();
     LUMScreenshots script(main, window.logic.get());
     QStringList messages;
-    QCOMPARE(run(script, QStringLiteral("mainWindow"), &messages), 0);
-    const QImage image = picture(QStringLiteral("lum_main_window.png"));
-    QCOMPARE(image.width(), 800);
-    QCOMPARE(LUMScreenshots::mainWindowCallouts().size(), 10);
-    const int r = 2 * QFontMetrics(QFont(QStringLiteral("Sans"), 14, QFont::Bold)).height() / 3;
-    for (const QPoint &centre : LUMScreenshots::mainWindowCallouts()) {
-        QVERIFY2(isDark(image.pixelColor(centre.x() - r + 3, centre.y())),
-                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
-        // Above the number, which is white.
-        QVERIFY(isDark(image.pixelColor(centre.x(), centre.y() - r + 3)));
-    }
+    QStringList tabs;
+    const auto noteTabs = [&tabs, &window] {
+        tabs.clear();
+        for (const CodeEditor *editor : window.logic->getEditorManager()->getAllEditors())
+            tabs << editor->getLocalPath();
+    };
+    QCOMPARE(scenerun::runScenes(
+                 script, QStringLiteral("mainWindow"), &messages,
+                 profilerscenes::untilWritten(QStringLiteral("lum_main_window.png"), noteTabs)),
+             0);
+    // The example open once as the picture is taken.
+    QCOMPARE(tabs, QStringList {window.path(QStringLiteral("examples/slow.f90"))});
     QCOMPARE(
         main->windowTitle(),
         QStringLiteral("Profiler - %1 %2").arg(QLatin1String(Branding::SuiteName), sc_version()));
     // The scene gives the window back at the size it found it.
     QCOMPARE(main->size(), QSize(1400, 1000));
+
+    // The window laid out again as its picture shows it.
+    main->resize(1280, 960);
+    QTRY_COMPARE(main->size(), QSize(1280, 960));
+    QCoreApplication::processEvents();
+    const QImage image = picture(QStringLiteral("lum_main_window.png"));
+    QCOMPARE(image.width(), 800);
+    const double scale = 800.0 / (main->width() + 2);
+    const QPoint origin(1, qRound(image.height() / scale) - main->height() - 1);
+    const QImage plain = main->grab().toImage();
+    const QList<QPair<QWidget *, QPoint>> callouts = script.mainWindowCallouts();
+    QCOMPARE(callouts.size(), 10);
+    const int r = LUMScreenshots::mainWindowCalloutRadius(main->width());
+    for (int i = 0; i < callouts.size(); ++i) {
+        const QString number = QString::number(i + 1);
+        QWidget *widget = callouts.at(i).first;
+        const QPoint centre = callouts.at(i).second;
+        const QRect marked(widget->mapTo(main, QPoint()), widget->size());
+        const QRect disc(centre - QPoint(r, r), QSize(2 * r, 2 * r));
+        // On its widget: the thread mode button's disc hangs from its edge.
+        if (widget == window.logic->threadModeButton())
+            QVERIFY2(marked.intersects(disc) && marked.contains(centre.x(), marked.bottom()),
+                     qPrintable(number));
+        else
+            QVERIFY2(marked.contains(centre), qPrintable(number));
+        // Drawn there in the picture, dark left of and above its number.
+        const QPoint at = ((QPointF(centre + origin)) * scale).toPoint();
+        const int pictureR = int(r * scale) - 3;
+        QVERIFY2(isDark(image.pixelColor(at - QPoint(pictureR, 0))), qPrintable(number));
+        QVERIFY2(isDark(image.pixelColor(at - QPoint(0, pictureR))), qPrintable(number));
+        // Over no text: the tool buttons show only their icons.
+        if (qobject_cast<QToolButton *>(widget) && widget != window.logic->threadModeButton())
+            continue;
+        for (int y = disc.top(); y <= disc.bottom(); ++y)
+            for (int x = disc.left(); x <= disc.right(); ++x) {
+                const QPoint point(x, y);
+                if (QPoint(point - centre).manhattanLength() > r || !plain.rect().contains(point))
+                    continue;
+                QVERIFY2(!isDark(plain.pixelColor(point)),
+                         qPrintable(QStringLiteral("%1 covers text at %2,%3").arg(number).arg(x).arg(y)));
+            }
+    }
 }
 
 void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
@@ -326,20 +371,61 @@ void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
     QCOMPARE(environment.size(), dialog->size());
     QCOMPARE(report.size(), dialog->size());
 
-    // Red along each frame's edges.
-    const QRect framed(14, 63, 201, 48);
-    const QRect reported(14, 113, 186, 48);
-    for (const QPoint &edge : {framed.topLeft(), framed.bottomRight() + QPoint(1, 1),
-                               QPoint(framed.center().x(), framed.top())})
-        QVERIFY(isRed(environment.pixelColor(edge)));
-    for (const QPoint &edge : {reported.topLeft(), reported.bottomRight() + QPoint(1, 1)})
-        QVERIFY(isRed(report.pixelColor(edge)));
+    // Each frame round its page's entry: red on its four sides, none over
+    // the entry's icon and text.
+    const auto checkFrame = [&](const QImage &framedPicture, int row) {
+        pages->setCurrentRow(row);
+        const QRect item(pages->viewport()->mapTo(dialog, pages->visualItemRect(pages->item(row)).topLeft()),
+                         pages->visualItemRect(pages->item(row)).size());
+        const QImage plain = dialog->grab().toImage();
+        // The entry's icon and text: the pixels unlike the selection's blue.
+        const QColor selection = plain.pixelColor(item.right() - 1, item.center().y());
+        QRect drawn;
+        for (int y = item.top() + 2; y <= item.bottom() - 2; ++y)
+            for (int x = item.left() + 2; x <= item.right() - 2; ++x) {
+                const QColor c = plain.pixelColor(x, y);
+                if (qAbs(c.red() - selection.red()) + qAbs(c.green() - selection.green())
+                        + qAbs(c.blue() - selection.blue())
+                    > 60)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        QVERIFY(drawn.isValid());
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+            for (int x = drawn.left(); x <= drawn.right(); ++x)
+                QVERIFY2(!isRed(framedPicture.pixelColor(x, y)),
+                         qPrintable(QStringLiteral("red over the entry at %1,%2").arg(x).arg(y)));
+        // Red on each side between the entry and a few pixels beyond its
+        // row: an icon narrower than its place leaves a gap before the frame.
+        const auto redOutward = [&](QPoint from, QPoint step, int toRowEdge) {
+            for (int d = 0; d <= toRowEdge + 8; ++d)
+                if (framedPicture.rect().contains(from + d * step)
+                    && isRed(framedPicture.pixelColor(from + d * step)))
+                    return true;
+            return false;
+        };
+        const QPoint middle = drawn.center();
+        QVERIFY(redOutward(QPoint(middle.x(), drawn.top()), QPoint(0, -1), drawn.top() - item.top()));
+        QVERIFY(redOutward(QPoint(middle.x(), drawn.bottom()), QPoint(0, 1),
+                           item.bottom() - drawn.bottom()));
+        QVERIFY(redOutward(QPoint(drawn.left(), middle.y()), QPoint(-1, 0),
+                           drawn.left() - item.left()));
+        QVERIFY(redOutward(QPoint(drawn.right(), middle.y()), QPoint(1, 0),
+                           item.right() - drawn.right()));
+    };
+    checkFrame(environment, 1);
+    if (QTest::currentTestFailed())
+        return;
+    checkFrame(report, 2);
+    if (QTest::currentTestFailed())
+        return;
 
     // Away from the frame and the blur the picture is the plain page.
     dialog->setPageToEnvironment();
     const QImage plain = dialog->grab().toImage().convertToFormat(environment.format());
-    const QRect blurred(272, 12, 768, 592);
-    const QRect aroundFrame = framed.adjusted(-3, -3, 4, 4);
+    auto *stack = dialog->findChild<QWidget *>(QStringLiteral("programDetailsDialogStackedContent"));
+    QVERIFY(stack);
+    const QRect blurred(stack->mapTo(dialog, QPoint()), stack->size());
+    const QRect aroundFrame = LUMScreenshots::programDetailsFrame(dialog).adjusted(-3, -3, 4, 4);
     int blurredDifferences = 0;
     for (int y = 0; y < plain.height(); ++y)
         for (int x = 0; x < plain.width(); ++x) {
