@@ -141,10 +141,12 @@ void LUMScreenshots::customMetrics()
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/custom-metrics.lum")),
                 QString());
     mMainWindow->resize(800, 800);
+    // Through the window's own toggle, which fits the timeline to the rows
+    // left, so the picture holds no empty band below the last one.
     if (MetricView *view = gui->metricView()) {
-        view->hideMetric(METRIC_RSS);
-        view->hideMetric(METRIC_INSTR_FP);
-        view->showMetric(customMetric);
+        view->doToggleMetricVisibility(METRIC_RSS, false);
+        view->doToggleMetricVisibility(METRIC_INSTR_FP, false);
+        view->doToggleMetricVisibility(customMetric, true);
     }
     takeScreenshot(shownMetricsDock(), QStringLiteral("custom-metrics-scaled.png"), false, true,
                    QRect(), true);

@@ -157,6 +157,9 @@ MetricView::MetricView(const LUMNomenclature *nomenclature, QWidget *parent)
     mMetricsTableView->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
     mMetricsTableView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     mMetricsTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A scroll area's own minimum keeps a single row's table taller than the
+    // row: the fit to the shown rows would leave an empty band below it.
+    mMetricsTableView->setMinimumHeight(1);
 
     mMetricsScrollBarWatcher = new VisibilityWatcher(this);
     mMetricsTableView->verticalScrollBar()->installEventFilter(mMetricsScrollBarWatcher);

@@ -3,6 +3,7 @@
 // in the state the picture shows.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "metricroom.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
@@ -165,9 +166,13 @@ void tst_ViewScenes::customMetricShownAtItsSize()
 {
     ProfilerWindow window;
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("customMetrics"), &messages) == 0,
+    MetricRoom room;
+    const QString picture = QStringLiteral("custom-metrics-scaled.png");
+    QVERIFY2(run(window, QStringLiteral("customMetrics"), &messages,
+                 watchMetricRoom(window.logic.get(), picture, &room))
+                 == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
-    const QImage image(mDir->filePath(QStringLiteral("custom-metrics-scaled.png")));
+    const QImage image(mDir->filePath(picture));
     QVERIFY(!image.isNull());
     // The scene gives the window back at the size it found it.
     QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
@@ -175,6 +180,11 @@ void tst_ViewScenes::customMetricShownAtItsSize()
     QVERIFY(view->isMetricVisible(ExampleExplore::customInterrupts));
     QVERIFY(!view->isMetricVisible(METRIC_RSS));
     QVERIFY(!view->isMetricVisible(METRIC_INSTR_FP));
+    // The timeline fitted to the rows left: the last one whole, no empty
+    // band below it.
+    QCOMPARE(room.belowRows, 0);
+    QVERIFY2(room.belowTimeline >= 0 && room.belowTimeline < view->getMetricGraphPanelHeight(),
+             qPrintable(QString::number(room.belowTimeline)));
 }
 
 QTEST_MAIN(tst_ViewScenes)
