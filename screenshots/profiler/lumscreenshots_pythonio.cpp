@@ -64,10 +64,9 @@ void LUMScreenshots::shootFileMetrics(const QString &profile, const QString &sho
 {
     loadProfile(examplePath(profile), QString());
     if (MetricView *view = controller()->metricView()) {
-        // The window's own toggle fits the timeline to the rows left.
         for (const QString &hidden : {METRIC_RSS, METRIC_MPI_TIME_IN_CALL, METRIC_INSTR_FP})
-            view->doToggleMetricVisibility(hidden, false);
-        view->doToggleMetricVisibility(shown, true);
+            view->hideMetric(hidden);
+        view->showMetric(shown);
     }
     takeScreenshot(shownMetricsDock(), fileName, false, true, QRect(), true);
 }

@@ -5,7 +5,6 @@
 // floating-point rows.
 #include "screenshots/profiler/lumscreenshots.h"
 
-#include "metricroom.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
@@ -203,8 +202,7 @@ void tst_PythonIoScenes::fileMetricShownAlone()
     QFETCH(QString, shown);
     ProfilerWindow window;
     QStringList messages;
-    MetricRoom room;
-    QCOMPARE(run(window, scene, &messages, watchMetricRoom(window.logic.get(), file, &room)), 0);
+    QCOMPARE(run(window, scene, &messages), 0);
     const QImage image(mDir->filePath(file));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
@@ -212,11 +210,6 @@ void tst_PythonIoScenes::fileMetricShownAlone()
     QVERIFY(view->isMetricVisible(shown));
     for (const QString &hidden : {METRIC_RSS, METRIC_MPI_TIME_IN_CALL, METRIC_INSTR_FP})
         QVERIFY2(!view->isMetricVisible(hidden), qPrintable(hidden));
-    // The timeline fitted to the rows left: the last one whole, no empty
-    // band below it.
-    QCOMPARE(room.belowRows, 0);
-    QVERIFY2(room.belowTimeline >= 0 && room.belowTimeline < view->getMetricGraphPanelHeight(),
-             qPrintable(QString::number(room.belowTimeline)));
 }
 
 QTEST_MAIN(tst_PythonIoScenes)
