@@ -2,7 +2,10 @@
 // panel's buttons and presets, over the real profiler window.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/editorfocus.h"
+
 #include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/editormanager.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/projectfiles.h"
@@ -267,6 +270,9 @@ void LUMScreenshots::lumDiffSourceCode()
     QWidget *viewer = editor ? editor->parentWidget() : nullptr;
     if (!viewer)
         throw SceneFailure(tr("there is no active code editor"));
+    // The text cursor shown steadily at the line, whichever window an
+    // earlier scene left active.
+    const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(viewer, QStringLiteral("lum_compare_profiles_sourcecode_viewer.png"));
 }
 

@@ -4,6 +4,8 @@
 // input and output.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/heightlimitsback.h"
+
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/dialogs/optionsdialog.h"
@@ -34,12 +36,14 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QtMath>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -84,6 +88,10 @@ public:
     }
     ~MadeUpRunBack()
     {
+        // A real run after it reads the time of day again.
+        if (auto *panel = mGui->mainWindow().findChild<RuntimeControlWidget *>(
+                    QStringLiteral("LUMMainGUI::mRunControls")))
+            panel->setClock(nullptr);
         mGui->showConfigureWidgets();
         if (KIVOutputView *view = mGui->getOutputView()) {
             view->clear();
@@ -321,6 +329,9 @@ RuntimeControlWidget *LUMScreenshots::showMadeUpRun(const QString &target,
                               : nullptr;
     if (!panel)
         throw SceneFailure(QStringLiteral("the run controls are not there"));
+    // A made-up start, so the picture shows the same time whenever it is
+    // taken.
+    panel->setClock([] { return QDateTime(QDate(2024, 5, 14), QTime(10, 12, 30)); });
     panel->profilingStarted();
     return panel;
 }
@@ -431,8 +442,25 @@ void LUMScreenshots::standardOutputAndError()
         }
     } widthBack {view, view->maximumWidth()};
     view->setMaximumWidth(640);
-    showWholeText(dock, gui->getOutputView()->getViewer(),
-                  QStringLiteral("lum_standard_input_output.png"));
+    const HeightLimitsBack heightBack(view);
+    Viewer *viewer = gui->getOutputView()->getViewer();
+    showWholeText(dock, viewer, QStringLiteral("lum_standard_input_output.png"));
+    // Grown from the height an earlier view left the dock at, the text may
+    // have up to a line to spare: the view as high as its lines.
+    const int needed = viewer->blockCount() * viewer->fontMetrics().lineSpacing()
+            + 2 * qCeil(viewer->document()->documentMargin());
+    const int spare = viewer->viewport()->height() - needed;
+    if (spare > 0) {
+        view->setFixedHeight(view->height() - spare);
+        QCoreApplication::processEvents();
+        // The last line whole: a pixel at a time up to the least height
+        // that scrolls none.
+        QScrollBar *bar = viewer->verticalScrollBar();
+        for (int round = 0; round < spare && bar->maximum() > bar->minimum(); ++round) {
+            view->setFixedHeight(view->height() + 1);
+            QCoreApplication::processEvents();
+        }
+    }
     shootTabbedWidget(view, QStringLiteral("lum_standard_input_output.png"));
 }
 

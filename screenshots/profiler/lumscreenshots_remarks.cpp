@@ -4,9 +4,12 @@
 // vectorization example's loops).
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/editorfocus.h"
+
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/projectfiles.h"
 #include "profiler/analysis/gui/compilerremarkdelegate.h"
@@ -134,6 +137,9 @@ void LUMScreenshots::compilerRemarkAnnotations()
     QWidget *view = editor ? editor->parentWidget() : nullptr;
     if (!view)
         throw SceneFailure(tr("lum_compiler_remark_annotations.png: there is no source view"));
+    // The text cursor shown steadily at the line, whichever window an
+    // earlier scene left active.
+    const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(view, QStringLiteral("lum_compiler_remark_annotations.png"), false, true,
                    QRect(), true);
 }
