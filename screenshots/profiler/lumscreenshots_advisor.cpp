@@ -2,6 +2,8 @@
 // example, its panes and regions cut out of it, undecorated and unscaled.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/editorfocus.h"
+
 #include "common/mainwindow/mainwindow.h"
 #include "profiler/affinity/gui/threadaffinityadvisordialog.h"
 #include "profiler/mainwindow/lummaingui.h"
@@ -63,6 +65,10 @@ void LUMScreenshots::threadAffinityAdvisorSnapshotSlider()
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
     QWidget *label = Screenshots::childField<QWidget>(advisor, "mSnapshotLabel");
     auto *slider = Screenshots::childField<QSlider>(advisor, "mSnapshotSlider");
+    // The slider as one about to be moved, its window active and itself
+    // the focus, whatever an earlier view of the advisor left focused.
+    const EditorFocus focus(slider);
+    QCoreApplication::processEvents();
     const QPoint from = label->mapTo(advisor, QPoint(0, 0));
     const QPoint to = slider->mapTo(advisor, QPoint(slider->width() - 1, slider->height() - 1));
     savePicture(advisor->grab().copy(

@@ -393,10 +393,9 @@ void tst_DialogScenesRun::singleScenes()
     const QImage alone(work.filePath(file));
     QVERIFY(!alone.isNull());
     const QImage inRun = mWhole.value(file);
-    // Still told apart by the whole run: the snapshot slider's handle, and
-    // the comparison's and the metrics panel's docks.
-    static const QStringList differing {"threadAffinityAdvisorSnapshotSlider",
-                                        "lumDiffMainWindow", "lumDiffPSV", "ncclAllMetrics"};
+    // Still told apart by the whole run: the comparison's and the metrics
+    // panel's docks.
+    static const QStringList differing {"lumDiffMainWindow", "lumDiffPSV", "ncclAllMetrics"};
     if (differing.contains(scene) && alone.size() != inRun.size())
         QEXPECT_FAIL("", "the whole run still changes this picture", Abort);
     QVERIFY2(alone.size() == inRun.size(),
