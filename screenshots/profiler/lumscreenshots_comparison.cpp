@@ -346,7 +346,12 @@ void LUMScreenshots::ncclAllMetrics()
         }
     } heightBack {panel, panel->minimumHeight(), panel->maximumHeight()};
     settlePicture(panel);
-    panel->setFixedHeight(panel->sizeHint().height());
-    takeScreenshot(Screenshots::childField<QDockWidget>(window, "MetricsDock"),
-                   QStringLiteral("lum_gpu_nccl_metrics.png"));
+    // The fit the preset gave it, which its size hint may pass by a view's
+    // default an earlier scene left behind.
+    const int fitted = panel->maximumHeight();
+    panel->setFixedHeight(fitted);
+    auto *dock = Screenshots::childField<QDockWidget>(window, "MetricsDock");
+    window->resizeDocks({dock}, {fitted + dock->height() - dock->widget()->height()}, Qt::Vertical);
+    settlePicture(panel);
+    takeScreenshot(dock, QStringLiteral("lum_gpu_nccl_metrics.png"));
 }

@@ -393,9 +393,8 @@ void tst_DialogScenesRun::singleScenes()
     const QImage alone(work.filePath(file));
     QVERIFY(!alone.isNull());
     const QImage inRun = mWhole.value(file);
-    // Still told apart by the whole run: the comparison's and the metrics
-    // panel's docks.
-    static const QStringList differing {"lumDiffMainWindow", "lumDiffPSV", "ncclAllMetrics"};
+    // Still told apart by the whole run: the comparison's docks.
+    static const QStringList differing {"lumDiffMainWindow", "lumDiffPSV"};
     if (differing.contains(scene) && alone.size() != inRun.size())
         QEXPECT_FAIL("", "the whole run still changes this picture", Abort);
     QVERIFY2(alone.size() == inRun.size(),
