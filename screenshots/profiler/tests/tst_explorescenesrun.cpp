@@ -39,27 +39,6 @@ QString pictureFault(const QString &path)
     return name + QStringLiteral(" is of one colour");
 }
 
-// The smallest rectangle holding every pixel in which two pictures of one
-// size differ by more than the rounding of a smoothed title's text: its
-// glyph outlines, drawn large and scaled down, come out a few levels apart
-// at the odd edge pixel from one window to the next. A text cursor, a cut
-// or a row apart differs by far more.
-QRect differing(const QImage &one, const QImage &other)
-{
-    QRect area;
-    if (one.size() != other.size())
-        return one.rect().united(other.rect());
-    const auto near = [](QRgb a, QRgb b) {
-        return qAbs(qRed(a) - qRed(b)) <= 8 && qAbs(qGreen(a) - qGreen(b)) <= 8
-            && qAbs(qBlue(a) - qBlue(b)) <= 8 && qAlpha(a) == qAlpha(b);
-    };
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x)
-            if (!near(one.pixel(x, y), other.pixel(x, y)))
-                area |= QRect(x, y, 1, 1);
-    return area;
-}
-
 // The pictures that show the path of the test's temporary install tree,
 // which differs from one window to the next.
 bool showsTheTreesPath(const QString &name)
@@ -297,7 +276,8 @@ void tst_ExploreScenesRun::sameAsAlone()
             continue;
         const QImage single = QImage(work.filePath(name)).convertToFormat(QImage::Format_ARGB32);
         const QImage whole = mWhole.value(name).convertToFormat(QImage::Format_ARGB32);
-        const QRect area = differing(whole, single);
+        // The framed pictures' title bar is 22 rows high.
+        const QRect area = scenerun::differingArea(whole, single, 22);
         if (!area.isNull() && !qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
             const QString kept = QDir::temp().filePath(QStringLiteral("explore-differences"));
             QDir().mkpath(kept);
