@@ -16,6 +16,7 @@
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/lumparallelstackview.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QIcon>
 #include <QImage>
@@ -164,6 +165,15 @@ void LUMScreenshots::lumDiffMainWindow()
     window->resize(1280, 960);
     // The docks and the source view take their sizes in the next passes.
     settlePicture(window);
+    // The stacks from their first row, however far a view of them shorter
+    // than this one scrolled to show the selected row.
+    if (LUMParallelStackView *stacks = mLumGui ? mLumGui->mainThreadStacks() : nullptr)
+        stacks->scrollToTop();
+    QCoreApplication::processEvents();
+    // The source's text cursor shown steadily, whichever window an earlier
+    // scene left active.
+    CodeEditor *editor = mLumGui ? mLumGui->getActiveCodeEditor() : nullptr;
+    const EditorFocus focus(editor ? editor->getBaseEditor() : nullptr);
     const QList<QPoint> callouts = comparisonCallouts();
     if (callouts.size() != 4)
         throw SceneFailure(tr("lum_compare_profiles_main_window.png: the window does not show the "
