@@ -293,6 +293,11 @@ void LUMScreenshots::lumDiffPSV()
     MainWindow *window = resized(mMainWindow, 1100, 600);
     openSlowSource();
     auto *dock = Screenshots::childField<QDockWidget>(window, "mMainThreadOnlyPSVDockWidget");
+    // From their first row, however far a shorter view of them scrolled.
+    settlePicture(window);
+    if (LUMParallelStackView *stacks = mLumGui ? mLumGui->mainThreadStacks() : nullptr)
+        stacks->scrollToTop();
+    QCoreApplication::processEvents();
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_compare_profiles_psv.png"));
 }
 
