@@ -227,6 +227,19 @@ QString Screenshots::removeInstallPath(const QString &path)
     return path;
 }
 
+bool Screenshots::makeActive(QWidget *window)
+{
+    window->raise();
+    window->activateWindow();
+    for (int round = 0; round < 10 && QApplication::activeWindow() != window; ++round)
+        QCoreApplication::processEvents();
+    // A platform that still counts the window as its focus window from
+    // before it was hidden sends no activation for it again.
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    return QApplication::activeWindow() == window;
+}
+
 QPixmap Screenshots::decoratePixmap(const QPixmap &picture, const QString &title)
 {
     const QFont font = frameFont();

@@ -92,6 +92,11 @@ public:
     // The path with "/.." added when it ends in "install".
     static QString removeInstallPath(const QString &path);
 
+    // Makes the window the active one, as the window the user has just
+    // opened or is working in is: shown again after another window had the
+    // focus, it would be pictured with the inactive look of its selection
+    // and focus. False when the platform would not make it active.
+    static bool makeActive(QWidget *window);
     // A made-up window frame with the title bar around the picture.
     static QPixmap decoratePixmap(const QPixmap &picture, const QString &title);
     // A numbered disc centred on the point, in the painter's font.

@@ -333,22 +333,12 @@ private:
     QSize mSize;
 };
 
-// Makes the window the active one, as the window the user has just opened
-// or is working in is: shown again after another window had the focus, it
-// would be pictured with the inactive look of its selection and focus.
+// Makes the window the active one, or fails the scene.
 void activate(QWidget *window)
 {
-    window->raise();
-    window->activateWindow();
-    for (int round = 0; round < 10 && QApplication::activeWindow() != window; ++round)
-        QCoreApplication::processEvents();
-    // A platform that still counts the window as its focus window from
-    // before it was hidden sends no activation for it again.
-    if (QApplication::activeWindow() != window)
-        QApplication::setActiveWindow(window);
-    if (QApplication::activeWindow() != window)
+    if (!Screenshots::makeActive(window))
         throw Screenshots::SceneFailure(
-            QStringLiteral("the window %1 cannot be made active").arg(window->windowTitle()));
+                QStringLiteral("the window %1 cannot be made active").arg(window->windowTitle()));
 }
 
 // Grows the window until the tree shows every row and every column whole,

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "screenshots/screenshots.h"
+
 #include <QApplication>
-#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,15 +22,7 @@ public:
         QApplication::setCursorFlashTime(0);
         if (!text)
             return;
-        QWidget *window = text->window();
-        window->raise();
-        window->activateWindow();
-        for (int round = 0; round < 10 && QApplication::activeWindow() != window; ++round)
-            QCoreApplication::processEvents();
-        // A platform that still counts the window as its focus window sends
-        // no activation for it again.
-        if (QApplication::activeWindow() != window)
-            QApplication::setActiveWindow(window);
+        Screenshots::makeActive(text->window());
         text->setFocus(Qt::OtherFocusReason);
     }
     ~EditorFocus()
