@@ -418,6 +418,8 @@ protected:
         QSize mSize;
         QByteArray mLayout;
         bool mWelcome = false;
+        // No dock was shown: the window had shown nothing yet.
+        bool mNoDocks = false;
         bool mMetricsHidden = false;
         bool mRemarks = false;
         bool mManualLaunch = false;

@@ -1,6 +1,5 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
-#include "screenshots/profiler/windowlayoutback.h"
 
 #include "common/mainwindow/mainwindow.h"
 #include "platform/charts/chart.h"
@@ -17,7 +16,6 @@
 
 void LUMScreenshots::lumMpiCallStatisticsDialog()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadSlowF90();
@@ -56,7 +54,6 @@ void LUMScreenshots::lumMpiCallStatisticsDialog()
 
 void LUMScreenshots::processesAndCoresDialog()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     // Never shown: the capture renders it off screen, and it goes with the
     // scene.

@@ -3,7 +3,6 @@
 // regions tab, and the whole window in region-focused activity.
 #include "screenshots/profiler/lumscreenshots.h"
 
-#include "screenshots/profiler/windowlayoutback.h"
 
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
@@ -23,7 +22,6 @@ const QSize mainWindowBound(1200, 800);
 
 void LUMScreenshots::caliperSelectedRegions()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadCaliperSlowF();
     MetricView *metrics = controller()->metricView();
@@ -39,7 +37,6 @@ void LUMScreenshots::caliperSelectedRegions()
 
 void LUMScreenshots::caliperRegionsTab()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadCaliperSlowF();
     boundWidget(mMainWindow, mainWindowBound);
@@ -54,7 +51,6 @@ void LUMScreenshots::caliperRegionsTab()
 
 void LUMScreenshots::caliperAllRegionsView()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadCaliperSlowF();

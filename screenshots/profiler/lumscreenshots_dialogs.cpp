@@ -42,12 +42,14 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QtMath>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -116,14 +118,22 @@ private:
 
 } // namespace
 
+// The version the window's explore phase saves its layout with.
+constexpr int exploredLayoutVersion = 100;
+
 LUMScreenshots::StateBack::StateBack(const LUMScreenshots *script)
     : mWindow(script->mMainWindow)
     , mGui(script->mLumGui)
 {
     if (mWindow)
         mSize = mWindow->size();
-    if (auto *window = qobject_cast<QMainWindow *>(mWindow.data()))
+    if (auto *window = qobject_cast<QMainWindow *>(mWindow.data())) {
         mLayout = window->saveState();
+        const QList<QDockWidget *> docks = window->findChildren<QDockWidget *>();
+        mNoDocks = std::none_of(docks.cbegin(), docks.cend(), [window](const QDockWidget *dock) {
+            return dock->isVisibleTo(window);
+        });
+    }
     mWelcome = mGui && mGui->isWelcomePageShowing();
     if (MetricView *timeline = mGui ? mGui->metricView() : nullptr)
         mMetricsHidden = timeline->isHiddenByWindow();
@@ -147,16 +157,33 @@ LUMScreenshots::StateBack::~StateBack()
     if (timeline && timeline->isHiddenByWindow() != mMetricsHidden)
         mGui->setMetricViewHidden(mMetricsHidden);
     // The docks before the size: a window found at its welcome page goes
-    // back to it, its docks hidden, and only then may shrink to its size.
+    // back to it, its docks hidden, and only then may shrink to its size. A
+    // window that had shown nothing and now explores the scene's profile
+    // gets the layout its load gave it: hidden docks over a shown profile
+    // would be a window no user meets.
     auto *window = qobject_cast<QMainWindow *>(mWindow.data());
-    if (window && !mLayout.isEmpty())
-        window->restoreState(mLayout);
-    if (mWelcome && mGui && !mGui->isWelcomePageShowing() && mGui->inExplorePhase())
+    const auto layOut = [this, window] {
+        if (!window || mLayout.isEmpty())
+            return;
+        const bool exploring = mNoDocks && mGui && !mGui->isWelcomePageShowing();
+        const QByteArray explored = exploring ? mGui->exploreWindowState() : QByteArray();
+        if (explored.isEmpty() || !window->restoreState(explored, exploredLayoutVersion))
+            window->restoreState(mLayout);
+        if (window->layout())
+            window->layout()->activate();
+    };
+    layOut();
+    if (mWelcome && mGui && !mGui->isWelcomePageShowing() && mGui->inExplorePhase()) {
         mGui->endExplorePhase(true);
-    if (window && window->layout())
-        window->layout()->activate();
-    if (mWindow && mWindow->size() != mSize)
+        if (window && window->layout())
+            window->layout()->activate();
+    }
+    if (mWindow && mWindow->size() != mSize) {
         mWindow->resize(mSize);
+        // The docks' sizes are kept for the window's size: laid out again
+        // at the size they were saved at.
+        layOut();
+    }
 }
 
 std::unique_ptr<KIVRun> LUMScreenshots::newRunDialog()

@@ -6,7 +6,6 @@
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
 #include "screenshots/profiler/heightlimitsback.h"
-#include "screenshots/profiler/windowlayoutback.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -100,7 +99,6 @@ CodeEditor *LUMScreenshots::activeEditorAtLine(int line, const QString &failure)
 
 void LUMScreenshots::gpuCudaLineMetrics()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     MainWindow *window = shownWindow();
@@ -119,7 +117,6 @@ void LUMScreenshots::gpuCudaLineMetrics()
 
 void LUMScreenshots::gpuCudaSourceCode()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadSingleGpu();
@@ -136,7 +133,6 @@ void LUMScreenshots::gpuCudaSourceCode()
 
 void LUMScreenshots::gpuCudaRunDialog()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     std::unique_ptr<KIVRun> run = newRunDialog();
     childField<QComboBox>(run.get(), "appName")
@@ -167,21 +163,18 @@ void LUMScreenshots::shootCudaKernels(bool analysis, const QString &fileName)
 
 void LUMScreenshots::gpuCudaKernelsView()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     shootCudaKernels(true, QStringLiteral("lum_gpu_kernels.png"));
 }
 
 void LUMScreenshots::gpuCudaKernelsViewNoAnalysis()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     shootCudaKernels(false, QStringLiteral("lum_gpu_kernels_no_analysis.png"));
 }
 
 void LUMScreenshots::gpuCudaMemoryTransfersMetrics()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/gpu-memory-transfers.lum")),
@@ -199,7 +192,6 @@ void LUMScreenshots::gpuCudaMemoryTransfersMetrics()
 
 void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/only_transfers.lum")),
@@ -215,7 +207,6 @@ void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
 
 void LUMScreenshots::gpuWarpStallReasons()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadSingleGpu();
@@ -230,7 +221,6 @@ void LUMScreenshots::gpuWarpStallReasons()
 
 void LUMScreenshots::gpuRocmKernelsView()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadRocm(false);
     LUMGpuParallelStackView *view = gpuKernelsView();
@@ -247,7 +237,6 @@ void LUMScreenshots::gpuRocmKernelsView()
 
 void LUMScreenshots::gpuRocmMetricsView()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadRocm(false);
@@ -263,7 +252,6 @@ void LUMScreenshots::gpuRocmMetricsView()
 
 void LUMScreenshots::gpuRocmProfiling()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     MainWindow *window = shownWindow();
@@ -288,7 +276,6 @@ void LUMScreenshots::gpuRocmProfiling()
 
 void LUMScreenshots::gpuSourceCode()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadRocm(true);
     CodeEditor *editor

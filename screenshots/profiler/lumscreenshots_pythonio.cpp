@@ -4,7 +4,6 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "screenshots/profiler/heightlimitsback.h"
-#include "screenshots/profiler/windowlayoutback.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/mainwindow/featuredockwidget.h"
@@ -28,7 +27,6 @@ const char notOnLine[] = "CodeEditor file not on correct line";
 
 void LUMScreenshots::pythonProfilingExplore()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadPython(true);
     LUMMainGUI *gui = controller();
@@ -73,7 +71,6 @@ void LUMScreenshots::shootFileMetrics(const QString &profile, const QString &sho
 
 void LUMScreenshots::fileReadMetrics()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     shootFileMetrics(QStringLiteral("lum/frontend/screenshots/file-read.lum"),
                      METRIC_BYTES_READ_PER_SEC, QStringLiteral("lum_file_read_metrics.png"));
@@ -81,7 +78,6 @@ void LUMScreenshots::fileReadMetrics()
 
 void LUMScreenshots::fileWriteMetrics()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     shootFileMetrics(QStringLiteral("lum/frontend/screenshots/file-write.lum"),
                      METRIC_BYTES_WRITTEN_PER_SEC, QStringLiteral("lum_file_write_metrics.png"));

@@ -5,7 +5,6 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "screenshots/profiler/heightlimitsback.h"
-#include "screenshots/profiler/windowlayoutback.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -79,7 +78,6 @@ CodeEditor *LUMScreenshots::activeEditor() const
 
 void LUMScreenshots::sourceCode()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadSlowF90();
     QCoreApplication::processEvents();
@@ -90,7 +88,6 @@ void LUMScreenshots::sourceCode()
 
 void LUMScreenshots::projectFiles()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     boundWidget(mMainWindow, QSize(225, 900));
@@ -109,7 +106,6 @@ void LUMScreenshots::projectFiles()
 
 void LUMScreenshots::metrics()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadSlowF90();
     boundWidget(mMainWindow, QSize(1200, 800));
@@ -119,7 +115,6 @@ void LUMScreenshots::metrics()
 
 void LUMScreenshots::threadModeSelector()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadSlowF90();
     LUMMainGUI *gui = controller();
@@ -143,7 +138,6 @@ void LUMScreenshots::threadModeSelector()
 
 void LUMScreenshots::lineMetrics()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadSlowF90();
     LUMMainGUI *gui = controller();
@@ -161,7 +155,6 @@ void LUMScreenshots::lineMetrics()
 
 void LUMScreenshots::regionOfTime()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     try {
         loadSlowF90();
@@ -281,7 +274,6 @@ QList<QPair<QWidget *, QPoint>> LUMScreenshots::mainWindowCallouts() const
 
 void LUMScreenshots::mainWindow()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadSlowF90();
     openSourceAt(slowSource, 12);
@@ -338,7 +330,6 @@ QRect LUMScreenshots::programDetailsFrame(ProgramDetailsDialog *dialog)
 
 void LUMScreenshots::programDetails()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadSlowF90();
     LUMMainGUI *gui = controller();

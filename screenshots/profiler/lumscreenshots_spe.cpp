@@ -6,7 +6,6 @@
 
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
-#include "screenshots/profiler/windowlayoutback.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -46,7 +45,6 @@ SPETablesWidget *LUMScreenshots::speTables() const
 
 void LUMScreenshots::speTablesFlatView()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadSpeSlowF();
     boundWidget(mMainWindow, mainWindowBound);
@@ -62,7 +60,6 @@ void LUMScreenshots::speTablesFlatView()
 
 void LUMScreenshots::speTablesTreeView()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadSpeSlowF();
     waitFor(settleMs);
@@ -79,7 +76,6 @@ void LUMScreenshots::speTablesTreeView()
 
 void LUMScreenshots::speSourceCodeGlyphs()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadSpeSlowF();
@@ -100,7 +96,6 @@ void LUMScreenshots::speSourceCodeGlyphs()
 
 void LUMScreenshots::speRunDialog()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     std::unique_ptr<KIVRun> run = newRunDialog();
     auto *dialog = qobject_cast<LUMRunDialog *>(run.get());
@@ -118,7 +113,6 @@ void LUMScreenshots::speRunDialog()
 
 void LUMScreenshots::speWarningMessages()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     loadSpeSlowF();
     waitFor(settleMs);
@@ -135,7 +129,6 @@ void LUMScreenshots::speWarningMessages()
 
 void LUMScreenshots::spePopUpWarningMessage()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     const std::unique_ptr<QMessageBox> box(controller()->speWarningMessage());
     if (!box)

@@ -1,7 +1,6 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "screenshots/profiler/dockfit.h"
-#include "screenshots/profiler/windowlayoutback.h"
 
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
@@ -50,7 +49,6 @@ void LUMScreenshots::waitForViewFilled(QAbstractItemView *view)
 
 void LUMScreenshots::timeDisplayMenu()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     QMenu *menu = controller()->timeDisplayModeMenu();
     if (!menu)
@@ -68,7 +66,6 @@ void LUMScreenshots::timeDisplayMenu()
 
 void LUMScreenshots::openMpRegions()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadWaveOpenMp(false);
@@ -92,7 +89,6 @@ void LUMScreenshots::openMpRegions()
 
 void LUMScreenshots::lumFunctionsView()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadWaveOpenMp(false);
@@ -110,7 +106,6 @@ void LUMScreenshots::lumFunctionsView()
 
 void LUMScreenshots::lumLibraryTab()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     // The libraries are there once the profile's background processing has
@@ -135,7 +130,6 @@ void LUMScreenshots::lumLibraryTab()
 
 void LUMScreenshots::customMetrics()
 {
-    const WindowLayoutBack layout(mMainWindow, mLumGui);
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/custom-metrics.lum")),
