@@ -246,6 +246,8 @@ void LUMScreenshots::workedExample_threadAffinityTopologyOverlappingHighlighted(
     selectProcess(advisor);
     QCoreApplication::processEvents();
     highlightThread(advisor);
+    // The highlight zooms the topology: the picture waits until it holds still.
+    waitForTopologyLoaded();
     saveCornerCrop(advisor, "mTopologyTitleLabel", "mTopologyView",
                    QStringLiteral("lum_thread_affinity_example_topology_overlapping_highlighted.png"));
 }
