@@ -16,6 +16,7 @@
 #include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDockWidget>
 
@@ -57,15 +58,36 @@ void LUMScreenshots::pythonProfilingExplore()
                    QRect(), false);
 }
 
+void LUMScreenshots::showMetricsFitted(const QStringList &hidden, const QStringList &shown)
+{
+    LUMMainGUI *gui = controller();
+    MetricView *view = gui->metricView();
+    QDockWidget *dock = shownMetricsDock();
+    if (!view)
+        return;
+    for (const QString &metric : hidden)
+        view->doToggleMetricVisibility(metric, false);
+    for (const QString &metric : shown)
+        view->doToggleMetricVisibility(metric, true);
+    // The window fits the dock in a queued step, and its layout moves the
+    // dock only in a later pass of events: how many depends on what the
+    // window had pending, so the scenes before this one. A picture taken
+    // any earlier shows the rows hidden as an empty band.
+    QWidget *content = dock->widget();
+    QWidget *bar = gui->summaryBar();
+    for (int pass = 0; pass < 100; ++pass) {
+        QCoreApplication::processEvents();
+        if (content && bar && content->height() == bar->sizeHint().height() + view->fittedHeight()
+            && dock->height() <= content->geometry().bottom() + 1)
+            break;
+    }
+}
+
 void LUMScreenshots::shootFileMetrics(const QString &profile, const QString &shown,
                                       const QString &fileName)
 {
     loadProfile(examplePath(profile), QString());
-    if (MetricView *view = controller()->metricView()) {
-        for (const QString &hidden : {METRIC_RSS, METRIC_MPI_TIME_IN_CALL, METRIC_INSTR_FP})
-            view->hideMetric(hidden);
-        view->showMetric(shown);
-    }
+    showMetricsFitted({METRIC_RSS, METRIC_MPI_TIME_IN_CALL, METRIC_INSTR_FP}, {shown});
     takeScreenshot(shownMetricsDock(), fileName, false, true, QRect(), true);
 }
 

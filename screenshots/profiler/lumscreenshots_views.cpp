@@ -7,7 +7,6 @@
 #include "common/projectfiles/projectfiles.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/metrics/metricids.h"
-#include "profiler/timelines/panel/metricview.h"
 #include "profiler/views/librarytab.h"
 #include "profiler/views/lumparallelstackview.h"
 
@@ -131,17 +130,10 @@ void LUMScreenshots::lumLibraryTab()
 void LUMScreenshots::customMetrics()
 {
     const StateBack back(this);
-    LUMMainGUI *gui = controller();
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/custom-metrics.lum")),
                 QString());
     mMainWindow->resize(800, 800);
-    // Through the window's own toggle, which fits the timeline to the rows
-    // left, so the picture holds no empty band below the last one.
-    if (MetricView *view = gui->metricView()) {
-        view->doToggleMetricVisibility(METRIC_RSS, false);
-        view->doToggleMetricVisibility(METRIC_INSTR_FP, false);
-        view->doToggleMetricVisibility(customMetric, true);
-    }
+    showMetricsFitted({METRIC_RSS, METRIC_INSTR_FP}, {customMetric});
     takeScreenshot(shownMetricsDock(), QStringLiteral("custom-metrics-scaled.png"), false, true,
                    QRect(), true);
 }

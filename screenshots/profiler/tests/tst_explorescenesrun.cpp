@@ -4,6 +4,7 @@
 // it or changes what it shows.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "metricroom.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
@@ -80,9 +81,9 @@ Boundary boundary(const QString &scene)
 // Runs the scenes, noting the window as each starts and once the run has
 // ended; the run's exit status.
 int runNoting(LUMScreenshots &script, const QString &names, QStringList *messages,
-              QList<Boundary> *seen)
+              QList<Boundary> *seen, const std::function<void()> &watch = {})
 {
-    const int status = scenerun::runScenes(script, names, messages, {}, 480000,
+    const int status = scenerun::runScenes(script, names, messages, watch, 480000,
                                            [seen](const QString &scene) {
                                                seen->append(boundary(scene));
                                            });
@@ -165,7 +166,19 @@ void tst_ExploreScenesRun::wholeRun()
     QElapsedTimer timer;
     timer.start();
 
-    const int status = runNoting(script, scenes.join(QLatin1Char(',')), &messages, &seen);
+    // The metric timeline's pictures as each was taken, to find their rows.
+    QMap<QString, MetricRoom> rooms;
+    QList<std::function<void()>> watches;
+    for (const char *name :
+         {"custom-metrics-scaled.png", "lum_file_read_metrics.png", "lum_file_write_metrics.png"})
+        watches << watchMetricRoom(window.logic.get(), QLatin1String(name),
+                                   &rooms[QLatin1String(name)]);
+    const auto watch = [&watches] {
+        for (const std::function<void()> &one : qAsConst(watches))
+            one();
+    };
+
+    const int status = runNoting(script, scenes.join(QLatin1Char(',')), &messages, &seen, watch);
 
     qDebug("%lld scenes in %lld ms", qint64(scenes.size()), timer.elapsed());
     QDir::setCurrent(previous);
@@ -236,6 +249,12 @@ void tst_ExploreScenesRun::wholeRun()
     for (const char *name : {"lum_python_profiling_explore.png", "lum_gpu_rocm_profiling.png",
                              "lum_metrics_view.png", "lum_gpu_kernels.png"})
         QVERIFY2(!framed(image(name)), name);
+    // The timelines end at their last shown row, whatever the scenes before
+    // left: no empty band below it.
+    for (auto room = rooms.cbegin(); room != rooms.cend(); ++room) {
+        const QString fault = metricPictureFault(image(qPrintable(room.key())), room.value());
+        QVERIFY2(fault.isEmpty(), qPrintable(room.key() + QStringLiteral(": ") + fault));
+    }
 }
 
 void tst_ExploreScenesRun::sameAsAlone_data()

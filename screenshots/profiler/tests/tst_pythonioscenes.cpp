@@ -5,6 +5,7 @@
 // floating-point rows.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "metricroom.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
@@ -186,23 +187,37 @@ void tst_PythonIoScenes::pythonSourceTooShortFailsByName()
 
 void tst_PythonIoScenes::fileMetricShownAlone_data()
 {
+    QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("read") << "fileReadMetrics"
+    QTest::newRow("read") << QString() << "fileReadMetrics"
                           << "lum_file_read_metrics.png" << METRIC_BYTES_READ_PER_SEC;
-    QTest::newRow("write") << "fileWriteMetrics"
+    QTest::newRow("write") << QString() << "fileWriteMetrics"
                            << "lum_file_write_metrics.png" << METRIC_BYTES_WRITTEN_PER_SEC;
+    // After the custom metric's scene the window moves the dock a pass of
+    // events later than after a load alone.
+    QTest::newRow("read after custom metrics")
+        << "customMetrics"
+        << "fileReadMetrics"
+        << "lum_file_read_metrics.png" << METRIC_BYTES_READ_PER_SEC;
+    QTest::newRow("write after custom metrics")
+        << "customMetrics"
+        << "fileWriteMetrics"
+        << "lum_file_write_metrics.png" << METRIC_BYTES_WRITTEN_PER_SEC;
 }
 
 void tst_PythonIoScenes::fileMetricShownAlone()
 {
+    QFETCH(QString, before);
     QFETCH(QString, scene);
     QFETCH(QString, file);
     QFETCH(QString, shown);
     ProfilerWindow window;
     QStringList messages;
-    QCOMPARE(run(window, scene, &messages), 0);
+    MetricRoom room;
+    const QString scenes = before.isEmpty() ? scene : before + QLatin1Char(',') + scene;
+    QCOMPARE(run(window, scenes, &messages, watchMetricRoom(window.logic.get(), file, &room)), 0);
     const QImage image(mDir->filePath(file));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
@@ -210,6 +225,11 @@ void tst_PythonIoScenes::fileMetricShownAlone()
     QVERIFY(view->isMetricVisible(shown));
     for (const QString &hidden : {METRIC_RSS, METRIC_MPI_TIME_IN_CALL, METRIC_INSTR_FP})
         QVERIFY2(!view->isMetricVisible(hidden), qPrintable(hidden));
+    // The timeline ends at its last shown row and the dock at the timeline:
+    // the picture shows that row whole and no empty band below it.
+    QCOMPARE(room.belowRows, 0);
+    const QString fault = metricPictureFault(image, room);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_PythonIoScenes)

@@ -185,6 +185,8 @@ void tst_ViewScenes::customMetricShownAtItsSize()
     QCOMPARE(room.belowRows, 0);
     QVERIFY2(room.belowTimeline >= 0 && room.belowTimeline < view->getMetricGraphPanelHeight(),
              qPrintable(QString::number(room.belowTimeline)));
+    const QString fault = metricPictureFault(image, room);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_ViewScenes)
