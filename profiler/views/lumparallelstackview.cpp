@@ -382,6 +382,14 @@ void LUMParallelStackView::setPsvData(PSVModelItem *current, PSVModelItem * /*ba
     mSelectingProgrammatically = true;
     ParallelStackView::setPsvData(current, true);
     mSelectingProgrammatically = was;
+    // A stretched column the view has no room to stretch keeps the width it
+    // last had room for, fitted to an earlier tree's columns or a wider
+    // view: the new tree shows it as a fresh view would. No user sizes it.
+    QHeaderView *head = header();
+    for (int column = 0; column < head->count(); ++column) {
+        if (head->sectionResizeMode(column) == QHeaderView::Stretch)
+            head->resizeSection(column, head->defaultSectionSize());
+    }
 }
 
 void LUMParallelStackView::setPsvData(PSVModelItem *root, bool /*allRanks*/)

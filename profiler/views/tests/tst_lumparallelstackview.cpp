@@ -127,6 +127,27 @@ QModelIndex rowNamed(const LUMParallelStackView &view, const QString &name,
     return QModelIndex();
 }
 
+// The widths of the view's columns, hidden ones as 0.
+QList<int> columnWidths(const LUMParallelStackView &view)
+{
+    QList<int> widths;
+    for (int column = 0; column < view.header()->count(); ++column)
+        widths << view.header()->sectionSize(column);
+    return widths;
+}
+
+// The width of the shown columns that do not stretch.
+int unstretchedWidth(const LUMParallelStackView &view)
+{
+    int width = 0;
+    for (int column = 0; column < view.header()->count(); ++column) {
+        if (!view.isColumnHidden(column)
+            && view.header()->sectionResizeMode(column) != QHeaderView::Stretch)
+            width += view.header()->sectionSize(column);
+    }
+    return width;
+}
+
 } // namespace
 
 class tst_LUMParallelStackView : public QObject
@@ -163,6 +184,7 @@ private slots:
     void selfTimeHeadsAsSelf();
     void stacksWriteNoMetricElements();
     void functionsWriteTheirEnergyAsMetrics();
+    void newTreeShowsTheSourceColumnAsAFreshView();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -909,6 +931,42 @@ void tst_LUMParallelStackView::functionsWriteTheirEnergyAsMetrics()
     QCOMPARE(xml.count(QStringLiteral("<metric ")), 4);
     QVERIFY(xml.contains(QStringLiteral("<line>5</line></position>"
                                         "<metric name=\"self_rapl_energy\" unit=\"J\">12.5")));
+}
+
+// The source column stretches into the room the other columns leave; with
+// none left it keeps what it last had. A new tree shows it as a view that
+// never had more room does, and still stretches it where there is room.
+void tst_LUMParallelStackView::newTreeShowsTheSourceColumnAsAFreshView()
+{
+    const Built earlier(QStringLiteral("main@m.c:1>f@a.c:5 ac=3"));
+    const Built later(QStringLiteral("main@m.c:1>g@b.c:6>k@b.c:8 ac=2"));
+    auto used = makeView(PsvMode::Stacks);
+    auto fresh = makeView(PsvMode::Stacks);
+    QVERIFY(!used->isColumnHidden(Model::SOURCE_LINE_COLUMN));
+    const int fixed = unstretchedWidth(*used);
+    const int wide = fixed + 400;
+    const int narrow = fixed / 2;
+    used->setPsvData(earlier.root.get());
+    used->resize(wide, 300);
+    used->show();
+    QVERIFY(QTest::qWaitForWindowExposed(used.get()));
+    QTRY_VERIFY(used->columnWidth(Model::SOURCE_LINE_COLUMN) > 300);
+    used->resize(narrow, 300);
+    fresh->resize(narrow, 300);
+    fresh->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
+    QTRY_COMPARE(used->viewport()->width(), fresh->viewport()->width());
+    QVERIFY(used->columnWidth(Model::SOURCE_LINE_COLUMN) > 300);
+
+    used->setPsvData(later.root.get());
+    fresh->setPsvData(later.root.get());
+    QTRY_COMPARE(columnWidths(*used), columnWidths(*fresh));
+
+    // Room again: the column fills it.
+    used->resize(wide, 300);
+    used->setPsvData(earlier.root.get());
+    QTRY_COMPARE(unstretchedWidth(*used) + used->columnWidth(Model::SOURCE_LINE_COLUMN),
+                 used->viewport()->width());
 }
 
 QTEST_MAIN(tst_LUMParallelStackView)
