@@ -46,6 +46,10 @@ public:
     ~LineInformationPanel() override;
 
     bool isSingleLineSelected() const { return mFirstLine == mLastLine; }
+    // The lines last given, as given.
+    QString fileName() const { return mFileName; }
+    int firstLine() const { return mFirstLine; }
+    int lastLine() const { return mLastLine; }
     // The title of the dock: which lines, and whether only GPU data was
     // found on them.
     QString title() const { return mTitle; }

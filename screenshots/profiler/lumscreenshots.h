@@ -427,6 +427,10 @@ protected:
         bool mMetricsHidden = false;
         bool mRemarks = false;
         bool mManualLaunch = false;
+        // The lines the "Time spent" dock follows.
+        QString mLinesFile;
+        int mFirstLine = 0;
+        int mLastLine = 0;
     };
 
 private:

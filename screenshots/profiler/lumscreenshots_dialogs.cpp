@@ -24,6 +24,7 @@
 #include "debugger/responses/outputresponse.h"
 #include "debugger/session/morphable.h"
 #include "profiler/affinity/gui/threadaffinityadvisoroptions.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/mainwindow/lumoptionsdialog.h"
 #include "profiler/mainwindow/runtimecontrolwidget.h"
@@ -32,6 +33,7 @@
 #include "profiler/profile/words/timeformat.h"
 #include "profiler/session/profilersystem.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/views/lineinformationpanel.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -137,6 +139,11 @@ LUMScreenshots::StateBack::StateBack(const LUMScreenshots *script)
     mWelcome = mGui && mGui->isWelcomePageShowing();
     if (MetricView *timeline = mGui ? mGui->metricView() : nullptr)
         mMetricsHidden = timeline->isHiddenByWindow();
+    if (const LineInformationWidget *lines = mGui ? mGui->lineInformationWidget() : nullptr) {
+        mLinesFile = lines->panel()->fileName();
+        mFirstLine = lines->panel()->firstLine();
+        mLastLine = lines->panel()->lastLine();
+    }
     if (const KIVConfig *config = KIVConfig::getInstance()) {
         mManualLaunch = config->manualLaunchModeEnabled;
         if (const LUMConfig *lum = config->getLUMConfig())
@@ -156,6 +163,15 @@ LUMScreenshots::StateBack::~StateBack()
     MetricView *timeline = mGui ? mGui->metricView() : nullptr;
     if (timeline && timeline->isHiddenByWindow() != mMetricsHidden)
         mGui->setMetricViewHidden(mMetricsHidden);
+    // The lines the scene's source view chose stay with the dock after its
+    // session: the next profile's load would show the dock for them while
+    // the wide loading page squeezes it, and it keeps that narrow width.
+    if (LineInformationWidget *lines = mGui ? mGui->lineInformationWidget() : nullptr) {
+        const LineInformationPanel *panel = lines->panel();
+        if (panel->fileName() != mLinesFile || panel->firstLine() != mFirstLine
+            || panel->lastLine() != mLastLine)
+            lines->setLines(mLinesFile, mFirstLine, mLastLine);
+    }
     // The docks before the size: a window found at its welcome page goes
     // back to it, its docks hidden, and only then may shrink to its size. A
     // window that had shown nothing and now explores the scene's profile

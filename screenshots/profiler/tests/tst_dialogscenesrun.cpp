@@ -393,18 +393,12 @@ void tst_DialogScenesRun::singleScenes()
     const QImage alone(work.filePath(file));
     QVERIFY(!alone.isNull());
     const QImage inRun = mWhole.value(file);
-    // Still told apart by the whole run: the comparison's docks.
-    static const QStringList differing {"lumDiffMainWindow", "lumDiffPSV"};
-    if (differing.contains(scene) && alone.size() != inRun.size())
-        QEXPECT_FAIL("", "the whole run still changes this picture", Abort);
     QVERIFY2(alone.size() == inRun.size(),
              qPrintable(QStringLiteral("%1 x %2 alone, %3 x %4 in the whole run")
                                 .arg(alone.width())
                                 .arg(alone.height())
                                 .arg(inRun.width())
                                 .arg(inRun.height())));
-    if (differing.contains(scene) && alone.size() == inRun.size())
-        QEXPECT_FAIL("", "the whole run still changes this picture", Abort);
     // The framed pictures' title bar is 22 rows high.
     const QRect area = scenerun::differingArea(alone, inRun, 22);
     QVERIFY2(area.isEmpty(),
