@@ -30,6 +30,9 @@ public:
     QObject *receiver() const { return mReceiver.data(); }
     // Only for recognising the receiver; may dangle.
     const QObject *rawReceiver() const { return mRawReceiver; }
+    // For a receiver on its way out: a widget tells of its end while its
+    // slots are already gone, before the weak pointer clears itself.
+    void forgetReceiver() { mReceiver.clear(); }
 
     void updateTaskProgress(int progress, const QString &statusText, const QString &pleaseWaitText);
     void setAborted(const QString &reason, const QString &details);
@@ -67,7 +70,7 @@ signals:
 private:
     const QByteArray mSlot;
     const QByteArray mPartialResultSlot;
-    const QPointer<QObject> mReceiver;
+    QPointer<QObject> mReceiver;
     const QObject *const mRawReceiver;
 };
 

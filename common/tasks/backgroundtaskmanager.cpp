@@ -451,6 +451,12 @@ void BackgroundTaskManager::killAll(TaskType type, QObject *receiver)
 
 void BackgroundTaskManager::killAllFor(QObject *obj)
 {
+    // The receiver is going: its tasks' ends, even one that arrives while
+    // they are cancelled here, reach nobody.
+    for (Handle *handle : qAsConst(mRunning)) {
+        if (handle->rawReceiver() == obj)
+            handle->forgetReceiver();
+    }
     cancelMatching([obj](const Handle *handle, bool queued) {
         const QObject *who = queued ? handle->receiver() : handle->rawReceiver();
         return who == obj;

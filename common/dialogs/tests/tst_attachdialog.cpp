@@ -631,17 +631,31 @@ void TestAttachDialog::rescanCancelsFirst()
 void TestAttachDialog::deletedWhileScanning_data()
 {
     QTest::addColumn<bool>("endsWhileDeleting");
+    QTest::addColumn<int>("endingCancel");
     // The end arrives once the dialog is gone.
-    QTest::newRow("end after") << false;
+    QTest::newRow("end after") << false << 0;
     // A listener of the progress (a please-wait box showing "Cancelling...")
     // lets events in while the deletion cancels the scan, and the end
     // arrives among them.
-    QTest::newRow("end during") << true;
+    QTest::newRow("end during") << true << 1;
+    // The same listener lets the end in only when the task manager cancels
+    // the scan again as the widget itself goes, no dialog left to call.
+    QTest::newRow("end as the widget goes") << true << 2;
 }
+
+namespace {
+QStringList g_warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings.append(message);
+}
+} // namespace
 
 void TestAttachDialog::deletedWhileScanning()
 {
     QFETCH(bool, endsWhileDeleting);
+    QFETCH(int, endingCancel);
     // A host that never answers keeps the scan running until it is cancelled.
     checkHosts({"silent1"});
     BackgroundTaskManager *manager = BackgroundTaskManager::getInstance();
@@ -653,20 +667,34 @@ void TestAttachDialog::deletedWhileScanning()
     QVERIFY(progress);
     QTRY_VERIFY_WITH_TIMEOUT(!mHosts->scannedHosts().isEmpty(), 10000);
     bool endedWhileDeleting = false;
-    if (endsWhileDeleting) {
-        connect(progress, &ProgressObject::pleaseWaitTextChanged, progress, [manager, &endedWhileDeleting] {
-            QElapsedTimer waited;
-            waited.start();
-            while (manager->numTasks(BackgroundTaskManager::NodeScan) != 0
-                   && waited.elapsed() < 10000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            endedWhileDeleting = manager->numTasks(BackgroundTaskManager::NodeScan) == 0;
+    const auto letTheEndIn = [manager, &endedWhileDeleting] {
+        QElapsedTimer waited;
+        waited.start();
+        while (manager->numTasks(BackgroundTaskManager::NodeScan) != 0
+               && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        endedWhileDeleting = manager->numTasks(BackgroundTaskManager::NodeScan) == 0;
+    };
+    // The dialog's own cancel tells the scan to stop and then shows
+    // "Cancelling..."; the manager's second one, as the widget goes, only
+    // marks it cancelled again.
+    int cancels = 0;
+    if (endingCancel == 1)
+        connect(progress, &ProgressObject::pleaseWaitTextChanged, progress, letTheEndIn);
+    else if (endingCancel == 2)
+        connect(progress, &ProgressObject::cancelled, progress, [&cancels, letTheEndIn] {
+            if (++cancels == 2)
+                letTheEndIn();
         });
-    }
     QSignalSpy cancelled(dialog.get(), &AttachDialog::scanCancelled);
     QSignalSpy completed(dialog.get(), &AttachDialog::scanCompleted);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
     dialog.reset();
+    qInstallMessageHandler(previous);
     QCOMPARE(endedWhileDeleting, endsWhileDeleting);
+    // Nothing was called on a dialog part way through going.
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
     QTRY_COMPARE_WITH_TIMEOUT(manager->numTasks(BackgroundTaskManager::NodeScan), 0, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(progress.isNull(), 5000);
     // The end reached no dialog: nothing was reported from one going away.
