@@ -157,9 +157,14 @@ void tst_GpuScenes::lineMetricsShowTheKernelLineIn1280By980()
     ProfilerWindow window;
     QStringList messages;
     bool timelineHidden = false;
-    const auto watch = profilerscenes::untilWritten(
-            QStringLiteral("lum_gpu_line_metrics.png"),
-            [&] { timelineHidden = window.logic->metricView()->isHidden(); });
+    // The stalls as the picture shows them: the scene gives the dock back
+    // the lines it followed before.
+    QString stalls;
+    LineInformationPanel *panel = window.logic->lineInformationWidget()->panel();
+    const auto watch = profilerscenes::untilWritten(QStringLiteral("lum_gpu_line_metrics.png"), [&] {
+        timelineHidden = window.logic->metricView()->isHidden();
+        stalls = panel->cudaStallsModel()->title();
+    });
     QVERIFY2(run(window, QStringLiteral("gpuCudaLineMetrics"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     // The scene gives the window back at the size it found it.
@@ -167,9 +172,7 @@ void tst_GpuScenes::lineMetricsShowTheKernelLineIn1280By980()
     const QImage image = picture(QStringLiteral("lum_gpu_line_metrics.png"));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
-    LineInformationPanel *panel = window.logic->lineInformationWidget()->panel();
-    QTRY_VERIFY2(panel->cudaStallsModel()->title().startsWith(QStringLiteral("Warp stalls on")),
-                 qPrintable(panel->cudaStallsModel()->title()));
+    QVERIFY2(stalls.startsWith(QStringLiteral("Warp stalls on")), qPrintable(stalls));
     // Hidden for the picture only.
     QVERIFY(timelineHidden);
     QVERIFY(!window.logic->metricView()->isHidden());
