@@ -4,8 +4,8 @@
 // Usage: texteditormarks [lines] [marked lines] [pages]
 
 #include "common/editor/breakpointtextmark.h"
+#include "platform/texteditor/basetexteditorwidget.h"
 #include "platform/texteditor/mimedatabase.h"
-#include "platform/texteditor/plaintexteditorwidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,7 +30,7 @@ int main(int argc, char **argv)
         text += QStringLiteral("    value[%1] = compute(%1, other);\n").arg(i);
 
     TextEditor::MimeDatabase mimes;
-    TextEditor::PlainTextEditorWidget editor(&mimes);
+    TextEditor::BaseTextEditorWidget editor(&mimes);
     editor.resize(900, 700);
     editor.setMarksVisible(true);
     std::vector<std::unique_ptr<BreakpointTextMark>> marks;

@@ -127,7 +127,7 @@ CodeEditor::CodeEditor(EditorHost *mainGUI, bool isSource, QWidget *parent, cons
 
     auto *find = new TextEditor::BaseTextFind(m_baseEditor, m_baseEditor);
     connect(find, &TextEditor::BaseTextFind::highlightAllRequested, m_baseEditor,
-            &TextEditor::PlainTextEditorWidget::highlightSearchResults);
+            &TextEditor::BaseTextEditorWidget::highlightSearchResults);
     auto *aggregate = new TextEditor::Aggregate(m_baseEditor);
     aggregate->add(m_baseEditor);
     aggregate->add(find);
@@ -171,7 +171,7 @@ CodeEditor::CodeEditor(EditorHost *mainGUI, bool isSource, QWidget *parent, cons
 
     if (m_isSource) {
         m_baseEditor->setReadOnly(false);
-        connect(m_baseEditor, &TextEditor::PlainTextEditorWidget::contentsChanged, this,
+        connect(m_baseEditor, &TextEditor::BaseTextEditorWidget::contentsChanged, this,
                 &CodeEditor::trackEdits);
         connect(m_baseEditor->document(), &QTextDocument::modificationChanged, this,
                 &CodeEditor::modificationChanged);
@@ -240,7 +240,7 @@ void CodeEditor::buildBannerBar()
 void CodeEditor::connectBaseEditor()
 {
     using Base = CodeEditorBaseWidget;
-    using Plain = TextEditor::PlainTextEditorWidget;
+    using Plain = TextEditor::BaseTextEditorWidget;
     connect(m_baseEditor, &QPlainTextEdit::selectionChanged, this,
             &CodeEditor::updateSelectedLines);
     connect(m_baseEditor, &QPlainTextEdit::cursorPositionChanged, this,

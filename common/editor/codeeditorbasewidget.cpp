@@ -39,7 +39,7 @@ bool isLinkModifierKey(int key)
 
 CodeEditorBaseWidget::CodeEditorBaseWidget(TextEditor::MimeDatabase *mimeDatabase,
                                            CodeEditor *parent)
-    : PlainTextEditorWidget(mimeDatabase, parent)
+    : BaseTextEditorWidget(mimeDatabase, parent)
 {
 }
 
@@ -53,7 +53,7 @@ void CodeEditorBaseWidget::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    PlainTextEditorWidget::mousePressEvent(event);
+    BaseTextEditorWidget::mousePressEvent(event);
 }
 
 void CodeEditorBaseWidget::mouseMoveEvent(QMouseEvent *event)
@@ -65,7 +65,7 @@ void CodeEditorBaseWidget::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     removeOverrideCursor();
-    PlainTextEditorWidget::mouseMoveEvent(event);
+    BaseTextEditorWidget::mouseMoveEvent(event);
 }
 
 void CodeEditorBaseWidget::keyPressEvent(QKeyEvent *event)
@@ -76,7 +76,7 @@ void CodeEditorBaseWidget::keyPressEvent(QKeyEvent *event)
         return;
     }
     toggleTextCursor();
-    PlainTextEditorWidget::keyPressEvent(event);
+    BaseTextEditorWidget::keyPressEvent(event);
 }
 
 void CodeEditorBaseWidget::keyReleaseEvent(QKeyEvent *event)
@@ -87,12 +87,12 @@ void CodeEditorBaseWidget::keyReleaseEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    PlainTextEditorWidget::keyReleaseEvent(event);
+    BaseTextEditorWidget::keyReleaseEvent(event);
 }
 
 void CodeEditorBaseWidget::focusInEvent(QFocusEvent *event)
 {
-    PlainTextEditorWidget::focusInEvent(event);
+    BaseTextEditorWidget::focusInEvent(event);
     emit editorGainedFocus(this);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/texteditor/plaintexteditorwidget.h"
+#include "platform/texteditor/basetexteditorwidget.h"
 
 class CodeEditor;
 class QMenu;
@@ -9,7 +9,7 @@ class QMenu;
 // turns the mouse, key, focus and context-menu events the code editor cares
 // about into signals. Lines count from 1; positions are character positions
 // in the document.
-class CodeEditorBaseWidget : public TextEditor::PlainTextEditorWidget
+class CodeEditorBaseWidget : public TextEditor::BaseTextEditorWidget
 {
     Q_OBJECT
 

@@ -37,7 +37,7 @@ void CodeEditor::connectFakeVim()
     connect(m_fakeVim, &FakeVimHandler::selectionChanged, this,
             [this](const QList<QTextEdit::ExtraSelection> &selection) {
                 m_baseEditor->setExtraSelections(
-                    TextEditor::PlainTextEditorWidget::FakeVimSelection, selection);
+                    TextEditor::BaseTextEditorWidget::FakeVimSelection, selection);
             });
     connect(m_fakeVim, &FakeVimHandler::moveToMatchingParenthesis, this,
             &CodeEditor::moveToMatchingParenthesis);
@@ -45,7 +45,7 @@ void CodeEditor::connectFakeVim()
     connect(m_fakeVim, &FakeVimHandler::checkForElectricCharacter, this,
             &CodeEditor::checkForElectricCharacter);
     connect(m_fakeVim, &FakeVimHandler::requestSetBlockSelection, m_baseEditor,
-            &TextEditor::PlainTextEditorWidget::setBlockSelection);
+            &TextEditor::BaseTextEditorWidget::setBlockSelection);
     connect(m_fakeVim, &FakeVimHandler::requestHasBlockSelection, this,
             &CodeEditor::requestHasBlockSelection);
     connect(m_fakeVim, &FakeVimHandler::windowCommandRequested, this,

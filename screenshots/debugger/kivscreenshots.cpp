@@ -761,10 +761,10 @@ VariablesResponse *KIVScreenshots::makeFakeStatistics(VariableModel *model)
     return statistics;
 }
 
-QMap<int, QColor> KIVScreenshots::overviewLineHighlights()
+QHash<int, QColor> KIVScreenshots::overviewLineHighlights()
 {
     const QColor group = getKIVColor(1);
-    QMap<int, QColor> lines;
+    QHash<int, QColor> lines;
     lines.insert(141, group);
     lines.insert(148, QColor((group.red() + 2 * 192) / 3, (group.green() + 2 * 192) / 3,
                              (group.blue() + 2 * 192) / 3));
@@ -899,7 +899,7 @@ void KIVScreenshots::mainWindow()
         while (editor->isBannerVisible())
             editor->popBanner();
         editor->mFreezeLineHighlighting = true;
-        editor->getBaseEditor()->setLineHighlights(overviewLineHighlights());
+        editor->getBaseEditor()->setHighlightLines(overviewLineHighlights());
     }
 
     if (ProjectFilesIndex *index = mKivGui->getFileIndex()) {

@@ -9,6 +9,7 @@
 #include "common/utils/compactset.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPoint>
@@ -305,7 +306,7 @@ public:
 
     // The marked lines of the overview picture: 141 in the colour of group
     // 1, 148 a third of the way from light grey to it.
-    static QMap<int, QColor> overviewLineHighlights();
+    static QHash<int, QColor> overviewLineHighlights();
 
     // The controller's live-session flag (set while a session runs).
     static bool isSessionAlive(KIVMainGUI *gui);

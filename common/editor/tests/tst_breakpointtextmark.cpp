@@ -1,8 +1,8 @@
 #include "common/editor/breakpointresource.h"
 #include "common/editor/breakpointtextmark.h"
 #include "debugger/breakpoints/breakpointmodel.h"
+#include "platform/texteditor/basetexteditorwidget.h"
 #include "platform/texteditor/mimedatabase.h"
-#include "platform/texteditor/plaintexteditorwidget.h"
 #include "testing/fakebreakpointsession.h"
 
 #include <QImage>
@@ -323,7 +323,7 @@ void tst_BreakpointTextMark::droppedMarkKeepsBreakpointsWhenAsked()
 void tst_BreakpointTextMark::markFollowsLineWithBreakpoints()
 {
     TextEditor::MimeDatabase mimes;
-    TextEditor::PlainTextEditorWidget editor(&mimes);
+    TextEditor::BaseTextEditorWidget editor(&mimes);
     editor.open({QStringLiteral("a\nb\nc\nd")}, QStringLiteral("/src/a.c"));
     Breakpoint *breakpoint = makeBreakpoint(SimpleBreakpoint::BREAKPOINT, true);
     BreakpointTextMark mark(3);

@@ -340,7 +340,7 @@ void tst_CodeEditorVi::otherRequests()
     selection.cursor = QTextCursor(editor->getBaseEditor()->document());
     emit vi->selectionChanged({selection});
     QCOMPARE(editor->getBaseEditor()
-                 ->extraSelections(TextEditor::PlainTextEditorWidget::FakeVimSelection)
+                 ->extraSelections(TextEditor::BaseTextEditorWidget::FakeVimSelection)
                  .size(),
              1);
 

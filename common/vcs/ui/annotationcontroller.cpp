@@ -109,9 +109,9 @@ void AnnotationController::detachColumn()
     m_attached = false;
     if (!m_baseEditor)
         return;
-    disconnect(m_baseEditor, &TextEditor::PlainTextEditorWidget::requestFontZoom, this,
+    disconnect(m_baseEditor, &TextEditor::BaseTextEditorWidget::requestFontZoom, this,
                &AnnotationController::setAnnotationWidth);
-    disconnect(m_baseEditor, &TextEditor::PlainTextEditorWidget::annotationContextMenuRequested,
+    disconnect(m_baseEditor, &TextEditor::BaseTextEditorWidget::annotationContextMenuRequested,
                this, &AnnotationController::contextMenuRequested);
     m_baseEditor->setLineAnnotationDelegate(AnnotationColumn, nullptr, 0);
     m_baseEditor->setLineAnnotationModel(AnnotationColumn, nullptr, -1);
@@ -122,10 +122,10 @@ void AnnotationController::setDelegateAndModel()
     if (!m_baseEditor || !m_model)
         return;
     if (!m_attached) {
-        connect(m_baseEditor, &TextEditor::PlainTextEditorWidget::requestFontZoom, this,
+        connect(m_baseEditor, &TextEditor::BaseTextEditorWidget::requestFontZoom, this,
                 &AnnotationController::setAnnotationWidth, Qt::QueuedConnection);
         connect(m_baseEditor,
-                &TextEditor::PlainTextEditorWidget::annotationContextMenuRequested, this,
+                &TextEditor::BaseTextEditorWidget::annotationContextMenuRequested, this,
                 &AnnotationController::contextMenuRequested);
     }
     m_attached = true;

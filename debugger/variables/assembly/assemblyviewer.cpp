@@ -16,7 +16,7 @@
 #include "debugger/session/vprocessgroup.h"
 #include "platform/kiv-util/pathstring.h"
 
-#include <QMap>
+#include <QHash>
 
 QString AssemblyViewer::sourcePath;
 
@@ -228,7 +228,7 @@ void AssemblyViewer::updateLineHighlighting()
     const VProcess *process = group->getCurrentVProcess();
     const int depth = process ? process->getDepth() : 0;
     CodeEditorBaseWidget *base = getBaseEditor();
-    QMap<int, QColor> colours;
+    QHash<int, QColor> colours;
     for (const quint64 address : qAsConst(mFrameAddresses)) {
         const int line = mLocationToLine.value({address, 0}, 0);
         if (line == 0)
@@ -238,7 +238,7 @@ void AssemblyViewer::updateLineHighlighting()
     }
     if (const int line = lineOfCurrentFrame())
         colours.insert(line, onionSkinColour(groupColour, fadeColour, 0));
-    base->setLineHighlights(colours);
+    base->setHighlightLines(colours);
 }
 
 // ---- Breakpoint marks ----

@@ -392,7 +392,7 @@ void tst_LUMCodeEditor::highlightFindsEscapedIdentifiers()
     auto editor = makeEditor(path);
     CodeEditorBaseWidget *base = editor->getBaseEditor();
     const auto found = [base] {
-        return base->extraSelections(TextEditor::PlainTextEditorWidget::SearchResultSelection)
+        return base->extraSelections(TextEditor::BaseTextEditorWidget::SearchResultSelection)
             .size();
     };
     editor->highlightIdentifiers({QStringLiteral("a.b")});

@@ -176,8 +176,8 @@ void tst_MainWindowScene::overview()
 
 void tst_MainWindowScene::markedLines()
 {
-    const QMap<int, QColor> lines = KIVScreenshots::overviewLineHighlights();
-    QCOMPARE(lines.keys(), (QList<int> {141, 148}));
+    const QHash<int, QColor> lines = KIVScreenshots::overviewLineHighlights();
+    QCOMPARE(lines.size(), 2);
     const QColor group = getKIVColor(1);
     QCOMPARE(lines.value(141), group);
     QCOMPARE(lines.value(148), QColor((group.red() + 384) / 3, (group.green() + 384) / 3,

@@ -1,4 +1,4 @@
-#include "plaintexteditorwidget.h"
+#include "basetexteditorwidget.h"
 
 #include "basetextdocument.h"
 #include "indenter.h"
@@ -29,7 +29,7 @@ namespace TextEditor {
 class ExtraArea : public QWidget
 {
 public:
-    explicit ExtraArea(PlainTextEditorWidget *editor)
+    explicit ExtraArea(BaseTextEditorWidget *editor)
         : QWidget(editor)
         , m_editor(editor)
     {
@@ -56,7 +56,7 @@ protected:
     }
 
 private:
-    PlainTextEditorWidget *m_editor;
+    BaseTextEditorWidget *m_editor;
 };
 
 namespace {
@@ -86,7 +86,7 @@ QTextBlock nextNonBlank(QTextBlock block)
 
 } // namespace
 
-PlainTextEditorWidget::PlainTextEditorWidget(MimeDatabase *mimeDatabase, QWidget *parent)
+BaseTextEditorWidget::BaseTextEditorWidget(MimeDatabase *mimeDatabase, QWidget *parent)
     : QPlainTextEdit(parent)
     , m_mimeDatabase(mimeDatabase)
     , m_extraArea(new ExtraArea(this))
@@ -95,11 +95,11 @@ PlainTextEditorWidget::PlainTextEditorWidget(MimeDatabase *mimeDatabase, QWidget
     setDocument(new BaseTextDocument(this));
     setLineWrapMode(QPlainTextEdit::NoWrap);
     connect(document(), &QTextDocument::contentsChange, this,
-            &PlainTextEditorWidget::documentContentsChange);
+            &BaseTextEditorWidget::documentContentsChange);
     connect(document(), &QTextDocument::contentsChanged, this,
-            &PlainTextEditorWidget::contentsChanged);
+            &BaseTextEditorWidget::contentsChanged);
     connect(this, &QPlainTextEdit::blockCountChanged, this,
-            &PlainTextEditorWidget::updateExtraAreaWidth);
+            &BaseTextEditorWidget::updateExtraAreaWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
         if (dy)
             m_extraArea->scroll(0, dy);
@@ -109,7 +109,7 @@ PlainTextEditorWidget::PlainTextEditorWidget(MimeDatabase *mimeDatabase, QWidget
     reconfigure();
 }
 
-PlainTextEditorWidget::~PlainTextEditorWidget()
+BaseTextEditorWidget::~BaseTextEditorWidget()
 {
     // Closing the editor is not dropping its marks: their creators keep them
     // (a closed file keeps its breakpoints), so no removedFromEditor here.
@@ -119,12 +119,12 @@ PlainTextEditorWidget::~PlainTextEditorWidget()
     m_marks.clear();
 }
 
-BaseTextDocument *PlainTextEditorWidget::baseTextDocument() const
+BaseTextDocument *BaseTextEditorWidget::baseTextDocument() const
 {
     return static_cast<BaseTextDocument *>(document());
 }
 
-bool PlainTextEditorWidget::open(const QStringList &contents, const QString &fileName)
+bool BaseTextEditorWidget::open(const QStringList &contents, const QString &fileName)
 {
     if (contents.isEmpty())
         return false;
@@ -149,7 +149,7 @@ bool PlainTextEditorWidget::open(const QStringList &contents, const QString &fil
 
 // Settings --------------------------------------------------------------
 
-void PlainTextEditorWidget::setDisplaySettings(const DisplaySettings &settings)
+void BaseTextEditorWidget::setDisplaySettings(const DisplaySettings &settings)
 {
     m_displaySettings = settings;
     setLineWrapMode(settings.m_textWrapping ? QPlainTextEdit::WidgetWidth
@@ -167,13 +167,13 @@ void PlainTextEditorWidget::setDisplaySettings(const DisplaySettings &settings)
     updateExtraAreaWidth();
 }
 
-void PlainTextEditorWidget::setFontSettings(const FontSettings &settings)
+void BaseTextEditorWidget::setFontSettings(const FontSettings &settings)
 {
     m_fontSettings = settings;
     reconfigure();
 }
 
-void PlainTextEditorWidget::reconfigure()
+void BaseTextEditorWidget::reconfigure()
 {
     const QFont font = m_fontSettings.font();
     setFont(font);
@@ -195,7 +195,7 @@ void PlainTextEditorWidget::reconfigure()
 
 // Folding -----------------------------------------------------------------
 
-bool PlainTextEditorWidget::startsFold(const QTextBlock &block) const
+bool BaseTextEditorWidget::startsFold(const QTextBlock &block) const
 {
     // Only the next non-blank line is looked at, so margins paint quickly
     // whatever the size of the fold.
@@ -205,7 +205,7 @@ bool PlainTextEditorWidget::startsFold(const QTextBlock &block) const
     return next.isValid() && indentation(next, m_tabSettings) > indentation(block, m_tabSettings);
 }
 
-QTextBlock PlainTextEditorWidget::foldEnd(const QTextBlock &start) const
+QTextBlock BaseTextEditorWidget::foldEnd(const QTextBlock &start) const
 {
     // The last block of the fold, or an invalid block when start begins none.
     if (!start.isValid() || isBlank(start))
@@ -225,18 +225,18 @@ QTextBlock PlainTextEditorWidget::foldEnd(const QTextBlock &start) const
     return last;
 }
 
-bool PlainTextEditorWidget::isFoldStart(int line) const
+bool BaseTextEditorWidget::isFoldStart(int line) const
 {
     return startsFold(document()->findBlockByNumber(line - 1));
 }
 
-bool PlainTextEditorWidget::isFolded(int line) const
+bool BaseTextEditorWidget::isFolded(int line) const
 {
     const TextBlockUserData *data = TextBlockUserData::peek(document()->findBlockByNumber(line - 1));
     return data && data->folded && isFoldStart(line);
 }
 
-void PlainTextEditorWidget::setFolded(int line, bool folded)
+void BaseTextEditorWidget::setFolded(int line, bool folded)
 {
     QTextBlock block = document()->findBlockByNumber(line - 1);
     if (!block.isValid() || (folded && !startsFold(block)))
@@ -245,7 +245,7 @@ void PlainTextEditorWidget::setFolded(int line, bool folded)
     applyFolding();
 }
 
-void PlainTextEditorWidget::applyFolding()
+void BaseTextEditorWidget::applyFolding()
 {
     // One pass: a closed fold hides the blocks indented deeper than its start
     // up to the next block that is not.
@@ -288,7 +288,7 @@ void PlainTextEditorWidget::applyFolding()
     m_extraArea->update();
 }
 
-bool PlainTextEditorWidget::foldHoldsMark(const QTextBlock &start) const
+bool BaseTextEditorWidget::foldHoldsMark(const QTextBlock &start) const
 {
     const QTextBlock end = foldEnd(start);
     if (!end.isValid())
@@ -303,7 +303,7 @@ bool PlainTextEditorWidget::foldHoldsMark(const QTextBlock &start) const
     return false;
 }
 
-void PlainTextEditorWidget::foldAll()
+void BaseTextEditorWidget::foldAll()
 {
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (startsFold(block))
@@ -312,7 +312,7 @@ void PlainTextEditorWidget::foldAll()
     applyFolding();
 }
 
-void PlainTextEditorWidget::unfoldAll()
+void BaseTextEditorWidget::unfoldAll()
 {
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (TextBlockUserData *data = TextBlockUserData::peek(block))
@@ -321,7 +321,7 @@ void PlainTextEditorWidget::unfoldAll()
     applyFolding();
 }
 
-void PlainTextEditorWidget::foldUnannotated()
+void BaseTextEditorWidget::foldUnannotated()
 {
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (startsFold(block))
@@ -330,7 +330,7 @@ void PlainTextEditorWidget::foldUnannotated()
     applyFolding();
 }
 
-void PlainTextEditorWidget::unfoldLine(int line)
+void BaseTextEditorWidget::unfoldLine(int line)
 {
     const QTextBlock target = document()->findBlockByNumber(line - 1);
     if (!target.isValid() || target.isVisible())
@@ -352,7 +352,7 @@ void PlainTextEditorWidget::unfoldLine(int line)
     applyFolding();
 }
 
-bool PlainTextEditorWidget::isLineVisible(int line) const
+bool BaseTextEditorWidget::isLineVisible(int line) const
 {
     const QTextBlock block = document()->findBlockByNumber(line - 1);
     return block.isValid() && block.isVisible();
@@ -360,7 +360,7 @@ bool PlainTextEditorWidget::isLineVisible(int line) const
 
 // Selections --------------------------------------------------------------
 
-void PlainTextEditorWidget::setExtraSelections(ExtraSelectionKind kind,
+void BaseTextEditorWidget::setExtraSelections(ExtraSelectionKind kind,
                                                const QList<QTextEdit::ExtraSelection> &selections)
 {
     if (kind < 0 || kind >= NExtraSelectionKinds)
@@ -369,14 +369,14 @@ void PlainTextEditorWidget::setExtraSelections(ExtraSelectionKind kind,
     applyExtraSelections();
 }
 
-QList<QTextEdit::ExtraSelection> PlainTextEditorWidget::extraSelections(ExtraSelectionKind kind) const
+QList<QTextEdit::ExtraSelection> BaseTextEditorWidget::extraSelections(ExtraSelectionKind kind) const
 {
     if (kind < 0 || kind >= NExtraSelectionKinds)
         return {};
     return m_extraSelections[kind];
 }
 
-void PlainTextEditorWidget::applyExtraSelections()
+void BaseTextEditorWidget::applyExtraSelections()
 {
     QList<QTextEdit::ExtraSelection> all;
     for (const auto &selections : m_extraSelections)
@@ -384,22 +384,22 @@ void PlainTextEditorWidget::applyExtraSelections()
     QPlainTextEdit::setExtraSelections(all);
 }
 
-void PlainTextEditorWidget::setBlockSelection(bool on)
+void BaseTextEditorWidget::setBlockSelection(bool on)
 {
     m_blockSelection = on;
 }
 
-bool PlainTextEditorWidget::hasBlockSelection() const
+bool BaseTextEditorWidget::hasBlockSelection() const
 {
     return m_blockSelection && textCursor().hasSelection();
 }
 
-void PlainTextEditorWidget::setIndenter(std::unique_ptr<Indenter> indenter)
+void BaseTextEditorWidget::setIndenter(std::unique_ptr<Indenter> indenter)
 {
     m_indenter = indenter ? std::move(indenter) : std::make_unique<Indenter>();
 }
 
-void PlainTextEditorWidget::highlightSearchResults(const QString &text,
+void BaseTextEditorWidget::highlightSearchResults(const QString &text,
                                                    QTextDocument::FindFlags flags)
 {
     // Bounded, so that a one-letter search in a huge file stays quick.
@@ -438,7 +438,7 @@ void PlainTextEditorWidget::highlightSearchResults(const QString &text,
 
 // Marks -------------------------------------------------------------------
 
-bool PlainTextEditorWidget::addMark(ITextMark *mark)
+bool BaseTextEditorWidget::addMark(ITextMark *mark)
 {
     if (!mark || mark->markableInterface())
         return false;
@@ -453,13 +453,13 @@ bool PlainTextEditorWidget::addMark(ITextMark *mark)
     return true;
 }
 
-QList<ITextMark *> PlainTextEditorWidget::marksAt(int line) const
+QList<ITextMark *> BaseTextEditorWidget::marksAt(int line) const
 {
     const TextBlockUserData *data = TextBlockUserData::peek(document()->findBlockByNumber(line - 1));
     return data ? data->marks : QList<ITextMark *>();
 }
 
-void PlainTextEditorWidget::removeMark(ITextMark *mark)
+void BaseTextEditorWidget::removeMark(ITextMark *mark)
 {
     if (!mark || !m_marks.removeOne(mark))
         return;
@@ -479,12 +479,12 @@ void PlainTextEditorWidget::removeMark(ITextMark *mark)
     m_extraArea->update();
 }
 
-void PlainTextEditorWidget::updateMark(ITextMark *)
+void BaseTextEditorWidget::updateMark(ITextMark *)
 {
     m_extraArea->update();
 }
 
-void PlainTextEditorWidget::documentContentsChange(int, int removed, int added)
+void BaseTextEditorWidget::documentContentsChange(int, int removed, int added)
 {
     // Lines move only when the number of lines changes or a replacement may
     // have taken a line away with it.
@@ -495,7 +495,7 @@ void PlainTextEditorWidget::documentContentsChange(int, int removed, int added)
     }
 }
 
-void PlainTextEditorWidget::relocateMarks()
+void BaseTextEditorWidget::relocateMarks()
 {
     if (m_marks.isEmpty())
         return;
@@ -533,7 +533,7 @@ void PlainTextEditorWidget::relocateMarks()
     m_extraArea->update();
 }
 
-void PlainTextEditorWidget::setMarksVisible(bool visible)
+void BaseTextEditorWidget::setMarksVisible(bool visible)
 {
     m_marksVisible = visible;
     updateExtraAreaWidth();
@@ -541,18 +541,18 @@ void PlainTextEditorWidget::setMarksVisible(bool visible)
 
 // Annotations and line highlights -----------------------------------------
 
-void PlainTextEditorWidget::setLineAnnotationsVisible(bool visible)
+void BaseTextEditorWidget::setLineAnnotationsVisible(bool visible)
 {
     m_annotationsVisible = visible;
     updateExtraAreaWidth();
 }
 
-void PlainTextEditorWidget::setLineAnnotationModel(int column, QAbstractItemModel *model)
+void BaseTextEditorWidget::setLineAnnotationModel(int column, QAbstractItemModel *model)
 {
     setLineAnnotationModel(column, model, 0);
 }
 
-void PlainTextEditorWidget::setLineAnnotationModel(int column, QAbstractItemModel *model,
+void BaseTextEditorWidget::setLineAnnotationModel(int column, QAbstractItemModel *model,
                                                    int lineOffset)
 {
     m_annotationModels[column] = model;
@@ -560,12 +560,12 @@ void PlainTextEditorWidget::setLineAnnotationModel(int column, QAbstractItemMode
     updateExtraAreaWidth();
 }
 
-QAbstractItemModel *PlainTextEditorWidget::lineAnnotationModel(int column) const
+QAbstractItemModel *BaseTextEditorWidget::lineAnnotationModel(int column) const
 {
     return m_annotationModels.value(column);
 }
 
-void PlainTextEditorWidget::setLineAnnotationDelegate(int column,
+void BaseTextEditorWidget::setLineAnnotationDelegate(int column,
                                                       MultiIndexAbstractItemDelegate *delegate)
 {
     m_annotationDelegates[column] = delegate;
@@ -573,7 +573,7 @@ void PlainTextEditorWidget::setLineAnnotationDelegate(int column,
     updateExtraAreaWidth();
 }
 
-void PlainTextEditorWidget::setLineAnnotationDelegate(int column,
+void BaseTextEditorWidget::setLineAnnotationDelegate(int column,
                                                       MultiIndexAbstractItemDelegate *delegate,
                                                       int width)
 {
@@ -582,18 +582,18 @@ void PlainTextEditorWidget::setLineAnnotationDelegate(int column,
     updateExtraAreaWidth();
 }
 
-void PlainTextEditorWidget::setLineAnnotationWidth(int column, int width)
+void BaseTextEditorWidget::setLineAnnotationWidth(int column, int width)
 {
     m_annotationWidths[column] = qMax(0, width);
     updateExtraAreaWidth();
 }
 
-MultiIndexAbstractItemDelegate *PlainTextEditorWidget::lineAnnotationDelegate(int column) const
+MultiIndexAbstractItemDelegate *BaseTextEditorWidget::lineAnnotationDelegate(int column) const
 {
     return m_annotationDelegates.value(column);
 }
 
-QModelIndex PlainTextEditorWidget::lineAnnotationIndex(int column, int line) const
+QModelIndex BaseTextEditorWidget::lineAnnotationIndex(int column, int line) const
 {
     const QAbstractItemModel *model = m_annotationModels.value(column);
     const int row = line - 1 - m_annotationOffsets.value(column);
@@ -602,13 +602,13 @@ QModelIndex PlainTextEditorWidget::lineAnnotationIndex(int column, int line) con
     return model->index(row, 0);
 }
 
-QList<QModelIndex> PlainTextEditorWidget::annotationIndexes(int column, int line) const
+QList<QModelIndex> BaseTextEditorWidget::annotationIndexes(int column, int line) const
 {
     const QModelIndex index = lineAnnotationIndex(column, line);
     return index.isValid() ? QList<QModelIndex>{index} : QList<QModelIndex>();
 }
 
-void PlainTextEditorWidget::setLineHighlightingEnabled(bool enabled)
+void BaseTextEditorWidget::setLineHighlightingEnabled(bool enabled)
 {
     if (m_lineHighlighting == enabled)
         return;
@@ -619,7 +619,7 @@ void PlainTextEditorWidget::setLineHighlightingEnabled(bool enabled)
 // A line's colour is kept in its block's user state, as an index into the
 // table of the colours in use, so that setting the colours of many lines
 // allocates nothing per line and the index moves with its line.
-int PlainTextEditorWidget::highlightIndex(const QColor &colour, QHash<quint64, int> &known)
+int BaseTextEditorWidget::highlightIndex(const QColor &colour, QHash<quint64, int> &known)
 {
     if (!colour.isValid())
         return -1;
@@ -632,20 +632,16 @@ int PlainTextEditorWidget::highlightIndex(const QColor &colour, QHash<quint64, i
     return m_highlightColours.size() - 1;
 }
 
-void PlainTextEditorWidget::setLineHighlights(const QMap<int, QColor> &colours)
+void BaseTextEditorWidget::setHighlightLines(const QHash<int, QColor> &colours)
 {
-    // One walk over the lines beside the table, which is in line order.
+    // One walk over the lines, looking each up in the table.
     m_highlightColours.clear();
     QHash<quint64, int> known;
     int highlighted = 0;
-    auto next = colours.lowerBound(1);
     int line = 1;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
-        int index = -1;
-        if (next != colours.cend() && next.key() == line) {
-            index = highlightIndex(next.value(), known);
-            ++next;
-        }
+        const auto found = colours.constFind(line);
+        const int index = found != colours.cend() ? highlightIndex(found.value(), known) : -1;
         highlighted += index >= 0;
         block.setUserState(index);
     }
@@ -653,7 +649,7 @@ void PlainTextEditorWidget::setLineHighlights(const QMap<int, QColor> &colours)
     viewport()->update();
 }
 
-void PlainTextEditorWidget::setLineHighlightsByLine(const QVector<QColor> &colours)
+void BaseTextEditorWidget::setLineHighlightsByLine(const QVector<QColor> &colours)
 {
     m_highlightColours.clear();
     QHash<quint64, int> known;
@@ -669,21 +665,21 @@ void PlainTextEditorWidget::setLineHighlightsByLine(const QVector<QColor> &colou
     viewport()->update();
 }
 
-QColor PlainTextEditorWidget::highlightOf(const QTextBlock &block) const
+QColor BaseTextEditorWidget::highlightOf(const QTextBlock &block) const
 {
     const int index = block.userState();
     return index >= 0 && index < m_highlightColours.size() ? m_highlightColours.at(index)
                                                            : QColor();
 }
 
-void PlainTextEditorWidget::paintEvent(QPaintEvent *event)
+void BaseTextEditorWidget::paintEvent(QPaintEvent *event)
 {
     if (m_lineHighlighting && m_highlightedLines > 0)
         paintLineHighlights(event->rect());
     QPlainTextEdit::paintEvent(event);
 }
 
-void PlainTextEditorWidget::paintLineHighlights(const QRect &area)
+void BaseTextEditorWidget::paintLineHighlights(const QRect &area)
 {
     // A line's colour covers what a whole-width selection of its first text
     // line would: from where its text starts to the right edge, short of
@@ -723,7 +719,7 @@ void PlainTextEditorWidget::paintLineHighlights(const QRect &area)
     }
 }
 
-QColor PlainTextEditorWidget::lineHighlight(int line)
+QColor BaseTextEditorWidget::lineHighlight(int line)
 {
     const QTextBlock block = document()->findBlockByNumber(line - 1);
     if (line < 1 || !block.isValid())
@@ -733,12 +729,12 @@ QColor PlainTextEditorWidget::lineHighlight(int line)
 
 // Margin ------------------------------------------------------------------
 
-QWidget *PlainTextEditorWidget::extraArea() const
+QWidget *BaseTextEditorWidget::extraArea() const
 {
     return m_extraArea;
 }
 
-int PlainTextEditorWidget::annotationColumnWidth(int column) const
+int BaseTextEditorWidget::annotationColumnWidth(int column) const
 {
     if (!m_annotationsVisible || !m_annotationModels.value(column))
         return 0;
@@ -753,7 +749,7 @@ int PlainTextEditorWidget::annotationColumnWidth(int column) const
     return qMax(0, delegate->sizeHint(option, QList<QModelIndex>()).width());
 }
 
-int PlainTextEditorWidget::lineNumberWidth() const
+int BaseTextEditorWidget::lineNumberWidth() const
 {
     if (!m_displaySettings.m_displayLineNumbers)
         return 0;
@@ -761,17 +757,17 @@ int PlainTextEditorWidget::lineNumberWidth() const
     return fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(2, digits) + 6;
 }
 
-int PlainTextEditorWidget::markWidth() const
+int BaseTextEditorWidget::markWidth() const
 {
     return m_marksVisible ? fontMetrics().lineSpacing() : 0;
 }
 
-int PlainTextEditorWidget::foldingWidth() const
+int BaseTextEditorWidget::foldingWidth() const
 {
     return m_displaySettings.m_displayFoldingMarkers ? fontMetrics().lineSpacing() : 0;
 }
 
-int PlainTextEditorWidget::annotationsWidth() const
+int BaseTextEditorWidget::annotationsWidth() const
 {
     int width = 0;
     for (auto it = m_annotationModels.cbegin(); it != m_annotationModels.cend(); ++it)
@@ -779,12 +775,12 @@ int PlainTextEditorWidget::annotationsWidth() const
     return width;
 }
 
-int PlainTextEditorWidget::extraAreaWidth() const
+int BaseTextEditorWidget::extraAreaWidth() const
 {
     return annotationsWidth() + markWidth() + lineNumberWidth() + foldingWidth();
 }
 
-void PlainTextEditorWidget::updateExtraAreaWidth()
+void BaseTextEditorWidget::updateExtraAreaWidth()
 {
     // Only on a change: setting the margins lays the viewport out again, and
     // its resize comes back here, without end while the scroll bars come and go.
@@ -796,13 +792,13 @@ void PlainTextEditorWidget::updateExtraAreaWidth()
     m_extraArea->update();
 }
 
-void PlainTextEditorWidget::resizeEvent(QResizeEvent *event)
+void BaseTextEditorWidget::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
     updateExtraAreaWidth();
 }
 
-PlainTextEditorWidget::MarginPart PlainTextEditorWidget::marginPartAt(int x,
+BaseTextEditorWidget::MarginPart BaseTextEditorWidget::marginPartAt(int x,
                                                                       int *annotationColumn) const
 {
     int left = 0;
@@ -826,7 +822,7 @@ PlainTextEditorWidget::MarginPart PlainTextEditorWidget::marginPartAt(int x,
     return MarginPart::None;
 }
 
-QTextBlock PlainTextEditorWidget::blockAtY(int y) const
+QTextBlock BaseTextEditorWidget::blockAtY(int y) const
 {
     QTextBlock block = firstVisibleBlock();
     const QPointF offset = contentOffset();
@@ -841,7 +837,7 @@ QTextBlock PlainTextEditorWidget::blockAtY(int y) const
     return QTextBlock();
 }
 
-void PlainTextEditorWidget::extraAreaPaintEvent(QPaintEvent *event)
+void BaseTextEditorWidget::extraAreaPaintEvent(QPaintEvent *event)
 {
     QPainter painter(m_extraArea);
     const QPalette pal = m_extraArea->palette();
@@ -914,7 +910,7 @@ void PlainTextEditorWidget::extraAreaPaintEvent(QPaintEvent *event)
     }
 }
 
-void PlainTextEditorWidget::extraAreaMouseEvent(QMouseEvent *event)
+void BaseTextEditorWidget::extraAreaMouseEvent(QMouseEvent *event)
 {
     const QTextBlock block = blockAtY(event->pos().y());
     const int line = block.isValid() ? block.blockNumber() + 1 : -1;
@@ -956,7 +952,7 @@ void PlainTextEditorWidget::extraAreaMouseEvent(QMouseEvent *event)
     }
 }
 
-void PlainTextEditorWidget::extraAreaContextMenuEvent(QContextMenuEvent *event)
+void BaseTextEditorWidget::extraAreaContextMenuEvent(QContextMenuEvent *event)
 {
     const QTextBlock block = blockAtY(event->pos().y());
     if (!block.isValid())
@@ -976,7 +972,7 @@ void PlainTextEditorWidget::extraAreaContextMenuEvent(QContextMenuEvent *event)
         menu->popup(event->globalPos());
 }
 
-bool PlainTextEditorWidget::extraAreaToolTipEvent(QHelpEvent *event)
+bool BaseTextEditorWidget::extraAreaToolTipEvent(QHelpEvent *event)
 {
     const QTextBlock block = blockAtY(event->pos().y());
     if (!block.isValid())
@@ -997,7 +993,7 @@ bool PlainTextEditorWidget::extraAreaToolTipEvent(QHelpEvent *event)
     return true;
 }
 
-void PlainTextEditorWidget::extraAreaLeaveEvent()
+void BaseTextEditorWidget::extraAreaLeaveEvent()
 {
     if (m_previewLine != -1) {
         m_previewLine = -1;
@@ -1007,7 +1003,7 @@ void PlainTextEditorWidget::extraAreaLeaveEvent()
 
 // Events ------------------------------------------------------------------
 
-void PlainTextEditorWidget::keyPressEvent(QKeyEvent *event)
+void BaseTextEditorWidget::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         emit escapePressed();
@@ -1026,7 +1022,7 @@ void PlainTextEditorWidget::keyPressEvent(QKeyEvent *event)
         m_indenter->indentBlock(document(), textCursor().block(), text.at(0), m_tabSettings);
 }
 
-void PlainTextEditorWidget::wheelEvent(QWheelEvent *event)
+void BaseTextEditorWidget::wheelEvent(QWheelEvent *event)
 {
     if (m_wheelZoom && (event->modifiers() & Qt::ControlModifier)) {
         const int delta = event->angleDelta().y();
@@ -1040,7 +1036,7 @@ void PlainTextEditorWidget::wheelEvent(QWheelEvent *event)
     QPlainTextEdit::wheelEvent(event);
 }
 
-void PlainTextEditorWidget::mousePressEvent(QMouseEvent *event)
+void BaseTextEditorWidget::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::BackButton) {
         emit requestBackwardNavigation();
@@ -1053,7 +1049,7 @@ void PlainTextEditorWidget::mousePressEvent(QMouseEvent *event)
     QPlainTextEdit::mousePressEvent(event);
 }
 
-bool PlainTextEditorWidget::viewportEvent(QEvent *event)
+bool BaseTextEditorWidget::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);

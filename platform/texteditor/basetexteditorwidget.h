@@ -26,7 +26,7 @@ class MultiIndexAbstractItemDelegate;
 // The text widget under every code view: a QPlainTextEdit with a margin for
 // line annotations, marks, line numbers and folding markers. Lines count
 // from 1 in every interface.
-class PlainTextEditorWidget : public QPlainTextEdit, public ITextMarkable
+class BaseTextEditorWidget : public QPlainTextEdit, public ITextMarkable
 {
     Q_OBJECT
 
@@ -44,8 +44,8 @@ public:
         NExtraSelectionKinds
     };
 
-    PlainTextEditorWidget(MimeDatabase *mimeDatabase, QWidget *parent = nullptr);
-    ~PlainTextEditorWidget() override;
+    BaseTextEditorWidget(MimeDatabase *mimeDatabase, QWidget *parent = nullptr);
+    ~BaseTextEditorWidget() override;
 
     MimeDatabase *mimeDatabase() const { return m_mimeDatabase; }
     BaseTextDocument *baseTextDocument() const;
@@ -145,7 +145,7 @@ public:
     // the lines, painting is bounded by the page.
     void setLineHighlightingEnabled(bool enabled);
     bool lineHighlightingEnabled() const { return m_lineHighlighting; }
-    void setLineHighlights(const QMap<int, QColor> &colours);
+    void setHighlightLines(const QHash<int, QColor> &colours);
     // The same from the colour of every line, line 1 first; an invalid
     // colour or a line past the end of the list has none.
     void setLineHighlightsByLine(const QVector<QColor> &colours);

@@ -1,11 +1,11 @@
 #include "platform/texteditor/aggregate.h"
 #include "platform/texteditor/basetextdocument.h"
+#include "platform/texteditor/basetexteditorwidget.h"
 #include "platform/texteditor/basetextfind.h"
 #include "platform/texteditor/fakevimhandler.h"
 #include "platform/texteditor/findsystem.h"
 #include "platform/texteditor/indenter.h"
 #include "platform/texteditor/mimedatabase.h"
-#include "platform/texteditor/plaintexteditorwidget.h"
 #include "platform/texteditor/textblockuserdata.h"
 
 #include <QFile>
@@ -43,7 +43,7 @@ QString numberedLines(int count)
     return lines.join(QLatin1Char('\n'));
 }
 
-void moveToLine(PlainTextEditorWidget &editor, int line)
+void moveToLine(BaseTextEditorWidget &editor, int line)
 {
     QTextCursor cursor(editor.document()->findBlockByNumber(line - 1));
     editor.setTextCursor(cursor);
@@ -51,7 +51,7 @@ void moveToLine(PlainTextEditorWidget &editor, int line)
 
 } // namespace
 
-class tst_PlainTextEditorWidget : public QObject
+class tst_BaseTextEditorWidget : public QObject
 {
     Q_OBJECT
 
@@ -86,20 +86,20 @@ private slots:
     void marginClicks();
 };
 
-void tst_PlainTextEditorWidget::openNeedsOneText()
+void tst_BaseTextEditorWidget::openNeedsOneText()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     QVERIFY(!editor.open({}, QStringLiteral("a.c")));
     QVERIFY(editor.open({QStringLiteral("int a;\nint b;")}, QStringLiteral("a.c")));
     QCOMPARE(editor.document()->blockCount(), 2);
     QVERIFY(!editor.document()->isModified());
 }
 
-void tst_PlainTextEditorWidget::markFollowsInsertedLines()
+void tst_BaseTextEditorWidget::markFollowsInsertedLines()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({numberedLines(10)}, QStringLiteral("a.c"));
     int removed = 0;
     RecordingMark mark(5, &removed);
@@ -116,10 +116,10 @@ void tst_PlainTextEditorWidget::markFollowsInsertedLines()
     QVERIFY(editor.marks().isEmpty());
 }
 
-void tst_PlainTextEditorWidget::markOfDeletedLineIsDropped()
+void tst_BaseTextEditorWidget::markOfDeletedLineIsDropped()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({numberedLines(10)}, QStringLiteral("a.c"));
     int removed = 0;
     RecordingMark doomed(4, &removed);
@@ -140,13 +140,13 @@ void tst_PlainTextEditorWidget::markOfDeletedLineIsDropped()
     QCOMPARE(kept.lineNumber(), 5);
 }
 
-void tst_PlainTextEditorWidget::closingKeepsMarks()
+void tst_BaseTextEditorWidget::closingKeepsMarks()
 {
     MimeDatabase mimes;
     int removed = 0;
     RecordingMark mark(2, &removed);
     {
-        PlainTextEditorWidget editor(&mimes);
+        BaseTextEditorWidget editor(&mimes);
         editor.open({numberedLines(3)}, QStringLiteral("a.c"));
         editor.addMark(&mark);
     }
@@ -154,10 +154,10 @@ void tst_PlainTextEditorWidget::closingKeepsMarks()
     QVERIFY(!mark.markableInterface());
 }
 
-void tst_PlainTextEditorWidget::reopeningKeepsMarks()
+void tst_BaseTextEditorWidget::reopeningKeepsMarks()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({numberedLines(10)}, QStringLiteral("a.c"));
     int removed = 0;
     RecordingMark mark(9, &removed);
@@ -168,10 +168,10 @@ void tst_PlainTextEditorWidget::reopeningKeepsMarks()
     QCOMPARE(editor.marksAt(4), QList<ITextMark *>{&mark});
 }
 
-void tst_PlainTextEditorWidget::deletingMarkLeavesEditor()
+void tst_BaseTextEditorWidget::deletingMarkLeavesEditor()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({numberedLines(3)}, QStringLiteral("a.c"));
     int removed = 0;
     auto *mark = new RecordingMark(2, &removed);
@@ -184,10 +184,10 @@ void tst_PlainTextEditorWidget::deletingMarkLeavesEditor()
     QVERIFY(!editor.addMark(&beyond));
 }
 
-void tst_PlainTextEditorWidget::foldingHidesAndShows()
+void tst_BaseTextEditorWidget::foldingHidesAndShows()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({QStringLiteral("int f()\n{\n    a();\n    if (b) {\n        c();\n    }\n}\nint g;")},
                 QStringLiteral("a.c"));
     QVERIFY(editor.isFoldStart(2));
@@ -213,10 +213,10 @@ void tst_PlainTextEditorWidget::foldingHidesAndShows()
     QVERIFY(editor.isLineVisible(5));
 }
 
-void tst_PlainTextEditorWidget::foldUnannotatedSkipsMarkedFolds()
+void tst_BaseTextEditorWidget::foldUnannotatedSkipsMarkedFolds()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({QStringLiteral("a\n  b\nc\n  d\n")}, QStringLiteral("a.py"));
     int removed = 0;
     RecordingMark mark(4, &removed);
@@ -226,10 +226,10 @@ void tst_PlainTextEditorWidget::foldUnannotatedSkipsMarkedFolds()
     QVERIFY(editor.isLineVisible(4));
 }
 
-void tst_PlainTextEditorWidget::unfoldLineOpensEnclosingFolds()
+void tst_BaseTextEditorWidget::unfoldLineOpensEnclosingFolds()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({QStringLiteral("a\n  b\n    c\n  d\ne")}, QStringLiteral("a.py"));
     editor.foldAll();
     QVERIFY(!editor.isLineVisible(3));
@@ -246,10 +246,10 @@ void tst_PlainTextEditorWidget::unfoldLineOpensEnclosingFolds()
     QVERIFY(editor.isLineVisible(6));
 }
 
-void tst_PlainTextEditorWidget::foldingFitsTheScrollRange()
+void tst_BaseTextEditorWidget::foldingFitsTheScrollRange()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     QStringList lines{QStringLiteral("a")};
     for (int i = 0; i < 100; ++i)
         lines << QStringLiteral("  b%1").arg(i);
@@ -268,7 +268,7 @@ void tst_PlainTextEditorWidget::foldingFitsTheScrollRange()
     QTRY_VERIFY(bar->maximum() > 50);
 }
 
-void tst_PlainTextEditorWidget::bracketMatching_data()
+void tst_BaseTextEditorWidget::bracketMatching_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("position");
@@ -286,7 +286,7 @@ void tst_PlainTextEditorWidget::bracketMatching_data()
     QTest::newRow("backward at start") << "(a)" << 0 << false << int(TextBlockUserData::NoMatch) << 0;
 }
 
-void tst_PlainTextEditorWidget::bracketMatching()
+void tst_BaseTextEditorWidget::bracketMatching()
 {
     QFETCH(QString, text);
     QFETCH(int, position);
@@ -302,20 +302,20 @@ void tst_PlainTextEditorWidget::bracketMatching()
     QCOMPARE(cursor.position(), movedTo);
 }
 
-void tst_PlainTextEditorWidget::lineHighlightsReadBack()
+void tst_BaseTextEditorWidget::lineHighlightsReadBack()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({numberedLines(6)}, QStringLiteral("a.c"));
     editor.setLineHighlightingEnabled(true);
-    editor.setLineHighlights({{2, QColor(Qt::red)}, {5, QColor(Qt::blue)}, {99, QColor(Qt::green)}});
+    editor.setHighlightLines({{2, QColor(Qt::red)}, {5, QColor(Qt::blue)}, {99, QColor(Qt::green)}});
     QCOMPARE(editor.lineHighlight(2), QColor(Qt::red));
     QCOMPARE(editor.lineHighlight(5), QColor(Qt::blue));
     QVERIFY(!editor.lineHighlight(3).isValid());
     QVERIFY(!editor.lineHighlight(99).isValid());
     QVERIFY(!editor.lineHighlight(0).isValid());
 
-    editor.setLineHighlights({{3, QColor(Qt::yellow)}, {-4, QColor(Qt::red)}});
+    editor.setHighlightLines({{3, QColor(Qt::yellow)}, {-4, QColor(Qt::red)}});
     QVERIFY(!editor.lineHighlight(2).isValid());
     QCOMPARE(editor.lineHighlight(3), QColor(Qt::yellow));
 
@@ -323,12 +323,12 @@ void tst_PlainTextEditorWidget::lineHighlightsReadBack()
     QCOMPARE(editor.lineHighlight(3), QColor(Qt::yellow));
 }
 
-void tst_PlainTextEditorWidget::lineHighlightsByLine()
+void tst_BaseTextEditorWidget::lineHighlightsByLine()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({numberedLines(4)}, QStringLiteral("a.c"));
-    editor.setLineHighlights({{4, QColor(Qt::blue)}});
+    editor.setHighlightLines({{4, QColor(Qt::blue)}});
     // Line 1 first; an invalid colour and the lines past the list have none.
     editor.setLineHighlightsByLine({QColor(Qt::red), QColor(), QColor(Qt::green)});
     QCOMPARE(editor.lineHighlight(1), QColor(Qt::red));
@@ -342,12 +342,12 @@ void tst_PlainTextEditorWidget::lineHighlightsByLine()
     QVERIFY(!editor.lineHighlight(1).isValid());
 }
 
-void tst_PlainTextEditorWidget::lineHighlightFollowsItsLine()
+void tst_BaseTextEditorWidget::lineHighlightFollowsItsLine()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({numberedLines(5)}, QStringLiteral("a.c"));
-    editor.setLineHighlights({{3, QColor(Qt::red)}});
+    editor.setHighlightLines({{3, QColor(Qt::red)}});
     QTextCursor cursor(editor.document()->findBlockByNumber(0));
     cursor.insertText(QStringLiteral("new\nnew\n"));
     QVERIFY(!editor.lineHighlight(3).isValid());
@@ -355,7 +355,7 @@ void tst_PlainTextEditorWidget::lineHighlightFollowsItsLine()
     QCOMPARE(editor.document()->findBlockByNumber(4).text(), QStringLiteral("line 3"));
 }
 
-void tst_PlainTextEditorWidget::lineHighlightsPaintAsWholeLineSelections_data()
+void tst_BaseTextEditorWidget::lineHighlightsPaintAsWholeLineSelections_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("wrap");
@@ -373,7 +373,7 @@ void tst_PlainTextEditorWidget::lineHighlightsPaintAsWholeLineSelections_data()
         << QStringLiteral("a\n\n    b\n\tc\n\n\nd") << false << 0 << 0;
 }
 
-void tst_PlainTextEditorWidget::lineHighlightsPaintAsWholeLineSelections()
+void tst_BaseTextEditorWidget::lineHighlightsPaintAsWholeLineSelections()
 {
     // A line's colour looks exactly like a whole-width selection of the
     // line's start in that colour.
@@ -381,13 +381,13 @@ void tst_PlainTextEditorWidget::lineHighlightsPaintAsWholeLineSelections()
     QFETCH(bool, wrap);
     QFETCH(int, scrollX);
     QFETCH(int, scrollY);
-    const QMap<int, QColor> colours{{1, QColor(200, 120, 40)}, {2, QColor(Qt::red)},
+    const QHash<int, QColor> colours{{1, QColor(200, 120, 40)}, {2, QColor(Qt::red)},
                                     {4, QColor(30, 60, 220)},  {6, QColor(Qt::green)},
                                     {21, QColor(Qt::red)},     {25, QColor(Qt::blue)}};
     MimeDatabase mimes;
-    PlainTextEditorWidget shaded(&mimes);
-    PlainTextEditorWidget selected(&mimes);
-    for (PlainTextEditorWidget *editor : {&shaded, &selected}) {
+    BaseTextEditorWidget shaded(&mimes);
+    BaseTextEditorWidget selected(&mimes);
+    for (BaseTextEditorWidget *editor : {&shaded, &selected}) {
         editor->open({text}, QStringLiteral("a.c"));
         DisplaySettings display;
         display.m_textWrapping = wrap;
@@ -398,7 +398,7 @@ void tst_PlainTextEditorWidget::lineHighlightsPaintAsWholeLineSelections()
         QVERIFY(QTest::qWaitForWindowExposed(editor));
     }
     shaded.setLineHighlightingEnabled(true);
-    shaded.setLineHighlights(colours);
+    shaded.setHighlightLines(colours);
     QList<QTextEdit::ExtraSelection> selections;
     for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
         const QTextBlock block = selected.document()->findBlockByNumber(it.key() - 1);
@@ -410,8 +410,8 @@ void tst_PlainTextEditorWidget::lineHighlightsPaintAsWholeLineSelections()
         selection.format.setProperty(QTextFormat::FullWidthSelection, true);
         selections.append(selection);
     }
-    selected.setExtraSelections(PlainTextEditorWidget::OtherSelection, selections);
-    for (PlainTextEditorWidget *editor : {&shaded, &selected}) {
+    selected.setExtraSelections(BaseTextEditorWidget::OtherSelection, selections);
+    for (BaseTextEditorWidget *editor : {&shaded, &selected}) {
         // The scroll bars follow the layout of the long line once it is done.
         QTRY_VERIFY_WITH_TIMEOUT(editor->horizontalScrollBar()->maximum() >= scrollX, 5000);
         editor->horizontalScrollBar()->setValue(scrollX);
@@ -442,10 +442,10 @@ void tst_PlainTextEditorWidget::lineHighlightsPaintAsWholeLineSelections()
     }
 }
 
-void tst_PlainTextEditorWidget::annotationIndexAtColumnAndLine()
+void tst_BaseTextEditorWidget::annotationIndexAtColumnAndLine()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({numberedLines(4)}, QStringLiteral("a.c"));
     QStandardItemModel model(3, 1);
     model.setData(model.index(1, 0), QStringLiteral("second"));
@@ -457,19 +457,19 @@ void tst_PlainTextEditorWidget::annotationIndexAtColumnAndLine()
     QVERIFY(!editor.lineAnnotationIndex(1, 2).isValid());
 }
 
-void tst_PlainTextEditorWidget::extraSelectionsByKind()
+void tst_BaseTextEditorWidget::extraSelectionsByKind()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({numberedLines(4)}, QStringLiteral("a.c"));
     QTextEdit::ExtraSelection one;
     one.cursor = QTextCursor(editor.document());
-    editor.setExtraSelections(PlainTextEditorWidget::CodeWarningsSelection, {one});
-    editor.setExtraSelections(PlainTextEditorWidget::FakeVimSelection, {one, one});
+    editor.setExtraSelections(BaseTextEditorWidget::CodeWarningsSelection, {one});
+    editor.setExtraSelections(BaseTextEditorWidget::FakeVimSelection, {one, one});
     QCOMPARE(editor.QPlainTextEdit::extraSelections().size(), 3);
-    editor.setExtraSelections(PlainTextEditorWidget::FakeVimSelection, {});
+    editor.setExtraSelections(BaseTextEditorWidget::FakeVimSelection, {});
     QCOMPARE(editor.QPlainTextEdit::extraSelections().size(), 1);
-    QCOMPARE(editor.extraSelections(PlainTextEditorWidget::CodeWarningsSelection).size(), 1);
+    QCOMPARE(editor.extraSelections(BaseTextEditorWidget::CodeWarningsSelection).size(), 1);
 
     editor.setBlockSelection(true);
     QVERIFY(!editor.hasBlockSelection()); // nothing selected
@@ -481,7 +481,7 @@ void tst_PlainTextEditorWidget::extraSelectionsByKind()
     QVERIFY(!editor.hasBlockSelection());
 }
 
-void tst_PlainTextEditorWidget::searchResultsByPattern_data()
+void tst_BaseTextEditorWidget::searchResultsByPattern_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("flags");
@@ -495,22 +495,22 @@ void tst_PlainTextEditorWidget::searchResultsByPattern_data()
     QTest::newRow("invalid pattern") << "operator[" << 8 << 0;
 }
 
-void tst_PlainTextEditorWidget::searchResultsByPattern()
+void tst_BaseTextEditorWidget::searchResultsByPattern()
 {
     QFETCH(QString, text);
     QFETCH(int, flags);
     QFETCH(int, found);
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({QStringLiteral("a.b axb\nf() a.b")}, QStringLiteral("a.c"));
     editor.highlightSearchResults(text, QTextDocument::FindFlags(flags));
-    QCOMPARE(editor.extraSelections(PlainTextEditorWidget::SearchResultSelection).size(), found);
+    QCOMPARE(editor.extraSelections(BaseTextEditorWidget::SearchResultSelection).size(), found);
 }
 
-void tst_PlainTextEditorWidget::indenterFollowsBraces()
+void tst_BaseTextEditorWidget::indenterFollowsBraces()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({QStringLiteral("if (a) {\nb();\n    }")}, QStringLiteral("a.c"));
     TabSettings tabs;
     tabs.m_indentSize = 4;
@@ -524,12 +524,12 @@ void tst_PlainTextEditorWidget::indenterFollowsBraces()
     QCOMPARE(editor.document()->findBlockByNumber(2).text(), QStringLiteral("}"));
 }
 
-void tst_PlainTextEditorWidget::findSystemNextAndPrevious()
+void tst_BaseTextEditorWidget::findSystemNextAndPrevious()
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     MimeDatabase mimes;
-    auto *editor = new PlainTextEditorWidget(&mimes);
+    auto *editor = new BaseTextEditorWidget(&mimes);
     layout->addWidget(editor);
     auto *holder = new FindToolBarPlaceHolder;
     layout->addWidget(holder);
@@ -583,10 +583,10 @@ void tst_PlainTextEditorWidget::findSystemNextAndPrevious()
     QVERIFY(!system->isFindToolBarOpen());
 }
 
-void tst_PlainTextEditorWidget::viHandlerLeavesTextAlone()
+void tst_BaseTextEditorWidget::viHandlerLeavesTextAlone()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({QStringLiteral("abc")}, QStringLiteral("a.c"));
     FakeVim::FakeVimHandler handler(&editor);
     handler.installEventFilter();
@@ -598,10 +598,10 @@ void tst_PlainTextEditorWidget::viHandlerLeavesTextAlone()
     QCOMPARE(editor.toPlainText(), QStringLiteral("xabc"));
 }
 
-void tst_PlainTextEditorWidget::millionCharacterLine()
+void tst_BaseTextEditorWidget::millionCharacterLine()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     const QString line(1000000, QLatin1Char('('));
     QVERIFY(editor.open({line + QLatin1Char('\n') + line}, QStringLiteral("huge.c")));
     int removed = 0;
@@ -613,17 +613,17 @@ void tst_PlainTextEditorWidget::millionCharacterLine()
     QVERIFY(editor.isLineVisible(2));
 }
 
-void tst_PlainTextEditorWidget::requestSignals()
+void tst_BaseTextEditorWidget::requestSignals()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({numberedLines(3)}, QStringLiteral("a.c"));
-    QSignalSpy zoom(&editor, &PlainTextEditorWidget::zoomRequested);
-    QSignalSpy reset(&editor, &PlainTextEditorWidget::zoomResetRequested);
-    QSignalSpy escape(&editor, &PlainTextEditorWidget::escapePressed);
-    QSignalSpy back(&editor, &PlainTextEditorWidget::requestBackwardNavigation);
-    QSignalSpy forward(&editor, &PlainTextEditorWidget::requestForwardNavigation);
-    QSignalSpy changed(&editor, &PlainTextEditorWidget::contentsChanged);
+    QSignalSpy zoom(&editor, &BaseTextEditorWidget::zoomRequested);
+    QSignalSpy reset(&editor, &BaseTextEditorWidget::zoomResetRequested);
+    QSignalSpy escape(&editor, &BaseTextEditorWidget::escapePressed);
+    QSignalSpy back(&editor, &BaseTextEditorWidget::requestBackwardNavigation);
+    QSignalSpy forward(&editor, &BaseTextEditorWidget::requestForwardNavigation);
+    QSignalSpy changed(&editor, &BaseTextEditorWidget::contentsChanged);
 
     const auto wheel = [&editor](int delta) {
         QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -665,7 +665,7 @@ void tst_PlainTextEditorWidget::requestSignals()
     QVERIFY(editor.font().pointSizeF() >= 1.0);
 }
 
-void tst_PlainTextEditorWidget::reloadReadsFileAgain()
+void tst_BaseTextEditorWidget::reloadReadsFileAgain()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -675,7 +675,7 @@ void tst_PlainTextEditorWidget::reloadReadsFileAgain()
     file.write("on disk\n");
     file.close();
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.open({QStringLiteral("in memory")}, path);
     QVERIFY(editor.baseTextDocument()->reload());
     QCOMPARE(editor.toPlainText(), QStringLiteral("on disk\n"));
@@ -686,18 +686,18 @@ void tst_PlainTextEditorWidget::reloadReadsFileAgain()
     QCOMPARE(editor.toPlainText(), QStringLiteral("x"));
 }
 
-void tst_PlainTextEditorWidget::marginClicks()
+void tst_BaseTextEditorWidget::marginClicks()
 {
     MimeDatabase mimes;
-    PlainTextEditorWidget editor(&mimes);
+    BaseTextEditorWidget editor(&mimes);
     editor.resize(400, 300);
     editor.open({QStringLiteral("a\n  b\nc")}, QStringLiteral("a.c"));
     editor.setMarksVisible(true);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    QSignalSpy requests(&editor, &PlainTextEditorWidget::markRequested);
+    QSignalSpy requests(&editor, &BaseTextEditorWidget::markRequested);
     Qt::KeyboardModifiers modifiers;
-    connect(&editor, &PlainTextEditorWidget::markRequested, this,
+    connect(&editor, &BaseTextEditorWidget::markRequested, this,
             [&modifiers](int, Qt::KeyboardModifiers given, Qt::MouseButton) { modifiers = given; });
     QWidget *margin = editor.extraArea();
     // The margin and the text area share their top: a line's height in the
@@ -725,5 +725,5 @@ void tst_PlainTextEditorWidget::marginClicks()
     margin->repaint(); // paints marks, numbers and markers without trouble
 }
 
-QTEST_MAIN(tst_PlainTextEditorWidget)
-#include "tst_plaintexteditorwidget.moc"
+QTEST_MAIN(tst_BaseTextEditorWidget)
+#include "tst_basetexteditorwidget.moc"
