@@ -33,7 +33,8 @@ inline const QString &ncclProfile()
 }
 
 // slow.f90 run again: longer than the baseline, most of its time in the
-// stride loop rather than in the exchange.
+// stride loop rather than in the exchange, and some in the set-up on line 12,
+// the line the guide opens the source at.
 inline ProfileGenerator::Options secondSlowRun(const QString &root, int samples)
 {
     ProfileGenerator::Options options;
@@ -43,7 +44,8 @@ inline ProfileGenerator::Options secondSlowRun(const QString &root, int samples)
     options.stacks = QStringList {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
                       QStringLiteral("slow@slow.f90:30;stride@slow.f90:91"),
                       QStringLiteral("slow@slow.f90:30;exchange@slow.f90:60;MPI_Send"),
-                      QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")};
+                      QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
+                      QStringLiteral("slow@slow.f90:12")};
     // The panel's rows of the whole program's and the main thread's
     // activity, which both runs' samples give.
     options.catalogue = [](MetricDefinitions &definitions) {

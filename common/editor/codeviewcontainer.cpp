@@ -5,6 +5,7 @@
 
 #include "common/utils/htmlutil.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -195,7 +196,19 @@ bool CodeViewContainer::stealDocsFrom(CodeViewContainer *other, EditorHost *gui)
 
 CodeEditor *CodeViewContainer::find(const QString &debugPath) const
 {
-    return m_editors.value(pageKey(debugPath));
+    const QString key = pageKey(debugPath);
+    if (CodeEditor *editor = m_editors.value(key))
+        return editor;
+    // A file opened from a profile under its debugger path, asked for again
+    // by the local path it was read from (an open of that file, a jump from
+    // the project files), is the page already open.
+    if (!QDir::isAbsolutePath(debugPath))
+        return nullptr;
+    for (const QPointer<CodeEditor> &editor : m_editors) {
+        if (editor && !editor->getLocalPath().isEmpty() && pageKey(editor->getLocalPath()) == key)
+            return editor;
+    }
+    return nullptr;
 }
 
 QList<CodeEditor *> CodeViewContainer::allCodeDocs() const

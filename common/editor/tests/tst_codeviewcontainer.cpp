@@ -60,6 +60,8 @@ private slots:
     void allCodeDocsSortedByDebugPath();
     void spellingsOfOnePathFindOnePage_data();
     void spellingsOfOnePathFindOnePage();
+    void localPathFindsItsPage_data();
+    void localPathFindsItsPage();
     void selectAdjacentWraps_data();
     void selectAdjacentWraps();
     void stealKeepsOnePagePerDebugPath();
@@ -326,6 +328,39 @@ void tst_CodeViewContainer::spellingsOfOnePathFindOnePage()
     QCOMPARE(tabs.find(asked), found ? editor : nullptr);
     tabs.debugPathChanged(asked, QStringLiteral("b.py"));
     QCOMPARE(tabs.find(QStringLiteral("b.py")), found ? editor : nullptr);
+}
+
+void tst_CodeViewContainer::localPathFindsItsPage_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("found");
+    // "%1" is the directory of the local file.
+    QTest::newRow("debugger's file name") << "a.py"
+                                          << "%1/a.py" << true;
+    QTest::newRow("debugger's other directory") << "/build/a.py"
+                                                << "%1/./a.py" << true;
+    QTest::newRow("another local file") << "a.py"
+                                        << "%1/b.py" << false;
+    QTest::newRow("relative local name") << "/build/a.py"
+                                         << "a.py" << false;
+}
+
+void tst_CodeViewContainer::localPathFindsItsPage()
+{
+    QFETCH(QString, opened);
+    QFETCH(QString, asked);
+    QFETCH(bool, found);
+    CodeViewContainer tabs;
+    TestEditor *other = makeEditor(QStringLiteral("c.py"));
+    tabs.addEditor(other);
+    TestEditor *editor = makeEditor(QStringLiteral("a.py"), opened);
+    tabs.addEditor(editor);
+    QCOMPARE(editor->getLocalPath(), mDir.filePath(QStringLiteral("a.py")));
+    QCOMPARE(tabs.find(asked.arg(mDir.path())), found ? editor : nullptr);
+    // Its own debugger path still finds it, and the other page stays its own.
+    QCOMPARE(tabs.find(opened), editor);
+    QCOMPARE(tabs.find(mDir.filePath(QStringLiteral("c.py"))), other);
 }
 
 void tst_CodeViewContainer::selectAdjacentWraps_data()

@@ -7,12 +7,18 @@
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
+#include "common/editor/codeviewcontainer.h"
 #include "common/startup/branding.h"
 #include "common/utils/syscalls.h"
 #include "profiler/analysis/gui/compareprofilesdialog.h"
 #include "profiler/analysis/lumdiffdata.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
+#include "profiler/mainwindow/lummaingui.h"
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/instructionsperlinedatamodel.h"
+#include "profiler/views/instructionsperlinewidget.h"
+#include "profiler/views/lineinformationpanel.h"
 #include "testing/examplecomparison.h"
 
 #include <QDir>
@@ -20,6 +26,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QToolButton>
@@ -71,6 +78,13 @@ struct WindowState
     QSize dock;
     int summaryBar = 0;
     QList<QPoint> callouts;
+    // The tabs of the shown code views.
+    QStringList tabs;
+    // The selected-line dock: its title, its overview's rows, and whether
+    // the overview lies wholly inside the window.
+    QString lineTitle;
+    int lineRows = -1;
+    bool lineRowsShown = false;
 };
 
 // Calls its function as the widget is about to paint (a grab paints it).
@@ -142,6 +156,11 @@ void tst_ComparisonScenes::initTestCase()
 void tst_ComparisonScenes::init()
 {
     mDir = std::make_unique<QTemporaryDir>();
+    // Kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        mDir->setAutoRemove(false);
+        qInfo("pictures in %s", qPrintable(mDir->path()));
+    }
     mPreviousDir = QDir::currentPath();
     QDir::setCurrent(mDir->path());
 }
@@ -191,6 +210,20 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
             during->dock = dock->size();
         if (QWidget *bar = window.logic->summaryBarText())
             during->summaryBar = bar->height();
+        during->tabs.clear();
+        for (CodeViewContainer *view : main->findChildren<CodeViewContainer *>()) {
+            if (!view->isVisible())
+                continue;
+            for (int i = 0; i < view->count(); ++i)
+                during->tabs << view->tabText(i);
+        }
+        if (LineInformationWidget *dock = window.logic->lineInformationWidget()) {
+            during->lineTitle = dock->windowTitle();
+            during->lineRows = dock->panel()->overviewModel()->rowCount();
+            QWidget *rows = dock->panel()->overviewWidget();
+            during->lineRowsShown = dock->isVisible() && rows->isVisible()
+                    && main->rect().contains(QRect(rows->mapTo(main, QPoint(0, 0)), rows->size()));
+        }
         busy = false;
     };
     // The overview's discs: worked out from the window as it paints for
@@ -236,6 +269,11 @@ void tst_ComparisonScenes::mainWindowScaledWithFourLabels()
     QCOMPARE(during.size, QSize(1280, 960).expandedTo(during.least));
     QCOMPARE(during.title, QStringLiteral("Profiler - %1 %2")
                                    .arg(QLatin1String(Branding::SuiteName), sc_version()));
+    // One page for the one source file, and what its line 12 costs beside it.
+    QCOMPARE(during.tabs, QStringList {QStringLiteral("slow.f90")});
+    QCOMPARE(during.lineTitle, QStringLiteral("Time spent on line 12"));
+    QVERIFY2(during.lineRows > 0, qPrintable(QString::number(during.lineRows)));
+    QVERIFY(during.lineRowsShown);
     // A disc on each of the four things the guide numbers.
     QCOMPARE(during.callouts.size(), 4);
     const int r = 2 * QFontMetrics(QFont(QStringLiteral("Sans"), 14, 75)).height() / 3;
