@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QXmlStreamWriter>
 
 #include <charconv>
@@ -132,6 +133,17 @@ LUMParallelStackView::LUMParallelStackView(QWidget *parent, ProfilerDataSelectio
     }
     setColumnWidth(Model::LIBRARY_COLUMN, mModel->getColumnWidth(Model::LIBRARY_COLUMN, metrics));
     head->moveSection(head->visualIndex(Model::LIBRARY_COLUMN), mModel->columnCount() - 1);
+    // The sample widths are for a view with room; a narrower one gives way
+    // in them rather than in its stretched column's rows.
+    QList<int> sampled {Model::LIBRARY_COLUMN};
+    if (mode == PsvMode::Stacks)
+        sampled << int(Model::POSITION_COLUMN) << function;
+    for (int column : qAsConst(sampled)) {
+        if (column < head->count() && head->sectionResizeMode(column) == QHeaderView::Interactive)
+            mFittedWidths.insert(column, mModel->getColumnWidth(column, metrics));
+    }
+    for (auto signal : {&QTreeView::expanded, &QTreeView::collapsed})
+        connect(this, signal, this, &LUMParallelStackView::fitSampleColumnsLater);
 
     if (mode == PsvMode::Libraries) {
         mHiddenColumns = {Model::OMP_OVERHEAD_COLUMN, Model::MPI_COLUMN,
@@ -390,6 +402,82 @@ void LUMParallelStackView::setPsvData(PSVModelItem *current, PSVModelItem * /*ba
         if (head->sectionResizeMode(column) == QHeaderView::Stretch)
             head->resizeSection(column, head->defaultSectionSize());
     }
+    fitSampleColumns();
+    // And again once the rows it expands are in view.
+    fitSampleColumnsLater();
+}
+
+void LUMParallelStackView::resizeEvent(QResizeEvent *event)
+{
+    ParallelStackView::resizeEvent(event);
+    fitSampleColumns();
+}
+
+void LUMParallelStackView::fitSampleColumnsLater()
+{
+    if (mFitPending)
+        return;
+    mFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        mFitPending = false;
+        fitSampleColumns();
+    });
+}
+
+void LUMParallelStackView::fitSampleColumns()
+{
+    QHeaderView *head = header();
+    if (mFitting || mFittedWidths.isEmpty() || !model())
+        return;
+    int stretched = -1;
+    for (int column = 0; column < head->count(); ++column) {
+        if (head->sectionResizeMode(column) == QHeaderView::Stretch && !head->isSectionHidden(column))
+            stretched = column;
+    }
+    if (stretched < 0)
+        return;
+    struct Fit
+    {
+        int column;
+        int wanted;
+        int least;
+    };
+    QVector<Fit> fits;
+    int others = 0;
+    int wantedSum = 0;
+    int leastSum = 0;
+    const QFontMetrics metrics(font());
+    for (int column = 0; column < head->count(); ++column) {
+        if (column == stretched || head->isSectionHidden(column))
+            continue;
+        const auto fitted = mFittedWidths.constFind(column);
+        if (fitted == mFittedWidths.cend() || head->sectionSize(column) != fitted.value()) {
+            others += head->sectionSize(column);
+            continue;
+        }
+        const int wanted = mModel->getColumnWidth(column, metrics);
+        const int least = qMin(wanted, qMax(sizeHintForColumn(column), head->sectionSizeHint(column)));
+        fits.append({column, wanted, least});
+        wantedSum += wanted;
+        leastSum += least;
+    }
+    if (fits.isEmpty())
+        return;
+    const int need = qMax(sizeHintForColumn(stretched), head->sectionSizeHint(stretched));
+    const int room = viewport()->width() - others - need;
+    mFitting = true;
+    for (const Fit &fit : qAsConst(fits)) {
+        int width = fit.wanted;
+        if (room <= leastSum)
+            width = fit.least;
+        else if (room < wantedSum)
+            width = fit.least
+                    + int(qint64(fit.wanted - fit.least) * (room - leastSum) / (wantedSum - leastSum));
+        if (head->sectionSize(fit.column) != width)
+            head->resizeSection(fit.column, width);
+        mFittedWidths[fit.column] = head->sectionSize(fit.column);
+    }
+    mFitting = false;
 }
 
 void LUMParallelStackView::setPsvData(PSVModelItem *root, bool /*allRanks*/)

@@ -96,6 +96,7 @@ protected slots:
     void maybeSelectCollapsedIndex(const QModelIndex &index);
     void setSensibleExpansion(QModelIndex index = QModelIndex()) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void togglePositionColumn();
     void toggleSourceColumn();
     void toggleMpiColumn();
@@ -129,6 +130,12 @@ private:
     void toggleStoredColumn(int column, void (LUMConfig::*setter)(bool));
     void addColumnEntry(QMenu &menu, const QString &text, int column,
                         void (LUMParallelStackView::*toggle)());
+    // The columns sized from sample texts narrowed toward their rows' own
+    // width where the view has no room for them beside its stretched
+    // column's rows, and widened back to their sample widths as room comes.
+    void fitSampleColumns();
+    // Once, after the rows in view change.
+    void fitSampleColumnsLater();
 
     LUMParallelStackViewModel *mModel;
     double mExpansionPolicyFactor = 0.85;
@@ -143,4 +150,9 @@ private:
     bool mCpuPowerAvailable = false;
     QSet<int> mHiddenColumns;
     QHash<QString, QString> mLocalPaths;
+    // The width the view last gave each column sized from a sample text; a
+    // column of another width was sized by the user and keeps it.
+    QHash<int, int> mFittedWidths;
+    bool mFitting = false;
+    bool mFitPending = false;
 };

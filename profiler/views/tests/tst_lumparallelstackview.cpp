@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
+#include <QScrollBar>
+#include <QFontMetrics>
 #include <QtTest>
 
 #include <memory>
@@ -185,6 +187,7 @@ private slots:
     void stacksWriteNoMetricElements();
     void functionsWriteTheirEnergyAsMetrics();
     void newTreeShowsTheSourceColumnAsAFreshView();
+    void narrowViewShowsTheSourceRowsWhole();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -967,6 +970,51 @@ void tst_LUMParallelStackView::newTreeShowsTheSourceColumnAsAFreshView()
     used->setPsvData(earlier.root.get());
     QTRY_COMPARE(unstretchedWidth(*used) + used->columnWidth(Model::SOURCE_LINE_COLUMN),
                  used->viewport()->width());
+}
+
+// The columns sized from sample texts are for a view with room: where a
+// narrower view has none beside the source rows, they give way down to their
+// own rows, so the source reads whole without scrolling sideways; with room
+// again they have their sample widths back. A column the user sized keeps
+// its width.
+void tst_LUMParallelStackView::narrowViewShowsTheSourceRowsWhole()
+{
+    // Its rows' source: that the files are not found, with their paths.
+    const Built tree(QStringLiteral("main@/build/src/m.c:1>f@/build/src/a.c:5 ac=3"));
+    LUMParallelStackView view(nullptr, nullptr, nullptr, nullptr, DataScope::Threads,
+                              PsvMode::Stacks, TimeGlyphMode::SelfAndChildHits);
+    const QList<int> sampleWidths = columnWidths(view);
+    const int unstretched = unstretchedWidth(view);
+    view.setPsvData(tree.root.get());
+    view.expandAll();
+    const int source = Model::SOURCE_LINE_COLUMN;
+    const QString text = view.model()->index(0, source).data().toString();
+    QVERIFY2(text.contains(QStringLiteral("/build/src/m.c")), qPrintable(text));
+    const QVariant font = view.model()->index(0, source).data(Qt::FontRole);
+    const int sourceWidth = QFontMetrics(font.isValid() ? font.value<QFont>() : view.font())
+                                    .horizontalAdvance(text);
+    // Room for the source rows only where the sample columns give way.
+    view.resize(unstretched + sourceWidth / 2, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(unstretchedWidth(view) < unstretched);
+    QTRY_VERIFY(!view.horizontalScrollBar()->isVisible());
+    QVERIFY2(view.columnWidth(source) > sourceWidth,
+             qPrintable(QStringLiteral("%1 for %2").arg(view.columnWidth(source)).arg(sourceWidth)));
+    QCOMPARE(unstretchedWidth(view) + view.columnWidth(source), view.viewport()->width());
+    const int position = Model::POSITION_COLUMN;
+    QVERIFY(view.columnWidth(position) < sampleWidths.at(position));
+
+    // Room again: the sample widths.
+    view.resize(unstretched + 2 * sourceWidth, 300);
+    QTRY_COMPARE(unstretchedWidth(view), unstretched);
+    QCOMPARE(view.columnWidth(position), sampleWidths.at(position));
+
+    // Sized by the user, a column stays as the user left it.
+    view.header()->resizeSection(position, sampleWidths.at(position) + 40);
+    view.resize(unstretched + sourceWidth / 2, 300);
+    QTRY_VERIFY(unstretchedWidth(view) < unstretched + 40);
+    QCOMPARE(view.columnWidth(position), sampleWidths.at(position) + 40);
 }
 
 QTEST_MAIN(tst_LUMParallelStackView)

@@ -19,6 +19,8 @@
 #include "profiler/views/instructionsperlinedatamodel.h"
 #include "profiler/views/instructionsperlinewidget.h"
 #include "profiler/views/lineinformationpanel.h"
+#include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
 #include "testing/examplecomparison.h"
 
 #include <QDir>
@@ -26,10 +28,13 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
-#include <QRect>
-#include <QTemporaryDir>
 #include <QPointer>
+#include <QRect>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
@@ -85,7 +90,33 @@ struct WindowState
     QString lineTitle;
     int lineRows = -1;
     bool lineRowsShown = false;
+    // The main-thread stacks: whether they scroll sideways, and the source
+    // texts of their rows in view that their column cuts.
+    bool stacksScrollSideways = false;
+    QStringList cutSources;
 };
+
+// The texts of the source column that do not fit it, of the rows in view.
+QStringList cutSourceTexts(QTreeView *view)
+{
+    QStringList cut;
+    const int column = LUMParallelStackViewModel::SOURCE_LINE_COLUMN;
+    if (view->isColumnHidden(column))
+        return {QStringLiteral("(the source column is hidden)")};
+    // The delegate's margins each side of the text.
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (QModelIndex row = view->indexAt(QPoint(1, 1)); row.isValid(); row = view->indexBelow(row)) {
+        if (view->visualRect(row).top() >= view->viewport()->height())
+            break;
+        const QModelIndex source = row.siblingAtColumn(column);
+        const QString text = source.data().toString();
+        const QVariant font = source.data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+        if (metrics.horizontalAdvance(text) + margins > view->columnWidth(column))
+            cut << text;
+    }
+    return cut;
+}
 
 // Calls its function as the widget is about to paint (a grab paints it).
 class PaintWatch : public QObject
@@ -216,6 +247,10 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
                 continue;
             for (int i = 0; i < view->count(); ++i)
                 during->tabs << view->tabText(i);
+        }
+        if (LUMParallelStackView *stacks = window.logic->mainThreadStacks()) {
+            during->stacksScrollSideways = stacks->horizontalScrollBar()->isVisible();
+            during->cutSources = cutSourceTexts(stacks);
         }
         if (LineInformationWidget *dock = window.logic->lineInformationWidget()) {
             during->lineTitle = dock->windowTitle();
@@ -359,6 +394,11 @@ void tst_ComparisonScenes::comparisonPictures()
     QVERIFY(picture.width() > 100 && picture.width() <= 805);
     if (scene == QLatin1String("lumDiffMetricsView"))
         QCOMPARE(picture.width(), qMin(805, during.panel.width()));
+    // The stacks whole across: no scrolling sideways, no source text cut.
+    if (scene == QLatin1String("lumDiffPSV")) {
+        QVERIFY(!during.stacksScrollSideways);
+        QVERIFY2(during.cutSources.isEmpty(), qPrintable(during.cutSources.join(QLatin1Char('|'))));
+    }
     // Given back for the scenes that follow.
     QCOMPARE(main->size(), QSize(1400, 900).expandedTo(main->minimumSizeHint()));
 }
