@@ -174,6 +174,9 @@ void LUMScreenshots::lumDiffMainWindow()
     // scene left active.
     CodeEditor *editor = mLumGui ? mLumGui->getActiveCodeEditor() : nullptr;
     const EditorFocus focus(editor ? editor->getBaseEditor() : nullptr);
+    // The focus has the selected-line dock count its lines again: its
+    // tables laid out anew before the grab.
+    settlePicture(window);
     const QList<QPoint> callouts = comparisonCallouts();
     if (callouts.size() != 4)
         throw SceneFailure(tr("lum_compare_profiles_main_window.png: the window does not show the "

@@ -393,6 +393,13 @@ void tst_DialogScenesRun::singleScenes()
     const QImage alone(work.filePath(file));
     QVERIFY(!alone.isNull());
     const QImage inRun = mWhole.value(file);
+    // Both kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        const QString kept = QDir::temp().filePath(QStringLiteral("dialogscenesrun"));
+        QDir().mkpath(kept);
+        alone.save(QDir(kept).filePath(QStringLiteral("alone-") + file));
+        inRun.save(QDir(kept).filePath(QStringLiteral("whole-") + file));
+    }
     QVERIFY2(alone.size() == inRun.size(),
              qPrintable(QStringLiteral("%1 x %2 alone, %3 x %4 in the whole run")
                                 .arg(alone.width())
