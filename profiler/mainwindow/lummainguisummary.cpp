@@ -341,6 +341,9 @@ void LUMMainGUI::initLineInformationWidget()
     if (EditorManager *editors = getEditorManager()) {
         connect(editors, &EditorManager::editorChanged, this,
                 &LUMMainGUI::followEditorForLineInformation);
+        // Also told when the last source view goes, as with a new session.
+        connect(editors, &EditorManager::docsChanged, this,
+                &LUMMainGUI::followEditorForLineInformation);
         followEditorForLineInformation(editors->getActiveEditor());
     }
 }
@@ -360,8 +363,14 @@ void LUMMainGUI::updateLineInformation()
 {
     const EditorManager *editors = getEditorManager();
     const CodeEditor *editor = editors ? editors->getActiveEditor() : nullptr;
-    if (!editor || !mLineInformationWidget)
+    if (!mLineInformationWidget)
         return;
+    // Without a source view no lines are selected: the lines of a file no
+    // longer shown would be read again from the next profile.
+    if (!editor) {
+        mLineInformationWidget->setLines(QString(), 0, 0);
+        return;
+    }
     int first = 0;
     int last = 0;
     editor->getSelectionLines(first, last);
