@@ -47,9 +47,17 @@ inline void fitDockToRows(QMainWindow *window, QDockWidget *dock,
         rows = std::max(rows, heightForAllRows(view));
         around = std::max(around, dock->height() - view->height());
     }
-    window->resizeDocks({dock}, {std::min(largest, around + rows)}, Qt::Vertical);
+    const int wanted = std::min(largest, around + rows);
+    window->resizeDocks({dock}, {wanted}, Qt::Vertical);
     if (QLayout *layout = window->layout())
         layout->activate();
+    // A dock tabbed with others shares the height asked for with the tab
+    // bar: ask again for what the bar took.
+    if (dock->height() < wanted) {
+        window->resizeDocks({dock}, {2 * wanted - dock->height()}, Qt::Vertical);
+        if (QLayout *layout = window->layout())
+            layout->activate();
+    }
     for (QTreeView *view : views)
         view->scrollToTop();
 }

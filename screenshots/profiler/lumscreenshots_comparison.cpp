@@ -2,6 +2,7 @@
 // panel's buttons and presets, over the real profiler window.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
 
 #include "common/editor/codeeditor.h"
@@ -296,10 +297,20 @@ void LUMScreenshots::lumDiffPSV()
     MainWindow *window = resized(mMainWindow, 1100, 600);
     openSlowSource();
     auto *dock = Screenshots::childField<QDockWidget>(window, "mMainThreadOnlyPSVDockWidget");
+    LUMParallelStackView *stacks = mLumGui ? mLumGui->mainThreadStacks() : nullptr;
+    if (!stacks)
+        throw SceneFailure(tr("lum_compare_profiles_psv.png: the window shows no stacks"));
+    // Every stack in view: beside the comparison's timelines, which the
+    // picture of the dock does not show, the window cannot come down to
+    // its 600 pixels and leaves the stacks room for half of their rows.
+    mLumGui->setMetricViewHidden(true);
+    settlePicture(window);
+    resized(window, 1100, 600);
+    settlePicture(window);
+    fitDockToRows(window, dock, stacks, window->height());
     // From their first row, however far a shorter view of them scrolled.
     settlePicture(window);
-    if (LUMParallelStackView *stacks = mLumGui ? mLumGui->mainThreadStacks() : nullptr)
-        stacks->scrollToTop();
+    stacks->scrollToTop();
     QCoreApplication::processEvents();
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_compare_profiles_psv.png"));
 }

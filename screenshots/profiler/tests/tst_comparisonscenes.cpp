@@ -93,6 +93,8 @@ struct WindowState
     // The main-thread stacks: whether they scroll sideways, and the source
     // texts of their rows in view that their column cuts.
     bool stacksScrollSideways = false;
+    // Whether rows of theirs lie above or below the view.
+    bool stacksScrollDown = false;
     QStringList cutSources;
 };
 
@@ -250,6 +252,7 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
         }
         if (LUMParallelStackView *stacks = window.logic->mainThreadStacks()) {
             during->stacksScrollSideways = stacks->horizontalScrollBar()->isVisible();
+            during->stacksScrollDown = stacks->verticalScrollBar()->maximum() > 0;
             during->cutSources = cutSourceTexts(stacks);
         }
         if (LineInformationWidget *dock = window.logic->lineInformationWidget()) {
@@ -394,8 +397,10 @@ void tst_ComparisonScenes::comparisonPictures()
     QVERIFY(picture.width() > 100 && picture.width() <= 805);
     if (scene == QLatin1String("lumDiffMetricsView"))
         QCOMPARE(picture.width(), qMin(805, during.panel.width()));
-    // The stacks whole across: no scrolling sideways, no source text cut.
+    // The stacks whole: every row in view, no scrolling sideways, no
+    // source text cut.
     if (scene == QLatin1String("lumDiffPSV")) {
+        QVERIFY(!during.stacksScrollDown);
         QVERIFY(!during.stacksScrollSideways);
         QVERIFY2(during.cutSources.isEmpty(), qPrintable(during.cutSources.join(QLatin1Char('|'))));
     }
