@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QHeaderView>
 #include <QCoreApplication>
 #include <QIcon>
@@ -42,6 +44,8 @@ const QString ring = QStringLiteral("mpicommmatrix_ring64.lum");
 const QString fireBaseline = QStringLiteral("mpicommmatrix_fire_baseline_16p.lum");
 const QString fireIo = QStringLiteral("mpicommmatrix_fire_io_16p.lum");
 const QString fireBalanced = QStringLiteral("mpicommmatrix_fire_balanced_16p.lum");
+// Where the heat map starts a new selection's dashes.
+constexpr qreal selectionDashStart = 0.5;
 
 } // namespace
 
@@ -91,6 +95,20 @@ void LUMScreenshots::saveCommMatrixDialog(const QString &fileName)
     MpiCommMatrixDialog *dialog = controller()->mpiCommMatrixDialog();
     if (!dialog)
         throw SceneFailure(tr("the communication matrix dialog is not open"));
+    // The selected cell's dashes march on a timer and are never set back: the
+    // picture shows them where a new selection starts them, however long
+    // this scene and the ones before it took.
+    GridHeatmapView *view = dialog->heatmapView();
+    if (QGraphicsScene *scene = view ? view->scene() : nullptr) {
+        for (QGraphicsItem *item : scene->items()) {
+            auto *square = qgraphicsitem_cast<QGraphicsRectItem *>(item);
+            if (!square || square->pen().style() == Qt::SolidLine)
+                continue;
+            QPen pen = square->pen();
+            pen.setDashOffset(selectionDashStart);
+            square->setPen(pen);
+        }
+    }
     savePicture(dialog->grab(), fileName);
 }
 
