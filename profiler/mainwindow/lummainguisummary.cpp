@@ -341,9 +341,6 @@ void LUMMainGUI::initLineInformationWidget()
     if (EditorManager *editors = getEditorManager()) {
         connect(editors, &EditorManager::editorChanged, this,
                 &LUMMainGUI::followEditorForLineInformation);
-        // Also told when the last source view goes, as with a new session.
-        connect(editors, &EditorManager::docsChanged, this,
-                &LUMMainGUI::followEditorForLineInformation);
         followEditorForLineInformation(editors->getActiveEditor());
     }
 }
@@ -363,14 +360,8 @@ void LUMMainGUI::updateLineInformation()
 {
     const EditorManager *editors = getEditorManager();
     const CodeEditor *editor = editors ? editors->getActiveEditor() : nullptr;
-    if (!mLineInformationWidget)
+    if (!editor || !mLineInformationWidget)
         return;
-    // Without a source view no lines are selected: the lines of a file no
-    // longer shown would be read again from the next profile.
-    if (!editor) {
-        mLineInformationWidget->setLines(QString(), 0, 0);
-        return;
-    }
     int first = 0;
     int last = 0;
     editor->getSelectionLines(first, last);

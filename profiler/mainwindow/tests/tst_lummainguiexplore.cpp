@@ -11,7 +11,6 @@
 #include "common/tasks/progressobject.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/mainwindow/lineinformationwidget.h"
-#include "profiler/views/lineinformationpanel.h"
 #include "profiler/mainwindow/loadlumfilepage.h"
 #include "profiler/mainwindow/spetableswidget.h"
 #include "profiler/session/lumargparser.h"
@@ -712,14 +711,6 @@ void TestLUMMainGUIExplore::lineInformationFollowsTheSourceView()
     QTRY_COMPARE(dock->windowTitle(), QStringLiteral("Time spent on line 3"));
     editor->jumpTo(4, 0);
     QTRY_COMPARE(dock->windowTitle(), QStringLiteral("Time spent on line 4"));
-
-    // With the last source view gone, as when a new profile's session
-    // starts, no lines are followed: the next profile's data is not read
-    // for a file no longer shown.
-    mLogic->getEditorManager()->closeAll(true);
-    QTRY_COMPARE(dock->panel()->fileName(), QString());
-    QCOMPARE(dock->panel()->firstLine(), 0);
-    QCOMPARE(dock->windowTitle(), QStringLiteral("Time spent on selected lines"));
 }
 
 void TestLUMMainGUIExplore::sampledFilesHaveLineFigures()
