@@ -118,6 +118,8 @@ void LUMScreenshots::threadAffinityAdvisorProcessesThreads()
         advisor->threadsSelected();
         QCoreApplication::processEvents();
     }
+    // The topology marks the selected thread's cores in passes of its own.
+    waitForTopologyLoaded();
     saveCornerCrop(advisor, "mTopologyView", "mThreadsInProcessTable",
                    QStringLiteral("lum_thread_affinity_advisor_processes_threads.png"));
 }
