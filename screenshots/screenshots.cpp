@@ -332,12 +332,25 @@ QString Screenshots::productWindowTitle()
                  sc_version());
 }
 
+QFont Screenshots::overviewFont()
+{
+    return QFont(QStringLiteral("Sans"), 14, QFont::Bold, false);
+}
+
+QPoint Screenshots::overviewPoint(const QWidget *window, const QPoint &inWindow)
+{
+    // decoratePixmap's frame: one pixel each side, the title bar above.
+    const int titleBar = QFontMetrics(frameFont()).height() + 6;
+    const double scale = double(overviewWidth) / (window->width() + 2);
+    return QPoint(qRound((inWindow.x() + 1) * scale), qRound((inWindow.y() + titleBar) * scale));
+}
+
 QPixmap Screenshots::numberedOverview(QWidget *window, const QList<QPoint> &labels)
 {
     const QPixmap framed = decoratePixmap(window->grab(), window->windowTitle());
-    QPixmap picture = framed.scaledToWidth(800, Qt::SmoothTransformation);
+    QPixmap picture = framed.scaledToWidth(overviewWidth, Qt::SmoothTransformation);
     QPainter painter(&picture);
-    painter.setFont(QFont(QStringLiteral("Sans"), 14, 75, false));
+    painter.setFont(overviewFont());
     int number = 1;
     for (const QPoint &centre : labels)
         drawLabel(&painter, centre, number++);

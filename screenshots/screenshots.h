@@ -108,6 +108,11 @@ public:
     // with discs numbered from 1 centred at the points, in bold 14-point
     // "Sans".
     static QPixmap numberedOverview(QWidget *window, const QList<QPoint> &labels);
+    // Where a point of the window lands in its numbered overview.
+    static QPoint overviewPoint(const QWidget *window, const QPoint &inWindow);
+    // The overview's width and its discs' font.
+    static constexpr int overviewWidth = 800;
+    static QFont overviewFont();
     // A red outline of the rectangle.
     static void hightlightRect(QPixmap &picture, int x, int y, int width, int height);
     // Blurs the rectangle, reading from inside it only.

@@ -4,8 +4,8 @@
 #include "findingfileswidget.h"
 
 #include "common/utils/htmlutil.h"
+#include "platform/kiv-util/pathstring.h"
 
-#include <QDir>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -24,14 +24,7 @@ QString pageKey(const QString &debugPath)
 {
     if (!debugPath.contains(QLatin1String("./")) && !debugPath.contains(QLatin1String("//")))
         return debugPath;
-    const QStringList parts = debugPath.split(QLatin1Char('/'));
-    QStringList kept;
-    for (const QString &part : parts)
-        if (!part.isEmpty() && part != QLatin1String("."))
-            kept << part;
-    QString key = kept.join(QLatin1Char('/'));
-    if (debugPath.startsWith(QLatin1Char('/')))
-        key.prepend(QLatin1Char('/'));
+    const QString key = PathString::joinPath(PathString::splitPath(debugPath));
     return key.isEmpty() ? debugPath : key;
 }
 
@@ -202,7 +195,7 @@ CodeEditor *CodeViewContainer::find(const QString &debugPath) const
     // A file opened from a profile under its debugger path, asked for again
     // by the local path it was read from (an open of that file, a jump from
     // the project files), is the page already open.
-    if (!QDir::isAbsolutePath(debugPath))
+    if (!PathString::isAbsolute(debugPath))
         return nullptr;
     for (const QPointer<CodeEditor> &editor : m_editors) {
         if (editor && !editor->getLocalPath().isEmpty() && pageKey(editor->getLocalPath()) == key)

@@ -682,8 +682,9 @@ private:
     // ---- The explore display ----
 public:
     // The window's state as the explore display first laid it out; empty
-    // before.
+    // before. Saved under its own version, for restoreState.
     QByteArray exploreWindowState() const { return mExploreWindowState; }
+    static constexpr int ExploreWindowStateVersion = 100;
     // Console progress of the load page and the tree-building window: only
     // on a terminal and for a run that exports.
     static bool consoleProgressWanted();

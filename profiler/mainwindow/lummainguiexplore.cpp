@@ -331,7 +331,7 @@ bool LUMMainGUI::finishExploreSetUp()
     if (mIODock)
         mWindow.setDockWidgetVisible(mIODock, true);
 
-    mExploreWindowState = mWindow.saveState(100);
+    mExploreWindowState = mWindow.saveState(ExploreWindowStateVersion);
 
     if (!mExploreEntryFileFound)
         openHelpFileIfNoOthersFound();

@@ -208,18 +208,13 @@ QList<QPoint> LUMScreenshots::comparisonCallouts() const
             {gui ? gui->mainThreadStacks() : nullptr, {0.1, 0.5}}};
     if (!window)
         return {};
-    // The overview frames the window and scales it to 800 pixels wide.
-    const QPixmap frame = decoratePixmap(QPixmap(window->size()), window->windowTitle());
-    const QPoint framedAt(1, frame.height() - window->height() - 1);
-    const double scale = 800.0 / frame.width();
     QList<QPoint> centres;
     for (const auto &[widget, share] : marked) {
         if (!widget || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
             return {};
         const QPoint inWindow = widget->mapTo(
                 window, QPoint(int(widget->width() * share.x()), int(widget->height() * share.y())));
-        centres << QPoint(qRound((inWindow.x() + framedAt.x()) * scale),
-                          qRound((inWindow.y() + framedAt.y()) * scale));
+        centres << overviewPoint(window, inWindow);
     }
     return centres;
 }

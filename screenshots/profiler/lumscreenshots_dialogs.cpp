@@ -40,16 +40,16 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QDockWidget>
 #include <QMainWindow>
-#include <QtMath>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QtMath>
 
 #include <algorithm>
 #include <memory>
@@ -120,9 +120,6 @@ private:
 
 } // namespace
 
-// The version the window's explore phase saves its layout with.
-constexpr int exploredLayoutVersion = 100;
-
 LUMScreenshots::StateBack::StateBack(const LUMScreenshots *script)
     : mWindow(script->mMainWindow)
     , mGui(script->mLumGui)
@@ -183,7 +180,8 @@ LUMScreenshots::StateBack::~StateBack()
             return;
         const bool exploring = mNoDocks && mGui && !mGui->isWelcomePageShowing();
         const QByteArray explored = exploring ? mGui->exploreWindowState() : QByteArray();
-        if (explored.isEmpty() || !window->restoreState(explored, exploredLayoutVersion))
+        if (explored.isEmpty()
+            || !window->restoreState(explored, LUMMainGUI::ExploreWindowStateVersion))
             window->restoreState(mLayout);
         if (window->layout())
             window->layout()->activate();

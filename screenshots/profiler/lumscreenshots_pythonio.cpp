@@ -64,7 +64,7 @@ void LUMScreenshots::showMetricsFitted(const QStringList &hidden, const QStringL
     MetricView *view = gui->metricView();
     QDockWidget *dock = shownMetricsDock();
     if (!view)
-        return;
+        throw SceneFailure(tr("the window has no metrics panel"));
     for (const QString &metric : hidden)
         view->doToggleMetricVisibility(metric, false);
     for (const QString &metric : shown)

@@ -199,13 +199,6 @@ void LUMScreenshots::shootRegionOfTime()
 
 namespace {
 
-const int mainWindowPictureWidth = 800;
-
-QFont calloutFont()
-{
-    return QFont(QStringLiteral("Sans"), 14, QFont::Bold, false);
-}
-
 // A point of the widget, by fractions of its width and height, in the
 // window's coordinates.
 QPoint within(const QWidget *widget, const QWidget *window, double x, double y)
@@ -218,8 +211,8 @@ QPoint within(const QWidget *widget, const QWidget *window, double x, double y)
 int LUMScreenshots::mainWindowCalloutRadius(int windowWidth)
 {
     // drawLabel's radius in the scaled picture, taken back to the window.
-    const int radius = 2 * QFontMetrics(calloutFont()).height() / 3;
-    return int(std::ceil(radius * (windowWidth + 2) / double(mainWindowPictureWidth)));
+    const int radius = 2 * QFontMetrics(overviewFont()).height() / 3;
+    return int(std::ceil(radius * (windowWidth + 2) / double(overviewWidth)));
 }
 
 QList<QPair<QWidget *, QPoint>> LUMScreenshots::mainWindowCallouts() const
@@ -282,21 +275,10 @@ void LUMScreenshots::mainWindow()
             .arg(toolName(), QLatin1String(Branding::SuiteName), sc_version()));
     mMainWindow->resize(1280, 960);
     QCoreApplication::processEvents();
-    const QPixmap grab = mMainWindow->grab();
-    const QPixmap decorated = decoratePixmap(grab, mMainWindow->windowTitle());
-    // The window's place in the framed picture, and the picture's scale.
-    const QPoint origin(1, decorated.height() - grab.height() - 1);
-    const double scale = double(mainWindowPictureWidth) / decorated.width();
-    QPixmap picture = decorated.scaledToWidth(mainWindowPictureWidth, Qt::SmoothTransformation);
-    {
-        QPainter painter(&picture);
-        painter.setFont(calloutFont());
-        int number = 1;
-        for (const auto &callout : mainWindowCallouts()) {
-            const QPointF centre = QPointF(callout.second + origin) * scale;
-            drawLabel(&painter, centre.toPoint(), number++);
-        }
-    }
+    QList<QPoint> centres;
+    for (const auto &callout : mainWindowCallouts())
+        centres << overviewPoint(mMainWindow, callout.second);
+    const QPixmap picture = numberedOverview(mMainWindow, centres);
     savePicture(picture, QStringLiteral("lum_main_window.png"));
 }
 
