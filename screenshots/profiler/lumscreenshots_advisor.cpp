@@ -5,6 +5,7 @@
 #include "screenshots/profiler/editorfocus.h"
 
 #include "common/mainwindow/mainwindow.h"
+#include "common/widgets/nodetopologyitem.h"
 #include "profiler/affinity/gui/threadaffinityadvisordialog.h"
 #include "profiler/mainwindow/lummaingui.h"
 
@@ -45,6 +46,9 @@ void LUMScreenshots::saveCornerCrop(QWidget *dialog, const char *topLeft, const 
     QWidget *last = Screenshots::childField<QWidget>(dialog, bottomRight);
     const QPoint from = first->mapTo(dialog, QPoint(0, 0));
     const QPoint to = last->mapTo(dialog, QPoint(last->width() - 1, last->height() - 1));
+    // The selection's outline marches on a timer and is never set back: the
+    // picture shows it where it starts, however long the scenes took.
+    NodeTopologyItem::sDashOffset = 0;
     // The crop stops one pixel short of the second widget's right and bottom
     // edges.
     savePicture(dialog->grab().copy(QRect(from, QSize(to.x() - from.x(), to.y() - from.y()))),

@@ -7,6 +7,7 @@
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
+#include "common/widgets/nodetopologyitem.h"
 #include "profiler/affinity/gui/threadaffinityadvisordialog.h"
 #include "profiler/timelines/profilerdataselection.h"
 
@@ -57,6 +58,7 @@ private slots:
     void init();
     void cleanup();
     void slowExampleHoldsAffinityData();
+    void highlightOutlineHoldsStill();
     void plainPictures_data();
     void plainPictures();
     void sliderCropEndsFourPixelsBelow();
@@ -109,6 +111,33 @@ void tst_AdvisorScenes::slowExampleHoldsAffinityData()
     const QImage picture(mDir->filePath(QStringLiteral("lum_thread_affinity_advisor.png")));
     // Undecorated and unscaled: the dialog's own size.
     QCOMPARE(picture.size(), advisor()->size() * advisor()->devicePixelRatioF());
+}
+
+// The selected units' outline marches on and is never set back: the
+// picture is the same however far it had marched before.
+void tst_AdvisorScenes::highlightOutlineHoldsStill()
+{
+    ProfilerWindow window;
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList messages;
+    const QString scene = QStringLiteral("workedExample_threadAffinityTopologyOverlappingHighlighted");
+    const QString file
+            = mDir->filePath(QStringLiteral("lum_thread_affinity_example_topology_overlapping_highlighted.png"));
+    QCOMPARE(scenerun::runScenes(script, scene, &messages), 0);
+    const QImage first(file);
+    QVERIFY(!first.isNull());
+    QVERIFY(QFile::remove(file));
+    // As far as some steps of a slower run take it.
+    NodeTopologyItem::sDashOffset += 2.5;
+    QCOMPARE(scenerun::runScenes(script, scene, &messages), 0);
+    const QImage second(file);
+    QCOMPARE(second.size(), first.size());
+    const QRect area = scenerun::differingArea(first, second, 0);
+    QVERIFY2(area.isEmpty(), qPrintable(QStringLiteral("the pictures differ from (%1, %2) to (%3, %4)")
+                                                .arg(area.left())
+                                                .arg(area.top())
+                                                .arg(area.right())
+                                                .arg(area.bottom())));
 }
 
 void tst_AdvisorScenes::plainPictures_data()
