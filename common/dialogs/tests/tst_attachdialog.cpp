@@ -6,6 +6,7 @@
 #include "common/dialogs/hostsdialog.h"
 #include "common/dialogs/tests/sessiondialogfixture.h"
 #include "common/run/jobdisplay.h"
+#include "common/startup/messagefilter.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/utils/syscalls.h"
@@ -645,9 +646,13 @@ void TestAttachDialog::deletedWhileScanning_data()
 
 namespace {
 QStringList g_warnings;
+// Every warning but the platform's own noise (the offscreen platform's note
+// about size hints), which the program drops too.
 void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    static const MessageFilter::Settings settings = MessageFilter::platformNoiseOnly();
+    if (type != QtDebugMsg && type != QtInfoMsg
+        && MessageFilter::classify(type, message, settings) != MessageFilter::Verdict::Drop)
         g_warnings.append(message);
 }
 } // namespace
@@ -783,8 +788,9 @@ void TestAttachDialog::hostsFileChecked()
     QVERIFY(!dialog->isScanning());
     QCOMPARE(mFixture->asked.size(), 1);
     QCOMPARE(mFixture->asked.at(0).title, QStringLiteral("Attach file invalid"));
+    // Not every explanation names the file.
     QCOMPARE(mFixture->asked.at(0).text,
-             explanation.arg(file)
+             QString(explanation).replace(QLatin1String("%1"), file)
                  + QStringLiteral("\nPlease edit the hosts file \"%1\" or select another in the "
                                   "options dialog.")
                        .arg(file));
