@@ -40,15 +40,16 @@ QString metricErrorText(const QString &pattern, const QString &error)
 
 QString memoryErrorText(const PerformanceData &p, const ProfilerData &profile)
 {
-    const QString process = p.rssPeak > 0
-        ? QString()
-        : translated("Process memory usage metrics: %1")
-              .arg(profile.getFirstMetricError(p.rssMetricId));
-    // A node figure missing without a recorded error has nothing to name.
-    const QString nodeError = profile.getFirstMetricError(p.nodeMemMetricId);
-    const QString node = p.nodeMemPeakPercent > 0 || nodeError.isEmpty()
-        ? QString()
-        : translated("Node memory usage metrics: %1").arg(nodeError);
+    // A figure missing without a recorded error has nothing to name.
+    auto missing = [&profile](double peak, const char *pattern, const QString &metricId) {
+        return peak > 0 ? QString()
+                        : metricErrorText(translated(pattern),
+                                          profile.getFirstMetricError(metricId));
+    };
+    const QString process
+        = missing(p.rssPeak, "Process memory usage metrics: %1", p.rssMetricId);
+    const QString node
+        = missing(p.nodeMemPeakPercent, "Node memory usage metrics: %1", p.nodeMemMetricId);
     const QString space
         = !process.isEmpty() && !node.isEmpty() ? QStringLiteral(" ") : QString();
     return QStringLiteral("%1%2%3").arg(process, space, node);

@@ -30,8 +30,8 @@ QUrl valuesSourceUrl(const ProfilerData &profile);
 // "MPI Rate Metrics: %1" and the like with the metric's error; empty
 // without an error.
 QString metricErrorText(const QString &pattern, const QString &error);
-// The process and node memory metrics' errors where their peak is missing;
-// the node sentence only when that metric has an error to name.
+// The process and node memory metrics' errors where their peak is missing,
+// each sentence only when its metric has an error to name.
 QString memoryErrorText(const PerformanceData &figures, const ProfilerData &profile);
 
 // The sentence saying what the whole system energy was made of.

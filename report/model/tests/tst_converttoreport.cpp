@@ -164,8 +164,8 @@ void TestConvertToReport::filledReport()
              QStringLiteral("zorvane:/a.out_2"));
     QCOMPARE(report->getMetricValue(QStringLiteral("applicationDetails.time.plain")).toInt(), 10);
     QVERIFY(std::isnan(report->getMetricValue(QStringLiteral("nccl.p2pRate")).toDouble()));
-    QCOMPARE(report->getMetricValue(QStringLiteral("memory.error")).toString(),
-             QStringLiteral("Process memory usage metrics: "));
+    // The run holds no memory figures and no error for them: nothing to name.
+    QCOMPARE(report->getMetricValue(QStringLiteral("memory.error")).toString(), QString());
 
     QCOMPARE(report->prepareCachedInfo(), 0);
     QByteArray json;
@@ -183,9 +183,10 @@ void TestConvertToReport::filledReport()
     QByteArray text;
     QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
     QVERIFY2(text.contains("a.out"), text.constData());
-    // The run holds no node memory figure: no advice on one, and no sentence
-    // naming an error that was not recorded.
+    // The run holds no memory figures: no advice on a node's, and no
+    // sentence naming an error that was not recorded.
     QVERIFY2(!text.contains("peak node memory"), text.constData());
+    QVERIFY2(!text.contains("Process memory usage metrics"), text.constData());
     QVERIFY2(!text.contains("Node memory usage metrics"), text.constData());
 }
 

@@ -62,34 +62,42 @@ void TestReportConversion::valuesSource()
 void TestReportConversion::memoryError_data()
 {
     QTest::addColumn<double>("rssPeak");
+    QTest::addColumn<QString>("rssError"); // "": the process metric has none
     QTest::addColumn<double>("nodePeak");
     QTest::addColumn<QString>("nodeError"); // "": the node metric has none
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("both 0") << 0.0 << 0.0 << "no node"
+    QTest::newRow("both 0") << 0.0 << "no rss" << 0.0 << "no node"
                             << "Process memory usage metrics: no rss Node memory usage metrics: "
                                "no node";
-    QTest::newRow("node alone") << 2e9 << 0.0 << "no node" << "Node memory usage metrics: no node";
-    QTest::newRow("both above 0") << 2e9 << 40.0 << "no node" << "";
-    QTest::newRow("nan") << NaN << 40.0 << "" << "Process memory usage metrics: no rss";
-    // A node figure missing without a recorded error has nothing to name.
-    QTest::newRow("node 0 without error") << 2e9 << 0.0 << "" << "";
-    QTest::newRow("node nan without error") << 2e9 << NaN << "" << "";
-    QTest::newRow("both 0 without node error") << 0.0 << 0.0 << ""
+    QTest::newRow("node alone") << 2e9 << "no rss" << 0.0 << "no node"
+                                << "Node memory usage metrics: no node";
+    QTest::newRow("both above 0") << 2e9 << "no rss" << 40.0 << "no node" << "";
+    QTest::newRow("nan") << NaN << "no rss" << 40.0 << "" << "Process memory usage metrics: no rss";
+    // A figure missing without a recorded error has nothing to name.
+    QTest::newRow("node 0 without error") << 2e9 << "no rss" << 0.0 << "" << "";
+    QTest::newRow("node nan without error") << 2e9 << "no rss" << NaN << "" << "";
+    QTest::newRow("both 0 without node error") << 0.0 << "no rss" << 0.0 << ""
                                                << "Process memory usage metrics: no rss";
-    QTest::newRow("node nan with error") << NaN << NaN << "no node"
+    QTest::newRow("node nan with error") << NaN << "no rss" << NaN << "no node"
                                          << "Process memory usage metrics: no rss Node memory "
                                             "usage metrics: no node";
+    QTest::newRow("process nan without error") << NaN << "" << 40.0 << "" << "";
+    QTest::newRow("process 0 without error") << 0.0 << "" << 0.0 << "no node"
+                                             << "Node memory usage metrics: no node";
+    QTest::newRow("both nan without error") << NaN << "" << NaN << "" << "";
 }
 
 void TestReportConversion::memoryError()
 {
     QFETCH(double, rssPeak);
+    QFETCH(QString, rssError);
     QFETCH(double, nodePeak);
     QFETCH(QString, nodeError);
     QFETCH(QString, text);
     const auto profile = ProfileGenerator::profile(Options());
-    addError(profile.get(), QStringLiteral("rss"), QStringLiteral("no rss"));
+    if (!rssError.isEmpty())
+        addError(profile.get(), QStringLiteral("rss"), rssError);
     if (!nodeError.isEmpty())
         addError(profile.get(), QStringLiteral("node_mem_percent"), nodeError);
     PerformanceData figures;
