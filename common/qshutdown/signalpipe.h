@@ -10,10 +10,4 @@ public:
     void close() {}
     int signal() const { return 0; }
     int clear() { return 0; }
-
-private:
-    // The pipe it would hold; nothing opens it, so nothing reads them.
-    [[maybe_unused]] int mReadFd = -1;
-    [[maybe_unused]] int mWriteFd = -1;
-    [[maybe_unused]] int mSignal = 0;
 };
