@@ -1,8 +1,9 @@
 // Every example profile the build writes, and the report tests' golden
 // profile, loads into the real profiler window and exports as JSON without
-// a word on stderr or a message that the program's filter lets through: a
-// warning there means the profile is not one a real run saves (a metric
-// declared without values, a graph without colour).
+// a word on stderr or a message (but the platform's own note, which the
+// program's filter drops there): a warning there means the profile is not
+// one a real run saves (a metric declared without values, a graph without
+// colour).
 #include "profilerwindow.h"
 
 #include "common/projectfiles/projectfilesindex.h"
@@ -70,13 +71,21 @@ private:
         static PrintedWhile *current = nullptr;
         return current;
     }
-    // The messages that the program's own handler lets through, on this
-    // process's platform and with its default settings.
+    // Every message but the note the program's filter drops for this
+    // process's platform alone: the offscreen platform's, which would pass
+    // on a screen. What the filter drops under its other settings (a process
+    // destroyed while it runs, say) counts.
+    static bool platformNote(QtMsgType type, const QString &text)
+    {
+        MessageFilter::Settings onScreen;
+        MessageFilter::Settings here = onScreen;
+        here.offscreenPlatform = QGuiApplication::platformName() == QLatin1String("offscreen");
+        return MessageFilter::classify(type, text, here) == MessageFilter::Verdict::Drop
+            && MessageFilter::classify(type, text, onScreen) != MessageFilter::Verdict::Drop;
+    }
     static void note(QtMsgType type, const QMessageLogContext &, const QString &text)
     {
-        MessageFilter::Settings settings;
-        settings.offscreenPlatform = QGuiApplication::platformName() == QLatin1String("offscreen");
-        if (MessageFilter::classify(type, text, settings) == MessageFilter::Verdict::Drop)
+        if (platformNote(type, text))
             return;
         if (PrintedWhile *self = instance()) {
             QMutexLocker lock(&self->mMutex);
