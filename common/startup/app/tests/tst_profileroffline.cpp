@@ -178,10 +178,14 @@ void TestProfilerOffline::unreadableProfile_data()
         {"MPI matrix export", {"--export-mpi-matrix=out.csv"}},
         {"export and reports", {"--export=out.json", "--report=txt,csv,html"}},
     };
-    for (const char *kind :
-         {"missing", "empty", "not compressed", "truncated", "corrupt", "cut among its samples"}) {
+    // The kinds are text before the loops: converted inside them, each C
+    // string is tested for null there, and at -O3 the compiler gives the
+    // inner loop a copy for a null kind, whose row name it then warns of.
+    const QStringList kinds {"missing",   "empty",   "not compressed",
+                             "truncated", "corrupt", "cut among its samples"};
+    for (const QString &kind : kinds) {
         for (const auto &road : roads)
-            QTest::addRow("%s, %s", kind, road.first) << QString::fromLatin1(kind) << road.second;
+            QTest::addRow("%s, %s", qUtf8Printable(kind), road.first) << kind << road.second;
     }
 }
 
