@@ -107,13 +107,19 @@ function(strix_folder_name out)
     set(${out} ${rel} PARENT_SCOPE)
 endfunction()
 
-# Flags every target of ours gets.
-function(strix_target_defaults target)
-    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${STRIX_GENERATED_DIR})
+# The warnings every target of ours is built with, the plain C programs too;
+# with STRIX_WERROR each fails the build.
+function(strix_target_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     if(STRIX_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+endfunction()
+
+# Flags every target of ours gets.
+function(strix_target_defaults target)
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${STRIX_GENERATED_DIR})
+    strix_target_warnings(${target})
     target_compile_definitions(${target} PRIVATE
         QT_NO_CAST_FROM_BYTEARRAY QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
         QT_DEPRECATED_WARNINGS_SINCE=0x050F00)
