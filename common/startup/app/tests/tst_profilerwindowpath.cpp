@@ -25,6 +25,7 @@
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/metrics/metricgroup.h"
 #include "profiler/profile/profilerdata.h"
+#include "profiler/session/lumviewmode.h"
 #include "profiler/timelines/graphs/abstractmetricviewgraph.h"
 #include "profiler/timelines/graphs/metrictableview.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
@@ -110,7 +111,7 @@ private:
     void checkActivityPainted();
     void checkMetricsMenu();
     void checkPresetsKeepTheirHeight();
-    void checkUserLayoutKept();
+    void checkUserLayoutKept(bool whole);
     void checkHiddenMetricsStayHidden();
     QHash<QString, int> dockHeights() const;
     QDockWidget *bottomDock() const;
@@ -424,10 +425,25 @@ void tst_ProfilerWindowPath::settle()
     window()->layout()->activate();
 }
 
-void tst_ProfilerWindowPath::compareDockHeights(const QHash<QString, int> &before,
+// The heights with the stacks dock of the thread mode under one name:
+// another mode shows its own stacks dock where the last one's stood.
+static QHash<QString, int> modeStacksAsOne(QHash<QString, int> heights)
+{
+    QStringList stacks;
+    for (const char *title : {"Thread Stacks", "Main Thread Stacks", "OpenMP Stacks"}) {
+        if (heights.contains(QLatin1String(title)))
+            stacks << QLatin1String(title);
+    }
+    if (stacks.size() == 1)
+        heights.insert(QStringLiteral("thread mode's Stacks"), heights.take(stacks.first()));
+    return heights;
+}
+
+void tst_ProfilerWindowPath::compareDockHeights(const QHash<QString, int> &laidOut,
                                                 const char *after)
 {
-    const QHash<QString, int> now = dockHeights();
+    const QHash<QString, int> before = modeStacksAsOne(laidOut);
+    const QHash<QString, int> now = modeStacksAsOne(dockHeights());
     QStringList shown = now.keys();
     QStringList shownBefore = before.keys();
     shown.sort();
@@ -447,8 +463,9 @@ void tst_ProfilerWindowPath::compareDockHeights(const QHash<QString, int> &befor
 // The user drags the separator above the bottom docks up for a taller call
 // tree; what the user then does with the same rows keeps that layout: a
 // range dragged on the time line, a zoom, another thread mode, another
-// editor font. A preset chosen afterwards fits the dock again.
-void tst_ProfilerWindowPath::checkUserLayoutKept()
+// editor font. A preset chosen afterwards fits the dock again, as far as
+// the window has the room where the rows are not whole.
+void tst_ProfilerWindowPath::checkUserLayoutKept(bool whole)
 {
     QDockWidget *dock = metricsDock();
     MetricView *view = metricView();
@@ -520,19 +537,39 @@ void tst_ProfilerWindowPath::checkUserLayoutKept()
     settle();
     compareDockHeights(laidOut, "the zoom undone");
 
-    // Another thread mode, and back.
-    for (const char *mode : {"&Threads View", "&Main Thread Only"}) {
-        QAction *action = nullptr;
-        for (QAction *candidate : logic()->findChildren<QAction *>()) {
-            if (candidate->text() == QLatin1String(mode))
-                action = candidate;
+    // Another thread mode, and back, where the profile has threads to
+    // show; a profile of one thread a process offers no threads view.
+    const QHash<LUMViewMode::Enum, QString> modeTexts {
+        {LUMViewMode::Threads, QStringLiteral("&Threads View")},
+        {LUMViewMode::OpenMP, QStringLiteral("&OpenMP View")},
+        {LUMViewMode::MainThreadOnly, QStringLiteral("&Main Thread Only")}};
+    auto modeAction = [this, &modeTexts](LUMViewMode::Enum mode) -> QAction * {
+        for (QAction *action : logic()->findChildren<QAction *>()) {
+            if (action->text() == modeTexts.value(mode))
+                return action;
         }
-        QVERIFY2(action, mode);
-        if (!action->isEnabled())
-            continue;
-        action->trigger();
-        settle();
-        compareDockHeights(laidOut, mode);
+        return nullptr;
+    };
+    QAction *threadsView = modeAction(LUMViewMode::Threads);
+    QVERIFY(threadsView);
+    const bool threads
+        = logic()->profilerDataSelection()->currentProfilerData()->hasMultipleThreads();
+    QCOMPARE(threadsView->isEnabled(), threads);
+    if (threads) {
+        const LUMViewMode::Enum loaded = logic()->viewMode();
+        QVERIFY2(modeTexts.contains(loaded), "the load chose no thread mode");
+        const LUMViewMode::Enum other
+            = loaded == LUMViewMode::Threads ? LUMViewMode::MainThreadOnly : LUMViewMode::Threads;
+        for (const LUMViewMode::Enum mode : {other, loaded}) {
+            const QByteArray text = modeTexts.value(mode).toUtf8();
+            QAction *action = modeAction(mode);
+            QVERIFY2(action && action->isEnabled(), text.constData());
+            action->trigger();
+            QTRY_COMPARE(logic()->viewMode(), mode);
+            QVERIFY2(action->isChecked(), text.constData());
+            settle();
+            compareDockHeights(laidOut, text.constData());
+        }
     }
 
     // Another editor font size, as the options dialog sets it.
@@ -556,6 +593,11 @@ void tst_ProfilerWindowPath::checkUserLayoutKept()
     }
     QVERIFY(preset);
     preset->trigger();
+    if (!whole) {
+        QTRY_VERIFY2(rowsNotWhole().isEmpty() || othersAtTheirMinimum(),
+                     qPrintable(rowsNotWhole() + QStringLiteral(", the other docks have room")));
+        return;
+    }
     const int bar = logic()->summaryBar()->sizeHint().height();
     QTRY_COMPARE(dock->height(), bar + view->fittedHeight());
     QTRY_VERIFY2(rowsNotWhole().isEmpty(), qPrintable(rowsNotWhole()));
@@ -661,9 +703,11 @@ void tst_ProfilerWindowPath::load_data()
     QTest::newRow("file menu, sixteen processes")
         << "file menu" << example(QStringLiteral("mpicommmatrix_fire_io_16p.lum")) << QString()
         << "fire.c</a>  on 16 processes" << true << false << false;
-    // Seven rows: as tall as the cap, more than these windows leave.
+    // Seven rows: as tall as the cap, more than these windows leave. Its
+    // ranks run threads; a user's taller bottom docks take the Metrics
+    // dock's room.
     QTest::newRow("file menu, golden") << "file menu" << QStringLiteral(GOLDEN_PROFILE) << QString()
-                                       << "Profiled: " << false << false << false;
+                                       << "Profiled: " << false << false << true;
     QTest::newRow("file menu, no metric groups")
         << "file menu" << example(QStringLiteral("vectorization.lum")) << QString()
         << "vectorization.c</a>" << true << true << true;
@@ -732,7 +776,7 @@ void tst_ProfilerWindowPath::load()
     if (QTest::currentTestFailed())
         return;
     if (layout)
-        checkUserLayoutKept();
+        checkUserLayoutKept(whole);
     if (QTest::currentTestFailed())
         return;
     if (presets)
