@@ -221,6 +221,13 @@ AttachDialog::AttachDialog(QWidget *parent, const char *name, bool modal, Qt::Wi
 
 AttachDialog::~AttachDialog()
 {
+    // What is let in while the scan is cancelled below, or while the widget
+    // itself goes, must not reach a slot of a dialog part way through going:
+    // a settings change calls a virtual slot that the widget's own table no
+    // longer has.
+    if (KIVConfig *config = KIVConfig::getInstance())
+        config->disconnect(this);
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     // The scan's end may still come, even while it is cancelled here (a
     // listener of the progress lets events in): with no scan progress left,
     // scanComplete and nodeComplete ignore it instead of rebuilding a dialog

@@ -633,15 +633,20 @@ void TestAttachDialog::deletedWhileScanning_data()
 {
     QTest::addColumn<bool>("endsWhileDeleting");
     QTest::addColumn<int>("endingCancel");
+    // Whether the settings change while the listener lets events in.
+    QTest::addColumn<bool>("settingsChange");
     // The end arrives once the dialog is gone.
-    QTest::newRow("end after") << false << 0;
+    QTest::newRow("end after") << false << 0 << false;
     // A listener of the progress (a please-wait box showing "Cancelling...")
     // lets events in while the deletion cancels the scan, and the end
     // arrives among them.
-    QTest::newRow("end during") << true << 1;
+    QTest::newRow("end during") << true << 1 << false;
     // The same listener lets the end in only when the task manager cancels
     // the scan again as the widget itself goes, no dialog left to call.
-    QTest::newRow("end as the widget goes") << true << 2;
+    QTest::newRow("end as the widget goes") << true << 2 << false;
+    // Among the events let in then, the settings' change notice, which the
+    // dialog follows while it is open.
+    QTest::newRow("settings change as the widget goes") << true << 2 << true;
 }
 
 namespace {
@@ -661,6 +666,7 @@ void TestAttachDialog::deletedWhileScanning()
 {
     QFETCH(bool, endsWhileDeleting);
     QFETCH(int, endingCancel);
+    QFETCH(bool, settingsChange);
     // A host that never answers keeps the scan running until it is cancelled.
     checkHosts({"silent1"});
     BackgroundTaskManager *manager = BackgroundTaskManager::getInstance();
@@ -672,7 +678,10 @@ void TestAttachDialog::deletedWhileScanning()
     QVERIFY(progress);
     QTRY_VERIFY_WITH_TIMEOUT(!mHosts->scannedHosts().isEmpty(), 10000);
     bool endedWhileDeleting = false;
-    const auto letTheEndIn = [manager, &endedWhileDeleting] {
+    KIVConfig *config = mFixture->config.get();
+    const auto letTheEndIn = [manager, &endedWhileDeleting, settingsChange, config] {
+        if (settingsChange)
+            config->setNodeListFile(QString());
         QElapsedTimer waited;
         waited.start();
         while (manager->numTasks(BackgroundTaskManager::NodeScan) != 0
