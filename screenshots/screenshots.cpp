@@ -420,6 +420,24 @@ void Screenshots::drawTooltip(QPixmap &picture, const QString &text, const QPoin
     painter.end();
 }
 
+void Screenshots::waitUntil(const std::function<bool()> &holds, const QString &what)
+{
+    if (holds())
+        return;
+    Waiter waiter(what);
+    QTimer check;
+    // Asked again after each few passes of events, not at a fixed time: the
+    // wait ends as soon as the condition holds.
+    check.setInterval(5);
+    QObject::connect(&check, &QTimer::timeout, &waiter, [&] {
+        if (holds()) {
+            check.stop();
+            waiter.arrived();
+        }
+    });
+    waiter.wait([&check] { check.start(); });
+}
+
 Screenshots::Waiter::Waiter(const QString &what)
     : m_what(what)
 {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <stdexcept>
 
 class Coroutine;
@@ -134,6 +135,11 @@ public:
         QObject::connect(sender, signal, &waiter, &Waiter::arrived, Qt::QueuedConnection);
         waiter.wait(started);
     }
+
+    // Waits, inside the script's coroutine, until the condition holds,
+    // asking it again as events go by; one that does not come true within
+    // the limit fails the scene naming `what`, as a wait for a signal does.
+    static void waitUntil(const std::function<bool()> &holds, const QString &what);
 
 public slots:
     // names: scene names separated by ',' (blanks around them ignored), or

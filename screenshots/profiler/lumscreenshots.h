@@ -326,9 +326,11 @@ protected:
     // The metrics dock, or a scene failure when there is none.
     QDockWidget *shownMetricsDock() const;
     // Hides and shows the metrics through the timeline's own toggle and
-    // waits, a bounded number of passes of events, until the window has
-    // fitted the metrics dock to the rows left.
+    // waits until the window has fitted the metrics dock to the rows left.
     void showMetricsFitted(const QStringList &hidden, const QStringList &shown);
+    // Until the window has fitted the metrics dock to the timeline's shown
+    // rows; a window that does not fails the scene.
+    void waitForMetricsFitted();
     // Selects from 70 to 90 per cent of the loaded profile's samples and
     // takes the window at the selection; without a profile, nothing.
     void shootRegionOfTime();

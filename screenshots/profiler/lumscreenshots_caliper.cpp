@@ -30,6 +30,7 @@ void LUMScreenshots::caliperSelectedRegions()
     for (const QString &id : {METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS})
         metrics->hideMetric(id);
     boundWidget(mMainWindow, mainWindowBound);
+    waitForMetricsFitted();
     // The timeline itself, not the rest of its dock.
     takeScreenshot(metrics, QStringLiteral("lum_caliper_selected_regions_chart.png"), false, true,
                    QRect(), true);

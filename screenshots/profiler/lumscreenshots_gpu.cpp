@@ -186,6 +186,7 @@ void LUMScreenshots::gpuCudaMemoryTransfersMetrics()
                              "gpu_dtoh_bytes_transferred_per_second",
                              "gpu_offdevice_bytes_transferred_per_second"})
         metrics->showMetric(QLatin1String(rate));
+    waitForMetricsFitted();
     takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_memory_transfer_metrics.png"),
                    false, true, QRect(), true);
 }
@@ -213,6 +214,7 @@ void LUMScreenshots::gpuWarpStallReasons()
     MetricView *metrics = metricsTimeline();
     metrics->hideMetric(METRIC_RSS);
     metrics->hideMetric(METRIC_INSTR_FP);
+    waitForMetricsFitted();
     takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_warp_stalls.png"), false, true,
                    QRect(), true);
 }

@@ -60,27 +60,37 @@ void LUMScreenshots::pythonProfilingExplore()
 
 void LUMScreenshots::showMetricsFitted(const QStringList &hidden, const QStringList &shown)
 {
-    LUMMainGUI *gui = controller();
-    MetricView *view = gui->metricView();
-    QDockWidget *dock = shownMetricsDock();
+    MetricView *view = controller()->metricView();
     if (!view)
         throw SceneFailure(tr("the window has no metrics panel"));
     for (const QString &metric : hidden)
         view->doToggleMetricVisibility(metric, false);
     for (const QString &metric : shown)
         view->doToggleMetricVisibility(metric, true);
+    waitForMetricsFitted();
+}
+
+void LUMScreenshots::waitForMetricsFitted()
+{
+    LUMMainGUI *gui = controller();
+    MetricView *view = gui->metricView();
+    QDockWidget *dock = shownMetricsDock();
+    QWidget *bar = gui->summaryBar();
+    if (!view || !bar)
+        throw SceneFailure(tr("the window has no metrics panel"));
     // The window fits the dock in a queued step, and its layout moves the
     // dock only in a later pass of events: how many depends on what the
     // window had pending, so the scenes before this one. A picture taken
-    // any earlier shows the rows hidden as an empty band.
-    QWidget *content = dock->widget();
-    QWidget *bar = gui->summaryBar();
-    for (int pass = 0; pass < 100; ++pass) {
-        QCoreApplication::processEvents();
-        if (content && bar && content->height() == bar->sizeHint().height() + view->fittedHeight()
-            && dock->height() <= content->geometry().bottom() + 1)
-            break;
-    }
+    // any earlier shows the rows hidden as an empty band, or cuts the rows
+    // shown.
+    waitUntil(
+        [dock, view, bar] {
+            const QWidget *content = dock->widget();
+            return content
+                && content->height() == bar->sizeHint().height() + view->fittedHeight()
+                && dock->height() <= content->geometry().bottom() + 1;
+        },
+        tr("the metrics dock fitted to the rows shown"));
 }
 
 void LUMScreenshots::shootFileMetrics(const QString &profile, const QString &shown,

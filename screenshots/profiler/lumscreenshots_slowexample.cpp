@@ -122,7 +122,7 @@ void LUMScreenshots::threadModeSelector()
         view->hideMetric(METRIC_INSTR_FP);
         view->hideMetric(METRIC_RSS);
     }
-    waitFor(1000);
+    waitForMetricsFitted();
     QToolButton *button = gui->threadModeButton();
     if (!button)
         throw SceneFailure(tr("the window has no thread mode button"));
