@@ -42,12 +42,11 @@ QString memoryErrorText(const PerformanceData &p, const ProfilerData &profile)
 {
     // A figure missing without a recorded error has nothing to name.
     auto missing = [&profile](double peak, const char *pattern, const QString &metricId) {
-        return peak > 0 ? QString()
-                        : metricErrorText(translated(pattern),
-                                          profile.getFirstMetricError(metricId));
+        return peak > 0
+            ? QString()
+            : metricErrorText(translated(pattern), profile.getFirstMetricError(metricId));
     };
-    const QString process
-        = missing(p.rssPeak, "Process memory usage metrics: %1", p.rssMetricId);
+    const QString process = missing(p.rssPeak, "Process memory usage metrics: %1", p.rssMetricId);
     const QString node
         = missing(p.nodeMemPeakPercent, "Node memory usage metrics: %1", p.nodeMemMetricId);
     const QString space
