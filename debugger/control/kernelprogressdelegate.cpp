@@ -40,6 +40,10 @@ void KernelProgressItemDelegate::setProgressData(const QMap<QString, GpuThreadId
 
 QColor KernelProgressItemDelegate::runColour(int count, int largestCount)
 {
+    // Where no thread is scheduled the bar stays as the legend's "not
+    // scheduled".
+    if (count <= 0)
+        return Qt::white;
     const int m = qMax(largestCount, 4);
     const double t = double(count - 1) / double(m - 1);
     return QColor(0, qBound(0, 240 - int(160 * t), 255), qBound(0, 20 + int(70 * (1 - t)), 255));
@@ -81,7 +85,8 @@ void KernelProgressItemDelegate::paint(QPainter *painter, const QStyleOptionView
     for (const auto &run : runs) {
         const int start = qBound(0, run.range.first, mResolution);
         const int end = qBound(0, run.range.end, mResolution);
-        if (end <= start)
+        // Nothing scheduled: the white beneath shows.
+        if (end <= start || run.value <= 0)
             continue;
         painter->fillRect(inclusive(l + 2 + start * w / mResolution, t + 2,
                                     l + 2 + end * w / mResolution, b - 2),

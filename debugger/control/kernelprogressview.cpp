@@ -92,6 +92,14 @@ void KernelProgressView::buildContents()
         setContents(mTable);
     }
     connect(mTable, &QTableWidget::currentCellChanged, this, &KernelProgressView::cellChanged);
+    // The kernels' names and their ranks read whole; the bars take the rest.
+    connect(mTable->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+        for (int column : {0, 1}) {
+            if (topLeft.column() <= column && column <= bottomRight.column())
+                mTable->resizeColumnToContents(column);
+        }
+    });
     // The modes the view was told of while it had no table.
     morphUpdate();
 }

@@ -137,7 +137,8 @@ public:
     // The current range of the current thread's GPU threads when they
     // belong to the kernel; else the empty range.
     static GpuThreadRange getGpuThreadForCurrentKernel(const QString &kernelName);
-    // The colour of a run counting that many ranges, with this largest count.
+    // The colour of a run counting that many ranges, with this largest count;
+    // white for a run of none.
     static QColor runColour(int count, int largestCount);
 
 private:

@@ -17,10 +17,12 @@
 #include "debugger/session/vprocessgroup.h"
 
 #include <QAbstractScrollArea>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -80,6 +82,10 @@ private slots:
     void failedSwitchReturnsOnceAndReports();
     void rangeToolTip();
     void progressBarsAndClicks();
+    void runColours_data();
+    void runColours();
+    void unscheduledRunsPaintWhite();
+    void kernelNamesReadWhole();
     void kernelWithoutDimensionsMarksNothing();
     void manyDeviceAnswersFillTheTreeOnce();
     void exceptionsLeaveTheViewsAsTheyWere();
@@ -555,9 +561,6 @@ void TestGpuViews::progressBarsAndClicks()
     QCOMPARE(view.numKernelsForProgress({QStringLiteral("vecadd"), 600}), -1);
     QCOMPARE(view.progressToThreadIdx({QStringLiteral("vecadd"), 500}),
              GpuThreadIdx::fromIndex(1024, dimensions));
-    // With a largest count of 2 the colour still scales over four.
-    QCOMPARE(KernelProgressItemDelegate::runColour(2, 2), QColor(0, 187, 66));
-    QCOMPARE(KernelProgressItemDelegate::runColour(1, 9), QColor(0, 240, 90));
 
     view.resize(600, 300);
     view.show();
@@ -582,6 +585,122 @@ void TestGpuViews::progressBarsAndClicks()
     QVERIFY(table->isColumnHidden(1));
     view.morphToFocus(FocusGroup);
     QVERIFY(!table->isColumnHidden(1));
+}
+
+void TestGpuViews::runColours_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("largest");
+    QTest::addColumn<QColor>("colour");
+    // Nothing scheduled is the legend's "not scheduled", whatever the largest.
+    QTest::newRow("none, largest 1") << 0 << 1 << QColor(Qt::white);
+    QTest::newRow("none, largest 9") << 0 << 9 << QColor(Qt::white);
+    // One range is the legend's "scheduled".
+    QTest::newRow("one, largest 1") << 1 << 1 << QColor(0, 240, 90);
+    QTest::newRow("one, largest 9") << 1 << 9 << QColor(0, 240, 90);
+    // With a largest count of 2 the colour still scales over four.
+    QTest::newRow("two, largest 2") << 2 << 2 << QColor(0, 187, 66);
+    QTest::newRow("largest 4") << 4 << 4 << QColor(0, 80, 20);
+    QTest::newRow("largest 9") << 9 << 9 << QColor(0, 80, 20);
+}
+
+void TestGpuViews::runColours()
+{
+    QFETCH(int, count);
+    QFETCH(int, largest);
+    QFETCH(QColor, colour);
+    QCOMPARE(KernelProgressItemDelegate::runColour(count, largest), colour);
+}
+
+namespace {
+
+// The kernel's progress answer as a back end sends it, with its
+// unscheduled runs.
+QExplicitlySharedDataPointer<Response> progressAnswer(const QString &kernel, const QString &runs)
+{
+    return parse(QStringLiteral("<response name=\"kernel progress\">"
+                                "<kernel name=\"%1\" progress=\"%2\"/></response>")
+                         .arg(kernel.toHtmlEscaped(), runs));
+}
+
+} // namespace
+
+// The bar is white where nothing is scheduled, as the legend says, and
+// green where one range is.
+void TestGpuViews::unscheduledRunsPaintWhite()
+{
+    GpuThreadWidget selector;
+    KernelProgressView view(nullptr, nullptr, selector);
+    const QString kernel = QStringLiteral("saxpy<int>(int, float, float*, float*)");
+    const auto answer = progressAnswer(kernel, QStringLiteral("0-330=1,331-999=0"));
+    view.kernelProgressResponseReceived(nullptr, answer.data());
+    QTableWidget *table = view.table();
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(view.toString(), kernel + QStringLiteral(": 1@0, 0@331"));
+    view.resize(700, 250);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage picture = table->viewport()->grab().toImage();
+    const QRect cell = table->visualItemRect(table->item(0, 2));
+    const auto at = [&](double share) {
+        const QPoint point(cell.left() + 2 + int(share * (cell.width() - 5)), cell.center().y());
+        return picture.pixelColor(point * picture.devicePixelRatio());
+    };
+    QCOMPARE(at(0.15), QColor(0, 240, 90));
+    QCOMPARE(at(0.66), QColor(Qt::white));
+    QCOMPARE(at(0.99), QColor(Qt::white));
+}
+
+// The columns of text are as wide as their names and ranks, and the bars
+// take the rest of the table.
+void TestGpuViews::kernelNamesReadWhole()
+{
+    GpuThreadWidget selector;
+    KernelProgressView view(nullptr, nullptr, selector);
+    QExplicitlySharedDataPointer<KernelProgressResponse> progress(new KernelProgressResponse);
+    const QStringList kernels {QStringLiteral("saxpy<int>(int, float, float*, float*)"),
+                               QStringLiteral("loop_kernel")};
+    const GpuThreadIdx dimensions(8, 1, 1, 256, 1, 1);
+    GpuThreadsResponse scheduled;
+    scheduled.setDimensions(dimensions);
+    scheduled.addThreadRange(GpuThreadRange(GpuThreadIdx::fromIndex(0, dimensions),
+                                            GpuThreadIdx::fromIndex(511, dimensions), 512));
+    for (const QString &kernel : kernels)
+        progress->addKernel(kernel, scheduled, dimensions);
+    view.kernelProgressResponseReceived(nullptr, progress.data());
+    QTableWidget *table = view.table();
+    QCOMPARE(table->rowCount(), 2);
+    view.resize(700, 250);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QHeaderView *head = table->horizontalHeader();
+    // The item's text and the delegate's margins each side of it.
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                         table) + 1);
+    // In the order of their names.
+    QStringList shown;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        shown << table->item(row, 0)->text();
+        for (int column : {0, 1}) {
+            const QTableWidgetItem *item = table->item(row, column);
+            QVERIFY2(table->visualItemRect(item).width()
+                             >= table->fontMetrics().horizontalAdvance(item->text()) + margins,
+                     qPrintable(QStringLiteral("%1 in %2 px")
+                                        .arg(item->text())
+                                        .arg(table->visualItemRect(item).width())));
+        }
+    }
+    QCOMPARE(shown, (QStringList {kernels.at(1), kernels.at(0)}));
+    // And their headers.
+    for (int column : {0, 1}) {
+        QVERIFY2(head->sectionSize(column) >= head->sectionSizeHint(column),
+                 qPrintable(table->horizontalHeaderItem(column)->text()));
+    }
+    // The bars still stretch over what is left.
+    QCOMPARE(head->sectionResizeMode(2), QHeaderView::Stretch);
+    QCOMPARE(head->sectionSize(0) + head->sectionSize(1) + head->sectionSize(2),
+             table->viewport()->width());
+    QVERIFY(head->sectionSize(2) > head->sectionSize(0));
 }
 
 void TestGpuViews::kernelWithoutDimensionsMarksNothing()
