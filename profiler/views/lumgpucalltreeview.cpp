@@ -3,6 +3,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/widgets/samplewidthcolumns.h"
 #include "profiler/views/lumgpucalltreemodel.h"
 #include "profiler/views/lumgpuparallelstackviewcolumns.h"
 
@@ -12,6 +13,9 @@
 #include <QVector>
 
 namespace {
+
+// The column of the activity glyphs in both views.
+constexpr int GlyphColumn = 1;
 
 LUMConfig *lumConfig()
 {
@@ -90,8 +94,19 @@ void LUMGpuCallTreeView::finishConstruction()
     configChanged(LUMConfig::PROFILER_PSV);
     sortByColumn(1, Qt::DescendingOrder);
     const QFontMetrics metrics(font());
-    for (int column : mLayout.interactiveColumns)
-        setColumnWidth(column, psvModel()->getColumnWidth(column, metrics));
+    QHash<int, int> textWidths;
+    for (int column : mLayout.interactiveColumns) {
+        const int width = psvModel()->getColumnWidth(column, metrics);
+        setColumnWidth(column, width);
+        if (column != GlyphColumn)
+            textWidths.insert(column, width);
+    }
+    // The glyphs keep their width, unless their header needs more.
+    if (mLayout.interactiveColumns.contains(GlyphColumn))
+        setColumnWidth(GlyphColumn,
+                       qMax(columnWidth(GlyphColumn), header()->sectionSizeHint(GlyphColumn)));
+    // The columns of text give way where the source lines need the room.
+    new SampleWidthColumns(this, textWidths);
 }
 
 QString LUMGpuCallTreeView::getTabTitle()
@@ -103,7 +118,7 @@ QString LUMGpuCallTreeView::getTabTitle()
 
 void LUMGpuCallTreeView::reinstallGlyphDelegate()
 {
-    setItemDelegateForColumn(1, psvModel()->getItemDelegateForColumn(1));
+    setItemDelegateForColumn(GlyphColumn, psvModel()->getItemDelegateForColumn(GlyphColumn));
 }
 
 void LUMGpuCallTreeView::setRelativeSampleCursorTimeMs(qint64 ms)

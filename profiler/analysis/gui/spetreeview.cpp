@@ -7,6 +7,7 @@
 #include "common/utils/fileutil.h"
 #include "common/utils/wholewritedevice.h"
 #include "common/widgets/filedialog.h"
+#include "common/widgets/samplewidthcolumns.h"
 #include "profiler/analysis/gui/spetreeviewdelegate.h"
 #include "profiler/analysis/spemodelitem.h"
 #include "profiler/analysis/spesortfilterproxymodel.h"
@@ -63,16 +64,21 @@ SPETreeView::SPETreeView(QWidget *parent, ProjectFilesIndex *projectFilesIndex, 
     setItemDelegate(mDelegate);
 
     QHeaderView *head = header();
+    QHash<int, int> textWidths;
     for (int column = 0; column < SPETreeViewModel::ColumnCount; ++column) {
         const int width = SPETreeViewModel::getColumnWidth(column, fontMetrics());
         if (width > 0) {
             head->setSectionResizeMode(column, QHeaderView::Interactive);
             head->resizeSection(column, width);
+            if (column != SPETreeViewModel::BarColumn)
+                textWidths.insert(column, width);
         }
     }
     head->setStretchLastSection(false);
     head->setSectionResizeMode(SPETreeViewModel::SourceColumn, QHeaderView::Stretch);
     head->moveSection(head->visualIndex(SPETreeViewModel::FunctionColumn), 1);
+    // The columns of text give way where the source lines need the room.
+    new SampleWidthColumns(this, textWidths);
     head->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(head, &QHeaderView::customContextMenuRequested, this,
             &SPETreeView::displayContextMenuInHeader);

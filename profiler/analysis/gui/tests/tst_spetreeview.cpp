@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QXmlStreamWriter>
 #include <QtTest>
 
@@ -44,6 +45,38 @@ struct Views
     SPETreeView flatView;
 };
 
+// The texts of the visible columns that their sections cut: the headers, and
+// the cells of the rows in view but the value bars'.
+QStringList cutTexts(const SPETreeView &view)
+{
+    QStringList cut;
+    const QHeaderView *head = view.header();
+    const QAbstractItemModel *model = view.model();
+    // The delegate's margins each side of a text.
+    const int margins =
+            2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    for (int column = 0; column < head->count(); ++column) {
+        if (!view.isColumnHidden(column)
+            && head->sectionSize(column) < head->sectionSizeHint(column))
+            cut << model->headerData(column, Qt::Horizontal).toString();
+    }
+    for (QModelIndex row = view.indexAt(QPoint(1, 1)); row.isValid(); row = view.indexBelow(row)) {
+        if (view.visualRect(row).top() >= view.viewport()->height())
+            break;
+        for (int column = 0; column < head->count(); ++column) {
+            if (column == SPETreeViewModel::BarColumn || view.isColumnHidden(column))
+                continue;
+            const QModelIndex cell = row.siblingAtColumn(column);
+            const QString text = cell.data().toString();
+            const QVariant font = cell.data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view.font());
+            if (metrics.horizontalAdvance(text) + margins > view.visualRect(cell).width())
+                cut << text;
+        }
+    }
+    return cut;
+}
+
 QString readFile(const QString &path)
 {
     QFile file(path);
@@ -75,6 +108,8 @@ private slots:
     void clickingJumps();
     void incomingPositionSelectsRow();
     void headerMenuHidesChildrenActions();
+    void columnsShowTheirTextWhole_data();
+    void columnsShowTheirTextWhole();
 
 private:
     std::unique_ptr<spefixture::Settings> mSettings;
@@ -400,6 +435,64 @@ void tst_SPETreeView::headerMenuHidesChildrenActions()
     menu->hide();
     actions.at(0)->trigger();
     QVERIFY(v.treeView.isExpanded(group));
+}
+
+void tst_SPETreeView::columnsShowTheirTextWhole_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("flat") << int(SPETreeView::Flat);
+    QTest::newRow("grouped by function") << int(SPETreeView::Tree);
+}
+
+// A view narrower than its columns' sample widths, with room for its rows'
+// texts: the functions, positions, source lines, samples and libraries read
+// whole, and so do the headers.
+void tst_SPETreeView::columnsShowTheirTextWhole()
+{
+    QFETCH(int, type);
+    const QString file = QStringLiteral("/home/user/slow.f90");
+    const SPEModelRootItem::SpeDisplay display = SPEModelRootItem::SpeDisplay(type);
+    SPEModelRootItem root(0,
+                          table(QStringLiteral("compute_ %1 114 40 libslow.so\n"
+                                               "compute_ %1 116 12 libslow.so\n"
+                                               "main %1 20 3 slow\n")
+                                        .arg(file)),
+                          display);
+    QStringList lines;
+    for (int line = 1; line <= 120; ++line)
+        lines << QStringLiteral("      x = x + 1");
+    lines[19] = QStringLiteral("  call compute(a, b, c, n)");
+    lines[113] = QStringLiteral("     a(i) = b(i) * c + d(i)  ! the inner loop");
+    lines[115] = QStringLiteral("! end of the inner loop");
+    root.addSourceLines(spefixture::sourceLines({{file, lines}}));
+    SPETreeView view(nullptr, nullptr, SPETreeView::TableType(type));
+    view.setTreeModel(&root);
+    view.expandAll();
+
+    // Room for every column's text, but not for every sample width.
+    int samples = 0;
+    int texts = 0;
+    for (int column = 0; column < SPETreeViewModel::ColumnCount; ++column) {
+        const int width = view.columnWidth(column);
+        const QAbstractItemView &base = view;
+        const int text =
+                qMax(base.sizeHintForColumn(column), view.header()->sectionSizeHint(column));
+        samples += view.header()->sectionResizeMode(column) == QHeaderView::Stretch ? text : width;
+        texts += column == SPETreeViewModel::BarColumn ? width : text;
+    }
+    const int width = texts + 2 * view.frameWidth() + 40;
+    QVERIFY2(width < samples, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(samples)));
+    view.resize(width, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY2(cutTexts(view).isEmpty(), qPrintable(cutTexts(view).join(QLatin1Char('|'))));
+    // The source column still takes what is left.
+    QCOMPARE(view.header()->sectionResizeMode(SPETreeViewModel::SourceColumn),
+             QHeaderView::Stretch);
+    int sections = 0;
+    for (int column = 0; column < SPETreeViewModel::ColumnCount; ++column)
+        sections += view.columnWidth(column);
+    QCOMPARE(sections, view.viewport()->width());
 }
 
 QTEST_MAIN(tst_SPETreeView)
