@@ -65,14 +65,13 @@ Verdict classify(QtMsgType type, const QString &text, const Settings &settings)
     return Verdict::Pass;
 }
 
-Settings platformNoiseOnly()
+bool isPlatformNote(QtMsgType type, const QString &text)
 {
-    Settings settings;
-    settings.showSocketWarnings = true;
-    settings.showProcessWarnings = true;
-    settings.showX11Warnings = true;
-    settings.offscreenPlatform = QGuiApplication::platformName() == QLatin1String("offscreen");
-    return settings;
+    const Settings onScreen;
+    Settings here = onScreen;
+    here.offscreenPlatform = QGuiApplication::platformName() == QLatin1String("offscreen");
+    return classify(type, text, here) == Verdict::Drop
+        && classify(type, text, onScreen) != Verdict::Drop;
 }
 
 QString hint(const char *category, const QString &text)

@@ -31,10 +31,10 @@ struct Settings
 };
 
 Verdict classify(QtMsgType type, const QString &text, const Settings &settings);
-// Settings under which only the noise of this process's platform is
-// dropped, every suite setting letting its messages through: what a test
-// capturing messages ignores.
-Settings platformNoiseOnly();
+// Whether the filter drops the message only because of the platform this
+// process runs on (the offscreen platform's notes, which pass on a screen):
+// what a test capturing messages ignores, and nothing more.
+bool isPlatformNote(QtMsgType type, const QString &text);
 // The explanation appended for display; empty for most messages.
 QString hint(const char *category, const QString &text);
 // The line written to standard error: "category: text hint\n", without the

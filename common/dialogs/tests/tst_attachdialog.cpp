@@ -651,13 +651,11 @@ void TestAttachDialog::deletedWhileScanning_data()
 
 namespace {
 QStringList g_warnings;
-// Every warning but the platform's own noise (the offscreen platform's note
-// about size hints), which the program drops too.
+// Every warning but the platform's own note (the offscreen platform's about
+// size hints), which the program drops there too.
 void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    static const MessageFilter::Settings settings = MessageFilter::platformNoiseOnly();
-    if (type != QtDebugMsg && type != QtInfoMsg
-        && MessageFilter::classify(type, message, settings) != MessageFilter::Verdict::Drop)
+    if (type != QtDebugMsg && type != QtInfoMsg && !MessageFilter::isPlatformNote(type, message))
         g_warnings.append(message);
 }
 } // namespace

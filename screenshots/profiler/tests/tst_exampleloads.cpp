@@ -7,7 +7,7 @@
 #include "profilerwindow.h"
 
 #include "common/projectfiles/projectfilesindex.h"
-#include "common/startup/app/messagehandler.h"
+#include "common/startup/messagefilter.h"
 #include "profiler/analysis/gui/profilerdatajsonexport.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/profilerdataselection.h"
@@ -15,7 +15,6 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTemporaryFile>
@@ -72,20 +71,11 @@ private:
         return current;
     }
     // Every message but the note the program's filter drops for this
-    // process's platform alone: the offscreen platform's, which would pass
-    // on a screen. What the filter drops under its other settings (a process
-    // destroyed while it runs, say) counts.
-    static bool platformNote(QtMsgType type, const QString &text)
-    {
-        MessageFilter::Settings onScreen;
-        MessageFilter::Settings here = onScreen;
-        here.offscreenPlatform = QGuiApplication::platformName() == QLatin1String("offscreen");
-        return MessageFilter::classify(type, text, here) == MessageFilter::Verdict::Drop
-            && MessageFilter::classify(type, text, onScreen) != MessageFilter::Verdict::Drop;
-    }
+    // process's platform alone: what the filter drops under its other
+    // settings (a process destroyed while it runs, say) counts.
     static void note(QtMsgType type, const QMessageLogContext &, const QString &text)
     {
-        if (platformNote(type, text))
+        if (MessageFilter::isPlatformNote(type, text))
             return;
         if (PrintedWhile *self = instance()) {
             QMutexLocker lock(&self->mMutex);
