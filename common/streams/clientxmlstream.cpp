@@ -3,20 +3,22 @@
 #include "common/streams/logger.h"
 #include "common/streams/xmlstream.h"
 #include "common/utils/singleton.h"
+#include "common/utils/threadhandoff.h"
 
 #include <QList>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
+
+#include <mutex>
 
 namespace {
 
 // The clients with remote logging on; a client may stand in it more than
-// once. The lock only guards the list: nothing is sent while it is held.
+// once. The lock only guards the list: nothing is sent while it is held. A
+// standard mutex, which the thread sanitizer sees: any thread may log.
 struct RemoteLogList
 {
-    QMutex lock;
+    std::mutex lock;
     QList<ClientXmlStream *> clients;
 };
 
@@ -44,14 +46,14 @@ void remoteLogHandler(QtMsgType type, const QMessageLogContext &context, const Q
     RemoteLogList &list = remoteLogList();
     QList<ClientXmlStream *> clients;
     {
-        QMutexLocker lock(&list.lock);
+        const std::lock_guard<std::mutex> lock(list.lock);
         clients = list.clients;
     }
     QString record;
     for (ClientXmlStream *client : qAsConst(clients)) {
         QPointer<XmlStream> stream;
         {
-            QMutexLocker lock(&list.lock);
+            const std::lock_guard<std::mutex> lock(list.lock);
             // A client destroyed meanwhile has left the list.
             if (!list.clients.contains(client) || !client->stream())
                 continue;
@@ -63,7 +65,7 @@ void remoteLogHandler(QtMsgType type, const QMessageLogContext &context, const Q
                 // record over to it. The stream is alive while the lock is
                 // held, and the call is dropped if it dies before it runs.
                 XmlStream *target = stream.data();
-                QMetaObject::invokeMethod(
+                ThreadHandOff::invokeMethod(
                     target,
                     [target, record]() {
                         if (target->isOpen()) {
@@ -127,7 +129,7 @@ void ClientXmlStream::setRemoteLogging(bool on)
         return;
     }
     RemoteLogList &list = remoteLogList();
-    QMutexLocker lock(&list.lock);
+    const std::lock_guard<std::mutex> lock(list.lock);
     if (list.clients.isEmpty())
         Singleton<Logger>::instance()->addMsgHandler(remoteLogHandler);
     list.clients.append(this);
@@ -136,7 +138,7 @@ void ClientXmlStream::setRemoteLogging(bool on)
 void ClientXmlStream::leaveRemoteLogList(bool everywhere)
 {
     RemoteLogList &list = remoteLogList();
-    QMutexLocker lock(&list.lock);
+    const std::lock_guard<std::mutex> lock(list.lock);
     if (everywhere)
         list.clients.removeAll(this);
     else

@@ -7,38 +7,41 @@ WaitForSignal::WaitForSignal(QObject *parent)
 
 WaitForSignal::~WaitForSignal()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_dying = true;
-    m_condition.wakeAll();
-    while (m_waiting > 0)
-        m_waitersGone.wait(&m_mutex);
+    m_condition.notify_all();
+    m_waitersGone.wait(lock, [this] { return m_waiting == 0; });
 }
 
 void WaitForSignal::wait()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_dying)
         return;
+    const std::uint64_t ticket = m_nextTicket++;
     ++m_waiting;
-    m_condition.wait(&m_mutex);
+    m_condition.wait(lock, [this, ticket] { return ticket < m_released || m_dying; });
     if (--m_waiting == 0 && m_dying)
-        m_waitersGone.wakeAll();
+        m_waitersGone.notify_all();
 }
 
 int WaitForSignal::waiting() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_waiting;
 }
 
 void WaitForSignal::wakeOne()
 {
-    QMutexLocker lock(&m_mutex);
-    m_condition.wakeOne();
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_released < m_nextTicket)
+        ++m_released;
+    m_condition.notify_all();
 }
 
 void WaitForSignal::wakeAll()
 {
-    QMutexLocker lock(&m_mutex);
-    m_condition.wakeAll();
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = m_nextTicket;
+    m_condition.notify_all();
 }

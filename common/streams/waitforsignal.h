@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QMutex>
 #include <QObject>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 
 // Lets a thread block until a signal of another thread fires: connect the
 // signal to wakeOne() or wakeAll() and call wait(). A wake-up that comes while
@@ -26,9 +28,16 @@ public slots:
     void wakeAll();
 
 private:
-    mutable QMutex m_mutex;
-    QWaitCondition m_condition;
-    QWaitCondition m_waitersGone;
+    // Standard primitives, which the thread sanitizer sees, unlike Qt's.
+    // Each waiter draws a ticket on entry; a wake-up releases the tickets
+    // drawn before it (wakeOne the oldest of them), so a condition variable's
+    // spurious returns release nobody and a later waiter takes no earlier
+    // waiter's wake-up.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_condition;
+    std::condition_variable m_waitersGone;
+    std::uint64_t m_nextTicket = 0;
+    std::uint64_t m_released = 0;
     int m_waiting = 0;
     bool m_dying = false;
 };

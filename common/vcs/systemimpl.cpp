@@ -1,10 +1,14 @@
 #include "systemimpl.h"
 
+#include "common/utils/threadhandoff.h"
+
+#include <QThread>
+
 namespace version_control {
 
 namespace {
 
-// Queued connections copy these between the worker and the back end.
+// Queued connections copy these from the request to the back end.
 const bool typesRegistered = [] {
     qRegisterMetaType<version_control::Info>("version_control::Info");
     qRegisterMetaType<StringMap>("StringMap");
@@ -46,7 +50,6 @@ SystemImplThread *SystemImpl::schedule(const QString &filePath, int requestKind,
 {
     auto *thread = new SystemImplThread(createWorker(), filePath, requestKind, revisions,
                                         directory);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     // The back end is the receiver of every result, so that results of a
     // request outliving it are dropped.
     connect(thread, &SystemImplThread::annotationReady, this, &SystemImpl::annotationReadyProxy,
@@ -60,7 +63,7 @@ SystemImplThread *SystemImpl::schedule(const QString &filePath, int requestKind,
         thread, &SystemImplThread::gatherCommitMessagesFailed, this,
         [this](const QString &message) { gatherCommitMessagesFailed(message); },
         Qt::QueuedConnection);
-    thread->start(QThread::InheritPriority);
+    thread->start();
     return thread;
 }
 
@@ -77,26 +80,53 @@ SystemImplThread::SystemImplThread(SystemImpl::Worker *worker, const QString &fi
 
 SystemImplThread::~SystemImplThread()
 {
-    // Only a thread that never ran still holds its worker.
+    // Only a request that never ran still holds its worker.
     delete m_worker;
+}
+
+void SystemImplThread::start()
+{
+    QThread *thread = QThread::create([this] {
+        run();
+        ThreadHandOff::release(this);
+    });
+    thread->setParent(this);
+    // Queued from the ending thread, after every report: QThread::finished
+    // orders the end inside Qt, where the sanitizer does not see it.
+    connect(thread, &QThread::finished, this, [this] {
+        ThreadHandOff::acquire(this);
+        deleteLater();
+    });
+    thread->start(QThread::InheritPriority);
+}
+
+template<typename Call> void SystemImplThread::report(Call call)
+{
+    ThreadHandOff::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
 void SystemImplThread::run()
 {
+    // The signals go out on the thread this object lives on, so that their
+    // arguments are handed over in a marked call rather than copied by Qt's
+    // queued connection where the sanitizer cannot see the order. A call
+    // still queued when the object goes is dropped with it.
     if (m_worker) {
         if (m_requestKind & GatherInfo) {
             const GatherResult result = m_worker->gatherInfoForFileImpl(m_filePath);
             if (!result.second.isEmpty())
-                emit gatherInfoFailed(result.second);
+                report([this, message = result.second] { emit gatherInfoFailed(message); });
             else
-                emit annotationReady(result.first);
+                report([this, info = result.first] { emit annotationReady(info); });
         } else if (m_requestKind & GatherCommitMessages) {
             const CommitMessagesResult result =
                 m_worker->gatherCommitMessagesImpl(m_revisions, m_directory);
             if (!result.second.isEmpty())
-                emit gatherCommitMessagesFailed(result.second);
+                report([this, message = result.second] {
+                    emit gatherCommitMessagesFailed(message);
+                });
             else
-                emit commitsReady(result.first, this);
+                report([this, messages = result.first] { emit commitsReady(messages, this); });
         }
     }
     delete m_worker;

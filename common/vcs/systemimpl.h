@@ -6,10 +6,10 @@
 #include "common/streams/boolqstringqpair.h"
 #include "common/utils/objectlooker.h"
 
+#include <QObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 // Marks the signals and slots with which a back end fulfils the common
 // contract; read through QMetaMethod::tag().
@@ -85,9 +85,13 @@ private:
                                const QStringList &revisions, const QString &directory);
 };
 
-// Runs one request of a back end with the worker it owns, reports the
-// outcome as a signal and is deleted on the back end's thread after it ends.
-class SystemImplThread : public QThread
+// Runs one request of a back end with the worker it owns on a thread of its
+// own, reports the outcome as a signal from the back end's thread and is
+// deleted there after the thread ends. Not a QThread itself: Qt reads a
+// thread object on its thread after run() has returned, in an order with its
+// deletion that the thread sanitizer cannot see; Qt's own thread object is
+// read only inside Qt.
+class SystemImplThread : public QObject
 {
     Q_OBJECT
 
@@ -98,16 +102,21 @@ public:
                      const QStringList &revisions, const QString &directory);
     ~SystemImplThread() override;
 
+    // Once.
+    void start();
+
 signals:
     void annotationReady(const version_control::Info &info);
     void commitsReady(const StringMap &messages, QObject *thread);
     void gatherInfoFailed(const QString &message);
     void gatherCommitMessagesFailed(const QString &message);
 
-protected:
-    void run() override;
-
 private:
+    // On the thread.
+    void run();
+    // Runs call on this object's thread.
+    template<typename Call> void report(Call call);
+
     SystemImpl::Worker *m_worker;
     QString m_filePath;
     int m_requestKind;

@@ -575,7 +575,7 @@ ThreadAffinityData::~ThreadAffinityData()
 void ThreadAffinityData::clearTopologies()
 {
     {
-        const QMutexLocker locker(&m_factsLock);
+        const std::lock_guard<std::mutex> locker(m_factsLock);
         m_facts.clear();
     }
     for (const NodeCpuTopology *topology : qAsConst(m_topologies))
@@ -588,7 +588,7 @@ const ThreadAffinityTopologyFacts *ThreadAffinityData::topologyFacts(unsigned in
     const NodeCpuTopology *topology = m_topologies.value(id, nullptr);
     if (!topology)
         return nullptr;
-    const QMutexLocker locker(&m_factsLock);
+    const std::lock_guard<std::mutex> locker(m_factsLock);
     std::shared_ptr<const ThreadAffinityTopologyFacts> &facts = m_facts[topology];
     if (!facts)
         facts = std::make_shared<const ThreadAffinityTopologyFacts>(*topology);
@@ -603,7 +603,7 @@ void ThreadAffinityData::addNodeCpuTopologyData(unsigned int id, const NodeCpuTo
     if (old == topology)
         return;
     if (old) {
-        const QMutexLocker locker(&m_factsLock);
+        const std::lock_guard<std::mutex> locker(m_factsLock);
         m_facts.remove(old);
     }
     delete old;

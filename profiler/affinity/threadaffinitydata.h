@@ -5,12 +5,12 @@
 
 #include <QHash>
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <memory>
+#include <mutex>
 
 class NodeCpuTopology;
 class ThreadAffinityTopologyFacts;
@@ -311,8 +311,9 @@ private:
     QMap<TAA::Phase, ThreadAffinitySnapshot> m_snapshots;
     QMap<QString, QString> m_launcherEnvVars;
     QMap<unsigned int, const NodeCpuTopology *> m_topologies;
-    // By topology; an entry goes with its topology.
-    mutable QMutex m_factsLock;
+    // By topology; an entry goes with its topology. Worked out on whichever
+    // thread asks first; a standard mutex, which the thread sanitizer sees.
+    mutable std::mutex m_factsLock;
     mutable QHash<const NodeCpuTopology *, std::shared_ptr<const ThreadAffinityTopologyFacts>>
             m_facts;
 };

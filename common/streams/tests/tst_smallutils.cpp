@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <atomic>
+
 class TestSmallUtils : public QObject
 {
     Q_OBJECT
@@ -111,6 +113,31 @@ private slots:
         QVERIFY(!thread->wait(50));
         emit fire();
         QVERIFY(thread->wait(10000));
+    }
+
+    void wakeOneReleasesOneWaiter()
+    {
+        WaitForSignal waiter;
+        connect(this, &TestSmallUtils::fire, &waiter, &WaitForSignal::wakeOne, Qt::DirectConnection);
+        std::atomic<int> left{0};
+        QScopedPointer<QThread> first(QThread::create([&waiter, &left] {
+            waiter.wait();
+            ++left;
+        }));
+        QScopedPointer<QThread> second(QThread::create([&waiter, &left] {
+            waiter.wait();
+            ++left;
+        }));
+        first->start();
+        second->start();
+        QTRY_COMPARE(waiter.waiting(), 2);
+        emit fire();
+        QTRY_COMPARE(left.load(), 1);
+        QCOMPARE(waiter.waiting(), 1);
+        emit fire();
+        QTRY_COMPARE(left.load(), 2);
+        QVERIFY(first->wait(10000));
+        QVERIFY(second->wait(10000));
     }
 
     void destroyingReleasesAllWaiters()

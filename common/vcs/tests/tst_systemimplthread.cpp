@@ -160,6 +160,8 @@ void TestSystemImplThread::commitMessages()
     QCOMPARE(ready.first().first().value<StringMap>(),
              (StringMap{{QStringLiteral("r1"), QStringLiteral("/d")},
                         {QStringLiteral("r2"), QStringLiteral("/d")}}));
+    // The worker goes after its answer: it must not outlive the control.
+    QTRY_COMPARE_WITH_TIMEOUT(control.workersAlive.load(), 0, 10000);
 }
 
 void TestSystemImplThread::noRevisionsRunNothing()

@@ -96,8 +96,11 @@ void TestVcsPortal::installStandInGit(vcstest::Sandbox &box)
     QVERIFY(box.write(QStringLiteral("a.c"), "one\ntwo\n"));
     QVERIFY(box.standIn(QStringLiteral("git"),
                         "case \"$*\" in\n"
-                        "*blame*) sleep \"${DELAY:-0}\"; cat \"$BLAME\"; touch \"$BLAME.done\";;\n"
-                        "*log*) echo \"message of $5\";;\n"
+                        "*blame*) sleep \"${DELAY:-0}\"; cat \"$BLAME\";;\n"
+                        // An annotation's last program: the message of its
+                        // latest commit.
+                        "*log*) echo \"message of $5\"\n"
+                        "    [ -z \"$BLAME\" ] || touch \"$BLAME.done\";;\n"
                         "esac\n"));
 }
 
@@ -268,7 +271,9 @@ void TestVcsPortal::jobTimesOut()
     job->run();
     QTRY_VERIFY_WITH_TIMEOUT(!timeout.isEmpty(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 10000);
-    // The late answer of the back end reaches nobody.
+    // The late answer of the back end reaches nobody. Its programs have all
+    // run before the test ends: none is started while the next test sets
+    // the environment.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(box.path(QStringLiteral("blame.done"))), 10000);
     QTest::qWait(300);
     QCOMPARE(timeout.size(), 1);

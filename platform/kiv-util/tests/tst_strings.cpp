@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #include <malloc.h>
 #endif
 
@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator keeps its own count of what the program holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer's allocator keeps its own count of what the program holds:
+// the C library's, which it replaces, counts nothing.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -21,7 +22,7 @@ namespace {
 // The bytes the program has allocated and not freed.
 size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 info = mallinfo2();
@@ -317,8 +318,18 @@ void TestStrings::unusedTextsAreFreed()
     // read or, for texts whose strings outlived it, in the course of the
     // next read as large, whose own strings go with it.
     QFETCH(bool, copiesOutliveTheRead);
+#if defined(__SANITIZE_THREAD__)
+    // A tenth as large, in a tenth of the room: every memory access costs
+    // the thread sanitizer some twenty times more, and the million took
+    // minutes.
+    constexpr int count = 100000;
+    constexpr size_t slack = 1024 * 1024;
+    constexpr char lastDigits[] = "9999900"; // count - 1, its units first
+#else
     constexpr int count = 1000000;
     constexpr size_t slack = 10 * 1024 * 1024;
+    constexpr char lastDigits[] = "9999990";
+#endif
     const auto read = [](char tag, bool dropInRead) {
         std::vector<QString> copies;
         copies.reserve(count);
@@ -340,7 +351,7 @@ void TestStrings::unusedTextsAreFreed()
         const std::vector<QString> outlived = read('a', !copiesOutliveTheRead);
         QCOMPARE(outlived.size(), size_t(copiesOutliveTheRead ? count : 0));
         if (copiesOutliveTheRead) {
-            QCOMPARE(outlived.back(), QStringLiteral("9999990") + QString(93, QLatin1Char('a')));
+            QCOMPARE(outlived.back(), QLatin1String(lastDigits) + QString(93, QLatin1Char('a')));
             QVERIFY(heapInUse() > before + size_t(count) * 200);
         }
     }

@@ -1,4 +1,5 @@
 #include "common/config/editorconfig.h"
+#include "common/utils/threadhandoff.h"
 #include "platform/texteditor/schemes/colorscheme.h"
 #include "profiler/categories/multisamplegpumemorytransferpsvmodelrootitem.h"
 #include "profiler/categories/multisamplegpupsvmodelrootitem.h"
@@ -304,10 +305,14 @@ void tst_FileProfileModel::aTreeFarDeeperThanTheStack()
         rows = model.rowCount();
         deepest = model.data(model.index(depth)).isValid();
         outermost = model.data(model.index(1)).isValid();
+        // QThread::wait orders the end inside Qt, where the thread
+        // sanitizer does not see it.
+        ThreadHandOff::release(&rows);
     }));
     thread->setStackSize(1 << 20);
     thread->start();
     QVERIFY(thread->wait());
+    ThreadHandOff::acquire(&rows);
     QCOMPARE(rows, depth + 1);
     QVERIFY(deepest);
     QVERIFY(outermost);
