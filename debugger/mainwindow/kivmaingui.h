@@ -792,6 +792,8 @@ private:
     QPointer<MemoryDebugger> mMemoryDebugger;
     bool mTraceChangesDone = false;
     bool mCoreMode = false;
+    // The docks a core file's session has no use for follow the core mode.
+    void applyCoreModeToDocks();
     // ---- end of session life and start-up completion (private) ----
 
     // ---- stops and leak reports (private) ----

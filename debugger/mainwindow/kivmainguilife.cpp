@@ -248,11 +248,16 @@ void KIVMainGUI::morphToCore(bool core)
     if (core == mCoreMode)
         return;
     mCoreMode = core;
+    applyCoreModeToDocks();
+}
+
+void KIVMainGUI::applyCoreModeToDocks()
+{
     for (FeatureDockWidget *dock : {mBreakpointDock.data(), mTracepointDock.data(),
                                     mTracepointLogDock.data(), mLogbookDockWidget.data(),
                                     mIODock}) {
         if (dock)
-            dock->setFeatureEnabled(!core);
+            dock->setFeatureEnabled(!mCoreMode);
     }
 }
 

@@ -511,11 +511,22 @@ bool KIVMainGUI::restoreSavedLayout()
 void KIVMainGUI::resetWindowLayout()
 {
     keepingProcessDocks([this] { mainWindow().restoreState(mDefaultLayout, kLayoutVersion); });
+    // The default layout shows every dock: those of a feature that is off
+    // now (a core file's session, watches the back end lacks, no GPU) are
+    // hidden again, open for the user once their feature is on.
+    applyCoreModeToDocks();
+    if (mWatchpointDock)
+        mWatchpointDock->setFeatureEnabled(mWatchesEnabled);
+    if (mKernelProgressView)
+        mainWindow().setDockWidgetVisible(mKernelProgressView, Morphable::isGpuEnabledInSession());
     if (mGpuThreadDock)
         mainWindow().setDockWidgetVisible(mGpuThreadDock, Morphable::isCudaEnabledInSession());
     if (mGpuDeviceDock)
         mainWindow().setDockWidgetVisible(mGpuDeviceDock, Morphable::isGpuEnabledInSession());
     resizeNameColumns(kDefaultNameColumnWidth, kDefaultNameColumnWidth, kDefaultNameColumnWidth);
+    // The tabs in front as when the docks first showed.
+    if (!isWelcomePageShowing())
+        raiseDockWidgets();
 }
 
 bool KIVMainGUI::onMainWindowAboutToClose()

@@ -444,8 +444,6 @@ public:
     QAction *processesAndCoresAction() const { return mProcessesAndCoresAction; }
     // The page the source area shows when no source file was found.
     QString getFindingFilesText() const override;
-    // The main window's layout "Default Layout" restores.
-    static constexpr int DefaultWindowStateVersion = 100;
 
 public slots:
     // Each first asks about unsaved source changes; a cancel does nothing.
@@ -455,7 +453,9 @@ public slots:
     void setRegionsFocusedTimeGlyphModeEnabled(bool enabled);
     void windowMenuAboutToShow() override;
     void updateSearchActionsAndMenu() override;
-    // Only while a profile is explored.
+    // Only while a profile is explored: back to the layout the profile
+    // opened with, the time line's default rows and the Metrics dock fitted
+    // to them.
     void resetWindowLayout() override;
     // The remarks' settings, from the Compiler Remarks menu's entries.
     void enableCompilerRemarks(bool enabled);
@@ -491,7 +491,6 @@ private:
     QVector<QPointer<ToggleAction>> mDockToggles;
     // The toggles of the profile's docks, usable while their dock is.
     QVector<QPair<QPointer<ToggleAction>, QPointer<QDockWidget>>> mProfileDockToggles;
-    QByteArray mDefaultWindowState;
 
 protected:
     // An explored profile's file names the window when no text is given.
@@ -681,8 +680,9 @@ private:
 
     // ---- The explore display ----
 public:
-    // The window's state as the explore display first laid it out; empty
-    // before. Saved under its own version, for restoreState.
+    // The window's state as the explore display first laid it out, which
+    // "Default Layout" restores; empty before. Saved under its own version,
+    // for restoreState.
     QByteArray exploreWindowState() const { return mExploreWindowState; }
     static constexpr int ExploreWindowStateVersion = 100;
     // Console progress of the load page and the tree-building window: only

@@ -321,8 +321,12 @@ bool LUMMainGUI::finishExploreSetUp()
                 [this, profile = QPointer<ProfilerData>(data)](bool completed) {
                     QObject::disconnect(mExploreTreesConnection);
                     if (completed && profile && mExploring
-                        && mProfilerDataSelection->currentProfilerData() == profile)
+                        && mProfilerDataSelection->currentProfilerData() == profile) {
                         showExploreTrees(profile);
+                        // The docks the trees show (OpenMP regions, GPU)
+                        // belong to the layout the profile opened with.
+                        mExploreWindowState = mWindow.saveState(ExploreWindowStateVersion);
+                    }
                 });
     } else {
         showExploreTrees(data);

@@ -23,8 +23,6 @@ void LUMMainGUI::initMenuBar()
     initMetricsMenu();
     initReportsMenu();
     initCompilerRemarksMenu();
-    // The layout every dock has now is the one "Default Layout" returns to.
-    mDefaultWindowState = mWindow.saveState(DefaultWindowStateVersion);
     connect(this, &LUMMainGUI::explorePhaseStarted, this, [this] { setExploreMenusEnabled(true); });
     connect(this, &LUMMainGUI::explorePhaseFinished, this,
             [this] { setExploreMenusEnabled(false); });
@@ -219,10 +217,17 @@ void LUMMainGUI::resetWindowLayout()
 {
     if (!mExploring)
         return;
+    // The layout the profile opened with: its docks where the explore
+    // display put them, at the sizes they had.
+    if (!mExploreWindowState.isEmpty())
+        mWindow.restoreState(mExploreWindowState, ExploreWindowStateVersion);
+    // The view mode's stacks in front of their tabs, raised as the explore
+    // display raised them once it was laid out.
+    updateViewModeEnabledStatus(true);
+    // The time line's default rows at their default heights; the view asks
+    // for the dock to be fitted to them, as at any of its resets.
     if (mMetricViewWidget)
         mMetricViewWidget->resetWindowLayout();
-    if (!mDefaultWindowState.isEmpty())
-        mWindow.restoreState(mDefaultWindowState, DefaultWindowStateVersion);
 }
 
 void LUMMainGUI::setRegionsFocusedTimeGlyphModeEnabled(bool enabled)

@@ -93,6 +93,7 @@ private slots:
     void layoutSurvivesTheNextStart();
     void damagedLayoutLeavesTheDefault();
     void defaultLayoutKeepsTheProcessDocks();
+    void defaultLayoutKeepsFeatureDocksOff();
     void processControlsShowAsWithPicturesDecodedAtOnce();
 };
 
@@ -466,6 +467,36 @@ void TestKIVMainGUIMenus::defaultLayoutKeepsTheProcessDocks()
     QVERIFY(dockNamed(QStringLiteral("Registers"))->isHidden());
     QCOMPARE(window.logic->getLocalsView()->variablesNameColumnWidth(), 170);
     QVERIFY(dockNamed(QStringLiteral("GPU Thread DockWindow"))->isHidden());
+}
+
+// The default layout shows every dock; those whose feature is off stay
+// hidden (watches the back end lacks, a session without a GPU, a core file),
+// and show again once their feature is on.
+void TestKIVMainGUIMenus::defaultLayoutKeepsFeatureDocksOff()
+{
+    WindowFixture window;
+    MainWindow *main = MainWindow::getWindow();
+    main->show();
+    window.logic->hideWelcomePage();
+    QDockWidget *watchpoints = dockNamed(QStringLiteral("mWatchpointDock"));
+    QDockWidget *progress = dockNamed(QStringLiteral("kernel Progress View"));
+    QDockWidget *breakpoints = dockNamed(QStringLiteral("mBreakpointDock"));
+    QVERIFY(watchpoints && progress && breakpoints);
+    window.logic->morphToEnableWatches(false);
+    window.logic->morphToGpuEnabledInSession(false);
+    window.logic->morphToCore(true);
+    QVERIFY(watchpoints->isHidden() && progress->isHidden() && breakpoints->isHidden());
+
+    window.logic->resetWindowLayout();
+    QVERIFY(watchpoints->isHidden());
+    QVERIFY(progress->isHidden());
+    QVERIFY(breakpoints->isHidden());
+
+    window.logic->morphToEnableWatches(true);
+    window.logic->morphToCore(false);
+    QVERIFY(!watchpoints->isHidden());
+    QVERIFY(!breakpoints->isHidden());
+    window.logic->morphToCore(false);
 }
 
 namespace {

@@ -49,6 +49,9 @@ public:
     using KIVMainGUI::KIVMainGUI;
     using KIVMainGUI::onMainWindowAboutToClose;
     using KIVMainGUI::resetWindowLayout;
+    using KIVMainGUI::morphToCore;
+    using KIVMainGUI::morphToEnableWatches;
+    using KIVMainGUI::morphToGpuEnabledInSession;
     using KIVMainGUI::toolsMenuAboutToShow;
     using KIVMainGUI::windowMenuAboutToShow;
     using MainGUI::mInitialSessionText;

@@ -14,6 +14,7 @@
 #include "profiler/mainwindow/lumfilemenu.h"
 #include "profiler/samples/optimisationremark.h"
 #include "profiler/session/lumargparser.h"
+#include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/lumcodeeditor.h"
 #include "shapedprofile.h"
@@ -69,6 +70,7 @@ private slots:
     void fileMenuFollowsTheWindow();
     void defaultLayoutOutsideExploreChangesNothing();
     void defaultLayoutInExploreResetsTheTimeline();
+    void defaultLayoutInExploreShowsTheOpeningDocks();
     void remarksOffHidesKindsKeepingChecks();
     void hiddenPassStaysUncheckedAfterAReload();
     void missingSourcesPageNamesSupport();
@@ -258,12 +260,12 @@ void TestLUMMainGUIMenus::defaultLayoutOutsideExploreChangesNothing()
     QDockWidget *dock = mLogic->metricsDock();
     QVERIFY(dock);
     window->addDockWidget(Qt::BottomDockWidgetArea, dock);
-    const QByteArray before = window->saveState(LUMMainGUI::DefaultWindowStateVersion);
+    const QByteArray before = window->saveState(LUMMainGUI::ExploreWindowStateVersion);
     LUMConfig *config = mConfig->getLUMConfig();
     const int height = LUMConfig::defaultNormalMetricGraphHeight() + 7;
     config->setNormalMetricGraphHeight(height);
     mLogic->resetWindowLayout();
-    QCOMPARE(window->saveState(LUMMainGUI::DefaultWindowStateVersion), before);
+    QCOMPARE(window->saveState(LUMMainGUI::ExploreWindowStateVersion), before);
     QCOMPARE(window->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
     QCOMPARE(config->getNormalMetricGraphHeight(), height);
 }
@@ -278,6 +280,33 @@ void TestLUMMainGUIMenus::defaultLayoutInExploreResetsTheTimeline()
     config->setNormalMetricGraphHeight(LUMConfig::defaultNormalMetricGraphHeight() + 7);
     mLogic->resetWindowLayout();
     QCOMPARE(config->getNormalMetricGraphHeight(), LUMConfig::defaultNormalMetricGraphHeight());
+}
+
+// The docks the profile opened with come back, not those of the window
+// before any profile, and the Metrics dock is fitted to its rows again.
+void TestLUMMainGUIMenus::defaultLayoutInExploreShowsTheOpeningDocks()
+{
+    MainWindow *window = MainWindow::getWindow();
+    window->resize(1200, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const std::unique_ptr<ProfilerData> profile = shapedProfile(ProfileShape());
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->showExploreWidgets(profile.get(), nullptr));
+    QTRY_COMPARE(started.count(), 1);
+    QVERIFY(!mLogic->exploreWindowState().isEmpty());
+    QDockWidget *metrics = mLogic->metricsDock();
+    QDockWidget *functions = mLogic->functionsDock();
+    QTRY_VERIFY(metrics->isVisible() && !functions->isHidden());
+    window->setDockWidgetVisible(functions, false);
+    window->setDockWidgetVisible(metrics, false);
+    QVERIFY(metrics->isHidden() && functions->isHidden());
+
+    QSignalSpy fit(mLogic->metricView(), &MetricView::requestAdjustHeight);
+    mLogic->resetWindowLayout();
+    QVERIFY(metrics->isVisible());
+    QVERIFY(!functions->isHidden());
+    QVERIFY(fit.count() > 0);
 }
 
 void TestLUMMainGUIMenus::remarksOffHidesKindsKeepingChecks()

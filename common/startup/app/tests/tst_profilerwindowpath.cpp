@@ -5,7 +5,8 @@
 // line's, the File menu's, one profile over another, a comparison) and as
 // the presets are chosen. Nothing here hands a profile to the window
 // directly or sizes the window, a view or a dock: the program's own start
-// and load path do all of it.
+// and load path do all of it (a user's drag of a separator aside, before
+// Window > Default Layout).
 //
 // The test program runs twice over: started by CTest it writes the example
 // profiles and starts itself once per screen size, on an X server of that
@@ -113,7 +114,10 @@ private:
     void checkPresetsKeepTheirHeight();
     void checkUserLayoutKept(bool whole);
     void checkHiddenMetricsStayHidden();
+    void checkDefaultLayout(const QHash<QString, int> &opening, const QStringList &open);
     QHash<QString, int> dockHeights() const;
+    QHash<QString, int> dockHeightsByName() const;
+    QStringList openDocks() const;
     QDockWidget *bottomDock() const;
     AbstractMetricViewGraph *shownGraph() const;
     void settle();
@@ -387,6 +391,32 @@ QHash<QString, int> tst_ProfilerWindowPath::dockHeights() const
     return heights;
 }
 
+// The height of each dock the window shows, by its object name (the
+// selected-line dock's title follows the selection).
+QHash<QString, int> tst_ProfilerWindowPath::dockHeightsByName() const
+{
+    QHash<QString, int> heights;
+    for (QDockWidget *dock : window()->findChildren<QDockWidget *>()) {
+        if (!dock->isFloating() && dock->isVisible()
+            && window()->rect().intersects(dock->geometry()))
+            heights.insert(dock->objectName(), dock->height());
+    }
+    return heights;
+}
+
+// The docks the user has open, also those behind another tab, by object
+// name, sorted.
+QStringList tst_ProfilerWindowPath::openDocks() const
+{
+    QStringList open;
+    for (QDockWidget *dock : window()->findChildren<QDockWidget *>()) {
+        if (!dock->isHidden())
+            open << dock->objectName();
+    }
+    open.sort();
+    return open;
+}
+
 QDockWidget *tst_ProfilerWindowPath::bottomDock() const
 {
     // Tabs not chosen keep their docks outside the window.
@@ -640,6 +670,71 @@ void tst_ProfilerWindowPath::checkHiddenMetricsStayHidden()
     QTRY_VERIFY(view->isVisible());
 }
 
+// The user drags the separator above the bottom docks and closes the
+// Metrics and the Functions docks; Window > Default Layout brings back the
+// docks the profile opened with, each as high as it was then.
+void tst_ProfilerWindowPath::checkDefaultLayout(const QHash<QString, int> &opening,
+                                               const QStringList &open)
+{
+    settle();
+    QDockWidget *metrics = metricsDock();
+    QVERIFY(metrics);
+    auto *functions = window()->findChild<QDockWidget *>(QStringLiteral("mFunctionsDockWidget"));
+    QVERIFY2(functions, "no Functions dock");
+    QVERIFY(open.contains(metrics->objectName()));
+    QVERIFY(open.contains(functions->objectName()));
+
+    QDockWidget *bottom = bottomDock();
+    QVERIFY2(bottom, "no dock below the source view");
+    const int bottomBefore = bottom->height();
+    window()->resizeDocks({bottom}, {bottomBefore + 120}, Qt::Vertical);
+    settle();
+    QVERIFY2(bottom->height() >= bottomBefore + 20,
+             qPrintable(QStringLiteral("the bottom dock is %1 px high, %2 before")
+                                .arg(bottom->height())
+                                .arg(bottomBefore)));
+    // As the dock's close button does.
+    QVERIFY(functions->close());
+    QVERIFY(metrics->close());
+    settle();
+    QVERIFY(functions->isHidden() && metrics->isHidden());
+    QVERIFY(openDocks() != open);
+
+    QMenu *windowMenu = menu(QStringLiteral("&Window"));
+    QVERIFY(windowMenu);
+    QAction *defaultLayout = nullptr;
+    for (QAction *action : windowMenu->actions()) {
+        if (action->text() == QLatin1String("Default Layout"))
+            defaultLayout = action;
+    }
+    QVERIFY2(defaultLayout, "no Default Layout in the Window menu");
+    emit windowMenu->aboutToShow();
+    QVERIFY(defaultLayout->isEnabled());
+    defaultLayout->trigger();
+    settle();
+
+    QCOMPARE(openDocks(), open);
+    const QHash<QString, int> now = dockHeightsByName();
+    QStringList shown = now.keys();
+    QStringList shownBefore = opening.keys();
+    shown.sort();
+    shownBefore.sort();
+    QVERIFY2(shown == shownBefore,
+             qPrintable(QStringLiteral("after Default Layout the window shows %1, the profile "
+                                       "opened with %2")
+                                .arg(shown.join(QStringLiteral(", ")),
+                                     shownBefore.join(QStringLiteral(", ")))));
+    for (auto it = opening.cbegin(); it != opening.cend(); ++it) {
+        QVERIFY2(qAbs(now.value(it.key()) - it.value()) <= 1,
+                 qPrintable(QStringLiteral("after Default Layout the %1 dock is %2 px high, "
+                                           "the profile opened with %3 px")
+                                    .arg(it.key())
+                                    .arg(now.value(it.key()))
+                                    .arg(it.value())));
+    }
+    QTRY_VERIFY2(rowsNotWhole().isEmpty(), qPrintable(rowsNotWhole()));
+}
+
 // A question about the application directories is asked only when there is
 // something to choose.
 void tst_ProfilerWindowPath::checkNoEmptyQuestion()
@@ -690,34 +785,38 @@ void tst_ProfilerWindowPath::load_data()
     // The user drags the bottom docks taller, then explores with the same
     // rows: where the docks above them have the room to give.
     QTest::addColumn<bool>("layout");
+    // Last, Window > Default Layout after a separator dragged and docks
+    // closed.
+    QTest::addColumn<bool>("defaultLayout");
 
     // The rows run in order in one program: each load replaces the last.
     QTest::newRow("command line") << "command line" << example(QLatin1String(firstProfile))
-                                  << QString() << "slow.f90</a>  on 2 processes" << true << false << false;
+                                  << QString() << "slow.f90</a>  on 2 processes" << true << false << false
+                                  << false;
     QTest::newRow("file menu, a catalogue of its own")
         << "file menu" << QDir(examplesRoot()).filePath(QStringLiteral("examples/slow.lum"))
-        << QString() << "slow.f90</a>  on 2 processes" << true << true << true;
+        << QString() << "slow.f90</a>  on 2 processes" << true << true << true << true;
     QTest::newRow("file menu, over the first")
         << "file menu" << example(QStringLiteral("wave_openmp.lum")) << QString()
-        << "wave_openmp.c</a>" << true << false << false;
+        << "wave_openmp.c</a>" << true << false << false << true;
     QTest::newRow("file menu, sixteen processes")
         << "file menu" << example(QStringLiteral("mpicommmatrix_fire_io_16p.lum")) << QString()
-        << "fire.c</a>  on 16 processes" << true << false << false;
+        << "fire.c</a>  on 16 processes" << true << false << false << false;
     // Seven rows: as tall as the cap, more than these windows leave. Its
     // ranks run threads; a user's taller bottom docks take the Metrics
     // dock's room.
     QTest::newRow("file menu, golden") << "file menu" << QStringLiteral(GOLDEN_PROFILE) << QString()
-                                       << "Profiled: " << false << false << true;
+                                       << "Profiled: " << false << false << true << false;
     QTest::newRow("file menu, no metric groups")
         << "file menu" << example(QStringLiteral("vectorization.lum")) << QString()
-        << "vectorization.c</a>" << true << true << true;
+        << "vectorization.c</a>" << true << true << true << false;
     QTest::newRow("file menu, custom metrics")
         << "file menu" << example(QStringLiteral("custom-metrics.lum")) << QString()
-        << "interrupts.c</a>" << true << true << true;
+        << "interrupts.c</a>" << true << true << true << false;
     QTest::newRow("comparison") << "comparison"
                                 << example(QStringLiteral("vectorization_fixed1.lum"))
                                 << example(QStringLiteral("vectorization.lum"))
-                                << "vectorization.c</a>" << true << true << false;
+                                << "vectorization.c</a>" << true << true << false << true;
 }
 
 void tst_ProfilerWindowPath::load()
@@ -729,6 +828,7 @@ void tst_ProfilerWindowPath::load()
     QFETCH(bool, whole);
     QFETCH(bool, presets);
     QFETCH(bool, layout);
+    QFETCH(bool, defaultLayout);
     QVERIFY(QFileInfo::exists(profile));
     QTRY_VERIFY_WITH_TIMEOUT(logic() && window(), 30000);
 
@@ -771,6 +871,15 @@ void tst_ProfilerWindowPath::load()
             "^Time spent on (selected lines|line [1-9][0-9]*|lines [1-9][0-9]*-[1-9][0-9]*)$"));
     QVERIFY2(title.match(lines->windowTitle()).hasMatch(), qPrintable(lines->windowTitle()));
 
+    // The layout the profile opened with, once the load's answers are in.
+    QHash<QString, int> opening;
+    QStringList open;
+    if (defaultLayout) {
+        settle();
+        opening = dockHeightsByName();
+        open = openDocks();
+    }
+
     if (presets)
         checkPresetsKeepTheirHeight();
     if (QTest::currentTestFailed())
@@ -781,6 +890,10 @@ void tst_ProfilerWindowPath::load()
         return;
     if (presets)
         checkHiddenMetricsStayHidden();
+    if (QTest::currentTestFailed())
+        return;
+    if (defaultLayout)
+        checkDefaultLayout(opening, open);
 }
 
 // Started by CTest: the program runs on a screen of each size a desktop
