@@ -48,15 +48,18 @@ inline void fitDockToRows(QMainWindow *window, QDockWidget *dock,
         around = std::max(around, dock->height() - view->height());
     }
     const int wanted = std::min(largest, around + rows);
-    window->resizeDocks({dock}, {wanted}, Qt::Vertical);
-    if (QLayout *layout = window->layout())
-        layout->activate();
     // A dock tabbed with others shares the height asked for with the tab
-    // bar: ask again for what the bar took.
-    if (dock->height() < wanted) {
-        window->resizeDocks({dock}, {2 * wanted - dock->height()}, Qt::Vertical);
+    // bar and the separators, and not always by the same pixels: ask again
+    // for what they took, for as long as that brings the dock nearer.
+    int asked = wanted;
+    for (int tries = 0; tries < 4; ++tries) {
+        const int before = dock->height();
+        window->resizeDocks({dock}, {asked}, Qt::Vertical);
         if (QLayout *layout = window->layout())
             layout->activate();
+        if (dock->height() >= wanted || (tries > 0 && dock->height() == before))
+            break;
+        asked += wanted - dock->height();
     }
     for (QTreeView *view : views)
         view->scrollToTop();

@@ -203,6 +203,12 @@ void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
         throw SceneFailure(tr("the window has no GPU memory transfers view"));
     dock->raise();
     boundWidget(shownWindow(), usualBound);
+    // The picture's top edge shows the last line in view of the source
+    // above: opened in a window of another size before the scene, the source
+    // would show other lines at the same size.
+    if (CodeEditor *editor = gui->getActiveCodeEditor())
+        if (QPlainTextEdit *text = editor->getBaseEditor())
+            text->centerCursor();
     shootTabbedWidget(view, QStringLiteral("lum_gpu_memory_transfer_callsites.png"));
 }
 
