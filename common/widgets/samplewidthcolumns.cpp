@@ -7,17 +7,26 @@
 #include <QTreeView>
 #include <QVector>
 
+#include <utility>
+
 SampleWidthColumns::SampleWidthColumns(QTreeView *view, const QHash<int, int> &sampleWidths)
+    : SampleWidthColumns(view, sampleWidths.keys(),
+                         [sampleWidths](int column) { return sampleWidths.value(column); })
+{
+}
+
+SampleWidthColumns::SampleWidthColumns(QTreeView *view, const QList<int> &columns,
+                                       std::function<int(int column)> sampleWidth)
     : QObject(view)
     , mView(view)
-    , mSampleWidths(sampleWidths)
+    , mSampleWidth(std::move(sampleWidth))
 {
     QHeaderView *head = view->header();
     mFitting = true;
-    for (auto it = mSampleWidths.cbegin(); it != mSampleWidths.cend(); ++it) {
-        const int width = wantedWidth(it.key());
-        head->resizeSection(it.key(), width);
-        record(it.key(), width);
+    for (int column : columns) {
+        const int width = wantedWidth(column);
+        head->resizeSection(column, width);
+        record(column, width);
     }
     mFitting = false;
 
@@ -45,7 +54,7 @@ SampleWidthColumns::SampleWidthColumns(QTreeView *view, const QHash<int, int> &s
 
 int SampleWidthColumns::wantedWidth(int column) const
 {
-    return qMax(mSampleWidths.value(column), mView->header()->sectionSizeHint(column));
+    return qMax(mSampleWidth(column), mView->header()->sectionSizeHint(column));
 }
 
 int SampleWidthColumns::neededWidth(int column) const

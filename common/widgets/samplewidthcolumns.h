@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+
+#include <functional>
 
 class QEvent;
 class QTreeView;
@@ -21,6 +24,10 @@ class SampleWidthColumns : public QObject
 public:
     // Column to sample width, in the view's font.
     SampleWidthColumns(QTreeView *view, const QHash<int, int> &sampleWidths);
+    // The columns' sample widths asked for at each fit, so that they follow
+    // what they are measured from, such as the view's font.
+    SampleWidthColumns(QTreeView *view, const QList<int> &columns,
+                       std::function<int(int column)> sampleWidth);
 
     // The width the column takes where there is room.
     int wantedWidth(int column) const;
@@ -40,7 +47,7 @@ private:
     void record(int column, int width);
 
     QTreeView *mView;
-    QHash<int, int> mSampleWidths;
+    std::function<int(int column)> mSampleWidth;
     // The width this last gave each column; a column of another width was
     // sized by the user.
     QHash<int, int> mFittedWidths;

@@ -7,6 +7,7 @@
 #include "profiler/categories/multisamplepsvmodelitem.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/widgets/samplewidthcolumns.h"
 #include "profiler/views/energydatamodel.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QXmlStreamWriter>
 
 #include <charconv>
@@ -135,15 +135,18 @@ LUMParallelStackView::LUMParallelStackView(QWidget *parent, ProfilerDataSelectio
     head->moveSection(head->visualIndex(Model::LIBRARY_COLUMN), mModel->columnCount() - 1);
     // The sample widths are for a view with room; a narrower one gives way
     // in them rather than in its stretched column's rows.
-    QList<int> sampled {Model::LIBRARY_COLUMN};
+    QList<int> candidates {Model::LIBRARY_COLUMN};
     if (mode == PsvMode::Stacks)
-        sampled << int(Model::POSITION_COLUMN) << function;
-    for (int column : qAsConst(sampled)) {
+        candidates << int(Model::POSITION_COLUMN) << function;
+    QList<int> sampled;
+    for (int column : qAsConst(candidates)) {
         if (column < head->count() && head->sectionResizeMode(column) == QHeaderView::Interactive)
-            mFittedWidths.insert(column, mModel->getColumnWidth(column, metrics));
+            sampled << column;
     }
-    for (auto signal : {&QTreeView::expanded, &QTreeView::collapsed})
-        connect(this, signal, this, &LUMParallelStackView::fitSampleColumnsLater);
+    // Measured at each fit, in the font the view has then.
+    mSampleColumns = new SampleWidthColumns(this, sampled, [this](int column) {
+        return mModel->getColumnWidth(column, QFontMetrics(font()));
+    });
 
     if (mode == PsvMode::Libraries) {
         mHiddenColumns = {Model::OMP_OVERHEAD_COLUMN, Model::MPI_COLUMN,
@@ -402,82 +405,9 @@ void LUMParallelStackView::setPsvData(PSVModelItem *current, PSVModelItem * /*ba
         if (head->sectionResizeMode(column) == QHeaderView::Stretch)
             head->resizeSection(column, head->defaultSectionSize());
     }
-    fitSampleColumns();
+    mSampleColumns->fit();
     // And again once the rows it expands are in view.
-    fitSampleColumnsLater();
-}
-
-void LUMParallelStackView::resizeEvent(QResizeEvent *event)
-{
-    ParallelStackView::resizeEvent(event);
-    fitSampleColumns();
-}
-
-void LUMParallelStackView::fitSampleColumnsLater()
-{
-    if (mFitPending)
-        return;
-    mFitPending = true;
-    QTimer::singleShot(0, this, [this] {
-        mFitPending = false;
-        fitSampleColumns();
-    });
-}
-
-void LUMParallelStackView::fitSampleColumns()
-{
-    QHeaderView *head = header();
-    if (mFitting || mFittedWidths.isEmpty() || !model())
-        return;
-    int stretched = -1;
-    for (int column = 0; column < head->count(); ++column) {
-        if (head->sectionResizeMode(column) == QHeaderView::Stretch && !head->isSectionHidden(column))
-            stretched = column;
-    }
-    if (stretched < 0)
-        return;
-    struct Fit
-    {
-        int column;
-        int wanted;
-        int least;
-    };
-    QVector<Fit> fits;
-    int others = 0;
-    int wantedSum = 0;
-    int leastSum = 0;
-    const QFontMetrics metrics(font());
-    for (int column = 0; column < head->count(); ++column) {
-        if (column == stretched || head->isSectionHidden(column))
-            continue;
-        const auto fitted = mFittedWidths.constFind(column);
-        if (fitted == mFittedWidths.cend() || head->sectionSize(column) != fitted.value()) {
-            others += head->sectionSize(column);
-            continue;
-        }
-        const int wanted = mModel->getColumnWidth(column, metrics);
-        const int least = qMin(wanted, qMax(sizeHintForColumn(column), head->sectionSizeHint(column)));
-        fits.append({column, wanted, least});
-        wantedSum += wanted;
-        leastSum += least;
-    }
-    if (fits.isEmpty())
-        return;
-    const int need = qMax(sizeHintForColumn(stretched), head->sectionSizeHint(stretched));
-    const int room = viewport()->width() - others - need;
-    mFitting = true;
-    for (const Fit &fit : qAsConst(fits)) {
-        int width = fit.wanted;
-        if (room <= leastSum)
-            width = fit.least;
-        else if (room < wantedSum)
-            width = fit.least
-                    + int(qint64(fit.wanted - fit.least) * (room - leastSum) / (wantedSum - leastSum));
-        if (head->sectionSize(fit.column) != width)
-            head->resizeSection(fit.column, width);
-        mFittedWidths[fit.column] = head->sectionSize(fit.column);
-    }
-    mFitting = false;
+    mSampleColumns->fitLater();
 }
 
 void LUMParallelStackView::setPsvData(PSVModelItem *root, bool /*allRanks*/)

@@ -17,6 +17,7 @@ class LUMParallelStackViewModel;
 class ProfilerDataSelection;
 class ProjectFilesIndex;
 class Position;
+class SampleWidthColumns;
 
 // The profiler's CPU call-tree view: one class for the call trees of source
 // lines, the flat list of functions, the library list and the entry points
@@ -96,7 +97,6 @@ protected slots:
     void maybeSelectCollapsedIndex(const QModelIndex &index);
     void setSensibleExpansion(QModelIndex index = QModelIndex()) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void togglePositionColumn();
     void toggleSourceColumn();
     void toggleMpiColumn();
@@ -130,12 +130,6 @@ private:
     void toggleStoredColumn(int column, void (LUMConfig::*setter)(bool));
     void addColumnEntry(QMenu &menu, const QString &text, int column,
                         void (LUMParallelStackView::*toggle)());
-    // The columns sized from sample texts narrowed toward their rows' own
-    // width where the view has no room for them beside its stretched
-    // column's rows, and widened back to their sample widths as room comes.
-    void fitSampleColumns();
-    // Once, after the rows in view change.
-    void fitSampleColumnsLater();
 
     LUMParallelStackViewModel *mModel;
     double mExpansionPolicyFactor = 0.85;
@@ -150,9 +144,7 @@ private:
     bool mCpuPowerAvailable = false;
     QSet<int> mHiddenColumns;
     QHash<QString, QString> mLocalPaths;
-    // The width the view last gave each column sized from a sample text; a
-    // column of another width was sized by the user and keeps it.
-    QHash<int, int> mFittedWidths;
-    bool mFitting = false;
-    bool mFitPending = false;
+    // The columns sized from sample texts, which give way where the view has
+    // no room beside its stretched column's rows; a child of the view.
+    SampleWidthColumns *mSampleColumns;
 };

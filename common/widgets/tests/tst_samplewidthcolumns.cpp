@@ -75,6 +75,7 @@ private slots:
     void narrowViewGivesWayDownToTheRows();
     void userSizedColumnKeepsItsWidth();
     void withoutTheStretchedColumnTheSamplesComeBack();
+    void sampleMeasuredAtEachFitFollowsTheFont();
 };
 
 void tst_SampleWidthColumns::headerWinsOverANarrowerSample()
@@ -145,6 +146,31 @@ void tst_SampleWidthColumns::withoutTheStretchedColumnTheSamplesComeBack()
     // And room to make again.
     t.view.setColumnHidden(Source, false);
     QTRY_COMPARE(t.width(Name), t.need(Name));
+}
+
+// A sample measured at each fit rather than once: the column follows the
+// font the view has when it fits.
+void tst_SampleWidthColumns::sampleMeasuredAtEachFitFollowsTheFont()
+{
+    Table t;
+    // Its columns measured anew at each fit instead.
+    delete t.columns;
+    const QString sample = QStringLiteral("A_long_class_name::some_long_function_name");
+    const auto measured
+        = [&t, &sample](int) { return QFontMetrics(t.view.font()).horizontalAdvance(sample); };
+    t.columns = new SampleWidthColumns(&t.view, {Name}, measured);
+    QCOMPARE(t.width(Name), measured(Name));
+    // Room beside the other columns too.
+    t.showWithRoom(3 * measured(Name));
+    QVERIFY(QTest::qWaitForWindowExposed(&t.view));
+    QTRY_COMPARE(t.width(Name), measured(Name));
+    QFont larger = t.view.font();
+    larger.setPointSizeF(2 * QFontInfo(larger).pointSizeF());
+    t.view.setFont(larger);
+    QVERIFY(measured(Name) > t.width(Name));
+    t.showWithRoom(3 * measured(Name));
+    QTRY_COMPARE(t.width(Name), measured(Name));
+    QCOMPARE(t.columns->wantedWidth(Name), measured(Name));
 }
 
 QTEST_MAIN(tst_SampleWidthColumns)

@@ -1,6 +1,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/widgets/tests/cuttexts.h"
 #include "profiler/categories/multisamplegpumemorytransferpsvmodelrootitem.h"
 #include "profiler/categories/multisamplegpupsvmodelrootitem.h"
 #include "profiler/views/lumgpumemorytransferparallelstackview.h"
@@ -17,7 +18,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,38 +89,6 @@ QAction *entry(const QMenu &menu, const QString &text)
             return action;
     }
     return nullptr;
-}
-
-// The texts of the visible columns that their sections cut: the headers, and
-// the cells of the rows in view but the glyphs'.
-QStringList cutTexts(const QTreeView &view, int glyphColumn)
-{
-    QStringList cut;
-    const QHeaderView *head = view.header();
-    const QAbstractItemModel *model = view.model();
-    // The delegate's margins each side of a text.
-    const int margins =
-            2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
-    for (int column = 0; column < head->count(); ++column) {
-        if (!view.isColumnHidden(column)
-            && head->sectionSize(column) < head->sectionSizeHint(column))
-            cut << model->headerData(column, Qt::Horizontal).toString();
-    }
-    for (QModelIndex row = view.indexAt(QPoint(1, 1)); row.isValid(); row = view.indexBelow(row)) {
-        if (view.visualRect(row).top() >= view.viewport()->height())
-            break;
-        for (int column = 0; column < head->count(); ++column) {
-            if (column == glyphColumn || view.isColumnHidden(column))
-                continue;
-            const QModelIndex cell = row.siblingAtColumn(column);
-            const QString text = cell.data().toString();
-            const QVariant font = cell.data(Qt::FontRole);
-            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view.font());
-            if (metrics.horizontalAdvance(text) + margins > view.visualRect(cell).width())
-                cut << text;
-        }
-    }
-    return cut;
 }
 
 IndexEntry tagged(const QString &name, int line)
@@ -496,30 +464,8 @@ void tst_LUMGpuParallelStackView::transferColumnsShowTheirTextWhole()
                                    .toString();
     QVERIFY2(source.contains(QStringLiteral("saxpy.cu")), qPrintable(source));
 
-    // Room for every column's text, but not for every sample width.
-    const QHeaderView *head = view.header();
-    const QAbstractItemView &base = view;
-    int samples = 0;
-    int texts = 0;
-    for (int column = 0; column < head->count(); ++column) {
-        const int width = view.columnWidth(column);
-        const int text = qMax(base.sizeHintForColumn(column), head->sectionSizeHint(column));
-        samples += head->sectionResizeMode(column) == QHeaderView::Stretch ? text : width;
-        texts += column == TransferModel::TIMEGLYPH_COLUMN ? width : text;
-    }
-    const int width = texts + 2 * view.frameWidth() + 40;
-    QVERIFY2(width < samples, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(samples)));
-    view.resize(width, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const auto cut = [&view] { return cutTexts(view, TransferModel::TIMEGLYPH_COLUMN); };
-    QTRY_VERIFY2(cut().isEmpty(), qPrintable(cut().join(QLatin1Char('|'))));
-    // The source column still takes what is left.
-    QCOMPARE(head->sectionResizeMode(TransferModel::SOURCE_LINE_COLUMN), QHeaderView::Stretch);
-    int sections = 0;
-    for (int column = 0; column < head->count(); ++column)
-        sections += view.columnWidth(column);
-    QCOMPARE(sections, view.viewport()->width());
+    cuttexts::checkNarrowViewCutsNoText(view, TransferModel::TIMEGLYPH_COLUMN,
+                                        TransferModel::SOURCE_LINE_COLUMN);
 }
 
 QTEST_MAIN(tst_LUMGpuParallelStackView)

@@ -1,5 +1,6 @@
 #include "profiler/analysis/gui/spetreeview.h"
 #include "common/config/lumconfig.h"
+#include "common/widgets/tests/cuttexts.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "profiler/analysis/spemodelitem.h"
 #include "profiler/analysis/spetreeviewmodel.h"
@@ -10,7 +11,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QXmlStreamWriter>
 #include <QtTest>
 
@@ -44,38 +44,6 @@ struct Views
     SPETreeView treeView;
     SPETreeView flatView;
 };
-
-// The texts of the visible columns that their sections cut: the headers, and
-// the cells of the rows in view but the value bars'.
-QStringList cutTexts(const SPETreeView &view)
-{
-    QStringList cut;
-    const QHeaderView *head = view.header();
-    const QAbstractItemModel *model = view.model();
-    // The delegate's margins each side of a text.
-    const int margins =
-            2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
-    for (int column = 0; column < head->count(); ++column) {
-        if (!view.isColumnHidden(column)
-            && head->sectionSize(column) < head->sectionSizeHint(column))
-            cut << model->headerData(column, Qt::Horizontal).toString();
-    }
-    for (QModelIndex row = view.indexAt(QPoint(1, 1)); row.isValid(); row = view.indexBelow(row)) {
-        if (view.visualRect(row).top() >= view.viewport()->height())
-            break;
-        for (int column = 0; column < head->count(); ++column) {
-            if (column == SPETreeViewModel::BarColumn || view.isColumnHidden(column))
-                continue;
-            const QModelIndex cell = row.siblingAtColumn(column);
-            const QString text = cell.data().toString();
-            const QVariant font = cell.data(Qt::FontRole);
-            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view.font());
-            if (metrics.horizontalAdvance(text) + margins > view.visualRect(cell).width())
-                cut << text;
-        }
-    }
-    return cut;
-}
 
 QString readFile(const QString &path)
 {
@@ -469,30 +437,8 @@ void tst_SPETreeView::columnsShowTheirTextWhole()
     view.setTreeModel(&root);
     view.expandAll();
 
-    // Room for every column's text, but not for every sample width.
-    int samples = 0;
-    int texts = 0;
-    for (int column = 0; column < SPETreeViewModel::ColumnCount; ++column) {
-        const int width = view.columnWidth(column);
-        const QAbstractItemView &base = view;
-        const int text =
-                qMax(base.sizeHintForColumn(column), view.header()->sectionSizeHint(column));
-        samples += view.header()->sectionResizeMode(column) == QHeaderView::Stretch ? text : width;
-        texts += column == SPETreeViewModel::BarColumn ? width : text;
-    }
-    const int width = texts + 2 * view.frameWidth() + 40;
-    QVERIFY2(width < samples, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(samples)));
-    view.resize(width, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_VERIFY2(cutTexts(view).isEmpty(), qPrintable(cutTexts(view).join(QLatin1Char('|'))));
-    // The source column still takes what is left.
-    QCOMPARE(view.header()->sectionResizeMode(SPETreeViewModel::SourceColumn),
-             QHeaderView::Stretch);
-    int sections = 0;
-    for (int column = 0; column < SPETreeViewModel::ColumnCount; ++column)
-        sections += view.columnWidth(column);
-    QCOMPARE(sections, view.viewport()->width());
+    cuttexts::checkNarrowViewCutsNoText(view, SPETreeViewModel::BarColumn,
+                                        SPETreeViewModel::SourceColumn);
 }
 
 QTEST_MAIN(tst_SPETreeView)
