@@ -325,12 +325,10 @@ protected:
     CodeEditor *activeEditor() const;
     // The metrics dock, or a scene failure when there is none.
     QDockWidget *shownMetricsDock() const;
-    // Hides and shows the metrics through the timeline's own toggle and
-    // waits until the window has fitted the metrics dock to the rows left.
+    // Hides and shows the metrics through the timeline's own toggle, as a
+    // user does, and waits until the window has fitted the metrics dock to
+    // the rows left; a window that does not fails the scene.
     void showMetricsFitted(const QStringList &hidden, const QStringList &shown);
-    // Until the window has fitted the metrics dock to the timeline's shown
-    // rows; a window that does not fails the scene.
-    void waitForMetricsFitted();
     // Selects from 70 to 90 per cent of the loaded profile's samples and
     // takes the window at the selection; without a profile, nothing.
     void shootRegionOfTime();

@@ -27,10 +27,10 @@ void LUMScreenshots::caliperSelectedRegions()
     MetricView *metrics = controller()->metricView();
     if (!metrics)
         throw SceneFailure(tr("the window has no metrics timeline"));
-    for (const QString &id : {METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS})
-        metrics->hideMetric(id);
     boundWidget(mMainWindow, mainWindowBound);
-    waitForMetricsFitted();
+    // Hidden as a user hides them, so that the timeline is fitted to the
+    // rows left.
+    showMetricsFitted({METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS}, {});
     // The timeline itself, not the rest of its dock.
     takeScreenshot(metrics, QStringLiteral("lum_caliper_selected_regions_chart.png"), false, true,
                    QRect(), true);

@@ -179,14 +179,10 @@ void LUMScreenshots::gpuCudaMemoryTransfersMetrics()
     LUMMainGUI *gui = controller();
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/gpu-memory-transfers.lum")),
                 QString());
-    MetricView *metrics = metricsTimeline();
-    metrics->hideMetric(METRIC_RSS);
-    metrics->hideMetric(METRIC_INSTR_FP);
-    for (const char *rate : {"gpu_htod_bytes_transferred_per_second",
-                             "gpu_dtoh_bytes_transferred_per_second",
-                             "gpu_offdevice_bytes_transferred_per_second"})
-        metrics->showMetric(QLatin1String(rate));
-    waitForMetricsFitted();
+    showMetricsFitted({METRIC_RSS, METRIC_INSTR_FP},
+                      {QStringLiteral("gpu_htod_bytes_transferred_per_second"),
+                       QStringLiteral("gpu_dtoh_bytes_transferred_per_second"),
+                       QStringLiteral("gpu_offdevice_bytes_transferred_per_second")});
     takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_memory_transfer_metrics.png"),
                    false, true, QRect(), true);
 }
@@ -217,10 +213,7 @@ void LUMScreenshots::gpuWarpStallReasons()
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadSingleGpu();
-    MetricView *metrics = metricsTimeline();
-    metrics->hideMetric(METRIC_RSS);
-    metrics->hideMetric(METRIC_INSTR_FP);
-    waitForMetricsFitted();
+    showMetricsFitted({METRIC_RSS, METRIC_INSTR_FP}, {});
     takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_warp_stalls.png"), false, true,
                    QRect(), true);
 }

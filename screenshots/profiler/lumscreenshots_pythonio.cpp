@@ -60,24 +60,16 @@ void LUMScreenshots::pythonProfilingExplore()
 
 void LUMScreenshots::showMetricsFitted(const QStringList &hidden, const QStringList &shown)
 {
-    MetricView *view = controller()->metricView();
-    if (!view)
-        throw SceneFailure(tr("the window has no metrics panel"));
-    for (const QString &metric : hidden)
-        view->doToggleMetricVisibility(metric, false);
-    for (const QString &metric : shown)
-        view->doToggleMetricVisibility(metric, true);
-    waitForMetricsFitted();
-}
-
-void LUMScreenshots::waitForMetricsFitted()
-{
     LUMMainGUI *gui = controller();
     MetricView *view = gui->metricView();
     QDockWidget *dock = shownMetricsDock();
     QWidget *bar = gui->summaryBar();
     if (!view || !bar)
         throw SceneFailure(tr("the window has no metrics panel"));
+    for (const QString &metric : hidden)
+        view->doToggleMetricVisibility(metric, false);
+    for (const QString &metric : shown)
+        view->doToggleMetricVisibility(metric, true);
     // The window fits the dock in a queued step, and its layout moves the
     // dock only in a later pass of events: how many depends on what the
     // window had pending, so the scenes before this one. A picture taken

@@ -118,11 +118,7 @@ void LUMScreenshots::threadModeSelector()
     const StateBack back(this);
     loadSlowF90();
     LUMMainGUI *gui = controller();
-    if (MetricView *view = gui->metricView()) {
-        view->hideMetric(METRIC_INSTR_FP);
-        view->hideMetric(METRIC_RSS);
-    }
-    waitForMetricsFitted();
+    showMetricsFitted({METRIC_INSTR_FP, METRIC_RSS}, {});
     QToolButton *button = gui->threadModeButton();
     if (!button)
         throw SceneFailure(tr("the window has no thread mode button"));

@@ -27,9 +27,9 @@ struct MetricRoom
     int dockWidth = -1;
 };
 
-// The bottom of the last shown row of the table in the dock's coordinates,
-// or -1 when it shows none.
-inline int lastShownRowBottom(const MetricTableView *table, const QDockWidget *dock)
+// The bottom of the last shown row of the table in the coordinates of the
+// dock (or of another widget the table is in), or -1 when it shows none.
+inline int lastShownRowBottom(const MetricTableView *table, const QWidget *dock)
 {
     if (table->isHidden() || !table->model())
         return -1;

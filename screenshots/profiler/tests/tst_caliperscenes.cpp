@@ -3,6 +3,7 @@
 // window in region-focused activity.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "metricroom.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
@@ -147,7 +148,15 @@ void tst_CaliperScenes::selectedRegionsHideThreeRowsAndTakeTheTimelineAlone()
     QVERIFY(metrics);
     const QString file = QStringLiteral("lum_caliper_selected_regions_chart.png");
     QSize size;
-    const auto watch = profilerscenes::untilWritten(file, [&] { size = metrics->size(); });
+    // Where the timeline's rows end as it is grabbed.
+    MetricRoom room;
+    const auto watch = profilerscenes::untilWritten(file, [&] {
+        size = metrics->size();
+        room.lastRowBottom = std::max(lastShownRowBottom(metrics->pinnedMetricsTableView(), metrics),
+                                      lastShownRowBottom(metrics->metricsTableView(), metrics));
+        room.rowHeight = metrics->getMetricGraphPanelHeight();
+        room.dockWidth = metrics->width();
+    });
     QVERIFY2(run(window, QStringLiteral("caliperSelectedRegions"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     for (const QString &hidden : {METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS})
@@ -162,6 +171,9 @@ void tst_CaliperScenes::selectedRegionsHideThreeRowsAndTakeTheTimelineAlone()
     const int width = std::min(805, size.width());
     QCOMPARE(picture.width(), width);
     QVERIFY(qAbs(picture.height() - size.height() * width / size.width()) <= 1);
+    // Fitted to the rows left: no empty band where the hidden rows were.
+    const QString fault = metricPictureFault(picture, room);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void tst_CaliperScenes::regionsTabInFront()
