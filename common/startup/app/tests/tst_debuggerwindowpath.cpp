@@ -10,7 +10,7 @@
 // per screen size, on an X server of that size; started so, it is the
 // program, and the tests run inside it.
 
-#include "childprocess.h"
+#include "programonscreen.h"
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/maingui.h"
@@ -28,11 +28,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -102,37 +99,17 @@ QMainWindow *tst_DebuggerWindowPath::window() const
 
 QMenu *tst_DebuggerWindowPath::menu(const QString &title) const
 {
-    for (QAction *action : window()->menuBar()->actions()) {
-        if (action->text() == title && action->menu())
-            return action->menu();
-    }
-    return nullptr;
+    return programonscreen::menuOf(window(), title);
 }
 
-// The height of each dock the window shows (in front of its tabs), by its
-// object name.
 QHash<QString, int> tst_DebuggerWindowPath::dockHeights() const
 {
-    QHash<QString, int> heights;
-    for (QDockWidget *dock : window()->findChildren<QDockWidget *>()) {
-        if (!dock->isFloating() && dock->isVisible()
-            && window()->rect().intersects(dock->geometry()))
-            heights.insert(dock->objectName(), dock->height());
-    }
-    return heights;
+    return programonscreen::shownDockHeights(window(), programonscreen::DockKey::ObjectName);
 }
 
-// The docks the user has open, also those behind another tab, by object
-// name, sorted.
 QStringList tst_DebuggerWindowPath::openDocks() const
 {
-    QStringList open;
-    for (QDockWidget *dock : window()->findChildren<QDockWidget *>()) {
-        if (!dock->isHidden())
-            open << dock->objectName();
-    }
-    open.sort();
-    return open;
+    return programonscreen::openDocks(window());
 }
 
 // A dock the window shows in the area, closable by the user, other than
@@ -149,17 +126,23 @@ QDockWidget *tst_DebuggerWindowPath::dockIn(Qt::DockWidgetArea area, QDockWidget
 }
 
 // What the session's answers start reaches the window through queued
-// calls, each of which may queue one more: some rounds of them have run.
+// calls, each of which may queue one more: rounds of them run until five in
+// a row change nothing the test reads, the docks open and their heights.
 void tst_DebuggerWindowPath::settle()
 {
-    for (int round = 0; round < 5; ++round) {
+    const auto docks = [this] {
+        window()->layout()->activate();
+        return qMakePair(openDocks(), dockHeights());
+    };
+    auto before = docks();
+    for (int round = 0, still = 0; round < 500 && still < 5; ++round) {
         bool ran = false;
-        QMetaObject::invokeMethod(
-            qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
         QTRY_VERIFY(ran);
+        const auto now = docks();
+        still = now == before ? still + 1 : 0;
+        before = now;
     }
-    QTest::qWait(100);
-    window()->layout()->activate();
 }
 
 void tst_DebuggerWindowPath::initTestCase()
@@ -345,67 +328,14 @@ void tst_DebuggerWindowPathScreens::screen()
 {
     QFETCH(QString, screen);
     QFETCH(QString, window);
-
-    QProcess server;
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  screen + QStringLiteral("x24")});
-    QVERIFY(server.waitForStarted(10000));
-    const auto stop = qScopeGuard([&server] {
-        server.terminate();
-        if (!server.waitForFinished(10000))
-            server.kill();
-        server.waitForFinished();
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() == QProcess::NotRunning, 20000);
-    const QByteArray display = server.readLine().trimmed();
-    QVERIFY2(!display.isEmpty(), "Xvfb did not start");
-
     QTemporaryDir home;
-    QTemporaryDir work;
-    QVERIFY(home.isValid() && work.isValid());
-    // The window draws without OpenGL; the X server's GL driver would keep
-    // memory to the end that the sanitizer build's leak check reports.
-    ChildProcess program(QCoreApplication::applicationFilePath(), {},
-                         isolatedEnvironment(home,
-                                             {{"QT_QPA_PLATFORM", "xcb"},
-                                              {"QT_XCB_GL_INTEGRATION", "none"},
-                                              {"DISPLAY", ":" + display},
-                                              {WindowSizeVariable, window.toLatin1()}}),
-                         work.path());
-    const bool ended = program.waitForEnd(ChildRunBound);
-    if (!ended || !program.exited() || program.exitCode() != 0)
-        qInfo().noquote() << program.standardOutput() << program.standardError();
-    QVERIFY2(ended, "the program did not end");
-    QVERIFY2(
-        program.exited() && program.exitCode() == 0,
-        qPrintable(
-            QStringLiteral("status %1, signal %2").arg(program.exitCode()).arg(program.signal())));
-    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList());
+    programonscreen::runOnScreen(screen, window, WindowSizeVariable, home);
 }
 
-// The tests run inside the program's own event loop once it has started:
-// from events handled before, start-up would wait for them.
 static void runTestsInTheProgram()
 {
-    if (!isProgramRun())
-        return;
-    auto *start = new QTimer(qApp);
-    start->setInterval(10);
-    QObject::connect(start, &QTimer::timeout, qApp, [start] {
-        const ZorvaneToolWithLogic *tool = ZorvaneToolWithLogic::currentToolWithLogic();
-        if (QThread::currentThread()->loopLevel() != 1 || !tool || !tool->logic())
-            return;
-        start->stop();
-        start->deleteLater();
-        tst_DebuggerWindowPath test;
-        testStatus = QTest::qExec(&test, testArguments);
-        QCoreApplication::quit();
-    });
-    start->start();
+    if (isProgramRun())
+        programonscreen::runOnceStarted<tst_DebuggerWindowPath>(&testStatus, &testArguments);
 }
 Q_COREAPP_STARTUP_FUNCTION(runTestsInTheProgram)
 
@@ -421,11 +351,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         testArguments << QString::fromLocal8Bit(argv[i]);
     std::vector<QByteArray> arguments {argv[0], "--tool", "debugger"};
-    std::vector<char *> pointers;
-    for (QByteArray &argument : arguments)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    strixMain(int(arguments.size()), pointers.data());
+    programonscreen::startProgram(std::move(arguments));
     return testStatus;
 }
 

@@ -12,7 +12,7 @@
 // profiles and starts itself once per screen size, on an X server of that
 // size; started so, it is the program, and the tests run inside it.
 
-#include "childprocess.h"
+#include "programonscreen.h"
 
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
@@ -45,14 +45,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -148,11 +144,7 @@ MetricView *tst_ProfilerWindowPath::metricView() const
 
 QMenu *tst_ProfilerWindowPath::menu(const QString &title) const
 {
-    for (QAction *action : window()->menuBar()->actions()) {
-        if (action->text() == title && action->menu())
-            return action->menu();
-    }
-    return nullptr;
+    return programonscreen::menuOf(window(), title);
 }
 
 // The profile is the one explored, its trees are built and the index has
@@ -382,39 +374,19 @@ void tst_ProfilerWindowPath::checkPresetsKeepTheirHeight()
 // The height of each dock the window shows, by its title.
 QHash<QString, int> tst_ProfilerWindowPath::dockHeights() const
 {
-    QHash<QString, int> heights;
-    for (QDockWidget *dock : window()->findChildren<QDockWidget *>()) {
-        if (!dock->isFloating() && dock->isVisible()
-            && window()->rect().intersects(dock->geometry()))
-            heights.insert(dock->windowTitle(), dock->height());
-    }
-    return heights;
+    return programonscreen::shownDockHeights(window(), programonscreen::DockKey::Title);
 }
 
 // The height of each dock the window shows, by its object name (the
 // selected-line dock's title follows the selection).
 QHash<QString, int> tst_ProfilerWindowPath::dockHeightsByName() const
 {
-    QHash<QString, int> heights;
-    for (QDockWidget *dock : window()->findChildren<QDockWidget *>()) {
-        if (!dock->isFloating() && dock->isVisible()
-            && window()->rect().intersects(dock->geometry()))
-            heights.insert(dock->objectName(), dock->height());
-    }
-    return heights;
+    return programonscreen::shownDockHeights(window(), programonscreen::DockKey::ObjectName);
 }
 
-// The docks the user has open, also those behind another tab, by object
-// name, sorted.
 QStringList tst_ProfilerWindowPath::openDocks() const
 {
-    QStringList open;
-    for (QDockWidget *dock : window()->findChildren<QDockWidget *>()) {
-        if (!dock->isHidden())
-            open << dock->objectName();
-    }
-    open.sort();
-    return open;
+    return programonscreen::openDocks(window());
 }
 
 QDockWidget *tst_ProfilerWindowPath::bottomDock() const
@@ -939,73 +911,20 @@ void tst_ProfilerWindowPathScreens::screen()
 {
     QFETCH(QString, screen);
     QFETCH(QString, window);
-
-    QProcess server;
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  screen + QStringLiteral("x24")});
-    QVERIFY(server.waitForStarted(10000));
-    const auto stop = qScopeGuard([&server] {
-        server.terminate();
-        if (!server.waitForFinished(10000))
-            server.kill();
-        server.waitForFinished();
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() == QProcess::NotRunning, 20000);
-    const QByteArray display = server.readLine().trimmed();
-    QVERIFY2(!display.isEmpty(), "Xvfb did not start");
-
     QTemporaryDir home;
-    QTemporaryDir work;
-    QVERIFY(home.isValid() && work.isValid());
-    // The window draws without OpenGL; the X server's GL driver would keep
-    // memory to the end that the sanitizer build's leak check reports.
-    ChildProcess program(
-        QCoreApplication::applicationFilePath(), {},
-        isolatedEnvironment(home,
-                            {{"QT_QPA_PLATFORM", "xcb"},
-                             {"QT_XCB_GL_INTEGRATION", "none"},
-                             {"DISPLAY", ":" + display},
-                             {ExamplesVariable, QFile::encodeName(mExamples.path())},
-                             {WindowSizeVariable, window.toLatin1()}}),
-        work.path());
-    const bool ended = program.waitForEnd(ChildRunBound);
-    if (!ended || !program.exited() || program.exitCode() != 0)
-        qInfo().noquote() << program.standardOutput() << program.standardError();
-    QVERIFY2(ended, "the program did not end");
-    QVERIFY2(
-        program.exited() && program.exitCode() == 0,
-        qPrintable(
-            QStringLiteral("status %1, signal %2").arg(program.exitCode()).arg(program.signal())));
-
+    programonscreen::runOnScreen(screen, window, WindowSizeVariable, home,
+                                 {{ExamplesVariable, QFile::encodeName(mExamples.path())}});
+    if (QTest::currentTestFailed())
+        return;
     // What the program keeps between runs is in its home.
-    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList());
     QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("config/system.config"))));
     QVERIFY(!QDir(home.filePath(QStringLiteral("config/autosave"))).isEmpty());
 }
 
-// The tests run inside the program's own event loop once it has started:
-// from events handled before, start-up would wait for them.
 static void runTestsInTheProgram()
 {
-    if (!isProgramRun())
-        return;
-    auto *start = new QTimer(qApp);
-    start->setInterval(10);
-    QObject::connect(start, &QTimer::timeout, qApp, [start] {
-        const ZorvaneToolWithLogic *tool = ZorvaneToolWithLogic::currentToolWithLogic();
-        if (QThread::currentThread()->loopLevel() != 1 || !tool || !tool->logic())
-            return;
-        start->stop();
-        start->deleteLater();
-        tst_ProfilerWindowPath test;
-        testStatus = QTest::qExec(&test, testArguments);
-        QCoreApplication::quit();
-    });
-    start->start();
+    if (isProgramRun())
+        programonscreen::runOnceStarted<tst_ProfilerWindowPath>(&testStatus, &testArguments);
 }
 Q_COREAPP_STARTUP_FUNCTION(runTestsInTheProgram)
 
@@ -1022,11 +941,7 @@ int main(int argc, char **argv)
         testArguments << QString::fromLocal8Bit(argv[i]);
     std::vector<QByteArray> arguments {argv[0], "--tool", "profiler",
                                        QFile::encodeName(example(QLatin1String(firstProfile)))};
-    std::vector<char *> pointers;
-    for (QByteArray &argument : arguments)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    strixMain(int(arguments.size()), pointers.data());
+    programonscreen::startProgram(std::move(arguments));
     return testStatus;
 }
 
