@@ -321,6 +321,8 @@ void KIVRun::init()
             &KIVRun::configClicked);
     connect(mpiDetailsWidgetContents, &MPIConfigurationWidget::summaryTextNeedsUpdate, this,
             &KIVRun::onRuntimeSummaryTextNeedsUpdate);
+    connect(mpiDetailsWidget, &DetailsWidget::checked, this,
+            &KIVRun::onRuntimeSummaryTextNeedsUpdate);
     connect(queueSubmissionDetailsWidget, &DetailsWidget::checked, this,
             &KIVRun::onQueueSubmissionDetailsWidgetChecked);
 
@@ -608,6 +610,10 @@ void KIVRun::updateConfig()
     KIVConfig *c = config();
     if (!c)
         return;
+    // The MPI choice goes first: the number of processes the MPI widget
+    // stores depends on it.
+    if (!c->briskLaunchMode)
+        c->setMPIEnabled(mpiDetailsWidget->isChecked());
     mpiDetailsWidgetContents->updateConfig();
     c->setMemoryDebuggingEnabled(memoryDebuggingDetailsWidget->isChecked());
     if (mPluginSelector)
@@ -625,7 +631,6 @@ void KIVRun::updateConfig()
         return;
     c->application = appName->currentText();
     c->setArguments(arguments->currentText());
-    c->setMPIEnabled(mpiDetailsWidget->isChecked());
     c->setMPIEnvironmentVariables(environmentVariables->toPlainText());
     c->setInputFile(inputFile->currentText());
     c->setInputFileEnabled(inputFileCheckBox->isChecked());

@@ -52,6 +52,10 @@ private slots:
     void trackAllocationsFollowsMemoryDebugging();
     void summaries_data();
     void summaries();
+    void mpiTickStoresProcesses_data();
+    void mpiTickStoresProcesses();
+    void mpiSummaryFollowsTick_data();
+    void mpiSummaryFollowsTick();
     void queueModeTitles();
     void queueWithoutSubmitCommandKeepsRunOff();
     void queueSummary();
@@ -274,6 +278,77 @@ void tst_KIVRun::summaries()
         dialog.cudaDetailsWidget->setChecked(checked);
         QCOMPARE(dialog.cudaDetailsWidget->summaryText(), expected);
     }
+}
+
+void tst_KIVRun::mpiTickStoresProcesses_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("ticking keeps the count") << false << true << 3;
+    QTest::newRow("unticking gives one") << true << false << 1;
+}
+
+void tst_KIVRun::mpiTickStoresProcesses()
+{
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+    QFETCH(int, expected);
+    RunStore store(mpiImplementation());
+    KIVConfig &c = *store.config;
+    c.setMPIEnabled(before);
+    {
+        AnsweredRun dialog;
+        dialog.readConfig();
+        dialog.configChanged();
+        QCOMPARE(dialog.isMPIEnabled(), before);
+        dialog.setMPIEnabled(after);
+        auto *numProc = dialog.mpiDetailsWidgetContents->findChild<QSpinBox *>(
+            QStringLiteral("numProc"));
+        QVERIFY(numProc);
+        numProc->setValue(3);
+        dialog.updateConfig();
+    }
+    QCOMPARE(c.isMPIEnabled(), after);
+    QCOMPARE(c.getNumProcesses(), expected);
+
+    AnsweredRun reopened;
+    reopened.readConfig();
+    QCOMPARE(reopened.isMPIEnabled(), after);
+    QCOMPARE(reopened.getNumProcesses(), expected);
+    auto *numProc =
+        reopened.mpiDetailsWidgetContents->findChild<QSpinBox *>(QStringLiteral("numProc"));
+    QVERIFY(numProc);
+    QCOMPARE(numProc->value(), expected);
+}
+
+void tst_KIVRun::mpiSummaryFollowsTick_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ticking") << false << true << "<b>MPI</b>: 3 processes, testmpi display";
+    QTest::newRow("unticking") << true << false << "<b>MPI</b>";
+}
+
+void tst_KIVRun::mpiSummaryFollowsTick()
+{
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+    QFETCH(QString, expected);
+    RunStore store(mpiImplementation());
+    store.config->setMPIEnabled(before);
+    AnsweredRun dialog;
+    dialog.readConfig();
+    dialog.configChanged();
+    QVERIFY(dialog.mpiDetailsWidget->useCheckBox());
+    QCOMPARE(dialog.isMPIEnabled(), before);
+    auto *numProc =
+        dialog.mpiDetailsWidgetContents->findChild<QSpinBox *>(QStringLiteral("numProc"));
+    QVERIFY(numProc);
+    numProc->setValue(3);
+    dialog.setMPIEnabled(after);
+    QCOMPARE(dialog.mpiDetailsWidget->summaryText(), expected);
 }
 
 void tst_KIVRun::queueModeTitles()
