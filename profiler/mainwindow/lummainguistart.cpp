@@ -432,6 +432,7 @@ void LUMMainGUI::endExplorePhase(bool showWelcomePage)
     autoSaveSession();
     showConfigureWidgets();
     mExploring = false;
+    updateViewModeEnabledStatus(false);
     if (showWelcomePage)
         this->showWelcomePage();
     updateWindowTitle(QString());

@@ -185,6 +185,8 @@ void LUMMainGUI::updateViewModeEnabledStatus(bool raiseDocks)
     const bool mpiCalls = explore && mProfilerDataSelection->hasMpiCallMetrics();
     const bool commMatrix = explore && mProfilerDataSelection->hasMpiCommMatrixData();
 
+    if (mProcessesAndCoresAction)
+        mProcessesAndCoresAction->setEnabled(explore);
     mThreadsViewAction->setEnabled(explore && threads);
     mOpenMPViewAction->setEnabled(explore && mProfilerDataSelection->hasOmpInAnySample());
     mMainThreadOnlyAction->setEnabled(explore);

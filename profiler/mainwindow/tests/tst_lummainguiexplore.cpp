@@ -20,6 +20,9 @@
 #include "profiler/views/lumgpuparallelstackview.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "shapedprofile.h"
+#include "testing/exampleaffinity.h"
+#include "testing/examplecommmatrix.h"
+#include "testing/examplempicalls.h"
 #include "testing/envsetting.h"
 #include "testing/inprocessportal.h"
 #include "testing/zorvaneglobalsfixture.h"
@@ -136,6 +139,8 @@ private slots:
     void lineInformationFollowsTheSourceView();
     void sampledFilesHaveLineFigures();
     void selectionReadsTheSourcesOfTheProfile();
+    void endOfExplorationTurnsTheProfileEntriesOff_data();
+    void endOfExplorationTurnsTheProfileEntriesOff();
 
 private:
     bool explore(ProfilerData *profile);
@@ -751,6 +756,67 @@ void TestLUMMainGUIExplore::selectionReadsTheSourcesOfTheProfile()
     QVERIFY(model->rowCount() > 0);
     QTRY_COMPARE(model->index(0, column).data().toString().trimmed(),
                  QStringLiteral("int main() {"));
+}
+
+void TestLUMMainGUIExplore::endOfExplorationTurnsTheProfileEntriesOff_data()
+{
+    QTest::addColumn<QString>("name");
+    // Whether the entry is on while the profile below is explored.
+    QTest::addColumn<bool>("onWhileExploring");
+    QTest::newRow("Processes and Cores") << QStringLiteral("mProcessesAndCoresAction") << true;
+    QTest::newRow("Threads View") << QStringLiteral("mThreadsViewAction") << true;
+    QTest::newRow("OpenMP View") << QStringLiteral("mOpenMPViewAction") << false;
+    QTest::newRow("Main Thread Only") << QStringLiteral("mMainThreadOnlyAction") << true;
+    QTest::newRow("Program Details") << QStringLiteral("mProgramDetailsAction") << true;
+    QTest::newRow("MPI Call Statistics") << QStringLiteral("mMpiCallMetricsAction") << true;
+    QTest::newRow("MPI Comm Matrix") << QStringLiteral("mMpiCommMatrixAction") << true;
+    QTest::newRow("Thread Affinity Advisor")
+            << QStringLiteral("mThreadAffinityAdvisorAction") << true;
+    QTest::newRow("Thread Stacks") << QStringLiteral("threadStacksDock") << true;
+    QTest::newRow("Main Thread Stacks") << QStringLiteral("mainThreadOnlyStacksDock") << false;
+    QTest::newRow("OpenMP Stacks") << QStringLiteral("ompStacksDock") << false;
+    QTest::newRow("OpenMP Regions") << QStringLiteral("ompRegionsDock") << false;
+}
+
+void TestLUMMainGUIExplore::endOfExplorationTurnsTheProfileEntriesOff()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, onWhileExploring);
+    // The View menu's own entries come with the menus.
+    mLogic->initMenuBar();
+    ProfileShape shape;
+    shape.threadsPerRank = 2;
+    mProfile = shapedProfile(shape);
+    mProfile->setMpiCallMetrics(ExampleMpiCalls::metrics());
+    mProfile->setThreadAffinityData(ExampleAffinity::data());
+    mProfile->setMpiCommMatrixData(
+            ExampleCommMatrix::matrices(ExampleCommMatrix::Kind::AllToAll), 0, false);
+
+    const QHash<QString, QObject *> docks {
+            {QStringLiteral("threadStacksDock"), mLogic->threadStacksDock()},
+            {QStringLiteral("mainThreadOnlyStacksDock"), mLogic->mainThreadOnlyStacksDock()},
+            {QStringLiteral("ompStacksDock"), mLogic->ompStacksDock()},
+            {QStringLiteral("ompRegionsDock"), mLogic->ompRegionsDock()}};
+    QObject *entry = docks.contains(name)
+            ? docks.value(name)
+            : mLogic->findChild<QAction *>(QStringLiteral("LUMMainGUI::") + name);
+    QVERIFY(entry);
+    const auto enabled = [entry] {
+        if (auto *action = qobject_cast<QAction *>(entry))
+            return action->isEnabled();
+        return qobject_cast<QWidget *>(entry)->isEnabled();
+    };
+
+    QVERIFY(explore(mProfile.get()));
+    QCOMPARE(mLogic->profilerDataSelection()->viewMode(), LUMViewMode::Threads);
+    QCOMPARE(enabled(), onWhileExploring);
+
+    // As File > Close Profile does it.
+    mLogic->endExplorePhase(true);
+    QVERIFY(!mLogic->inExplorePhase());
+    QVERIFY(mLogic->welcomeStack()->isVisible());
+    QVERIFY(!enabled());
+    QVERIFY(mLogic->threadModeButton()->isHidden());
 }
 
 QTEST_MAIN(TestLUMMainGUIExplore)
