@@ -16,11 +16,11 @@ class QTreeView;
 // widths back as room comes. Each is at least as wide as its header's text,
 // whatever its sample. A column the user sized keeps the width the user gave
 // it. It follows the view's model as set when it is made, and lives as the
-// view's child.
+// view's child. It has no meta-object of its own: every connection to it
+// names a member function or a lambda, and a build tree made before it came
+// needs no code generator run again for it.
 class SampleWidthColumns : public QObject
 {
-    Q_OBJECT
-
 public:
     // Column to sample width, in the view's font.
     SampleWidthColumns(QTreeView *view, const QHash<int, int> &sampleWidths);
@@ -34,7 +34,6 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-public slots:
     // Fits the columns to the room the view has now; a view not shown keeps
     // its columns' wanted widths until it is.
     void fit();

@@ -85,8 +85,7 @@ void KernelProgressItemDelegate::paint(QPainter *painter, const QStyleOptionView
     for (const auto &run : runs) {
         const int start = qBound(0, run.range.first, mResolution);
         const int end = qBound(0, run.range.end, mResolution);
-        // Nothing scheduled: the white beneath shows.
-        if (end <= start || run.value <= 0)
+        if (end <= start)
             continue;
         painter->fillRect(inclusive(l + 2 + start * w / mResolution, t + 2,
                                     l + 2 + end * w / mResolution, b - 2),

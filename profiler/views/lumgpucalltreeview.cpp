@@ -97,14 +97,12 @@ void LUMGpuCallTreeView::finishConstruction()
     QHash<int, int> textWidths;
     for (int column : mLayout.interactiveColumns) {
         const int width = psvModel()->getColumnWidth(column, metrics);
-        setColumnWidth(column, width);
-        if (column != GlyphColumn)
+        // The glyphs keep their width, unless their header needs more.
+        if (column == GlyphColumn)
+            setColumnWidth(column, qMax(width, header()->sectionSizeHint(column)));
+        else
             textWidths.insert(column, width);
     }
-    // The glyphs keep their width, unless their header needs more.
-    if (mLayout.interactiveColumns.contains(GlyphColumn))
-        setColumnWidth(GlyphColumn,
-                       qMax(columnWidth(GlyphColumn), header()->sectionSizeHint(GlyphColumn)));
     // The columns of text give way where the source lines need the room.
     new SampleWidthColumns(this, textWidths);
 }

@@ -69,8 +69,9 @@ SPETreeView::SPETreeView(QWidget *parent, ProjectFilesIndex *projectFilesIndex, 
         const int width = SPETreeViewModel::getColumnWidth(column, fontMetrics());
         if (width > 0) {
             head->setSectionResizeMode(column, QHeaderView::Interactive);
-            head->resizeSection(column, width);
-            if (column != SPETreeViewModel::BarColumn)
+            if (column == SPETreeViewModel::BarColumn)
+                head->resizeSection(column, width);
+            else
                 textWidths.insert(column, width);
         }
     }
