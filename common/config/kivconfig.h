@@ -7,6 +7,7 @@
 #include "debugger/responses/debuggersettingtypes.h"
 #include "common/launch/launchconfig.h"
 #include "common/launch/mpiversioninfo.h"
+#include "common/portal/maybe.h"
 #include "common/qshutdown/qshutdown.h"
 #include "common/utils/environment.h"
 #include "common/utils/threadshidden.h"
@@ -275,8 +276,8 @@ public:
     QString getDefaultDebugger();
     QString getMPIName() const { return mpiName; }
     // The description of the configured MPI implementation, cached until the
-    // name changes. An implementation that cannot be described, or "none",
-    // switches MPI off.
+    // name changes. An implementation the launcher cannot describe, or
+    // "none", switches MPI off; a launcher that cannot be asked leaves it.
     MPIVersionInfo getMPIVersionInfo();
     // Asks the session launcher behind the portal; invalid when it cannot tell.
     MPIVersionInfo determineMPIVersionInfo(const QString &name) const;
@@ -583,6 +584,8 @@ public slots:
 
 private:
     void cleanCommon();
+    // The launcher's answer, invalid when there is no launcher or it did not answer.
+    Maybe<MPIVersionInfo> askMPIVersionInfo(const QString &name) const;
     // The general channel when the value changed.
     void notifyIfChanged(bool changed);
 

@@ -478,21 +478,32 @@ QString KIVConfig::getDefaultDebugger()
     return QString::fromLatin1(XML_DEBUGGER_DEFAULT);
 }
 
-MPIVersionInfo KIVConfig::determineMPIVersionInfo(const QString &name) const
+Maybe<MPIVersionInfo> KIVConfig::askMPIVersionInfo(const QString &name) const
 {
     Portal *portal = Portal::getInstance();
     SessionLaunch *launcher = portal ? portal->sessionLaunch() : nullptr;
     if (!launcher)
-        return MPIVersionInfo();
+        return {};
     const LaunchConfig settings(*this);
-    return launcher->getMPIVersionInfo(name, settings).valueOr(MPIVersionInfo());
+    return launcher->getMPIVersionInfo(name, settings);
+}
+
+MPIVersionInfo KIVConfig::determineMPIVersionInfo(const QString &name) const
+{
+    return askMPIVersionInfo(name).valueOr(MPIVersionInfo());
 }
 
 MPIVersionInfo KIVConfig::getMPIVersionInfo()
 {
     if (!mMPIVersionInfo.isValid() && !mpiName.isEmpty()) {
-        mMPIVersionInfo = determineMPIVersionInfo(mpiName);
-        if (!mMPIVersionInfo.isValid() || mMPIVersionInfo.getName() == MPIVersionInfo::NO_MPI_NAME)
+        const Maybe<MPIVersionInfo> answer = askMPIVersionInfo(mpiName);
+        mMPIVersionInfo = answer.valueOr(MPIVersionInfo());
+        // Only the launcher's own answer says MPI cannot be used. With no
+        // launcher to ask (no back end yet, a vanished host) the user's choice
+        // stays, and is asked about again when a launcher answers.
+        if (answer.isValid()
+            && (!mMPIVersionInfo.isValid()
+                || mMPIVersionInfo.getName() == MPIVersionInfo::NO_MPI_NAME))
             mpiEnabled = false;
     }
     return mMPIVersionInfo;

@@ -534,8 +534,10 @@ void KIVRun::updateButtons()
         queueReady ? QString() : tr("You must configure your queue before submitting a job."));
     const bool commandGiven =
         isBrisk() && !mpiDetailsWidgetContents->getMpirunCommand().trimmed().isEmpty();
-    runButton->setEnabled((isManual() || !appName->currentText().isEmpty() || commandGiven)
-                          && !mRunning && queueReady && !mAboutToRun);
+    // Blanks name no program.
+    const bool programGiven = !appName->currentText().trimmed().isEmpty();
+    runButton->setEnabled((isManual() || programGiven || commandGiven) && !mRunning && queueReady
+                          && !mAboutToRun);
 }
 
 void KIVRun::showMessage(const QString &message, const QString &helpLink)

@@ -219,9 +219,12 @@ QExplicitlySharedDataPointer<Exception> VSystem2::startFailure(StartStep step) c
 {
     using Failure = QExplicitlySharedDataPointer<Exception>;
     const KIVConfig *config = KIVConfig::getInstance();
-    const QString program = config && !config->application.isEmpty()
-            ? config->application
-            : tr("the program");
+    // Manual Launch has no program of its own: the application field belongs
+    // to the run dialog's last start.
+    const QString program
+        = config && !config->manualLaunchModeEnabled && !config->application.isEmpty()
+        ? config->application
+        : tr("the program");
     QStringList missing;
     const PortalObject *const proxies[] = {mLaunchSystem.get(), mLaunchContext.get()};
     for (const PortalObject *proxy : proxies) {

@@ -57,6 +57,8 @@ private slots:
     void mpiSummaryFollowsTick_data();
     void mpiSummaryFollowsTick();
     void queueModeTitles();
+    void runNeedsAnApplication_data();
+    void runNeedsAnApplication();
     void queueWithoutSubmitCommandKeepsRunOff();
     void queueSummary();
     void queueSummaryEmptyEnvironmentValue();
@@ -75,6 +77,7 @@ private slots:
     void requiredTagFromHostEnvironment();
     void noConnectedHost();
     void runButtonPressQueuesChecks();
+    void invalidMpiDescription_data();
     void invalidMpiDescription();
     void optionsPages();
 
@@ -364,6 +367,27 @@ void tst_KIVRun::queueModeTitles()
     dialog.queueSubmissionDetailsWidget->setChecked(false);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Run"));
     QCOMPARE(dialog.runButton->text(), QStringLiteral("&Run"));
+}
+
+void tst_KIVRun::runNeedsAnApplication_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("only blanks") << QStringLiteral("   \t") << false;
+    QTest::newRow("a program") << QStringLiteral("/bin/true") << true;
+    QTest::newRow("a program among blanks") << QStringLiteral("  /bin/true ") << true;
+}
+
+void tst_KIVRun::runNeedsAnApplication()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enabled);
+    RunStore store(noMpi());
+    AnsweredRun dialog;
+    dialog.readConfig();
+    dialog.appName->setEditText(typed);
+    QCOMPARE(dialog.runButton->isEnabled(), enabled);
 }
 
 void tst_KIVRun::queueWithoutSubmitCommandKeepsRunOff()
@@ -785,20 +809,45 @@ void tst_KIVRun::runButtonPressQueuesChecks()
     QVERIFY(run.isEmpty());
 }
 
+void tst_KIVRun::invalidMpiDescription_data()
+{
+    QTest::addColumn<bool>("launcherAnswers");
+    QTest::addColumn<bool>("mpiAfter");
+    // The launcher's own answer that it cannot describe the implementation
+    // switches MPI off.
+    QTest::newRow("launcher cannot describe it") << true << false;
+    // With no launcher to ask (no back end yet) the user's tick stays.
+    QTest::newRow("no launcher to ask") << false << true;
+}
+
 void tst_KIVRun::invalidMpiDescription()
 {
-    // A host that cannot describe the implementation: MPI is switched off
-    // and the dialog still starts.
+    QFETCH(bool, launcherAnswers);
+    QFETCH(bool, mpiAfter);
     RunStore store {MPIVersionInfo()};
+    QVERIFY(store.config->isMPIEnabled());
+    if (launcherAnswers) {
+        store.host.reset();
+        {
+            ParadigmHost describer;
+            describer.answer(QStringLiteral("getMPIVersionInfo"),
+                             QVariant::fromValue(MPIVersionInfo()));
+            store.config->getMPIVersionInfo();
+        }
+        store.host = std::make_unique<LocalHost>();
+    }
     AnsweredRun dialog;
     dialog.readConfig();
-    QVERIFY(!dialog.isMPIEnabled());
+    QCOMPARE(dialog.isMPIEnabled(), mpiAfter);
+    QCOMPARE(store.config->isMPIEnabled(), mpiAfter);
+    // Either way the dialog still starts.
     dialog.appName->setEditText(mPrograms->path(QStringLiteral("absent")));
     dialog.answer = QMessageBox::Yes;
     QSignalSpy run(&dialog, &KIVRun::run);
     dialog.runClicked();
     QVERIFY2(dialog.messages.isEmpty(), qPrintable(dialog.messages.join(QLatin1Char('|'))));
     QVERIFY2(run.count() == 1, qPrintable(dialog.questions.join(QLatin1Char('|'))));
+    QCOMPARE(store.config->isMPIEnabled(), mpiAfter);
 }
 
 void tst_KIVRun::optionsPages()

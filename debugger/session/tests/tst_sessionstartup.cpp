@@ -46,6 +46,7 @@ private slots:
     void archiveBeforeTheLaunch();
     void shutdownCancelsTheArchive();
     void initParameters();
+    void noLaunchSystemEndsTheStart_data();
     void noLaunchSystemEndsTheStart();
     void launchSystemThatGivesUpEndsTheStart_data();
     void launchSystemThatGivesUpEndsTheStart();
@@ -206,11 +207,23 @@ void TestSessionStartup::initParameters()
 
 // On a host without the back-end programs the portal has no launch objects:
 // the start ends at once, with an error that names what could not start.
+void TestSessionStartup::noLaunchSystemEndsTheStart_data()
+{
+    QTest::addColumn<bool>("manualLaunch");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("run") << false << "./prog";
+    // The application field is the run dialog's, not Manual Launch's.
+    QTest::newRow("manual launch") << true << "the program";
+}
+
 void TestSessionStartup::noLaunchSystemEndsTheStart()
 {
+    QFETCH(bool, manualLaunch);
+    QFETCH(QString, named);
     QTemporaryDir dir;
     KIVConfig config(dir.filePath("system"), dir.filePath("user"));
     config.application = QStringLiteral("./prog");
+    config.setManualLaunchModeEnabled(manualLaunch);
     InProcessPortal portal;
     QTest::ignoreMessage(QtWarningMsg, "launch::internal::LaunchContextImpl given object ID -2");
     QTest::ignoreMessage(QtWarningMsg, "launch::internal::LSystem2Impl given object ID -2");
@@ -225,11 +238,13 @@ void TestSessionStartup::noLaunchSystemEndsTheStart()
     QSignalSpy cancelled(&session, &VSystem2::startupCancelled);
     session.init(QString(), false, false);
     QCOMPARE(reported,
-             QStringList {QStringLiteral(
-                     "5045|The launch system could not be started on localhost, so ./prog was "
+             QStringList {
+                 QStringLiteral(
+                     "5045|The launch system could not be started on localhost, so %1 was "
                      "not started: the back-end programs that launch and debug programs are not "
                      "installed there (launch::internal::LSystem2Impl, "
-                     "launch::internal::LaunchContextImpl not available).")});
+                     "launch::internal::LaunchContextImpl not available).")
+                     .arg(named)});
     QCOMPARE(cancelled.count(), 1);
     QVERIFY(session.isStartupCancelled());
     QVERIFY(!session.isLaunched());
