@@ -36,8 +36,12 @@ void LUMMainGUI::clearWidgets()
         mIODock->hide();
     if (mMetricsDock)
         mMetricsDock->hide();
-    for (QDockWidget *dock : profileDocks())
+    // Off as well as hidden: the Window menu offers a dock only once the
+    // profile that fills it enables it again.
+    for (QDockWidget *dock : profileDocks()) {
         dock->hide();
+        dock->setEnabled(false);
+    }
     if (mRegionsViewEnabledAction)
         mRegionsViewEnabledAction->setEnabled(false);
     // The run phase borrowed the output view for the central area.

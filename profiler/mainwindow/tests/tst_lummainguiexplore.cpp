@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -141,6 +142,8 @@ private slots:
     void selectionReadsTheSourcesOfTheProfile();
     void endOfExplorationTurnsTheProfileEntriesOff_data();
     void endOfExplorationTurnsTheProfileEntriesOff();
+    void windowMenuOffersOnlyTheProfilesDocks_data();
+    void windowMenuOffersOnlyTheProfilesDocks();
 
 private:
     bool explore(ProfilerData *profile);
@@ -817,6 +820,61 @@ void TestLUMMainGUIExplore::endOfExplorationTurnsTheProfileEntriesOff()
     QVERIFY(mLogic->welcomeStack()->isVisible());
     QVERIFY(!enabled());
     QVERIFY(mLogic->threadModeButton()->isHidden());
+}
+
+void TestLUMMainGUIExplore::windowMenuOffersOnlyTheProfilesDocks_data()
+{
+    QTest::addColumn<QString>("entry");
+    // Whether the entry is on for a GPU profile with line metrics, and for
+    // a plain profile explored after it.
+    QTest::addColumn<bool>("onForGpu");
+    QTest::addColumn<bool>("onForPlain");
+    QTest::newRow("Functions") << QStringLiteral("&Functions") << true << true;
+    QTest::newRow("Libraries") << QStringLiteral("Li&braries") << true << true;
+    QTest::newRow("GPU Kernels") << QStringLiteral("&GPU Kernels") << true << false;
+    QTest::newRow("Selected Lines") << QStringLiteral("Selected &Line(s)") << true << false;
+    QTest::newRow("Regions") << QStringLiteral("&Regions") << false << false;
+}
+
+void TestLUMMainGUIExplore::windowMenuOffersOnlyTheProfilesDocks()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, onForGpu);
+    QFETCH(bool, onForPlain);
+    mLogic->initMenuBar();
+    QMenu *menu = nullptr;
+    for (QMenu *candidate : MainWindow::getWindow()->findChildren<QMenu *>()) {
+        if (candidate->title() == QLatin1String("&Window"))
+            menu = candidate;
+    }
+    QVERIFY(menu);
+    // What the menu offers as it opens.
+    const auto offered = [menu, &entry]() -> int {
+        emit menu->aboutToShow();
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry)
+                return action->isEnabled() ? 1 : 0;
+        }
+        return -1;
+    };
+
+    ProfileShape gpuShape;
+    gpuShape.gpu = true;
+    gpuShape.lineMetrics = QStringList {QStringLiteral("instr_mem")};
+    std::unique_ptr<ProfilerData> gpu = shapedProfile(gpuShape);
+    QVERIFY(explore(gpu.get()));
+    QCOMPARE(offered(), int(onForGpu));
+
+    // As File > Close Profile does it: the welcome page offers no pane.
+    mLogic->endExplorePhase(true);
+    QVERIFY(mLogic->welcomeStack()->isVisible());
+    QCOMPARE(offered(), 0);
+
+    // The next profile's menu is its own, whatever came before it.
+    mProfile = shapedProfile(ProfileShape());
+    QVERIFY(explore(mProfile.get()));
+    QCOMPARE(offered(), int(onForPlain));
+    mLogic->endExplorePhase(true);
 }
 
 QTEST_MAIN(TestLUMMainGUIExplore)
