@@ -2,8 +2,11 @@
 
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/startup/zorvanetool.h"
+#include "common/widgets/filedialog.h"
 
-#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPixmap>
 
 UserScreenshots::UserScreenshots(MainWindow *window, MainGUI *logic, QObject *parent)
@@ -16,30 +19,34 @@ UserScreenshots::~UserScreenshots() = default;
 
 void UserScreenshots::take()
 {
-    QWidget *window = mMainWindow;
+    // The window may go while the dialog or the box is up.
+    const QPointer<QWidget> window(mMainWindow);
     if (!window)
         return;
-    auto *dialog = new QFileDialog(window, tr("Save Screenshot"), QString(),
-                                   tr("Image files (*.png)"));
-    dialog->setObjectName(QStringLiteral("SaveScreenshotDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The picture is of the window, not of the dialog over it: the dialog
-    // is hidden by the time fileSelected arrives.
-    const QPointer<QWidget> target(window);
-    connect(dialog, &QFileDialog::fileSelected, window, [target](const QString &fileName) {
-        if (!fileName.isEmpty())
-            saveWindow(target, fileName);
-    });
-    dialog->open();
+    // The program's save dialog: a typed name gets the filter's ".png", and
+    // an existing file is replaced only once the user has said so.
+    const QString fileName = FileDialog::getLocalSaveFileName(window, tr("Save Screenshot"),
+                                                              QString(), tr("Image files (*.png)"));
+    if (fileName.isEmpty() || !window)
+        return;
+    if (saveWindow(window, fileName))
+        return;
+    const ZorvaneTool *tool = ZorvaneTool::currentTool();
+    QMessageBox::critical(
+        window, tr("Could not save screenshot"),
+        tr("<p>%1 could not write the screenshot file <tt>\"%2\"</tt>.</p><p>Please ensure that "
+           "the folder is writable and has room for the file.</p>")
+            .arg((tool ? tool->getFriendlyName() : QString()).toHtmlEscaped(),
+                 QFileInfo(fileName).fileName().toHtmlEscaped()),
+        QMessageBox::Ok);
 }
 
 bool UserScreenshots::saveWindow(QWidget *window, const QString &fileName)
 {
     if (!window || fileName.isEmpty())
         return false;
-    return capture(window, false, false, QRect(), false).save(fileName);
+    const QPixmap picture = capture(window, false, false, QRect(), false);
+    return !picture.isNull() && picture.save(fileName);
 }
 
 void UserScreenshots::installInWindowMenu()

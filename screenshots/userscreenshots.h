@@ -7,10 +7,11 @@
 class MainGUI;
 class MainWindow;
 
-// A screenshot of the main window that the user asks for: a save dialog for
-// the file name, then a picture of the whole window in the format the name's
-// suffix gives. The dialog is left to the event loop; the object may go as
-// soon as take() returns. Its captures print nothing.
+// A screenshot of the main window that the user asks for: the program's save
+// dialog for the file name (FileDialog, which gives a typed name the filter's
+// ".png" and asks before replacing a file), then a PNG picture of the whole
+// window. The object may go as soon as take() returns. Its captures print
+// nothing.
 class UserScreenshots : public Screenshots
 {
     Q_OBJECT
@@ -19,8 +20,9 @@ public:
     UserScreenshots(MainWindow *window, MainGUI *logic, QObject *parent = nullptr);
     ~UserScreenshots() override;
 
-    // Opens the save dialog over the window. A cancelled dialog writes
-    // nothing; a file that cannot be written is left unwritten silently.
+    // Asks for the file over the window, modally, and saves the picture. A
+    // cancelled dialog writes nothing; a file that cannot be written gives a
+    // critical message box over the window that names it.
     void take();
 
     // Saves a picture of the whole window under the name; false when the

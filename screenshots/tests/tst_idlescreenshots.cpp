@@ -4,7 +4,9 @@
 #include "screenshots/userscreenshots.h"
 
 #include "common/mainwindow/mainwindow.h"
+#include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
+#include "common/widgets/tests/modalanswer.h"
 #include "debugger/session/idlewatcher.h"
 #include "debugger/session/vprocess.h"
 
@@ -39,6 +41,27 @@ void busyThenIdle(IdleWatcher &watcher)
 
 QStringList *warnings = nullptr;
 
+class NamedTool : public ZorvaneTool
+{
+public:
+    QString getFriendlyName() const override { return QStringLiteral("Strix Profiler"); }
+};
+
+// The save dialog as the user meets it: its title and filters are recorded,
+// the name is typed into it and accepted.
+void typeIntoSaveDialog(QObject *context, const QString &name, QString *title = nullptr,
+                        QStringList *filters = nullptr)
+{
+    answerNextModal<QFileDialog>(context, [name, title, filters](QFileDialog *dialog) {
+        if (title)
+            *title = dialog->windowTitle();
+        if (filters)
+            *filters = dialog->nameFilters();
+        chooseFileInDialog(dialog, name);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
 void captureWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
     if (type == QtWarningMsg && warnings)
@@ -55,7 +78,10 @@ private slots:
     void init();
     void cleanup();
     void cancelledDialogWritesNothing();
+    void chosenFileGetsTheWindow_data();
     void chosenFileGetsTheWindow();
+    void existingFileReplacedOnlyWhenAsked();
+    void unwritableFileTellsTheUser();
     void picturesAtIdleSwitches();
     void firstSetVariableDecides();
     void failedSaveSwitchesOff();
@@ -90,34 +116,123 @@ void tst_IdleScreenshots::cancelledDialogWritesNothing()
 {
     MainWindow *window = MainWindow::getWindow();
     window->show();
+    QString title;
+    answerNextModal<QFileDialog>(this, [this, &title](QFileDialog *dialog) {
+        title = dialog->windowTitle();
+        dialog->setDirectory(mDir.path());
+        dialog->reject();
+    });
     {
         UserScreenshots screenshots(window, nullptr);
         screenshots.take();
     }
-    auto *dialog = window->findChild<QFileDialog *>(QStringLiteral("SaveScreenshotDialog"));
-    QVERIFY(dialog);
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Save Screenshot"));
-    dialog->setDirectory(mDir.path());
-    dialog->reject();
+    QCOMPARE(title, QStringLiteral("Save Screenshot"));
     QCOMPARE(QDir(mDir.path()).entryList(QDir::Files), QStringList());
     MainWindow::destroyWindow();
 }
 
+void tst_IdleScreenshots::chosenFileGetsTheWindow_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("bare name") << "usershot"
+                               << "usershot.png";
+    QTest::newRow("png name") << "usershot.png"
+                              << "usershot.png";
+    // The filter's suffix is the picture's format.
+    QTest::newRow("other suffix") << "usershot.jpg"
+                                  << "usershot.jpg.png";
+}
+
 void tst_IdleScreenshots::chosenFileGetsTheWindow()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
     MainWindow *window = MainWindow::getWindow();
     window->resize(200, 150);
     window->show();
+    QString title;
+    QStringList filters;
+    typeIntoSaveDialog(this, mDir.filePath(typed), &title, &filters);
     {
         UserScreenshots screenshots(window, nullptr);
         screenshots.take();
     }
-    auto *dialog = window->findChild<QFileDialog *>(QStringLiteral("SaveScreenshotDialog"));
-    QVERIFY(dialog);
-    const QString file = mDir.filePath(QStringLiteral("mine.png"));
-    emit dialog->fileSelected(file);
-    QCOMPARE(QImage(file).size(), QSize(200, 150));
-    dialog->reject();
+    QCOMPARE(title, QStringLiteral("Save Screenshot"));
+    QCOMPARE(filters, QStringList {QStringLiteral("Image files (*.png)")});
+    QCOMPARE(QDir(mDir.path()).entryList(QDir::Files), QStringList {saved});
+    const QImage picture(mDir.filePath(saved), "PNG");
+    QCOMPARE(picture.size(), QSize(200, 150));
+    QVERIFY(QFile::remove(mDir.filePath(saved)));
+    MainWindow::destroyWindow();
+}
+
+void tst_IdleScreenshots::existingFileReplacedOnlyWhenAsked()
+{
+    const QString file = mDir.filePath(QStringLiteral("old.png"));
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    MainWindow *window = MainWindow::getWindow();
+    window->resize(160, 120);
+    window->show();
+    QString question;
+    typeIntoSaveDialog(this, mDir.filePath(QStringLiteral("old")));
+    clickNextMessageBox(this, QMessageBox::Yes, &question);
+    {
+        UserScreenshots screenshots(window, nullptr);
+        screenshots.take();
+    }
+    QCOMPARE(question, QStringLiteral("old.png already exists.\nDo you want to replace it?"));
+    QCOMPARE(QImage(file, "PNG").size(), QSize(160, 120));
+    QVERIFY(QFile::remove(file));
+    MainWindow::destroyWindow();
+}
+
+void tst_IdleScreenshots::unwritableFileTellsTheUser()
+{
+    NamedTool tool;
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(&tool);
+    MainWindow *window = MainWindow::getWindow();
+    window->show();
+    // A folder that is not there: not even root may write into it.
+    const QString typed = mDir.filePath(QStringLiteral("missing/usershot"));
+    typeIntoSaveDialog(this, typed);
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget *boxParent = nullptr;
+    answerNextModal<QMessageBox>(this, [&](QMessageBox *box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        boxParent = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    {
+        UserScreenshots screenshots(window, nullptr);
+        screenshots.take();
+    }
+    ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(nullptr);
+    QCOMPARE(title, QStringLiteral("Could not save screenshot"));
+    QCOMPARE(text,
+             QStringLiteral("<p>Strix Profiler could not write the screenshot file "
+                            "<tt>\"usershot.png\"</tt>.</p><p>Please ensure that the "
+                            "folder is writable and has room for the file.</p>"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(boxParent, static_cast<QWidget *>(window));
+    QCOMPARE(QDir(mDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    // The window is still there, and the next picture is taken.
+    const QString next = mDir.filePath(QStringLiteral("after"));
+    typeIntoSaveDialog(this, next);
+    {
+        UserScreenshots screenshots(window, nullptr);
+        screenshots.take();
+    }
+    QVERIFY(QFile::exists(next + QStringLiteral(".png")));
+    QVERIFY(QFile::remove(next + QStringLiteral(".png")));
     MainWindow::destroyWindow();
 }
 

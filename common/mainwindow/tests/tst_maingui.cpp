@@ -756,27 +756,37 @@ void TestMainGUI::screenshotFromWindowMenu()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("window.png"));
+    // Typed without its suffix: the save dialog adds the filter's ".png".
+    const QString typed = dir.filePath(QStringLiteral("window"));
+    const QString file = typed + QStringLiteral(".png");
     // The screenshot generator sets the item's taker at start-up.
     UserScreenshots::installInWindowMenu();
     Logic *logic = build(nullptr);
     MainWindow *window = MainWindow::getWindow();
     window->resize(400, 300);
+    QString title;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QWidget *dialogParent = nullptr;
+    answerNextModal<QFileDialog>(this, [&](QFileDialog *dialog) {
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        mode = dialog->acceptMode();
+        dialogParent = dialog->parentWidget();
+        if (accept) {
+            chooseFileInDialog(dialog, typed);
+            static_cast<QDialog *>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+    });
     logic->mTakeScreenshotAction->trigger();
-    auto *dialog = window->findChild<QFileDialog *>(QStringLiteral("SaveScreenshotDialog"));
-    QVERIFY(dialog);
-    QVERIFY(dialog->isVisible()); // left to the event loop
-    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Save Screenshot"));
-    QCOMPARE(dialog->nameFilters(), QStringList {QStringLiteral("Image files (*.png)")});
-    if (accept) {
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        chooseFileInDialog(dialog, file);
-        static_cast<QDialog *>(dialog)->accept();
-    } else {
-        dialog->reject();
-    }
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QCOMPARE(title, QStringLiteral("Save Screenshot"));
+    QCOMPARE(filters, QStringList {QStringLiteral("Image files (*.png)")});
+    QCOMPARE(dialogParent, static_cast<QWidget *>(window));
     QCOMPARE(QFile::exists(file), accept);
+    QVERIFY(!QFile::exists(typed));
     if (accept) {
         QImage picture(file);
         QCOMPARE(picture.size(), window->size());
