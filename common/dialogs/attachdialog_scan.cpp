@@ -239,6 +239,11 @@ void AttachDialog::nodeTimeout(const QStringList &hosts)
     HostInfoMap table = config->nodeMap;
     for (const QString &host : hosts)
         table.insert(host, false);
+    // The hosts file then holds what the store writes from this choice, as
+    // after one in the hosts dialog, and is not checked again: with every
+    // host disabled it names none, which the check would refuse, and the
+    // next scan would not run to say "No nodes to scan.".
+    mCheckHostsFile = false;
     config->setNodeMap(table);
 }
 

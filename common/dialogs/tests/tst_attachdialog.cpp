@@ -85,6 +85,7 @@ private slots:
     void failedHosts();
     void failedHostShownAsWritten_data();
     void failedHostShownAsWritten();
+    void rescanWithEveryHostDisabled();
     void rescanCancelsFirst();
     void deletedWhileScanning_data();
     void deletedWhileScanning();
@@ -605,6 +606,39 @@ void TestAttachDialog::failedHostShownAsWritten()
                                   .arg(host)),
              qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("/libexec/remote-exec %1 ").arg(host)), qPrintable(shown));
+}
+
+// Disabling the only failed host leaves no host to scan: the rescan says
+// so, instead of keeping the count of the scan before it. The hosts file
+// then holds what the dialog itself wrote, no name at all, and is not
+// checked again, as after a choice in the hosts dialog.
+void TestAttachDialog::rescanWithEveryHostDisabled()
+{
+    checkHosts({"broken1"});
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    mFixture->onModal = [](QDialog &modal) {
+        return SessionDialogFixture::press(modal, QStringLiteral("Disable Failed Hosts"));
+    };
+    QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
+    dialog->startScan();
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 30000);
+    QCOMPARE(mFixture->asked.size(), 1);
+    QCOMPARE(mFixture->asked.at(0).title, QStringLiteral("Remote-exec Failed"));
+    QCOMPARE(mFixture->config->nodeMap.value("broken1", true), false);
+    QCOMPARE(ui.mStatusLabel->text(), QStringLiteral("1 nodes scanned."));
+
+    mHosts->clearScannedHosts();
+    done.clear();
+    QVERIFY(ui.mRescanButton->isEnabled());
+    ui.mRescanButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ui.mStatusLabel->text(), QStringLiteral("No nodes to scan."), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 10000);
+    // No "Attach file invalid" box, and no host asked.
+    QCOMPARE(mFixture->asked.size(), 1);
+    QVERIFY(mHosts->scannedHosts().isEmpty());
+    QVERIFY(dialog->processList().isEmpty());
+    QVERIFY(ui.mRescanButton->isEnabled());
 }
 
 void TestAttachDialog::rescanCancelsFirst()
