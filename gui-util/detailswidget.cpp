@@ -354,9 +354,12 @@ void DetailsWidget::setExpanded(bool on)
 
 void DetailsWidget::summaryCheckBoxToggled(bool on)
 {
-    // The controls follow the check box even when the state stays.
+    // The controls follow the check box even when the state stays. A panel
+    // that does not use its check box keeps its state: the hidden box only
+    // holds a setting for when the panel uses it again.
     const State wanted = on ? Expanded : Collapsed;
-    if (d->detailButtonEnabled && d->detailsButton->isCheckable() && d->state != wanted)
+    if (d->useCheckBox && d->detailButtonEnabled && d->detailsButton->isCheckable()
+        && d->state != wanted)
         setState(wanted);
     else
         d->updateControls();

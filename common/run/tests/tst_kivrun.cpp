@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -49,6 +50,8 @@ private slots:
     void twoGpuKindsInStoreCheckNone();
     void attachModeKeepsCudaOff();
     void briskLaunchKeepsProgram();
+    void briskLaunchShowsTheCommand_data();
+    void briskLaunchShowsTheCommand();
     void trackAllocationsFollowsMemoryDebugging();
     void summaries_data();
     void summaries();
@@ -217,6 +220,42 @@ void tst_KIVRun::briskLaunchKeepsProgram()
     dialog.updateConfig();
     QCOMPARE(store.config->application, QStringLiteral("/from/command/line"));
     QVERIFY(store.config->isCudaEnabled());
+}
+
+void tst_KIVRun::briskLaunchShowsTheCommand_data()
+{
+    QTest::addColumn<bool>("described");
+    QTest::addColumn<bool>("mpi");
+    QTest::newRow("described, MPI on") << true << true;
+    QTest::newRow("described, MPI off") << true << false;
+    // A launcher that cannot describe the implementation ("Generic") has
+    // switched MPI off.
+    QTest::newRow("generic, MPI off") << false << false;
+}
+
+// The Run section of a Brisk Launch has no check box: it stays open on the
+// command line whatever MPI choice the store holds.
+void tst_KIVRun::briskLaunchShowsTheCommand()
+{
+    QFETCH(bool, described);
+    QFETCH(bool, mpi);
+    RunStore store(described ? mpiImplementation() : MPIVersionInfo());
+    store.config->setBriskLaunchMode();
+    store.config->setMPIEnabled(mpi);
+    store.config->setMpiRun(QStringLiteral("mpirun"), LaunchConfig::FromBriskLaunch);
+    store.config->setMpiArguments({QStringLiteral("-np"), QStringLiteral("4"),
+                                   QStringLiteral("a.out")},
+                                  LaunchConfig::FromBriskLaunch);
+    AnsweredRun dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!dialog.mpiDetailsWidget->useCheckBox());
+    QVERIFY(dialog.mpiDetailsWidget->isExpanded());
+    auto *command = dialog.mpiDetailsWidgetContents->findChild<QLineEdit *>(
+        QStringLiteral("mpirunCmd"));
+    QVERIFY(command);
+    QVERIFY(command->isVisible());
+    QCOMPARE(command->text(), QStringLiteral("mpirun -np 4 a.out"));
 }
 
 void tst_KIVRun::trackAllocationsFollowsMemoryDebugging()
