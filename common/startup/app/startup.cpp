@@ -334,6 +334,61 @@ void prepareProcess(const QString &icons, bool interactive)
     installConfigHooks();
 }
 
+void registerTools()
+{
+    static const bool registered = [] {
+        ScopedTimerEvent timed(QStringLiteral("Registering tools"));
+        {
+            ScopedTimerEvent timedDebugger(QStringLiteral("Registering DebuggerTool"));
+            ZorvaneTool::registerTool(DebuggerTool::instance());
+        }
+        {
+            ScopedTimerEvent timedProfiler(QStringLiteral("Registering ProfilerTool"));
+            ZorvaneTool::registerTool(ProfilerTool::instance());
+        }
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+MainGUI *createMainWindow(const ArgParser *parser, bool docksAfterFirstShow)
+{
+    MainWindow::getWindow();
+    MainGUI::setDebuggerToolInstance(DebuggerTool::instance());
+    MainGUI::setProfilerToolInstance(ProfilerTool::instance());
+    UserScreenshots::installInWindowMenu();
+    // A window first showing its welcome page makes the docks the page
+    // hides once it is up; only the first logic, made here, may.
+    MainGUI::setDocksAfterFirstShow(docksAfterFirstShow);
+    MainGUI *gui = ZorvaneToolWithLogic::createInitialLogic(parser);
+    MainGUI::setDocksAfterFirstShow(false);
+    return gui;
+}
+
+void showMainWindow(MainGUI *gui, bool offline)
+{
+    MainWindow *window = MainWindow::getWindow();
+    if (gui) {
+        FirstShowReport::afterFirstShow(window, [logic = QPointer<MainGUI>(gui)] {
+            if (logic)
+                logic->windowFirstShown();
+        });
+    }
+    // The welcome page, shown in the first turn of the event loop, hides the
+    // docks: hidden before the window is, they are neither polished nor laid
+    // out for a first show nobody sees them in.
+    if (gui && !offline && !gui->isWelcomePageShowing())
+        window->hideDockWidgets();
+    QMetaObject::invokeMethod(window, "show");
+    if (!gui)
+        return;
+    gui->registerDefaultStartupAction();
+    if (!offline)
+        QMetaObject::invokeMethod(gui, "showWelcomePage", Qt::QueuedConnection);
+    // The start-up action runs once the window and the welcome page are up.
+    QMetaObject::invokeMethod(gui, &MainGUI::emitToolStartupOnce, Qt::QueuedConnection);
+}
+
 void shutdownApplication()
 {
     // Tasks first: their results would land in windows that are going.
@@ -407,17 +462,7 @@ int strixMain(int argc, char **argv)
     fixStackLimit(argc, argv);
     ::signal(SIGTTIN, SIG_IGN);
 
-    {
-        ScopedTimerEvent timed(QStringLiteral("Registering tools"));
-        {
-            ScopedTimerEvent timedDebugger(QStringLiteral("Registering DebuggerTool"));
-            ZorvaneTool::registerTool(DebuggerTool::instance());
-        }
-        {
-            ScopedTimerEvent timedProfiler(QStringLiteral("Registering ProfilerTool"));
-            ZorvaneTool::registerTool(ProfilerTool::instance());
-        }
-    }
+    registerTools();
     Singleton<ZorvaneGlobals>::instance()->setLocalConfigDir(localConfigDir());
     // The command line is read before the application exists, and the
     // profiler's target hosts are read with it: their probe files and the
@@ -659,14 +704,7 @@ int strixMain(int argc, char **argv)
     MainWindow *window = MainWindow::getWindow();
     state.mainWindow = window;
     state.hasMainWindow = true;
-    MainGUI::setDebuggerToolInstance(DebuggerTool::instance());
-    MainGUI::setProfilerToolInstance(ProfilerTool::instance());
-    UserScreenshots::installInWindowMenu();
-    // A window first showing its welcome page makes the docks the page
-    // hides once it is up; only the first logic, made here, may.
-    MainGUI::setDocksAfterFirstShow(!offline && screenshots.isEmpty());
-    MainGUI *gui = ZorvaneToolWithLogic::createInitialLogic(parser);
-    MainGUI::setDocksAfterFirstShow(false);
+    MainGUI *gui = createMainWindow(parser, !offline && screenshots.isEmpty());
     // An offline run has nobody to close a window that blocks it: the
     // watchdog asks the logic to kill the session instead.
     OfflineWatchdog *watchdog = OfflineWatchdog::createWatchdog();
@@ -686,26 +724,9 @@ int strixMain(int argc, char **argv)
     FirstShowReport::installFromEnvironment(window);
     if (systemName)
         FirstShowReport::afterFirstShow(window, [&systemName] { systemName->start(); });
-    if (gui) {
-        FirstShowReport::afterFirstShow(window, [logic = QPointer<MainGUI>(gui)] {
-            if (logic)
-                logic->windowFirstShown();
-        });
-    }
-    // The welcome page, shown in the first turn of the event loop, hides the
-    // docks: hidden before the window is, they are neither polished nor laid
-    // out for a first show nobody sees them in.
-    if (gui && !offline && !gui->isWelcomePageShowing())
-        window->hideDockWidgets();
-    QMetaObject::invokeMethod(window, "show");
-    if (gui) {
-        gui->registerDefaultStartupAction();
-        if (!offline)
-            QMetaObject::invokeMethod(gui, "showWelcomePage", Qt::QueuedConnection);
-        // The start-up action runs once the window and the welcome page are up.
-        QMetaObject::invokeMethod(gui, &MainGUI::emitToolStartupOnce, Qt::QueuedConnection);
+    showMainWindow(gui, offline);
+    if (gui)
         gui->connectToRemoteSystemFromCmdLine();
-    }
     if (parser->isConsole() || !parser->getScriptFile().isEmpty()
         || !parser->getScriptCommands().isEmpty())
         qFatal("%s",

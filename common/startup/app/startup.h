@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class ArgParser;
+class MainGUI;
+
 // The program: prepares the process, registers the tools, lets the chosen
 // tool read the command line, answers the requests that need no window and
 // otherwise runs the main window's event loop and shuts down in order.
@@ -35,3 +38,19 @@ void prepareScreenshotRun();
 // store's hooks. `interactive` warns of icon resources that cannot be
 // loaded. Once per process: a later call does nothing.
 void prepareProcess(const QString &icons, bool interactive);
+
+// The suite's tools in the registry, the debugger first. Once per process:
+// a later call does nothing.
+void registerTools();
+
+// The main window with the current tool's logic on it, as a run builds them
+// once its configuration is read: the logic made and initialised, with its
+// menu bar and window layout. `docksAfterFirstShow` leaves the docks the
+// welcome page hides to be made once the window is up. Null without a
+// current tool.
+MainGUI *createMainWindow(const ArgParser *parser, bool docksAfterFirstShow);
+
+// Shows the window as a run shows it and queues, for the event loop, the
+// welcome page (unless `offline`) and then the tool's start-up actions, its
+// default one registered first.
+void showMainWindow(MainGUI *gui, bool offline);

@@ -77,7 +77,7 @@ void tst_ArrayDataScene::picture()
         DebuggerWindow window;
         MainWindow *main = MainWindow::getWindow();
         main->resize(1200, 900);
-        KIVScreenshots script(main, window.logic.get());
+        KIVScreenshots script(main, window.logic);
         QCOMPARE(scenerun::runScenes(script, QStringLiteral("mdaData")), 0);
     }
     QDir::setCurrent(previous);

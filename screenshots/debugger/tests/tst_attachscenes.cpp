@@ -3,14 +3,11 @@
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "common/dialogs/attachdialog.h"
-#include "common/remote/remotelaunchmanager.h"
-#include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/zorvaneglobals.h"
 #include "debugger/control/gputhreadwidget.h"
 #include "common/widgets/customspinbox.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
-#include "testing/scriptedlaunchhost.h"
 #include "testing/scriptedscanhosts.h"
 #include "testing/zorvaneglobalsfixture.h"
 
@@ -25,22 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-// The background tasks of the session run on the session's own portal, as
-// the program's do when it changes its connection: the task manager lives
-// for the whole process and would otherwise keep its runner on the portal
-// of the first window built, which never answers once that window is gone.
-struct TasksOnThisPortal
-{
-    TasksOnThisPortal()
-    {
-        BackgroundTaskManager::getInstance();
-        emit RemoteLaunchManager::getInstance()->connectionChanged();
-    }
-    ~TasksOnThisPortal() { emit RemoteLaunchManager::getInstance()->connectionAboutToChange(); }
-    TasksOnThisPortal(const TasksOnThisPortal &) = delete;
-    TasksOnThisPortal &operator=(const TasksOnThisPortal &) = delete;
-};
 
 // What the attach dialogs show as they are pictured: a picture is a grab,
 // which paints the widget, so every paint inside an attach dialog is noted.
@@ -139,16 +120,11 @@ void tst_AttachScenes::attachPictures()
     ZorvaneGlobalsFixture globals;
     ScriptedScanHosts hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"));
     DebuggerWindow window;
-    // The launcher that checks the hosts file.
-    ScriptedLaunchHost launcher;
-    const TasksOnThisPortal tasks;
     QVERIFY(hosts.isValid());
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     const QString nodes = window.config->getNodeListFile(false);
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList messages;
     // Both pictures are of the list of processes: the last paint of each
     // dialog, its grab, shows that tab.
@@ -193,11 +169,13 @@ void tst_AttachScenes::attachPictures()
 
 void tst_AttachScenes::scanThatCannotStartFailsByName()
 {
-    // No launcher to check the hosts file: the dialog starts no scan.
+    // A launcher that cannot be reached to check the hosts file: the dialog
+    // starts no scan.
     DebuggerWindow window;
+    window.launcher.setFailing(true);
     MainWindow *main = MainWindow::getWindow();
     const QString nodes = window.config->getNodeListFile(false);
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList messages;
     QElapsedTimer clock;
     clock.start();
@@ -219,8 +197,6 @@ void tst_AttachScenes::cancelledScanFailsByName()
     const QString scripts = globals.globals()->resourcesPath() + QStringLiteral("/scripts");
     ScriptedScanHosts hosts(scripts);
     DebuggerWindow window;
-    ScriptedLaunchHost launcher;
-    const TasksOnThisPortal tasks;
     QVERIFY(hosts.isValid());
     // Every host, this machine too, keeps the scan waiting.
     {
@@ -229,7 +205,7 @@ void tst_AttachScenes::cancelledScanFailsByName()
         script.write("#!/bin/sh\nexec sleep 60\n");
     }
     MainWindow *main = MainWindow::getWindow();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList messages;
     bool hidden = false;
     QElapsedTimer clock;
@@ -259,8 +235,6 @@ void tst_AttachScenes::mpiAttachScansThisMachineOnly()
     ZorvaneGlobalsFixture globals;
     ScriptedScanHosts hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"));
     DebuggerWindow window;
-    ScriptedLaunchHost launcher;
-    const TasksOnThisPortal tasks;
     QVERIFY(hosts.isValid());
     const QString nodes = globals.scratchPath() + QStringLiteral("/silent-nodes");
     {
@@ -269,7 +243,7 @@ void tst_AttachScenes::mpiAttachScansThisMachineOnly()
         file.write("silent1\n");
     }
     window.config->setNodeListFile(nodes);
-    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    KIVScreenshots script(MainWindow::getWindow(), window.logic);
     // Far less than a silent host's scan would take.
     const int limit = Screenshots::waitLimit();
     Screenshots::setWaitLimit(15000);
@@ -286,9 +260,7 @@ void tst_AttachScenes::mpiAttachScansThisMachineOnly()
 void tst_AttachScenes::gpuThreadSelector()
 {
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     auto *dock = main->findChild<QDockWidget *>(QStringLiteral("GPU Thread DockWindow"));
     QVERIFY(dock);
@@ -298,7 +270,7 @@ void tst_AttachScenes::gpuThreadSelector()
     const bool selectorWas = selector->isEnabled();
     const bool hiddenWas = dock->isHidden();
     const QSize sizeWas = main->size();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("gpuThreadSelector")), 0);
     // Shown and widened for the picture only.
     QCOMPARE(dock->isHidden(), hiddenWas);

@@ -138,9 +138,7 @@ void tst_BreakpointScenes::tables()
     QFETCH(QString, dock);
     QFETCH(QStringList, points);
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QDockWidget *table = dockNamed(dock);
     QDockWidget *stacks = dockNamed(QStringLiteral("mPSVDock"));
@@ -148,7 +146,7 @@ void tst_BreakpointScenes::tables()
     const bool tableEnabled = table->isEnabled();
     BreakpointModel *model = BreakpointModel::getInstance();
     QVERIFY(model);
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList shown;
     bool tableInFront = false;
 
@@ -200,9 +198,7 @@ void tst_BreakpointScenes::failedTableTakesItsEntriesAway()
     // A folder in the picture's place fails the capture.
     QVERIFY(QDir(mWork.path()).mkdir(file));
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QDockWidget *table = dockNamed(dock);
     QDockWidget *stacks = dockNamed(QStringLiteral("mPSVDock"));
@@ -210,7 +206,7 @@ void tst_BreakpointScenes::failedTableTakesItsEntriesAway()
     const bool tableEnabled = table->isEnabled();
     BreakpointModel *model = BreakpointModel::getInstance();
     QVERIFY(model && model->getBreakpoints().isEmpty());
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     bool filled = false;
     QStringList messages;
 
@@ -234,11 +230,9 @@ void tst_BreakpointScenes::failedTableTakesItsEntriesAway()
 void tst_BreakpointScenes::addBreakpoint()
 {
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     // The file field's text and the room it had, whenever the dialog was
     // painted; the widest cut.
     QString file;

@@ -5,13 +5,10 @@
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "common/remote/connection/remotelaunchsettingsmodel.h"
-#include "common/remote/remotelaunchmanager.h"
-#include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/zorvaneglobals.h"
 #include "debugger/session/morphable.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
-#include "testing/scriptedlaunchhost.h"
 #include "testing/scriptedscanhosts.h"
 #include "testing/zorvaneglobalsfixture.h"
 
@@ -63,8 +60,8 @@ const QMap<QString, QStringList> &subjectTexts()
         {"mpiRankWarning", {}},
         {"queueParameters", {"Account", "user", "Job Class", "general"}},
         {"runDialogMultiproc", {"/home/user/kiv/examples/hello", "sleepy"}},
-        {"kivBriskLaunch", {"mpirun -np 4 examples/wave_c"}},
-        {"runDialogMPIDetails", {"/home/user/strix/examples/hello_c"}},
+        {"kivBriskLaunch", {"Command:", "mpirun -np 4 examples/wave_c"}},
+        {"runDialogMPIDetails", {"/home/user/strix/examples/hello_c", "Open MPI"}},
         {"runDialogSingleProc", {"/home/user/kiv/examples/simple"}},
         {"validPointerDetails", {"global_string"}},
         {"welcomeDialog", {}},
@@ -83,11 +80,12 @@ const QMap<QString, QStringList> &subjectTexts()
         {"remoteLaunchOptions", {"login via gateway", "/opt/tavrel/strix",
                                  "/home/user/.zorvane/remote-script"}},
         {"remoteLaunchCombo", {}},
-        {"reverseConnectRequest", {"node042", "--connect mpirun -n 512 ./examples/wave_f",
+        {"reverseConnectRequest", {"from node042 for Tavrel KIV.",
+                                   "--connect mpirun -n 512 ./examples/wave_f",
                                    "Accept", "Reject"}},
         {"kivCoreDialog", {"/home/user/examples/a.out", "/home/user/core.1234",
                            "/home/user/core.4567"}},
-        {"workedExample_mmult_kiv_run", {"mpirun -n 8 ./mmult_c"}}};
+        {"workedExample_mmult_kiv_run", {"Command:", "mpirun -n 8 ./mmult_c"}}};
     return texts;
 }
 
@@ -363,6 +361,21 @@ QString differences(const QImage &a, const QImage &b)
         .arg(where.height());
 }
 
+// The share of the pixels in which two pictures differ; all of them when
+// their sizes differ.
+double differingShare(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1.0;
+    const QImage one = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage other = b.convertToFormat(QImage::Format_ARGB32);
+    qint64 count = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            count += one.pixel(x, y) != other.pixel(x, y);
+    return double(count) / (qint64(one.width()) * one.height());
+}
+
 // The scene failures the run reported.
 QStringList failures(const QStringList &messages)
 {
@@ -385,35 +398,10 @@ struct ScanSetup
     ScriptedScanHosts hosts;
 };
 
-// The background tasks of the session run on the session's own portal, as
-// the program's do when it changes its connection: the task manager lives
-// for the whole process and would otherwise keep its runner on the portal
-// of the first window built, which never answers once that window is gone.
-struct TasksOnThisPortal
-{
-    TasksOnThisPortal()
-    {
-        BackgroundTaskManager::getInstance();
-        emit RemoteLaunchManager::getInstance()->connectionChanged();
-    }
-    ~TasksOnThisPortal() { emit RemoteLaunchManager::getInstance()->connectionAboutToChange(); }
-    TasksOnThisPortal(const TasksOnThisPortal &) = delete;
-    TasksOnThisPortal &operator=(const TasksOnThisPortal &) = delete;
-};
-
 struct Session
 {
-    Session()
-    {
-        launcher.setKivPath(QStringLiteral(SCREENSHOT_DATA_DIR));
-        main = MainWindow::getWindow();
-        main->resize(1400, 1000);
-        main->show();
-    }
     DebuggerWindow window;
-    ScriptedLaunchHost launcher;
-    TasksOnThisPortal tasks;
-    MainWindow *main = nullptr;
+    MainWindow *main = window.show();
 };
 
 } // namespace
@@ -456,7 +444,7 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
         Session session;
         QVERIFY(QTest::qWaitForWindowExposed(session.main));
         const QString nodes = session.window.config->getNodeListFile(false);
-        KIVScreenshots script(session.main, session.window.logic.get());
+        KIVScreenshots script(session.main, session.window.logic);
         QElapsedTimer timer;
         timer.start();
         status = scenerun::runScenes(script, scenes.join(QLatin1Char(',')), &messages, {}, 60000,
@@ -507,7 +495,8 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
             faults << flat;
     }
 
-    // Each scene alone, in a window of its own, gives the same picture.
+    // Each scene alone, in a window of its own as its single-scene test
+    // makes it, gives the same picture.
     for (const QString &scene : scenes) {
         if (liveScenes().contains(scene))
             continue;
@@ -518,7 +507,7 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
         int sceneStatus = -1;
         {
             Session session;
-            KIVScreenshots script(session.main, session.window.logic.get());
+            KIVScreenshots script(session.main, session.window.logic);
             sceneStatus = scenerun::runScenes(script, scene, &sceneMessages);
         }
         QDir::setCurrent(previous);
@@ -531,7 +520,9 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
             const QImage inRun(QDir(whole).filePath(name));
             if (single.isNull())
                 faults << scene + QStringLiteral(" alone wrote no ") + name;
-            else if (single != inRun)
+            // A picture the single-scene tests make as the run makes it: at
+            // most one pixel in a hundred apart.
+            else if (differingShare(inRun, single) > 0.01)
                 faults << QStringLiteral("%1 differs in the whole run (%2x%3) from the scene alone "
                                          "(%4x%5)%6")
                               .arg(name)

@@ -107,10 +107,8 @@ void tst_DisassemblyScene::jumpsLandOnTheirOperands()
 void tst_DisassemblyScene::window()
 {
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
-    KIVScreenshots script(main, window.logic.get());
+    MainWindow *main = window.show();
+    KIVScreenshots script(main, window.logic);
     QStringList rows;
     QString function;
     bool current = true;

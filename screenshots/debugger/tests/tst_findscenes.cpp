@@ -21,14 +21,6 @@ using scenerun::runScenes;
 
 namespace {
 
-MainWindow *shownWindow()
-{
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
-    return main;
-}
-
 bool isFrame(const QImage &picture)
 {
     return QColor(picture.pixel(0, 0)) == QColor(49, 76, 102)
@@ -70,12 +62,12 @@ void tst_FindScenes::cleanup()
 void tst_FindScenes::findBar()
 {
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     TextEditor::FindSystem *findSystem = TextEditor::FindSystem::instance();
     QPointer<QWidget> bar = findSystem->findToolBarWidget();
     QPointer<QWidget> parent = bar->parentWidget();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
 
     QCOMPARE(runScenes(script, QStringLiteral("find")), 0);
 
@@ -107,9 +99,9 @@ void tst_FindScenes::findInFiles()
     QFETCH(bool, withSources);
     QTemporaryDir empty;
     DebuggerWindow window(withSources ? QStringLiteral(SCREENSHOT_DATA_DIR) : empty.path());
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     const int topLevels = QApplication::topLevelWidgets().size();
 
     QCOMPARE(runScenes(script, QStringLiteral("findInFiles")), 0);
@@ -127,8 +119,8 @@ void tst_FindScenes::findInFiles()
 void tst_FindScenes::filesOrFunctions()
 {
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
-    KIVScreenshots script(main, window.logic.get());
+    MainWindow *main = window.show();
+    KIVScreenshots script(main, window.logic);
     QStringList shown;
 
     QCOMPARE(runScenes(script, QStringLiteral("findFilesOrFunctions"), nullptr,

@@ -80,14 +80,12 @@ void tst_GpuDevicesScene::devices()
     QFETCH(QString, file);
     QFETCH(QStringList, shown);
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     auto *dock = main->findChild<QDockWidget *>(QStringLiteral("mGpuDeviceDock"));
     QVERIFY(dock);
     QVERIFY(!dock->isEnabled());
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QCOMPARE(scenerun::runScenes(script, scene), 0);
 
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
@@ -109,12 +107,10 @@ void tst_GpuDevicesScene::devices()
 void tst_GpuDevicesScene::limitsComeBack()
 {
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
+    MainWindow *main = window.show();
     // Not waited for: the window becomes active as the first scene runs,
     // with the dock enabled, so the focus may land in the devices list.
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     auto *dock = main->findChild<QDockWidget *>(QStringLiteral("mGpuDeviceDock"));
     QVERIFY(dock && dock->widget());
     const int maximumHeight = dock->widget()->maximumHeight();

@@ -96,7 +96,7 @@ void tst_Guards::processGroups()
     QFETCH(QStringList, names);
     KIVScreenshots::HelloCProgram program(ranks);
     {
-        KIVScreenshots::EnsureProcessGroups guard(mWindow->logic.get(), &program, groups);
+        KIVScreenshots::EnsureProcessGroups guard(mWindow->logic, &program, groups);
         QCOMPARE(VProcess::getTotal(), ranks);
         QStringList made;
         for (int i = 0; i < VProcessGroup::getTotal(); ++i)
@@ -148,7 +148,7 @@ void tst_Guards::widgetEnabler()
 
 void tst_Guards::guiEnablerPutsEverythingBack()
 {
-    KIVMainGUI *gui = mWindow->logic.get();
+    KIVMainGUI *gui = mWindow->logic;
     QList<bool> before;
     for (const QString &name : panelDockNames()) {
         QDockWidget *dock = dockNamed(name);
@@ -179,7 +179,7 @@ void tst_Guards::guiEnablerPutsEverythingBack()
 
 void tst_Guards::sessionAlive()
 {
-    KIVMainGUI *gui = mWindow->logic.get();
+    KIVMainGUI *gui = mWindow->logic;
     QVERIFY(!gui->canKillSession());
     {
         KIVScreenshots::EnsureSessionAlive alive(gui);
@@ -212,7 +212,7 @@ void tst_Guards::nodeListFile()
 void tst_Guards::processChanger()
 {
     KIVScreenshots::HelloCProgram program(8);
-    KIVScreenshots::EnsureProcessGroups groups(mWindow->logic.get(), &program, 1);
+    KIVScreenshots::EnsureProcessGroups groups(mWindow->logic, &program, 1);
     QCOMPARE(VProcess::getCurrentRank(), 0);
     {
         KIVScreenshots::ProcessChanger changer(3);
@@ -233,7 +233,7 @@ void tst_Guards::processChangerWithoutGroups()
 
 void tst_Guards::filesOfTheProgram()
 {
-    KIVMainGUI *gui = mWindow->logic.get();
+    KIVMainGUI *gui = mWindow->logic;
     ProjectFilesIndex *index = gui->getFileIndex();
     QVERIFY(index);
     KIVScreenshots::HelloCProgram program(4);
@@ -255,7 +255,7 @@ void tst_Guards::relativeFileRefused()
         QStringList fileList() override { return {QStringLiteral("examples/hello.c")}; }
     };
     Relative program;
-    KIVMainGUI *gui = mWindow->logic.get();
+    KIVMainGUI *gui = mWindow->logic;
     QVERIFY_EXCEPTION_THROWN(KIVScreenshots::EnsureFiles(gui, &program),
                              Screenshots::SceneFailure);
     QVERIFY(!gui->getFileIndex()->getAdditionalLocalFiles().contains(QStringLiteral("examples/hello.c")));

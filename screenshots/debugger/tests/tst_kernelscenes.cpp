@@ -29,14 +29,6 @@ QDockWidget *dockNamed(const QString &name)
     return MainWindow::getWindow()->findChild<QDockWidget *>(name);
 }
 
-MainWindow *shownWindow()
-{
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
-    return main;
-}
-
 struct KernelCell
 {
     bool seen = false;
@@ -102,13 +94,13 @@ void tst_KernelScenes::cleanup()
 void tst_KernelScenes::registers()
 {
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVRegistersView *view = window.logic->getRegistersView();
     QDockWidget *dock = dockNamed(QStringLiteral("Registers"));
     QVERIFY(view && dock);
     const bool dockEnabled = dock->isEnabled();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList shown;
 
     QCOMPARE(runScenes(script, QStringLiteral("registersView"), nullptr,
@@ -147,7 +139,7 @@ void tst_KernelScenes::kernelProgress()
     QFETCH(QString, map);
     QFETCH(bool, current);
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QDockWidget *dock = dockNamed(QStringLiteral("mPSVDock"));
     QVERIFY(dock);
@@ -155,7 +147,7 @@ void tst_KernelScenes::kernelProgress()
     const QSize minimum = dock->minimumSize();
     const QSize maximum = dock->maximumSize();
     const bool enabled = dock->isEnabled();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     KernelCell cell;
 
     QCOMPARE(runScenes(script, scene, nullptr,

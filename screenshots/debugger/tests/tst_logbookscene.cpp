@@ -65,7 +65,7 @@ void tst_LogbookScene::examplesAreSavedLogbooks()
         DebuggerWindow window;
         MainWindow *main = MainWindow::getWindow();
         main->resize(1200, 900);
-        KIVScreenshots script(main, window.logic.get());
+        KIVScreenshots script(main, window.logic);
         status = scenerun::runScenes(script, QStringLiteral("logbook"), &messages);
         // The comparison window ends with the scene.
         QVERIFY(!main->findChild<LogbookCompareWindow *>());
@@ -119,7 +119,7 @@ void tst_LogbookScene::aFileThatIsNoLogbookIsAnswered()
         DebuggerWindow window;
         MainWindow *main = MainWindow::getWindow();
         main->resize(1200, 900);
-        KIVScreenshots script(main, window.logic.get());
+        KIVScreenshots script(main, window.logic);
         status = scenerun::runScenes(script, QStringLiteral("logbook"), &messages);
     }
     QDir::setCurrent(previous);
@@ -151,7 +151,7 @@ void tst_LogbookScene::aMissingLogbookFails()
     QStringList messages;
     {
         DebuggerWindow window;
-        KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+        KIVScreenshots script(MainWindow::getWindow(), window.logic);
         status = scenerun::runScenes(script, QStringLiteral("logbook"), &messages);
     }
     QDir::setCurrent(previous);

@@ -124,15 +124,13 @@ void tst_MainWindowScene::cleanup()
 void tst_MainWindowScene::overview()
 {
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     Overview shown;
 
     QCOMPARE(runScenes(script, QStringLiteral("mainWindow"), nullptr,
-                       [&] { shown.note(main, window.logic.get()); }),
+                       [&] { shown.note(main, window.logic); }),
              0);
 
     // One tab of the example, under the path its session reports.
@@ -159,8 +157,9 @@ void tst_MainWindowScene::overview()
 
     // Back as it was, but for the title (a size above the window's smallest).
     QCOMPARE(main->size(), QSize(1400, 1000));
-    QCOMPARE(main->windowTitle(), QStringLiteral("Debugger - %1 %2")
-                                      .arg(QLatin1String(Branding::SuiteName), sc_version()));
+    QCOMPARE(main->windowTitle(), QStringLiteral("%1 - %2 %3")
+                                      .arg(DebuggerTool::instance()->getFriendlyName(),
+                                           QLatin1String(Branding::SuiteName), sc_version()));
     QCOMPARE(window.logic->getActiveKIVEditor(), nullptr);
     QCOMPARE(VProcess::getTotal(), 0);
     QCOMPARE(VProcessGroup::getTotal(), 0);
@@ -191,7 +190,7 @@ void tst_MainWindowScene::missingExampleFailsTheScene()
     MainWindow *main = MainWindow::getWindow();
     main->resize(1300, 1000);
     main->show();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList messages;
     QCOMPARE(runScenes(script, QStringLiteral("mainWindow"), &messages), 1);
     bool named = false;

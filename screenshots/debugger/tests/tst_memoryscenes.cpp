@@ -148,7 +148,7 @@ void tst_MemoryScenes::pictures()
         DebuggerWindow window;
         MainWindow *main = MainWindow::getWindow();
         main->resize(1200, 900);
-        KIVScreenshots script(main, window.logic.get());
+        KIVScreenshots script(main, window.logic);
         status = scenerun::runScenes(script, scene);
     }
     QDir::setCurrent(previous);
@@ -209,7 +209,7 @@ void tst_MemoryScenes::optionsUnscrolled()
     {
         DebuggerWindow window;
         MainWindow *main = MainWindow::getWindow();
-        KIVScreenshots script(main, window.logic.get());
+        KIVScreenshots script(main, window.logic);
         status = scenerun::runScenes(script, QStringLiteral("memoryDebuggerOptions"));
     }
     QDir::setCurrent(previous);

@@ -97,11 +97,9 @@ void tst_MessageQueueScene::communicators()
 void tst_MessageQueueScene::pictureRepeats()
 {
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
 
     const QString file = mWork.filePath(QStringLiteral("kiv_message_queues.png"));
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("messageQueues")), 0);
@@ -156,11 +154,9 @@ RowsInView rowsInView(QAbstractItemView *view)
 void tst_MessageQueueScene::everyRowInView()
 {
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     RowsInView list;
     RowsInView table;
     bool listWide = false;

@@ -67,11 +67,9 @@ void tst_OptionsScenes::pictures()
     QFETCH(QString, scene);
     QFETCH(QString, file);
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     const QString nodes = window.config->getNodeListFile(false);
     QSignalSpy changes(window.config.get(), &KIVConfig::changed);
     QCOMPARE(scenerun::runScenes(script, scene), 0);
@@ -93,7 +91,7 @@ void tst_OptionsScenes::queueFieldsAndCursor()
 {
     DebuggerWindow window;
     MainWindow *main = MainWindow::getWindow();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsQueue")), 0);
     auto *options = main->findChild<OptionsDialog *>();
     QVERIFY(options);
@@ -142,7 +140,7 @@ void tst_OptionsScenes::mpiOutline()
     QFETCH(QSize, size);
     DebuggerWindow window;
     MainWindow *main = MainWindow::getWindow();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     if (size.isValid()) {
         // The dialog as the user left it, shown at another size.
         QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsEditor")), 0);
@@ -184,11 +182,9 @@ void tst_OptionsScenes::mpiOutline()
 void tst_OptionsScenes::scenesLeaveTheDialogAsTheyFoundIt()
 {
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     const QString alone = mWork.filePath(QStringLiteral("kiv_options_submit_template_file.png"));
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsTemplateFile")), 0);
     const QImage first(alone);
@@ -212,7 +208,7 @@ void tst_OptionsScenes::queueTemplateThatCannotBeReadFails()
 {
     QTemporaryDir install;
     DebuggerWindow window(install.path());
-    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    KIVScreenshots script(MainWindow::getWindow(), window.logic);
     QStringList messages;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("queueParameters"), &messages), 1);
     const QString failure = QStringLiteral("Screenshot scene queueParameters failed: the queue "
@@ -229,7 +225,7 @@ void tst_OptionsScenes::hostsCanBeEdited()
 {
     DebuggerWindow window;
     MainWindow *main = MainWindow::getWindow();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     // A nodes file in a directory that does not exist cannot be written.
     const QString missing = mWork.filePath(QStringLiteral("none/nodes"));
     window.config->setNodeListFile(missing);

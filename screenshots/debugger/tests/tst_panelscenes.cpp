@@ -34,14 +34,6 @@ QDockWidget *dockNamed(const QString &name)
     return MainWindow::getWindow()->findChild<QDockWidget *>(name);
 }
 
-MainWindow *shownWindow()
-{
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
-    return main;
-}
-
 bool isFrame(const QImage &picture)
 {
     return QColor(picture.pixel(0, 0)) == QColor(49, 76, 102)
@@ -86,9 +78,9 @@ void tst_PanelScenes::cleanup()
 void tst_PanelScenes::stackTwice()
 {
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     StackArgsListView *list = window.logic->getStackView();
     QDockWidget *dock = dockNamed(QStringLiteral("StackDockWidget"));
     QVERIFY(list && dock);
@@ -130,9 +122,9 @@ void tst_PanelScenes::stackTwice()
 void tst_PanelScenes::locals()
 {
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     KIVLocalsView *view = window.logic->getLocalsView();
     QDockWidget *dock = dockNamed(QStringLiteral("LocalVariableDockWidget"));
     QVERIFY(view && dock);
@@ -170,9 +162,9 @@ void tst_PanelScenes::locals()
 void tst_PanelScenes::assemblyMode()
 {
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     KIVGroupDockWindow *controls = window.logic->getGroupDockWindow();
     QVERIFY(controls);
 
@@ -189,9 +181,9 @@ void tst_PanelScenes::assemblyMode()
 void tst_PanelScenes::fileEditedBanner()
 {
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
 
     QCOMPARE(runScenes(script, QStringLiteral("fileEditedBanner")), 0);
 
@@ -207,8 +199,8 @@ void tst_PanelScenes::bannerWithoutExample()
 {
     QTemporaryDir empty;
     DebuggerWindow window(empty.path());
-    MainWindow *main = shownWindow();
-    KIVScreenshots script(main, window.logic.get());
+    MainWindow *main = window.show();
+    KIVScreenshots script(main, window.logic);
     QStringList messages;
     QCOMPARE(runScenes(script, QStringLiteral("fileEditedBanner, rawCommand"), &messages), 1);
     bool named = false;
@@ -257,8 +249,8 @@ void tst_PanelScenes::rawCommand()
 {
     QFETCH(QString, scenes);
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
-    KIVScreenshots script(main, window.logic.get());
+    MainWindow *main = window.show();
+    KIVScreenshots script(main, window.logic);
     QString output;
     bool locationWhole = false;
     bool commandFocused = false;

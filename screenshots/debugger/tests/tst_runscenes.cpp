@@ -69,11 +69,9 @@ void tst_RunScenes::pictures()
     QFETCH(QString, scene);
     QFETCH(QString, file);
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     // The run dialog at its last paint, its grab: no scroll bar over its
     // sections, no summary cut short.
     QStringList faults;
@@ -112,7 +110,7 @@ void tst_RunScenes::pictures()
 void tst_RunScenes::singleProcessLeavesGroupMode()
 {
     DebuggerWindow window;
-    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    KIVScreenshots script(MainWindow::getWindow(), window.logic);
     Morphable::setGroupMode(false);
     Morphable::setSingleProcessMode(true);
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("runDialogSingleProc")), 0);
@@ -123,7 +121,7 @@ void tst_RunScenes::singleProcessLeavesGroupMode()
 void tst_RunScenes::manualLaunchIsSwitchedOff()
 {
     DebuggerWindow window;
-    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    KIVScreenshots script(MainWindow::getWindow(), window.logic);
     window.config->setManualLaunchModeEnabled(true);
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("manualLaunch1")), 0);
     QVERIFY(!window.config->manualLaunchModeEnabled);
@@ -145,7 +143,7 @@ void tst_RunScenes::briskLaunchLeavesTheSettings()
     QFETCH(QString, scene);
     QFETCH(QStringList, arguments);
     DebuggerWindow window;
-    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    KIVScreenshots script(MainWindow::getWindow(), window.logic);
     window.config->setMpiRun(QStringLiteral("/opt/mpi/bin/mpiexec"), LaunchConfig::FromBriskLaunch);
     window.config->setMpiArguments({QStringLiteral("-n"), QStringLiteral("2")},
                                    LaunchConfig::FromBriskLaunch);
@@ -213,7 +211,7 @@ public:
 void tst_RunScenes::mpiDetailsOutlineCoversTheRow()
 {
     DebuggerWindow window;
-    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    KIVScreenshots script(MainWindow::getWindow(), window.logic);
     for (const QString &scenes : {QStringLiteral("runDialogMPIDetails"),
                                   QStringLiteral("kivBriskLaunch, runDialogMPIDetails")}) {
         RowAtPaint spy;
@@ -231,7 +229,7 @@ void tst_RunScenes::rankWarningLeavesTheHandler()
 {
     DebuggerWindow window;
     MainWindow *main = MainWindow::getWindow();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("mpiRankWarning")), 0);
     QVERIFY(QFileInfo::exists(mWork.filePath(QStringLiteral("kiv_mpi_rank_error.png"))));
     auto *handler = main->findChild<GuiExceptionHandler *>();
@@ -244,7 +242,7 @@ void tst_RunScenes::rankWarningLeavesTheHandler()
 void tst_RunScenes::coreFilesInTheGivenOrder()
 {
     DebuggerWindow window;
-    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    KIVScreenshots script(MainWindow::getWindow(), window.logic);
     scenerun::WindowTexts shown("CoreDialog");
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("kivCoreDialog")), 0);
     const QString texts = shown.texts.join(QLatin1Char('|'));

@@ -21,14 +21,6 @@ using scenerun::runScenes;
 
 namespace {
 
-MainWindow *shownWindow()
-{
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
-    return main;
-}
-
 bool hasColourNear(const QImage &picture, const QPoint &point, const QColor &colour)
 {
     for (int y = point.y(); y < point.y() + 12 && y < picture.height(); ++y) {
@@ -97,9 +89,9 @@ void tst_StackScenes::bareView()
 {
     QFETCH(QString, scenes);
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     // What the scene's view shows as it is grabbed.
     QStringList cut;
     bool current = false;
@@ -162,14 +154,14 @@ void tst_StackScenes::docks()
     QFETCH(QPoint, tip);
     QFETCH(QString, current);
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QDockWidget *dock = main->findChild<QDockWidget *>(QStringLiteral("mPSVDock"));
     QVERIFY(dock);
     QWidget *own = dock->widget();
     const QSize minimum = dock->minimumSize();
     const QSize maximum = dock->maximumSize();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QString currentText;
     bool sawView = false;
 

@@ -81,7 +81,7 @@ void tst_Statistics::cleanup()
 void tst_Statistics::rangesOfManyRanks()
 {
     KIVScreenshots::HelloCProgram program(512);
-    KIVScreenshots::EnsureProcessGroups groups(mWindow->logic.get(), &program, 1);
+    KIVScreenshots::EnsureProcessGroups groups(mWindow->logic, &program, 1);
     QCOMPARE(VProcess::getCurrentRank(), 0);
     VariableModel model;
     populate(model);
@@ -102,7 +102,7 @@ void tst_Statistics::rangesOfManyRanks()
 void tst_Statistics::rangesOfFewRanks()
 {
     KIVScreenshots::HelloCProgram program(4);
-    KIVScreenshots::EnsureProcessGroups groups(mWindow->logic.get(), &program, 1);
+    KIVScreenshots::EnsureProcessGroups groups(mWindow->logic, &program, 1);
     VariableModel model;
     populate(model);
     std::unique_ptr<VariablesResponse> statistics(KIVScreenshots::makeFakeStatistics(&model));
@@ -121,7 +121,7 @@ void tst_Statistics::rangesOfFewRanks()
 void tst_Statistics::numbersAndWords()
 {
     KIVScreenshots::HelloCProgram program(4);
-    KIVScreenshots::EnsureProcessGroups groups(mWindow->logic.get(), &program, 1);
+    KIVScreenshots::EnsureProcessGroups groups(mWindow->logic, &program, 1);
     VariableModel model;
     populate(model);
     std::unique_ptr<VariablesResponse> statistics(KIVScreenshots::makeFakeStatistics(&model));
@@ -143,7 +143,7 @@ void tst_Statistics::numbersAndWords()
 
 void tst_Statistics::viewsFilledAndEmptied()
 {
-    KIVMainGUI *gui = mWindow->logic.get();
+    KIVMainGUI *gui = mWindow->logic;
     KIVScreenshots::HelloCProgram program(16);
     KIVScreenshots::EnsureProcessGroups groups(gui, &program, 1);
     {

@@ -16,18 +16,6 @@
 
 using scenerun::runScenes;
 
-namespace {
-
-MainWindow *shownWindow()
-{
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
-    return main;
-}
-
-} // namespace
-
 class tst_ToolTipScenes : public QObject
 {
     Q_OBJECT
@@ -86,10 +74,10 @@ void tst_ToolTipScenes::lineToolTip()
     QFETCH(QString, shown);
     QFETCH(QString, notShown);
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     Morphable::setFocusMode(FocusGroup);
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList messages;
     QString text;
     QSize textSize;
@@ -124,14 +112,14 @@ void tst_ToolTipScenes::lineToolTip()
 void tst_ToolTipScenes::focusControl()
 {
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVGroupDockWindow *controls = window.logic->getGroupDockWindow();
     QVERIFY(controls && controls->focusControls());
     auto *control = controls->focusControls()->findChild<FocusControl *>();
     QVERIFY(control);
     control->setEnabled(false);
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     bool enabledInPicture = false;
 
     QCOMPARE(runScenes(script, QStringLiteral("focusToolbar"), nullptr,

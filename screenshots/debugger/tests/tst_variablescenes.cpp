@@ -110,11 +110,9 @@ void tst_VariableScenes::dialogs()
     QFETCH(QString, scene);
     QFETCH(QString, file);
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     const int topLevels = QApplication::topLevelWidgets().size();
 
     QCOMPARE(runScenes(script, scene), 0);
@@ -161,9 +159,7 @@ void tst_VariableScenes::arrays()
     QFETCH(QString, file);
     QFETCH(QStringList, rows);
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QDockWidget *dock = dockNamed(QStringLiteral("CurrentLineDockWidget"));
     QVERIFY(dock);
@@ -171,7 +167,7 @@ void tst_VariableScenes::arrays()
     QVERIFY(view);
     const bool dockEnabled = dock->isEnabled();
     const bool viewEnabled = view->isEnabled();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList shown;
 
     QCOMPARE(runScenes(script, scene, nullptr, recordFirstRows(view->model(), &shown)), 0);
@@ -193,9 +189,7 @@ void tst_VariableScenes::arrays()
 void tst_VariableScenes::complexNumbers()
 {
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QDockWidget *dock = dockNamed(QStringLiteral("mEvaluateDock"));
     QVERIFY(dock);
@@ -203,7 +197,7 @@ void tst_VariableScenes::complexNumbers()
     QVERIFY(view);
     const bool dockEnabled = dock->isEnabled();
     const QSize panelMaximum = dock->widget()->maximumSize();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList shown;
     QStringList cut {QStringLiteral("never shown")};
 
@@ -224,15 +218,13 @@ void tst_VariableScenes::complexNumbers()
 void tst_VariableScenes::expressions()
 {
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QDockWidget *dock = dockNamed(QStringLiteral("mEvaluateDock"));
     KIVEvaluateView *view = window.logic->getEvaluateView();
     QVERIFY(dock && view);
     const QSize panelMaximum = dock->widget()->maximumSize();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList shown;
     QStringList cut {QStringLiteral("never shown")};
 
@@ -257,7 +249,7 @@ void tst_VariableScenes::missingDockFailsTheScene()
     MainWindow *main = MainWindow::getWindow();
     main->show();
     dockNamed(QStringLiteral("mEvaluateDock"))->setObjectName(QStringLiteral("elsewhere"));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList messages;
     QCOMPARE(runScenes(script, QStringLiteral("complexNumbersFortran, editType"), &messages), 1);
     bool named = false;

@@ -20,14 +20,6 @@ using scenerun::runScenes;
 
 namespace {
 
-MainWindow *shownWindow()
-{
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
-    return main;
-}
-
 QMap<QString, QImage> picturesIn(const QString &directory)
 {
     QMap<QString, QImage> pictures;
@@ -135,10 +127,10 @@ void tst_ViewScenesRun::wholeRun()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     const WindowState before = WindowState::of(window);
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList messages;
     QElapsedTimer timer;
     timer.start();
@@ -175,10 +167,10 @@ void tst_ViewScenesRun::sameAsAlone()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
     DebuggerWindow window;
-    MainWindow *main = shownWindow();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     const WindowState before = WindowState::of(window);
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList messages;
 
     const int status = runScenes(script, scene, &messages);

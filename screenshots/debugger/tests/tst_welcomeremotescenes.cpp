@@ -129,11 +129,9 @@ void tst_WelcomeRemoteScenes::pictures()
     QFETCH(QString, file);
     QFETCH(int, width);
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     QStringList messages;
     QCOMPARE(scenerun::runScenes(script, scene, &messages), 0);
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
@@ -151,7 +149,7 @@ void tst_WelcomeRemoteScenes::configurationKeepsTheExampleHost()
 {
     DebuggerWindow window;
     MainWindow *main = MainWindow::getWindow();
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     RemoteLaunchSettings own = KIVScreenshots::exampleRemoteLaunchSettings();
     own.name = QStringLiteral("my own cluster");
     own.host = QStringLiteral("cluster.example.org");
@@ -192,18 +190,17 @@ void tst_WelcomeRemoteScenes::configurationKeepsTheExampleHost()
 
 void tst_WelcomeRemoteScenes::reverseConnectNamesTheNodeAndTheDebugger()
 {
-    // Start-up registers the tools the request may name; they live until
-    // exit.
-    static ScreenshotTool named;
-    if (!ZorvaneTool::forName(QStringLiteral("kiv")))
-        ZorvaneTool::registerTool(&named);
+    // The request names the debugger's tool, registered as start-up
+    // registers it.
     DebuggerWindow window;
-    KIVScreenshots script(MainWindow::getWindow(), window.logic.get());
+    KIVScreenshots script(MainWindow::getWindow(), window.logic);
     scenerun::WindowTexts shown("QMessageBox");
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("reverseConnectRequest")), 0);
     const QString texts = shown.texts.join(QLatin1Char('|'));
     QVERIFY2(texts.contains(QLatin1String("node042")), qPrintable(texts));
-    QVERIFY2(texts.contains(QLatin1String("from node042 for Debugger.")), qPrintable(texts));
+    QVERIFY2(texts.contains(QStringLiteral("from node042 for %1.")
+                                .arg(DebuggerTool::instance()->getFriendlyName())),
+             qPrintable(texts));
     QVERIFY2(texts.contains(QLatin1String("--connect mpirun -n 512 ./examples/wave_f")),
              qPrintable(texts));
 }
@@ -211,11 +208,9 @@ void tst_WelcomeRemoteScenes::reverseConnectNamesTheNodeAndTheDebugger()
 void tst_WelcomeRemoteScenes::comboCutHoldsTheOpenList()
 {
     DebuggerWindow window;
-    MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
+    MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic.get());
+    KIVScreenshots script(main, window.logic);
     PopupGrabber grabber;
     QStringList messages;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("remoteLaunchCombo"), &messages), 0);
