@@ -22,7 +22,6 @@
 #include "profiler/views/model/fileprofilemodel.h"
 
 #include <QLabel>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -234,17 +233,59 @@ void LineInformationPanel::obtainLineSummaries(double &total, double &executing,
     const MultiSamplePSVModelRootItem *root = mSelection->psvModel();
     if (!model || !root)
         return;
-    // Only the lines of the file's nodes hold data: a range of any length
-    // costs the lines in it that do.
-    cpuNodes(*root);
-    const auto first = std::lower_bound(mCpuLines.cbegin(), mCpuLines.cend(), lowLine());
-    const auto end = std::upper_bound(first, mCpuLines.cend(), highLine());
-    for (auto line = first; line != end; ++line) {
-        const CpuTimeGlyphData glyph = model->getCpuTimeGlyphData(*line);
+    if (isSingleLineSelected()) {
+        // The line's glyph, as the source view shows it.
+        const CpuTimeGlyphData glyph = model->getCpuTimeGlyphData(mFirstLine);
         executing += glyph.selfHits;
         calling += glyph.totalChildHits;
+    } else {
+        // Adding the lines' glyphs would count a call site's callees on the
+        // range twice.
+        sumRangeHits(*root, executing, calling);
     }
     total = double(root->maximumPotentialGlobalHits(mSelection->dataScopeForCurrentViewMode()));
+}
+
+void LineInformationPanel::sumRangeHits(const MultiSamplePSVModelItem &root, double &executing,
+                                        double &calling)
+{
+    const DataScope::Enum scope = mSelection->dataScopeForCurrentViewMode();
+    const QVector<CpuNode> &nodes = cpuNodes(root);
+    const int low = lowLine();
+    const int high = highLine();
+    const auto inRange = [low, high](int line) { return line >= low && line <= high; };
+    // Per entry: whether a node of the range encloses it (its time is that
+    // node's already), and whether one that counts its children's time as
+    // its own does (its self time is that node's too). Enclosing entries
+    // come first, so one pass settles both.
+    enum : quint8 { Enclosed = 1, Absorbed = 2 };
+    std::vector<quint8> held(size_t(nodes.size()), 0);
+    double lines = 0;
+    double own = 0;
+    for (int i = 0; i < nodes.size(); ++i) {
+        const CpuNode &entry = nodes.at(i);
+        if (entry.fileParent >= 0) {
+            const CpuNode &parent = nodes.at(entry.fileParent);
+            quint8 flags = held[size_t(entry.fileParent)];
+            if (inRange(parent.line)) {
+                flags |= Enclosed;
+                const CategoryRef category = parent.node->category();
+                if (!category.isNull() && category->treatChildTimeAsSelf())
+                    flags |= Absorbed;
+            }
+            held[size_t(i)] = flags;
+        }
+        if (!inRange(entry.line))
+            continue;
+        // Each sample through the range: once in its outermost node there,
+        // and as executing only in the node it stopped in.
+        if (!(held[size_t(i)] & Enclosed))
+            lines += entry.node->getTotalCombinedHits(scope);
+        if (!(held[size_t(i)] & Absorbed))
+            own += entry.node->getTotalSelfHits(scope);
+    }
+    executing += own;
+    calling += std::max(0.0, lines - own);
 }
 
 void LineInformationPanel::collectLineMetrics(LineMetrics &metrics)
@@ -259,7 +300,7 @@ void LineInformationPanel::collectLineMetrics(LineMetrics &metrics)
     const int low = lowLine();
     const int high = highLine();
     for (const CpuNode &entry : cpuNodes(*root)) {
-        if (entry.line < low || entry.line > high)
+        if (entry.keptOut || entry.line < low || entry.line > high)
             continue;
         metrics.merge(scope == DataScope::MainThreadOnly ? entry.node->mainThreadLineMetrics()
                                                          : entry.node->activeCoreLineMetrics());
@@ -432,7 +473,6 @@ void LineInformationPanel::forgetTrees()
 {
     mCpuRoot = nullptr;
     mCpuNodes.clear();
-    mCpuLines.clear();
     mGpuRoot = nullptr;
     mGpuNodes.clear();
     mFileMatches.clear();
@@ -459,33 +499,37 @@ LineInformationPanel::cpuNodes(const MultiSamplePSVModelItem &root)
         return mCpuNodes;
     mCpuRoot = &root;
     mCpuNodes.clear();
-    mCpuLines.clear();
     if (mFileName.isEmpty())
         return mCpuNodes;
     // A node whose category counts its children's time as its own keeps
     // them out of the line metrics; it counts itself. Every node of the
-    // file gives its line, as the file's per-line model takes them all.
-    QSet<int> lines;
-    std::vector<std::pair<const MultiSamplePSVModelItem *, bool>> pending {{&root, false}};
+    // file is listed, as the file's per-line model takes them all, with the
+    // entry of its nearest enclosing node of the file.
+    struct Pending
+    {
+        const MultiSamplePSVModelItem *node;
+        int fileParent;
+        bool keptOut;
+    };
+    std::vector<Pending> pending {{&root, -1, false}};
     while (!pending.empty()) {
-        const auto [node, keptOut] = pending.back();
+        const Pending next = pending.back();
         pending.pop_back();
+        const MultiSamplePSVModelItem *node = next.node;
         const CategoryRef category = node->category();
         const bool childrenKeptOut =
-            keptOut || (!category.isNull() && category->treatChildTimeAsSelf());
-        for (int i = 0, n = node->childCount(); i < n; ++i)
-            pending.push_back(
-                {static_cast<const MultiSamplePSVModelItem *>(node->childAt(i)), childrenKeptOut});
+            next.keptOut || (!category.isNull() && category->treatChildTimeAsSelf());
+        int below = next.fileParent;
         const Position &position = node->position();
         if ((!node->isSpecial() || node->specialType() == BaseLUMPSVModelItem::PythonNode)
             && isOfFile(position.file)) {
-            lines.insert(position.line);
-            if (!keptOut)
-                mCpuNodes.append({position.line, node});
+            below = mCpuNodes.size();
+            mCpuNodes.append({position.line, next.fileParent, next.keptOut, node});
         }
+        for (int i = 0, n = node->childCount(); i < n; ++i)
+            pending.push_back({static_cast<const MultiSamplePSVModelItem *>(node->childAt(i)),
+                               below, childrenKeptOut});
     }
-    mCpuLines = QVector<int>(lines.cbegin(), lines.cend());
-    std::sort(mCpuLines.begin(), mCpuLines.end());
     return mCpuNodes;
 }
 

@@ -23,8 +23,8 @@ class StallReasonCounts;
 // them stalled, as three bar tables under a note about regions. Every
 // input recomputes the tables from the selection's current trees; the
 // nodes of the file are found once per tree, so a caret move costs the
-// lines of the range and the nodes of the file only. The dock around it
-// shows it once a range with data comes.
+// nodes of the file at most. The dock around it shows it once a range with
+// data comes.
 class LineInformationPanel : public QWidget
 {
     Q_OBJECT
@@ -80,6 +80,11 @@ private:
     struct CpuNode
     {
         int line;
+        // The entry of the nearest enclosing node of the file; -1 for none.
+        int fileParent;
+        // Below a node whose category counts its children's time as its
+        // own: out of the line metrics.
+        bool keptOut;
         const MultiSamplePSVModelItem *node;
     };
     struct GpuNode
@@ -95,6 +100,8 @@ private:
     void updateOverviewModel(double total, double executing, double calling);
     bool updateLineMetricsModel(bool hasTime, double executing, const LineMetrics &metrics);
     void obtainLineSummaries(double &total, double &executing, double &calling);
+    // The time of a range of lines with each sample counted once.
+    void sumRangeHits(const MultiSamplePSVModelItem &root, double &executing, double &calling);
     void collectLineMetrics(LineMetrics &metrics);
     // The stalls of the outermost nodes of the file on the lines, and the
     // processes with kernel samples there.
@@ -130,12 +137,11 @@ private:
     bool mRegionsNoteWanted = false;
     QString mTitle;
 
-    // The nodes of the file in the trees last read, and the trees they were
-    // read from; forgotten with every new selection or file.
+    // The nodes of the file in the trees last read, each after the nodes
+    // that enclose it, and the trees they were read from; forgotten with
+    // every new selection or file.
     const MultiSamplePSVModelItem *mCpuRoot = nullptr;
     QVector<CpuNode> mCpuNodes;
-    // The lines of every CPU node of the file, ascending, once each.
-    QVector<int> mCpuLines;
     const MultiSampleGpuPSVModelItem *mGpuRoot = nullptr;
     QVector<GpuNode> mGpuNodes;
     QString mInternedFileName;

@@ -138,6 +138,8 @@ private slots:
     void noLineChosen_data();
     void noLineChosen();
     void overviewSplitsTheTime();
+    void rangeCountsEachSampleOnce_data();
+    void rangeCountsEachSampleOnce();
     void instructionMix();
     void memoryFootnoteOnlyWithImplicitAccesses_data();
     void memoryFootnoteOnlyWithImplicitAccesses();
@@ -200,9 +202,9 @@ void tst_LineInformationPanel::titles_data()
     QTest::addColumn<int>("last");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("overview");
-    // Line 10 holds line 11's time as its callee's: both lines add it.
+    // Line 10 holds line 11's time as its callee's: the range counts it once.
     QTest::newRow("range") << 10 << 12 << "Time spent on lines 10-12"
-                           << "Breakdown of the 200.0% time spent on these lines:";
+                           << "Breakdown of the 100.0% time spent on these lines:";
     QTest::newRow("single") << 11 << 11 << "Time spent on line 11"
                             << "Breakdown of the 100.0% time spent on this line:";
 }
@@ -278,6 +280,74 @@ void tst_LineInformationPanel::overviewSplitsTheTime()
     QVERIFY2(panel.overviewModel()->title().startsWith(QLatin1String("Breakdown of the ")),
              qPrintable(panel.overviewModel()->title()));
     QVERIFY(!panel.overviewModel()->title().contains(QLatin1String("time spent")));
+}
+
+void tst_LineInformationPanel::rangeCountsEachSampleOnce_data()
+{
+    QTest::addColumn<QStringList>("stacks");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<QString>("executing");
+    QTest::addColumn<QString>("calling");
+
+    const QString callSite = QStringLiteral("main@/src/a.c:10;solve@/src/a.c:11");
+    QTest::newRow("call site and its callee")
+        << QStringList {callSite} << 10 << 11 << "100.0%" << "100.0%" << "0.0%";
+    QTest::newRow("both calling out")
+        << QStringList {callSite + QStringLiteral(";leaf@/src/b.c:12")} << 10 << 11 << "100.0%"
+        << "0.0%" << "100.0%";
+    QTest::newRow("half executing, half calling out")
+        << QStringList {callSite, QStringLiteral("main@/src/a.c:10;leaf@/src/b.c:12")} << 10
+        << 11 << "100.0%" << "50.0%" << "50.0%";
+    QTest::newRow("half the run elsewhere")
+        << QStringList {callSite, QStringLiteral("main@/src/b.c:1;other@/src/b.c:2")} << 10 << 11
+        << "50.0%" << "100.0%" << "0.0%";
+    QTest::newRow("recursion through the range")
+        << QStringList {callSite + QLatin1Char(';') + callSite} << 10 << 11 << "100.0%"
+        << "100.0%" << "0.0%";
+    QTest::newRow("callee reached through another file")
+        << QStringList {QStringLiteral("main@/src/a.c:10;mid@/src/b.c:5;solve@/src/a.c:11")}
+        << 10 << 11 << "100.0%" << "100.0%" << "0.0%";
+    QTest::newRow("call whose callees are its own time")
+        << QStringList {QStringLiteral(
+               "main@/src/a.c:10;pthread_mutex_lock@/src/a.c:11;poll@/src/a.c:12")}
+        << 10 << 12 << "100.0%" << "100.0%" << "0.0%";
+    // A single line shows its glyph: the recursive call's time is the
+    // line's calling time.
+    QTest::newRow("single call site") << QStringList {callSite} << 10 << 10 << "100.0%"
+                                      << "0.0%" << "100.0%";
+    QTest::newRow("single recursive line")
+        << QStringList {callSite + QLatin1Char(';') + callSite} << 11 << 11 << "100.0%"
+        << "0.0%" << "100.0%";
+}
+
+// A sample whose stack passes through several of the lines counts once, and
+// once only as executing: the run's share never exceeds the whole.
+void tst_LineInformationPanel::rangeCountsEachSampleOnce()
+{
+    QFETCH(QStringList, stacks);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QString, share);
+    QFETCH(QString, executing);
+    QFETCH(QString, calling);
+    auto options = cpuRun({});
+    options.stacks = stacks;
+    auto profile = ProfileGenerator::profile(options);
+    auto selection = select(profile.get());
+    QVERIFY(selection);
+    LineInformationPanel panel;
+    panel.setProfile(selection.get());
+    panel.setLines(file, first, last);
+    const InstructionsPerLineDataModel &model = *panel.overviewModel();
+    const QString title = first == last
+        ? QStringLiteral("Breakdown of the %1 time spent on this line:")
+        : QStringLiteral("Breakdown of the %1 time spent on these lines:");
+    QCOMPARE(model.title(), title.arg(share));
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.index(0, 1).data().toString(), executing);
+    QCOMPARE(model.index(1, 1).data().toString(), calling);
 }
 
 void tst_LineInformationPanel::instructionMix()
@@ -525,9 +595,10 @@ void tst_LineInformationPanel::linesFarApartCostOnlyTheirData()
     panel.setProfile(selection.get());
     panel.setLines(file, 1, std::numeric_limits<int>::max());
     QCOMPARE(panel.overviewModel()->rowCount(), 2);
+    // The call on line 10 ends on the far line: all of it is executing.
     const InstructionsPerLineDataModel &overview = *panel.overviewModel();
     QVERIFY(overview.rows().at(0).value > 0);
-    QVERIFY(overview.rows().at(1).value > 0);
+    QCOMPARE(overview.rows().at(1).value, 0.0);
     panel.setLines(file, 11, 1999999999);
     QCOMPARE(panel.overviewModel()->rowCount(), 0);
 }
