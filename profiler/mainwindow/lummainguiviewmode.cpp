@@ -139,7 +139,8 @@ void LUMMainGUI::initThreadModeButton()
     mThreadModeButton->setPopupMode(QToolButton::InstantPopup);
     mThreadModeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto *menu = new QMenu(mThreadModeButton);
-    menu->addActions(mViewModeGroup->actions());
+    // In the View menu's order, which the group's does not keep.
+    menu->addActions({mMainThreadOnlyAction, mThreadsViewAction, mOpenMPViewAction});
     mThreadModeButton->setMenu(menu);
     mThreadModeButton->setVisible(mExploring);
     connect(mViewModeGroup, &QActionGroup::triggered, this, &LUMMainGUI::viewModeActionTriggered);

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -86,6 +87,7 @@ private slots:
     void definitionErrorCarriesTheRunsMode_data();
     void definitionErrorCarriesTheRunsMode();
     void viewModeActionSetsTheSelectionsMode();
+    void threadModeMenuFollowsTheViewMenu();
     void selectionReadsTheSourcesThroughTheWindowsIndex();
 
 private:
@@ -328,6 +330,34 @@ void TestLUMMainGUIViewMode::viewModeActionSetsTheSelectionsMode()
     // Outside exploration the handler's refresh turns the actions off again.
     QVERIFY(!actionNamed(logic, "mOpenMPViewAction")->isEnabled());
     QVERIFY(!actionNamed(logic, "mMainThreadOnlyAction")->isEnabled());
+}
+
+// The thread-mode button offers the modes in the View menu's order.
+void TestLUMMainGUIViewMode::threadModeMenuFollowsTheViewMenu()
+{
+    const auto parser = parserWith({});
+    LUMMainGUI logic(*MainWindow::getWindow(), parser.get());
+    logic.init();
+    logic.initMenuBar();
+    const QList<QAction *> modes = logic.threadModeButton()->menu()->actions();
+    QStringList texts;
+    for (const QAction *action : modes)
+        texts << action->text();
+    QCOMPARE(texts, (QStringList {QStringLiteral("&Main Thread Only"),
+                                  QStringLiteral("&Threads View"),
+                                  QStringLiteral("&OpenMP View")}));
+    QMenu *view = nullptr;
+    for (QAction *entry : MainWindow::getWindow()->menuBar()->actions()) {
+        if (entry->text() == QLatin1String("&View"))
+            view = entry->menu();
+    }
+    QVERIFY(view);
+    QList<QAction *> inView;
+    for (QAction *action : view->actions()) {
+        if (modes.contains(action))
+            inView << action;
+    }
+    QCOMPARE(inView, modes);
 }
 
 namespace {
