@@ -5,6 +5,7 @@
 #include "common/widgets/filedialog.h"
 #include "profiler/analysis/gui/compareprofilesdialog.h"
 #include "profiler/analysis/gui/profilerdatajsonexport.h"
+#include "profiler/session/lumworkflow.h"
 #include "profiler/timelines/profilerdataselection.h"
 
 #include <QMessageBox>
@@ -67,8 +68,16 @@ void LUMMainGUI::saveProfileFile()
     const QString fileName = FileDialog::getSourceCodeSaveFileName(
             &mainWindow(), tr("Save Profile Data"), QString(), profileFileFilter());
     // Outside exploration nothing listens, so nothing is written.
-    if (!fileName.isEmpty())
-        emit saveProfileFile(fileName, ProfilerData::WriteSavedProfile);
+    if (fileName.isEmpty())
+        return;
+    emit saveProfileFile(fileName, ProfilerData::WriteSavedProfile);
+    // A profile written takes the file's name; the window then names it as
+    // it names a profile opened from that file.
+    const ProfilerData *profile = mWorkflow ? mWorkflow->getCurrentProfilerData() : nullptr;
+    if (mExploring && profile && profile->sourceLumFile() == fileName) {
+        mWorkflow->setCurrentProfileFileName(fileName);
+        updateWindowTitle(QString());
+    }
 }
 
 void LUMMainGUI::exportJson()

@@ -101,6 +101,8 @@ public:
     MetricDefinitions metricDefinitions() const { return mMetricDefinitions; }
 
     void setBaselineDataFile(const QString &fileName) { mBaselineProfileFileName = fileName; }
+    // The current profile was saved under another name.
+    void setCurrentProfileFileName(const QString &fileName) { mCurrentProfileFileName = fileName; }
     void setLUMFileEnabled(bool enabled) { mProfileFileEnabled = enabled; }
     void setPrintUnwindErrors(bool print) { mPrintUnwindErrors = print; }
     void setDebugFileSet(const QSet<QString> &files) { mDebugFileSet = files; }

@@ -44,6 +44,8 @@ private slots:
     void cancelledLoadDoesNothing();
     void cancelledSaveEmitsNothing();
     void typedSaveNameIsEmittedForTheProfile();
+    void windowTitleFollowsTheSavedName_data();
+    void windowTitleFollowsTheSavedName();
     void cancelledCompareDoesNothing();
     void compareNamesTheMissingFile_data();
     void compareNamesTheMissingFile();
@@ -130,6 +132,43 @@ void TestLUMMainGUIFiles::typedSaveNameIsEmittedForTheProfile()
     QCOMPARE(saved.at(0).at(1).value<ProfilerData::WriteMode>(),
              ProfilerData::WriteSavedProfile);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestLUMMainGUIFiles::windowTitleFollowsTheSavedName_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("written") << true;
+    QTest::newRow("not written") << false;
+}
+
+// The window names the file the explored profile is in: after a save under
+// another name, that one; after a failed save, still the first.
+void TestLUMMainGUIFiles::windowTitleFollowsTheSavedName()
+{
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    const QString opened = dir.filePath(QStringLiteral("opened.lum"));
+    QVERIFY(ProfileGenerator::profile(ProfileGenerator::Options())
+                    ->writeToFile(opened, ProfilerData::WriteSavedProfile));
+    QSignalSpy explored(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->loadProfileFile(opened, QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(explored.count(), 1, 20000);
+    QMainWindow *window = MainWindow::getWindow();
+    QVERIFY2(window->windowTitle().startsWith(opened + QStringLiteral(" - ")),
+             qPrintable(window->windowTitle()));
+
+    const QString saved = writable ? dir.filePath(QStringLiteral("saved.lum"))
+                                   : dir.filePath(QStringLiteral("missing/saved.lum"));
+    answerNextModal<QFileDialog>(this, [saved](QFileDialog *dialog) {
+        chooseFileInDialog(dialog, saved);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    mLogic->saveProfileFile();
+    QCOMPARE(QFile::exists(saved), writable);
+    const QString named = writable ? saved : opened;
+    QVERIFY2(window->windowTitle().startsWith(named + QStringLiteral(" - ")),
+             qPrintable(window->windowTitle()));
+    mLogic->endExplorePhase(true);
 }
 
 void TestLUMMainGUIFiles::cancelledCompareDoesNothing()
