@@ -9,15 +9,20 @@
 #include "common/utils/syscalls.h"
 #include "platform/kiv-util/coroutine.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,7 +31,10 @@
 #include <QPixmap>
 #include <QSet>
 #include <QStringList>
+#include <QTableView>
 #include <QToolTip>
+#include <QTreeView>
+#include <QVector>
 
 #include <algorithm>
 
@@ -220,6 +228,77 @@ void Screenshots::savePicture(const QPixmap &picture, const QString &fileName)
         throw SceneFailure(tr("Couldn't save %1").arg(fileName));
 }
 
+QSize Screenshots::wholeContentsSize(QAbstractScrollArea *view)
+{
+    // The views measure their contents for a hint only while they adjust to
+    // them.
+    const QAbstractScrollArea::SizeAdjustPolicy policy = view->sizeAdjustPolicy();
+    view->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    QSize whole = view->sizeHint();
+    view->setSizeAdjustPolicy(policy);
+    // A tree's hint holds its header, whose last column stretches to the
+    // view: as wide as its cells' texts as well.
+    if (auto *tree = qobject_cast<QTreeView *>(view)) {
+        const QHeaderView *head = tree->header();
+        const QAbstractItemView *base = tree;
+        int columns = 0;
+        for (int column = 0; column < head->count(); ++column)
+            if (!head->isSectionHidden(column))
+                columns += std::max(base->sizeHintForColumn(column),
+                                    head->sectionSizeHint(column));
+        whole.setWidth(std::max(whole.width(), whole.width() - head->length() + columns));
+    } else if (auto *table = qobject_cast<QTableView *>(view)) {
+        // A table's hint holds its columns as they stand: a last column that
+        // stretches is as wide as the view happened to be, its text perhaps
+        // elided or followed by room an earlier layout left. It gets its
+        // text's width.
+        const QHeaderView *head = table->horizontalHeader();
+        const QAbstractItemView *base = table;
+        int last = -1;
+        for (int visual = head->count() - 1; visual >= 0 && last < 0; --visual)
+            if (!head->isSectionHidden(head->logicalIndex(visual)))
+                last = head->logicalIndex(visual);
+        if (last >= 0 && head->stretchLastSection()) {
+            const int needed
+                    = std::max(base->sizeHintForColumn(last), head->sectionSizeHint(last));
+            whole.setWidth(whole.width() + needed - head->sectionSize(last));
+        }
+    }
+    return whole;
+}
+
+void Screenshots::fitDockToContents(QDockWidget *dock, QAbstractScrollArea *view)
+{
+    if (!dock || !view)
+        return;
+    QWidget *window = dock->window();
+    // The hint counts the scroll bars shown before the fit, which go once
+    // the view is large enough: a few passes, each to what is still missing
+    // or too much.
+    for (int pass = 0; pass < 4; ++pass) {
+        const QSize change = wholeContentsSize(view) - view->size();
+        if (change.isNull())
+            break;
+        dock->setFixedSize(dock->size() + change);
+        if (QLayout *layout = window->layout())
+            layout->activate();
+        QCoreApplication::processEvents();
+        // A dock the window does not show is laid out only as it is
+        // painted: its contents are laid out now, from the dock down to the
+        // view, so that the next pass measures the view at its new size.
+        QList<QWidget *> around;
+        for (QWidget *widget = view->parentWidget(); widget && widget != window;
+             widget = widget->parentWidget()) {
+            around.prepend(widget);
+            if (widget == dock)
+                break;
+        }
+        for (QWidget *widget : qAsConst(around))
+            if (QLayout *layout = widget->layout())
+                layout->setGeometry(widget->rect());
+    }
+}
+
 QString Screenshots::removeInstallPath(const QString &path)
 {
     if (path.endsWith(QLatin1String("install")))
@@ -347,13 +426,67 @@ QPoint Screenshots::overviewPoint(const QWidget *window, const QPoint &inWindow)
 
 QPixmap Screenshots::numberedOverview(QWidget *window, const QList<QPoint> &labels)
 {
+    return numberedOverview(window, labels, {});
+}
+
+QPoint Screenshots::clearLabelCentre(const QImage &picture, const QRect &area, const QPoint &wanted,
+                                     int radius)
+{
+    const QRect inside = area.intersected(picture.rect())
+                             .adjusted(radius, radius, -radius, -radius);
+    if (!inside.isValid())
+        return wanted;
+    // Nearest first: the disc keeps as close to its point as the text
+    // beside it lets it.
+    QVector<QPoint> centres;
+    for (int y = inside.top(); y <= inside.bottom(); y += 2) {
+        for (int x = inside.left(); x <= inside.right(); x += 2)
+            centres << QPoint(x, y);
+    }
+    const auto distance = [&wanted](const QPoint &centre) {
+        const QPoint d = centre - wanted;
+        return d.x() * d.x() + d.y() * d.y();
+    };
+    std::stable_sort(centres.begin(), centres.end(),
+                     [&](const QPoint &a, const QPoint &b) { return distance(a) < distance(b); });
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    for (const QPoint &centre : qAsConst(centres)) {
+        const QRgb first = pixels.pixel(centre.x() - radius, centre.y() - radius);
+        bool clear = true;
+        for (int y = centre.y() - radius; clear && y < centre.y() + radius; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+            for (int x = centre.x() - radius; x < centre.x() + radius; ++x) {
+                if (line[x] != first) {
+                    clear = false;
+                    break;
+                }
+            }
+        }
+        if (clear)
+            return centre;
+    }
+    return wanted;
+}
+
+QPixmap Screenshots::numberedOverview(QWidget *window, const QList<QPoint> &labels,
+                                      const QList<QRect> &areas)
+{
     const QPixmap framed = decoratePixmap(window->grab(), window->windowTitle());
     QPixmap picture = framed.scaledToWidth(overviewWidth, Qt::SmoothTransformation);
+    const QImage plain = picture.toImage();
     QPainter painter(&picture);
     painter.setFont(overviewFont());
-    int number = 1;
-    for (const QPoint &centre : labels)
-        drawLabel(&painter, centre, number++);
+    const int r = (2 * painter.fontMetrics().height()) / 3;
+    for (int label = 0; label < labels.size(); ++label) {
+        QPoint centre = labels.at(label);
+        const QRect area = label < areas.size() ? areas.at(label) : QRect();
+        if (area.isValid()) {
+            const QRect inPicture(overviewPoint(window, area.topLeft()),
+                                  overviewPoint(window, area.bottomRight()));
+            centre = clearLabelCentre(plain, inPicture, centre, r);
+        }
+        drawLabel(&painter, centre, label + 1);
+    }
     return picture;
 }
 
@@ -384,17 +517,30 @@ void Screenshots::applyBlur(QPixmap &picture, int x, int y, int width, int heigh
     painter.end();
 }
 
+QPixmap Screenshots::tooltipPicture(const QString &text)
+{
+    // A picture without its tip would show something the guide does not
+    // describe.
+    if (!mMainWindow)
+        throw SceneFailure(tr("the tool tip \"%1\" has no main window to be shown over").arg(text));
+    QToolTip::showText(QPoint(0, 0), text, mMainWindow);
+    // Qt keeps one tip: shown already, over whatever widget it was, it only
+    // takes the new text.
+    QLabel *label = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *tip = qobject_cast<QLabel *>(window);
+        if (tip && tip->objectName() == QLatin1String("qtooltip_label") && tip->isVisible()
+            && tip->text() == text)
+            label = tip;
+    }
+    if (!label)
+        throw SceneFailure(tr("the tool tip \"%1\" could not be shown").arg(text));
+    return label->grab();
+}
+
 void Screenshots::drawTooltip(QPixmap &picture, const QString &text, const QPoint &topLeft)
 {
-    QWidget *over = mMainWindow;
-    QToolTip::showText(QPoint(0, 0), text, over);
-    QLabel *label = over ? over->findChild<QLabel *>(QStringLiteral("qtooltip_label")) : nullptr;
-    if (!label) {
-        if (mVerbose)
-            qDebug("Failed to add tooltip");
-        return;
-    }
-    const QPixmap tip = label->grab();
+    const QPixmap tip = tooltipPicture(text);
     // As a tool tip keeps to the screen: moved left where the picture ends
     // first, and where the picture is still too small for it, the picture
     // grows around it in the window colour.
@@ -418,6 +564,35 @@ void Screenshots::drawTooltip(QPixmap &picture, const QString &text, const QPoin
     QPainter painter(&picture);
     painter.drawPixmap(place.topLeft(), tip);
     painter.end();
+}
+
+QRect Screenshots::tooltipPlace(const QSize &tip, const QRect &described, int left,
+                                const QSize &picture)
+{
+    // As the pointer's tip opens: just below what it describes, or just
+    // above where the picture ends first; moved in from the picture's edges.
+    QRect place(QPoint(left, described.bottom() + 1 + tooltipGap), tip);
+    if (place.bottom() > picture.height() - 1 - tooltipMargin
+        && described.top() - tooltipGap - tip.height() >= tooltipMargin)
+        place.moveBottom(described.top() - 1 - tooltipGap);
+    if (place.right() > picture.width() - 1 - tooltipMargin)
+        place.moveRight(picture.width() - 1 - tooltipMargin);
+    if (place.left() < tooltipMargin)
+        place.moveLeft(std::min(tooltipMargin, std::max(0, picture.width() - tip.width())));
+    return place;
+}
+
+QRect Screenshots::drawTooltipBeside(QPixmap &picture, const QString &text, const QRect &described,
+                                     int left)
+{
+    const QPixmap tip = tooltipPicture(text);
+    if (tip.isNull())
+        return QRect();
+    const QRect place = tooltipPlace(tip.size(), described, left, picture.size());
+    QPainter painter(&picture);
+    painter.drawPixmap(place.topLeft(), tip);
+    painter.end();
+    return place;
 }
 
 void Screenshots::waitUntil(const std::function<bool()> &holds, const QString &what)

@@ -14,6 +14,9 @@
 
 class Coroutine;
 class MainGUI;
+class QAbstractScrollArea;
+class QDockWidget;
+class QImage;
 class MainWindow;
 class QPainter;
 class QPixmap;
@@ -90,6 +93,15 @@ public:
     // fails the scene with "Couldn't save <name>".
     static void savePicture(const QPixmap &picture, const QString &fileName);
 
+    // The size the view needs to show all of its contents without
+    // scrolling: every column and every open row, with its headers and
+    // frame.
+    static QSize wholeContentsSize(QAbstractScrollArea *view);
+    // Gives the dock of the view the fixed size at which the view shows all
+    // of its contents; the window grows where it is too small for that.
+    // The caller gives back the dock's size limits and the window's size.
+    static void fitDockToContents(QDockWidget *dock, QAbstractScrollArea *view);
+
     // The path with "/.." added when it ends in "install".
     static QString removeInstallPath(const QString &path);
 
@@ -109,6 +121,16 @@ public:
     // with discs numbered from 1 centred at the points, in bold 14-point
     // "Sans".
     static QPixmap numberedOverview(QWidget *window, const QList<QPoint> &labels);
+    // As above, each disc moved from its point to the nearest place inside
+    // its area of the window (none for a null rectangle) where it covers
+    // nothing drawn: the text of what it marks stays readable.
+    static QPixmap numberedOverview(QWidget *window, const QList<QPoint> &labels,
+                                    const QList<QRect> &areas);
+    // The centre nearest the wanted one whose disc of the radius lies inside
+    // the area and covers pixels of one colour only; the wanted centre when
+    // there is none.
+    static QPoint clearLabelCentre(const QImage &picture, const QRect &area, const QPoint &wanted,
+                                   int radius);
     // Where a point of the window lands in its numbered overview.
     static QPoint overviewPoint(const QWidget *window, const QPoint &inWindow);
     // The overview's width and its discs' font.
@@ -121,8 +143,28 @@ public:
     // Shows a real tool tip over the main window and paints it whole into
     // the picture with its top left corner at the point, moved left where
     // the picture ends first; a picture too small for it grows below and
-    // to the right. The tip stays shown.
+    // to the right. The tip stays shown. A tip that cannot be shown fails
+    // the scene, naming it.
     void drawTooltip(QPixmap &picture, const QString &text, const QPoint &topLeft);
+    // The real tool tip of the text as drawTooltip paints it. The tip stays
+    // shown; one that cannot be shown fails the scene, naming it.
+    QPixmap tooltipPicture(const QString &text);
+    // Where a tip of the size stands beside the rectangle it describes,
+    // clear of it and inside the picture: below it, or above it where the
+    // picture ends first; its left edge at the point, moved in where the
+    // picture ends first. A picture too short for it on both sides gets it
+    // below, reaching past the picture's end.
+    static QRect tooltipPlace(const QSize &tip, const QRect &described, int left,
+                              const QSize &picture);
+    // Paints the real tool tip of the text into the picture where
+    // tooltipPlace puts it; the place, or a null rectangle when no tip
+    // could be shown. The tip stays shown.
+    QRect drawTooltipBeside(QPixmap &picture, const QString &text, const QRect &described,
+                            int left);
+    // The room between a tip and what it describes, and between a tip and
+    // the picture's edges.
+    static constexpr int tooltipGap = 3;
+    static constexpr int tooltipMargin = 2;
 
     // Waits, inside the script's coroutine, until the sender emits the
     // signal; started() runs once the wait is in place (the work that will

@@ -54,6 +54,9 @@ QList<ScriptedLaunchHost::Mpi> ScriptedLaunchHost::defaultImplementations()
         {QStringLiteral("mpich"), QStringLiteral("MPICH"), QStringLiteral("/usr/bin/mpiexec")},
         {QStringLiteral("intel-mpi"), QStringLiteral("Intel MPI"), QStringLiteral("mpiexec.hydra")},
         {QStringLiteral("slurm"), QStringLiteral("SLURM (generic)"), QStringLiteral("srun")},
+        // Offered beside Open MPI, as a launch system with Open MPI offers it.
+        {MPIVersionInfo::OPEN_MPI_COMPAT_NAME, QStringLiteral("Open MPI (Compatibility)"),
+         QStringLiteral("mpirun")},
     };
 }
 

@@ -46,6 +46,8 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabBar>
 
 namespace {
@@ -947,12 +949,36 @@ void KIVScreenshots::mainWindow()
         groupDock->autoResize();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    if (localsView)
+    if (localsView) {
         localsView->setVisible(true);
+        // Laid out at its place before its disc is placed from it.
+        QCoreApplication::processEvents();
+    }
 
-    const QPixmap picture = numberedOverview(mMainWindow, {{360, 38}, {570, 100}, {570, 200},
-                                                           {700, 370}, {700, 510}, {90, 510},
-                                                           {90, 370}, {90, 160}});
+    // Both marked lines in view: the window's height shows fewer lines
+    // than the jump's centring leaves below line 141.
+    if (KIVCodeEditor *editor = mKivGui->getActiveKIVEditor()) {
+        QPlainTextEdit *text = editor->getBaseEditor();
+        const QList<int> marked = overviewLineHighlights().keys();
+        const int first = *std::min_element(marked.begin(), marked.end());
+        const int last = *std::max_element(marked.begin(), marked.end());
+        const int shown = text->viewport()->height() / std::max(1, text->fontMetrics().height());
+        // Block numbers count from 0, the lines from 1.
+        text->verticalScrollBar()->setValue(
+            std::max(0, std::min(first - 2, (first + last) / 2 - shown / 2 - 1)));
+    }
+
+    // Discs 2 and 4 mark the process groups and the locals: moved within
+    // them off the texts they explain.
+    const auto areaOf = [this](QWidget *widget) {
+        return widget && widget->isVisible()
+            ? QRect(widget->mapTo(mMainWindow, QPoint(0, 0)), widget->size())
+            : QRect();
+    };
+    const QPixmap picture = numberedOverview(
+        mMainWindow,
+        {{360, 38}, {570, 100}, {570, 200}, {700, 370}, {700, 510}, {90, 510}, {90, 370}, {90, 160}},
+        {QRect(), areaOf(mKivGui->getGroupDockWindow()), QRect(), areaOf(localsView)});
     if (mVerbose)
         qDebug("  %s", "kiv_main_window.png");
     savePicture(picture, QStringLiteral("kiv_main_window.png"));

@@ -478,10 +478,12 @@ private:
     enum class StacksShot { AllProcesses, Highlight, Gpu, GpuExpanded };
     // A parallel stack view of the scene's own over the tree, in the
     // parallel stack dock of that size, with the position's item current
-    // and the tool tip painted when given.
+    // and, when given, the tool tip of the described position's row painted
+    // just below that row; the dock grows taller where the tip would not
+    // fit inside it.
     void shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, StacksShot shot, const QSize &size,
                          const std::optional<Position> &current, const QString &toolTip,
-                         const QPoint &toolTipAt, const QString &fileName);
+                         const std::optional<Position> &described, const QString &fileName);
     // A kernel progress view of the scene's own in the parallel stack dock.
     void shootKernelProgress(const QString &kernel, const QString &progress,
                              const GpuThreadIdx &dimensions, bool currentCell,

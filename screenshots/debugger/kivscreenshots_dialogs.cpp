@@ -79,6 +79,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QSplitter>
 #include <QListWidget>
 #include <QHeaderView>
@@ -109,14 +110,12 @@ void setExtraText(mqs_pending_operation &operation, int line, const QByteArray &
     target[room] = '\0';
 }
 
-// The example logbooks the scene pictures, saved by the logbook's own HTML
-// export into "examples" of the working directory when not there yet, so a
-// run pictures real logbooks; files already there are kept as they are.
+// A made-up example logbook: the entries the scene expands or removes, and
+// a "Locals" snapshot under the entries that have one.
 struct ExampleEntry
 {
     bool stop;
     const char *text;
-    // A "Locals" snapshot under the entry.
     bool locals;
 };
 
@@ -132,15 +131,8 @@ QVariant exampleLocals()
     return values;
 }
 
-void writeExampleLogbook(const QString &file, std::initializer_list<ExampleEntry> entries)
+bool writeExampleLogbook(const QString &file, const QList<ExampleEntry> &entries)
 {
-    if (QFileInfo::exists(file))
-        return;
-    const QFileInfo info(file);
-    // A directory that cannot take the file leaves it missing, which fails
-    // the scene.
-    if (!QDir().mkpath(info.path()) || !QFileInfo(info.path()).isWritable())
-        return;
     CompactSet<int> ranks;
     ranks.fromString(QStringLiteral("0-3"));
     LogbookView writer(CompareLeft, nullptr, nullptr);
@@ -157,34 +149,69 @@ void writeExampleLogbook(const QString &file, std::initializer_list<ExampleEntry
             writer.log(&locals);
         }
     }
-    writer.exportHtml(file, false);
+    return writer.exportHtml(file, false) && QFileInfo::exists(file);
 }
 
-void writeExampleLogbooks()
+QList<ExampleEntry> madeUpEntries(const QString &name)
 {
-    writeExampleLogbook(QStringLiteral("examples/logbook-example.html"),
-                        {{false, "Session started with 4 processes", false},
-                         {false, "Tracepoints set at wave.c:57 and wave.c:102", false},
-                         {false, "Output from processes 0-3: step 1 of 100", false},
-                         {true, "Process paused at wave.c:57 (breakpoint 1)", true}});
-    writeExampleLogbook(QStringLiteral("examples/logbook-compare-example-left.html"),
-                        {{false, "Session started with 4 processes", false},
-                         {true, "Memory error detected: pointer freed twice in wave.c:88", true}});
-    writeExampleLogbook(QStringLiteral("examples/logbook-compare-example-right.html"),
-                        {{false, "Session started with 4 processes", false},
-                         {true, "Memory error detected: pointer freed twice in wave.c:88", true},
-                         {true, "Process paused at wave.c:102 (breakpoint 2)", true}});
+    if (name == QLatin1String("logbook-example.html"))
+        return {{false, "Session started with 4 processes", false},
+                {false, "Tracepoints set at wave.c:57 and wave.c:102", false},
+                {false, "Output from processes 0-3: step 1 of 100", false},
+                {true, "Process paused at wave.c:57 (breakpoint 1)", true}};
+    if (name == QLatin1String("logbook-compare-example-left.html"))
+        return {{false, "Session started with 4 processes", false},
+                {true, "Memory error detected: pointer freed twice in wave.c:88", true}};
+    return {{false, "Session started with 4 processes", false},
+            {true, "Memory error detected: pointer freed twice in wave.c:88", true},
+            {true, "Process paused at wave.c:102 (breakpoint 2)", true}};
 }
+
+// The example logbooks the scene pictures: the guide's own in "examples" of
+// the working directory where one is there, else a made-up one, saved by the
+// logbook's own HTML export into a temporary directory that goes with the
+// scene. The working directory gets the pictures alone.
+class ExampleLogbooks
+{
+public:
+    QString path(const QString &name)
+    {
+        const QString own = QStringLiteral("examples/") + name;
+        if (QFileInfo::exists(own))
+            return own;
+        if (!mMadeUp) {
+            mMadeUp = std::make_unique<QTemporaryDir>();
+            if (!mMadeUp->isValid())
+                throw Screenshots::SceneFailure(
+                    QStringLiteral("the logbook %1 is missing and no temporary directory for a "
+                                   "made-up one can be made: %2")
+                        .arg(own, mMadeUp->errorString()));
+        }
+        const QString madeUp = mMadeUp->filePath(name);
+        if (!QFileInfo::exists(madeUp) && !writeExampleLogbook(madeUp, madeUpEntries(name)))
+            throw Screenshots::SceneFailure(
+                QStringLiteral("the logbook %1 is missing and a made-up one cannot be saved as %2")
+                    .arg(own, madeUp));
+        return madeUp;
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> mMadeUp;
+};
 
 // An example the view cannot show would be pictured as an empty logbook:
 // the scene fails instead, naming the file.
-void openExampleLogbook(LogbookView *view, const QString &file)
+// A made-up one is shown under the guide's name, so that the picture does
+// not depend on where it was saved.
+void openExampleLogbook(LogbookView *view, const QString &file, const QString &shownAs)
 {
     if (!QFileInfo::exists(file))
         throw Screenshots::SceneFailure(QStringLiteral("the logbook %1 is missing").arg(file));
     if (!view || !view->openHtml(file))
         throw Screenshots::SceneFailure(
             QStringLiteral("the logbook %1 cannot be read as a logbook").arg(file));
+    if (LogbookWidget *widget = view->getLogbookWidget())
+        widget->setFilename(shownAs);
 }
 
 // The view's warning about a file that is no logbook waits for its Ok: while
@@ -805,12 +832,13 @@ void KIVScreenshots::optionsMpi()
     OptionsDialog *options = optionsAtPage(OptionsDialog::SystemPage);
     auto *implementation = Screenshots::childField<QComboBox>(options, "MPIImplementation");
     const QString wanted = QStringLiteral("Open MPI (Compatibility)");
-    // A list of fixed entries shows only what it holds.
+    // The list holds the launch system's implementations and takes no text
+    // of its own: one that lacks the entry cannot show it.
     const int entry = implementation->findText(wanted);
-    if (entry >= 0)
-        implementation->setCurrentIndex(entry);
-    else
-        implementation->setEditText(wanted);
+    if (entry < 0)
+        throw SceneFailure(
+            QStringLiteral("the MPI implementations do not list \"%1\"").arg(wanted));
+    implementation->setCurrentIndex(entry);
     QWidget *label = Screenshots::childField<QWidget>(options, "MPILbl");
     QCoreApplication::processEvents();
     QPixmap picture = options->grab();
@@ -1097,15 +1125,16 @@ void KIVScreenshots::messageQueues()
 
 void KIVScreenshots::logbook()
 {
-    writeExampleLogbooks();
     const WarningAnswerer answerer;
+    ExampleLogbooks examples;
     {
         auto view = std::make_unique<LogbookView>(LogbookRole(0), nullptr,
                                                   mGui ? mGui->getFileIndex() : nullptr);
         LogbookWidget *tree = view->getLogbookWidget();
         if (!tree)
             throw SceneFailure(QStringLiteral("the logbook view has no tree"));
-        openExampleLogbook(view.get(), QStringLiteral("examples/logbook-example.html"));
+        openExampleLogbook(view.get(), examples.path(QStringLiteral("logbook-example.html")),
+                           QStringLiteral("examples/logbook-example.html"));
         tree->expandItem(QStringLiteral("Tracepoints"));
         tree->expandItem(QStringLiteral("Output"));
         tree->expandItem(QStringLiteral("Process paused"));
@@ -1120,17 +1149,26 @@ void KIVScreenshots::logbook()
     window->setModal(false);
     window->setGeometry(400, 400, 1000, 400);
     window->setWindowTitle(QStringLiteral("Logbook Files Comparison"));
-    openExampleLogbook(window->leftView(), QStringLiteral("examples/logbook-compare-example-left.html"));
-    openExampleLogbook(window->rightView(), QStringLiteral("examples/logbook-compare-example-right.html"));
+    openExampleLogbook(window->leftView(),
+                       examples.path(QStringLiteral("logbook-compare-example-left.html")),
+                       QStringLiteral("examples/logbook-compare-example-left.html"));
+    const QString rightFile = examples.path(QStringLiteral("logbook-compare-example-right.html"));
+    openExampleLogbook(window->rightView(), rightFile,
+                       QStringLiteral("examples/logbook-compare-example-right.html"));
     if (LogbookView *left = window->leftView()) {
         if (LogbookWidget *tree = left->getLogbookWidget()) {
             tree->expandItem(QStringLiteral("Memory error"));
             tree->expandSecondLevelItem(QStringLiteral("Memory error"), QStringLiteral("Locals"));
         }
     }
+    // The picture shows the right pane without the entry: one it cannot
+    // remove would be pictured there.
     LogbookView *right = window->rightView();
-    if (!right || !right->removeItem(QStringLiteral("Memory error")))
+    if (!right || !right->removeItem(QStringLiteral("Memory error"))) {
         qDebug("ERROR: KIVScreenshots::logbook could not remove 'Memory error' item");
+        throw SceneFailure(QStringLiteral("the logbook %1 has no 'Memory error' entry to remove")
+                               .arg(rightFile));
+    }
     window->resize(1000, 400);
     takeScreenshot(window.get(), QStringLiteral("kiv_logbook_compare.png"), false, true, QRect(),
                    true);

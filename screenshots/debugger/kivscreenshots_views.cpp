@@ -47,6 +47,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -62,6 +63,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeView>
 #include <QTreeWidgetItem>
 #include <QWindow>
@@ -219,6 +221,37 @@ public:
 private:
     BreakpointModel *mModel;
     QPointer<QDockWidget> mStacksDock;
+};
+
+// The window's size and its docks' places, given back after a scene that
+// made it larger for a dock.
+class WindowBack
+{
+public:
+    explicit WindowBack(QMainWindow *window)
+        : mWindow(window)
+        , mSize(window ? window->size() : QSize())
+        , mDocks(window ? window->saveState() : QByteArray())
+    {
+    }
+    ~WindowBack()
+    {
+        if (!mWindow)
+            return;
+        // The window's least size follows its docks' limits only as its
+        // layout runs again.
+        if (QLayout *layout = mWindow->layout())
+            layout->activate();
+        mWindow->resize(mSize);
+        mWindow->restoreState(mDocks);
+    }
+    WindowBack(const WindowBack &) = delete;
+    WindowBack &operator=(const WindowBack &) = delete;
+
+private:
+    QPointer<QMainWindow> mWindow;
+    QSize mSize;
+    QByteArray mDocks;
 };
 
 // The find bar back in the place it had, enabled and shown as it was: the
@@ -582,6 +615,11 @@ void KIVScreenshots::shootBreakpointTable(Program *program, SimpleBreakpoint::Ty
     for (std::unique_ptr<Breakpoint> &point : owned)
         model->addBreakpoint(point.release(), false);
     dock->raise();
+    // Every column and entry whole, whatever room the window had given the
+    // dock; the limits go first, then the window's size and docks.
+    const WindowBack windowBack(mMainWindow);
+    DockContentBack limits(dock);
+    fitDockToContents(dock, view);
     takeScreenshot(dock, fileName, false, true, QRect(), true);
 }
 
@@ -809,8 +847,11 @@ void KIVScreenshots::registersView()
     view->model()->populate(response.data(), QModelIndex());
     std::unique_ptr<VariablesResponse> statistics(makeFakeStatistics(view->model()));
     view->model()->addStatistics(statistics.get());
-    if (QWidget *content = dock->widget())
-        content->setMaximumSize(280, 330);
+    // Every register and its values whole, rather than the few rows a
+    // fixed size of the pane would keep.
+    const WindowBack windowBack(mMainWindow);
+    DockContentBack limits(dock);
+    fitDockToContents(dock, view);
     takeScreenshot(dock, QStringLiteral("kiv_registers_tab.png"), false, true, QRect(), true);
 }
 
@@ -880,8 +921,10 @@ void KIVScreenshots::shootKernelProgress(const QString &kernel, const QString &p
     // Declared after the guard: the view goes before the dock's own content
     // comes back.
     auto view = std::make_unique<KernelProgressView>(mKivGui, dock, *threads);
-    view->morphToFocus(FocusMode(1));
+    // The view makes its table when first asked for it, in the window's
+    // focus: the picture's process focus goes to the table once it is there.
     QTableWidget *table = requireView(view->table(), "kernel progress table");
+    view->morphToFocus(FocusMode(1));
     table->setRowCount(1);
     table->setItem(0, 0, new QTableWidgetItem(kernel));
     auto *bar = new QTableWidgetItem;
@@ -1537,13 +1580,14 @@ void KIVScreenshots::psvTooltip()
         psvTooltipTree(), StacksShot::AllProcesses, QSize(482, 165),
         Position(QStringLiteral("func2"), QStringLiteral("hello.c"), 30, -1, 0),
         QStringLiteral("/home/user/strix/examples/hello.c:30\n\n4 Processes: ranks 0-3"),
-        QPoint(178, 91), QStringLiteral("kiv_psv_tooltip.png"));
+        Position(QStringLiteral("func2"), QStringLiteral("hello.c"), 30, -1, 0),
+        QStringLiteral("kiv_psv_tooltip.png"));
 }
 
 void KIVScreenshots::psvHighlight()
 {
     shootStacksDock(psvHighlightTree(), StacksShot::Highlight, QSize(),
-                    Position(QStringLiteral("progress_engine")), QString(), QPoint(),
+                    Position(QStringLiteral("progress_engine")), QString(), std::nullopt,
                     QStringLiteral("kiv_psv_highlight.png"));
 }
 
@@ -1552,7 +1596,9 @@ void KIVScreenshots::cuda_psv()
     shootStacksDock(cudaTree(), StacksShot::Gpu, QSize(700, 250), std::nullopt,
                     QStringLiteral("/tmp/test/cuda/prefix.cu:90\n\nKernel 1: 512 GPU Threads\n"
                                    "<<<(0,0,0),(0,0,0)>>>...<<<(7,0,0),(63,0,0)>>> (512 threads)"),
-                    QPoint(118, 66), QStringLiteral("kiv_cuda_psv.png"));
+                    Position(QStringLiteral("zarro"), QStringLiteral("/tmp/test/cuda/prefix.cu"), 90,
+                             -1, 0),
+                    QStringLiteral("kiv_cuda_psv.png"));
 }
 
 void KIVScreenshots::rocm_psv()
@@ -1563,19 +1609,22 @@ void KIVScreenshots::rocm_psv()
                    .arg(y)
                    .arg(y + 1);
     tip += QStringLiteral("...");
-    shootStacksDock(rocmTree(), StacksShot::Gpu, QSize(700, 250), std::nullopt, tip, QPoint(82, 82),
+    shootStacksDock(rocmTree(), StacksShot::Gpu, QSize(700, 250), std::nullopt, tip,
+                    Position(QStringLiteral("MatrixMulHIPShared"),
+                             QStringLiteral("/tmp/test/matrixMul.cpp"), 26, -1, 0),
                     QStringLiteral("kiv_rocm_psv.png"));
 }
 
 void KIVScreenshots::intel_psv()
 {
     shootStacksDock(intelTree(), StacksShot::GpuExpanded, QSize(750, 250), std::nullopt, QString(),
-                    QPoint(), QStringLiteral("kiv_intel_xe_psv.png"));
+                    std::nullopt, QStringLiteral("kiv_intel_xe_psv.png"));
 }
 
 void KIVScreenshots::shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, StacksShot shot,
                                      const QSize &size, const std::optional<Position> &current,
-                                     const QString &toolTip, const QPoint &toolTipAt,
+                                     const QString &toolTip,
+                                     const std::optional<Position> &described,
                                      const QString &fileName)
 {
     QDockWidget *dock = requireDock(QStringLiteral("mPSVDock"));
@@ -1628,9 +1677,45 @@ void KIVScreenshots::shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, Stac
         view->setCurrentIndex(view->psvModel()->findItem(*current, QModelIndex(),
                                                          ParallelStackViewModel::FindItemMode(0)));
     }
+    // The described row across every column, and where its function's
+    // text starts, in the dock's coordinates.
+    QRect row;
+    int tipLeft = 0;
+    const QModelIndex describedIndex = described && !toolTip.isEmpty()
+        ? view->psvModel()->findItem(*described, QModelIndex(),
+                                     ParallelStackViewModel::FindItemMode(0))
+        : QModelIndex();
+    if (describedIndex.isValid()) {
+        view->scrollTo(describedIndex);
+        for (int column = 0; column < view->model()->columnCount(describedIndex.parent());
+             ++column) {
+            if (!view->isColumnHidden(column))
+                row |= view->visualRect(describedIndex.siblingAtColumn(column));
+        }
+        row.moveTopLeft(view->viewport()->mapTo(dock, row.topLeft()));
+        tipLeft = view->viewport()->mapTo(dock, view->visualRect(describedIndex).topLeft()).x();
+        // Room below the row for the whole tip inside the dock's frame.
+        const QPixmap tip = tooltipPicture(toolTip);
+        const int needed = row.bottom() + 1 + tooltipGap + tip.height() + tooltipMargin
+            + (dock->height() - view->mapTo(dock, QPoint(0, view->height())).y()) + 1;
+        if (!tip.isNull() && needed > dock->height()) {
+            dock->setFixedHeight(needed);
+            if (dock->layout())
+                dock->layout()->activate();
+        }
+        // Shown again as it is painted, over the dock at its final size.
+        QToolTip::hideText();
+        if (auto *label = mMainWindow ? mMainWindow->findChild<QLabel *>(
+                              QStringLiteral("qtooltip_label"))
+                                      : nullptr)
+            label->hide();
+    }
+    // The rows and scroll bars laid out for the dock's final size, not the
+    // size an earlier scene left it at.
+    view->doItemsLayout();
     QPixmap picture = shot == StacksShot::Highlight ? view->grab() : dock->grab();
-    if (!toolTip.isEmpty())
-        drawTooltip(picture, toolTip, toolTipAt);
+    if (describedIndex.isValid())
+        drawTooltipBeside(picture, toolTip, row, tipLeft);
     if (mVerbose)
         qDebug("  %s", qPrintable(fileName));
     savePicture(picture, fileName);

@@ -59,6 +59,9 @@ private slots:
     void highlightAtTheEdge();
     void blurOnlyInside();
     void tooltipPainted();
+    void tooltipShownBeforeOverAnotherWidget();
+    void tooltipThatCannotBeShownFails_data();
+    void tooltipThatCannotBeShownFails();
 };
 
 void tst_Capture::widthLimit_data()
@@ -258,6 +261,79 @@ void tst_Capture::tooltipPainted()
     QVERIFY(yellow);
     QCOMPARE(pixel(image, 5, 5), QColor(Qt::black));
     QToolTip::hideText();
+    MainWindow::destroyWindow();
+}
+
+// Qt keeps one tip: one still shown over another window takes the text.
+void tst_Capture::tooltipShownBeforeOverAnotherWidget()
+{
+    MainWindow *window = MainWindow::getWindow();
+    window->resize(300, 200);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const std::unique_ptr<QWidget> other = plainWindow(100, 100);
+    other->show();
+    QToolTip::showText(QPoint(0, 0), QStringLiteral("Another tip"), other.get());
+    QTRY_VERIFY(QToolTip::isVisible());
+    Screenshots script(window, nullptr);
+    QPixmap picture(200, 100);
+    picture.fill(Qt::black);
+    script.drawTooltip(picture, QStringLiteral("A tip"), QPoint(10, 10));
+    QCOMPARE(QToolTip::text(), QStringLiteral("A tip"));
+    const QImage image = picture.toImage();
+    bool yellow = false;
+    for (int x = 10; x < 200 && !yellow; ++x) {
+        for (int y = 10; y < 100 && !yellow; ++y)
+            yellow = pixel(image, x, y) == QColor(255, 249, 221);
+    }
+    QVERIFY(yellow);
+    QToolTip::hideText();
+    MainWindow::destroyWindow();
+}
+
+void tst_Capture::tooltipThatCannotBeShownFails_data()
+{
+    QTest::addColumn<bool>("overWindow");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no main window")
+        << false << QStringLiteral("A tip")
+        << QStringLiteral("the tool tip \"A tip\" has no main window to be shown over");
+    QTest::newRow("no text") << true << QString()
+                             << QStringLiteral("the tool tip \"\" could not be shown");
+}
+
+// A picture without the tip it is meant to show fails its scene, naming the
+// tip, and is left as it was.
+void tst_Capture::tooltipThatCannotBeShownFails()
+{
+    QFETCH(bool, overWindow);
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    MainWindow *window = nullptr;
+    if (overWindow) {
+        window = MainWindow::getWindow();
+        window->resize(300, 200);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    Screenshots script(window, nullptr);
+    QPixmap picture(200, 100);
+    picture.fill(Qt::black);
+    QString failure;
+    try {
+        script.drawTooltip(picture, text, QPoint(10, 10));
+    } catch (const Screenshots::SceneFailure &error) {
+        failure = QString::fromStdString(error.what());
+    }
+    QCOMPARE(failure, reason);
+    QCOMPARE(picture.size(), QSize(200, 100));
+    QCOMPARE(picture.toImage().convertToFormat(QImage::Format_RGB32),
+             [] {
+                 QImage black(200, 100, QImage::Format_RGB32);
+                 black.fill(Qt::black);
+                 return black;
+             }());
     MainWindow::destroyWindow();
 }
 

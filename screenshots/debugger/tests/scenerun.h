@@ -8,6 +8,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -363,32 +364,80 @@ inline QStringList cutTexts(QTreeView *view)
     return cut;
 }
 
-// The smallest rectangle holding every pixel in which two pictures differ
-// (the whole pictures when their sizes differ; empty when they are the
-// same). In the top titleRows rows, where a framed picture has its title,
-// a few levels are allowed: the title's glyph outlines, drawn large and
-// scaled down, come out apart at the odd edge pixel from one window to the
-// next. Its text differing, or a cursor or a cut anywhere, differs by far more.
-inline QRect differingArea(const QImage &one, const QImage &other, int titleRows = 0)
+// Whether a pixel is within a few levels of the made-up frame's title bar
+// blue (also after a picture's scaling down to 805 pixels blended it).
+inline bool titleBarBlue(const QImage &picture, int x, int y)
 {
-    if (one.size() != other.size())
-        return one.rect().united(other.rect());
+    const QColor colour = picture.pixelColor(x, y);
+    return qAbs(colour.red() - 85) <= 8 && qAbs(colour.green() - 152) <= 8
+        && qAbs(colour.blue() - 215) <= 8;
+}
+
+// The rows of the made-up window frame's title bar at the top of the
+// picture (decoratePixmap's), down to its closing line; 0 for a picture
+// without the frame. The bar's left end is clear of the title text.
+inline int titleBarRows(const QImage &picture)
+{
+    if (picture.width() < 8 || picture.height() < 8 || !titleBarBlue(picture, 3, 4)
+        || !titleBarBlue(picture, 4, 4) || !titleBarBlue(picture, 3, 5))
+        return 0;
+    int y = 5;
+    while (y < picture.height() && titleBarBlue(picture, 3, y))
+        ++y;
+    return qMin(y + 1, picture.height());
+}
+
+// Calls the function with each pixel in which two pictures of one size
+// differ. In the title bar of two framed pictures, within the top titleRows
+// rows, a few levels are allowed: the title's glyph outlines, drawn large
+// and scaled down, come out apart at the odd edge pixel from one window to
+// the next. Its text differing, or a cursor or a cut anywhere, differs by
+// far more. A picture without the frame has no such rows.
+template<typename Differing>
+void forDifferingPixels(const QImage &one, const QImage &other, int titleRows,
+                        Differing differing)
+{
     const QImage a = one.convertToFormat(QImage::Format_ARGB32);
     const QImage b = other.convertToFormat(QImage::Format_ARGB32);
+    const int allowedRows = qMin(titleRows, qMin(titleBarRows(a), titleBarRows(b)));
     const auto near = [](QRgb p, QRgb q) {
         return qAbs(qRed(p) - qRed(q)) <= 64 && qAbs(qGreen(p) - qGreen(q)) <= 64
             && qAbs(qBlue(p) - qBlue(q)) <= 64 && qAlpha(p) == qAlpha(q);
     };
-    QRect area;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            if (p != q && (y >= titleRows || !near(p, q)))
-                area |= QRect(x, y, 1, 1);
+            if (p != q && (y >= allowedRows || !near(p, q)))
+                differing(x, y);
         }
     }
+}
+
+// The smallest rectangle holding every pixel in which two pictures differ
+// (the whole pictures when their sizes differ; empty when they are the
+// same), with the title bar allowance above.
+inline QRect differingArea(const QImage &one, const QImage &other, int titleRows = 0)
+{
+    if (one.size() != other.size())
+        return one.rect().united(other.rect());
+    QRect area;
+    forDifferingPixels(one, other, titleRows,
+                       [&area](int x, int y) { area |= QRect(x, y, 1, 1); });
     return area;
+}
+
+// How many pixels of two pictures of one size differ, with the title bar
+// allowance above; every pixel of the larger when their sizes differ.
+inline qint64 differingPixels(const QImage &one, const QImage &other, int titleRows = 0)
+{
+    if (one.size() != other.size()) {
+        const QSize size = one.size().expandedTo(other.size());
+        return qint64(size.width()) * size.height();
+    }
+    qint64 count = 0;
+    forDifferingPixels(one, other, titleRows, [&count](int, int) { ++count; });
+    return count;
 }
 
 } // namespace scenerun

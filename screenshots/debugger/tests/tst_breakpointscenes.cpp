@@ -7,8 +7,10 @@
 #include "common/qshutdown/qshutdowngroup.h"
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "debugger/breakpoints/ui/addbreakpointdialog.h"
+#include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -147,11 +149,19 @@ void tst_BreakpointScenes::tables()
     BreakpointModel *model = BreakpointModel::getInstance();
     QVERIFY(model);
     KIVScreenshots script(main, window.logic);
+    const QSize windowSize = main->size();
     QStringList shown;
     bool tableInFront = false;
+    // What the dock's picture cut of its table as it was grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
 
     QCOMPARE(runScenes(script, scene, nullptr,
                        [&] {
+                           // Built once its dock is first shown.
+                           auto *view = table->findChild<KIVBreakpointView *>();
+                           if (view && !model->getBreakpoints().isEmpty()
+                               && !QFileInfo::exists(mWork.filePath(file)))
+                               cut = subjectinpicture::cutOfView(view, table);
                            if (!shown.isEmpty() || model->getBreakpoints().isEmpty())
                                return;
                            for (const Breakpoint *point : model->getBreakpoints())
@@ -162,6 +172,9 @@ void tst_BreakpointScenes::tables()
 
     QCOMPARE(shown, points);
     QVERIFY(tableInFront);
+    // Every column's header and every entry whole.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    QCOMPARE(main->size(), windowSize);
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());

@@ -10,6 +10,7 @@
 #include "debugger/variables/variablemodel.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -71,6 +72,8 @@ private slots:
     void registers();
     void kernelProgress_data();
     void kernelProgress();
+    void kernelProgressInProcessFocus_data();
+    void kernelProgressInProcessFocus();
     void delegateTakesTheData();
 
 private:
@@ -101,10 +104,19 @@ void tst_KernelScenes::registers()
     QVERIFY(view && dock);
     const bool dockEnabled = dock->isEnabled();
     KIVScreenshots script(main, window.logic);
+    const QSize windowSize = main->size();
     QStringList shown;
+    // What the dock's picture cut of the registers as it was grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const auto record = recordFirstRows(view->model(), &shown);
+    const QString picture = mWork.filePath(QStringLiteral("kiv_registers_tab.png"));
 
     QCOMPARE(runScenes(script, QStringLiteral("registersView"), nullptr,
-                       recordFirstRows(view->model(), &shown)),
+                       [&] {
+                           record();
+                           if (view->model()->rowCount() > 0 && !QFileInfo::exists(picture))
+                               cut = subjectinpicture::cutOfView(view, dock);
+                       }),
              0);
 
     QCOMPARE(shown.size(), 19);
@@ -114,7 +126,9 @@ void tst_KernelScenes::registers()
     QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_registers_tab.png"))));
     QCOMPARE(view->model()->rowCount(), 0);
     QCOMPARE(dock->isEnabled(), dockEnabled);
-    QCOMPARE(dock->widget()->maximumSize(), QSize(280, 330));
+    // Every register whole, the window given back its size.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    QCOMPARE(main->size(), windowSize);
     QCOMPARE(VProcess::getTotal(), 0);
 }
 
@@ -193,6 +207,47 @@ void tst_KernelScenes::kernelProgress()
     QCOMPARE(dock->minimumSize(), minimum);
     QCOMPARE(dock->maximumSize(), maximum);
     QCOMPARE(dock->isEnabled(), enabled);
+}
+
+void tst_KernelScenes::kernelProgressInProcessFocus_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("one kernel") << "kpv" << "kiv_kpv.png";
+    QTest::newRow("four kernels") << "kpv_multi_kernel" << "kiv_kpv_multiple_kernels.png";
+}
+
+// The pictures are of a window in process focus, which has no column of
+// processes; the window itself stays in the focus it had.
+void tst_KernelScenes::kernelProgressInProcessFocus()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    DebuggerWindow window;
+    MainWindow *main = window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QDockWidget *dock = dockNamed(QStringLiteral("mPSVDock"));
+    QVERIFY(dock);
+    const FocusMode focus = Morphable::getFocusMode();
+    KIVScreenshots script(main, window.logic);
+    const QString path = mWork.filePath(file);
+    QStringList columns;
+    QCOMPARE(runScenes(script, scene, nullptr,
+                       [&] {
+                           auto *view = qobject_cast<KernelProgressView *>(dock->widget());
+                           auto *table = view ? view->findChild<QTableWidget *>() : nullptr;
+                           if (!table || table->rowCount() == 0 || QFile::exists(path))
+                               return;
+                           columns.clear();
+                           for (int column = 0; column < table->columnCount(); ++column) {
+                               if (!table->isColumnHidden(column))
+                                   columns << table->horizontalHeaderItem(column)->text();
+                           }
+                       }),
+             0);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(columns, (QStringList {QStringLiteral("Kernel"), QStringLiteral("Progress")}));
+    QCOMPARE(Morphable::getFocusMode(), focus);
 }
 
 void tst_KernelScenes::delegateTakesTheData()

@@ -1,14 +1,19 @@
-// The logbook pictures: the example logbooks saved by the scene and then
-// read back, and a file that is no logbook, answered without a wait.
+// The logbook pictures: the made-up example logbooks saved by the scene
+// into a temporary directory of its own and read back, the guide's own
+// examples in the working directory, and a file that is no logbook,
+// answered without a wait.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/ui/logbookcomparewindow.h"
 #include "debugger/logbook/ui/logbookview.h"
 #include "debugger/logbook/ui/logbookwidget.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTreeWidget>
 #include <QImage>
@@ -20,29 +25,61 @@ class tst_LogbookScene : public QObject
     Q_OBJECT
 
 private slots:
-    void examplesAreSavedLogbooks();
+    void madeUpExamplesLeaveThePicturesAlone_data();
+    void madeUpExamplesLeaveThePicturesAlone();
     void aFileThatIsNoLogbookIsAnswered();
-    void aMissingLogbookFails();
+    void examplesThatCannotBeMadeFail();
+    void anEntryThatCannotBeRemovedFails();
 };
 
 namespace {
 
-// The top-level entries' texts of a saved logbook as a view shows them.
-QStringList entries(const QString &file, QStringList *children = nullptr)
+// What a logbook tree shows: each top-level entry's text, and below an
+// open one its children's as "entry / child".
+QStringList shown(const LogbookWidget *widget)
 {
-    LogbookView view(CompareLeft, nullptr, nullptr);
-    if (!view.openHtml(file))
-        return {};
-    QTreeWidget *tree = view.getLogbookWidget()->findChild<QTreeWidget *>();
     QStringList texts;
+    QTreeWidget *tree = widget ? widget->tree() : nullptr;
     for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = tree->topLevelItem(i);
         texts << item->text(3);
-        for (int c = 0; children && c < item->childCount(); ++c)
-            *children << item->text(3) + QStringLiteral(" / ") + item->child(c)->text(0);
+        for (int c = 0; item->isExpanded() && c < item->childCount(); ++c)
+            texts << item->text(3) + QStringLiteral(" / ") + item->child(c)->text(0);
     }
     return texts;
 }
+
+// The logbooks as the scene's pictures show them, noted at each paint.
+struct ShownLogbooks
+{
+    QStringList session;
+    QStringList left;
+    QStringList right;
+    // The files the panes name.
+    QStringList files;
+
+    std::function<void()> watch()
+    {
+        return [this] {
+            for (QWidget *widget : QApplication::allWidgets()) {
+                if (auto *compare = qobject_cast<LogbookCompareWindow *>(widget)) {
+                    if (compare->leftView() && compare->rightView()) {
+                        left = shown(compare->leftView()->getLogbookWidget());
+                        right = shown(compare->rightView()->getLogbookWidget());
+                        files = QStringList {
+                            compare->leftView()->getLogbookWidget()->filename(),
+                            compare->rightView()->getLogbookWidget()->filename()};
+                    }
+                } else if (auto *tree = qobject_cast<LogbookWidget *>(widget)) {
+                    // The scene's own view's, a window of its own: not the
+                    // main window's logbook.
+                    if (tree->isWindow())
+                        session = shown(tree);
+                }
+            }
+        };
+    }
+};
 
 bool containsPart(const QStringList &texts, const QString &part)
 {
@@ -52,46 +89,131 @@ bool containsPart(const QStringList &texts, const QString &part)
     return false;
 }
 
+// Saves a logbook of the messages, as the logbook's own export does.
+bool saveLogbook(const QString &file, const QStringList &messages)
+{
+    CompactSet<int> ranks;
+    ranks.fromString(QStringLiteral("0-3"));
+    LogbookView writer(CompareLeft, nullptr, nullptr);
+    for (const QString &text : messages) {
+        const LogMessage message(text, ranks);
+        writer.log(&message);
+    }
+    return writer.exportHtml(file, false);
+}
+
+// The HTML files below the directory.
+QStringList htmlBelow(const QString &directory)
+{
+    QStringList files;
+    QDirIterator it(directory, {QStringLiteral("*.html")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+// The temporary directory of the test's own for the time it lives.
+class OwnTemporaryDirectory
+{
+public:
+    explicit OwnTemporaryDirectory(const QString &path)
+        : mPrevious(qgetenv("TMPDIR"))
+        , mHadOne(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(path));
+    }
+    ~OwnTemporaryDirectory()
+    {
+        if (mHadOne)
+            qputenv("TMPDIR", mPrevious);
+        else
+            qunsetenv("TMPDIR");
+    }
+
+private:
+    QByteArray mPrevious;
+    bool mHadOne;
+};
+
 } // namespace
 
-void tst_LogbookScene::examplesAreSavedLogbooks()
+void tst_LogbookScene::madeUpExamplesLeaveThePicturesAlone_data()
 {
+    QTest::addColumn<bool>("examplesTaken");
+    QTest::newRow("no examples") << false;
+    // Not even a directory could be made there.
+    QTest::newRow("examples a file") << true;
+}
+
+// Without the guide's examples the scene makes up its own in a temporary
+// directory, which goes with it: the working directory gets the two
+// pictures and nothing else.
+void tst_LogbookScene::madeUpExamplesLeaveThePicturesAlone()
+{
+    QFETCH(bool, examplesTaken);
     QTemporaryDir work;
+    QTemporaryDir temporary;
     const QString previous = QDir::currentPath();
+    if (examplesTaken) {
+        QFile blocker(work.filePath(QStringLiteral("examples")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("kept");
+    }
     QVERIFY(QDir::setCurrent(work.path()));
     int status = -1;
     QStringList messages;
+    ShownLogbooks logbooks;
     {
         DebuggerWindow window;
         MainWindow *main = MainWindow::getWindow();
         main->resize(1200, 900);
         KIVScreenshots script(main, window.logic);
-        status = scenerun::runScenes(script, QStringLiteral("logbook"), &messages);
+        const OwnTemporaryDirectory own(temporary.path());
+        status = scenerun::runScenes(script, QStringLiteral("logbook"), &messages,
+                                     logbooks.watch());
         // The comparison window ends with the scene.
         QVERIFY(!main->findChild<LogbookCompareWindow *>());
     }
     QDir::setCurrent(previous);
-    QCOMPARE(status, 0);
+    QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
     // The right pane had its entry to remove.
     QVERIFY(!messages.contains(
         QStringLiteral("ERROR: KIVScreenshots::logbook could not remove 'Memory error' item")));
-    const QString examples = work.filePath(QStringLiteral("examples/"));
-    QStringList children;
-    const QStringList sessionEntries = entries(examples + "logbook-example.html", &children);
+    QStringList inWork {QStringLiteral("kiv_logbook_compare.png"),
+                        QStringLiteral("kiv_logbook_example_debug_session.png")};
+    if (examplesTaken)
+        inWork.prepend(QStringLiteral("examples"));
+    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             inWork);
+    if (examplesTaken) {
+        QFile blocker(work.filePath(QStringLiteral("examples")));
+        QVERIFY(blocker.open(QIODevice::ReadOnly));
+        QCOMPARE(blocker.readAll(), QByteArray("kept"));
+    }
+    // The made-up examples went with the scene.
+    QCOMPARE(htmlBelow(temporary.path()), QStringList());
+
+    // The pictures showed the made-up logbooks, opened as the scene opens them.
     for (const char *part : {"Tracepoints", "Output", "Process paused"})
-        QVERIFY2(containsPart(sessionEntries, QLatin1String(part)), part);
-    QVERIFY(containsPart(children, QStringLiteral("Process paused")));
-    QVERIFY(children.last().endsWith(QLatin1String(" / Locals")));
-    children.clear();
-    QVERIFY(containsPart(entries(examples + "logbook-compare-example-left.html", &children),
-                         QStringLiteral("Memory error")));
-    QVERIFY(containsPart(children, QStringLiteral("Memory error")));
-    QVERIFY(children.first().endsWith(QLatin1String(" / Locals")));
-    QVERIFY(containsPart(entries(examples + "logbook-compare-example-right.html"),
-                         QStringLiteral("Memory error")));
-    QCOMPARE(QDir(work.path()).entryList(QDir::Files),
-             (QStringList {QStringLiteral("kiv_logbook_compare.png"),
-                           QStringLiteral("kiv_logbook_example_debug_session.png")}));
+        QVERIFY2(containsPart(logbooks.session, QLatin1String(part)), part);
+    QVERIFY2(containsPart(logbooks.session, QStringLiteral("Process paused")),
+             qPrintable(logbooks.session.join(QLatin1Char('\n'))));
+    QVERIFY2(logbooks.session.last().startsWith(QLatin1String("Process paused"))
+                 && logbooks.session.last().endsWith(QLatin1String(" / Locals")),
+             qPrintable(logbooks.session.join(QLatin1Char('\n'))));
+    QVERIFY2(containsPart(logbooks.left, QStringLiteral("Memory error"))
+                 && containsPart(logbooks.left, QStringLiteral(" / Locals")),
+             qPrintable(logbooks.left.join(QLatin1Char('\n'))));
+    QVERIFY(!logbooks.right.isEmpty());
+    // Named as the guide's own, wherever the made-up ones were saved: the
+    // picture is the same from one run to the next.
+    QCOMPARE(logbooks.files,
+             (QStringList {QStringLiteral("examples/logbook-compare-example-left.html"),
+                           QStringLiteral("examples/logbook-compare-example-right.html")}));
+    QVERIFY2(!containsPart(logbooks.right, QStringLiteral("Memory error")),
+             qPrintable(logbooks.right.join(QLatin1Char('\n'))));
+
     const QImage session(work.filePath(QStringLiteral("kiv_logbook_example_debug_session.png")));
     QVERIFY(!session.isNull());
     QVERIFY(session.width() <= 805);
@@ -136,30 +258,66 @@ void tst_LogbookScene::aFileThatIsNoLogbookIsAnswered()
     QCOMPARE(file.readAll(), QByteArray("<html><body><p>plain</p></body></html>"));
 }
 
-// An example the scene cannot write (its directory is taken by a file) is
-// missing: the scene fails, naming it.
-void tst_LogbookScene::aMissingLogbookFails()
+// Without the guide's examples and without a temporary directory for
+// made-up ones, the scene has nothing to picture: it fails, naming the
+// example and why, and writes nothing.
+void tst_LogbookScene::examplesThatCannotBeMadeFail()
 {
     QTemporaryDir work;
     const QString previous = QDir::currentPath();
-    {
-        QFile blocker(work.filePath(QStringLiteral("examples")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
     QVERIFY(QDir::setCurrent(work.path()));
     int status = -1;
     QStringList messages;
     {
         DebuggerWindow window;
         KIVScreenshots script(MainWindow::getWindow(), window.logic);
+        // A directory that takes no directory below it, not even from root.
+        const OwnTemporaryDirectory own(QStringLiteral("/proc"));
         status = scenerun::runScenes(script, QStringLiteral("logbook"), &messages);
     }
     QDir::setCurrent(previous);
+    QVERIFY2(status == 1, qPrintable(messages.join(QLatin1Char('\n'))));
+    const QStringList failed = messages.filter(QStringLiteral("Screenshot scene logbook failed: "));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.first().startsWith(QStringLiteral(
+                 "Screenshot scene logbook failed: the logbook examples/logbook-example.html is "
+                 "missing and no temporary directory for a made-up one can be made: ")),
+             qPrintable(failed.first()));
+    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The guide's own right-hand example is read from the working directory as
+// it is; one without the entry that the picture shows removed fails the
+// scene, naming the file, and the comparison is not pictured.
+void tst_LogbookScene::anEntryThatCannotBeRemovedFails()
+{
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("examples")));
+    const QString right = work.filePath(QStringLiteral("examples/logbook-compare-example-right.html"));
+    QVERIFY(QDir::setCurrent(work.path()));
+    int status = -1;
+    QStringList messages;
+    {
+        DebuggerWindow window;
+        QVERIFY(saveLogbook(right, {QStringLiteral("Session started with 4 processes"),
+                                    QStringLiteral("Process paused at wave.c:102")}));
+        MainWindow *main = MainWindow::getWindow();
+        main->resize(1200, 900);
+        KIVScreenshots script(main, window.logic);
+        status = scenerun::runScenes(script, QStringLiteral("logbook"), &messages);
+        QVERIFY(!main->findChild<LogbookCompareWindow *>());
+    }
+    QDir::setCurrent(previous);
     QCOMPARE(status, 1);
-    QVERIFY2(messages.contains(QStringLiteral("Screenshot scene logbook failed: the logbook "
-                                              "examples/logbook-example.html is missing")),
+    QVERIFY2(messages.contains(QStringLiteral(
+                 "Screenshot scene logbook failed: the logbook "
+                 "examples/logbook-compare-example-right.html has no 'Memory error' entry to "
+                 "remove")),
              qPrintable(messages.join(QLatin1Char('\n'))));
-    QCOMPARE(QDir(work.path()).entryList({QStringLiteral("*.png")}, QDir::Files), QStringList());
+    QCOMPARE(QDir(work.path()).entryList({QStringLiteral("*.png")}, QDir::Files),
+             QStringList {QStringLiteral("kiv_logbook_example_debug_session.png")});
+    QCOMPARE(htmlBelow(work.path()), QStringList {right});
 }
 
 QTEST_MAIN(tst_LogbookScene)

@@ -6,9 +6,12 @@
 #include "common/startup/branding.h"
 #include "common/utils/syscalls.h"
 #include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/editormanager.h"
+#include "common/editor/kivcodeeditor.h"
 #include "common/projectfiles/projectfiles.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/variables/kivlocalsview.h"
 #include "debugger/mainwindow/threadgroupwidget.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
@@ -17,8 +20,11 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTreeView>
 #include <QTimer>
 #include <QtTest>
@@ -53,6 +59,12 @@ struct Overview
     QStringList projectFiles;
     QString currentGroup;
     int threads = -1;
+    // In the overview's coordinates: the process groups and the locals that
+    // discs 2 and 4 mark, and the locals' values they must leave readable.
+    QRect groups;
+    QRect locals;
+    QList<QRect> values;
+    QList<int> shownLines;
 
     void note(MainWindow *main, KIVMainGUI *gui)
     {
@@ -63,6 +75,18 @@ struct Overview
         if (EditorManager *editors = gui->getEditorManager()) {
             for (CodeEditor *editor : editors->getAllEditors())
                 editorFiles << editor->getDebugPath();
+        }
+        // The lines the editor shows whole.
+        if (KIVCodeEditor *editor = gui->getActiveKIVEditor(); editor && editor->isVisible()) {
+            QPlainTextEdit *text = editor->getBaseEditor();
+            const QRect view = text->viewport()->rect();
+            shownLines.clear();
+            for (QTextBlock block = text->document()->firstBlock(); block.isValid();
+                 block = block.next()) {
+                const QRect line = text->cursorRect(QTextCursor(block));
+                if (view.contains(line))
+                    shownLines << block.blockNumber() + 1;
+            }
         }
         // The dock tabs are the tab bars the window lays out itself.
         elidedTabs.clear();
@@ -82,12 +106,59 @@ struct Overview
             currentGroup = box->currentText();
         if (auto *strip = main->findChild<ThreadGroupWidget *>())
             threads = strip->mainRow() ? int(strip->mainRow()->getItems().storedSize()) : 0;
+        const auto inOverview = [main](const QWidget *widget, const QRect &rect) {
+            return QRect(Screenshots::overviewPoint(main, widget->mapTo(main, rect.topLeft())),
+                         Screenshots::overviewPoint(main, widget->mapTo(main, rect.bottomRight())));
+        };
+        if (KIVGroupDockWindow *dock = gui->getGroupDockWindow();
+            dock && dock->isVisible()
+            && main->rect().contains(QRect(dock->mapTo(main, QPoint(0, 0)), dock->size())))
+            groups = inOverview(dock, dock->rect());
+        // Not while the window puts its docks back: the view then passes
+        // through places outside it.
+        KIVLocalsView *view = gui->getLocalsView();
+        if (view && view->isVisible()
+            && main->rect().contains(QRect(view->mapTo(main, QPoint(0, 0)), view->size()))) {
+            locals = inOverview(view, view->rect());
+            values.clear();
+            const QAbstractItemModel *model = static_cast<QTreeView *>(view)->model();
+            for (int row = 0; model && row < model->rowCount(); ++row) {
+                const QModelIndex value = model->index(row, 1);
+                const QString text = value.data().toString();
+                const QRect cell = view->visualRect(value);
+                if (text.isEmpty() || !view->viewport()->rect().intersects(cell))
+                    continue;
+                // The value's icon and its text from the cell's left edge.
+                const int width = cell.height() + view->fontMetrics().horizontalAdvance(text) + 6;
+                values << inOverview(view->viewport(),
+                                    QRect(cell.topLeft(), QSize(width, cell.height())));
+            }
+        }
     }
 };
 
 bool isDark(const QColor &colour)
 {
     return colour.red() < 70 && colour.green() < 70 && colour.blue() < 70;
+}
+
+// Whether a square of dark pixels as large as a disc's middle lies within
+// the rectangle: text strokes are never so thick.
+bool holdsDisc(const QImage &picture, const QRect &area, int side)
+{
+    const QRect inside = area.intersected(picture.rect());
+    for (int y = inside.top(); y + side <= inside.bottom() + 1; ++y) {
+        for (int x = inside.left(); x + side <= inside.right() + 1; ++x) {
+            bool dark = true;
+            for (int dy = 0; dark && dy < side; dy += 2) {
+                for (int dx = 0; dark && dx < side; dx += 2)
+                    dark = isDark(picture.pixelColor(x + dx, y + dy));
+            }
+            if (dark)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -142,13 +213,34 @@ void tst_MainWindowScene::overview()
     QCOMPARE(shown.currentGroup, QStringLiteral("All"));
     QCOMPARE(shown.threads, 1);
 
+    // Both highlighted lines in view.
+    for (int line : KIVScreenshots::overviewLineHighlights().keys())
+        QVERIFY2(shown.shownLines.contains(line), qPrintable(QString::number(line)));
+
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files),
              QStringList {QStringLiteral("kiv_main_window.png")});
     const QImage picture(mWork.filePath(QStringLiteral("kiv_main_window.png")));
     QCOMPARE(picture.width(), 800);
     const int r = 2 * QFontMetrics(QFont(QStringLiteral("Sans"), 14, 75)).height() / 3;
-    const QPoint points[] = {{360, 38}, {570, 100}, {570, 200}, {700, 370},
-                             {700, 510}, {90, 510},  {90, 370},  {90, 160}};
+    // Discs 2 and 4 stand in the process groups and the locals, off the
+    // locals' values.
+    QVERIFY(shown.groups.isValid() && shown.locals.isValid());
+    QVERIFY(holdsDisc(picture, shown.groups, r / 2));
+    QVERIFY2(holdsDisc(picture, shown.locals, r / 2),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(shown.locals.x())
+                            .arg(shown.locals.y())
+                            .arg(shown.locals.width())
+                            .arg(shown.locals.height())));
+    QVERIFY(!shown.values.isEmpty());
+    for (const QRect &text : qAsConst(shown.values))
+        QVERIFY2(!holdsDisc(picture, text, r / 2),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(text.x())
+                                .arg(text.y())
+                                .arg(text.width())
+                                .arg(text.height())));
+    const QPoint points[] = {{360, 38}, {570, 200}, {700, 510}, {90, 510}, {90, 370}, {90, 160}};
     for (const QPoint &point : points) {
         QVERIFY2(isDark(picture.pixelColor(point.x() - r + 3, point.y())),
                  qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 class tst_OptionsScenes : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,8 @@ private slots:
     void queueFieldsAndCursor();
     void mpiOutline_data();
     void mpiOutline();
+    void mpiImplementationPictured_data();
+    void mpiImplementationPictured();
     void scenesLeaveTheDialogAsTheyFoundIt();
     void queueTemplateThatCannotBeReadFails();
     void hostsCanBeEdited();
@@ -173,6 +177,56 @@ void tst_OptionsScenes::mpiOutline()
     QCOMPARE(redBounds(picture), row.adjusted(-3, -3, 3, 3));
     if (size.isValid())
         QCOMPARE(main->findChild<OptionsDialog *>()->size(), size);
+}
+
+// The picture names the compatibility launch of Open MPI, an entry of the
+// launch system's list; a list without it fails the scene, saying so,
+// rather than picturing another entry.
+void tst_OptionsScenes::mpiImplementationPictured_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("listed") << true;
+    QTest::newRow("not listed") << false;
+}
+
+void tst_OptionsScenes::mpiImplementationPictured()
+{
+    QFETCH(bool, listed);
+    const QString compatibility = QStringLiteral("Open MPI (Compatibility)");
+    DebuggerWindow window;
+    QList<ScriptedLaunchHost::Mpi> implementations = ScriptedLaunchHost::defaultImplementations();
+    if (!listed) {
+        implementations.erase(std::remove_if(implementations.begin(), implementations.end(),
+                                             [&](const ScriptedLaunchHost::Mpi &mpi) {
+                                                 return mpi.displayName == compatibility;
+                                             }),
+                              implementations.end());
+    }
+    window.launcher.setImplementations(implementations);
+    MainWindow *main = MainWindow::getWindow();
+    KIVScreenshots script(main, window.logic);
+    const QString file = mWork.filePath(QStringLiteral("apx_set_mpi_options.png"));
+    QString shown;
+    QStringList messages;
+    const int status = scenerun::runScenes(script, QStringLiteral("optionsMpi"), &messages,
+                                           [main, &file, &shown] {
+                                               auto *box = main->findChild<QComboBox *>(
+                                                   QStringLiteral("MPIImplementation"));
+                                               if (box && box->isVisible() && !QFile::exists(file))
+                                                   shown = box->currentText();
+                                           });
+    if (listed) {
+        QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(shown, compatibility);
+    } else {
+        QCOMPARE(status, 1);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY2(messages.contains(QStringLiteral("Screenshot scene optionsMpi failed: the MPI "
+                                                  "implementations do not list \"%1\"")
+                                       .arg(compatibility)),
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+    }
 }
 
 // Each options scene leaves the dialog as it found it: hidden and at its

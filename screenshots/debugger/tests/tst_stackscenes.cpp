@@ -21,17 +21,6 @@ using scenerun::runScenes;
 
 namespace {
 
-bool hasColourNear(const QImage &picture, const QPoint &point, const QColor &colour)
-{
-    for (int y = point.y(); y < point.y() + 12 && y < picture.height(); ++y) {
-        for (int x = point.x(); x < point.x() + 12 && x < picture.width(); ++x) {
-            if (QColor(picture.pixel(x, y)) == colour)
-                return true;
-        }
-    }
-    return false;
-}
-
 // The smallest rectangle that holds every pixel of the colour.
 QRect areaOf(const QImage &picture, const QColor &colour)
 {
@@ -43,6 +32,26 @@ QRect areaOf(const QImage &picture, const QColor &colour)
         }
     }
     return area;
+}
+
+// The row whose function column shows the text, across the view's shown
+// columns, in the dock's coordinates; null when no row shows it.
+QRect describedRowIn(QTreeView *view, QWidget *dock, const QString &function)
+{
+    if (function.isEmpty())
+        return QRect();
+    const QModelIndexList found = view->model()->match(
+        view->model()->index(0, 0), Qt::DisplayRole, function, 1,
+        Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return QRect();
+    QRect row;
+    for (int column = 0; column < view->model()->columnCount(found.first().parent()); ++column) {
+        if (!view->isColumnHidden(column))
+            row |= view->visualRect(found.first().siblingAtColumn(column));
+    }
+    row.moveTopLeft(view->viewport()->mapTo(dock, row.topLeft()));
+    return row;
 }
 
 } // namespace
@@ -130,20 +139,22 @@ void tst_StackScenes::docks_data()
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<QPoint>("tip");
+    // The row that the painted tool tip describes, by its function's text.
+    QTest::addColumn<QString>("described");
     QTest::addColumn<QString>("current");
     QTest::newRow("tool tip") << "psvTooltip"
-                              << "kiv_psv_tooltip.png" << QSize(482, 165) << QPoint(178, 91)
+                              << "kiv_psv_tooltip.png" << QSize(482, 165) << "func2 (hello.c:30)"
                               << "func2";
     QTest::newRow("highlight") << "psvHighlight"
-                               << "kiv_psv_highlight.png" << QSize() << QPoint()
+                               << "kiv_psv_highlight.png" << QSize() << ""
                                << "progress_engine";
     QTest::newRow("cuda") << "cuda_psv"
-                          << "kiv_cuda_psv.png" << QSize(700, 250) << QPoint(118, 66) << "";
+                          << "kiv_cuda_psv.png" << QSize(700, 250) << "zarro (prefix.cu:90)" << "";
     QTest::newRow("rocm") << "rocm_psv"
-                          << "kiv_rocm_psv.png" << QSize(700, 250) << QPoint(82, 82) << "";
+                          << "kiv_rocm_psv.png" << QSize(700, 250)
+                          << "MatrixMulHIPShared (matrixMul.cpp:26)" << "";
     QTest::newRow("intel") << "intel_psv"
-                           << "kiv_intel_xe_psv.png" << QSize(750, 250) << QPoint() << "";
+                           << "kiv_intel_xe_psv.png" << QSize(750, 250) << "" << "";
 }
 
 void tst_StackScenes::docks()
@@ -151,7 +162,7 @@ void tst_StackScenes::docks()
     QFETCH(QString, scene);
     QFETCH(QString, file);
     QFETCH(QSize, size);
-    QFETCH(QPoint, tip);
+    QFETCH(QString, described);
     QFETCH(QString, current);
     DebuggerWindow window;
     MainWindow *main = window.show();
@@ -164,6 +175,10 @@ void tst_StackScenes::docks()
     KIVScreenshots script(main, window.logic);
     QString currentText;
     bool sawView = false;
+    // The dock's size and the described row across its columns, in the
+    // dock's coordinates, as last seen with the scene's view.
+    QSize dockSize;
+    QRect describedRow;
 
     QCOMPARE(runScenes(script, scene, nullptr,
                        [&] {
@@ -175,6 +190,8 @@ void tst_StackScenes::docks()
                            currentText = index.isValid()
                                ? index.siblingAtColumn(0).data().toString()
                                : QString();
+                           dockSize = dock->size();
+                           describedRow = describedRowIn(view, dock, described);
                        }),
              0);
 
@@ -188,9 +205,10 @@ void tst_StackScenes::docks()
     // At least the dock's size, more where its tool tip needs it.
     if (size.isValid())
         QVERIFY(picture.width() >= size.width() && picture.height() >= size.height());
-    if (!tip.isNull()) {
+    if (!described.isEmpty()) {
         const QColor toolTip(255, 249, 221);
-        QVERIFY(hasColourNear(picture, tip, toolTip) || picture.width() > size.width());
+        // The dock's own frame round the tip: nothing added below or beside.
+        QCOMPARE(picture.size(), dockSize);
         // The whole tip in the picture: its panel inside the frame it keeps.
         auto *label = main->findChild<QLabel *>(QStringLiteral("qtooltip_label"));
         QVERIFY(label);
@@ -204,6 +222,21 @@ void tst_StackScenes::docks()
                  qPrintable(text));
         QVERIFY2(panel.right() < picture.width() - 1 && panel.bottom() < picture.height() - 1,
                  qPrintable(text));
+        // Just below or above the row it describes, the row left readable.
+        QVERIFY(describedRow.isValid());
+        const QString place = QStringLiteral("tip %1,%2 %3x%4 row %5,%6 %7x%8")
+                                  .arg(panel.x())
+                                  .arg(panel.y())
+                                  .arg(panel.width())
+                                  .arg(panel.height())
+                                  .arg(describedRow.x())
+                                  .arg(describedRow.y())
+                                  .arg(describedRow.width())
+                                  .arg(describedRow.height());
+        QVERIFY2(!panel.intersects(describedRow), qPrintable(place));
+        const int below = panel.top() - describedRow.bottom();
+        const int above = describedRow.top() - panel.bottom();
+        QVERIFY2((below > 0 && below <= 8) || (above > 0 && above <= 8), qPrintable(place));
     }
     // Mended: the dock has its own content and size limits back.
     QCOMPARE(dock->widget(), own);

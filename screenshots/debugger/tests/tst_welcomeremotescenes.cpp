@@ -7,6 +7,7 @@
 #include "common/remote/connection/remotelaunchoptions.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "welcomepicture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,6 +65,7 @@ private slots:
     void exampleSetting();
     void pictures_data();
     void pictures();
+    void welcomeShowsItsEntries();
     void configurationKeepsTheExampleHost();
     void reverseConnectNamesTheNodeAndTheDebugger();
     void comboCutHoldsTheOpenList();
@@ -143,6 +145,31 @@ void tst_WelcomeRemoteScenes::pictures()
         QVERIFY(picture.width() <= 805);
     // No box of the scene is left open.
     QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+// The welcome picture shows each of the page's entries whole, where the
+// page draws it.
+void tst_WelcomeRemoteScenes::welcomeShowsItsEntries()
+{
+    DebuggerWindow window;
+    MainWindow *main = window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic);
+    welcomepicture::Entries seen;
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("welcomeDialog"), &messages,
+                                 seen.watch(main, QSize(1230, 890))),
+             0);
+    const QImage picture(mWork.filePath(QStringLiteral("kiv_welcome.png")));
+    QVERIFY(!picture.isNull());
+    const QStringList texts = welcomepicture::texts(seen);
+    for (const char *name : {"runButton", "attachButton", "quitButton"}) {
+        auto *button = main->findChild<FlatCommandLinkButton *>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QVERIFY2(texts.contains(button->text()), qPrintable(texts.join(QLatin1String(", "))));
+    }
+    const QStringList faults = welcomepicture::faults(picture, seen);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void tst_WelcomeRemoteScenes::configurationKeepsTheExampleHost()
