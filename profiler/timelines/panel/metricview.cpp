@@ -385,8 +385,17 @@ void MetricView::resetVisibleRangeToWholeRun(const ProfilerDataSelection *select
 
 void MetricView::setHiddenByWindow(bool hidden)
 {
+    const bool shownAgain = mHiddenByWindow && !hidden;
     mHiddenByWindow = hidden;
     setHidden(hidden);
+    if (!shownAgain)
+        return;
+    // The window limits the dock to the summary bar while no graph shows,
+    // also when a change of the rows reached it after the graphs went.
+    emit metricVisibilityChanged();
+    // The height the dock had when the graphs went may have been taken
+    // since, or dragged shorter: the graphs come back fitted to their rows.
+    forceResizeHeight(getMetricGraphPanelHeight(), ResizeToFit);
 }
 
 void MetricView::profilerDataChanged(ProfilerDataSelection *selection,
@@ -598,6 +607,10 @@ void MetricView::setSampleCursorTimeMs(qint64 timeMs)
 
 bool MetricView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == mRoomWindow && event->type() == QEvent::LayoutRequest) {
+        followWindowRoom(false, false);
+        return false;
+    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta) {

@@ -197,6 +197,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     MetricTableView *createMetricTableView(QAbstractTableModel *model);
@@ -214,6 +215,14 @@ private:
     int shownRowsHeight(int rowHeight) const;
     // Refits the dock only when the shown rows or their height changed.
     void followShownRows();
+    // Watches the layout of the window the panel is in, whose least height
+    // tells a squeeze by the window from a dock dragged shorter by hand.
+    void watchWindowRoom();
+    int windowMinimumHeight() const;
+    // Asks the dock again for the height of the shown rows once the window
+    // has the room it took from the panel, or denied it, for another area;
+    // on the panel's resize (shorter or not) and the window's layout.
+    void followWindowRoom(bool resized, bool shrunk);
     // Sets and stores the row height of a graph height without fitting the
     // dock; returns the row height.
     int applyMetricGraphHeight(int graphHeight);
@@ -276,4 +285,12 @@ private:
     int mNormalGraphHeightFallback = 50;
     int mLumDiffGraphHeightFallback = 35;
     int mAutoResizeCapFallback = 425;
+    QPointer<QWidget> mRoomWindow;
+    // The window's least height at the panel's last resize, and when the
+    // panel last asked for its rows.
+    int mWindowMinimumHeight = -1;
+    int mMinimumHeightAsked = -1;
+    // The panel is shorter than its rows, not by the user's hand: the dock
+    // is asked again when the window can give more.
+    bool mRowsOwed = false;
 };

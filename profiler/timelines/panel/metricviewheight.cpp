@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
@@ -171,8 +172,61 @@ void MetricView::forceResizeHeight(int rowHeight, DockResizeMode mode)
     const int currentHeight = height();
     setMaximumHeight(fitted);
     fitted = fittedHeight();
-    if (mode == ResizeToFit || (mode == ShrinkOnly && fitted < currentHeight))
+    if (mode == ResizeToFit || (mode == ShrinkOnly && fitted < currentHeight)) {
+        // Owed until the panel has the height: the window may not have the
+        // room yet (a dock below showing a progress frame for a while).
+        mRowsOwed = true;
+        mMinimumHeightAsked = windowMinimumHeight();
         emit requestAdjustHeight(fitted - currentHeight);
+    }
+}
+
+int MetricView::windowMinimumHeight() const
+{
+    const QWidget *top = window();
+    return top && top->layout() ? top->layout()->minimumSize().height() : 0;
+}
+
+void MetricView::watchWindowRoom()
+{
+    QWidget *top = window();
+    if (top == this || top == mRoomWindow)
+        return;
+    if (mRoomWindow)
+        mRoomWindow->removeEventFilter(this);
+    mRoomWindow = top;
+    top->installEventFilter(this);
+    mWindowMinimumHeight = windowMinimumHeight();
+}
+
+void MetricView::followWindowRoom(bool resized, bool shrunk)
+{
+    if (!mRoomWindow)
+        return;
+    const int minimum = windowMinimumHeight();
+    const int wanted = fittedHeight();
+    if (height() >= wanted) {
+        mRowsOwed = false;
+    } else if (shrunk) {
+        // The window takes the panel's room when another area's least
+        // height has risen since the panel was last resized; with the same
+        // least height the user dragged the dock shorter, and it keeps that
+        // height.
+        mRowsOwed = minimum > mWindowMinimumHeight;
+    } else if (mRowsOwed && minimum != mMinimumHeightAsked && isVisible()) {
+        // Once per change of the window's least height: the window's answer
+        // lays it out again with the same one.
+        mMinimumHeightAsked = minimum;
+        emit requestAdjustHeight(wanted - height());
+    }
+    if (resized)
+        mWindowMinimumHeight = minimum;
+}
+
+void MetricView::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    followWindowRoom(true, event->size().height() < event->oldSize().height());
 }
 
 int MetricView::fittedHeight() const
@@ -254,4 +308,5 @@ void MetricView::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
     updateLegendWidths();
+    watchWindowRoom();
 }
