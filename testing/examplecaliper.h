@@ -34,11 +34,14 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
         return;
     options.samples = 12;
     // Each call path with the regions open while it runs, innermost last.
-    options.stacks = QStringList {QStringLiteral("slow@slow.f90:30;init@slow.f90:20"),
-                                  QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
-                                  QStringLiteral("slow@slow.f90:30;stride@slow.f90:90"),
-                                  QStringLiteral("slow@slow.f90:30;exchange@slow.f90:60;MPI_Send"),
-                                  QStringLiteral("slow@slow.f90:30;output@slow.f90:100")};
+    // Below the main function the compiler makes, at the program's end.
+    const QString main = QStringLiteral("main@slow.f90:40;");
+    options.stacks = QStringList {main + QStringLiteral("slow@slow.f90:19;init@slow.f90:49"),
+                                  main + QStringLiteral("slow@slow.f90:27;stride@slow.f90:88"),
+                                  main + QStringLiteral("slow@slow.f90:27;stride@slow.f90:90"),
+                                  main + QStringLiteral("slow@slow.f90:30;exchange@slow.f90:67;"
+                                                        "MPI_Send"),
+                                  main + QStringLiteral("slow@slow.f90:36;output@slow.f90:103")};
     options.footprints = QList<QStringList> {
             QStringList {QStringLiteral("initialise")},
             QStringList {QStringLiteral("compute"), QStringLiteral("stride")},

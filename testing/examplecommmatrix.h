@@ -61,13 +61,13 @@ inline QStringList fireStacks()
     QStringList stacks;
     for (int i = 0; i < 150; ++i) {
         if (i % 10 == 5 && i / 10 < rareFunctions)
-            stacks << QStringLiteral("main@fire.c:40;fire_step_%1@fire.c:%2")
+            stacks << QStringLiteral("main@fire.c:45;fire_step_%1@fire.c:%2")
                               .arg(i / 10 + 1)
-                              .arg(100 + i / 10);
+                              .arg(118 + i / 10);
         else if (i % 3 == 0)
-            stacks << QStringLiteral("main@fire.c:40;exchange_halo@fire.c:62;MPI_Sendrecv");
+            stacks << QStringLiteral("main@fire.c:45;exchange_halo@fire.c:83;MPI_Sendrecv");
         else
-            stacks << QStringLiteral("main@fire.c:40;spread@fire.c:81");
+            stacks << QStringLiteral("main@fire.c:45;spread@fire.c:104");
     }
     return stacks;
 }

@@ -34,18 +34,26 @@ inline const QString &ncclProfile()
 
 // slow.f90 run again: longer than the baseline, most of its time in the
 // stride loop rather than in the exchange, and some in the set-up on line 12,
-// the line the guide opens the source at.
+// the line the guide opens the source at. Its three ranks run on two nodes,
+// sampled every 20 ms as the first run was.
 inline ProfileGenerator::Options secondSlowRun(const QString &root, int samples)
 {
     ProfileGenerator::Options options;
     options.samples = samples;
-    options.runtimeMs = 1400;
-    options.target = QDir(root).filePath(QStringLiteral("examples/slow.f90"));
-    options.stacks = QStringList {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
-                      QStringLiteral("slow@slow.f90:30;stride@slow.f90:91"),
-                      QStringLiteral("slow@slow.f90:30;exchange@slow.f90:60;MPI_Send"),
-                      QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
-                      QStringLiteral("slow@slow.f90:12")};
+    options.runtimeMs = 20 * samples;
+    options.ranks = 3;
+    options.ranksPerHost = 2;
+    options.target = QDir(root).filePath(QStringLiteral("examples/slow"));
+    // Below the main function the compiler makes, which calls the program
+    // from the line of its end and is where the run starts.
+    const QString main = QStringLiteral("main@slow.f90:42;");
+    options.stacks = QStringList {main + QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
+                                  main + QStringLiteral("slow@slow.f90:30;stride@slow.f90:91"),
+                                  main + QStringLiteral("slow@slow.f90:31;exchange@slow.f90:60;"
+                                                        "MPI_Send"),
+                                  main + QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
+                                  main + QStringLiteral("slow@slow.f90:12")};
+    options.specials = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
     // The panel's rows of the whole program's and the main thread's
     // activity, which both runs' samples give.
     options.catalogue = [](MetricDefinitions &definitions) {
@@ -79,6 +87,7 @@ inline ProfileGenerator::Options ncclRun(const QString &root)
     ProfileGenerator::Options options;
     options.samples = 40;
     options.target = QDir(root).filePath(QStringLiteral("nccl-basic-p2p-coll-mix"));
+    options.specials = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
     options.stacks = QStringList {
         QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:40;allReduce@nccl-basic-p2p-coll-mix.cu:88;"
                        "ncclAllReduce"),
@@ -118,7 +127,9 @@ inline bool save(ProfileGenerator::Options options, const QString &path)
 }
 
 // Writes both profiles below the root; false when one could not be written.
-inline bool write(const QString &root, int currentSamples = 14)
+// The current run holds enough samples that an alignment point is a line of
+// the timeline, not a block.
+inline bool write(const QString &root, int currentSamples = 250)
 {
     return save(secondSlowRun(root, currentSamples), QDir(root).filePath(currentProfile()))
         && save(ncclRun(root), QDir(root).filePath(ncclProfile()));

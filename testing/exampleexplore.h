@@ -100,8 +100,10 @@ inline qint64 instructionShare(int k, int classes, int s, int r)
     return rest;
 }
 
-// The examples whose pictures show metrics get them.
-inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+// The examples whose pictures show metrics get them; `sourcePath` is where
+// the example's source lies.
+inline void prepare(const QString &profilePath, const QString &sourcePath,
+                    ProfileGenerator::Options &options)
 {
     const QList<Row> rows = rowsOf(profilePath);
     if (rows.isEmpty())
@@ -109,10 +111,10 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
     // The sampler records where the program was built: the frames of the
     // example's own source name it by its whole path, as the window opens
     // it, so that its editor is the one the profile's lines belong to.
-    const QString source = QFileInfo(options.target).fileName();
+    const QString source = QFileInfo(sourcePath).fileName();
     for (QString &stack : options.stacks)
         stack.replace(QLatin1Char('@') + source + QLatin1Char(':'),
-                      QLatin1Char('@') + options.target + QLatin1Char(':'));
+                      QLatin1Char('@') + sourcePath + QLatin1Char(':'));
     for (const Row &row : rows) {
         options.sampleMetrics << row.id;
         options.metricValues.insert(row.id, row.value);

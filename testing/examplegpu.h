@@ -439,7 +439,7 @@ inline void rocm(ProfileGenerator::Options &options, const QString &file)
         = QStringList {QStringLiteral("main@%1:99;hipDeviceSynchronize").arg(file),
                        QStringLiteral("main@%1:99;hipDeviceSynchronize").arg(file),
                        QStringLiteral("main@%1:89;hipLaunchKernel").arg(file),
-                       QStringLiteral("main@%1:71;makeSignal@%1:49").arg(file)};
+                       QStringLiteral("main@%1:71;makeSignal@%1:42").arg(file)};
     options.lineMetrics = QStringList {QStringLiteral("cpu_instructions")};
     options.gpuProfiling = ProfilerData::GpuProfilingEnabled;
     options.rocm = ProfilerData::RocmUsed;

@@ -199,8 +199,10 @@ inline QString instructionOfSample(bool before, int sample)
 }
 
 // What the example's generated run needs beyond its stacks: its recorded
-// output, and for the matrix multiplication its line metrics.
-inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+// output, and for the matrix multiplication its line metrics. `sourcePath`
+// is where the example's source lies.
+inline void prepare(const QString &profilePath, const QString &sourcePath,
+                    ProfileGenerator::Options &options)
 {
     options.ioSummary = std::make_shared<const IOSummary>(outputOf(profilePath));
     const bool before = profilePath.endsWith(QLatin1String("/mmult_c_analysis_Ofast.lum"));
@@ -211,7 +213,7 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
     // records the path below it.
     if (before)
         options.stacks.replaceInStrings(QStringLiteral("@examples/mmult.c:"),
-                                        QLatin1Char('@') + options.target + QLatin1Char(':'));
+                                        QLatin1Char('@') + sourcePath + QLatin1Char(':'));
     options.lineMetrics.clear();
     for (const InstructionClass &kind : instructionClasses()) {
         const QString id = QLatin1String(kind.id);

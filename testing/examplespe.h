@@ -54,10 +54,11 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
     if (!isSlowExample(profilePath))
         return;
     const QString file = besideProfile(profilePath, QStringLiteral("slow.f90"));
+    // Below the main function the compiler makes, at the program's end.
     options.stacks = QStringList {
-            QStringLiteral("slow@%1:30;stride@%1:%2").arg(file).arg(slowHotLine),
-            QStringLiteral("slow@%1:30;stride@%1:112").arg(file),
-            QStringLiteral("slow@%1:30;init@%1:52").arg(file)};
+            QStringLiteral("main@%1:42;slow@%1:30;stride@%1:%2").arg(file).arg(slowHotLine),
+            QStringLiteral("main@%1:42;slow@%1:30;stride@%1:112").arg(file),
+            QStringLiteral("main@%1:42;slow@%1:18;init@%1:52").arg(file)};
 }
 
 // The examples whose pictures show SPE data get their tables.
@@ -71,7 +72,7 @@ inline void addTo(const QString &profilePath, ProfilerData &profile)
                       library,
                       {{"stride", slowHotLine, 9120}, {"stride", 112, 2480}, {"stride", 116, 310},
                        {"slow", 31, 760}, {"slow", 35, 95}, {"init", 52, 1340}, {"init", 54, 410},
-                       {"exchange", 62, 220}}));
+                       {"exchange", 72, 220}}));
         profile.appendSpePositionMetricTables(
                 table(QStringLiteral("tlb_walk"), QStringLiteral("TLB Walks"), file, library,
                       {{"stride", slowHotLine, 3050}, {"stride", 112, 640}, {"init", 52, 180},
@@ -80,7 +81,7 @@ inline void addTo(const QString &profilePath, ProfilerData &profile)
         profile.appendSpePositionMetricTables(
                 table(QStringLiteral("l1d_refill"), QStringLiteral("L1D Cache Refills"),
                       QStringLiteral("matrix.c"), QStringLiteral("matrix"),
-                      {{"multiply", 44, 5200}, {"multiply", 43, 900}, {"main", 20, 60}}));
+                      {{"multiply", 42, 5200}, {"multiply", 41, 900}, {"main", 20, 60}}));
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
+#include "common/editor/editormanager.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/zorvanetoolwithlogic.h"
@@ -46,6 +47,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -119,6 +121,10 @@ private:
     void settle();
     void compareDockHeights(const QHash<QString, int> &before, const char *after);
     void checkNoEmptyQuestion();
+    void openSource();
+    void checkFurtherSources(bool whole);
+
+    int mSourceCount = 0;
 };
 
 LUMMainGUI *tst_ProfilerWindowPath::logic() const
@@ -226,6 +232,8 @@ QString tst_ProfilerWindowPath::rowsNotWhole() const
     }
     if (rows < 2)
         return QStringLiteral("%1 rows shown").arg(rows);
+    if (main->verticalScrollBar()->isVisible())
+        return QStringLiteral("a scroll bar beside the rows, dock %1 px high").arg(dock->height());
     return QString();
 }
 
@@ -721,6 +729,113 @@ void tst_ProfilerWindowPath::checkNoEmptyQuestion()
     }
 }
 
+// File > Open Source File..., answered with a new source beside the
+// examples' that no editor has open yet.
+void tst_ProfilerWindowPath::openSource()
+{
+    const QString path = QDir(examplesRoot())
+                                 .filePath(QStringLiteral("examples/extra%1.c").arg(++mSourceCount));
+    QFile source(path);
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    QVERIFY(source.write("int main(void)\n{\n    return 0;\n}\n") > 0);
+    source.close();
+    QMenu *file = menu(QStringLiteral("&File"));
+    QVERIFY(file);
+    QAction *open = nullptr;
+    for (QAction *action : file->actions()) {
+        if (action->text() == QLatin1String("&Open Source File..."))
+            open = action;
+    }
+    QVERIFY(open);
+    QTRY_VERIFY(open->isEnabled());
+    EditorManager *editors = logic()->getEditorManager();
+    QVERIFY(editors);
+    const int before = editors->getAllEditors().size();
+    answerNextModal<QFileDialog>(this, [path](QFileDialog *dialog) {
+        chooseFileInDialog(dialog, path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    open->trigger();
+    QTRY_COMPARE(editors->getAllEditors().size(), before + 1);
+}
+
+// The user opens more sources. The index looks each one up, and while it
+// does the window makes room for its progress in the docks below: the
+// Metrics dock still shows its rows whole once the index is done, a
+// preset chosen while a source opens fits the dock to its rows, and so
+// does showing the graphs again after the user dragged the dock shorter.
+void tst_ProfilerWindowPath::checkFurtherSources(bool whole)
+{
+    QDockWidget *dock = metricsDock();
+    QToolButton *hide = logic()->hideMetricsButton();
+    QVERIFY(dock && hide);
+    // Where the rows are not whole the window has no more room to give.
+    auto fitted = [this, whole] {
+        return rowsNotWhole().isEmpty() || (!whole && othersAtTheirMinimum());
+    };
+    auto why = [this] {
+        return rowsNotWhole() + QStringLiteral(", the other docks have room");
+    };
+    const ProjectFilesIndex *index = logic()->getFileIndex();
+    QVERIFY(index);
+
+    openSource();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(!index->isBusy(), 30000);
+    settle();
+    QTRY_VERIFY2(fitted(), qPrintable(QStringLiteral("a second source opened: ") + why()));
+
+    QMenu *metrics = menu(QStringLiteral("&Metrics"));
+    QVERIFY(metrics);
+    QList<QAction *> presets;
+    for (QAction *action : metrics->actions()) {
+        if (action->text().startsWith(QLatin1String("Preset: ")) && action->isEnabled())
+            presets << action;
+    }
+    QVERIFY(!presets.isEmpty());
+    openSource();
+    if (QTest::currentTestFailed())
+        return;
+    for (QAction *preset : qAsConst(presets)) {
+        preset->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!index->isBusy(), 30000);
+        settle();
+        QTRY_VERIFY2(fitted(), qPrintable(preset->text() + QStringLiteral(": ") + why()));
+    }
+
+    // The separator below the dock, dragged up.
+    settle();
+    const int rowTop = window()->centralWidget()->geometry().top();
+    const int dockBottom = dock->geometry().bottom();
+    QVERIFY2(rowTop - dockBottom > 1,
+             qPrintable(QStringLiteral("no room for a separator between %1 and %2")
+                                .arg(dockBottom)
+                                .arg(rowTop)));
+    const int heightBefore = dock->height();
+    const QPoint grip(window()->width() / 3, (dockBottom + rowTop + 1) / 2);
+    const QPoint to = grip - QPoint(0, 60);
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, to, window()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window(), &move);
+    QTRY_VERIFY(dock->height() <= heightBefore - 30);
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, to);
+    settle();
+    QVERIFY2(!rowsNotWhole().isEmpty(), "the dock dragged shorter shows its rows whole");
+
+    hide->click();
+    QTRY_VERIFY(metricView()->isHidden());
+    settle();
+    hide->click();
+    QTRY_VERIFY(metricView()->isVisible());
+    settle();
+    QTRY_VERIFY2(fitted(), qPrintable(QStringLiteral("the graphs shown again: %1, the dock at "
+                                                     "most %2 px high")
+                                              .arg(why())
+                                              .arg(dock->maximumHeight())));
+}
+
 void tst_ProfilerWindowPath::cleanup()
 {
     // A question left over must not block the next load.
@@ -760,35 +875,45 @@ void tst_ProfilerWindowPath::load_data()
     // Last, Window > Default Layout after a separator dragged and docks
     // closed.
     QTest::addColumn<bool>("defaultLayout");
+    // Then more sources opened, a preset chosen as one opens, and the
+    // graphs hidden and shown again.
+    QTest::addColumn<bool>("sources");
 
     // The rows run in order in one program: each load replaces the last.
     QTest::newRow("command line") << "command line" << example(QLatin1String(firstProfile))
-                                  << QString() << "slow.f90</a>  on 2 processes" << true << false << false
-                                  << false;
+                                  << QString() << "slow</a>  on 2 processes" << true << false << false
+                                  << false << false;
     QTest::newRow("file menu, a catalogue of its own")
         << "file menu" << QDir(examplesRoot()).filePath(QStringLiteral("examples/slow.lum"))
-        << QString() << "slow.f90</a>  on 2 processes" << true << true << true << true;
+        << QString() << "slow</a>  on 3 processes" << true << true << true << true << true;
     QTest::newRow("file menu, over the first")
         << "file menu" << example(QStringLiteral("wave_openmp.lum")) << QString()
-        << "wave_openmp.c</a>" << true << false << false << true;
+        << "wave_openmp</a>" << true << false << false << true << false;
     QTest::newRow("file menu, sixteen processes")
         << "file menu" << example(QStringLiteral("mpicommmatrix_fire_io_16p.lum")) << QString()
-        << "fire.c</a>  on 16 processes" << true << false << false << false;
+        << "fire</a>  on 16 processes" << true << false << false << false << false;
     // Seven rows: as tall as the cap, more than these windows leave. Its
     // ranks run threads; a user's taller bottom docks take the Metrics
     // dock's room.
     QTest::newRow("file menu, golden") << "file menu" << QStringLiteral(GOLDEN_PROFILE) << QString()
-                                       << "Profiled: " << false << false << true << false;
+                                       << "Profiled: " << false << false << true << false << false;
     QTest::newRow("file menu, no metric groups")
         << "file menu" << example(QStringLiteral("vectorization.lum")) << QString()
-        << "vectorization.c</a>" << true << true << true << false;
+        << "vectorization</a>" << true << true << true << false << false;
     QTest::newRow("file menu, custom metrics")
         << "file menu" << example(QStringLiteral("custom-metrics.lum")) << QString()
-        << "interrupts.c</a>" << true << true << true << false;
+        << "interrupts</a>" << true << true << true << false << false;
+    // Six rows of the Overview: the smaller windows leave less room than
+    // they take.
+    QTest::newRow("file menu, GPU")
+        << "file menu"
+        << QDir(examplesRoot()).filePath(
+                   QStringLiteral("kivdocs/userguide/screenshot-src/gpu/singlegpu.lum"))
+        << QString() << "jacobi</a>  on 1 process" << false << false << false << false << true;
     QTest::newRow("comparison") << "comparison"
                                 << example(QStringLiteral("vectorization_fixed1.lum"))
                                 << example(QStringLiteral("vectorization.lum"))
-                                << "vectorization.c</a>" << true << true << false << true;
+                                << "vectorization</a>" << true << true << false << true << false;
 }
 
 void tst_ProfilerWindowPath::load()
@@ -801,6 +926,7 @@ void tst_ProfilerWindowPath::load()
     QFETCH(bool, presets);
     QFETCH(bool, layout);
     QFETCH(bool, defaultLayout);
+    QFETCH(bool, sources);
     QVERIFY(QFileInfo::exists(profile));
     QTRY_VERIFY_WITH_TIMEOUT(logic() && window(), 30000);
 
@@ -866,6 +992,10 @@ void tst_ProfilerWindowPath::load()
         return;
     if (defaultLayout)
         checkDefaultLayout(opening, open);
+    if (QTest::currentTestFailed())
+        return;
+    if (sources)
+        checkFurtherSources(whole);
 }
 
 // Started by CTest: the program runs on a screen of each size a desktop

@@ -1,0 +1,141 @@
+/*
+ * fire.c: a forest fire spreading over a square of cells, cut into a 4 x 4
+ * grid of tiles, one tile a rank. Every step each rank trades one edge of
+ * its tile with the rank beside it, spreads the fire over its cells and
+ * runs one of the model's twelve small stages. Every 20 steps the ranks
+ * add up what still burns; rank 0 sends out the wind every 200 steps, and
+ * with FIRE_OUTPUT set the ranks write the heat to that file every 1000.
+ * Built with: mpicc -O2 -g -o fire fire.c
+ * Run with:   mpirun -n 16 ./fire
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <mpi.h>
+
+#define TILE 512
+#define STEPS 4000
+
+struct tile {
+    float heat[TILE + 2][TILE + 2];
+    float fuel[TILE + 2][TILE + 2];
+    float wind;
+    double burning; /* the heat left on the tile after the last step */
+    int rank;
+};
+
+/* A phase of a step. */
+typedef void phase(struct tile *t, int step);
+static phase exchange_halo, spread;
+static phase *const stages[12];
+static void write_heat(struct tile *t, MPI_File file, int snapshot);
+
+int main(int argc, char **argv)
+{
+    static struct tile t;
+    const char *output = getenv("FIRE_OUTPUT");
+    MPI_File file;
+    int step;
+    MPI_Init(&argc, &argv);
+    MPI_Comm_rank(MPI_COMM_WORLD, &t.rank);
+    for (step = 0; step < STEPS; step++) {
+        /* A step's phases: the halo, the fire's spread, the step's stage. */
+        phase *const phases[] = {exchange_halo, spread, stages[step % 12]};
+        double total = 0.0;
+        for (int p = 0; p < 3; p++)
+            phases[p](&t, step);
+        if (step % 20 == 0)
+            MPI_Allreduce(&t.burning, &total, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+        if (step % 200 == 0)
+            MPI_Bcast(&t.wind, 1, MPI_FLOAT, 0, MPI_COMM_WORLD);
+        /* The ranks meet every 400 steps, so that none runs far ahead. */
+        if (step % 400 == 0)
+            MPI_Barrier(MPI_COMM_WORLD);
+        if (output && step % 1000 == 0) {
+            if (step == 0)
+                MPI_File_open(MPI_COMM_WORLD, output, MPI_MODE_CREATE | MPI_MODE_WRONLY,
+                              MPI_INFO_NULL, &file);
+            write_heat(&t, file, step / 1000);
+        }
+    }
+    if (output)
+        MPI_File_close(&file);
+    MPI_Finalize();
+    return 0;
+}
+
+/* One edge of the tile to the tile beside it, and its edge back, a side
+   a step: the fire moves slowly enough for every fourth step to do. */
+static void exchange_halo(struct tile *t, int step)
+{
+    static float out[TILE], in[TILE];
+    const int side = step % 4, row = t->rank / 4, column = t->rank % 4;
+    int i, peer = MPI_PROC_NULL;
+    if (side == 0 && row > 0)
+        peer = t->rank - 4;
+    else if (side == 1 && row < 3)
+        peer = t->rank + 4;
+    else if (side == 2 && column > 0)
+        peer = t->rank - 1;
+    else if (side == 3 && column < 3)
+        peer = t->rank + 1;
+    for (i = 0; i < TILE; i++)
+        out[i] = side < 2 ? t->heat[side ? TILE : 1][i + 1] : t->heat[i + 1][side == 2 ? 1 : TILE];
+    MPI_Sendrecv(out, TILE, MPI_FLOAT, peer, side, in, TILE, MPI_FLOAT, peer, side ^ 1,
+                 MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    for (i = 0; peer != MPI_PROC_NULL && i < TILE; i++) {
+        if (side < 2)
+            t->heat[side ? TILE + 1 : 0][i + 1] = in[i];
+        else
+            t->heat[i + 1][side == 2 ? 0 : TILE + 1] = in[i];
+    }
+}
+
+/* The fire moves from every burning cell to its neighbours with fuel left;
+   a cell burns its fuel down as it goes. The sum of the heat is what still
+   burns on this tile. */
+static void spread(struct tile *t, int step)
+{
+    double burning = 0.0;
+    int i, j;
+    (void)step;
+    for (i = 1; i <= TILE; i++)
+        for (j = 1; j <= TILE; j++) {
+            float around = t->heat[i - 1][j] + t->heat[i + 1][j] + t->heat[i][j - 1] + t->heat[i][j + 1];
+            t->heat[i][j] = t->fuel[i][j] > 0.0f ? 0.5f * t->heat[i][j] + 0.125f * around : 0.0f;
+            t->fuel[i][j] -= t->heat[i][j] * 0.01f;
+            burning += t->heat[i][j];
+        }
+    t->burning = burning;
+}
+
+/* The model's small stages: each cools every sixteenth row from its own. */
+static void cool(struct tile *t, int from, float by)
+{
+    for (int i = from; i <= TILE; i += 16)
+        for (int j = 1; j <= TILE; j++)
+            t->heat[i][j] *= 1.0f - by + t->wind * 0.0001f;
+}
+static void fire_step_1(struct tile *t, int step) { (void)step; cool(t, 1, 0.001f); }
+static void fire_step_2(struct tile *t, int step) { (void)step; cool(t, 2, 0.002f); }
+static void fire_step_3(struct tile *t, int step) { (void)step; cool(t, 3, 0.001f); }
+static void fire_step_4(struct tile *t, int step) { (void)step; cool(t, 4, 0.003f); }
+static void fire_step_5(struct tile *t, int step) { (void)step; cool(t, 5, 0.001f); }
+static void fire_step_6(struct tile *t, int step) { (void)step; cool(t, 6, 0.002f); }
+static void fire_step_7(struct tile *t, int step) { (void)step; cool(t, 7, 0.001f); }
+static void fire_step_8(struct tile *t, int step) { (void)step; cool(t, 8, 0.004f); }
+static void fire_step_9(struct tile *t, int step) { (void)step; cool(t, 9, 0.001f); }
+static void fire_step_10(struct tile *t, int step) { (void)step; cool(t, 10, 0.002f); }
+static void fire_step_11(struct tile *t, int step) { (void)step; cool(t, 11, 0.001f); }
+static void fire_step_12(struct tile *t, int step) { (void)step; cool(t, 12, 0.003f); }
+static phase *const stages[12] = {
+    fire_step_1, fire_step_2, fire_step_3, fire_step_4,  fire_step_5,  fire_step_6,
+    fire_step_7, fire_step_8, fire_step_9, fire_step_10, fire_step_11, fire_step_12};
+
+/* Every rank's tile in its place in the file, one snapshot after another. */
+static void write_heat(struct tile *t, MPI_File file, int snapshot)
+{
+    const MPI_Offset bytes = sizeof t->heat;
+    MPI_File_set_view(file, (snapshot * 16 + t->rank) * bytes, MPI_BYTE, MPI_BYTE, "native",
+                      MPI_INFO_NULL);
+    MPI_File_write_all(file, t->heat, sizeof t->heat, MPI_BYTE, MPI_STATUS_IGNORE);
+}
