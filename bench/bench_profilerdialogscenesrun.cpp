@@ -96,12 +96,7 @@ int main(int argc, char **argv)
     int failures = 0;
     {
         ProfilerWindow window;
-        window.logic->initMenuBar();
-        window.logic->initWindowLayout();
-        window.logic->setLogicInitialised();
         MainWindow *main = MainWindow::getWindow();
-        main->show();
-        window.logic->showWelcomePage();
         LUMScreenshots script(main, window.logic.get());
 
         // Each load from its page to the explored profile on show.

@@ -58,8 +58,8 @@ int main(int argc, char **argv)
     int failures = 0;
     const double capture = fastestMs(repeats, [&] {
         try {
-            script.takeCompilerRemarkTooltipScreenshot(125, QPoint(250, 423),
-                                                       QStringLiteral("tip.png"), QSize(-1, -1));
+            script.takeCompilerRemarkTooltipScreenshot(125, QStringLiteral("tip.png"),
+                                                       QSize(-1, -1));
         } catch (const Screenshots::SceneFailure &) {
             ++failures;
         }

@@ -416,6 +416,11 @@ QFont Screenshots::overviewFont()
     return QFont(QStringLiteral("Sans"), 14, QFont::Bold, false);
 }
 
+int Screenshots::overviewLabelRadius()
+{
+    return (2 * QFontMetrics(overviewFont()).height()) / 3;
+}
+
 QPoint Screenshots::overviewPoint(const QWidget *window, const QPoint &inWindow)
 {
     // decoratePixmap's frame: one pixel each side, the title bar above.
@@ -476,7 +481,7 @@ QPixmap Screenshots::numberedOverview(QWidget *window, const QList<QPoint> &labe
     const QImage plain = picture.toImage();
     QPainter painter(&picture);
     painter.setFont(overviewFont());
-    const int r = (2 * painter.fontMetrics().height()) / 3;
+    const int r = overviewLabelRadius();
     for (int label = 0; label < labels.size(); ++label) {
         QPoint centre = labels.at(label);
         const QRect area = label < areas.size() ? areas.at(label) : QRect();

@@ -136,6 +136,8 @@ public:
     // The overview's width and its discs' font.
     static constexpr int overviewWidth = 800;
     static QFont overviewFont();
+    // The radius of the overview's discs.
+    static int overviewLabelRadius();
     // A red outline of the rectangle.
     static void hightlightRect(QPixmap &picture, int x, int y, int width, int height);
     // Blurs the rectangle, reading from inside it only.

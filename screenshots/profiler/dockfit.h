@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLayout>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 
 // The height a tree view needs to show every row it has open, with its
 // header, its frame and a horizontal scroll bar where it has one.
@@ -32,9 +34,11 @@ inline int heightForAllRows(QTreeView *view)
 // Gives the dock of tree views side by side the height that shows all the
 // open rows of the one that has most from the top, no more than `largest`;
 // the dock's other contents keep their heights. A picture of the dock then
-// shows its rows whole instead of a height an earlier scene left.
+// shows its rows whole instead of a height an earlier scene left. A window
+// too low for that height grows by what the dock still misses.
 inline void fitDockToRows(QMainWindow *window, QDockWidget *dock,
-                          std::initializer_list<QTreeView *> views, int largest)
+                          std::initializer_list<QTreeView *> views,
+                          int largest = std::numeric_limits<int>::max())
 {
     if (!window || !dock || views.size() == 0)
         return;
@@ -47,7 +51,7 @@ inline void fitDockToRows(QMainWindow *window, QDockWidget *dock,
         rows = std::max(rows, heightForAllRows(view));
         around = std::max(around, dock->height() - view->height());
     }
-    const int wanted = std::min(largest, around + rows);
+    const int wanted = int(std::min<qint64>(largest, qint64(around) + rows));
     // A dock tabbed with others shares the height asked for with the tab
     // bar and the separators, and not always by the same pixels: ask again
     // for what they took, for as long as that brings the dock nearer.
@@ -57,16 +61,61 @@ inline void fitDockToRows(QMainWindow *window, QDockWidget *dock,
         window->resizeDocks({dock}, {asked}, Qt::Vertical);
         if (QLayout *layout = window->layout())
             layout->activate();
-        if (dock->height() >= wanted || (tries > 0 && dock->height() == before))
+        if (dock->height() >= wanted)
             break;
+        // The other docks and the central area keep their least heights:
+        // what they cannot give, the window gives.
+        if (tries > 0 && dock->height() == before) {
+            window->resize(window->width(), window->height() + wanted - dock->height());
+            if (QLayout *layout = window->layout())
+                layout->activate();
+        }
         asked += wanted - dock->height();
     }
     for (QTreeView *view : views)
         view->scrollToTop();
 }
 
+// The width a tree view needs to show every column at its width with its
+// header text whole, with its frame and a vertical scroll bar where it has
+// one.
+inline int widthForAllColumns(QTreeView *view)
+{
+    const QHeaderView *head = view->header();
+    int columns = 0;
+    for (int column = 0; column < head->count(); ++column)
+        if (!head->isSectionHidden(column))
+            columns += std::max(head->sectionResizeMode(column) == QHeaderView::Stretch
+                                        ? 0
+                                        : head->sectionSize(column),
+                                head->sectionSizeHint(column));
+    const int bar = view->verticalScrollBar()->maximum() > 0
+            ? view->verticalScrollBar()->sizeHint().width()
+            : 0;
+    return columns + bar + 2 * view->frameWidth();
+}
+
+// Makes the window wider by what the dock's tree view misses of the width
+// that shows all its columns whole; a dock with the room keeps its width.
+inline void fitDockToColumns(QMainWindow *window, QDockWidget *dock, QTreeView *view)
+{
+    if (!window || !dock || !view)
+        return;
+    // The columns take their widths in the layout's pass after a resize.
+    for (int tries = 0; tries < 4; ++tries) {
+        const int missing = widthForAllColumns(view) - view->width();
+        if (missing <= 0)
+            break;
+        window->resize(window->width() + missing, window->height());
+        if (QLayout *layout = window->layout())
+            layout->activate();
+        QCoreApplication::processEvents();
+    }
+}
+
 // The same for a dock of one tree view.
-inline void fitDockToRows(QMainWindow *window, QDockWidget *dock, QTreeView *view, int largest)
+inline void fitDockToRows(QMainWindow *window, QDockWidget *dock, QTreeView *view,
+                          int largest = std::numeric_limits<int>::max())
 {
     fitDockToRows(window, dock, {view}, largest);
 }

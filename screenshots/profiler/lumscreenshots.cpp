@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QImage>
+#include <QLayout>
 #include <QListWidget>
 #include <QPointer>
 #include <QScrollBar>
@@ -57,6 +58,9 @@ LUMScreenshots::LUMScreenshots(MainWindow *mainWindow, LUMMainGUI *gui, QObject 
     // come: built in the load, they are there when the load has ended.
     if (gui)
         gui->setTreesBuiltInBackground(false);
+    // The window start-up gives follows the screen: the pictures do not.
+    if (mainWindow)
+        mainWindow->resize(runWindowSize());
 }
 
 LUMScreenshots::~LUMScreenshots() = default;
@@ -232,10 +236,13 @@ void LUMScreenshots::loadSlowF90ThreadAffinity()
     auto *advisor = mMainWindow ? mMainWindow->findChild<ThreadAffinityAdvisorDialog *>() : nullptr;
     if (!advisor)
         throw SceneFailure(tr("the thread-affinity advisor did not open"));
-    if (auto *nodes = advisor->findChild<QListWidget *>(QStringLiteral("mExemplarNodesList"))) {
-        if (nodes->count() > 1)
-            nodes->setCurrentRow(1);
-    }
+    auto *nodes = Screenshots::childField<QListWidget>(advisor, "mExemplarNodesList");
+    // The advisor fills its node list a moment after it opens, making the
+    // first node current: the second is chosen once the list is there.
+    waitUntil([nodes] { return nodes->count() > 0; }, tr("the advisor's exemplar nodes"));
+    if (nodes->count() < 2)
+        throw SceneFailure(tr("the thread-affinity advisor lists fewer than two exemplar nodes"));
+    nodes->setCurrentRow(1);
     QCoreApplication::processEvents();
     if (auto *topology = advisor->findChild<QGraphicsView *>(QStringLiteral("mTopologyView"))) {
         topology->setTransform(QTransform(), false);
@@ -430,7 +437,14 @@ void LUMScreenshots::shootTabbedWidget(QWidget *widget, const QString &fileName)
     QWidget *central = stack ? stack->parentWidget() : nullptr;
     if (!window || !central)
         throw SceneFailure(tr("%1: the view is not docked in the window").arg(fileName));
-    boundWidget(dock, QSize(1200, 800));
+    // The area is taken from the window as it is laid out now, after what
+    // the scene changed (a window just bounded, a dock just fitted). The
+    // window's layout keeps the dock's size: a dock resized by hand would
+    // be put back in the next pass of the layout, in the grab, and the area
+    // would cut it.
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    QCoreApplication::processEvents();
     const QPoint centralAt = central->mapTo(window, QPoint(0, 0));
     const QPoint dockAt = dock->mapTo(window, QPoint(0, 0));
     const QRect area(QPoint(centralAt.x(), centralAt.y() + central->height()),

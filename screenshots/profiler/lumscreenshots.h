@@ -46,8 +46,14 @@ class LUMScreenshots : public Screenshots
     Q_OBJECT
 
 public:
+    // Gives the main window the run's size (runWindowSize).
     LUMScreenshots(MainWindow *mainWindow, LUMMainGUI *gui, QObject *parent = nullptr);
     ~LUMScreenshots() override;
+
+    // The main window's size through a run: the size the first scene, the
+    // welcome page, gives it, so that a scene taken alone starts from the
+    // window a whole run gives it, whatever the screen.
+    static constexpr QSize runWindowSize() { return QSize(1230, 890); }
 
 public slots:
     void welcomePage();
@@ -256,14 +262,15 @@ public:
     static void boundWidget(QWidget *widget, QSize largest);
 
     // Pictures the tool tip of the remarks in that row of the active source
-    // view's remarks model as if it stood at the position of the main
-    // window: the window's picture with the tip painted on, cut from 21
-    // pixels above and left of the tip at the size, or, where the size has
-    // a negative side, at the tip's size plus 26 each way. A view that is
-    // not the profiler's, without remarks or with fewer rows fails the
-    // scene naming the file.
-    void takeCompilerRemarkTooltipScreenshot(int row, const QPoint &position,
-                                             const QString &fileName, const QSize &size);
+    // view's remarks model as it opens from the row's line: the window's
+    // picture with the tip painted on just below the line (above it where
+    // the window ends first), cut from 21 pixels above and left of the tip
+    // at the size, or, where the size has a negative side, at the tip's
+    // size plus 26 each way. A view that is not the profiler's, without
+    // remarks, with fewer rows or not showing the line fails the scene
+    // naming the file.
+    void takeCompilerRemarkTooltipScreenshot(int row, const QString &fileName,
+                                             const QSize &size);
 
     // Until the view shows rows: the views take the explored profile's
     // trees after its background processing has finished.
@@ -315,6 +322,9 @@ protected:
     void showWholeText(QDockWidget *dock, QAbstractScrollArea *text, const QString &fileName);
     // A line of program output from rank 0.
     void appendMadeUpOutput(const QString &text);
+    // Lets the program take input and the output view's input line show
+    // it at once.
+    static void allowInput(KIVOutputView *view);
 
     // The current tool's friendly name (empty without a tool).
     static QString toolName();
@@ -343,8 +353,7 @@ protected:
                            const QString &fileName);
     // The remark tool tip of the row after the source view moved to the
     // line, with remarks switched on.
-    void saveVectorizationRemarks(const QString &profile, int line, int row,
-                                  const QPoint &position, const QSize &size,
+    void saveVectorizationRemarks(const QString &profile, int line, int row, const QSize &size,
                                   const QString &fileName);
     // Compiler remarks switched on in the configuration.
     static void enableCompilerRemarks();

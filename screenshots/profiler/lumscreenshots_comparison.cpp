@@ -14,6 +14,7 @@
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/panel/metricviewdetailslabel.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/lumparallelstackview.h"
 
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -215,6 +217,17 @@ QList<QPoint> LUMScreenshots::comparisonCallouts() const
         const QPoint inWindow = widget->mapTo(
                 window, QPoint(int(widget->width() * share.x()), int(widget->height() * share.y())));
         centres << overviewPoint(window, inWindow);
+    }
+    // The selection's details: the disc just after their text, which is as
+    // long as the selection makes it, rather than over the room beyond it.
+    if (auto *details = dynamic_cast<const MetricViewDetailsLabel *>(marked[1].widget)) {
+        const QPoint end = details->mapTo(window, QPoint(details->shownTextEnd(),
+                                                         details->height() / 2));
+        const int right = overviewPoint(window, details->mapTo(window, details->rect().topRight()))
+                                  .x()
+                - overviewLabelRadius();
+        centres[1] = overviewPoint(window, end) + QPoint(overviewLabelRadius() + 2, 0);
+        centres[1].setX(std::min(centres[1].x(), right));
     }
     return centres;
 }

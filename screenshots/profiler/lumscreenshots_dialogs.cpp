@@ -48,6 +48,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QSpinBox>
 #include <QtMath>
 
@@ -84,8 +85,11 @@ public:
         if (KIVOutputView *view = mGui->getOutputView()) {
             view->clear();
             mInputVisible = view->isTargetInputViewVisible();
+            // Its own state, not the dock's: given back as disabled only
+            // because the dock was, the line would stay disabled in a
+            // later scene's enabled dock.
             if (QWidget *input = view->getTargetInputView())
-                mInputEnabled = input->isEnabled();
+                mInputEnabled = input->isEnabledTo(input->parentWidget());
         }
         if (FeatureDockWidget *dock = mGui->ioDock())
             mDockEnabled = dock->isEnabled();
@@ -106,6 +110,11 @@ public:
         if (FeatureDockWidget *dock = mGui->ioDock())
             dock->setEnabled(mDockEnabled);
         Morphable::setInteractiveInputEnabled(mInteractive);
+        // Delivered now, not from the event loop in the next scene: there it
+        // would reach that scene's new dialogs too, which take the modes as
+        // they are built, and undo what the scene set (a hidden MPI panel,
+        // the page shown).
+        Morphable::updateNow();
     }
     MadeUpRunBack(const MadeUpRunBack &) = delete;
     MadeUpRunBack &operator=(const MadeUpRunBack &) = delete;
@@ -214,7 +223,7 @@ void LUMScreenshots::welcomePage()
     if (!mMainWindow)
         throw SceneFailure(QStringLiteral("the main window is not there"));
     const StateBack back(this);
-    mMainWindow->resize(1230, 890);
+    mMainWindow->resize(runWindowSize());
     WelcomePage *page = controller()->welcomePage();
     if (page)
         page->disableShowPreviousOutputButton();
@@ -385,6 +394,16 @@ KIVOutputView *LUMScreenshots::outputView() const
     return view;
 }
 
+void LUMScreenshots::allowInput(KIVOutputView *view)
+{
+    Morphable::setInteractiveInputEnabled(true);
+    // The input line's own step for input allowed, now rather than at the
+    // mode's broadcast, which may come after the picture: it enables the
+    // line and puts the note for this MPI implementation, or none, in place
+    // of the form's.
+    view->getTargetInputView()->morphToInteractiveInputEnabled(true);
+}
+
 void LUMScreenshots::appendMadeUpOutput(const QString &text)
 {
     OutputResponse response(OUTPUT);
@@ -408,9 +427,7 @@ void LUMScreenshots::runningPage()
     const MadeUpRunBack runBack(controller());
     showMadeUpRun(QStringLiteral("/home/user/tavrel/tools/examples/wave_c"), 4, definitions);
     KIVOutputView *view = outputView();
-    view->getTargetInputView()->setEnabled(true);
-    Morphable::setInteractiveInputEnabled(true);
-    view->getTargetInputView()->setEnabled(true);
+    allowInput(view);
     for (const char *line : {"Wave solution running with 4 processes", "",
                              "0: points = 1000000, running for 30 seconds",
                              "points / second: 810.4M (202.6M per process)",
@@ -435,9 +452,8 @@ void LUMScreenshots::sendingInput()
         throw SceneFailure(QStringLiteral("the input/output dock is not there"));
     const StateBack back(this);
     const MadeUpRunBack runBack(gui);
-    view->getTargetInputView()->setEnabled(true);
     dock->setEnabled(true);
-    Morphable::setInteractiveInputEnabled(true);
+    allowInput(view);
     dock->setEnabled(true);
     MetricDefinitions definitions;
     RuntimeControlWidget *panel =
@@ -482,7 +498,14 @@ void LUMScreenshots::standardOutputAndError()
                 view->setMaximumWidth(width);
         }
     } widthBack {view, view->maximumWidth()};
-    view->setMaximumWidth(640);
+    // No narrower than the tabs of the dock's group, which the picture
+    // shows above the text.
+    int tabs = 0;
+    for (QTabBar *bar : mMainWindow->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
+        for (int tab = 0; tab < bar->count(); ++tab)
+            if (bar->isVisible() && bar->tabData(tab).value<quintptr>() == quintptr(dock))
+                tabs = std::max(tabs, bar->sizeHint().width() - (dock->width() - view->width()));
+    view->setMaximumWidth(std::max(640, tabs));
     const HeightLimitsBack heightBack(view);
     Viewer *viewer = gui->getOutputView()->getViewer();
     showWholeText(dock, viewer, QStringLiteral("lum_standard_input_output.png"));

@@ -157,7 +157,10 @@ void LUMScreenshots::shootCudaKernels(bool analysis, const QString &fileName)
     if (analysis)
         view->verticalScrollBar()->setValue(0);
     dock->raise();
-    fitDockToRows(shownWindow(), dock, view, tallestDock);
+    // Every kernel row and column whole, the bounded window larger where it
+    // must be.
+    fitDockToColumns(shownWindow(), dock, view);
+    fitDockToRows(shownWindow(), dock, view);
     shootTabbedWidget(dock->widget(), fileName);
 }
 
@@ -205,6 +208,10 @@ void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
     if (CodeEditor *editor = gui->getActiveCodeEditor())
         if (QPlainTextEdit *text = editor->getBaseEditor())
             text->centerCursor();
+    // Every call site and column whole, the bounded window larger where it
+    // must be.
+    fitDockToColumns(shownWindow(), dock, view);
+    fitDockToRows(shownWindow(), dock, view);
     shootTabbedWidget(view, QStringLiteral("lum_gpu_memory_transfer_callsites.png"));
 }
 
@@ -257,7 +264,12 @@ void LUMScreenshots::gpuRocmProfiling()
     LUMMainGUI *gui = controller();
     MainWindow *window = shownWindow();
     loadRocm(true);
-    metricsTimeline()->doPreset(QStringLiteral("rocm_group"), MetricView::ResizeToFit);
+    MetricView *metrics = metricsTimeline();
+    metrics->doPreset(QStringLiteral("rocm_group"), MetricView::ResizeToFit);
+    // The window shrinks for its picture; the timeline keeps the height
+    // that shows the group's rows (its fitted height is its maximum).
+    const HeightLimitsBack heights(metrics);
+    metrics->setMinimumHeight(metrics->maximumHeight());
     CodeEditor *editor = activeEditorAtLine(13, QStringLiteral("CodeEditor not at expected line"));
     gpuKernelsViewDock()->raise();
     if (LineInformationWidget *lines = gui->lineInformationWidget())

@@ -13,7 +13,9 @@
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewcolumns.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,13 @@
 namespace {
 
 const char notOnLine[] = "CodeEditor file not on correct line";
+
+// How the stacks' text for a position whose file was not found begins.
+QString notFound()
+{
+    const auto wordings = LUMParallelStackViewColumns::SourceWordings::translated();
+    return wordings.notFound.left(wordings.notFoundAt);
+}
 
 } // namespace
 
@@ -36,12 +45,29 @@ void LUMScreenshots::pythonProfilingExplore()
     if (!model)
         return;
     waitForViewFilled(view);
+    const Position main(QStringLiteral("main"), QStringLiteral("././python-profiling.py"), 55, -1,
+                        0);
+    // The stacks read their lines with the load, before the source wait gave
+    // the index the script's directory: read again, they show the script's
+    // line as the editor does.
+    const auto showsLine = [model, &main] {
+        const QModelIndex at
+            = model->findItem(main, QModelIndex(), ParallelStackViewModel::FindInSelfAndDescendants);
+        return !at.isValid()
+            || !at.siblingAtColumn(LUMParallelStackViewModel::SOURCE_LINE_COLUMN)
+                    .data()
+                    .toString()
+                    .startsWith(notFound());
+    };
+    if (!showsLine()) {
+        if (ProfilerDataSelection *selection = gui->profilerDataSelection())
+            selection->recreateSourceLinesCache();
+        waitUntil(showsLine, tr("the main-thread stacks with the script's lines"));
+    }
     const HeightLimitsBack heights(gui->mainThreadOnlyStacksDock());
     if (FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock())
         dock->setFixedHeight(200);
     gui->jumpTo(55);
-    const Position main(QStringLiteral("main"), QStringLiteral("././python-profiling.py"), 55, -1,
-                        0);
     const QModelIndex found
         = model->findItem(main, QModelIndex(), ParallelStackViewModel::FindInSelfAndDescendants);
     if (found.isValid())

@@ -30,6 +30,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QTextBlock>
+#include <QTextCursor>
 
 namespace {
 
@@ -48,9 +50,38 @@ constexpr int tipMarginTotal = 26;
 
 const QString workedExamplesDir = QStringLiteral("lum/frontend/screenshots/");
 
-// The window of the remark pictures: the positions of their tool tips are
-// in its coordinates.
+// The window of the remark pictures, whose source view shows their lines.
 constexpr QSize remarksWindowSize(1280, 745);
+
+// The source line across the editor, its margin included, in the window's
+// coordinates; null where the view does not show the line whole.
+QRect shownLine(CodeEditorBaseWidget *base, int line, QWidget *window)
+{
+    const QTextBlock block = base->document()->findBlockByNumber(line - 1);
+    if (!block.isValid() || !base->isLineVisible(line))
+        return QRect();
+    QTextCursor cursor(block);
+    QRect rows = base->cursorRect(cursor);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    rows |= base->cursorRect(cursor);
+    QWidget *viewport = base->viewport();
+    if (rows.top() < 0 || rows.bottom() >= viewport->height())
+        return QRect();
+    const QPoint left = base->extraArea()->mapTo(window, QPoint(0, 0));
+    const QPoint right = viewport->mapTo(window, QPoint(viewport->width() - 1, 0));
+    const int top = viewport->mapTo(window, QPoint(0, rows.top())).y();
+    return QRect(QPoint(left.x(), top), QPoint(right.x(), top + rows.height() - 1));
+}
+
+// Where the remarks column starts in the window: a remark's tip opens at
+// its mark.
+int remarksColumnLeft(CodeEditorBaseWidget *base, QWidget *window)
+{
+    int left = 0;
+    for (int column = 0; column < LUMCodeEditor::RemarksColumn; ++column)
+        left += base->lineAnnotationWidth(column);
+    return base->extraArea()->mapTo(window, QPoint(left, 0)).x();
+}
 
 } // namespace
 
@@ -152,8 +183,7 @@ void LUMScreenshots::compilerRemarkTooltip()
     static_cast<MainGUI *>(controller())->jumpTo(122);
     enableCompilerRemarks();
     waitFor(0);
-    takeCompilerRemarkTooltipScreenshot(125, QPoint(250, 423),
-                                        QStringLiteral("lum_compiler_remark_tooltip.png"),
+    takeCompilerRemarkTooltipScreenshot(125, QStringLiteral("lum_compiler_remark_tooltip.png"),
                                         QSize(-1, -1));
 }
 
@@ -169,8 +199,7 @@ void LUMScreenshots::editBuildDirectories()
                    QRect(), true);
 }
 
-void LUMScreenshots::takeCompilerRemarkTooltipScreenshot(int row, const QPoint &position,
-                                                         const QString &fileName,
+void LUMScreenshots::takeCompilerRemarkTooltipScreenshot(int row, const QString &fileName,
                                                          const QSize &size)
 {
     LUMMainGUI *gui = controller();
@@ -202,12 +231,26 @@ void LUMScreenshots::takeCompilerRemarkTooltipScreenshot(int row, const QPoint &
                                    .arg(row)
                                    .arg(editor->getDebugPath()));
 
+    // Row r of the model is source line r.
+    const int line = index.row();
+    CodeEditorBaseWidget *base = editor->getBaseEditor();
+    const QRect described = base ? shownLine(base, line, mMainWindow) : QRect();
+    if (described.isNull())
+        throw SceneFailure(tr("%1: the source view of %2 does not show line %3")
+                                   .arg(fileName, editor->getDebugPath())
+                                   .arg(line));
+
     // Rendered off screen at the size it would open at; never shown.
     OptimisationRemarkToolTip tip(text, QSet<QString>(), QString(), nullptr, Qt::WindowFlags());
     tip.adjustSize();
     // Unshown, nothing lays it out: the label must fill the tip.
     if (QLayout *layout = tip.layout())
         layout->activate();
+    // Beside the line it describes, as clicking the line's mark opens it;
+    // moved there, so that its geometry is where the picture shows it.
+    const QRect place = tooltipPlace(tip.size(), described,
+                                     remarksColumnLeft(base, mMainWindow), mMainWindow->size());
+    tip.move(mMainWindow->mapToGlobal(place.topLeft()));
     const QPixmap tipPicture = tip.grab();
 
     const QSize cut = size.width() >= 0 && size.height() >= 0
@@ -216,12 +259,12 @@ void LUMScreenshots::takeCompilerRemarkTooltipScreenshot(int row, const QPoint &
     // Exactly the size asked, also where it reaches past the window; the
     // tip goes on after the window's part, so that a tip reaching past a
     // small window is shown whole.
-    const QPoint origin = position - QPoint(tipMarginBefore, tipMarginBefore);
+    const QPoint origin = place.topLeft() - QPoint(tipMarginBefore, tipMarginBefore);
     QPixmap picture(cut);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.drawPixmap(QPoint(0, 0), screen, QRect(origin, cut));
-    painter.drawPixmap(position - origin, tipPicture);
+    painter.drawPixmap(place.topLeft() - origin, tipPicture);
     painter.end();
     savePicture(picture, fileName);
 }
@@ -268,8 +311,7 @@ void LUMScreenshots::workedExample_mmult_lum_line_breakdown_with_opt()
 }
 
 void LUMScreenshots::saveVectorizationRemarks(const QString &profile, int line, int row,
-                                              const QPoint &position, const QSize &size,
-                                              const QString &fileName)
+                                              const QSize &size, const QString &fileName)
 {
     const StateBack back(this);
     resizeForRemarks();
@@ -277,44 +319,44 @@ void LUMScreenshots::saveVectorizationRemarks(const QString &profile, int line, 
     static_cast<MainGUI *>(controller())->jumpTo(line);
     enableCompilerRemarks();
     waitFor(0);
-    takeCompilerRemarkTooltipScreenshot(row, position, fileName, size);
+    takeCompilerRemarkTooltipScreenshot(row, fileName, size);
 }
 
 void LUMScreenshots::workedExample_vectorization_without_opt1()
 {
-    saveVectorizationRemarks(QStringLiteral("vectorization.lum"), 15, 15, QPoint(250, 378),
-                             QSize(-1, -1), QStringLiteral("lum_vectorization_without_opt1.png"));
+    saveVectorizationRemarks(QStringLiteral("vectorization.lum"), 15, 15, QSize(-1, -1),
+                             QStringLiteral("lum_vectorization_without_opt1.png"));
 }
 
 void LUMScreenshots::workedExample_vectorization_without_opt2()
 {
-    saveVectorizationRemarks(QStringLiteral("vectorization.lum"), 37, 37, QPoint(250, 378),
-                             QSize(-1, -1), QStringLiteral("lum_vectorization_without_opt2.png"));
+    saveVectorizationRemarks(QStringLiteral("vectorization.lum"), 37, 37, QSize(-1, -1),
+                             QStringLiteral("lum_vectorization_without_opt2.png"));
 }
 
 void LUMScreenshots::workedExample_vectorization_without_opt3()
 {
-    saveVectorizationRemarks(QStringLiteral("vectorization.lum"), 44, 44, QPoint(250, 378),
-                             QSize(-1, -1), QStringLiteral("lum_vectorization_without_opt3.png"));
+    saveVectorizationRemarks(QStringLiteral("vectorization.lum"), 44, 44, QSize(-1, -1),
+                             QStringLiteral("lum_vectorization_without_opt3.png"));
 }
 
 void LUMScreenshots::workedExample_vectorization_with_opt1()
 {
-    saveVectorizationRemarks(QStringLiteral("vectorization_fixed1.lum"), 15, 15, QPoint(250, 378),
-                             QSize(-1, -1), QStringLiteral("lum_vectorization_with_opt1.png"));
+    saveVectorizationRemarks(QStringLiteral("vectorization_fixed1.lum"), 15, 15, QSize(-1, -1),
+                             QStringLiteral("lum_vectorization_with_opt1.png"));
 }
 
 // The second and third fixes add a line above their loop: the remarks
 // stand one row below the line moved to.
 void LUMScreenshots::workedExample_vectorization_with_opt2()
 {
-    saveVectorizationRemarks(QStringLiteral("vectorization_fixed2.lum"), 37, 38, QPoint(250, 390),
-                             QSize(-1, -1), QStringLiteral("lum_vectorization_with_opt2.png"));
+    saveVectorizationRemarks(QStringLiteral("vectorization_fixed2.lum"), 37, 38, QSize(-1, -1),
+                             QStringLiteral("lum_vectorization_with_opt2.png"));
 }
 
 void LUMScreenshots::workedExample_vectorization_with_opt3()
 {
     // Fitted as the others: a fixed cut would end the remark mid-word.
-    saveVectorizationRemarks(QStringLiteral("vectorization_fixed3.lum"), 44, 45, QPoint(250, 390),
-                             QSize(-1, -1), QStringLiteral("lum_vectorization_with_opt3.png"));
+    saveVectorizationRemarks(QStringLiteral("vectorization_fixed3.lum"), 44, 45, QSize(-1, -1),
+                             QStringLiteral("lum_vectorization_with_opt3.png"));
 }

@@ -18,8 +18,12 @@
 #include "profiler/mainwindow/spetableswidget.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeView>
 
 #include <memory>
@@ -70,7 +74,9 @@ void LUMScreenshots::speTablesTreeView()
     tables->treeView()->expandAll();
     tables->raise();
     boundWidget(mMainWindow, mainWindowBound);
-    fitDockToRows(mMainWindow, tables, tables->treeView(), tallestDock);
+    // Every function and its events whole, the bounded window higher where
+    // it must be.
+    fitDockToRows(mMainWindow, tables, tables->treeView());
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_tree_view.png"));
 }
 
@@ -90,6 +96,13 @@ void LUMScreenshots::speSourceCodeGlyphs()
     if (!editor || !editor->parentWidget())
         throw SceneFailure(tr("no code editor shows %1").arg(speSource));
     const EditorFocus focus(editor->getBaseEditor());
+    // The scroll bar's range counts every line of the source, not only
+    // those an earlier view of it happened to lay out.
+    if (QTextDocument *document = editor->getBaseEditor()->document()) {
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            document->documentLayout()->blockBoundingRect(block);
+        QCoreApplication::processEvents();
+    }
     takeScreenshot(editor->parentWidget(), QStringLiteral("lum_spe_sourcecode_glyphs.png"), false,
                    true, QRect(), true);
 }
@@ -123,7 +136,7 @@ void LUMScreenshots::speWarningMessages()
     tables->treeView()->expandAll();
     tables->raise();
     boundWidget(mMainWindow, mainWindowBound);
-    fitDockToRows(mMainWindow, tables, tables->treeView(), tallestDock);
+    fitDockToRows(mMainWindow, tables, tables->treeView());
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_warning_messages.png"));
 }
 

@@ -94,14 +94,12 @@ void tst_LUMMainGUITeardown::endWhileExploring()
     QFETCH(QString, profile);
     QFETCH(QString, baseline);
     QFETCH(int, stage);
-    ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
-    LUMMainGUI *gui = window.logic.get();
-    ProfilerDataSelection *selection = gui->profilerDataSelection();
     // The state machine has started: its configuration display would empty
     // the window under the load page.
-    QSignalSpy configured(gui, &LUMMainGUI::loadProfilePhaseFinished);
-    QTRY_VERIFY(configured.count() > 0);
+    ProfilerWindow window;
+    QVERIFY(window.ready());
+    LUMMainGUI *gui = window.logic.get();
+    ProfilerDataSelection *selection = gui->profilerDataSelection();
     const QPointer<LUMMainGUI> alive(gui);
     QPointer<ProfilerData> explored;
     QPointer<ProfilerData> exploredBaseline;
@@ -191,9 +189,10 @@ void tst_LUMMainGUITeardown::loadBeforeTheFirstConfiguration()
 {
     QFETCH(QString, profile);
     QFETCH(QString, baseline);
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::NotYetShown);
     QVERIFY(window.examplesWritten);
     LUMMainGUI *gui = window.logic.get();
+    QVERIFY(gui);
     ProfilerDataSelection *selection = gui->profilerDataSelection();
     QSignalSpy configured(gui, &LUMMainGUI::loadProfilePhaseFinished);
     QSignalSpy explored(gui, &LUMMainGUI::explorePhaseStarted);

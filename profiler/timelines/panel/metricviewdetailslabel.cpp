@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtMath>
 
 #include <memory>
 
@@ -50,6 +51,7 @@ void MetricViewDetailsLabel::paintEvent(QPaintEvent *event)
     fill(document, *this);
     if (document.idealWidth() <= room.width()) {
         mShownText = document.toPlainText();
+        mShownTextEnd = room.left() + qCeil(document.idealWidth());
         QLabel::paintEvent(event);
         return;
     }
@@ -70,6 +72,7 @@ void MetricViewDetailsLabel::paintEvent(QPaintEvent *event)
     }
     const std::unique_ptr<QTextDocument> shown = cut(document, mCutLength);
     mShownText = shown->toPlainText();
+    mShownTextEnd = room.left() + qCeil(shown->idealWidth());
 
     QPainter painter(this);
     drawFrame(&painter);

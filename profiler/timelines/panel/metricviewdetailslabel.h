@@ -14,12 +14,15 @@ public:
     // The line as last painted, as plain text: the whole line, or its
     // beginning followed by an ellipsis.
     QString shownText() const { return mShownText; }
+    // Where that line ends, in the label's coordinates.
+    int shownTextEnd() const { return mShownTextEnd; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString mShownText;
+    int mShownTextEnd = 0;
     // What the last cut was made for, so that repaints measure nothing.
     QString mCutText;
     int mCutWidth = -1;

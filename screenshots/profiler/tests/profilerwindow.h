@@ -1,15 +1,19 @@
 #pragma once
 
-// The profiler window as the profiler tool builds it, in a process readied
-// as the program readies its own, over a configuration of the test's own,
-// with the example profiles and their sources written into a temporary
-// directory that serves as the install tree, beside the report templates
-// the window reads with every profile and the editor's colour schemes, which
-// also colour the regions.
+// The profiler window as the program starts it for a run for pictures, with
+// start-up's own calls: in a process readied as the program readies its
+// own, with the suite's tools registered and the profiler current, over a
+// configuration of two fresh files of the test's own, the logic made with
+// its menu bar and window layout, the window shown and the welcome page and
+// the tool's start-up run. The example profiles and their sources the scenes
+// name are written into a temporary directory that serves as the install
+// tree, beside the report templates the window reads with every profile and
+// the editor's colour schemes, which also colour the regions.
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
-#include "common/startup/zorvanetool.h"
+#include "common/startup/app/profilertool.h"
+#include "common/startup/app/startup.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
 #include "profiler/mainwindow/lummaingui.h"
@@ -19,25 +23,25 @@
 #include "testing/exampleprofiles.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
-class ProfilerScreenshotTool : public ZorvaneTool
-{
-public:
-    QString getCanonicalName() const override { return QStringLiteral("lum"); }
-    QString getFriendlyName() const override { return QStringLiteral("Profiler"); }
-};
-
 struct ProfilerWindow
 {
-    ProfilerWindow()
+    enum Start {
+        Started,
+        // Built as start-up builds it, neither shown nor given an event loop:
+        // the tool's state machine has not started yet.
+        NotYetShown
+    };
+
+    explicit ProfilerWindow(Start start = Started)
     {
         prepareSceneProcess();
+        registerTools();
         previousInstall = Singleton<ZorvaneGlobals>::instance()->installPath();
         examplesWritten = ExampleProfiles::write(root())
                 && copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
@@ -46,26 +50,36 @@ struct ProfilerWindow
                             QDir(root()).filePath(QStringLiteral("styles")));
         Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(root());
         previousTool = ZorvaneTool::currentTool();
-        MainGUI::setProfilerToolInstance(&tool);
-        ZorvaneTool::setCurrentTool(&tool);
+        ProfilerTool *tool = ProfilerTool::instance();
+        ZorvaneTool::setCurrentTool(tool);
         config = std::make_unique<KIVConfig>(dir.filePath(QStringLiteral("system")),
                                              dir.filePath(QStringLiteral("user")));
-        parser = std::make_unique<LUMArgParser>(QStringList {QStringLiteral("strix")},
-                                                Platform::Other);
-        parser->parseAll();
-        logic = std::make_unique<LUMMainGUI>(*MainWindow::getWindow(), parser.get());
-        logic->init();
+        parser = static_cast<LUMArgParser *>(tool->createArgParserAndReadCommandLine(
+                QStringList {QStringLiteral("strix")}, Platform::Other));
+        ArgParser::setCommandLineArgParser(parser);
+        logic.reset(qobject_cast<LUMMainGUI *>(createMainWindow(parser, false)));
+        if (!logic || start == NotYetShown)
+            return;
+        QSignalSpy startedUp(logic.get(), &MainGUI::toolStartupOnce);
+        showMainWindow(logic.get(), false);
+        started = startedUp.wait(10000)
+                && QTest::qWaitForWindowExposed(MainWindow::getWindow());
+        startSize = MainWindow::getWindow()->size();
     }
     ~ProfilerWindow()
     {
+        // The tool holds the logic as in the program, the fixture owns it: a
+        // test may end it early, as a tool switch does.
+        ProfilerTool::instance()->clearLogicPtr();
         logic.reset();
         MainWindow::destroyWindow();
-        parser.reset();
+        ArgParser::setCommandLineArgParser(nullptr);
         config.reset();
         ZorvaneTool::setCurrentTool(previousTool);
-        MainGUI::setProfilerToolInstance(nullptr);
         Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(previousInstall);
     }
+    // The examples are there and the window has started as the program's does.
+    bool ready() const { return examplesWritten && started; }
     // The report definitions below the tree, as an installation has them.
     QString root() const { return dir.filePath(QStringLiteral("tree")); }
     QString path(const QString &relative) const { return root() + QLatin1Char('/') + relative; }
@@ -73,9 +87,12 @@ struct ProfilerWindow
     QTemporaryDir dir;
     QString previousInstall;
     bool examplesWritten = false;
-    ProfilerScreenshotTool tool;
+    bool started = false;
+    // The window's size once it has started.
+    QSize startSize;
     ZorvaneTool *previousTool = nullptr;
     std::unique_ptr<KIVConfig> config;
-    std::unique_ptr<LUMArgParser> parser;
+    // Held by the program's command line.
+    LUMArgParser *parser = nullptr;
     std::unique_ptr<LUMMainGUI> logic;
 };

@@ -4,6 +4,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "iconpictures.h"
+#include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
@@ -39,12 +40,24 @@ QRect inAdvisor(QWidget *widget)
     return QRect(widget->mapTo(advisor(), QPoint(0, 0)), widget->size());
 }
 
-// The advisor has the size it was given, or its smallest where that is
-// below what its panes need.
+// Whether the advisor has the size it was given, or its smallest where that
+// is below what its panes need.
 bool laidOut(QSize size)
 {
     const QSize smallest = advisor()->minimumSizeHint();
     return advisor()->size() == size.expandedTo(smallest);
+}
+
+// Runs the scene and calls note at each paint until the picture is
+// written: the last call sees the advisor as the picture shows it, before
+// the scene gives the window back and the advisor goes with its profile.
+int runNoting(LUMScreenshots &script, const QString &scene, const QString &file,
+              const std::function<void()> &note, QStringList *messages = nullptr)
+{
+    return scenerun::runScenes(script, scene, messages, profilerscenes::untilWritten(file, [note] {
+                                   if (advisor())
+                                       note();
+                               }));
 }
 
 } // namespace
@@ -58,6 +71,8 @@ private slots:
     void init();
     void cleanup();
     void slowExampleHoldsAffinityData();
+    void picturedOnTheSecondNode_data();
+    void picturedOnTheSecondNode();
     void highlightOutlineHoldsStill();
     void plainPictures_data();
     void plainPictures();
@@ -99,18 +114,57 @@ void tst_AdvisorScenes::cleanup()
 void tst_AdvisorScenes::slowExampleHoldsAffinityData()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
-    const int failed
-            = scenerun::runScenes(script, QStringLiteral("threadAffinityAdvisorDialog"), &messages);
+    bool affinity = false;
+    bool shown = false;
+    QSize size;
+    const QString file = QStringLiteral("lum_thread_affinity_advisor.png");
+    const int failed = runNoting(
+            script, QStringLiteral("threadAffinityAdvisorDialog"), file,
+            [&] {
+                affinity = window.logic->profilerDataSelection()->hasThreadAffinityData();
+                shown = advisor()->isVisible();
+                size = advisor()->size() * advisor()->devicePixelRatioF();
+            },
+            &messages);
     QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
-    QVERIFY2(window.logic->profilerDataSelection()->hasThreadAffinityData(),
-             qPrintable(messages.join(QLatin1Char('\n'))));
-    QVERIFY(advisor() && advisor()->isVisible());
-    const QImage picture(mDir->filePath(QStringLiteral("lum_thread_affinity_advisor.png")));
+    QVERIFY2(affinity, qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(shown);
+    const QImage picture(mDir->filePath(file));
     // Undecorated and unscaled: the dialog's own size.
-    QCOMPARE(picture.size(), advisor()->size() * advisor()->devicePixelRatioF());
+    QCOMPARE(picture.size(), size);
+}
+
+void tst_AdvisorScenes::picturedOnTheSecondNode_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("dialog") << "threadAffinityAdvisorDialog" << "lum_thread_affinity_advisor.png";
+    QTest::newRow("node viewer") << "threadAffinityAdvisorNodeViewer"
+                                 << "lum_thread_affinity_advisor_node_viewer.png";
+}
+
+// The loader chooses the second exemplar node: the picture shows it
+// current, not the first one the advisor makes current as it fills its list.
+void tst_AdvisorScenes::picturedOnTheSecondNode()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    ProfilerWindow window;
+    QVERIFY(window.ready());
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QString current;
+    const auto watch = profilerscenes::untilWritten(file, [&current] {
+        auto *nodes = field<QListWidget>("mExemplarNodesList");
+        current = nodes && nodes->currentItem() ? nodes->currentItem()->text() : QString();
+    });
+    QStringList messages;
+    QVERIFY2(scenerun::runScenes(script, scene, &messages, watch) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(QFile::exists(mDir->filePath(file)));
+    QVERIFY2(current.startsWith(QStringLiteral("node-1 ")), qPrintable(current));
 }
 
 // The selected units' outline marches on and is never set back: the
@@ -164,61 +218,95 @@ void tst_AdvisorScenes::plainPictures()
     ProfilerWindow window;
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
-    QCOMPARE(scenerun::runScenes(script, scene, &messages), 0);
-    QVERIFY2(advisor(), qPrintable(messages.join(QLatin1Char('\n'))));
-    auto *pictured = advisor()->findChild<QWidget *>(widget);
-    QVERIFY(pictured);
+    QSize size;
+    QCOMPARE(runNoting(script, scene, file,
+                       [&] {
+                           auto *pictured = advisor()->findChild<QWidget *>(widget);
+                           size = pictured ? pictured->size() * pictured->devicePixelRatioF()
+                                           : QSize();
+                       },
+                       &messages),
+             0);
+    QVERIFY2(size.isValid(), qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage picture(mDir->filePath(file));
-    QCOMPARE(picture.size(), pictured->size() * pictured->devicePixelRatioF());
+    QCOMPARE(picture.size(), size);
 }
 
 void tst_AdvisorScenes::sliderCropEndsFourPixelsBelow()
 {
     ProfilerWindow window;
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("threadAffinityAdvisorSnapshotSlider")), 0);
-    auto *label = field<QWidget>("mSnapshotLabel");
-    auto *slider = field<QSlider>("mSnapshotSlider");
-    QVERIFY(label && slider);
-    const QImage picture(
-            mDir->filePath(QStringLiteral("lum_thread_affinity_advisor_snapshot_slider.png")));
-    QCOMPARE(picture.width(), slider->width());
-    QCOMPARE(picture.height(), inAdvisor(slider).bottom() + 4 - inAdvisor(label).top() + 1);
+    const QString file = QStringLiteral("lum_thread_affinity_advisor_snapshot_slider.png");
+    QRect label;
+    QRect slider;
+    QCOMPARE(runNoting(script, QStringLiteral("threadAffinityAdvisorSnapshotSlider"), file,
+                       [&] {
+                           auto *labelWidget = field<QWidget>("mSnapshotLabel");
+                           auto *sliderWidget = field<QSlider>("mSnapshotSlider");
+                           label = labelWidget ? inAdvisor(labelWidget) : QRect();
+                           slider = sliderWidget ? inAdvisor(sliderWidget) : QRect();
+                       }),
+             0);
+    QVERIFY(label.isValid() && slider.isValid());
+    const QImage picture(mDir->filePath(file));
+    QCOMPARE(picture.width(), slider.width());
+    QCOMPARE(picture.height(), slider.bottom() + 4 - label.top() + 1);
 }
 
 void tst_AdvisorScenes::envVarsLeavesSubmissionScriptTab()
 {
     ProfilerWindow window;
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("threadAffinityAdvisorEnvVars")), 0);
-    auto *tabs = field<QTabWidget>("mEnvVarsTabWidget");
-    QVERIFY(tabs);
-    QCOMPARE(tabs->currentIndex(), 1);
-    QCOMPARE(tabs->tabText(1), QStringLiteral("Submission Script"));
+    int current = -1;
+    QString second;
+    QCOMPARE(runNoting(script, QStringLiteral("threadAffinityAdvisorEnvVars"),
+                       QStringLiteral("lum_thread_affinity_advisor_env_vars.png"),
+                       [&] {
+                           if (auto *tabs = field<QTabWidget>("mEnvVarsTabWidget")) {
+                               current = tabs->currentIndex();
+                               second = tabs->tabText(1);
+                           }
+                       }),
+             0);
+    QCOMPARE(current, 1);
+    QCOMPARE(second, QStringLiteral("Submission Script"));
 }
 
 void tst_AdvisorScenes::processesThreadsFindsTheNodeOfRankZero()
 {
     ProfilerWindow window;
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("threadAffinityAdvisorProcessesThreads")),
+    const QString file = QStringLiteral("lum_thread_affinity_advisor_processes_threads.png");
+    int node = -1;
+    QStringList selected;
+    bool threadSelected = false;
+    QRect from;
+    QRect to;
+    QCOMPARE(runNoting(script, QStringLiteral("threadAffinityAdvisorProcessesThreads"), file,
+                       [&] {
+                           auto *nodes = field<QListWidget>("mExemplarNodesList");
+                           auto *processes = field<QTableWidget>("mProcessesOnNodeTable");
+                           auto *threads = field<QTableWidget>("mThreadsInProcessTable");
+                           auto *topology = field<QWidget>("mTopologyView");
+                           if (!nodes || !processes || !threads || !topology)
+                               return;
+                           node = nodes->currentRow();
+                           selected.clear();
+                           for (QTableWidgetItem *item : processes->selectedItems())
+                               selected << item->text();
+                           threadSelected = threads->selectionModel()->isRowSelected(1, QModelIndex());
+                           from = inAdvisor(topology);
+                           to = inAdvisor(threads);
+                       }),
              0);
-    auto *nodes = field<QListWidget>("mExemplarNodesList");
-    auto *processes = field<QTableWidget>("mProcessesOnNodeTable");
-    auto *threads = field<QTableWidget>("mThreadsInProcessTable");
-    auto *topology = field<QWidget>("mTopologyView");
-    QVERIFY(nodes && processes && threads && topology);
+    QVERIFY(from.isValid() && to.isValid());
     // Only the second node hosts rank 0; the first was tried first.
-    QCOMPARE(nodes->currentRow(), 1);
-    const QList<QTableWidgetItem *> selected = processes->selectedItems();
+    QCOMPARE(node, 1);
     QVERIFY(!selected.isEmpty());
-    QVERIFY(selected.first()->text().startsWith(QStringLiteral("Rank 0")));
-    QVERIFY(threads->selectionModel()->isRowSelected(1, QModelIndex()));
+    QVERIFY(selected.first().startsWith(QStringLiteral("Rank 0")));
+    QVERIFY(threadSelected);
     // One pixel short of the threads table's right and bottom edges.
-    const QImage picture(
-            mDir->filePath(QStringLiteral("lum_thread_affinity_advisor_processes_threads.png")));
-    const QRect from = inAdvisor(topology);
-    const QRect to = inAdvisor(threads);
+    const QImage picture(mDir->filePath(file));
     QCOMPARE(picture.size(), QSize(to.right() - from.left(), to.bottom() - from.top()));
 }
 
@@ -260,14 +348,17 @@ void tst_AdvisorScenes::workedExampleIcons()
     ProfilerWindow window;
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
-    const int failed = scenerun::runScenes(script, scene, &messages);
+    bool opened = false;
+    const int failed = scenerun::runScenes(
+            script, scene, &messages,
+            profilerscenes::untilWritten(file, [&opened] { opened = opened || advisor(); }));
     QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
     // 64 x 64, although the icon's own picture is smaller.
     const QString difference
             = iconpictures::differenceFromResource(QImage(mDir->filePath(file)), icon);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // The advisor is not opened.
-    QVERIFY(!advisor());
+    QVERIFY(!opened);
 }
 
 void tst_AdvisorScenes::overlappingThreadsMarksBothRanks()
@@ -275,20 +366,28 @@ void tst_AdvisorScenes::overlappingThreadsMarksBothRanks()
     ProfilerWindow window;
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
-    const int failed = scenerun::runScenes(
-            script, QStringLiteral("workedExample_threadAffinityThreadsOverlapping"), &messages);
-    QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
-    auto *processes = field<QTableWidget>("mProcessesOnNodeTable");
-    QVERIFY(processes);
+    const QString file = QStringLiteral("lum_thread_affinity_example_threads_overlapping.png");
+    bool seen = false;
     QStringList selected;
-    for (QTableWidgetItem *item : processes->selectedItems())
-        selected << item->text().left(6);
+    bool laid = false;
+    const int failed = runNoting(
+            script, QStringLiteral("workedExample_threadAffinityThreadsOverlapping"), file,
+            [&] {
+                auto *processes = field<QTableWidget>("mProcessesOnNodeTable");
+                seen = processes;
+                selected.clear();
+                if (processes)
+                    for (QTableWidgetItem *item : processes->selectedItems())
+                        selected << item->text().left(6);
+                laid = laidOut(QSize(1073, 1050));
+            },
+            &messages);
+    QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(seen);
     QVERIFY2(selected.contains(QStringLiteral("Rank 0")) && selected.contains(QStringLiteral("Rank 1")),
              qPrintable(selected.join(QLatin1Char(','))));
-    QVERIFY(laidOut(QSize(1073, 1050)));
-    QVERIFY(!QImage(mDir->filePath(
-                            QStringLiteral("lum_thread_affinity_example_threads_overlapping.png")))
-                     .isNull());
+    QVERIFY(laid);
+    QVERIFY(!QImage(mDir->filePath(file)).isNull());
 }
 
 void tst_AdvisorScenes::boundTopologyReachesTheThreadsTable()
@@ -296,16 +395,25 @@ void tst_AdvisorScenes::boundTopologyReachesTheThreadsTable()
     ProfilerWindow window;
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
-    const int failed = scenerun::runScenes(
-            script, QStringLiteral("workedExample_threadAffinityTopologyBound"), &messages);
+    const QString file = QStringLiteral("lum_thread_affinity_example_topology_bound.png");
+    QString node;
+    QRect from;
+    QRect to;
+    const int failed = runNoting(
+            script, QStringLiteral("workedExample_threadAffinityTopologyBound"), file,
+            [&] {
+                auto *nodes = field<QListWidget>("mExemplarNodesList");
+                node = nodes && nodes->currentItem() ? nodes->currentItem()->text() : QString();
+                auto *title = field<QWidget>("mTopologyTitleLabel");
+                auto *threads = field<QWidget>("mThreadsInProcessTable");
+                from = title ? inAdvisor(title) : QRect();
+                to = threads ? inAdvisor(threads) : QRect();
+            },
+            &messages);
     QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
-    auto *nodes = field<QListWidget>("mExemplarNodesList");
-    QVERIFY(nodes && nodes->currentItem());
-    QVERIFY(nodes->currentItem()->text().startsWith(QStringLiteral("node-1")));
-    const QRect from = inAdvisor(field<QWidget>("mTopologyTitleLabel"));
-    const QRect to = inAdvisor(field<QWidget>("mThreadsInProcessTable"));
-    const QImage picture(
-            mDir->filePath(QStringLiteral("lum_thread_affinity_example_topology_bound.png")));
+    QVERIFY2(node.startsWith(QStringLiteral("node-1")), qPrintable(node));
+    QVERIFY(from.isValid() && to.isValid());
+    const QImage picture(mDir->filePath(file));
     QCOMPARE(picture.size(), QSize(to.right() - from.left(), to.bottom() - from.top()));
 }
 
@@ -326,12 +434,22 @@ void tst_AdvisorScenes::boundThreadsLaidOut()
     ProfilerWindow window;
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
-    const int failed = scenerun::runScenes(script, scene, &messages);
+    bool laid = false;
+    QStringList selected;
+    const int failed = runNoting(
+            script, scene, file,
+            [&] {
+                laid = laidOut(QSize(1060, 822));
+                selected.clear();
+                if (auto *processes = field<QTableWidget>("mProcessesOnNodeTable"))
+                    for (QTableWidgetItem *item : processes->selectedItems())
+                        selected << item->text();
+            },
+            &messages);
     QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
-    QVERIFY(laidOut(QSize(1060, 822)));
-    auto *processes = field<QTableWidget>("mProcessesOnNodeTable");
-    QVERIFY(processes && !processes->selectedItems().isEmpty());
-    QVERIFY(processes->selectedItems().first()->text().startsWith(QStringLiteral("Rank 0")));
+    QVERIFY(laid);
+    QVERIFY(!selected.isEmpty());
+    QVERIFY(selected.first().startsWith(QStringLiteral("Rank 0")));
     QVERIFY(!QImage(mDir->filePath(file)).isNull());
 }
 

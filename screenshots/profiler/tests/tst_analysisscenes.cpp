@@ -2,6 +2,7 @@
 // windows, and what they leave behind.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
@@ -75,25 +76,60 @@ void tst_AnalysisScenes::mpiCallStatisticsAreThreePlainCuts()
 {
     Screenshots::setWaitLimit(15000);
     ProfilerWindow window;
-    MainWindow::getWindow()->resize(1400, 900);
-    MainWindow::getWindow()->show();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
-    QVERIFY2(scenerun::runScenes(script, QStringLiteral("lumMpiCallStatisticsDialog"), &messages)
+    // The dialog as its last picture shows it: the scene's end gives the
+    // window back to its welcome page, and the dialog goes with the profile.
+    struct
+    {
+        bool dialog = false;
+        bool visible = true;
+        bool secondSelected = false;
+        int rows = -1;
+        int cells = -1;
+        int columns = -2;
+        bool time = false;
+        QString name;
+        QString callName;
+        QRect layout;
+        int modeBox = -1;
+    } during;
+    const auto note = [&window, &during] {
+        LUMMpiCallMetricsDialog *dialog = window.logic->mpiCallMetricsDialog();
+        during.dialog = dialog;
+        if (!dialog)
+            return;
+        during.visible = dialog->isVisible();
+        const QItemSelectionModel *selection = dialog->callTable()->selectionModel();
+        during.secondSelected = selection->isRowSelected(1, QModelIndex());
+        during.rows = selection->selectedRows().size();
+        during.cells = selection->selectedIndexes().size();
+        during.columns = dialog->callTable()->model()->columnCount();
+        auto *time = dialog->findChild<QRadioButton *>(QStringLiteral("timeButton"));
+        during.time = time && time->isChecked();
+        during.name = dialog->proxy()->index(1, 0).data().toString();
+        auto *callName = dialog->findChild<QLabel *>(QStringLiteral("callName"));
+        during.callName = callName ? callName->text() : QString();
+        auto *layout = dialog->findChild<QLayout *>(QStringLiteral("callStats"));
+        during.layout = layout ? layout->contentsRect() : QRect();
+        auto *modeBox = dialog->findChild<QWidget *>(QStringLiteral("histogramModeBox"));
+        during.modeBox = modeBox ? modeBox->height() : -1;
+    };
+    QVERIFY2(scenerun::runScenes(script, QStringLiteral("lumMpiCallStatisticsDialog"), &messages,
+                                 profilerscenes::untilWritten(
+                                         QStringLiteral("lum_mpi_call_statistics_stats.png"), note))
                      == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     // The dialog stays the window's, never shown, with the second call
     // selected whole and its time histogram chosen.
-    LUMMpiCallMetricsDialog *dialog = window.logic->mpiCallMetricsDialog();
-    QVERIFY(dialog);
-    QVERIFY(!dialog->isVisible());
-    QTableView *table = dialog->callTable();
-    QVERIFY(table->selectionModel()->isRowSelected(1, QModelIndex()));
-    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(table->selectionModel()->selectedIndexes().size(), table->model()->columnCount());
-    QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("timeButton"))->isChecked());
-    const QString name = dialog->proxy()->index(1, 0).data().toString();
-    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("callName"))->text().contains(name), true);
+    QVERIFY(during.dialog);
+    QVERIFY(!during.visible);
+    QVERIFY(during.secondSelected);
+    QCOMPARE(during.rows, 1);
+    QCOMPARE(during.cells, during.columns);
+    QVERIFY(during.time);
+    QVERIFY(!during.name.isEmpty());
+    QCOMPARE(during.callName.contains(during.name), true);
 
     const QImage tablePicture(mDir->filePath(QStringLiteral("lum_mpi_call_statistics_table.png")));
     const QImage histogram(mDir->filePath(QStringLiteral("lum_mpi_call_statistics_histogram.png")));
@@ -104,10 +140,9 @@ void tst_AnalysisScenes::mpiCallStatisticsAreThreePlainCuts()
     // Child widgets: no made-up frame although decorated.
     for (const QImage *plain : {&tablePicture, &histogram, &stats})
         QVERIFY(plain->pixelColor(plain->width() / 2, 3) != QColor(85, 152, 215));
-    const QRect layout = dialog->findChild<QLayout *>(QStringLiteral("callStats"))->contentsRect();
-    const int modeBox = dialog->findChild<QWidget *>(QStringLiteral("histogramModeBox"))->height();
-    QVERIFY(modeBox > 0);
-    QCOMPARE(stats.size(), QSize(layout.width() + 20, layout.height() - modeBox));
+    QVERIFY(during.modeBox > 0);
+    QCOMPARE(stats.size(),
+             QSize(during.layout.width() + 20, during.layout.height() - during.modeBox));
 }
 
 QTEST_MAIN(tst_AnalysisScenes)

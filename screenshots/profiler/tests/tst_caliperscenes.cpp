@@ -76,9 +76,6 @@ void tst_CaliperScenes::cleanup()
 int tst_CaliperScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
                            const std::function<void()> &watch)
 {
-    // A run of the tool pictures the shown window.
-    MainWindow::getWindow()->resize(1400, 900);
-    MainWindow::getWindow()->show();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     const int status = scenerun::runScenes(script, scenes, messages, watch);
     if (status != 0 && messages)
@@ -100,7 +97,7 @@ void tst_CaliperScenes::pictures()
     QFETCH(QString, scene);
     QFETCH(QString, file);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QStringList messages;
     QVERIFY2(run(window, scene, &messages) == 0, qPrintable(messages.join(QLatin1Char('\n'))));
     QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList {file});
@@ -108,41 +105,60 @@ void tst_CaliperScenes::pictures()
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 100 && picture.width() <= 805);
     // The scene gives the window back at the size it found it.
-    QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
+    QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
 }
 
 void tst_CaliperScenes::exampleHoldsItsRegions()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("caliperRegionsTab"), &messages) == 0,
-             qPrintable(messages.join(QLatin1Char('\n'))));
-    QAbstractItemModel *model = window.logic->regionsView()->model();
-    QVERIFY(model);
-    QCOMPARE(model->rowCount(), ExampleCaliper::regions().size());
+    // The regions as the picture shows them: the scene's end gives the
+    // window back to its welcome page, and the regions go with the profile.
     QStringList labels;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        labels << model->index(row, 2).data().toString();
-        // Every region took time in the example.
-        QVERIFY2(!model->index(row, 3).data().toString().isEmpty(), qPrintable(labels.last()));
-    }
-    labels.sort();
+    QStringList times;
+    QList<int> states;
+    const auto watch = profilerscenes::untilWritten(
+            QStringLiteral("lum_caliper_regions_tab.png"), [&] {
+                QAbstractItemModel *model = window.logic->regionsView()
+                        ? window.logic->regionsView()->model()
+                        : nullptr;
+                if (!model)
+                    return;
+                labels.clear();
+                times.clear();
+                states.clear();
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    labels << model->index(row, 2).data().toString();
+                    times << model->index(row, 3).data().toString();
+                    states << model->index(row, 0).data(Qt::CheckStateRole).toInt();
+                }
+            });
+    QVERIFY2(run(window, QStringLiteral("caliperRegionsTab"), &messages, watch) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(labels.size(), ExampleCaliper::regions().size());
+    // Every region took time in the example.
+    for (int row = 0; row < labels.size(); ++row)
+        QVERIFY2(!times.at(row).isEmpty(), qPrintable(labels.at(row)));
+    QCOMPARE(states.size(), labels.size());
+    QStringList sorted = labels;
+    sorted.sort();
     QStringList expected = ExampleCaliper::regions();
     expected.sort();
-    QCOMPARE(labels, expected);
+    QCOMPARE(sorted, expected);
     // The loader leaves the first region as loaded and toggles the next
     // three.
-    QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(states.size() > 4);
+    QCOMPARE(states.at(0), int(Qt::Unchecked));
     for (int row = 1; row <= 3; ++row)
-        QCOMPARE(model->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    QCOMPARE(model->index(4, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(states.at(row), int(Qt::Checked));
+    QCOMPARE(states.at(4), int(Qt::Unchecked));
 }
 
 void tst_CaliperScenes::selectedRegionsHideThreeRowsAndTakeTheTimelineAlone()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QStringList messages;
     MetricView *metrics = window.logic->metricView();
     QVERIFY(metrics);
@@ -150,7 +166,14 @@ void tst_CaliperScenes::selectedRegionsHideThreeRowsAndTakeTheTimelineAlone()
     QSize size;
     // Where the timeline's rows end as it is grabbed.
     MetricRoom room;
+    QStringList hiddenThen;
+    QStringList visible;
     const auto watch = profilerscenes::untilWritten(file, [&] {
+        hiddenThen.clear();
+        for (const QString &hidden : {METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS})
+            if (!metrics->isMetricVisible(hidden))
+                hiddenThen << hidden;
+        visible = metrics->visibleMetrics();
         size = metrics->size();
         room.lastRowBottom = std::max(lastShownRowBottom(metrics->pinnedMetricsTableView(), metrics),
                                       lastShownRowBottom(metrics->metricsTableView(), metrics));
@@ -160,8 +183,7 @@ void tst_CaliperScenes::selectedRegionsHideThreeRowsAndTakeTheTimelineAlone()
     QVERIFY2(run(window, QStringLiteral("caliperSelectedRegions"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     for (const QString &hidden : {METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS})
-        QVERIFY2(!metrics->isMetricVisible(hidden), qPrintable(hidden));
-    const QStringList visible = metrics->visibleMetrics();
+        QVERIFY2(hiddenThen.contains(hidden), qPrintable(hidden));
     QVERIFY2(visible.contains(METRIC_BIGGLYPH_REGIONS), qPrintable(visible.join(',')));
     QVERIFY2(visible.contains(METRIC_BIGGLYPH_APPLICATION_ACTIVITY), qPrintable(visible.join(',')));
     // The timeline's own size as it was grabbed, scaled to the width limit;
@@ -179,7 +201,7 @@ void tst_CaliperScenes::selectedRegionsHideThreeRowsAndTakeTheTimelineAlone()
 void tst_CaliperScenes::regionsTabInFront()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QStringList messages;
     bool shown = false;
     const auto watch = profilerscenes::untilWritten(
@@ -196,57 +218,94 @@ void tst_CaliperScenes::regionsTabInFront()
 void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QStringList messages;
     bool shown = false;
+    MainWindow *main = MainWindow::getWindow();
+    QString title;
+    bool focused = false;
+    bool actionFound = false;
+    bool checked = false;
+    bool current = false;
+    QSize size;
     const auto watch = profilerscenes::untilWritten(
             QStringLiteral("lum_caliper_all_regions_view.png"), [&] {
-                shown = window.logic->mainThreadStacks()
-                        && window.logic->mainThreadStacks()->isVisible();
+                LUMParallelStackView *view = window.logic->mainThreadStacks();
+                shown = view && view->isVisible();
+                current = view && view->currentIndex().isValid();
+                title = main->windowTitle();
+                focused = window.logic->profilerDataSelection()
+                                  ->isRegionsFocusedTimeGlyphModeEnabled();
+                auto *action = main->findChild<QAction *>(
+                        QStringLiteral("LUMMainGUI::mRegionsViewEnabledAction"));
+                if (!action)
+                    action = window.logic->findChild<QAction *>(
+                            QStringLiteral("LUMMainGUI::mRegionsViewEnabledAction"));
+                actionFound = action;
+                checked = action && action->isChecked();
+                size = main->size();
             });
     QVERIFY2(run(window, QStringLiteral("caliperAllRegionsView"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
-    MainWindow *main = MainWindow::getWindow();
-    QCOMPARE(main->windowTitle(),
-             QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - Profiler ") + sc_version());
+    // The guide's title under the tool's own name.
+    QCOMPARE(title, QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")
+                            .arg(ProfilerTool::instance()->getFriendlyName(), sc_version()));
     // Every view in region-focused activity, the action telling so.
-    QVERIFY(window.logic->profilerDataSelection()->isRegionsFocusedTimeGlyphModeEnabled());
-    auto *action = main->findChild<QAction *>(QStringLiteral("LUMMainGUI::mRegionsViewEnabledAction"));
-    if (!action)
-        action = window.logic->findChild<QAction *>(
-                QStringLiteral("LUMMainGUI::mRegionsViewEnabledAction"));
-    QVERIFY(action);
-    QVERIFY(action->isChecked());
-    LUMParallelStackView *view = window.logic->mainThreadStacks();
+    QVERIFY(focused);
+    QVERIFY(actionFound);
+    QVERIFY(checked);
     QVERIFY(shown);
-    QVERIFY(view->currentIndex().isValid());
+    QVERIFY(current);
     // Scaled to 805 wide; the frame's title bar makes it taller than the
     // window's own grab at that scale.
     const QImage picture(mDir->filePath(QStringLiteral("lum_caliper_all_regions_view.png")));
     QCOMPARE(picture.width(), 805);
-    QVERIFY(picture.height() > main->height() * 805 / main->width() + 10);
+    QVERIFY(size.width() > 0);
+    QVERIFY(picture.height() > size.height() * 805 / size.width() + 10);
 }
 
 void tst_CaliperScenes::regionsInTheirOwnColours()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("caliperAllRegionsView"), &messages) == 0,
+    // The regions as the picture shows them.
+    struct Region
+    {
+        QString name;
+        QColor colour;
+        bool checked;
+    };
+    QList<Region> regions;
+    const auto watch = profilerscenes::untilWritten(
+            QStringLiteral("lum_caliper_all_regions_view.png"), [&] {
+                QAbstractItemModel *model = window.logic->regionsView()
+                        ? window.logic->regionsView()->model()
+                        : nullptr;
+                if (!model)
+                    return;
+                regions.clear();
+                for (int row = 0; row < model->rowCount(); ++row)
+                    regions.append(
+                            {model->index(row, RegionsViewItemModel::LabelColumn).data().toString(),
+                             model->index(row, RegionsViewItemModel::LegendColumn)
+                                     .data()
+                                     .value<QColor>(),
+                             model->index(row, 0).data(Qt::CheckStateRole).toInt()
+                                     == Qt::Checked});
+            });
+    QVERIFY2(run(window, QStringLiteral("caliperAllRegionsView"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
-    QAbstractItemModel *model = window.logic->regionsView()->model();
-    QVERIFY(model);
-    QVERIFY(model->rowCount() >= 4);
+    QVERIFY(regions.size() >= 4);
     const QImage picture(mDir->filePath(QStringLiteral("lum_caliper_all_regions_view.png")));
     QVERIFY(!picture.isNull());
     QSet<QRgb> colours;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QString name = model->index(row, RegionsViewItemModel::LabelColumn).data().toString();
-        const QColor colour
-            = model->index(row, RegionsViewItemModel::LegendColumn).data().value<QColor>();
+    for (const Region &region : qAsConst(regions)) {
+        const QString &name = region.name;
+        const QColor &colour = region.colour;
         QVERIFY2(colour.isValid() && colour != QColor(Qt::black), qPrintable(name));
         colours.insert(colour.rgb());
-        if (model->index(row, 0).data(Qt::CheckStateRole).toInt() != Qt::Checked)
+        if (!region.checked)
             continue;
         // A shown region's bars are in the picture in its colour.
         int pixels = 0;
@@ -255,13 +314,13 @@ void tst_CaliperScenes::regionsInTheirOwnColours()
                 pixels += picture.pixel(x, y) == colour.rgb() ? 1 : 0;
         QVERIFY2(pixels > 50, qPrintable(name));
     }
-    QCOMPARE(colours.size(), model->rowCount());
+    QCOMPARE(colours.size(), regions.size());
 }
 
 void tst_CaliperScenes::missingExampleFailsEachSceneByName()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     const QString profile =
             window.path(QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"));
     QVERIFY(QFile::remove(profile));

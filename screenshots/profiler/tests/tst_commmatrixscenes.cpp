@@ -5,6 +5,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "iconpictures.h"
+#include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
@@ -125,65 +126,100 @@ void tst_CommMatrixScenes::dialogPictures()
     QFETCH(QString, matrix);
     QFETCH(QPoint, cell);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
-    QCOMPARE(scenerun::runScenes(script, scene, &messages), 0);
+    // The dialog as its picture shows it: it goes with its profile when the
+    // scene gives the window back to its welcome page.
+    bool shown = false;
+    QSize size;
+    QString chosen;
+    bool selected = false;
+    QPoint selectedCell;
+    QString source;
+    QString destination;
+    QString data;
+    const auto watch = profilerscenes::untilWritten(file, [&] {
+        MpiCommMatrixDialog *dialog = matrixDialog();
+        if (!dialog)
+            return;
+        shown = dialog->isVisible();
+        size = dialog->size() * dialog->devicePixelRatioF();
+        chosen = dialog->matrixChooser()->currentData(Qt::UserRole).toString();
+        GridHeatmapView *view = dialog->heatmapView();
+        selected = view->hasSelectedSquare();
+        selectedCell = selected ? view->selectedCell() : QPoint();
+        source = detail("mSourceRankValue");
+        destination = detail("mDestRankValue");
+        data = detail("mDataValue");
+    });
+    QCOMPARE(scenerun::runScenes(script, scene, &messages, watch), 0);
     QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
-    MpiCommMatrixDialog *dialog = matrixDialog();
-    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(shown);
     // A plain grab: the dialog's own size.
     const QImage picture(mDir->filePath(file));
-    QCOMPARE(picture.size(), dialog->size() * dialog->devicePixelRatioF());
+    QCOMPARE(picture.size(), size);
     if (!matrix.isEmpty())
-        QCOMPARE(dialog->matrixChooser()->currentData(Qt::UserRole).toString(), matrix);
-    GridHeatmapView *view = dialog->heatmapView();
-    QCOMPARE(view->hasSelectedSquare(), cell.x() >= 0);
+        QCOMPARE(chosen, matrix);
+    QCOMPARE(selected, cell.x() >= 0);
     if (cell.x() >= 0) {
-        QCOMPARE(view->selectedCell(), cell);
+        QCOMPARE(selectedCell, cell);
         // The point's y is the source, its x the destination.
-        QCOMPARE(detail("mSourceRankValue"), QString::number(cell.y()));
-        QCOMPARE(detail("mDestRankValue"), QString::number(cell.x()));
+        QCOMPARE(source, QString::number(cell.y()));
+        QCOMPARE(destination, QString::number(cell.x()));
         // Every cell the pictures select holds traffic.
-        QVERIFY(!detail("mDataValue").isEmpty());
-        QVERIFY(detail("mDataValue") != QStringLiteral("No communication"));
+        QVERIFY(!data.isEmpty());
+        QVERIFY(data != QStringLiteral("No communication"));
     }
 }
 
 void tst_CommMatrixScenes::zoomClearsTheFitThenDoubles()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
     double fitted = 0;
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixDialog"), &messages), 0);
-    QVERIFY(matrixDialog());
+    bool opened = false;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixDialog"), &messages,
+                                 profilerscenes::untilWritten(
+                                         QStringLiteral("lum_mpi_comm_matrix_dialog.png"),
+                                         [&opened] { opened = matrixDialog(); })),
+             0);
+    QVERIFY(opened);
+    // The view as the zoomed picture shows it.
+    int rows = -1;
+    bool fit = true;
+    QTransform zoomed;
+    const QString file = QStringLiteral("lum_mpi_comm_matrix_dialog_zoom.png");
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixDialogZoom"), &messages,
-                                 [&fitted] {
-                                     // The last fitted scale seen before the zoom.
+                                 profilerscenes::untilWritten(file, [&] {
                                      MpiCommMatrixDialog *dialog = matrixDialog();
                                      GridHeatmapView *view = dialog ? dialog->heatmapView() : nullptr;
-                                     if (view && view->mFitInView && view->model()
-                                         && view->getModelRowCount() == 64)
+                                     if (!view || !view->model())
+                                         return;
+                                     // The last fitted scale seen before the zoom.
+                                     if (view->mFitInView && view->getModelRowCount() == 64)
                                          fitted = view->transform().m11();
-                                 }),
+                                     rows = view->getModelRowCount();
+                                     fit = view->mFitInView;
+                                     zoomed = view->transform();
+                                 })),
              0);
     QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
-    GridHeatmapView *view = matrixDialog()->heatmapView();
-    QCOMPARE(view->getModelRowCount(), 64);
-    QVERIFY(!view->mFitInView);
+    QCOMPARE(rows, 64);
+    QVERIFY(!fit);
     QVERIFY(fitted > 0);
-    QCOMPARE(view->transform().m11(), 2 * fitted);
-    QCOMPARE(view->transform().m22(), 2 * fitted);
-    QVERIFY(QFileInfo::exists(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_dialog_zoom.png"))));
+    QCOMPARE(zoomed.m11(), 2 * fitted);
+    QCOMPARE(zoomed.m22(), 2 * fitted);
+    QVERIFY(QFileInfo::exists(mDir->filePath(file)));
 }
 
 void tst_CommMatrixScenes::missingMatrixFailsTheScene()
 {
     // A profile without matrices: the dialog has nothing to choose.
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QFile::remove(window.path(QStringLiteral("lum/frontend/screenshots/mpicommmatrix_fire_io_16p.lum")));
     QVERIFY(QFile::copy(window.path(QStringLiteral("lum/frontend/screenshots/wave_c.lum")),
                         window.path(QStringLiteral("lum/frontend/screenshots/mpicommmatrix_fire_io_16p.lum"))));
@@ -286,7 +322,7 @@ void tst_CommMatrixScenes::matrixPanels()
 void tst_CommMatrixScenes::iconIsTheActionsOwn()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixIcon"), &messages), 0);
@@ -305,36 +341,50 @@ void tst_CommMatrixScenes::iconIsTheActionsOwn()
 void tst_CommMatrixScenes::callStatisticsSelectFourthSortedRow()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
+    // The dialog as its picture shows it.
+    const QString file = QStringLiteral("lum_mpi_comm_matrix_fire_baseline_callstats.png");
+    bool found = false;
+    bool visible = true;
+    int calls = -1;
+    QList<int> selected;
+    QSize size;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixBaselineExampleCallStats"),
-                                 &messages),
+                                 &messages,
+                                 profilerscenes::untilWritten(file, [&] {
+                                     LUMMpiCallMetricsDialog *dialog
+                                             = window.logic->mpiCallMetricsDialog();
+                                     found = dialog;
+                                     if (!dialog)
+                                         return;
+                                     visible = dialog->isVisible();
+                                     QTableView *table = dialog->callTable();
+                                     calls = table->model()->rowCount();
+                                     selected.clear();
+                                     for (const QModelIndex &row :
+                                          table->selectionModel()->selectedRows())
+                                         selected << row.row();
+                                     size = dialog->size() * dialog->devicePixelRatioF();
+                                 })),
              0);
     QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
-    LUMMpiCallMetricsDialog *dialog = window.logic->mpiCallMetricsDialog();
-    QVERIFY(dialog);
-    QVERIFY(!dialog->isVisible());
-    QTableView *table = dialog->callTable();
-    QVERIFY(table->model()->rowCount() >= 4);
-    const QModelIndexList rows = table->selectionModel()->selectedRows();
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().row(), 3);
-    const QImage picture(mDir->filePath(QStringLiteral("lum_mpi_comm_matrix_fire_baseline_callstats.png")));
-    QCOMPARE(picture.size(), dialog->size() * dialog->devicePixelRatioF());
+    QVERIFY(found);
+    QVERIFY(!visible);
+    QVERIFY(calls >= 4);
+    QCOMPARE(selected, QList<int> {3});
+    const QImage picture(mDir->filePath(file));
+    QCOMPARE(picture.size(), size);
 }
 
 void tst_CommMatrixScenes::stacksExpandTheOthersRow()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 900);
-    // Shown, as a run of the tool shows it.
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
-    const QSize before = main->size();
     LUMScreenshots script(main, window.logic.get());
+    const QSize before = main->size();
     LUMParallelStackView *stacks = window.logic->mainThreadStacks();
     QVERIFY(stacks);
     // The view as the scene grabs it: its width and the height of all its
@@ -344,6 +394,11 @@ void tst_CommMatrixScenes::stacksExpandTheOthersRow()
     int rows = 0;
     int header = 0;
     bool shown = false;
+    // The "12 others" row as the picture shows it.
+    int others = 0;
+    bool expanded = false;
+    int ranks = -1;
+    int othersHeight = 0;
     const auto watch = [&] {
         if (QFile::exists(path) || !stacks->model())
             return;
@@ -354,6 +409,16 @@ void tst_CommMatrixScenes::stacksExpandTheOthersRow()
         for (QModelIndex row = stacks->model()->index(0, 0); row.isValid();
              row = stacks->indexBelow(row))
             rows += stacks->visualRect(row).height();
+        QAbstractItemModel *model = stacks->model();
+        const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole,
+                                                   QStringLiteral("12 others"), 1,
+                                                   Qt::MatchExactly | Qt::MatchRecursive);
+        others = found.size();
+        if (found.isEmpty())
+            return;
+        expanded = stacks->isExpanded(found.first());
+        ranks = model->rowCount(found.first());
+        othersHeight = stacks->visualRect(found.first()).height();
     };
     QStringList messages;
     const int status = scenerun::runScenes(script, QStringLiteral("commMatrixBaselineExamplePSV"),
@@ -362,13 +427,9 @@ void tst_CommMatrixScenes::stacksExpandTheOthersRow()
     scenerun::listRows(stacks->model(), QModelIndex(), 0, &messages);
     QVERIFY2(status == 0, qPrintable(messages.join('\n')));
     QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
-    QAbstractItemModel *model = stacks->model();
-    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole,
-                                               QStringLiteral("12 others"), 1,
-                                               Qt::MatchExactly | Qt::MatchRecursive);
-    QCOMPARE(found.size(), 1);
-    QVERIFY(stacks->isExpanded(found.first()));
-    QCOMPARE(model->rowCount(found.first()), 12);
+    QCOMPARE(others, 1);
+    QVERIFY(expanded);
+    QCOMPARE(ranks, 12);
     // The view in front, every row of it in the picture.
     QVERIFY(shown);
     const QImage picture(path);
@@ -378,7 +439,8 @@ void tst_CommMatrixScenes::stacksExpandTheOthersRow()
     QVERIFY2(picture.height() >= qRound((rows + header) * ratio),
              qPrintable(QStringLiteral("%1 < %2").arg(picture.height()).arg(rows + header)));
     // The twelve ranks and their parent, and more than a bare header.
-    QVERIFY(rows >= 13 * stacks->visualRect(found.first()).height());
+    QVERIFY(othersHeight > 0);
+    QVERIFY(rows >= 13 * othersHeight);
     // The window's size given back.
     QCOMPARE(main->size(), before);
 }

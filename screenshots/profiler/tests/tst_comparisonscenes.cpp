@@ -21,7 +21,6 @@
 #include "profiler/views/lineinformationpanel.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
-#include "testing/examplecomparison.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -96,6 +95,25 @@ struct WindowState
     // Whether rows of theirs lie above or below the view.
     bool stacksScrollDown = false;
     QStringList cutSources;
+    // The profiles shown: the current run's samples, whether a baseline is
+    // compared with it, and the alignment points' count and steps (each
+    // kind, side's sample and point's sample), the last step's index and
+    // whether the last can be undone.
+    int samples = -1;
+    bool compared = false;
+    int alignmentPoints = -1;
+    struct Step
+    {
+        LumDiffTransaction::Type type;
+        int currentSample;
+        int baselineSample;
+        int pointSample[2];
+    };
+    QList<Step> steps;
+    int stepIndex = -1;
+    bool undoable = false;
+    // The metrics the panel shows.
+    QStringList metrics;
 };
 
 // The texts of the source column that do not fit it, of the rows in view.
@@ -206,8 +224,6 @@ void tst_ComparisonScenes::cleanup()
 
 int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages)
 {
-    MainWindow::getWindow()->resize(1400, 900);
-    MainWindow::getWindow()->show();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList seen;
     const int status = scenerun::runScenes(script, scenes, &seen);
@@ -222,8 +238,6 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
                               const QString &picture, WindowState *during)
 {
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 900);
-    main->show();
     LUMScreenshots script(main, window.logic.get());
     const QString path = mDir->filePath(picture);
     bool busy = false;
@@ -238,6 +252,28 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
             during->panel = metrics->size();
             during->panelLeast = metrics->minimumHeight();
             during->panelMost = metrics->maximumHeight();
+            during->metrics.clear();
+            for (const char *id : {"nccl_collective_op_duration", "nccl_p2p_op_duration"})
+                if (metrics->isMetricVisible(QLatin1String(id)))
+                    during->metrics << QLatin1String(id);
+            if (auto *undo = metrics->findChild<QToolButton *>(
+                        QStringLiteral("MetricView::mUndoLastAlignmentPointChangeButton")))
+                during->undoable = undo->isEnabled();
+        }
+        ProfilerDataSelection *selection = window.logic->profilerDataSelection();
+        const ProfilerData *current = selection->currentProfilerData();
+        during->samples = current ? current->numSamples() : -1;
+        during->compared = selection->hasBaselineData();
+        during->steps.clear();
+        if (const LumDiffData *diff = selection->lumDiffData()) {
+            during->alignmentPoints = diff->count();
+            during->stepIndex = diff->getTransactionIndex();
+            for (const LumDiffData::TransactionPtr &step : diff->getAllAlignmentPointTransactions())
+                during->steps.append(
+                        {step->getTransactionType(), step->getCurrentSample(),
+                         step->getBaselineSample(),
+                         {step->getAlignmentPoint()->getSample(LumDiffProfile::Current),
+                          step->getAlignmentPoint()->getSample(LumDiffProfile::Baseline)}});
         }
         if (auto *dock = main->findChild<QDockWidget *>(QStringLiteral("MetricsDock")))
             during->dock = dock->size();
@@ -297,16 +333,19 @@ void tst_ComparisonScenes::mainWindowScaledWithFourLabels()
 {
     ProfilerWindow window;
     MainWindow *main = MainWindow::getWindow();
+    const QString title = main->windowTitle();
     WindowState during;
     QCOMPARE(run(window, QStringLiteral("lumDiffMainWindow"),
                  QStringLiteral("lum_compare_profiles_main_window.png"), &during),
              0);
-    QVERIFY(window.logic->profilerDataSelection()->hasBaselineData());
+    QVERIFY(during.compared);
     const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_main_window.png")));
     QCOMPARE(picture.width(), 800);
     QCOMPARE(during.size, QSize(1280, 960).expandedTo(during.least));
-    QCOMPARE(during.title, QStringLiteral("Profiler - %1 %2")
-                                   .arg(QLatin1String(Branding::SuiteName), sc_version()));
+    // The tool's own name, as the program's window has it.
+    QCOMPARE(during.title, QStringLiteral("%1 - %2 %3")
+                                   .arg(ProfilerTool::instance()->getFriendlyName(),
+                                        QLatin1String(Branding::SuiteName), sc_version()));
     // One page for the one source file, and what its line 12 costs beside it.
     QCOMPARE(during.tabs, QStringList {QStringLiteral("slow.f90")});
     QCOMPARE(during.lineTitle, QStringLiteral("Time spent on line 12"));
@@ -321,47 +360,44 @@ void tst_ComparisonScenes::mainWindowScaledWithFourLabels()
         QVERIFY(isDark(picture.pixelColor(centre.x() + r - 3, centre.y())));
     }
     // Given back for the scenes that follow.
-    QCOMPARE(main->size(), QSize(1400, 900).expandedTo(main->minimumSizeHint()));
-    // The title the window gives the shown comparison, not the guide's.
-    QVERIFY2(main->windowTitle().startsWith(window.path(QStringLiteral("examples/slow2.lum"))),
-             qPrintable(main->windowTitle()));
+    QCOMPARE(main->size(), LUMScreenshots::runWindowSize().expandedTo(main->minimumSizeHint()));
+    // Back at its welcome page with its own title, not the guide's.
+    QVERIFY(window.logic->isWelcomePageShowing());
+    QCOMPARE(main->windowTitle(), title);
 }
 
 void tst_ComparisonScenes::alignmentPointsAtSharesOfTheCurrentRun()
 {
+    // Over the two example runs the scene names.
     ProfilerWindow window;
-    // Both runs of 1000 samples.
-    for (const QString &name : {QStringLiteral("slow2.lum"), QStringLiteral("slow.lum")})
-        QVERIFY(ExampleComparison::save(
-                ExampleComparison::secondSlowRun(window.root(), 1000),
-                window.path(QStringLiteral("examples/") + name)));
-    QCOMPARE(run(window, QStringLiteral("lumDiffAlignmentPoints")), 0);
-    ProfilerDataSelection *selection = window.logic->profilerDataSelection();
-    QCOMPARE(selection->currentProfilerData()->numSamples(), 1000);
-    const LumDiffData *diff = selection->lumDiffData();
-    QVERIFY(diff);
+    QVERIFY(window.ready());
+    WindowState during;
+    QCOMPARE(run(window, QStringLiteral("lumDiffAlignmentPoints"),
+                 QStringLiteral("lum_compare_profiles_alignment_points.png"), &during),
+             0);
+    QVERIFY(during.samples > 0);
+    QVERIFY(during.compared);
     // Each point one addition and one move, all undoable.
-    const LumDiffData::Transactions &steps = diff->getAllAlignmentPointTransactions();
-    QCOMPARE(steps.size(), 6);
-    QCOMPARE(diff->getTransactionIndex(), 5);
-    const LumDiffProfile sides[] = {LumDiffProfile::Current, LumDiffProfile::Baseline,
-                                    LumDiffProfile::Current};
-    const int added[] = {978, 412, 504};
-    const int moved[] = {746, 519, 507};
+    QCOMPARE(during.steps.size(), 6);
+    QCOMPARE(during.stepIndex, 5);
+    const int sides[] = {0, 1, 0};
+    // Shares of the current run's samples.
+    const double added[] = {0.978, 0.412, 0.504};
+    const double moved[] = {0.746, 0.519, 0.507};
     for (int point = 0; point < 3; ++point) {
-        const LumDiffData::TransactionPtr &add = steps.at(2 * point);
-        const LumDiffData::TransactionPtr &move = steps.at(2 * point + 1);
-        QCOMPARE(add->getTransactionType(), LumDiffTransaction::Add);
-        QCOMPARE(move->getTransactionType(), LumDiffTransaction::Move);
-        const bool current = sides[point] == LumDiffProfile::Current;
-        QCOMPARE(current ? add->getCurrentSample() : add->getBaselineSample(), added[point]);
-        QCOMPARE(current ? move->getCurrentSample() : move->getBaselineSample(), moved[point]);
-        QCOMPARE(move->getAlignmentPoint()->getSample(sides[point]), moved[point]);
+        const WindowState::Step &add = during.steps.at(2 * point);
+        const WindowState::Step &move = during.steps.at(2 * point + 1);
+        QCOMPARE(add.type, LumDiffTransaction::Add);
+        QCOMPARE(move.type, LumDiffTransaction::Move);
+        const bool current = sides[point] == 0;
+        const int addedAt = int(added[point] * during.samples);
+        const int movedAt = int(moved[point] * during.samples);
+        QCOMPARE(current ? add.currentSample : add.baselineSample, addedAt);
+        QCOMPARE(current ? move.currentSample : move.baselineSample, movedAt);
+        QCOMPARE(move.pointSample[sides[point]], movedAt);
     }
-    QCOMPARE(diff->count(), 3);
-    QVERIFY(panel()->findChild<QToolButton *>(
-                           QStringLiteral("MetricView::mUndoLastAlignmentPointChangeButton"))
-                    ->isEnabled());
+    QCOMPARE(during.alignmentPoints, 3);
+    QVERIFY(during.undoable);
     const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_alignment_points.png")));
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.width(), qMin(805, panel()->lumDiffPanel()->width()));
@@ -387,9 +423,8 @@ void tst_ComparisonScenes::comparisonPictures()
     ProfilerWindow window;
     WindowState during;
     QCOMPARE(run(window, scene, file, &during), 0);
-    ProfilerDataSelection *selection = window.logic->profilerDataSelection();
-    QVERIFY(selection->hasBaselineData());
-    QCOMPARE(selection->lumDiffData()->count(), 3);
+    QVERIFY(during.compared);
+    QCOMPARE(during.alignmentPoints, 3);
     MainWindow *main = MainWindow::getWindow();
     QCOMPARE(during.size, windowSize.expandedTo(during.least));
     const QImage picture(mDir->filePath(file));
@@ -405,7 +440,7 @@ void tst_ComparisonScenes::comparisonPictures()
         QVERIFY2(during.cutSources.isEmpty(), qPrintable(during.cutSources.join(QLatin1Char('|'))));
     }
     // Given back for the scenes that follow.
-    QCOMPARE(main->size(), QSize(1400, 900).expandedTo(main->minimumSizeHint()));
+    QCOMPARE(main->size(), LUMScreenshots::runWindowSize().expandedTo(main->minimumSizeHint()));
 }
 
 void tst_ComparisonScenes::buttonIcons_data()
@@ -437,8 +472,9 @@ void tst_ComparisonScenes::buttonIcons()
     QFETCH(QString, icon);
     QFETCH(bool, compared);
     ProfilerWindow window;
-    QCOMPARE(run(window, scene), 0);
-    QCOMPARE(window.logic->profilerDataSelection()->hasBaselineData(), compared);
+    WindowState during;
+    QCOMPARE(run(window, scene, file, &during), 0);
+    QCOMPARE(during.compared, compared);
     // 64 x 64, although the icons' own pictures are smaller.
     const QString difference
             = iconpictures::differenceFromResource(QImage(mDir->filePath(file)), icon);
@@ -454,8 +490,8 @@ void tst_ComparisonScenes::ncclPanelAsHighAsItsRows()
                  &during),
              0);
     MetricView *metrics = panel();
-    QVERIFY(metrics->isMetricVisible(QStringLiteral("nccl_collective_op_duration")));
-    QVERIFY(metrics->isMetricVisible(QStringLiteral("nccl_p2p_op_duration")));
+    QCOMPARE(during.metrics, QStringList({QStringLiteral("nccl_collective_op_duration"),
+                                          QStringLiteral("nccl_p2p_op_duration")}));
     // For the picture, fixed at the height its rows ask.
     QCOMPARE(during.panelLeast, metrics->sizeHint().height());
     QCOMPARE(during.panelMost, during.panelLeast);

@@ -3,7 +3,11 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "../../debugger/tests/scenerun.h"
+#include "../../debugger/tests/welcomepicture.h"
+#include "menubarpictures.h"
+#include "profilerscenes.h"
 #include "profilerwindow.h"
+#include "screenshots/tests/subjectinpicture.h"
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
@@ -74,6 +78,7 @@ private slots:
     void pictures_data();
     void pictures();
     void welcomePageIsFramedUnscaled();
+    void welcomePageShowsItsEntries();
     void advisorOptionsFramedWithTitle();
     void runDialogs_data();
     void runDialogs();
@@ -87,6 +92,9 @@ private slots:
     void runningPageLinesFromRankZero();
     void runningPageWithoutDefinitions();
     void sendingInput();
+    void liveRunInputLine_data();
+    void liveRunInputLine();
+    void outputDockWithItsTabsWhole();
 
 private:
     QTemporaryDir mWork;
@@ -128,11 +136,8 @@ void tst_DialogScenes::pictures()
     QFETCH(QString, scene);
     QFETCH(QString, file);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     LUMScreenshots script(main, window.logic.get());
     QCOMPARE(scenerun::runScenes(script, scene), 0);
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
@@ -148,14 +153,15 @@ void tst_DialogScenes::pictures()
 void tst_DialogScenes::welcomePageIsFramedUnscaled()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
-    window.logic->showWelcomePage();
-    const QSize before = main->size();
     LUMScreenshots script(main, window.logic.get());
+    const QSize before = main->size();
+    const MenuBarInPictures menus({QStringLiteral("lum_welcome.png")});
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("welcomePage")), 0);
+    // The window as a user meets it, with its menus.
+    QVERIFY2(menus.fault(QStringLiteral("lum_welcome.png")).isEmpty(),
+             qPrintable(menus.fault(QStringLiteral("lum_welcome.png"))));
     // The window gets its size back.
     QCOMPARE(main->size(), before);
     const QImage picture(mWork.filePath(QStringLiteral("lum_welcome.png")));
@@ -164,10 +170,34 @@ void tst_DialogScenes::welcomePageIsFramedUnscaled()
     QVERIFY(picture.height() > 890);
 }
 
+// The welcome picture shows each of the page's entries whole, where the
+// page draws it.
+void tst_DialogScenes::welcomePageShowsItsEntries()
+{
+    ProfilerWindow window;
+    QVERIFY(window.ready());
+    MainWindow *main = MainWindow::getWindow();
+    LUMScreenshots script(main, window.logic.get());
+    welcomepicture::Entries seen;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("welcomePage"), nullptr,
+                                 seen.watch(main, QSize(1230, 890))),
+             0);
+    const QImage picture(mWork.filePath(QStringLiteral("lum_welcome.png")));
+    QVERIFY(!picture.isNull());
+    const QStringList texts = welcomepicture::texts(seen);
+    for (const char *name : {"profileButton", "loadProfileFileButton", "quitButton"}) {
+        auto *button = main->findChild<FlatCommandLinkButton *>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QVERIFY2(texts.contains(button->text()), qPrintable(texts.join(QLatin1String(", "))));
+    }
+    const QStringList faults = welcomepicture::faults(picture, seen);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
 void tst_DialogScenes::advisorOptionsFramedWithTitle()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QSize dialogSize;
     QString title;
@@ -212,7 +242,7 @@ void tst_DialogScenes::runDialogs()
     QFETCH(bool, mpiHidden);
     QFETCH(int, processes);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     window.config->setManualLaunchModeEnabled(true);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     RunDialogState state;
@@ -228,10 +258,37 @@ void tst_DialogScenes::runDialogs()
     QVERIFY(window.config->manualLaunchModeEnabled);
 }
 
+void tst_DialogScenes::outputDockWithItsTabsWhole()
+{
+    ProfilerWindow window;
+    QVERIFY(window.ready());
+    MainWindow *main = MainWindow::getWindow();
+    FeatureDockWidget *dock = window.logic->ioDock();
+    QVERIFY(dock);
+    LUMScreenshots script(main, window.logic.get());
+    // What the window's picture cut of the tabs of the output dock's group
+    // as it was grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const subjectinpicture::PaintedArea grab(
+            main, mWork.filePath(QStringLiteral("lum_standard_input_output.png")),
+            [&](const QRect &area) {
+                cut = QStringList {QStringLiteral("no tabs in the picture")};
+                for (QTabBar *bar : main->findChildren<QTabBar *>(QString(),
+                                                                  Qt::FindDirectChildrenOnly))
+                    for (int tab = 0; tab < bar->count(); ++tab)
+                        if (bar->isVisible() && bar->tabData(tab).value<quintptr>() == quintptr(dock))
+                            cut = subjectinpicture::cutOfTabs(bar, main, area);
+            });
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("standardOutputAndError"), &messages), 0);
+    QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("lum_standard_input_output.png"))));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
 void tst_DialogScenes::briskLaunchAfterRunDialog()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     const bool mpiBefore = window.config->isMPIEnabled();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     scenerun::WindowTexts shown("KIVRun");
@@ -254,17 +311,21 @@ void tst_DialogScenes::briskLaunchLeavesTheNextLoadRunning()
     // after the Brisk Launch picture must not end the run.
     Screenshots::setWaitLimit(15000);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     LUMScreenshots script(main, window.logic.get());
     QStringList messages;
+    // The profile the last scene loaded, as its picture is taken.
+    bool loaded = false;
     const int status = scenerun::runScenes(
             script,
             QStringLiteral("standardOutputAndError,lumBriskLaunch,"
                            "workedExample_mmult_lum_line_breakdown_without_opt"),
-            &messages);
+            &messages,
+            profilerscenes::untilWritten(
+                    QStringLiteral("mmult_lum_line_breakdown_without_opt.png"), [&window, &loaded] {
+                        loaded = window.logic->profilerDataSelection()->currentProfilerData();
+                    }));
     QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
     QStringList written = QDir(mWork.path()).entryList(QDir::Files);
     written.sort();
@@ -272,13 +333,13 @@ void tst_DialogScenes::briskLaunchLeavesTheNextLoadRunning()
                                     "lum_standard_input_output.png",
                                     "mmult_lum_line_breakdown_without_opt.png"}));
     QVERIFY(main->isVisible());
-    QVERIFY(window.logic->profilerDataSelection()->currentProfilerData());
+    QVERIFY(loaded);
 }
 
 void tst_DialogScenes::cpuMetricDialogSelectsItsOneHost()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     CpuMetricConfigDialogParam seen;
     QStringList hosts;
@@ -309,7 +370,7 @@ void tst_DialogScenes::cpuMetricDialogSelectsItsOneHost()
 void tst_DialogScenes::customScriptsTwice()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     const QString mpiRunBefore = window.config->getMpiRun(LaunchConfig::Current);
     // A run takes each scene once: the second comes in a second run.
@@ -342,7 +403,7 @@ void tst_DialogScenes::customScriptsTwice()
 void tst_DialogScenes::substituteCommandsLeaveTheConfiguration()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("substituteMPICommands")), 0);
     auto *chooser = MainWindow::getWindow()->findChild<QListWidget *>(QStringLiteral("PageChooser"));
@@ -371,14 +432,15 @@ void tst_DialogScenes::runningPageBoundsTheWindow()
     QFETCH(QSize, before);
     QFETCH(QSize, after);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
+    // The window a run gives its scenes, then the one the row asks.
+    LUMScreenshots script(main, window.logic.get());
     main->setMinimumSize(0, 0);
     main->resize(before);
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     QTRY_COMPARE(main->size(), before);
-    LUMScreenshots script(main, window.logic.get());
     QSize pictured;
     const auto watch = [main, &pictured] {
         if (main->findChild<RuntimeControlWidget *>())
@@ -396,7 +458,7 @@ void tst_DialogScenes::runningPageBoundsTheWindow()
 void tst_DialogScenes::runningPageLinesFromRankZero()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
     LUMScreenshots script(main, window.logic.get());
     // The output as the picture shows it, while the made-up run is on.
@@ -419,7 +481,7 @@ void tst_DialogScenes::runningPageLinesFromRankZero()
 void tst_DialogScenes::runningPageWithoutDefinitions()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QVERIFY(QDir(window.root()).mkpath(QStringLiteral("lum/metrics")));
     QFile bad(window.path(QStringLiteral("lum/metrics/broken.xml")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -441,7 +503,7 @@ void tst_DialogScenes::runningPageWithoutDefinitions()
 void tst_DialogScenes::sendingInput()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
     main->setMinimumSize(0, 0);
     LUMScreenshots script(main, window.logic.get());
@@ -483,6 +545,44 @@ void tst_DialogScenes::sendingInput()
                                     "Enter a value for c:\n"}));
     QVERIFY(dockEnabled);
     QVERIFY(!main->findChild<RuntimeControlWidget *>());
+}
+
+void tst_DialogScenes::liveRunInputLine_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("running") << "runningPage" << "lum_running_window.png";
+    QTest::newRow("input") << "sendingInput" << "lum_send_standard_input.png";
+}
+
+// The live pictures show the input line as a run that takes input shows it:
+// enabled, and with a note only where the MPI implementation restricts
+// input, never the form's placeholder note.
+void tst_DialogScenes::liveRunInputLine()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    ProfilerWindow window;
+    QVERIFY(window.ready());
+    MainWindow *main = MainWindow::getWindow();
+    LUMScreenshots script(main, window.logic.get());
+    TargetInputView *input = window.logic->getOutputView()->getTargetInputView();
+    QVERIFY(input);
+    auto *note = input->findChild<QLabel *>(QStringLiteral("onlyProcessZeroLabel"));
+    auto *line = input->findChild<QLineEdit *>(QStringLiteral("pInputL"));
+    QVERIFY(note && line);
+    bool typeable = false;
+    QString shownNote = QStringLiteral("<not pictured>");
+    const auto watch = profilerscenes::untilWritten(file, [&] {
+        if (!main->findChild<RuntimeControlWidget *>(QStringLiteral("LUMMainGUI::mRunControls")))
+            return;
+        typeable = line->isEnabledTo(main);
+        shownNote = note->isVisibleTo(main) ? note->text() : QString();
+    });
+    QCOMPARE(scenerun::runScenes(script, scene, nullptr, watch), 0);
+    QVERIFY(QFile::exists(mWork.filePath(file)));
+    QVERIFY(typeable);
+    QCOMPARE(shownNote, QString());
 }
 
 QTEST_MAIN(tst_DialogScenes)

@@ -39,7 +39,7 @@ void tst_ExampleCores::initTestCase()
 {
     Q_INIT_RESOURCE(kiv);
     mWindow = std::make_unique<ProfilerWindow>();
-    QVERIFY(mWindow->examplesWritten);
+    QVERIFY(mWindow->ready());
 }
 
 void tst_ExampleCores::cleanupTestCase()

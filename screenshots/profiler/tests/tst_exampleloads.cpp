@@ -112,7 +112,7 @@ void tst_ExampleLoads::initTestCase()
 {
     Q_INIT_RESOURCE(kiv);
     mWindow = std::make_unique<ProfilerWindow>();
-    QVERIFY(mWindow->examplesWritten);
+    QVERIFY(mWindow->ready());
 }
 
 void tst_ExampleLoads::cleanupTestCase()

@@ -4,6 +4,7 @@
 // it or changes what it shows.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "menubarpictures.h"
 #include "metricroom.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
@@ -16,11 +17,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMap>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QTemporaryDir>
+#include <QVector>
 #include <QtTest>
 
 namespace {
@@ -46,6 +49,28 @@ bool showsTheTreesPath(const QString &name)
 {
     return name == QLatin1String("lum_project_files.png")
         || name.startsWith(QLatin1String("program_details_"));
+}
+
+// The pixels in which the pictures differ but for the first line of text in
+// which they do: for a picture that shows the tree's path, the path's own
+// line (its random part, and what follows it moved). What follows that
+// line's width, a column's end, still counts.
+qint64 differingButThePathsLine(const QImage &one, const QImage &other, int titleRows)
+{
+    if (one.size() != other.size())
+        return scenerun::differingPixels(one, other, titleRows);
+    QVector<qint64> rows(one.height(), 0);
+    scenerun::forDifferingPixels(one, other, titleRows, [&rows](int, int y) { ++rows[y]; });
+    const int line = QFontMetrics(QApplication::font()).height() + 2;
+    qint64 count = 0;
+    int first = -1;
+    for (int y = 0; y < rows.size(); ++y) {
+        if (rows.at(y) > 0 && first < 0)
+            first = y;
+        if (first < 0 || y >= first + line)
+            count += rows.at(y);
+    }
+    return count;
 }
 
 // What the window holds as the runner names the next scene, so what the
@@ -154,11 +179,8 @@ void tst_ExploreScenesRun::wholeRun()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     LUMScreenshots script(main, window.logic.get());
     const QStringList &scenes = profilerscenes::exploreScenes();
     QStringList messages;
@@ -170,13 +192,21 @@ void tst_ExploreScenesRun::wholeRun()
     QMap<QString, MetricRoom> rooms;
     QList<std::function<void()>> watches;
     for (const char *name :
-         {"custom-metrics-scaled.png", "lum_file_read_metrics.png", "lum_file_write_metrics.png"})
+         {"custom-metrics-scaled.png", "lum_file_read_metrics.png", "lum_file_write_metrics.png",
+          "lum_thread_mode_selector.png", "lum_gpu_warp_stalls.png"})
         watches << watchMetricRoom(window.logic.get(), QLatin1String(name),
                                    &rooms[QLatin1String(name)]);
     const auto watch = [&watches] {
         for (const std::function<void()> &one : qAsConst(watches))
             one();
     };
+
+    // The pictures of the whole window show it as a user meets it.
+    MenuBarInPictures menus({QStringLiteral("lum_main_window.png"),
+                             QStringLiteral("lum_region_of_time.png"),
+                             QStringLiteral("lum_caliper_all_regions_view.png"),
+                             QStringLiteral("lum_python_profiling_explore.png"),
+                             QStringLiteral("lum_gpu_rocm_profiling.png")});
 
     const int status = runNoting(script, scenes.join(QLatin1Char(',')), &messages, &seen, watch);
 
@@ -249,6 +279,12 @@ void tst_ExploreScenesRun::wholeRun()
     for (const char *name : {"lum_python_profiling_explore.png", "lum_gpu_rocm_profiling.png",
                              "lum_metrics_view.png", "lum_gpu_kernels.png"})
         QVERIFY2(!framed(image(name)), name);
+    for (const char *name : {"lum_main_window.png", "lum_region_of_time.png",
+                             "lum_caliper_all_regions_view.png", "lum_python_profiling_explore.png",
+                             "lum_gpu_rocm_profiling.png"}) {
+        const QString fault = menus.fault(QLatin1String(name));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
     // The timelines end at their last shown row, whatever the scenes before
     // left: no empty band below it.
     for (auto room = rooms.cbegin(); room != rooms.cend(); ++room) {
@@ -273,11 +309,8 @@ void tst_ExploreScenesRun::sameAsAlone()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     LUMScreenshots script(main, window.logic.get());
     QStringList messages;
     QList<Boundary> seen;
@@ -291,21 +324,25 @@ void tst_ExploreScenesRun::sameAsAlone()
     QCOMPARE(names, profilerscenes::explorePictures().at(
                             profilerscenes::exploreScenes().indexOf(scene)).second);
     for (const QString &name : names) {
-        if (showsTheTreesPath(name))
-            continue;
         const QImage single = QImage(work.filePath(name)).convertToFormat(QImage::Format_ARGB32);
         const QImage whole = mWhole.value(name).convertToFormat(QImage::Format_ARGB32);
         // The framed pictures' title bar is 22 rows high.
         const QRect area = scenerun::differingArea(whole, single, 22);
-        if (!area.isNull() && !qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        // A picture that shows the tree's path may differ in its line, and
+        // elsewhere in at most one pixel in a hundred.
+        const bool path = showsTheTreesPath(name);
+        const qint64 differing = path ? differingButThePathsLine(whole, single, 22)
+                                      : scenerun::differingPixels(whole, single, 22);
+        const qint64 allowed = path ? qint64(whole.width()) * whole.height() / 100 : 0;
+        if (differing > allowed && !qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
             const QString kept = QDir::temp().filePath(QStringLiteral("explore-differences"));
             QDir().mkpath(kept);
             whole.save(QDir(kept).filePath(QStringLiteral("whole-") + name));
             single.save(QDir(kept).filePath(QStringLiteral("alone-") + name));
         }
-        QVERIFY2(area.isNull(),
+        QVERIFY2(differing <= allowed,
                  qPrintable(QStringLiteral("%1: %2x%3 in the whole run, %4x%5 alone, differing "
-                                           "in %6x%7+%8+%9")
+                                           "in %6x%7+%8+%9, %10 pixels (%11 allowed)")
                                 .arg(name)
                                 .arg(whole.width())
                                 .arg(whole.height())
@@ -314,7 +351,9 @@ void tst_ExploreScenesRun::sameAsAlone()
                                 .arg(area.width())
                                 .arg(area.height())
                                 .arg(area.x())
-                                .arg(area.y())));
+                                .arg(area.y())
+                                .arg(differing)
+                                .arg(allowed)));
     }
 }
 
@@ -325,16 +364,22 @@ void tst_ExploreScenesRun::loadsLeaveNoQuestionOpen()
     QVERIFY(QDir::setCurrent(work.path()));
     ProfilerWindow window;
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     LUMScreenshots script(main, window.logic.get());
     QStringList messages;
     QList<Boundary> seen;
     // After two loads that ask which directories hold the application, the
-    // third load's explore phase stays, its source with it.
+    // third load explores, its source shown as its picture is taken.
+    bool shown = false;
+    QString path;
+    int line = -1;
     const int status = runNoting(
-        script, QStringLiteral("sourceCode,openMpRegions,gpuCudaSourceCode"), &messages, &seen);
+        script, QStringLiteral("sourceCode,openMpRegions,gpuCudaSourceCode"), &messages, &seen,
+        profilerscenes::untilWritten(QStringLiteral("lum_gpu_source_code.png"), [&] {
+            const CodeEditor *editor = window.logic->getActiveCodeEditor();
+            shown = editor != nullptr;
+            path = editor ? editor->getDebugPath() : QString();
+            line = editor ? editor->getLine() : -1;
+        }));
     QDir::setCurrent(previous);
     QVERIFY2(status == 0, qPrintable(failures(status, messages)));
     QCOMPARE(seen.size(), 4);
@@ -342,10 +387,9 @@ void tst_ExploreScenesRun::loadsLeaveNoQuestionOpen()
         QVERIFY2(at.modal.isEmpty(), qPrintable(at.scene + QLatin1Char(' ') + at.modal));
         QVERIFY2(!at.dialogs.contains(QStringLiteral("InternalDirsDialog")), qPrintable(at.scene));
     }
-    CodeEditor *editor = window.logic->getActiveCodeEditor();
-    QVERIFY(editor);
-    QVERIFY(editor->getDebugPath().endsWith(QLatin1String("device.cu")));
-    QCOMPARE(editor->getLine(), 73);
+    QVERIFY(shown);
+    QVERIFY2(path.endsWith(QLatin1String("device.cu")), qPrintable(path));
+    QCOMPARE(line, 73);
     for (const QDialog *question :
          main->findChildren<QDialog *>(QStringLiteral("LUMMainGUI::internalDirsDialog")))
         QVERIFY(!question->isVisible());

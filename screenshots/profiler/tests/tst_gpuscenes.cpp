@@ -4,9 +4,11 @@
 // what it leaves for the next scene.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "metricroom.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -17,6 +19,8 @@
 #include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/graphs/metrictableview.h"
+#include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "profiler/views/instructionsperlinedatamodel.h"
 #include "profiler/views/lineinformationpanel.h"
 #include "profiler/views/lumgpumemorytransferparallelstackview.h"
@@ -65,6 +69,41 @@ QStringList names(const QAbstractItemModel *model)
     return result;
 }
 
+// A watch that notes which of the rows the timeline shows until the
+// picture is written.
+std::function<void()> noteRows(ProfilerWindow &window, const QString &picture,
+                               const QStringList &ids, QStringList *shown)
+{
+    return profilerscenes::untilWritten(picture, [&window, ids, shown] {
+        const MetricView *metrics = window.logic->metricView();
+        shown->clear();
+        for (const QString &id : ids)
+            if (metrics->isMetricVisible(id))
+                *shown << id;
+    });
+}
+
+// The active editor as a picture shows it.
+struct EditorAt
+{
+    QString path;
+    int line = -1;
+    Qt::ScrollBarPolicy scrollBar = Qt::ScrollBarAsNeeded;
+};
+
+// A watch that notes the active editor until the picture is written.
+std::function<void()> noteEditor(ProfilerWindow &window, const QString &picture, EditorAt *at)
+{
+    return profilerscenes::untilWritten(picture, [&window, at] {
+        CodeEditor *editor = window.logic->getActiveCodeEditor();
+        if (!editor)
+            return;
+        at->path = editor->getLocalPath();
+        at->line = editor->getLine();
+        at->scrollBar = editor->getBaseEditor()->horizontalScrollBarPolicy();
+    });
+}
+
 // The title bar's blue of the made-up window frame.
 bool framed(const QImage &picture)
 {
@@ -93,6 +132,7 @@ private slots:
     void rocmKernelsViewKeepsItsColumns();
     void rocmMetricsViewAtFixedHeight();
     void rocmProfilingIsShrunkAndTitled();
+    void rocmProfilingShowsTheRocmRows();
     void rocmSourceAtTheWaitingLine();
     void shortRocmSourceFailsItsSceneOnly();
 
@@ -126,9 +166,6 @@ void tst_GpuScenes::cleanup()
 int tst_GpuScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
                        const std::function<void()> &watch)
 {
-    // A run of the tool pictures the shown window.
-    MainWindow::getWindow()->resize(1400, 900);
-    MainWindow::getWindow()->show();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     const int status = scenerun::runScenes(script, scenes, messages, watch);
     if (status != 0 && messages)
@@ -139,7 +176,7 @@ int tst_GpuScenes::run(ProfilerWindow &window, const QString &scenes, QStringLis
 void tst_GpuScenes::examplesHoldTheirLines()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     const auto line = [&window](const QString &source, int number) {
         QFile file(window.path(source));
         if (!file.open(QIODevice::ReadOnly))
@@ -168,7 +205,7 @@ void tst_GpuScenes::lineMetricsShowTheKernelLineIn1280By980()
     QVERIFY2(run(window, QStringLiteral("gpuCudaLineMetrics"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     // The scene gives the window back at the size it found it.
-    QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
+    QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
     const QImage image = picture(QStringLiteral("lum_gpu_line_metrics.png"));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
@@ -182,16 +219,19 @@ void tst_GpuScenes::sourceCodeAtTheKernelLineWithoutScrollBar()
 {
     ProfilerWindow window;
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("gpuCudaSourceCode"), &messages) == 0,
+    // The editor as the picture shows it: it goes with the profile when
+    // the scene gives the window back to its welcome page.
+    EditorAt editor;
+    QVERIFY2(run(window, QStringLiteral("gpuCudaSourceCode"), &messages,
+                 noteEditor(window, QStringLiteral("lum_gpu_source_code.png"), &editor))
+                     == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(!picture(QStringLiteral("lum_gpu_source_code.png")).isNull());
-    CodeEditor *editor = window.logic->getActiveCodeEditor();
-    QVERIFY(editor);
-    QVERIFY(editor->getLocalPath().endsWith(QStringLiteral("/device.cu")));
-    QCOMPARE(editor->getLine(), 73);
-    QCOMPARE(editor->getBaseEditor()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY2(editor.path.endsWith(QStringLiteral("/device.cu")), qPrintable(editor.path));
+    QCOMPARE(editor.line, 73);
+    QCOMPARE(editor.scrollBar, Qt::ScrollBarAlwaysOff);
     // The scene gives the window back at the size it found it.
-    QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
+    QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
 }
 
 void tst_GpuScenes::runDialogShowsKernelAnalysis()
@@ -243,7 +283,36 @@ void tst_GpuScenes::kernelsViews()
     LUMGpuParallelStackView *view = window.logic->gpuStacks();
     QVERIFY(view);
     bool inFront = false;
-    const auto watch = profilerscenes::untilWritten(file, [&] { inFront = view->isVisible(); });
+    // The tree as the picture shows it: the rows that have rows below them
+    // but are closed, the names, the positions and the scroll bar.
+    QStringList closed;
+    QStringList shown;
+    QStringList positions;
+    int scrolled = -1;
+    const auto watch = profilerscenes::untilWritten(file, [&] {
+        inFront = view->isVisible();
+        if (!view->model())
+            return;
+        QModelIndexList rows;
+        allRows(view->model(), QModelIndex(), &rows);
+        closed.clear();
+        positions.clear();
+        for (const QModelIndex &index : qAsConst(rows)) {
+            if (view->model()->rowCount(index) > 0 && !view->isExpanded(index))
+                closed << index.data().toString();
+            positions << index.siblingAtColumn(LUMGpuParallelStackViewModel::POSITION_COLUMN)
+                                 .data()
+                                 .toString();
+        }
+        shown = names(view->model());
+        scrolled = view->verticalScrollBar()->value();
+    });
+    // What the window's picture cut of the kernels as it was grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const subjectinpicture::PaintedArea grab(
+            MainWindow::getWindow(), mDir->filePath(file), [&](const QRect &area) {
+                cut = subjectinpicture::cutOfView(view, MainWindow::getWindow(), area);
+            });
     QStringList messages;
     QVERIFY2(run(window, scene, &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
@@ -251,39 +320,35 @@ void tst_GpuScenes::kernelsViews()
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
     QVERIFY(inFront);
-    QModelIndexList rows;
-    allRows(view->model(), QModelIndex(), &rows);
-    // The whole tree stays open for the next scene.
-    for (const QModelIndex &index : qAsConst(rows)) {
-        if (view->model()->rowCount(index) > 0)
-            QVERIFY2(view->isExpanded(index), qPrintable(index.data().toString()));
-    }
-    const QStringList shown = names(view->model());
+    // Every column's header and every open row whole.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    // The whole tree open in the picture.
+    QVERIFY2(closed.isEmpty(), qPrintable(closed.join(QLatin1Char(','))));
     QVERIFY2(shown.join(QLatin1Char(',')).contains(QStringLiteral("jacobi_step")),
              qPrintable(shown.join(QLatin1Char(','))));
     // Without kernel analysis the kernels have no lines below them.
-    QStringList positions;
-    for (const QModelIndex &index : qAsConst(rows))
-        positions << index.siblingAtColumn(LUMGpuParallelStackViewModel::POSITION_COLUMN)
-                             .data()
-                             .toString();
     QCOMPARE(positions.join(QLatin1Char(',')).contains(QStringLiteral("device.cu:73")), lines);
     if (lines)
-        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        QCOMPARE(scrolled, 0);
 }
 
 void tst_GpuScenes::memoryTransferMetricsShowTheRates()
 {
     ProfilerWindow window;
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("gpuCudaMemoryTransfersMetrics"), &messages) == 0,
+    QStringList shown;
+    QStringList ids(std::begin(transferRates), std::end(transferRates));
+    ids << METRIC_RSS << METRIC_INSTR_FP;
+    QVERIFY2(run(window, QStringLiteral("gpuCudaMemoryTransfersMetrics"), &messages,
+                 noteRows(window, QStringLiteral("lum_gpu_memory_transfer_metrics.png"), ids,
+                          &shown))
+                     == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(!picture(QStringLiteral("lum_gpu_memory_transfer_metrics.png")).isNull());
-    MetricView *metrics = window.logic->metricView();
     for (const QString &rate : transferRates)
-        QVERIFY2(metrics->isMetricVisible(rate), qPrintable(rate));
-    QVERIFY(!metrics->isMetricVisible(METRIC_RSS));
-    QVERIFY(!metrics->isMetricVisible(METRIC_INSTR_FP));
+        QVERIFY2(shown.contains(rate), qPrintable(rate));
+    QVERIFY(!shown.contains(METRIC_RSS));
+    QVERIFY(!shown.contains(METRIC_INSTR_FP));
 }
 
 void tst_GpuScenes::memoryTransferCallSites()
@@ -292,9 +357,26 @@ void tst_GpuScenes::memoryTransferCallSites()
     LUMGpuMemoryTransferParallelStackView *view = window.logic->gpuMemStacks();
     QVERIFY(view);
     bool inFront = false;
+    QStringList shown;
     const auto watch = profilerscenes::untilWritten(
-            QStringLiteral("lum_gpu_memory_transfer_callsites.png"),
-            [&] { inFront = view->isVisible(); });
+            QStringLiteral("lum_gpu_memory_transfer_callsites.png"), [&] {
+                inFront = view->isVisible();
+                if (view->model())
+                    shown = names(view->model());
+            });
+    // What the window's picture cut of the transfers, and whether it took
+    // in any of the source above them, as it was grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const subjectinpicture::PaintedArea grab(
+            MainWindow::getWindow(), mDir->filePath(QStringLiteral("lum_gpu_memory_transfer_callsites.png")),
+            [&](const QRect &area) {
+                MainWindow *main = MainWindow::getWindow();
+                cut = subjectinpicture::cutOfView(view, main, area);
+                QWidget *central = main->centralWidget();
+                if (central && central->isVisible()
+                    && area.intersects(subjectinpicture::inGrab(central, central->rect(), main)))
+                    cut << QStringLiteral("the central area in the picture");
+            });
     QStringList messages;
     QVERIFY2(run(window, QStringLiteral("gpuCudaMemoryTransfersCallsites"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
@@ -302,7 +384,8 @@ void tst_GpuScenes::memoryTransferCallSites()
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
     QVERIFY(inFront);
-    const QStringList shown = names(view->model());
+    // The transfers alone, every column's header and every row whole.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     QVERIFY2(shown.join(QLatin1Char(',')).contains(QStringLiteral("cudaMemcpy")),
              qPrintable(shown.join(QLatin1Char(','))));
 }
@@ -310,16 +393,30 @@ void tst_GpuScenes::memoryTransferCallSites()
 void tst_GpuScenes::warpStallsWithoutRssAndFloatingPoint()
 {
     ProfilerWindow window;
-    const QSize before(1400, 900);
+    const QSize before = LUMScreenshots::runWindowSize();
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("gpuWarpStallReasons"), &messages) == 0,
+    MetricRoom room;
+    QStringList shown;
+    const QString file = QStringLiteral("lum_gpu_warp_stalls.png");
+    const std::function<void()> noteRoom = watchMetricRoom(window.logic.get(), file, &room);
+    const std::function<void()> noteShown = noteRows(
+            window, file,
+            {QStringLiteral("bigglyph_cuda_kernel_activity"), QStringLiteral("gpu_utilization"),
+             METRIC_RSS, METRIC_INSTR_FP},
+            &shown);
+    QVERIFY2(run(window, QStringLiteral("gpuWarpStallReasons"), &messages,
+                 [&] {
+                     noteRoom();
+                     noteShown();
+                 })
+                     == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(!picture(QStringLiteral("lum_gpu_warp_stalls.png")).isNull());
-    MetricView *metrics = window.logic->metricView();
-    QVERIFY(metrics->isMetricVisible(QStringLiteral("bigglyph_cuda_kernel_activity")));
-    QVERIFY(metrics->isMetricVisible(QStringLiteral("gpu_utilization")));
-    QVERIFY(!metrics->isMetricVisible(METRIC_RSS));
-    QVERIFY(!metrics->isMetricVisible(METRIC_INSTR_FP));
+    // Fitted to the rows left: no empty band where the hidden rows were.
+    const QString fault = metricPictureFault(picture(QStringLiteral("lum_gpu_warp_stalls.png")), room);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(shown, QStringList({QStringLiteral("bigglyph_cuda_kernel_activity"),
+                                 QStringLiteral("gpu_utilization")}));
     QCOMPARE(MainWindow::getWindow()->size(), before);
 }
 
@@ -327,34 +424,52 @@ void tst_GpuScenes::rocmKernelsViewKeepsItsColumns()
 {
     ProfilerWindow window;
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("gpuRocmKernelsView"), &messages) == 0,
+    LUMGpuParallelStackView *view = window.logic->gpuStacks();
+    QVERIFY(view);
+    // The columns and kernels as the picture shows them.
+    QList<bool> hidden;
+    QStringList shown;
+    const auto watch = profilerscenes::untilWritten(QStringLiteral("lum_gpu_rocm_kernels.png"), [&] {
+        hidden.clear();
+        for (int column = 0; column <= LUMGpuParallelStackViewModel::POSITION_COLUMN; ++column)
+            hidden << view->isColumnHidden(column);
+        if (view->model())
+            shown = names(view->model());
+    });
+    QVERIFY2(run(window, QStringLiteral("gpuRocmKernelsView"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(!picture(QStringLiteral("lum_gpu_rocm_kernels.png")).isNull());
-    LUMGpuParallelStackView *view = window.logic->gpuStacks();
+    QCOMPARE(hidden.size(), LUMGpuParallelStackViewModel::POSITION_COLUMN + 1);
     for (int column = 0; column <= LUMGpuParallelStackViewModel::POSITION_COLUMN; ++column)
-        QCOMPARE(view->isColumnHidden(column),
+        QCOMPARE(hidden.at(column),
                  column == LUMGpuParallelStackViewModel::COMPUTE_COLUMN
                          || column == LUMGpuParallelStackViewModel::BLOCKED_COLUMN
                          || column == LUMGpuParallelStackViewModel::POSITION_COLUMN);
     // The scene gives the window back at the size it found it.
-    QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
-    QVERIFY(names(view->model()).join(QLatin1Char(',')).contains(QStringLiteral("smooth")));
+    QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
+    QVERIFY2(shown.join(QLatin1Char(',')).contains(QStringLiteral("smooth")),
+             qPrintable(shown.join(QLatin1Char(','))));
 }
 
 void tst_GpuScenes::rocmMetricsViewAtFixedHeight()
 {
     ProfilerWindow window;
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("gpuRocmMetricsView"), &messages) == 0,
+    QStringList shown;
+    QStringList ids(std::begin(rocmRows), std::end(rocmRows));
+    ids << QStringLiteral("rocm.gpu_power") << METRIC_RSS;
+    QVERIFY2(run(window, QStringLiteral("gpuRocmMetricsView"), &messages,
+                 noteRows(window, QStringLiteral("lum_gpu_rocm_metrics.png"), ids, &shown))
+                     == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(!picture(QStringLiteral("lum_gpu_rocm_metrics.png")).isNull());
     MetricView *metrics = window.logic->metricView();
     // The timeline's height is fixed for the picture only.
     QVERIFY(metrics->minimumHeight() != metrics->maximumHeight());
     for (const QString &row : rocmRows)
-        QVERIFY2(metrics->isMetricVisible(row), qPrintable(row));
-    QVERIFY(metrics->isMetricVisible(QStringLiteral("rocm.gpu_power")));
-    QVERIFY(!metrics->isMetricVisible(METRIC_RSS));
+        QVERIFY2(shown.contains(row), qPrintable(row));
+    QVERIFY(shown.contains(QStringLiteral("rocm.gpu_power")));
+    QVERIFY(!shown.contains(METRIC_RSS));
 }
 
 void tst_GpuScenes::rocmProfilingIsShrunkAndTitled()
@@ -364,9 +479,19 @@ void tst_GpuScenes::rocmProfilingIsShrunkAndTitled()
     QVERIFY(view);
     bool shown = false;
     bool lineInformationHidden = false;
+    QString title;
+    QList<bool> hidden;
+    EditorAt editor;
+    const std::function<void()> noteEditorLine
+            = noteEditor(window, QStringLiteral("lum_gpu_rocm_profiling.png"), &editor);
     const auto watch = profilerscenes::untilWritten(QStringLiteral("lum_gpu_rocm_profiling.png"), [&] {
         shown = view->isVisible();
         lineInformationHidden = window.logic->lineInformationWidget()->isHidden();
+        title = MainWindow::getWindow()->windowTitle();
+        hidden = {view->isColumnHidden(LUMGpuParallelStackViewModel::COMPUTE_COLUMN),
+                  view->isColumnHidden(LUMGpuParallelStackViewModel::BLOCKED_COLUMN),
+                  view->isColumnHidden(LUMGpuParallelStackViewModel::POSITION_COLUMN)};
+        noteEditorLine();
     });
     QStringList messages;
     QVERIFY2(run(window, QStringLiteral("gpuRocmProfiling"), &messages, watch) == 0,
@@ -375,29 +500,60 @@ void tst_GpuScenes::rocmProfilingIsShrunkAndTitled()
     QVERIFY(!image.isNull());
     // Undecorated, and shrunk for the capture only.
     QVERIFY(!framed(image));
-    QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
+    QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
     QVERIFY(image.width() <= 805);
-    QCOMPARE(MainWindow::getWindow()->windowTitle(),
-             QStringLiteral("/home/user/tavrel/tools/examples/rocm.lum - Profiler %1")
-                     .arg(sc_version()));
+    // The guide's title under the tool's own name.
+    QCOMPARE(title, QStringLiteral("/home/user/tavrel/tools/examples/rocm.lum - %1 %2")
+                            .arg(ProfilerTool::instance()->getFriendlyName(), sc_version()));
     QVERIFY(lineInformationHidden);
-    QVERIFY(view->isColumnHidden(LUMGpuParallelStackViewModel::COMPUTE_COLUMN));
-    QVERIFY(view->isColumnHidden(LUMGpuParallelStackViewModel::BLOCKED_COLUMN));
-    QVERIFY(view->isColumnHidden(LUMGpuParallelStackViewModel::POSITION_COLUMN));
+    QCOMPARE(hidden, (QList<bool> {true, true, true}));
     QVERIFY(shown);
-    QCOMPARE(window.logic->getActiveCodeEditor()->getLine(), 13);
+    QCOMPARE(editor.line, 13);
+}
+
+// The whole window with the ROCm group chosen, shrunk for its picture: the
+// group's rows are in it whole, below the activity row every preset shows.
+void tst_GpuScenes::rocmProfilingShowsTheRocmRows()
+{
+    ProfilerWindow window;
+    QVERIFY(window.ready());
+    MetricView *metrics = window.logic->metricView();
+    QStringList pictured;
+    const auto watch = profilerscenes::untilWritten(QStringLiteral("lum_gpu_rocm_profiling.png"), [&] {
+        pictured.clear();
+        for (QTableView *table : {static_cast<QTableView *>(metrics->pinnedMetricsTableView()),
+                                  static_cast<QTableView *>(metrics->metricsTableView())}) {
+            const auto *rows = qobject_cast<const MetricViewTableModel *>(table->model());
+            if (!rows || !table->isVisible())
+                continue;
+            for (int row = 0; row < rows->rowCount(); ++row) {
+                const QRect place = table->visualRect(rows->index(row, 0));
+                // What the viewport shows inside the panel and the window.
+                const QRect shown = table->viewport()->visibleRegion().boundingRect();
+                if (!table->isRowHidden(row) && shown.contains(place))
+                    pictured << rows->metricIdForRow(row);
+            }
+        }
+    });
+    QStringList messages;
+    QVERIFY2(run(window, QStringLiteral("gpuRocmProfiling"), &messages, watch) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    for (const QString &row : rocmRows)
+        QVERIFY2(pictured.contains(row), qPrintable(pictured.join(QLatin1Char(','))));
 }
 
 void tst_GpuScenes::rocmSourceAtTheWaitingLine()
 {
     ProfilerWindow window;
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("gpuSourceCode"), &messages) == 0,
+    EditorAt editor;
+    QVERIFY2(run(window, QStringLiteral("gpuSourceCode"), &messages,
+                 noteEditor(window, QStringLiteral("lum_gpu_waiting_source_code.png"), &editor))
+                     == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(!picture(QStringLiteral("lum_gpu_waiting_source_code.png")).isNull());
-    CodeEditor *editor = window.logic->getActiveCodeEditor();
-    QVERIFY(editor->getLocalPath().endsWith(QStringLiteral("/rocm.cpp")));
-    QCOMPARE(editor->getLine(), 99);
+    QVERIFY2(editor.path.endsWith(QStringLiteral("/rocm.cpp")), qPrintable(editor.path));
+    QCOMPARE(editor.line, 99);
 }
 
 void tst_GpuScenes::shortRocmSourceFailsItsSceneOnly()

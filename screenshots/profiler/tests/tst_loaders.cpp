@@ -144,7 +144,7 @@ void tst_Loaders::srcDirOfInstallPath()
 void tst_Loaders::slowExampleIsExploredWithItsSources()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     Probe script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("slowExample"), &messages), 0);
@@ -227,7 +227,7 @@ void tst_Loaders::sourceThatNeverComesFailsByName()
 void tst_Loaders::sourceWaitOutlastsAnEarlyChange()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     const QString moved = window.path(QStringLiteral("moved"));
     QVERIFY(QDir().mkpath(moved));
     QVERIFY(QFile::rename(window.path(QStringLiteral("examples/wave.c")),

@@ -105,8 +105,6 @@ void tst_PythonIoScenes::cleanup()
 int tst_PythonIoScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
                             const std::function<void()> &watch)
 {
-    MainWindow::getWindow()->resize(1400, 900);
-    MainWindow::getWindow()->show();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     const int status = scenerun::runScenes(script, scenes, messages, watch);
     if (status != 0 && messages)
@@ -117,14 +115,31 @@ int tst_PythonIoScenes::run(ProfilerWindow &window, const QString &scenes, QStri
 void tst_PythonIoScenes::pythonExploreIsUndecoratedAtTheHotLine()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QStringList messages;
     // The files open in the editor as the picture is taken.
     QStringList tabs;
-    const auto noteTabs = [&tabs, &window] {
+    // And the window as the picture shows it.
+    MainWindow *main = MainWindow::getWindow();
+    LUMMainGUI *gui = window.logic.get();
+    int line = -1;
+    QString path;
+    int stacksHeight = -1;
+    QStringList sources;
+    QString title;
+    QSize size;
+    const auto noteTabs = [&] {
         tabs.clear();
         for (const CodeEditor *editor : window.logic->getEditorManager()->getAllEditors())
             tabs << editor->getLocalPath();
+        const CodeEditor *editor = gui->getActiveCodeEditor();
+        line = editor ? editor->getLine() : -1;
+        path = editor ? editor->getDebugPath() : QString();
+        stacksHeight = gui->mainThreadOnlyStacksDock()->height();
+        if (const QAbstractItemModel *stacks = gui->mainThreadStacks()->QTreeView::model())
+            sources = columnTexts(*stacks, QStringLiteral("Source"));
+        title = main->windowTitle();
+        size = main->size();
     };
     QCOMPARE(run(window, QStringLiteral("pythonProfilingExplore"), &messages,
                  profilerscenes::untilWritten(QStringLiteral("lum_python_profiling_explore.png"),
@@ -134,28 +149,28 @@ void tst_PythonIoScenes::pythonExploreIsUndecoratedAtTheHotLine()
     // "python-profiling.py": one file, one tab.
     QCOMPARE(tabs, QStringList {window.path(pythonSource)});
     const QImage image(mDir->filePath(QStringLiteral("lum_python_profiling_explore.png")));
-    MainWindow *main = MainWindow::getWindow();
     // Scaled to the width limit, the window's own shape: no frame above it.
     QCOMPARE(image.width(), 805);
-    QCOMPARE(image.height(), qRound(805.0 * main->height() / main->width()));
-    LUMMainGUI *gui = window.logic.get();
-    QCOMPARE(gui->getActiveCodeEditor()->getLine(), 55);
-    QVERIFY(
-        gui->getActiveCodeEditor()->getDebugPath().endsWith(QLatin1String("python-profiling.py")));
-    QCOMPARE(gui->mainThreadOnlyStacksDock()->height(), 200);
+    QVERIFY(size.width() > 0);
+    // The scaled height rounded either way.
+    QVERIFY2(qAbs(image.height() - 805.0 * size.height() / size.width()) < 1,
+             qPrintable(QStringLiteral("%1 lines for a %2x%3 window")
+                                .arg(image.height())
+                                .arg(size.width())
+                                .arg(size.height())));
+    QCOMPARE(line, 55);
+    QVERIFY2(path.endsWith(QLatin1String("python-profiling.py")), qPrintable(path));
+    QCOMPARE(stacksHeight, 200);
     // The profile's path of the source is mapped to the example's file, so
     // its stack shows the text of line 55, as the editor does.
-    const QAbstractItemModel *stacks = gui->mainThreadStacks()->QTreeView::model();
-    QVERIFY(stacks);
     QFile source(window.path(pythonSource));
     QVERIFY(source.open(QIODevice::ReadOnly));
     const QString line55 = QString::fromUtf8(source.readAll().split('\n').value(54)).simplified();
     QVERIFY(!line55.isEmpty());
-    QTRY_VERIFY2(columnTexts(*stacks, QStringLiteral("Source")).contains(line55),
-                 qPrintable(columnTexts(*stacks, QStringLiteral("Source")).join(QLatin1Char('|'))));
-    QCOMPARE(main->windowTitle(),
-             QStringLiteral("/home/user/tavrel/tools/examples/python_profiling.lum - Profiler %1")
-                 .arg(sc_version()));
+    QVERIFY2(sources.contains(line55), qPrintable(sources.join(QLatin1Char('|'))));
+    // The guide's title under the tool's own name.
+    QCOMPARE(title, QStringLiteral("/home/user/tavrel/tools/examples/python_profiling.lum - %1 %2")
+                            .arg(ProfilerTool::instance()->getFriendlyName(), sc_version()));
 }
 
 void tst_PythonIoScenes::pythonExploreWithoutMainStillTakesThePicture()
@@ -217,14 +232,23 @@ void tst_PythonIoScenes::fileMetricShownAlone()
     QStringList messages;
     MetricRoom room;
     const QString scenes = before.isEmpty() ? scene : before + QLatin1Char(',') + scene;
-    QCOMPARE(run(window, scenes, &messages, watchMetricRoom(window.logic.get(), file, &room)), 0);
+    const MetricView *view = window.logic->metricView();
+    // The rows as the picture shows them.
+    QList<bool> visible;
+    const std::function<void()> noteRoom = watchMetricRoom(window.logic.get(), file, &room);
+    const auto watch = [&, noteRoom] {
+        noteRoom();
+        if (QFileInfo::exists(file))
+            return;
+        visible = {view->isMetricVisible(shown), view->isMetricVisible(METRIC_RSS),
+                   view->isMetricVisible(METRIC_MPI_TIME_IN_CALL),
+                   view->isMetricVisible(METRIC_INSTR_FP)};
+    };
+    QCOMPARE(run(window, scenes, &messages, watch), 0);
     const QImage image(mDir->filePath(file));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
-    const MetricView *view = window.logic->metricView();
-    QVERIFY(view->isMetricVisible(shown));
-    for (const QString &hidden : {METRIC_RSS, METRIC_MPI_TIME_IN_CALL, METRIC_INSTR_FP})
-        QVERIFY2(!view->isMetricVisible(hidden), qPrintable(hidden));
+    QCOMPARE(visible, (QList<bool> {true, false, false, false}));
     // The timeline ends at its last shown row and the dock at the timeline:
     // the picture shows that row whole and no empty band below it.
     QCOMPARE(room.belowRows, 0);

@@ -2,11 +2,13 @@
 // window: what each cuts out of the window, and what it leaves behind.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
 #include "common/config/lumconfig.h"
 #include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
 #include "profiler/analysis/gui/optimisationremarktooltip.h"
@@ -23,6 +25,8 @@
 #include <QMenu>
 #include <QLayout>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QtTest>
 
 namespace {
@@ -34,14 +38,21 @@ LUMCodeEditor *sourceView(ProfilerWindow &window)
 
 // The tool tip of the row's remarks in the active source view, rendered as
 // the capture renders it.
-QImage expectedTip(ProfilerWindow &window, int row)
+QString tipText(ProfilerWindow &window, int row)
 {
     LUMCodeEditor *editor = sourceView(window);
     if (!editor || !editor->remarksModel())
-        return QImage();
+        return QString();
     const QModelIndex index = editor->remarksModel()->index(row, 0);
-    OptimisationRemarkToolTip tip(editor->remarkDelegate().multipleIndexTooltipText({index}),
-                                  QSet<QString>(), QString());
+    return editor->remarkDelegate().multipleIndexTooltipText({index});
+}
+
+// The tip of the text, rendered as the capture renders it.
+QImage expectedTip(const QString &text)
+{
+    if (text.isEmpty())
+        return QImage();
+    OptimisationRemarkToolTip tip(text, QSet<QString>(), QString());
     tip.adjustSize();
     tip.layout()->activate();
     return tip.grab().toImage();
@@ -72,6 +83,9 @@ struct WindowState
     bool linesVisible = false;
     int breakdownRows = 0;
     int instructionRows = 0;
+    QString editorPath;
+    // The text of the row's remarks tip.
+    QString tip;
 };
 
 WindowState windowState(ProfilerWindow &window, int row)
@@ -82,6 +96,9 @@ WindowState windowState(ProfilerWindow &window, int row)
     state.metricsHidden = window.logic->metricView()->isHidden();
     if (LUMCodeEditor *editor = sourceView(window)) {
         state.line = editor->getLine();
+        state.editorPath = editor->getLocalPath();
+        if (row >= 0)
+            state.tip = tipText(window, row);
         if (editor->remarksModel() && row >= 0) {
             const QVariant shown = editor->remarksModel()->index(row, 0).data(Qt::DisplayRole);
             if (shown.isValid())
@@ -111,6 +128,26 @@ struct RemarksOn
     LUMConfig *lum;
 };
 
+// The source line's rows across the source view, in the window.
+QRect lineInWindow(ProfilerWindow &window, int line, QWidget *main)
+{
+    LUMCodeEditor *editor = sourceView(window);
+    CodeEditorBaseWidget *base = editor ? editor->getBaseEditor() : nullptr;
+    const QTextBlock block = base ? base->document()->findBlockByNumber(line - 1) : QTextBlock();
+    if (!block.isValid())
+        return QRect();
+    const QRect rows = base->cursorRect(QTextCursor(block));
+    const int top = base->viewport()->mapTo(main, rows.topLeft()).y();
+    return QRect(QPoint(base->mapTo(main, QPoint(0, 0)).x(), top),
+                 QSize(base->width(), rows.height()));
+}
+
+QByteArray rectText(const QRect &rect)
+{
+    return QByteArray::number(rect.x()) + ',' + QByteArray::number(rect.y()) + ' '
+           + QByteArray::number(rect.width()) + 'x' + QByteArray::number(rect.height());
+}
+
 bool sameRegion(const QImage &picture, QPoint at, const QImage &part, QRect region)
 {
     const QImage a = picture.convertToFormat(QImage::Format_ARGB32);
@@ -123,6 +160,49 @@ bool sameRegion(const QImage &picture, QPoint at, const QImage &part, QRect regi
 }
 
 } // namespace
+
+// The remark tip scene's window, then tips of other rows of its source view
+// cut at another size, each noted as pictured or with its failure.
+class RemarkTips : public LUMScreenshots
+{
+    Q_OBJECT
+
+public:
+    using LUMScreenshots::LUMScreenshots;
+    // The rows pictured after the row past the last remark, when asked.
+    QList<int> rows;
+    bool pastTheLast = false;
+    QSize size;
+    QString file;
+    // One entry a row, empty where the row was pictured.
+    QStringList failures;
+
+public slots:
+    void remarkTips()
+    {
+        // The scene's own steps up to its picture.
+        const StateBack back(this);
+        resizeForRemarks();
+        loadWaveOpenMp(true);
+        static_cast<MainGUI *>(controller())->jumpTo(122);
+        enableCompilerRemarks();
+        waitFor(0);
+        QList<int> asked = rows;
+        if (pastTheLast) {
+            const auto *editor = qobject_cast<LUMCodeEditor *>(controller()->getActiveCodeEditor());
+            asked.prepend(editor && editor->remarksModel() ? editor->remarksModel()->rowCount()
+                                                           : 0);
+        }
+        for (int row : asked) {
+            try {
+                takeCompilerRemarkTooltipScreenshot(row, file, size);
+                failures << QString();
+            } catch (const SceneFailure &failure) {
+                failures << QString::fromUtf8(failure.what());
+            }
+        }
+    }
+};
 
 class tst_RemarkScenes : public QObject
 {
@@ -142,6 +222,8 @@ private slots:
     void lineBreakdowns();
     void vectorizationRemarks_data();
     void vectorizationRemarks();
+    void tipBesideItsLine_data();
+    void tipBesideItsLine();
     void standardOutputAndError();
 
 private:
@@ -206,8 +288,6 @@ int tst_RemarkScenes::run(ProfilerWindow &window, LUMScreenshots &script, const 
 void tst_RemarkScenes::menuComposite()
 {
     ProfilerWindow window;
-    // As the tool builds the window.
-    window.logic->initMenuBar();
     QMenu *menu = window.logic->compilerRemarksMenu();
     QVERIFY(menu);
     const QImage before = menu->grab().toImage();
@@ -270,11 +350,8 @@ void tst_RemarkScenes::menuComposite()
 void tst_RemarkScenes::annotationsSwitchRemarksOn()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     LUMScreenshots script(main, window.logic.get());
     WindowState during;
     QCOMPARE(run(window, script, QStringLiteral("compilerRemarkAnnotations"),
@@ -289,7 +366,7 @@ void tst_RemarkScenes::annotationsSwitchRemarksOn()
     QVERIFY(picture.width() <= 805);
     // Given back: remarks off and the window at its size.
     QVERIFY(!window.config->getLUMConfig()->compilerRemarksEnabled());
-    QCOMPARE(main->size(), QSize(1200, 900));
+    QCOMPARE(main->size(), LUMScreenshots::runWindowSize());
 }
 
 void tst_RemarkScenes::tooltipCut_data()
@@ -307,9 +384,8 @@ void tst_RemarkScenes::tooltipCut()
     QFETCH(QSize, size);
     QFETCH(bool, fitted);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
     LUMScreenshots script(main, window.logic.get());
     WindowState during;
     QCOMPARE(run(window, script, QStringLiteral("compilerRemarkTooltip"),
@@ -318,17 +394,22 @@ void tst_RemarkScenes::tooltipCut()
     QVERIFY(during.remarks);
     QCOMPARE(during.size, QSize(1280, 745));
     QVERIFY(!window.config->getLUMConfig()->compilerRemarksEnabled());
-    QCOMPARE(main->size(), QSize(1200, 900));
+    QCOMPARE(main->size(), LUMScreenshots::runWindowSize());
     const RemarksOn remarks(window);
     const QImage scene(mDir->filePath(QStringLiteral("lum_compiler_remark_tooltip.png")));
-    const QImage tip = expectedTip(window, 125);
+    const QImage tip = expectedTip(during.tip);
     QVERIFY(!tip.isNull());
     QCOMPARE(scene.size(), tip.size() + QSize(26, 26));
     QVERIFY(sameRegion(scene, QPoint(21, 21), tip, tip.rect()));
     QVERIFY(tipFilled(scene, QRect(QPoint(21, 21), tip.size())));
 
     const QString file = QStringLiteral("cut.png");
-    script.takeCompilerRemarkTooltipScreenshot(125, QPoint(250, 423), file, size);
+    RemarkTips cut(main, window.logic.get());
+    cut.rows = {125};
+    cut.size = size;
+    cut.file = file;
+    QCOMPARE(run(window, cut, QStringLiteral("remarkTips")), 0);
+    QCOMPARE(cut.failures, QStringList {QString()});
     const QImage picture(mDir->filePath(file));
     QCOMPARE(picture.size(), fitted ? tip.size() + QSize(26, 26) : size);
     // Cut from 21 pixels above and left of the tip.
@@ -339,36 +420,40 @@ void tst_RemarkScenes::tooltipCut()
 void tst_RemarkScenes::tooltipWithoutWhatItNeeds()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     const QString file = QStringLiteral("tip.png");
     // No source view before a profile is shown.
-    QVERIFY_EXCEPTION_THROWN(script.takeCompilerRemarkTooltipScreenshot(125, QPoint(250, 423),
-                                                                         file, QSize(-1, -1)),
+    QVERIFY_EXCEPTION_THROWN(script.takeCompilerRemarkTooltipScreenshot(125, file, QSize(-1, -1)),
                              Screenshots::SceneFailure);
     // A window too small for the tip at its place: the tip is whole all
     // the same.
     MainWindow::getWindow()->setMinimumSize(0, 0);
     MainWindow::getWindow()->resize(500, 450);
     const QSize small = MainWindow::getWindow()->size();
-    QCOMPARE(run(window, script, QStringLiteral("compilerRemarkTooltip")), 0);
+    WindowState during;
+    QCOMPARE(run(window, script, QStringLiteral("compilerRemarkTooltip"),
+                 QStringLiteral("lum_compiler_remark_tooltip.png"), &during, 125),
+             0);
     // Back at its size, as far as the profile's docks let it shrink.
     QCOMPARE(MainWindow::getWindow()->size(),
              small.expandedTo(MainWindow::getWindow()->minimumSizeHint()));
     const RemarksOn remarks(window);
     const QImage scene(mDir->filePath(QStringLiteral("lum_compiler_remark_tooltip.png")));
-    const QImage tip = expectedTip(window, 125);
+    const QImage tip = expectedTip(during.tip);
+    QVERIFY(!tip.isNull());
     QCOMPARE(scene.size(), tip.size() + QSize(26, 26));
     QVERIFY(sameRegion(scene, QPoint(21, 21), tip, tip.rect()));
-    const int rows = sourceView(window)->remarksModel()->rowCount();
-    for (int row : {rows, 1000000, -1, 3}) {
-        try {
-            script.takeCompilerRemarkTooltipScreenshot(row, QPoint(250, 423), file, QSize(-1, -1));
-            QFAIL(qPrintable(QStringLiteral("row %1 was pictured").arg(row)));
-        } catch (const Screenshots::SceneFailure &failure) {
-            QVERIFY2(QString::fromUtf8(failure.what()).contains(file), failure.what());
-        }
-    }
+    // Rows the source view's remarks do not have, or that show no remark.
+    RemarkTips others(MainWindow::getWindow(), window.logic.get());
+    others.pastTheLast = true;
+    others.rows = {1000000, -1, 3};
+    others.size = QSize(-1, -1);
+    others.file = file;
+    QCOMPARE(run(window, others, QStringLiteral("remarkTips")), 0);
+    QCOMPARE(others.failures.size(), 4);
+    for (const QString &failure : qAsConst(others.failures))
+        QVERIFY2(failure.contains(file), qPrintable(failure));
     QVERIFY(!QFile::exists(mDir->filePath(file)));
 }
 
@@ -411,20 +496,15 @@ void tst_RemarkScenes::lineBreakdowns()
     QFETCH(int, line);
     QFETCH(int, height);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
     main->setMinimumSize(0, 0);
-    main->resize(1400, 900);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     LUMScreenshots script(main, window.logic.get());
     WindowState during;
     QCOMPARE(run(window, script, scene, file, &during), 0);
     QCOMPARE(during.size, QSize(1280, height));
-    CodeEditor *editor = window.logic->getActiveCodeEditor();
-    QVERIFY(editor);
-    QVERIFY2(editor->getLocalPath().endsWith(QLatin1String("examples/mmult.c")),
-             qPrintable(editor->getLocalPath()));
+    QVERIFY2(during.editorPath.endsWith(QLatin1String("examples/mmult.c")),
+             qPrintable(during.editorPath));
     QCOMPARE(during.line, line);
     QVERIFY(during.linesVisible);
     QCOMPARE(during.linesTitle, QStringLiteral("Time spent on line %1").arg(line));
@@ -437,7 +517,7 @@ void tst_RemarkScenes::lineBreakdowns()
     // Docked: undecorated, the dock's own size.
     QCOMPARE(picture.size(), during.lines);
     // Given back: the window's size and its metrics timeline.
-    QCOMPARE(main->size(), QSize(1400, 900));
+    QCOMPARE(main->size(), LUMScreenshots::runWindowSize());
     QVERIFY(!window.logic->metricView()->isHidden());
 }
 
@@ -470,9 +550,8 @@ void tst_RemarkScenes::vectorizationRemarks()
     QFETCH(int, row);
     QFETCH(QString, kind);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
     LUMScreenshots script(main, window.logic.get());
     WindowState during;
     QCOMPARE(run(window, script, scene, file, &during, row), 0);
@@ -482,24 +561,86 @@ void tst_RemarkScenes::vectorizationRemarks()
     // The tips' places are in the remark pictures' window.
     QCOMPARE(during.size, QSize(1280, 745));
     QVERIFY(!window.config->getLUMConfig()->compilerRemarksEnabled());
-    QCOMPARE(main->size(), QSize(1200, 900));
+    QCOMPARE(main->size(), LUMScreenshots::runWindowSize());
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
-    const RemarksOn remarks(window);
-    const QImage tip = expectedTip(window, row);
+    const QImage tip = expectedTip(during.tip);
+    QVERIFY(!tip.isNull());
     QCOMPARE(picture.size(), tip.size() + QSize(26, 26));
     QVERIFY(sameRegion(picture, QPoint(21, 21), tip, tip.rect()));
     QVERIFY(tipFilled(picture, QRect(QPoint(21, 21), tip.size())));
 }
 
+void tst_RemarkScenes::tipBesideItsLine_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::newRow("tip") << "compilerRemarkTooltip" << "lum_compiler_remark_tooltip.png" << 125;
+    QTest::newRow("1") << "workedExample_vectorization_without_opt1"
+                       << "lum_vectorization_without_opt1.png" << 15;
+    QTest::newRow("2") << "workedExample_vectorization_without_opt2"
+                       << "lum_vectorization_without_opt2.png" << 37;
+    QTest::newRow("3") << "workedExample_vectorization_without_opt3"
+                       << "lum_vectorization_without_opt3.png" << 44;
+    QTest::newRow("fixed 1") << "workedExample_vectorization_with_opt1"
+                             << "lum_vectorization_with_opt1.png" << 15;
+    QTest::newRow("fixed 2") << "workedExample_vectorization_with_opt2"
+                             << "lum_vectorization_with_opt2.png" << 38;
+    QTest::newRow("fixed 3") << "workedExample_vectorization_with_opt3"
+                             << "lum_vectorization_with_opt3.png" << 45;
+}
+
+void tst_RemarkScenes::tipBesideItsLine()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    ProfilerWindow window;
+    QVERIFY(window.ready());
+    MainWindow *main = MainWindow::getWindow();
+    LUMScreenshots script(main, window.logic.get());
+    // The line the row's remarks stand on (row r is line r) and the tip, in
+    // the window, as the picture is made: the tip is grabbed last.
+    QSize size;
+    QRect line;
+    QRect tip;
+    const auto note = [&] {
+        size = main->size();
+        line = lineInWindow(window, row, main);
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *remarks = qobject_cast<OptimisationRemarkToolTip *>(widget);
+            if (remarks && !remarks->isVisible())
+                tip = QRect(main->mapFromGlobal(remarks->pos()), remarks->size());
+        }
+    };
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, scene, &messages, profilerscenes::untilWritten(file, note)),
+             0);
+    QVERIFY(line.isValid());
+    QVERIFY(tip.isValid());
+    const QByteArray places = "tip " + rectText(tip) + ", line " + rectText(line);
+    // Whole in the window, clear of the line, and just below or above it
+    // where the line is.
+    QVERIFY2(QRect(QPoint(0, 0), size).contains(tip), places.constData());
+    QVERIFY2(!tip.intersects(line), places.constData());
+    const int below = tip.top() - line.bottom() - 1;
+    const int above = line.top() - tip.bottom() - 1;
+    QVERIFY2((below >= 0 && below <= 6) || (above >= 0 && above <= 6), places.constData());
+    QVERIFY2(tip.left() >= line.left() && tip.left() <= line.right(), places.constData());
+    // The picture, cut 21 pixels above and left of the tip, shows the line
+    // beside it.
+    const QImage picture(mDir->filePath(file));
+    QVERIFY(!picture.isNull());
+    QVERIFY2(picture.rect().intersects(line.translated(QPoint(21, 21) - tip.topLeft())),
+             places.constData());
+}
+
 void tst_RemarkScenes::standardOutputAndError()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1200, 900);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVOutputView *view = window.logic->getOutputView();
     QVERIFY(view);
     const int widest = view->maximumWidth();
@@ -523,8 +664,9 @@ void tst_RemarkScenes::standardOutputAndError()
     QStringList messages;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("standardOutputAndError"), &messages, watch),
              0);
-    QVERIFY(width <= 640);
-    QCOMPARE(limit, 640);
+    // At most 640 wide, unless the tabs of the dock's group need more.
+    QVERIFY(limit >= 640);
+    QVERIFY(width <= limit);
     QVERIFY2(text.contains(QLatin1String("Hello from rank 0 of 4")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("could not read hello.conf")), qPrintable(text));
     QVERIFY(enabled);

@@ -5,6 +5,7 @@
 // else.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "metricroom.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
@@ -27,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -146,41 +149,58 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     QFETCH(QString, scene);
     QFETCH(QString, file);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 900);
-    main->show();
     LUMScreenshots script(main, window.logic.get());
+    const QSize before = main->size();
+    LUMMainGUI *gui = window.logic.get();
+    // The window as the picture shows it: the scene's end gives it back to
+    // its welcome page, and the editor and the rows go with the profile.
+    QString editorPath;
+    int editorLine = -1;
+    bool missing = true;
+    bool rss = false;
+    bool floatingPoint = false;
+    QString title;
+    const auto watch = profilerscenes::untilWritten(file, [&] {
+        CodeEditor *editor = gui->getActiveCodeEditor();
+        editorPath = editor ? editor->getDebugPath() : QString();
+        editorLine = editor ? editor->getLine() : -1;
+        missing = !editor || editor->isMissingLocal();
+        rss = gui->metricView()->isMetricVisible(METRIC_RSS);
+        floatingPoint = gui->metricView()->isMetricVisible(METRIC_INSTR_FP);
+        title = main->windowTitle();
+    });
     QStringList messages;
-    QCOMPARE(run(script, scene, &messages), 0);
+    const int status = scenerun::runScenes(script, scene, &messages, watch);
+    if (status != 0)
+        qWarning().noquote() << messages.filter(QStringLiteral("failed")).join(QLatin1Char('\n'));
+    QCOMPARE(status, 0);
     const QImage image = picture(file);
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100 && image.width() <= 805);
     // The scene gives the window back at the size it found it.
-    QCOMPARE(main->size(), QSize(1400, 900));
-    LUMMainGUI *gui = window.logic.get();
+    QCOMPARE(main->size(), before);
     if (scene == QLatin1String("sourceCode")) {
-        CodeEditor *editor = gui->getActiveCodeEditor();
-        QVERIFY(editor);
-        QVERIFY(editor->getDebugPath().endsWith(QLatin1String("slow.f90")));
-        QCOMPARE(editor->getLine(), 12);
+        QVERIFY2(editorPath.endsWith(QLatin1String("slow.f90")), qPrintable(editorPath));
+        QCOMPARE(editorLine, 12);
     } else if (scene == QLatin1String("projectFiles")) {
         auto *dock = main->findChild<QDockWidget *>(QStringLiteral("ProjectFilesDockWidget"));
         QVERIFY(dock);
         // Its height is fixed for the picture only.
         QVERIFY(dock->minimumHeight() != dock->maximumHeight());
     } else if (scene == QLatin1String("metrics")) {
-        QVERIFY(gui->metricView()->isMetricVisible(METRIC_RSS));
-        QVERIFY(gui->metricView()->isMetricVisible(METRIC_INSTR_FP));
+        QVERIFY(rss);
+        QVERIFY(floatingPoint);
     } else if (scene == QLatin1String("lineMetrics")) {
         // The timeline is hidden for the picture only.
         QVERIFY(!gui->metricView()->isHidden());
-        QCOMPARE(gui->getActiveCodeEditor()->getLine(), 87);
+        QCOMPARE(editorLine, 87);
     } else if (scene == QLatin1String("regionOfTime")) {
-        QCOMPARE(main->windowTitle(),
-                 QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - Profiler %1")
-                     .arg(sc_version()));
-        QVERIFY(!gui->getActiveCodeEditor()->isMissingLocal());
+        // The guide's title under the tool's own name.
+        QCOMPARE(title, QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")
+                                .arg(ProfilerTool::instance()->getFriendlyName(), sc_version()));
+        QVERIFY(!missing);
     }
 }
 
@@ -208,7 +228,6 @@ void tst_SlowExampleScenes::regionOfTimeSelectsSeventyToNinetyPerCent()
     file.write(ProfileGenerator::profile(options)->toXml(ProfilerData::WriteSavedProfile));
     file.close();
     MainWindow *main = MainWindow::getWindow();
-    main->show();
     Probe script(main, window.logic.get());
     script.profile = path;
     QStringList messages;
@@ -224,7 +243,6 @@ void tst_SlowExampleScenes::regionOfTimeWithoutAProfileTakesNothing()
 {
     ProfilerWindow window;
     MainWindow *main = MainWindow::getWindow();
-    main->show();
     Probe script(main, window.logic.get());
     QCOMPARE(run(script, QStringLiteral("regionOfOwnProfile"), nullptr), 0);
     QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList());
@@ -235,7 +253,6 @@ void tst_SlowExampleScenes::regionOfTimeFailureIsNamed()
     ProfilerWindow window;
     QVERIFY(QFile::remove(window.path(QStringLiteral("examples/slow.lum"))));
     MainWindow *main = MainWindow::getWindow();
-    main->show();
     LUMScreenshots script(main, window.logic.get());
     QStringList messages;
     const QString message = QStringLiteral(
@@ -252,13 +269,19 @@ void tst_SlowExampleScenes::threadModeSelectorFramesTheButton()
 {
     ProfilerWindow window;
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 900);
-    main->show();
     LUMScreenshots script(main, window.logic.get());
     QStringList messages;
-    QCOMPARE(run(script, QStringLiteral("threadModeSelector"), &messages), 0);
+    MetricRoom room;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("threadModeSelector"), &messages,
+                                 watchMetricRoom(window.logic.get(),
+                                                 QStringLiteral("lum_thread_mode_selector.png"),
+                                                 &room)),
+             0);
     const QImage image = picture(QStringLiteral("lum_thread_mode_selector.png"));
     QCOMPARE(image.width(), 805);
+    // Fitted to the rows left: no empty band where the hidden rows were.
+    const QString fault = metricPictureFault(image, room);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     LUMMainGUI *gui = window.logic.get();
     QVERIFY(!gui->metricView()->isMetricVisible(METRIC_RSS));
     QVERIFY(!gui->metricView()->isMetricVisible(METRIC_INSTR_FP));
@@ -282,48 +305,88 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
 {
     ProfilerWindow window;
     MainWindow *main = MainWindow::getWindow();
-    main->resize(1400, 1000);
-    main->show();
     LUMScreenshots script(main, window.logic.get());
+    const QSize before = main->size();
     QStringList messages;
     QStringList tabs;
-    const auto noteTabs = [&tabs, &window] {
+    // The window as its picture shows it: its size, each disc's widget's
+    // place and its centre, and the window grabbed without the discs.
+    struct Mark
+    {
+        QRect marked;
+        QPoint centre;
+        bool toolButton = false;
+        bool threadMode = false;
+    };
+    QList<Mark> marks;
+    QSize size;
+    QImage plain;
+    bool busy = false;
+    const auto notePicture = [&] {
         tabs.clear();
         for (const CodeEditor *editor : window.logic->getEditorManager()->getAllEditors())
             tabs << editor->getLocalPath();
+        // Laid out for the picture, its parts shown; not the grab's own
+        // paints seen again from the grab below.
+        if (busy || main->size() != QSize(1280, 960))
+            return;
+        QList<QPair<QWidget *, QPoint>> callouts;
+        try {
+            callouts = script.mainWindowCallouts();
+        } catch (const Screenshots::SceneFailure &) {
+            return;
+        }
+        size = main->size();
+        marks.clear();
+        for (const auto &callout : qAsConst(callouts)) {
+            QWidget *widget = callout.first;
+            marks << Mark {QRect(widget->mapTo(main, QPoint()), widget->size()), callout.second,
+                           qobject_cast<QToolButton *>(widget) != nullptr,
+                           widget == window.logic->threadModeButton()};
+        }
+        // A grab from within a paint would paint the window inside its own
+        // paint: the plain picture is taken between the paints, the last
+        // time just before the scene's grab.
+        const QList<QWidget *> widgets = main->findChildren<QWidget *>();
+        const bool painting = main->testAttribute(Qt::WA_WState_InPaintEvent)
+            || std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget *widget) {
+                   return widget->testAttribute(Qt::WA_WState_InPaintEvent);
+               });
+        if (painting)
+            return;
+        busy = true;
+        plain = main->grab().toImage();
+        busy = false;
     };
     QCOMPARE(scenerun::runScenes(
                  script, QStringLiteral("mainWindow"), &messages,
-                 profilerscenes::untilWritten(QStringLiteral("lum_main_window.png"), noteTabs)),
+                 profilerscenes::untilWritten(QStringLiteral("lum_main_window.png"), notePicture)),
              0);
     // The example open once as the picture is taken.
     QCOMPARE(tabs, QStringList {window.path(QStringLiteral("examples/slow.f90"))});
     QCOMPARE(
         main->windowTitle(),
-        QStringLiteral("Profiler - %1 %2").arg(QLatin1String(Branding::SuiteName), sc_version()));
+        QStringLiteral("%1 - %2 %3")
+                .arg(ProfilerTool::instance()->getFriendlyName(), QLatin1String(Branding::SuiteName),
+                     sc_version()));
     // The scene gives the window back at the size it found it.
-    QCOMPARE(main->size(), QSize(1400, 1000));
+    QCOMPARE(main->size(), before);
 
-    // The window laid out again as its picture shows it.
-    main->resize(1280, 960);
-    QTRY_COMPARE(main->size(), QSize(1280, 960));
-    QCoreApplication::processEvents();
+    QCOMPARE(size, QSize(1280, 960));
+    QCOMPARE(plain.size(), size);
     const QImage image = picture(QStringLiteral("lum_main_window.png"));
     QCOMPARE(image.width(), 800);
-    const double scale = 800.0 / (main->width() + 2);
-    const QPoint origin(1, qRound(image.height() / scale) - main->height() - 1);
-    const QImage plain = main->grab().toImage();
-    const QList<QPair<QWidget *, QPoint>> callouts = script.mainWindowCallouts();
-    QCOMPARE(callouts.size(), 10);
-    const int r = LUMScreenshots::mainWindowCalloutRadius(main->width());
-    for (int i = 0; i < callouts.size(); ++i) {
+    const double scale = 800.0 / (size.width() + 2);
+    const QPoint origin(1, qRound(image.height() / scale) - size.height() - 1);
+    QCOMPARE(marks.size(), 10);
+    const int r = LUMScreenshots::mainWindowCalloutRadius(size.width());
+    for (int i = 0; i < marks.size(); ++i) {
         const QString number = QString::number(i + 1);
-        QWidget *widget = callouts.at(i).first;
-        const QPoint centre = callouts.at(i).second;
-        const QRect marked(widget->mapTo(main, QPoint()), widget->size());
+        const QRect marked = marks.at(i).marked;
+        const QPoint centre = marks.at(i).centre;
         const QRect disc(centre - QPoint(r, r), QSize(2 * r, 2 * r));
         // On its widget: the thread mode button's disc hangs from its edge.
-        if (widget == window.logic->threadModeButton())
+        if (marks.at(i).threadMode)
             QVERIFY2(marked.intersects(disc) && marked.contains(centre.x(), marked.bottom()),
                      qPrintable(number));
         else
@@ -334,7 +397,7 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
         QVERIFY2(isDark(image.pixelColor(at - QPoint(pictureR, 0))), qPrintable(number));
         QVERIFY2(isDark(image.pixelColor(at - QPoint(0, pictureR))), qPrintable(number));
         // Over no text: the tool buttons show only their icons.
-        if (qobject_cast<QToolButton *>(widget) && widget != window.logic->threadModeButton())
+        if (marks.at(i).toolButton && !marks.at(i).threadMode)
             continue;
         for (int y = disc.top(); y <= disc.bottom(); ++y)
             for (int x = disc.left(); x <= disc.right(); ++x) {
@@ -351,22 +414,28 @@ void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
 {
     ProfilerWindow window;
     MainWindow *main = MainWindow::getWindow();
-    main->show();
     LUMScreenshots script(main, window.logic.get());
     QStringList messages;
     QCOMPARE(run(script, QStringLiteral("programDetails"), &messages), 0);
-    ProgramDetailsDialog *dialog = window.logic->programDetailsDialog();
-    QVERIFY(dialog);
     const QImage metadata = picture(QStringLiteral("program_details_metadata.png"));
     const QImage environment = picture(QStringLiteral("program_details_environment.png"));
     const QImage report = picture(QStringLiteral("program_details_report.png"));
+    // The scene gives the window back without its profile: the same
+    // dialog opened again, as the scene opens it, gives the plain pages.
+    LUMMainGUI *gui = window.logic.get();
+    QVERIFY(gui->loadProfileFile(window.path(QStringLiteral("examples/slow.lum")), QString()));
+    QTRY_VERIFY_WITH_TIMEOUT(gui->inExplorePhase() && gui->profilerDataSelection()->currentProfilerData()
+                                     && !gui->profilerDataSelection()->isBuilding(),
+                             60000);
+    gui->showMetadataSummary();
+    ProgramDetailsDialog *dialog = window.logic->programDetailsDialog();
+    QVERIFY(dialog);
     // Every page has its text, so that each item is offered.
     auto *pages = dialog->findChild<QListWidget *>(QStringLiteral("programDetailsDialogPageList"));
     QVERIFY(pages);
     QCOMPARE(pages->count(), 3);
     for (int row = 0; row < pages->count(); ++row)
         QVERIFY(!pages->item(row)->isHidden());
-    QCOMPARE(pages->currentRow(), 2);
     QCOMPARE(metadata.size(), dialog->size());
     QCOMPARE(environment.size(), dialog->size());
     QCOMPARE(report.size(), dialog->size());

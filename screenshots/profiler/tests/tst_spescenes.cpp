@@ -6,6 +6,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -132,9 +133,6 @@ void tst_SpeScenes::cleanup()
 int tst_SpeScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
                        const std::function<void()> &watch)
 {
-    // A run of the tool pictures the shown window.
-    MainWindow::getWindow()->resize(1400, 900);
-    MainWindow::getWindow()->show();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     const int status = scenerun::runScenes(script, scenes, messages, watch);
     if (status != 0 && messages)
@@ -159,7 +157,7 @@ void tst_SpeScenes::pictures()
     QFETCH(QString, scene);
     QFETCH(QString, file);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
     QSize grabbed;
     QSize smallest;
@@ -182,12 +180,15 @@ void tst_SpeScenes::pictures()
                  qPrintable(widget->metaObject()->className()));
     // The main window is bounded for the picture by every scene that
     // touches it, as far as its smallest size lets it, and given back at
-    // its size afterwards.
+    // its size afterwards. The grouped tables' rows go before the bound's
+    // height: the window grows for them.
     if (scene != QLatin1String("speRunDialog") && scene != QLatin1String("spePopUpWarningMessage")) {
         QVERIFY(grabbed.width() <= qMax(1200, smallest.width()));
-        QVERIFY(grabbed.height() <= qMax(800, smallest.height()));
+        if (scene != QLatin1String("speTablesTreeView")
+            && scene != QLatin1String("speWarningMessages"))
+            QVERIFY(grabbed.height() <= qMax(800, smallest.height()));
     }
-    QCOMPARE(main->size(), QSize(1400, 900));
+    QCOMPARE(main->size(), LUMScreenshots::runWindowSize());
 }
 
 void tst_SpeScenes::tablesDock_data()
@@ -206,7 +207,7 @@ void tst_SpeScenes::tablesDock()
     QFETCH(bool, grouped);
     QFETCH(bool, warnings);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     SPETablesWidget *tables = window.logic->speTablesWidget();
     QVERIFY(tables);
     bool inFront = false;
@@ -217,34 +218,54 @@ void tst_SpeScenes::tablesDock()
             : scene == QLatin1String("speTablesTreeView")
                     ? QStringLiteral("lum_spe_tables_tree_view.png")
                     : QStringLiteral("lum_spe_warning_messages.png"));
+    // And the tables as the picture shows them.
+    bool groupedThen = !grouped;
+    bool shownVisible = false;
+    bool otherHidden = false;
+    int rows = -1;
+    bool expanded = false;
     const auto watch = profilerscenes::untilWritten(file, [&] {
         inFront = tables->isVisible();
         mainThreadMessage = tables->mainThreadMessage()->isVisible();
         fullRangeMessage = tables->fullRangeMessage()->isVisible();
+        groupedThen = tables->groupByFunctionBox()->isChecked();
+        QTreeView *shown = grouped ? tables->treeView() : tables->flatView();
+        QTreeView *other = grouped ? tables->flatView() : tables->treeView();
+        shownVisible = shown->isVisibleTo(tables);
+        otherHidden = other->isHidden();
+        rows = shown->model() ? shown->model()->rowCount() : -1;
+        expanded = shown->model() && allExpanded(shown);
     });
+    // What the window's picture cut of the table shown as it was grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const subjectinpicture::PaintedArea grab(
+            MainWindow::getWindow(), file, [&](const QRect &area) {
+                cut = subjectinpicture::cutOfView(grouped ? tables->treeView()
+                                                          : tables->flatView(),
+                                                  MainWindow::getWindow(), area);
+            });
     QStringList messages;
     QVERIFY2(run(window, scene, &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     // In front of its tab group as pictured, its warnings shown or not.
     QVERIFY(inFront);
+    // Every column's header and every open row whole.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     QCOMPARE(mainThreadMessage, warnings);
     QCOMPARE(fullRangeMessage, warnings);
-    QCOMPARE(tables->groupByFunctionBox()->isChecked(), grouped);
-    QTreeView *shown = grouped ? tables->treeView() : tables->flatView();
-    QTreeView *other = grouped ? tables->flatView() : tables->treeView();
-    QVERIFY(shown->isVisibleTo(tables));
-    QVERIFY(other->isHidden());
+    QCOMPARE(groupedThen, grouped);
+    QVERIFY(shownVisible);
+    QVERIFY(otherHidden);
     // Events in several functions: grouped, one row each, all expanded.
-    QVERIFY(shown->model());
-    QVERIFY(shown->model()->rowCount() >= (grouped ? 3 : 8));
+    QVERIFY2(rows >= (grouped ? 3 : 8), qPrintable(QString::number(rows)));
     if (grouped)
-        QVERIFY(allExpanded(shown));
+        QVERIFY(expanded);
 }
 
 void tst_SpeScenes::warningsAloneTellTheTreePicturesApart()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QStringList messages;
     QVERIFY2(run(window, QStringLiteral("speTablesTreeView,speWarningMessages"), &messages) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
@@ -264,26 +285,43 @@ void tst_SpeScenes::warningsAloneTellTheTreePicturesApart()
 void tst_SpeScenes::sourceViewAtTheHotLine()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QStringList messages;
-    QVERIFY2(run(window, QStringLiteral("speSourceCodeGlyphs"), &messages) == 0,
+    // The editor as the picture shows it.
+    bool found = false;
+    bool missing = true;
+    QString path;
+    int line = -1;
+    bool column = false;
+    int columnWidth = -1;
+    const auto watch = profilerscenes::untilWritten(
+            QStringLiteral("lum_spe_sourcecode_glyphs.png"), [&] {
+                CodeEditor *editor = window.logic->getActiveCodeEditor();
+                found = editor;
+                if (!editor)
+                    return;
+                missing = editor->isMissingLocal();
+                path = editor->getLocalPath();
+                CodeEditorBaseWidget *base = editor->getBaseEditor();
+                line = base->currentLine();
+                column = base->lineAnnotationModel(LUMCodeEditor::SpeColumn);
+                columnWidth = base->lineAnnotationWidth(LUMCodeEditor::SpeColumn);
+            });
+    QVERIFY2(run(window, QStringLiteral("speSourceCodeGlyphs"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
-    CodeEditor *editor = window.logic->getActiveCodeEditor();
-    QVERIFY(editor);
-    QVERIFY(!editor->isMissingLocal());
-    QVERIFY2(editor->getLocalPath().endsWith(QLatin1String("screenshot-src/spe/slow.f90")),
-             qPrintable(editor->getLocalPath()));
-    CodeEditorBaseWidget *base = editor->getBaseEditor();
-    QCOMPARE(base->currentLine(), ExampleSpe::slowHotLine);
+    QVERIFY(found);
+    QVERIFY(!missing);
+    QVERIFY2(path.endsWith(QLatin1String("screenshot-src/spe/slow.f90")), qPrintable(path));
+    QCOMPARE(line, ExampleSpe::slowHotLine);
     // The SPE column is there for the whole run's SPE table.
-    QVERIFY(base->lineAnnotationModel(LUMCodeEditor::SpeColumn));
-    QVERIFY(base->lineAnnotationWidth(LUMCodeEditor::SpeColumn) > 0);
+    QVERIFY(column);
+    QVERIFY(columnWidth > 0);
 }
 
 void tst_SpeScenes::runDialogShowsSpeAsAvailable()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     SpePanelState state;
     QCOMPARE(run(window, QStringLiteral("speRunDialog"), nullptr, [&state] { recordSpePanel(&state); }),
              0);
@@ -299,7 +337,7 @@ void tst_SpeScenes::runDialogShowsSpeAsAvailable()
 void tst_SpeScenes::popUpWithoutProfile()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     QSize boxSize;
     QString text;
     const auto watch = [&boxSize, &text] {
@@ -322,7 +360,7 @@ void tst_SpeScenes::popUpWithoutProfile()
 void tst_SpeScenes::missingExampleFailsItsScenesOnly()
 {
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     const QString profile =
             window.path(QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum"));
     QVERIFY(QFile::remove(profile));

@@ -79,9 +79,7 @@ void tst_UnwritablePictures::pictureThatCannotBeWrittenFailsTheRun()
     // by a user whom permissions do not stop.
     QVERIFY(QDir(mDir->path()).mkdir(file));
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
-    MainWindow::getWindow()->resize(1400, 900);
-    MainWindow::getWindow()->show();
+    QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
     const int status = scenerun::runScenes(script, scene, &messages);

@@ -7,6 +7,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include "common/projectfiles/projectfilesindex.h"
 #include "profiler/categories/librarytabmodel.h"
@@ -69,9 +70,6 @@ void tst_ViewScenes::cleanup()
 int tst_ViewScenes::run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
                         const std::function<void()> &watch)
 {
-    // A run of the tool pictures the shown window.
-    MainWindow::getWindow()->resize(1400, 900);
-    MainWindow::getWindow()->show();
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     const int status = scenerun::runScenes(script, scenes, messages, watch);
     // A failure's own message comes last, after the capture's chatter.
@@ -117,14 +115,24 @@ void tst_ViewScenes::viewScenesWriteTheirPictures()
     QFETCH(QString, scene);
     QFETCH(QString, picture);
     ProfilerWindow window;
-    QVERIFY(window.examplesWritten);
+    QVERIFY(window.ready());
     LUMParallelStackView *view = scene == QLatin1String("openMpRegions")
                                          ? window.logic->ompRegionsStacks()
                                          : window.logic->functionsStacks();
     QVERIFY(view);
     // The view's tab in front as the picture is taken.
     bool shown = false;
-    const auto watch = profilerscenes::untilWritten(picture, [&] { shown = view->isVisible(); });
+    bool current = false;
+    const auto watch = profilerscenes::untilWritten(picture, [&] {
+        shown = view->isVisible();
+        current = view->currentIndex().isValid();
+    });
+    // What the window's picture cut of the view as it was grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const subjectinpicture::PaintedArea grab(
+            MainWindow::getWindow(), mDir->filePath(picture), [&](const QRect &area) {
+                cut = subjectinpicture::cutOfView(view, MainWindow::getWindow(), area);
+            });
     QStringList messages;
     QVERIFY2(run(window, scene, &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
@@ -132,8 +140,10 @@ void tst_ViewScenes::viewScenesWriteTheirPictures()
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100);
     QVERIFY(shown);
-    // The hottest frame stays selected for the next scene.
-    QVERIFY(view->currentIndex().isValid());
+    // Every column's header and every open row whole.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    // The hottest frame selected in the picture.
+    QVERIFY(current);
 }
 
 void tst_ViewScenes::libraryTabShowsTheMpiLibrary()
@@ -142,8 +152,23 @@ void tst_ViewScenes::libraryTabShowsTheMpiLibrary()
     LibraryTab *tab = window.logic->libraryTab();
     QVERIFY(tab);
     bool shown = false;
-    const auto watch = profilerscenes::untilWritten(QStringLiteral("lum_library_tab.png"),
-                                                    [&] { shown = tab->isVisible(); });
+    // The tab as the picture shows it.
+    QString significant;
+    QString selected;
+    QString viewSelected;
+    int entryPoints = -1;
+    QStringList sourceDirs;
+    const auto watch = profilerscenes::untilWritten(QStringLiteral("lum_library_tab.png"), [&] {
+        shown = tab->isVisible();
+        // Before the load the tab has nothing to show.
+        if (!shown || !tab->model() || !tab->libraryEntryPointsView()->model())
+            return;
+        significant = tab->model()->mostSignificantSelfTimeLibrary(DataScope::Threads);
+        selected = tab->selectedLibrary();
+        viewSelected = tab->libraryView()->selectedLibrary();
+        entryPoints = tab->libraryEntryPointsView()->model()->rowCount();
+        sourceDirs = window.logic->getFileIndex()->getManualSourceDirs();
+    });
     QStringList messages;
     QVERIFY2(run(window, QStringLiteral("lumLibraryTab"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
@@ -152,14 +177,13 @@ void tst_ViewScenes::libraryTabShowsTheMpiLibrary()
     QVERIFY(image.width() > 100);
     QVERIFY(shown);
     // Chosen by the scene: the program's own library spent more time.
-    QVERIFY(tab->model()->mostSignificantSelfTimeLibrary(DataScope::Threads)
-            != QLatin1String("[mpi]"));
-    QCOMPARE(tab->selectedLibrary(), QStringLiteral("[mpi]"));
-    QCOMPARE(tab->libraryView()->selectedLibrary(), QStringLiteral("[mpi]"));
+    QVERIFY(!significant.isEmpty());
+    QVERIFY(significant != QLatin1String("[mpi]"));
+    QCOMPARE(selected, QStringLiteral("[mpi]"));
+    QCOMPARE(viewSelected, QStringLiteral("[mpi]"));
     // Its entry points on the right.
-    QVERIFY(tab->libraryEntryPointsView()->model()->rowCount() > 0);
-    QCOMPARE(window.logic->getFileIndex()->getManualSourceDirs(),
-             QStringList {window.path(QStringLiteral("examples"))});
+    QVERIFY(entryPoints > 0);
+    QCOMPARE(sourceDirs, QStringList {window.path(QStringLiteral("examples"))});
 }
 
 void tst_ViewScenes::customMetricShownAtItsSize()
@@ -168,22 +192,28 @@ void tst_ViewScenes::customMetricShownAtItsSize()
     QStringList messages;
     MetricRoom room;
     const QString picture = QStringLiteral("custom-metrics-scaled.png");
-    QVERIFY2(run(window, QStringLiteral("customMetrics"), &messages,
-                 watchMetricRoom(window.logic.get(), picture, &room))
-                 == 0,
+    const MetricView *view = window.logic->metricView();
+    // The rows shown as the picture is taken.
+    QList<bool> visible;
+    const std::function<void()> noteRoom = watchMetricRoom(window.logic.get(), picture, &room);
+    const auto watch = [&, noteRoom] {
+        noteRoom();
+        if (QFileInfo::exists(picture))
+            return;
+        visible = {view->isMetricVisible(ExampleExplore::customInterrupts),
+                   view->isMetricVisible(METRIC_RSS), view->isMetricVisible(METRIC_INSTR_FP)};
+    };
+    QVERIFY2(run(window, QStringLiteral("customMetrics"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image(mDir->filePath(picture));
     QVERIFY(!image.isNull());
     // The scene gives the window back at the size it found it.
-    QCOMPARE(MainWindow::getWindow()->size(), QSize(1400, 900));
-    const MetricView *view = window.logic->metricView();
-    QVERIFY(view->isMetricVisible(ExampleExplore::customInterrupts));
-    QVERIFY(!view->isMetricVisible(METRIC_RSS));
-    QVERIFY(!view->isMetricVisible(METRIC_INSTR_FP));
+    QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
+    QCOMPARE(visible, (QList<bool> {true, false, false}));
     // The timeline fitted to the rows left: the last one whole, no empty
     // band below it.
     QCOMPARE(room.belowRows, 0);
-    QVERIFY2(room.belowTimeline >= 0 && room.belowTimeline < view->getMetricGraphPanelHeight(),
+    QVERIFY2(room.belowTimeline >= 0 && room.belowTimeline < room.rowHeight,
              qPrintable(QString::number(room.belowTimeline)));
     const QString fault = metricPictureFault(image, room);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
