@@ -23,6 +23,9 @@ namespace {
 
 void savePlain(QWidget *widget, const QString &fileName)
 {
+    // The selection's outline marches on a timer: shown where it starts,
+    // however long the scenes before took.
+    NodeTopologyItem::sDashOffset = 0;
     Screenshots::savePicture(widget->grab(), fileName);
 }
 

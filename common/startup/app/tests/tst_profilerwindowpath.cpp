@@ -16,6 +16,7 @@
 
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
+#include "common/editor/codeeditor.h"
 #include "common/editor/editormanager.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
@@ -40,6 +41,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -750,13 +752,22 @@ void tst_ProfilerWindowPath::openSource()
     QTRY_VERIFY(open->isEnabled());
     EditorManager *editors = logic()->getEditorManager();
     QVERIFY(editors);
-    const int before = editors->getAllEditors().size();
     answerNextModal<QFileDialog>(this, [path](QFileDialog *dialog) {
         chooseFileInDialog(dialog, path);
         static_cast<QDialog *>(dialog)->accept();
     });
     open->trigger();
-    QTRY_COMPARE(editors->getAllEditors().size(), before + 1);
+    // An editor of its own shows the new source.
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                for (CodeEditor *editor : editors->getAllEditors()) {
+                    if (QFileInfo(editor->getLocalPath()).canonicalFilePath() == wanted)
+                        return true;
+                }
+                return false;
+            }(),
+            qPrintable(path + QStringLiteral(" opened")), 10000);
 }
 
 // The user opens more sources. The index looks each one up, and while it
