@@ -249,7 +249,8 @@ void LUMScreenshots::loadSlowF90ThreadAffinity()
         topology->horizontalScrollBar()->setValue(20);
         topology->verticalScrollBar()->setValue(73);
     }
-    QCoreApplication::processEvents();
+    // The chosen node's topology drawn, however long a busy machine takes.
+    waitForTopologyLoaded();
 }
 
 void LUMScreenshots::loadSingleGpu()
