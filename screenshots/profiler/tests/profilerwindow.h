@@ -12,17 +12,21 @@
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/projectfiles/projectfilesindex.h"
 #include "common/startup/app/profilertool.h"
 #include "common/startup/app/startup.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
 #include "profiler/mainwindow/lummaingui.h"
+#include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumargparser.h"
+#include "profiler/timelines/profilerdataselection.h"
 #include "screenshots/tests/sceneprocess.h"
 #include "testing/copytree.h"
 #include "testing/exampleprofiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +84,21 @@ struct ProfilerWindow
     }
     // The examples are there and the window has started as the program's does.
     bool ready() const { return examplesWritten && started; }
+    // The profile is the one explored, its trees and its report are made
+    // and the index has looked for its sources.
+    bool explored(const QString &profile) const
+    {
+        if (!logic || !logic->inExplorePhase())
+            return false;
+        const ProfilerDataSelection *selection = logic->profilerDataSelection();
+        if (!selection || selection->isBuilding() || !selection->hasBackgroundProcessingFinished())
+            return false;
+        const ProfilerData *current = selection->currentProfilerData();
+        if (!current || QFileInfo(current->sourceLumFile()) != QFileInfo(profile))
+            return false;
+        const ProjectFilesIndex *index = logic->getFileIndex();
+        return !index || !index->isBusy();
+    }
     // The report definitions below the tree, as an installation has them.
     QString root() const { return dir.filePath(QStringLiteral("tree")); }
     QString path(const QString &relative) const { return root() + QLatin1Char('/') + relative; }

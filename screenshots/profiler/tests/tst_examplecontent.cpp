@@ -172,19 +172,7 @@ bool tst_ExampleContent::load(const QString &profile, const QString &baseline)
     LUMMainGUI *gui = mWindow->logic.get();
     if (!gui->loadProfileFile(profile, baseline))
         return false;
-    const auto done = [&] {
-        if (!gui->inExplorePhase())
-            return false;
-        const ProfilerDataSelection *selection = gui->profilerDataSelection();
-        if (!selection || selection->isBuilding() || !selection->hasBackgroundProcessingFinished())
-            return false;
-        const ProfilerData *current = selection->currentProfilerData();
-        if (!current || QFileInfo(current->sourceLumFile()) != QFileInfo(profile))
-            return false;
-        const ProjectFilesIndex *index = gui->getFileIndex();
-        return !index || !index->isBusy();
-    };
-    const bool shown = QTest::qWaitFor(done, 60000);
+    const bool shown = QTest::qWaitFor([&] { return mWindow->explored(profile); }, 60000);
     // A question about the code's directories would hold the next load.
     for (QDialog *question : MainWindow::getWindow()->findChildren<QDialog *>(
                  QStringLiteral("LUMMainGUI::internalDirsDialog"))) {

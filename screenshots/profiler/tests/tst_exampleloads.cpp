@@ -140,21 +140,10 @@ void tst_ExampleLoads::loadAndExportPrintNothing_data()
     QTest::newRow("golden.lum") << QStringLiteral(GOLDEN_PROFILE);
 }
 
-// The profile is explored, its trees and its report are made and the index
-// has looked for its sources: the load has printed all it will.
+// The load has printed all it will once the profile is explored.
 bool tst_ExampleLoads::loadDone(const QString &profile) const
 {
-    LUMMainGUI *gui = mWindow->logic.get();
-    if (!gui->inExplorePhase())
-        return false;
-    const ProfilerDataSelection *selection = gui->profilerDataSelection();
-    if (!selection || selection->isBuilding() || !selection->hasBackgroundProcessingFinished())
-        return false;
-    const ProfilerData *current = selection->currentProfilerData();
-    if (!current || QFileInfo(current->sourceLumFile()) != QFileInfo(profile))
-        return false;
-    const ProjectFilesIndex *index = gui->getFileIndex();
-    return !index || !index->isBusy();
+    return mWindow->explored(profile);
 }
 
 void tst_ExampleLoads::loadAndExportPrintNothing()

@@ -141,6 +141,18 @@ inline QMenu *menuOf(const QMainWindow *window, const QString &title)
     return nullptr;
 }
 
+// The entry of that menu with the text, or null.
+inline QAction *menuEntry(const QMainWindow *window, const QString &title, const QString &text)
+{
+    if (const QMenu *menu = menuOf(window, title)) {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
 enum class DockKey { ObjectName, Title };
 
 // The height of each dock the window shows (in front of its tabs), by its

@@ -185,13 +185,8 @@ void tst_ProfilerWindowPath::loadThroughFileMenu(const QString &profile)
                                      && !logic()->getFileIndex()->isBusy(),
                              60000);
     cleanup();
-    QMenu *file = menu(QStringLiteral("&File"));
-    QVERIFY(file);
-    QAction *load = nullptr;
-    for (QAction *action : file->actions()) {
-        if (action->text() == QLatin1String("&Load Profile Data..."))
-            load = action;
-    }
+    QAction *load = programonscreen::menuEntry(window(), QStringLiteral("&File"),
+                                               QStringLiteral("&Load Profile Data..."));
     QVERIFY(load);
     QTRY_VERIFY(load->isEnabled());
     answerNextModal<QFileDialog>(this, [profile](QFileDialog *dialog) {
@@ -684,11 +679,8 @@ void tst_ProfilerWindowPath::checkDefaultLayout(const QHash<QString, int> &openi
 
     QMenu *windowMenu = menu(QStringLiteral("&Window"));
     QVERIFY(windowMenu);
-    QAction *defaultLayout = nullptr;
-    for (QAction *action : windowMenu->actions()) {
-        if (action->text() == QLatin1String("Default Layout"))
-            defaultLayout = action;
-    }
+    QAction *defaultLayout = programonscreen::menuEntry(window(), QStringLiteral("&Window"),
+                                                        QStringLiteral("Default Layout"));
     QVERIFY2(defaultLayout, "no Default Layout in the Window menu");
     emit windowMenu->aboutToShow();
     QVERIFY(defaultLayout->isEnabled());
@@ -741,13 +733,8 @@ void tst_ProfilerWindowPath::openSource()
     QVERIFY(source.open(QIODevice::WriteOnly));
     QVERIFY(source.write("int main(void)\n{\n    return 0;\n}\n") > 0);
     source.close();
-    QMenu *file = menu(QStringLiteral("&File"));
-    QVERIFY(file);
-    QAction *open = nullptr;
-    for (QAction *action : file->actions()) {
-        if (action->text() == QLatin1String("&Open Source File..."))
-            open = action;
-    }
+    QAction *open = programonscreen::menuEntry(window(), QStringLiteral("&File"),
+                                               QStringLiteral("&Open Source File..."));
     QVERIFY(open);
     QTRY_VERIFY(open->isEnabled());
     EditorManager *editors = logic()->getEditorManager();
