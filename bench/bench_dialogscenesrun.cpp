@@ -53,7 +53,6 @@ int main(int argc, char **argv)
         const QString scripts = globals.globals()->resourcesPath() + QStringLiteral("/scripts");
         ScriptedScanHosts hosts(scripts);
         DebuggerWindow window;
-        ScriptedLaunchHost launcher;
         if (!hosts.isValid()) {
             std::fprintf(stderr, "the scripted remote-exec could not be installed\n");
             return 1;
@@ -61,7 +60,7 @@ int main(int argc, char **argv)
         MainWindow *main = MainWindow::getWindow();
         main->resize(1400, 1000);
         main->show();
-        KIVScreenshots script(main, window.logic.get());
+        KIVScreenshots script(main, window.logic);
 
         const double scan = medianMs(repeats, [&] {
             failures += scenerun::runScenes(script, QStringLiteral("attachDialog")) != 0;

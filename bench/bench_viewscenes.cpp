@@ -143,7 +143,7 @@ int main(int argc, char **argv)
         MainWindow *main = MainWindow::getWindow();
         main->resize(1400, 1000);
         main->show();
-        KIVScreenshots script(main, window.logic.get());
+        KIVScreenshots script(main, window.logic);
 
         // The disassembly window first, before the whole run has warmed
         // everything up, and then again.

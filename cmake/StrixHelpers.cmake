@@ -287,6 +287,7 @@ function(strix_use_scene_fixture target)
         STRIX_BUILD_TREE="${CMAKE_BINARY_DIR}"
         YARDSTICKS_SOURCE_DIR="${CMAKE_SOURCE_DIR}/resources/yardsticks"
         STYLES_SOURCE_DIR="${CMAKE_SOURCE_DIR}/resources/styles")
-    target_link_libraries(${target} PRIVATE strix-startup-app)
+    # The fixtures wait for the window as the tests do, with Qt's test tools.
+    target_link_libraries(${target} PRIVATE strix-startup-app Qt5::Test)
     add_dependencies(${target} strix-icons strix-styles)
 endfunction()
