@@ -105,6 +105,8 @@ private:
     QDockWidget *metricsDock() const;
     MetricView *metricView() const;
     QMenu *menu(const QString &title) const;
+    // The Metrics menu's presets the profile offers.
+    QList<QAction *> enabledPresets() const;
     bool loadDone(const QString &profile, const QString &baseline) const;
     void loadThroughFileMenu(const QString &profile);
     QString rowsNotWhole() const;
@@ -153,6 +155,18 @@ MetricView *tst_ProfilerWindowPath::metricView() const
 QMenu *tst_ProfilerWindowPath::menu(const QString &title) const
 {
     return programonscreen::menuOf(window(), title);
+}
+
+QList<QAction *> tst_ProfilerWindowPath::enabledPresets() const
+{
+    QList<QAction *> presets;
+    if (const QMenu *metrics = menu(QStringLiteral("&Metrics"))) {
+        for (QAction *action : metrics->actions()) {
+            if (action->text().startsWith(QLatin1String("Preset: ")) && action->isEnabled())
+                presets << action;
+        }
+    }
+    return presets;
 }
 
 // The profile is the one explored, its trees are built and the index has
@@ -346,13 +360,7 @@ void tst_ProfilerWindowPath::checkMetricsMenu()
 // first time, as tall as the rows it shows.
 void tst_ProfilerWindowPath::checkPresetsKeepTheirHeight()
 {
-    QMenu *metrics = menu(QStringLiteral("&Metrics"));
-    QVERIFY(metrics);
-    QList<QAction *> presets;
-    for (QAction *action : metrics->actions()) {
-        if (action->text().startsWith(QLatin1String("Preset: ")) && action->isEnabled())
-            presets << action;
-    }
+    const QList<QAction *> presets = enabledPresets();
     QVERIFY(!presets.isEmpty());
     QDockWidget *dock = metricsDock();
     MetricView *view = metricView();
@@ -591,14 +599,9 @@ void tst_ProfilerWindowPath::checkUserLayoutKept(bool whole)
     compareDockHeights(laidOut, "the editor font set back");
 
     // A preset chosen from the menu fits the dock to its rows again.
-    QMenu *metrics = menu(QStringLiteral("&Metrics"));
-    QVERIFY(metrics);
-    QAction *preset = nullptr;
-    for (QAction *action : metrics->actions()) {
-        if (action->text().startsWith(QLatin1String("Preset: ")) && action->isEnabled())
-            preset = action;
-    }
-    QVERIFY(preset);
+    const QList<QAction *> presets = enabledPresets();
+    QVERIFY(!presets.isEmpty());
+    QAction *preset = presets.last();
     preset->trigger();
     if (!whole) {
         QTRY_VERIFY2(rowsNotWhole().isEmpty() || othersAtTheirMinimum(),
@@ -784,13 +787,7 @@ void tst_ProfilerWindowPath::checkFurtherSources(bool whole)
     settle();
     QTRY_VERIFY2(fitted(), qPrintable(QStringLiteral("a second source opened: ") + why()));
 
-    QMenu *metrics = menu(QStringLiteral("&Metrics"));
-    QVERIFY(metrics);
-    QList<QAction *> presets;
-    for (QAction *action : metrics->actions()) {
-        if (action->text().startsWith(QLatin1String("Preset: ")) && action->isEnabled())
-            presets << action;
-    }
+    const QList<QAction *> presets = enabledPresets();
     QVERIFY(!presets.isEmpty());
     openSource();
     if (QTest::currentTestFailed())
