@@ -12,7 +12,6 @@
 #include "common/portal/remotedirectoryinfo.h"
 #include "common/projectfiles/projectfiles.h"
 #include "common/projectfiles/projectfilesindex.h"
-#include "common/tasks/ui/backgroundtaskprogressdialog.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivmaingui.h"
@@ -907,21 +906,7 @@ void KIVScreenshots::mainWindow()
     if (ProjectFilesIndex *index = mKivGui->getFileIndex()) {
         index->addTarget(QStringLiteral("/home/users/kiv/examples/hello"));
         index->scheduleRebuildIndexTask(true);
-        // The index's please-wait box, shown while the script waits for the
-        // index to become idle, without an event loop of its own.
-        if (index->isBusy()) {
-            std::unique_ptr<BackgroundTaskProgressDialog> pleaseWait
-                = index->createPleaseWaitDialog(ProjectFilesIndex::SetupFileIndex);
-            waitFor(index, &ProjectFilesIndex::busyFinished,
-                    [&] {
-                        if (pleaseWait)
-                            pleaseWait->show();
-                        if (!index->isBusy())
-                            QMetaObject::invokeMethod(index, &ProjectFilesIndex::busyFinished,
-                                                      Qt::QueuedConnection);
-                    },
-                    tr("the project files index"));
-        }
+        waitForIndexIdle(index);
     }
 
     // The window's size, its docks and the raised tab come back however the

@@ -339,6 +339,9 @@ protected:
     // user does, and waits until the window has fitted the metrics dock to
     // the rows left; a window that does not fails the scene.
     void showMetricsFitted(const QStringList &hidden, const QStringList &shown);
+    // Collapses the metrics timeline to its summary bar, as its Hide button
+    // does, and waits until the window has laid the dock out so.
+    void collapseMetricsTimeline();
     // Selects from 70 to 90 per cent of the loaded profile's samples and
     // takes the window at the selection; without a profile, nothing.
     void shootRegionOfTime();

@@ -105,7 +105,7 @@ void LUMScreenshots::gpuCudaLineMetrics()
     loadSingleGpu();
     boundWidget(window, usualBound);
     requestCudaKernelLine();
-    gui->setMetricViewHidden(true);
+    collapseMetricsTimeline();
     // Bounded first, so that the picture does not depend on the window's
     // size before the scene.
     window->resize(1280, 980);

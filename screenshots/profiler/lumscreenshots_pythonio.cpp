@@ -111,6 +111,27 @@ void LUMScreenshots::showMetricsFitted(const QStringList &hidden, const QStringL
         tr("the metrics dock fitted to the rows shown"));
 }
 
+void LUMScreenshots::collapseMetricsTimeline()
+{
+    LUMMainGUI *gui = controller();
+    QDockWidget *dock = shownMetricsDock();
+    QWidget *bar = gui->summaryBar();
+    if (!bar)
+        throw SceneFailure(tr("the window has no metrics panel"));
+    gui->setMetricViewHidden(true);
+    // The dock keeps the graphs' minimum height until its layout's next
+    // pass, so the window first stops it there and takes it down to the bar
+    // later. A resize before then shares out the room it frees by what the
+    // window had pending, so by the scenes before.
+    waitUntil(
+        [dock, bar] {
+            const QWidget *content = dock->widget();
+            return content && content->height() == bar->sizeHint().height()
+                && dock->height() <= content->geometry().bottom() + 1;
+        },
+        tr("the metrics timeline collapsed to its summary bar"));
+}
+
 void LUMScreenshots::shootFileMetrics(const QString &profile, const QString &shown,
                                       const QString &fileName)
 {

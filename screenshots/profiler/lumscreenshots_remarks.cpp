@@ -20,9 +20,11 @@
 #include "profiler/profile/optimisationremarksmodel.h"
 #include "profiler/samples/optimisationremark.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/lineinformationpanel.h"
 #include "profiler/views/lumcodeeditor.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenu>
@@ -288,7 +290,18 @@ void LUMScreenshots::saveLineBreakdown(const QString &profile, const QString &so
         throw SceneFailure(tr("%1: the window has no project files or line dock").arg(fileName));
     boundWidget(mMainWindow, QSize(1200, 800));
     emit files->requestJumpTo(source, line);
-    gui->setMetricViewHidden(true);
+    // The window opens the source once its index has found it: at once
+    // where an earlier scene had it found, later otherwise. The editor takes
+    // its room from the docks, so the collapse and the resize follow it.
+    const QString sourceName = QFileInfo(source).fileName();
+    waitUntil(
+        [lines, line, sourceName] {
+            const LineInformationPanel *panel = lines->panel();
+            return panel->firstLine() == line
+                && QFileInfo(panel->fileName()).fileName() == sourceName;
+        },
+        tr("%1: the line dock showing line %2 of %3").arg(fileName).arg(line).arg(sourceName));
+    collapseMetricsTimeline();
     mMainWindow->resize(1280, height);
     // The docks take their new sizes in the layout's next pass.
     waitFor(0);

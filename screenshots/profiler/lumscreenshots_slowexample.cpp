@@ -139,7 +139,7 @@ void LUMScreenshots::lineMetrics()
     LUMMainGUI *gui = controller();
     boundWidget(mMainWindow, QSize(1200, 800));
     openSourceAt(slowSource, 87);
-    gui->setMetricViewHidden(true);
+    collapseMetricsTimeline();
     mMainWindow->resize(1280, 926);
     LineInformationWidget *line = gui->lineInformationWidget();
     if (!line)

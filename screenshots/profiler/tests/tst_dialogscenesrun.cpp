@@ -397,11 +397,6 @@ void tst_DialogScenesRun::singleScenes()
         alone.save(QDir(kept).filePath(QStringLiteral("alone-") + file));
         inRun.save(QDir(kept).filePath(QStringLiteral("whole-") + file));
     }
-    // Known fault: after the breakdown without optimisation, the window's
-    // layout given back keeps the bottom stacks dock at the height that
-    // picture gave it, and this breakdown is shorter for it.
-    QEXPECT_FAIL("workedExample_mmult_lum_line_breakdown_with_opt",
-                 "the dock sizes an earlier scene leaves are not yet given back", Abort);
     QVERIFY2(alone.size() == inRun.size(),
              qPrintable(QStringLiteral("%1 x %2 alone, %3 x %4 in the whole run")
                                 .arg(alone.width())
