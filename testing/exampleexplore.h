@@ -112,9 +112,13 @@ inline void prepare(const QString &profilePath, const QString &sourcePath,
     // example's own source name it by its whole path, as the window opens
     // it, so that its editor is the one the profile's lines belong to.
     const QString source = QFileInfo(sourcePath).fileName();
-    for (QString &stack : options.stacks)
+    const auto wholePath = [&source, &sourcePath](QString &stack) {
         stack.replace(QLatin1Char('@') + source + QLatin1Char(':'),
                       QLatin1Char('@') + sourcePath + QLatin1Char(':'));
+    };
+    for (QString &stack : options.stacks)
+        wholePath(stack);
+    wholePath(options.startStack);
     for (const Row &row : rows) {
         options.sampleMetrics << row.id;
         options.metricValues.insert(row.id, row.value);

@@ -47,6 +47,9 @@ struct Example
     int ranks = 2;
     int ranksPerHost = 1;
     qint64 runtimeMs = 1000;
+    // The stack of the run's first samples, as ProfileGenerator takes it.
+    QString startStack = {};
+    int startSamples = 0;
 };
 
 // The stacks of a Fortran program: below the main function the compiler
@@ -91,6 +94,11 @@ inline QList<Example> examples()
     // Enough samples that an alignment point of the comparison with the
     // second run is a line of the timeline rather than a block.
     slow.samples = 200;
+    // Filling the 16 million elements of the array comes first.
+    slow.startStack = belowFortranMain({QStringLiteral("slow@slow.f90:12")},
+                                       QStringLiteral("slow.f90"), 42)
+                              .constFirst();
+    slow.startSamples = 6;
     slow.runtimeMs = 4000;
     // The advisor's data places three ranks on two nodes.
     slow.ranks = 3;
@@ -253,6 +261,8 @@ inline bool write(const QString &root)
         options.ranksPerHost = example.ranksPerHost;
         options.runtimeMs = example.runtimeMs;
         options.stacks = example.stacks;
+        options.startStack = example.startStack;
+        options.startSamples = example.startSamples;
         options.specials = example.specials;
         options.target = executablePath(root, example);
         const QString source = QDir(root).filePath(example.source);

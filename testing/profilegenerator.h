@@ -44,6 +44,11 @@ struct Options
     QString pythonRootScript;
     // Rank r's thread t in sample s has stack (s + r + t) mod the count.
     QStringList stacks {QStringLiteral("main;solve;MPI_Recv")};
+    // The first samples of the run, in which every thread has this stack
+    // instead, as a program's set-up takes the start of a real run (none
+    // when empty).
+    QString startStack;
+    int startSamples = 0;
     int threadsPerRank = 1;
     // The code-region labels active for a thread sampled in stacks[i], by
     // that index (none past the end); the profile's footprint table holds
@@ -193,16 +198,18 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
                 options.logicalCoresPerNode > 0 ? options.logicalCoresPerNode : threads);
             context.rcores = quint32(
                 options.physicalCoresPerNode > 0 ? options.physicalCoresPerNode : threads);
+            const bool starting = !options.startStack.isEmpty() && s < options.startSamples;
             for (int t = 0; t < options.threadsPerRank; ++t) {
                 const QString &stack
-                    = options.stacks.at((s + r + t) % qMax(1, options.stacks.size()));
+                    = starting ? options.startStack
+                               : options.stacks.at((s + r + t) % qMax(1, options.stacks.size()));
                 ++tid;
                 const bool sleeping = options.sleepingEvery > 0 && tid % options.sleepingEvery == 0;
                 host->backendOnly_addThread(
                     SamplerDouble::backtrace(stack), tid, context, InstructionQuery(),
                     t == 0 ? Sample::MainThread : Sample::PThread, sleeping ? 0 : 10, sleeping);
-                const int path = (s + r + t) % qMax(1, options.stacks.size());
-                if (path < options.footprints.size() && !options.footprints.at(path).isEmpty())
+                const int path = starting ? -1 : (s + r + t) % qMax(1, options.stacks.size());
+                if (path >= 0 && path < options.footprints.size() && !options.footprints.at(path).isEmpty())
                     host->backendOnly_setFootprintHash(
                             tid, FootprintsHashTable().hashForFootprint(options.footprints.at(path)));
             }

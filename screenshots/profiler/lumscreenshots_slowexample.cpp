@@ -249,6 +249,11 @@ QList<QPair<QWidget *, QPoint>> LUMScreenshots::mainWindowCallouts() const
     const QPoint stacksAt = stacks->viewport()->mapTo(
         window, QPoint(header->sectionViewportPosition(last) + header->sectionSize(last) / 2,
                        stacks->viewport()->height() / 2));
+    // The line dock is full of its rows: its disc stands nearest the
+    // dock's right half where it covers none of them.
+    const QPoint lineAt
+        = clearLabelCentre(window->grab().toImage(), QRect(line->mapTo(window, QPoint()), line->size()),
+                           within(line, window, 0.64, 0.58), r);
     return {{matrix, within(matrix, window, 0.5, 0.5)},
             {advisor, within(advisor, window, 0.5, 0.5)},
             {activity, within(activity, window, 0.67, 0.5)},
@@ -257,7 +262,7 @@ QList<QPair<QWidget *, QPoint>> LUMScreenshots::mainWindowCallouts() const
             {mainThread, within(mainThread, window, 0.07, 0.5)},
             {tabs, tabsAt},
             {text, marginAt},
-            {line, within(line, window, 0.64, 0.58)},
+            {line, lineAt},
             {stacks, stacksAt}};
 }
 

@@ -15,9 +15,13 @@
 #include "common/startup/branding.h"
 #include "common/utils/syscalls.h"
 #include "profiler/analysis/gui/programdetailsdialog.h"
+#include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/instructionsperlinedatamodel.h"
+#include "profiler/views/instructionsperlinewidget.h"
+#include "profiler/views/lineinformationpanel.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -320,6 +324,9 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
     };
     QList<Mark> marks;
     QSize size;
+    // The line the line dock tells of, and whether it shows a breakdown.
+    int shownLine = 0;
+    bool lineBrokenDown = false;
     QImage plain;
     bool busy = false;
     const auto notePicture = [&] {
@@ -330,23 +337,10 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
         // paints seen again from the grab below.
         if (busy || main->size() != QSize(1280, 960))
             return;
-        QList<QPair<QWidget *, QPoint>> callouts;
-        try {
-            callouts = script.mainWindowCallouts();
-        } catch (const Screenshots::SceneFailure &) {
-            return;
-        }
-        size = main->size();
-        marks.clear();
-        for (const auto &callout : qAsConst(callouts)) {
-            QWidget *widget = callout.first;
-            marks << Mark {QRect(widget->mapTo(main, QPoint()), widget->size()), callout.second,
-                           qobject_cast<QToolButton *>(widget) != nullptr,
-                           widget == window.logic->threadModeButton()};
-        }
         // A grab from within a paint would paint the window inside its own
-        // paint: the plain picture is taken between the paints, the last
-        // time just before the scene's grab.
+        // paint: the plain picture, and the callouts, which grab the window
+        // to find clear places, are taken between the paints, the last time
+        // just before the scene's grab.
         const QList<QWidget *> widgets = main->findChildren<QWidget *>();
         const bool painting = main->testAttribute(Qt::WA_WState_InPaintEvent)
             || std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget *widget) {
@@ -355,6 +349,25 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
         if (painting)
             return;
         busy = true;
+        QList<QPair<QWidget *, QPoint>> callouts;
+        try {
+            callouts = script.mainWindowCallouts();
+        } catch (const Screenshots::SceneFailure &) {
+            busy = false;
+            return;
+        }
+        size = main->size();
+        const LineInformationPanel *panel = window.logic->lineInformationWidget()->panel();
+        shownLine = panel->firstLine();
+        lineBrokenDown = panel->overviewWidget()->isVisibleTo(panel)
+            && panel->overviewModel()->rowCount() > 0;
+        marks.clear();
+        for (const auto &callout : qAsConst(callouts)) {
+            QWidget *widget = callout.first;
+            marks << Mark {QRect(widget->mapTo(main, QPoint()), widget->size()), callout.second,
+                           qobject_cast<QToolButton *>(widget) != nullptr,
+                           widget == window.logic->threadModeButton()};
+        }
         plain = main->grab().toImage();
         busy = false;
     };
@@ -379,6 +392,9 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
     const double scale = 800.0 / (size.width() + 2);
     const QPoint origin(1, qRound(image.height() / scale) - size.height() - 1);
     QCOMPARE(marks.size(), 10);
+    // Disc 9 marks the time spent on the line the editor shows.
+    QCOMPARE(shownLine, 12);
+    QVERIFY(lineBrokenDown);
     const int r = LUMScreenshots::mainWindowCalloutRadius(size.width());
     for (int i = 0; i < marks.size(); ++i) {
         const QString number = QString::number(i + 1);
