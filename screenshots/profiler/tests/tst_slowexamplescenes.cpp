@@ -418,7 +418,8 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
         for (int y = disc.top(); y <= disc.bottom(); ++y)
             for (int x = disc.left(); x <= disc.right(); ++x) {
                 const QPoint point(x, y);
-                if (QPoint(point - centre).manhattanLength() > r || !plain.rect().contains(point))
+                const QPoint d = point - centre;
+                if (d.x() * d.x() + d.y() * d.y() > r * r || !plain.rect().contains(point))
                     continue;
                 QVERIFY2(!isDark(plain.pixelColor(point)),
                          qPrintable(QStringLiteral("%1 covers text at %2,%3").arg(number).arg(x).arg(y)));
