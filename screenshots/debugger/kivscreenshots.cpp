@@ -1,4 +1,5 @@
 #include "screenshots/debugger/kivscreenshots.h"
+#include "screenshots/debugger/windowback.h"
 
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -911,19 +912,7 @@ void KIVScreenshots::mainWindow()
 
     // The window's size, its docks and the raised tab come back however the
     // scene ends.
-    struct WindowBack
-    {
-        MainWindow *window;
-        QSize size;
-        QByteArray docks;
-        ~WindowBack()
-        {
-            window->restoreState(docks);
-            if (QDockWidget *currentLineDock = dockNamed(QStringLiteral("CurrentLineDockWidget")))
-                currentLineDock->raise();
-            window->resize(size);
-        }
-    } windowBack {mMainWindow, mMainWindow->size(), mMainWindow->saveState()};
+    const WindowBack windowBack(mMainWindow, dockNamed(QStringLiteral("CurrentLineDockWidget")));
     mMainWindow->resize(1280, 960);
     mMainWindow->setWindowTitle(productWindowTitle());
     fitDockTabs(mMainWindow);

@@ -1,5 +1,6 @@
 // The scenes of the variable dialogs and of the variable panels.
 #include "screenshots/debugger/kivscreenshots.h"
+#include "screenshots/debugger/windowback.h"
 
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditor.h"
@@ -221,37 +222,6 @@ public:
 private:
     BreakpointModel *mModel;
     QPointer<QDockWidget> mStacksDock;
-};
-
-// The window's size and its docks' places, given back after a scene that
-// made it larger for a dock.
-class WindowBack
-{
-public:
-    explicit WindowBack(QMainWindow *window)
-        : mWindow(window)
-        , mSize(window ? window->size() : QSize())
-        , mDocks(window ? window->saveState() : QByteArray())
-    {
-    }
-    ~WindowBack()
-    {
-        if (!mWindow)
-            return;
-        // The window's least size follows its docks' limits only as its
-        // layout runs again.
-        if (QLayout *layout = mWindow->layout())
-            layout->activate();
-        mWindow->resize(mSize);
-        mWindow->restoreState(mDocks);
-    }
-    WindowBack(const WindowBack &) = delete;
-    WindowBack &operator=(const WindowBack &) = delete;
-
-private:
-    QPointer<QMainWindow> mWindow;
-    QSize mSize;
-    QByteArray mDocks;
 };
 
 // The find bar back in the place it had, enabled and shown as it was: the

@@ -362,6 +362,9 @@ protected:
     static void enableCompilerRemarks();
     // The main window at the size of the remark pictures.
     void resizeForRemarks();
+    // The main window at that size with the OpenMP wave example's source
+    // moved to the line and compiler remarks switched on.
+    void showWaveOpenMpRemarks(int line);
     // The controller's SPE tables dock.
     SPETablesWidget *speTables() const;
 

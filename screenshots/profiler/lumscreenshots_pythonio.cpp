@@ -33,6 +33,15 @@ QString notFound()
     return wordings.notFound.left(wordings.notFoundAt);
 }
 
+// Whether the window has laid the metrics dock out as high as its summary
+// bar and graphs of the height, and no higher.
+bool metricsDockAt(const QDockWidget *dock, const QWidget *bar, int graphs)
+{
+    const QWidget *content = dock->widget();
+    return content && content->height() == bar->sizeHint().height() + graphs
+        && dock->height() <= content->geometry().bottom() + 1;
+}
+
 } // namespace
 
 void LUMScreenshots::pythonProfilingExplore()
@@ -101,14 +110,8 @@ void LUMScreenshots::showMetricsFitted(const QStringList &hidden, const QStringL
     // window had pending, so the scenes before this one. A picture taken
     // any earlier shows the rows hidden as an empty band, or cuts the rows
     // shown.
-    waitUntil(
-        [dock, view, bar] {
-            const QWidget *content = dock->widget();
-            return content
-                && content->height() == bar->sizeHint().height() + view->fittedHeight()
-                && dock->height() <= content->geometry().bottom() + 1;
-        },
-        tr("the metrics dock fitted to the rows shown"));
+    waitUntil([dock, view, bar] { return metricsDockAt(dock, bar, view->fittedHeight()); },
+              tr("the metrics dock fitted to the rows shown"));
 }
 
 void LUMScreenshots::collapseMetricsTimeline()
@@ -123,13 +126,8 @@ void LUMScreenshots::collapseMetricsTimeline()
     // pass, so the window first stops it there and takes it down to the bar
     // later. A resize before then shares out the room it frees by what the
     // window had pending, so by the scenes before.
-    waitUntil(
-        [dock, bar] {
-            const QWidget *content = dock->widget();
-            return content && content->height() == bar->sizeHint().height()
-                && dock->height() <= content->geometry().bottom() + 1;
-        },
-        tr("the metrics timeline collapsed to its summary bar"));
+    waitUntil([dock, bar] { return metricsDockAt(dock, bar, 0); },
+              tr("the metrics timeline collapsed to its summary bar"));
 }
 
 void LUMScreenshots::shootFileMetrics(const QString &profile, const QString &shown,

@@ -158,14 +158,19 @@ void LUMScreenshots::compilerRemarksMenu()
     savePicture(composite, QStringLiteral("lum_compiler_remarks_menu.png"));
 }
 
+void LUMScreenshots::showWaveOpenMpRemarks(int line)
+{
+    resizeForRemarks();
+    loadWaveOpenMp(true);
+    static_cast<MainGUI *>(controller())->jumpTo(line);
+    enableCompilerRemarks();
+}
+
 void LUMScreenshots::compilerRemarkAnnotations()
 {
     LUMMainGUI *gui = controller();
     const StateBack back(this);
-    resizeForRemarks();
-    loadWaveOpenMp(true);
-    static_cast<MainGUI *>(gui)->jumpTo(214);
-    enableCompilerRemarks();
+    showWaveOpenMpRemarks(214);
     CodeEditor *editor = gui->getActiveCodeEditor();
     QWidget *view = editor ? editor->parentWidget() : nullptr;
     if (!view)
@@ -180,10 +185,7 @@ void LUMScreenshots::compilerRemarkAnnotations()
 void LUMScreenshots::compilerRemarkTooltip()
 {
     const StateBack back(this);
-    resizeForRemarks();
-    loadWaveOpenMp(true);
-    static_cast<MainGUI *>(controller())->jumpTo(122);
-    enableCompilerRemarks();
+    showWaveOpenMpRemarks(122);
     waitFor(0);
     takeCompilerRemarkTooltipScreenshot(125, QStringLiteral("lum_compiler_remark_tooltip.png"),
                                         QSize(-1, -1));

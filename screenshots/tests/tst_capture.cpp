@@ -26,6 +26,18 @@ QColor pixel(const QImage &image, int x, int y)
     return QColor(image.pixel(x, y));
 }
 
+// Whether a tool tip's yellow shows from the point to the picture's far
+// corner.
+bool tipShownFrom(const QImage &image, const QPoint &from)
+{
+    for (int x = from.x(); x < image.width(); ++x) {
+        for (int y = from.y(); y < image.height(); ++y)
+            if (pixel(image, x, y) == QColor(255, 249, 221))
+                return true;
+    }
+    return false;
+}
+
 // A window of one colour.
 std::unique_ptr<QWidget> plainWindow(int width, int height, Qt::WindowFlags flags = {})
 {
@@ -253,12 +265,7 @@ void tst_Capture::tooltipPainted()
     picture.fill(Qt::black);
     script.drawTooltip(picture, QStringLiteral("A tip"), QPoint(10, 10));
     const QImage image = picture.toImage();
-    bool yellow = false;
-    for (int x = 10; x < 200 && !yellow; ++x) {
-        for (int y = 10; y < 100 && !yellow; ++y)
-            yellow = pixel(image, x, y) == QColor(255, 249, 221);
-    }
-    QVERIFY(yellow);
+    QVERIFY(tipShownFrom(image, QPoint(10, 10)));
     QCOMPARE(pixel(image, 5, 5), QColor(Qt::black));
     QToolTip::hideText();
     MainWindow::destroyWindow();
@@ -281,12 +288,7 @@ void tst_Capture::tooltipShownBeforeOverAnotherWidget()
     script.drawTooltip(picture, QStringLiteral("A tip"), QPoint(10, 10));
     QCOMPARE(QToolTip::text(), QStringLiteral("A tip"));
     const QImage image = picture.toImage();
-    bool yellow = false;
-    for (int x = 10; x < 200 && !yellow; ++x) {
-        for (int y = 10; y < 100 && !yellow; ++y)
-            yellow = pixel(image, x, y) == QColor(255, 249, 221);
-    }
-    QVERIFY(yellow);
+    QVERIFY(tipShownFrom(image, QPoint(10, 10)));
     QToolTip::hideText();
     MainWindow::destroyWindow();
 }

@@ -26,6 +26,7 @@
 #include "testing/exampleprofiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -102,6 +103,19 @@ struct ProfilerWindow
     // The report definitions below the tree, as an installation has them.
     QString root() const { return dir.filePath(QStringLiteral("tree")); }
     QString path(const QString &relative) const { return root() + QLatin1Char('/') + relative; }
+    // The profiles the example writer saved below the tree, found on disk
+    // and named below it, sorted.
+    QStringList writtenProfiles() const
+    {
+        const QDir tree(root());
+        QStringList written;
+        QDirIterator it(tree.path(), {QStringLiteral("*.lum")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            written << tree.relativeFilePath(it.next());
+        written.sort();
+        return written;
+    }
 
     QTemporaryDir dir;
     QString previousInstall;

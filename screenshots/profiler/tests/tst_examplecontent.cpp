@@ -19,7 +19,6 @@
 #include "testing/examplecomparison.h"
 
 #include <QDialog>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -133,7 +132,6 @@ private slots:
     void alignmentPointsAreLines();
 
 private:
-    QStringList writtenProfiles() const;
     bool load(const QString &profile, const QString &baseline = QString());
     std::unique_ptr<ProfilerData> read(const QString &relative) const;
 
@@ -151,18 +149,6 @@ void tst_ExampleContent::cleanupTestCase()
 {
     mWindow->logic->endExplorePhase(false);
     mWindow.reset();
-}
-
-QStringList tst_ExampleContent::writtenProfiles() const
-{
-    const QDir root(mWindow->root());
-    QStringList written;
-    QDirIterator it(root.path(), {QStringLiteral("*.lum")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        written << root.relativeFilePath(it.next());
-    written.sort();
-    return written;
 }
 
 // Loads the profile as the File menu does and waits until the window has
@@ -200,7 +186,7 @@ std::unique_ptr<ProfilerData> tst_ExampleContent::read(const QString &relative) 
 void tst_ExampleContent::opensBesideItsSource_data()
 {
     QTest::addColumn<QString>("profile");
-    for (const QString &path : writtenProfiles())
+    for (const QString &path : mWindow->writtenProfiles())
         QTest::newRow(qPrintable(path)) << path;
 }
 
@@ -276,7 +262,7 @@ void tst_ExampleContent::framesNameStatementsOfTheirFunctions()
 void tst_ExampleContent::processesHoldTheAdvisorsRanks_data()
 {
     QTest::addColumn<QString>("profile");
-    for (const QString &path : writtenProfiles())
+    for (const QString &path : mWindow->writtenProfiles())
         QTest::newRow(qPrintable(path)) << path;
 }
 

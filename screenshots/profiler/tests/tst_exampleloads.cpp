@@ -13,7 +13,6 @@
 #include "profiler/timelines/profilerdataselection.h"
 
 #include <QDialog>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -128,12 +127,7 @@ void tst_ExampleLoads::loadAndExportPrintNothing_data()
     // What the example writer saved, found on disk: a profile it adds later
     // gets its row without a change here.
     const QDir root(mWindow->root());
-    QStringList written;
-    QDirIterator it(root.path(), {QStringLiteral("*.lum")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        written << root.relativeFilePath(it.next());
-    written.sort();
+    const QStringList written = mWindow->writtenProfiles();
     QVERIFY2(written.size() > 20, qPrintable(written.join(QLatin1Char(' '))));
     for (const QString &path : qAsConst(written))
         QTest::newRow(qPrintable(path)) << root.filePath(path);

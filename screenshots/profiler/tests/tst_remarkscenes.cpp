@@ -182,10 +182,7 @@ public slots:
     {
         // The scene's own steps up to its picture.
         const StateBack back(this);
-        resizeForRemarks();
-        loadWaveOpenMp(true);
-        static_cast<MainGUI *>(controller())->jumpTo(122);
-        enableCompilerRemarks();
+        showWaveOpenMpRemarks(122);
         waitFor(0);
         QList<int> asked = rows;
         if (pastTheLast) {
