@@ -95,9 +95,9 @@ inline QList<Example> examples()
     // second run is a line of the timeline rather than a block.
     slow.samples = 200;
     // Filling the 16 million elements of the array comes first.
-    slow.startStack = belowFortranMain({QStringLiteral("slow@slow.f90:12")},
-                                       QStringLiteral("slow.f90"), 42)
-                              .constFirst();
+    slow.startStack
+        = belowFortranMain({QStringLiteral("slow@slow.f90:12")}, QStringLiteral("slow.f90"), 42)
+              .constFirst();
     slow.startSamples = 6;
     slow.runtimeMs = 4000;
     // The advisor's data places three ranks on two nodes.

@@ -200,16 +200,15 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
                 options.physicalCoresPerNode > 0 ? options.physicalCoresPerNode : threads);
             const bool starting = !options.startStack.isEmpty() && s < options.startSamples;
             for (int t = 0; t < options.threadsPerRank; ++t) {
-                const QString &stack
-                    = starting ? options.startStack
-                               : options.stacks.at((s + r + t) % qMax(1, options.stacks.size()));
+                const int path = starting ? -1 : (s + r + t) % qMax(1, options.stacks.size());
+                const QString &stack = path < 0 ? options.startStack : options.stacks.at(path);
                 ++tid;
                 const bool sleeping = options.sleepingEvery > 0 && tid % options.sleepingEvery == 0;
                 host->backendOnly_addThread(
                     SamplerDouble::backtrace(stack), tid, context, InstructionQuery(),
                     t == 0 ? Sample::MainThread : Sample::PThread, sleeping ? 0 : 10, sleeping);
-                const int path = starting ? -1 : (s + r + t) % qMax(1, options.stacks.size());
-                if (path >= 0 && path < options.footprints.size() && !options.footprints.at(path).isEmpty())
+                if (path >= 0 && path < options.footprints.size()
+                    && !options.footprints.at(path).isEmpty())
                     host->backendOnly_setFootprintHash(
                             tid, FootprintsHashTable().hashForFootprint(options.footprints.at(path)));
             }

@@ -252,9 +252,9 @@ QList<QPair<QWidget *, QPoint>> LUMScreenshots::mainWindowCallouts() const
     // The line dock is full of its rows: its disc stands nearest the
     // dock's right half where it covers none of them, with room to spare
     // so that it does not touch their text once the picture is scaled.
-    const QPoint lineAt
-        = clearLabelCentre(window->grab().toImage(), QRect(line->mapTo(window, QPoint()), line->size()),
-                           within(line, window, 0.64, 0.58), r + r / 4);
+    const QPoint lineAt = clearLabelCentre(window->grab().toImage(),
+                                           QRect(line->mapTo(window, QPoint()), line->size()),
+                                           within(line, window, 0.64, 0.58), r + r / 4);
     return {{matrix, within(matrix, window, 0.5, 0.5)},
             {advisor, within(advisor, window, 0.5, 0.5)},
             {activity, within(activity, window, 0.67, 0.5)},
