@@ -69,6 +69,10 @@ private slots:
         QCOMPARE(pids.size(), 3);
         const int sleep31 = pids.at(0).toInt();
         const int rootPid = int(root.processId());
+        // The shell prints a child's pid once it has forked, maybe before
+        // the child runs sleep: until then it bears the shell's command line.
+        QTRY_VERIFY_WITH_TIMEOUT(ProcInfo::getName(sleep31).contains(QLatin1String("sleep 31")),
+                                 10000);
 
         ProcessTree tree(rootPid);
         QCOMPARE(tree.getPids().size(), 4);
