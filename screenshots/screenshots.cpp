@@ -199,11 +199,14 @@ QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, cons
     if (!widget)
         throw SceneFailure(tr("there is no widget to capture"));
     const QSize size = widget->size();
-    QCoreApplication::processEvents();
+    // A change lays its widgets out over several passes of events, one
+    // level of layouts a pass (a scroll area's range follows its contents'
+    // layout): one pass could picture a scroll bar of the layout before.
+    settleEvents();
     if (shrink) {
         const QSize smallest = widget->minimumSizeHint();
         widget->resize((size.width() + smallest.width()) / 2, smallest.height());
-        QCoreApplication::processEvents();
+        settleEvents();
     }
     QPixmap picture = area.isNull() ? widget->grab() : widget->grab(area);
     if (decorate && widget->isWindow() && widget->windowType() != Qt::ToolTip)
@@ -212,6 +215,38 @@ QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, cons
         picture = picture.scaledToWidth(maximumWidth, Qt::SmoothTransformation);
     widget->resize(size);
     return picture;
+}
+
+namespace {
+
+// Counts the events the application delivers while it is installed.
+class DeliveredEvents : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+bool Screenshots::settleEvents(int passes)
+{
+    DeliveredEvents delivered;
+    QCoreApplication::instance()->installEventFilter(&delivered);
+    bool settled = false;
+    for (int pass = 0; pass < passes && !settled; ++pass) {
+        delivered.count = 0;
+        QCoreApplication::processEvents();
+        settled = delivered.count == 0;
+    }
+    QCoreApplication::instance()->removeEventFilter(&delivered);
+    return settled;
 }
 
 void Screenshots::takeScreenshot(QWidget *widget, const QString &fileName, bool shrink,

@@ -85,6 +85,10 @@ public:
     // its size back afterwards.
     static QPixmap capture(QWidget *widget, bool shrink, bool limitWidth, const QRect &area,
                            bool decorate);
+    // Delivers the events posted so far and those they post in turn, pass
+    // after pass, until a pass delivers none, at most `passes` passes; false
+    // when events still came at the bound.
+    static bool settleEvents(int passes = 100);
     // The capture, saved under the file name (format from its suffix).
     void takeScreenshot(QWidget *widget, const QString &fileName, bool shrink = false,
                         bool limitWidth = true, const QRect &area = QRect(),

@@ -921,12 +921,11 @@ void KIVScreenshots::mainWindow()
         localsDock->raise();
     if (KIVGroupDockWindow *groupDock = mKivGui->getGroupDockWindow())
         groupDock->autoResize();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    settleEvents();
     if (localsView) {
         localsView->setVisible(true);
         // Laid out at its place before its disc is placed from it.
-        QCoreApplication::processEvents();
+        settleEvents();
     }
 
     // Both marked lines in view: the window's height shows fewer lines

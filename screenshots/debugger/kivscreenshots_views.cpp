@@ -705,7 +705,10 @@ void KIVScreenshots::fileEditedBanner()
         if (!banner)
             throw SceneFailure(QStringLiteral("the editor has no banner bar"));
         // At its size hint: the editor's width would add empty bar, a
-        // shrunk bar cuts the text.
+        // shrunk bar cuts the text. The editor lays the new bar out first,
+        // so that its layout does not take the bar back to its width in
+        // the capture.
+        settleEvents();
         const QSize size = banner->size();
         banner->resize(banner->sizeHint());
         try {

@@ -445,7 +445,7 @@ void LUMScreenshots::shootTabbedWidget(QWidget *widget, const QString &fileName)
     // would cut it.
     if (QLayout *layout = window->layout())
         layout->activate();
-    QCoreApplication::processEvents();
+    settleEvents();
     const QPoint centralAt = central->mapTo(window, QPoint(0, 0));
     const QPoint dockAt = dock->mapTo(window, QPoint(0, 0));
     const QRect area(QPoint(centralAt.x(), centralAt.y() + central->height()),

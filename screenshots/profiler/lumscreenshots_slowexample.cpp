@@ -276,7 +276,8 @@ void LUMScreenshots::mainWindow()
         QStringLiteral("%1 - %2 %3")
             .arg(toolName(), QLatin1String(Branding::SuiteName), sc_version()));
     mMainWindow->resize(1280, 960);
-    QCoreApplication::processEvents();
+    // The discs are placed from the window as the grab shows it.
+    settleEvents();
     QList<QPoint> centres;
     for (const auto &callout : mainWindowCallouts())
         centres << overviewPoint(mMainWindow, callout.second);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -65,6 +67,8 @@ private slots:
     void childAndToolTipSavedPlain_data();
     void childAndToolTipSavedPlain();
     void shrinkAndSizeBack();
+    void scrollAreaPicturedAtItsContentsLayout();
+    void settleStopsAtTheBound();
     void frameSizeAndPixels();
     void titleWiderThanItsArea();
     void labelDisc();
@@ -140,6 +144,73 @@ void tst_Capture::shrinkAndSizeBack()
     // An area of the widget only.
     QCOMPARE(Screenshots::capture(&window, false, false, QRect(10, 10, 30, 20), false).size(),
              QSize(30, 20));
+}
+
+void tst_Capture::scrollAreaPicturedAtItsContentsLayout()
+{
+    // A dock's panel: word-wrapped texts in nested layouts, in a scroll area
+    // that fits it to its width.
+    QScrollArea area;
+    area.setAttribute(Qt::WA_DontShowOnScreen);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setWidgetResizable(true);
+    auto *panel = new QWidget;
+    auto *layout = new QVBoxLayout(panel);
+    layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    auto *inner = new QWidget(panel);
+    auto *innerLayout = new QVBoxLayout(inner);
+    innerLayout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    auto *text = new QLabel(inner);
+    text->setWordWrap(true);
+    innerLayout->addWidget(text);
+    layout->addWidget(inner);
+    layout->addStretch(1);
+    area.setWidget(panel);
+    const QString line = QStringLiteral("A line of text that wraps in the panel. ");
+    text->setText(line.repeated(12));
+    area.resize(200, 120);
+    area.show();
+    QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);
+    QVERIFY(Screenshots::settleEvents());
+
+    // Half the text goes, as another line of the source is chosen; the
+    // picture is of the range the scroll bar ends with.
+    text->setText(line.repeated(6));
+    const QImage picture = Screenshots::capture(&area, false, false, QRect(), false).toImage();
+    const int range = area.verticalScrollBar()->maximum();
+    for (int pass = 0; pass < 20; ++pass)
+        QCoreApplication::processEvents();
+    QCOMPARE(area.verticalScrollBar()->maximum(), range);
+    QCOMPARE(picture, area.grab().toImage());
+}
+
+namespace {
+
+// Posts itself another event for each it gets: its events never settle.
+class Restless : public QObject
+{
+public:
+    int received = 0;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        ++received;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        return true;
+    }
+};
+
+} // namespace
+
+void tst_Capture::settleStopsAtTheBound()
+{
+    Restless restless;
+    QCoreApplication::postEvent(&restless, new QEvent(QEvent::User));
+    QVERIFY(!Screenshots::settleEvents(5));
+    QCOMPARE(restless.received, 5);
 }
 
 void tst_Capture::frameSizeAndPixels()

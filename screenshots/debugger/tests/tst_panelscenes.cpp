@@ -192,6 +192,8 @@ void tst_PanelScenes::fileEditedBanner()
     QVERIFY(!isFrame(picture));
     // The bar alone: far lower than an editor.
     QVERIFY(picture.height() < 100);
+    // At its own width, not at the editor's.
+    QVERIFY(picture.width() < main->width() / 2);
     QCOMPARE(window.logic->getActiveKIVEditor(), nullptr);
 }
 
