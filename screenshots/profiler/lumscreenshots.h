@@ -333,6 +333,9 @@ protected:
     void openSourceAt(const QString &relativePath, int line);
     // The active code editor, or a scene failure when there is none.
     CodeEditor *activeEditor() const;
+    // Takes the focus from the active source view's text, if it has it: its
+    // text cursor would show or not as the window's focus events came.
+    void clearSourceFocus();
     // The metrics dock, or a scene failure when there is none.
     QDockWidget *shownMetricsDock() const;
     // Hides and shows the metrics through the timeline's own toggle, as a

@@ -3,9 +3,6 @@
 // regions tab, and the whole window in region-focused activity.
 #include "screenshots/profiler/lumscreenshots.h"
 
-
-#include "common/editor/codeeditor.h"
-#include "common/editor/codeeditorbasewidget.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/zorvanetool.h"
@@ -69,12 +66,8 @@ void LUMScreenshots::caliperAllRegionsView()
     dock->raise();
     view->selectHottestFrame();
     view->raise();
-    // The load may leave the focus in the editor, whose text cursor then
-    // shows or not as the blink goes: the picture is of the regions, the
-    // source without a cursor.
-    if (CodeEditor *editor = gui->getActiveCodeEditor())
-        if (QWidget *text = editor->getBaseEditor(); text && text->hasFocus())
-            text->clearFocus();
+    // The picture is of the regions, the source without a text cursor.
+    clearSourceFocus();
     // The picture's frame shows the title; the grab itself has no title bar.
     mMainWindow->setWindowTitle(
             QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")

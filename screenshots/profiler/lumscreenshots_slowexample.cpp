@@ -76,6 +76,13 @@ CodeEditor *LUMScreenshots::activeEditor() const
     return editor;
 }
 
+void LUMScreenshots::clearSourceFocus()
+{
+    if (CodeEditor *editor = controller()->getActiveCodeEditor())
+        if (QWidget *text = editor->getBaseEditor(); text && text->hasFocus())
+            text->clearFocus();
+}
+
 void LUMScreenshots::sourceCode()
 {
     const StateBack back(this);
@@ -276,8 +283,10 @@ void LUMScreenshots::mainWindow()
         QStringLiteral("%1 - %2 %3")
             .arg(toolName(), QLatin1String(Branding::SuiteName), sc_version()));
     mMainWindow->resize(1280, 960);
-    // The discs are placed from the window as the grab shows it.
+    // The discs are placed from the window as the grab shows it: the
+    // window's parts, the source without a text cursor.
     settleEvents();
+    clearSourceFocus();
     QList<QPoint> centres;
     for (const auto &callout : mainWindowCallouts())
         centres << overviewPoint(mMainWindow, callout.second);
