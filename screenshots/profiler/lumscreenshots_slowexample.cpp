@@ -151,8 +151,7 @@ void LUMScreenshots::lineMetrics()
     LineInformationWidget *line = gui->lineInformationWidget();
     if (!line)
         throw SceneFailure(tr("the window has no line information"));
-    // The panel follows the editor's caret through the event loop.
-    settlePicture(line);
+    // The capture lets the panel follow the editor's caret first.
     takeScreenshot(line, QStringLiteral("lum_line_metrics.png"), false, true, QRect(), true);
 }
 
