@@ -48,6 +48,14 @@ AdvicePair gpuAdvice(double inUse, double peakMemory, const QString &inUseId,
     return firstTwo(list);
 }
 
+// Whether a test of two figures that both must hold is known to fail: one
+// figure known and failing its part. A NaN figure fails its part without
+// being known to.
+bool ruledOut(double a, bool aFails, double b, bool bFails)
+{
+    return (!std::isnan(a) && aFails) || (!std::isnan(b) && bFails);
+}
+
 QString cyclesPerInstructionAdvice(double cpi)
 {
     const QString id = QStringLiteral("com.zorvane.metrics.perf.cycles_per_instruction");
@@ -173,7 +181,11 @@ AdvicePair cpuAdvice(double compute, double singleCore, double scalar, double ve
         return advice;
     }
     const QString vectorId = QStringLiteral("cpu.vectorNumPercent");
-    if (mem > scalar + vector) {
+    // The instruction mix decides between memory-bound, arithmetic-bound and
+    // well-optimised code: without all of it (a profile without the
+    // instruction metrics) there is no verdict on it.
+    const bool mixKnown = !std::isnan(scalar) && !std::isnan(vector) && !std::isnan(mem);
+    if (mixKnown && mem > scalar + vector) {
         advice.first = QObject::tr("The per-core performance is <span class=\"%1\">memory-bound"
                                    "</span>. Use a profiler to identify time-consuming loops and "
                                    "check their cache performance.")
@@ -188,7 +200,7 @@ AdvicePair cpuAdvice(double compute, double singleCore, double scalar, double ve
                                         "instructions</span>. Check the compiler's vectorization "
                                         "advice to see why key loops could not be vectorized.")
                                 .arg(vectorId);
-    } else {
+    } else if (mixKnown) {
         if (scalar > 0.5 * vector)
             advice.first = QObject::tr("The per-core performance is <span class=\"%1\">"
                                        "arithmetic-bound</span>. Try to increase the amount of "
@@ -266,6 +278,10 @@ AdvicePair openmpAdvice(double openMp, double overhead, double utilisation, doub
         return {QObject::tr("The system load is high. Check that other jobs or system processes "
                             "are not running on the same nodes."),
                 QString()};
+    // Praise only from figures the profile holds: a missing one passed every
+    // test above by failing it.
+    if (std::isnan(openMp) || std::isnan(overhead) || std::isnan(utilisation))
+        return {};
     return {QObject::tr("OpenMP thread performance looks good. Check the CPU breakdown for advice "
                         "on improving code efficiency."),
             QString()};
@@ -327,6 +343,8 @@ AdvicePair threadsAdvice(double compute, double sync, double utilisation, double
                            : QString()};
     if (load > 125)
         return {highLoadOtherJobs, QString()};
+    if (std::isnan(compute) || std::isnan(sync) || std::isnan(utilisation))
+        return {};
     return {QObject::tr("Thread usage appears to be well-optimized. Check the CPU breakdown for "
                         "advice on further improving performance."),
             QString()};
@@ -352,6 +370,9 @@ AdvicePair memAdvice(double mean, double peak, double nodePeak, int processes)
     const QString word = classifyMemory(nodePeak);
     const bool low = nodePeak < 70;
     const double ratio = peak / mean;
+    // Without the process memory figures (a NaN ratio) nothing is known of
+    // the balance between peak and mean: neither sentence on it is given.
+    const bool ratioKnown = !std::isnan(ratio);
     const bool balanced = ratio < 1.5;
     const QString nodePeakId = QStringLiteral("memory.nodePeakPercent");
     const QString meanId = QStringLiteral("memory.mean");
@@ -376,7 +397,9 @@ AdvicePair memAdvice(double mean, double peak, double nodePeak, int processes)
                                   "workload imbalance or a memory leak.")
                           .arg(meanId);
     if (low)
-        return balanced ? AdvicePair {c, QString()} : AdvicePair {d, c};
+        return balanced || !ratioKnown ? AdvicePair {c, QString()} : AdvicePair {d, c};
+    if (!ratioKnown)
+        return {};
     if (!balanced)
         return {d, QString()};
     return {QObject::tr("The memory usage is <span class=\"%1\">high</span> and <span "
@@ -414,19 +437,30 @@ AdvicePair energyAdvice(bool cpuPower, bool accPower, const QString &note,
     for (const QString *text : {&note, &cpuMetricsStatus, &systemPowerStatus})
         if (!text->isEmpty())
             list << *text;
+    // Set when a test could not be decided for a missing figure: the energy
+    // usage is then not known to be optimal.
+    bool undecided = false;
     if (cpuPower) {
         if (nodePeak < 50 && mpi > 30)
             list << QObject::tr("Significant energy is wasted during MPI communications. It may "
                                 "be more efficient to use fewer nodes with more data on each "
                                 "node.");
+        else if (!ruledOut(nodePeak, nodePeak >= 50, mpi, mpi <= 30))
+            undecided = true;
         if (energyCpu > 50 && mem > 50)
             list << QObject::tr("Significant time is spent waiting for memory accesses. Reducing "
                                 "the <span class=\"%1\">CPU</span> clock frequency could reduce "
                                 "overall energy usage.")
                         .arg(QStringLiteral("energy.cpuPercent"));
+        else if (!ruledOut(energyCpu, energyCpu <= 50, mem, mem <= 50))
+            undecided = true;
     }
     if (accPower) {
-        if (cudaInUse < 1 || rocmInUse < 1)
+        // A NaN usage is a kind of GPU the job did not have; with neither
+        // usage known nothing is known of the accelerators' use.
+        if (std::isnan(cudaInUse) && std::isnan(rocmInUse))
+            undecided = true;
+        else if (cudaInUse < 1 || rocmInUse < 1)
             list << QObject::tr("Accelerators are available but are not used. It may be more "
                                 "efficient to make use of accelerators or run on nodes without "
                                 "them.");
@@ -436,7 +470,7 @@ AdvicePair energyAdvice(bool cpuPower, bool accPower, const QString &note,
                                 "reduce the total energy usage.")
                         .arg(QStringLiteral("energy.accPercent"));
     }
-    if (list.isEmpty())
+    if (list.isEmpty() && !undecided)
         list << QObject::tr("Energy usage appears to be optimal.");
     return firstTwo(list);
 }

@@ -7,7 +7,8 @@
 
 // The judgement of a summary report: classification words and advice
 // sentences (HTML fragments, translated) from the figures of one profile.
-// Thresholds compare strictly, so a NaN figure passes none.
+// Thresholds compare strictly, so a NaN figure passes none; a verdict that
+// only a missing figure's failing its tests would reach is not given.
 
 // The classification word, then the clause that follows it in a sentence.
 using Classification = QPair<QString, QString>;

@@ -44,6 +44,8 @@ private slots:
     void gpus_data();
     void gpus();
     void energy();
+    void energyFigures_data();
+    void energyFigures();
     void linuxPerf_data();
     void linuxPerf();
     void adviceCount_data();
@@ -168,7 +170,15 @@ void TestAdvice::cpu_data()
     QTest::newRow("singleCore 60") << 50.0 << 60.0 << 1.0 << 10.0 << 1.0 << 0.0 << serial << optimised;
     QTest::newRow("waitingAcc 50") << 50.0 << 0.0 << 1.0 << 10.0 << 1.0 << 50.0 << accelerators << optimised;
     QTest::newRow("both pushed") << 50.0 << 60.0 << 1.0 << 10.0 << 1.0 << 50.0 << accelerators << serial;
-    QTest::newRow("all nan") << NaN << NaN << NaN << NaN << NaN << NaN << optimised << "";
+    // Without the instruction mix (a profile without its metrics) there is
+    // no verdict on it, and the other sentences still come.
+    QTest::newRow("all nan") << NaN << NaN << NaN << NaN << NaN << NaN << "" << "";
+    QTest::newRow("no instruction mix") << 50.0 << 0.0 << NaN << NaN << NaN << 0.0 << "" << "";
+    QTest::newRow("no instruction mix serial") << 50.0 << 60.0 << NaN << NaN << NaN << 0.0 << serial << "";
+    QTest::newRow("no instruction mix waiting") << 50.0 << 0.0 << NaN << NaN << NaN << 60.0 << accelerators << "";
+    QTest::newRow("no memory figure") << 50.0 << 0.0 << 10.0 << 1.0 << NaN << 0.0 << "" << "";
+    QTest::newRow("no vector figure") << 50.0 << 0.0 << 1.0 << NaN << 40.0 << 0.0 << "" << "";
+    QTest::newRow("no scalar figure") << 50.0 << 0.0 << NaN << 10.0 << 40.0 << 0.0 << "" << "";
 }
 
 void TestAdvice::cpu()
@@ -210,6 +220,16 @@ void TestAdvice::openmpAndThreads_data()
     QTest::newRow("openmp unused cores") << true << 10.0 << 10.0 << 50.0 << 130.0
         << "<span class=\"openmp.physicalCoreUtilizationPercent\">Physical core utilization</span> is low and some cores"
         << "The system load is high - multiple threads";
+    // Praise needs the figures it is drawn from; the load's sentence needs
+    // only the load.
+    QTest::newRow("openmp utilisation nan") << true << 10.0 << 10.0 << NaN << 100.0 << "" << "";
+    QTest::newRow("openmp overhead nan") << true << 10.0 << NaN << 100.0 << 100.0 << "" << "";
+    QTest::newRow("openmp share nan") << true << NaN << 10.0 << 100.0 << 100.0 << "" << "";
+    QTest::newRow("openmp utilisation nan loaded") << true << 10.0 << 10.0 << NaN << 130.0
+        << "The system load is high. Check that other jobs" << "";
+    QTest::newRow("threads utilisation nan") << false << 10.0 << 10.0 << NaN << 100.0 << "" << "";
+    QTest::newRow("threads sync nan") << false << 10.0 << NaN << 100.0 << 100.0 << "" << "";
+    QTest::newRow("threads compute nan") << false << NaN << 10.0 << 100.0 << 100.0 << "" << "";
 }
 
 void TestAdvice::openmpAndThreads()
@@ -251,6 +271,10 @@ void TestAdvice::memory_data()
     QTest::newRow("nan node peak balanced") << 1.0 << 1.2 << NaN << 4 << "" << "";
     QTest::newRow("nan node peak unbalanced") << 1.0 << 3.0 << NaN << 4 << "" << "";
     QTest::newRow("nan node peak nan process memory") << NaN << NaN << NaN << 2 << "" << "";
+    // Without the process memory figures nothing is known of their balance.
+    QTest::newRow("four nan process memory low") << NaN << NaN << 40.0 << 4 << c << "";
+    QTest::newRow("four nan process memory high") << NaN << NaN << 80.0 << 4 << "" << "";
+    QTest::newRow("four nan mean high") << NaN << 3.0 << 80.0 << 4 << "" << "";
 }
 
 void TestAdvice::memory()
@@ -311,9 +335,48 @@ void TestAdvice::energy()
                   QStringLiteral("The <span class=\"energy.accPercent\">accelerator</span> usage "
                                  "is low. Increasing the <span class=\"energy.accPercent\">"),
                   QString());
-    compareAdvice(energyAdvice(false, true, QString(), QString(), QString(), NaN, NaN, NaN, NaN,
-                               NaN, NaN),
-                  QStringLiteral("Energy usage appears to be optimal."), QString());
+}
+
+void TestAdvice::energyFigures_data()
+{
+    QTest::addColumn<bool>("cpuPower");
+    QTest::addColumn<bool>("accPower");
+    QTest::addColumn<double>("nodePeak");
+    QTest::addColumn<double>("mpi");
+    QTest::addColumn<double>("energyCpu");
+    QTest::addColumn<double>("mem");
+    QTest::addColumn<double>("cudaInUse");
+    QTest::addColumn<double>("rocmInUse");
+    QTest::addColumn<QString>("first");
+
+    const QString optimal = QStringLiteral("Energy usage appears to be optimal.");
+    QTest::newRow("cpu figures") << true << false << 80.0 << 10.0 << 60.0 << 10.0 << NaN << NaN << optimal;
+    QTest::newRow("memory wait") << true << false << 80.0 << 10.0 << 60.0 << 60.0 << NaN << NaN
+                                 << "Significant time is spent waiting for memory accesses.";
+    // A test that a missing figure leaves undecided leaves the usage not
+    // known to be optimal; one that a known figure fails is decided.
+    QTest::newRow("no memory figure") << true << false << 80.0 << 10.0 << 60.0 << NaN << NaN << NaN << "";
+    QTest::newRow("no mpi figure") << true << false << 40.0 << NaN << 10.0 << 10.0 << NaN << NaN << "";
+    QTest::newRow("no node peak") << true << false << NaN << 40.0 << 10.0 << 10.0 << NaN << NaN << "";
+    QTest::newRow("missing figures ruled out") << true << false << 80.0 << NaN << 10.0 << NaN << NaN << NaN << optimal;
+    QTest::newRow("accelerators used") << false << true << NaN << NaN << NaN << NaN << 50.0 << NaN << optimal;
+    QTest::newRow("no accelerator usage") << false << true << NaN << NaN << NaN << NaN << NaN << NaN << "";
+}
+
+void TestAdvice::energyFigures()
+{
+    QFETCH(bool, cpuPower);
+    QFETCH(bool, accPower);
+    QFETCH(double, nodePeak);
+    QFETCH(double, mpi);
+    QFETCH(double, energyCpu);
+    QFETCH(double, mem);
+    QFETCH(double, cudaInUse);
+    QFETCH(double, rocmInUse);
+    QFETCH(QString, first);
+    compareAdvice(energyAdvice(cpuPower, accPower, QString(), QString(), QString(), nodePeak, mpi,
+                               energyCpu, mem, cudaInUse, rocmInUse),
+                  first, QString());
 }
 
 void TestAdvice::linuxPerf_data()

@@ -91,6 +91,8 @@ private slots:
     void resourcesLine_data();
     void resourcesLine();
     void otherTemplate();
+    void noVerdictWithoutFigures_data();
+    void noVerdictWithoutFigures();
     void savedProfile();
     void goldenProfile();
     void conversionOnAWorkerReadsTheSame();
@@ -247,6 +249,41 @@ void TestConvertToReport::otherTemplate()
     const QString advice = QStringLiteral("overview.advice");
     QVERIFY(!withSummary->getMetricValue(advice).toString().isEmpty());
     QVERIFY(without->getMetricValue(advice).toString().isEmpty());
+}
+
+void TestConvertToReport::noVerdictWithoutFigures_data()
+{
+    QTest::addColumn<int>("type");
+
+    QTest::newRow("text") << int(YardstickText);
+    QTest::newRow("HTML") << int(YardstickHtml);
+    QTest::newRow("CSV") << int(YardstickCsv);
+    QTest::newRow("JSON") << int(YardstickJson);
+    QTest::newRow("summary") << int(YardstickCommandLineSummary);
+}
+
+// The run holds no instruction metrics, so its scalar, vector and memory
+// figures read "not supported": no output judges the code on them.
+void TestConvertToReport::noVerdictWithoutFigures()
+{
+    QFETCH(int, type);
+
+    const auto profile = ProfileGenerator::profile(mixedRun());
+    const std::unique_ptr<yardstick> report(convertToReport(
+        *profile, nullptr, nullptr, *m_loader->definition(), DefaultMetrics::templateName(),
+        nullptr));
+    QVERIFY(report);
+    QVERIFY(std::isnan(report->getMetricValue(QStringLiteral("cpu.scalarNumPercent")).toDouble()));
+    QVERIFY(std::isnan(report->getMetricValue(QStringLiteral("cpu.memPercent")).toDouble()));
+    QCOMPARE(report->prepareCachedInfo(), 0);
+    QByteArray out;
+    QCOMPARE(report->generateAndWriteUsingCachedInfo(out, YardstickType(type)), 0);
+    QVERIFY(!out.isEmpty());
+    if (type == YardstickText)
+        QVERIFY2(out.contains("Scalar numeric ops:                       not supported"),
+                 out.constData());
+    for (const char *verdict : {"well-optimized", "memory-bound", "arithmetic-bound"})
+        QVERIFY2(!out.contains(verdict), verdict);
 }
 
 void TestConvertToReport::savedProfile()
