@@ -3,7 +3,9 @@
 // the session form and the file form of each kind. A document the model
 // refuses leaves the breakpoints it held as they were. One it takes is
 // saved; the saved text loads back to the same breakpoints and saves to
-// the same text.
+// the same text. Breakpoints that only what the text leaves out tells
+// apart (a watchpoint's limits) come back as one, enabled, as two equal
+// elements of a document do.
 //
 // Input: the document as UTF-8. The session has four ranks with the groups
 // "All" (0-3) and "Workers" (1-3).
@@ -12,6 +14,8 @@
 
 #include "debugger/breakpoints/breakpointmodel.h"
 #include "testing/fakebreakpointsession.h"
+
+#include <QVector>
 
 #include <memory>
 
@@ -42,14 +46,14 @@ Session &session()
     return *instance;
 }
 
-// Every field a breakpoint file holds, one line per breakpoint.
+// Every field a breakpoint file holds but the enabled state: what makes
+// two elements one when they are loaded.
 QString describe(const Breakpoint *point)
 {
-    QString text = QStringLiteral("%1 %2 %3:%4 f=%5 c=%6 %7 l=%8")
+    QString text = QStringLiteral("%1 %2 %3:%4 f=%5 c=%6 l=%7")
                        .arg(QString::number(point->getType()), point->getAppliesToText(false),
                             point->getFile(), QString::number(point->getLine()),
                             point->getFunction(), point->getCondition(),
-                            point->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"),
                             QString::number(int(point->getLanguage())));
     if (point->getType() == SimpleBreakpoint::WATCHPOINT)
         text += QStringLiteral(" w=%1 s=%2").arg(point->getWatchpointType()).arg(point->getScope());
@@ -71,15 +75,51 @@ QString describe(const Breakpoint *point)
     return text;
 }
 
-// Of one kind, or of all (ALL).
+QString stated(bool enabled, const QString &fields)
+{
+    return (enabled ? QStringLiteral("on ") : QStringLiteral("off ")) + fields;
+}
+
+bool ofKind(const Breakpoint *point, SimpleBreakpoint::Type kind)
+{
+    return kind == SimpleBreakpoint::ALL || point->getType() == kind;
+}
+
+// Of one kind, or of all (ALL), one line per breakpoint.
 QStringList described(const BreakpointModel &model,
                       SimpleBreakpoint::Type kind = SimpleBreakpoint::ALL)
 {
     QStringList lines;
     for (const Breakpoint *point : model.getBreakpoints()) {
-        if (kind == SimpleBreakpoint::ALL || point->getType() == kind)
-            lines << describe(point);
+        if (ofKind(point, kind))
+            lines << stated(point->isEnabled(), describe(point));
     }
+    return lines;
+}
+
+// What a load of their saved text makes of the breakpoints. Those that
+// differ only in what the text leaves out (a watchpoint's limits, blanks
+// around a tracepoint's variables) are elements a load makes one: the
+// first stays where it is, enabled whatever either element said.
+QStringList reloaded(const BreakpointModel &model, SimpleBreakpoint::Type kind)
+{
+    QStringList fields;
+    QVector<bool> enabled;
+    for (const Breakpoint *point : model.getBreakpoints()) {
+        if (!ofKind(point, kind))
+            continue;
+        const QString text = describe(point);
+        const int first = fields.indexOf(text);
+        if (first >= 0) {
+            enabled[first] = true;
+        } else {
+            fields << text;
+            enabled << point->isEnabled();
+        }
+    }
+    QStringList lines;
+    for (int i = 0; i < fields.size(); ++i)
+        lines << stated(enabled.at(i), fields.at(i));
     return lines;
 }
 
@@ -120,16 +160,12 @@ void loadAs(const QString &text, BreakpointModel::SaveMode mode, SimpleBreakpoin
     model.loadWithoutCheckingKey(text, mode, kind);
     // A file keeps its own kind only (an element of it may name another).
     const SimpleBreakpoint::Type kept = mode == BreakpointModel::FILE ? kind : SimpleBreakpoint::ALL;
-    // Two that differ only in what the file form does not save (a
-    // watchpoint's limits) are one after a reading of the saved text.
-    QStringList loaded = described(model, kept);
-    loaded.removeDuplicates();
+    const QStringList loaded = reloaded(model, kept);
     const QString saved = model.save(mode, kind);
     model.clear(false, true, SimpleBreakpoint::ALL);
     fuzz::check(model.loadWithoutCheckingKey(saved, mode, kind), "a saved document loads",
                 saved);
-    QStringList again = described(model, kept);
-    again.removeDuplicates();
+    const QStringList again = described(model, kept);
     fuzz::check(again == loaded, "a saved document loads back to the same breakpoints",
                 loaded.join(QLatin1Char('\n')) + QLatin1Char('\n') + saved,
                 again.join(QLatin1Char('\n')));

@@ -4,8 +4,10 @@
 //
 // A file that reads is written again; the written file reads back to a
 // catalogue that writes the same text. A catalogue, read either way,
-// goes through its variant map and its stream form (its own and the plain
-// one of its variant map) to an equal catalogue.
+// reads back from its variant map as it was but for its display factors,
+// which the map carries with 6 significant digits; its spent map and its
+// stream forms (its own and the plain one of its variant map) read back to
+// that same catalogue.
 //
 // Input: a definition file as UTF-8, and the same bytes as a stream.
 
@@ -62,24 +64,44 @@ MetricDefinitions fromStream(const QByteArray &bytes, QDataStream::Status *statu
     return definitions;
 }
 
+// Whether a catalogue read back from the variant map of another is that
+// one with its display factors as the map gives them: 6 significant digits.
+bool carries(const MetricDefinitions &back, const MetricDefinitions &definitions)
+{
+    QMap<QString, Metric> metrics = definitions.getAllMetrics();
+    for (Metric &metric : metrics)
+        metric.setDisplayFactor(QString::number(metric.getDisplayFactor(), 'g', 6).toDouble());
+    const QString next = QStringLiteral("indexForNewMetric");
+    return back.getAllMetrics() == metrics && back.getGroups() == definitions.getGroups()
+        && back.getSources() == definitions.getSources()
+        && back.getConfigs() == definitions.getConfigs()
+        && back.toQVariantMap().value(next) == definitions.toQVariantMap().value(next)
+        && back.getSystemArch() == definitions.getSystemArch()
+        && back.getProcessorType() == definitions.getProcessorType()
+        && back.getTargetCpuId() == definitions.getTargetCpuId();
+}
+
 // Its variant map and both stream forms keep a catalogue.
 void checkForms(const MetricDefinitions &definitions, const QString &shown)
 {
     const QVariantMap map = definitions.toQVariantMap();
-    fuzz::check(MetricDefinitions::fromQVariantMap(map) == definitions,
-                "a catalogue reads back from its variant map", shown);
+    const MetricDefinitions back = MetricDefinitions::fromQVariantMap(map);
+    fuzz::check(carries(back, definitions), "a catalogue reads back from its variant map", shown);
     QVariantMap spent = map;
-    fuzz::check(MetricDefinitions::fromQVariantMap(std::move(spent)) == definitions,
+    fuzz::check(MetricDefinitions::fromQVariantMap(std::move(spent)) == back,
                 "a catalogue reads back from its spent variant map", shown);
-    fuzz::check(fromStream(streamed(definitions)) == definitions,
+    fuzz::check(fromStream(streamed(definitions)) == back,
                 "a catalogue reads back from its stream form", shown);
     QByteArray plain;
     {
         QDataStream out(&plain, QIODevice::WriteOnly);
         out << map;
     }
-    fuzz::check(fromStream(plain) == definitions,
+    fuzz::check(fromStream(plain) == back,
                 "a catalogue reads back from the stream form of its variant map", shown);
+    // With its factors those of the map, a catalogue is kept exactly.
+    fuzz::check(MetricDefinitions::fromQVariantMap(back.toQVariantMap()) == back,
+                "a catalogue read from a variant map reads back from its own", shown);
 }
 
 } // namespace

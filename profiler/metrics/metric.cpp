@@ -15,6 +15,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -922,9 +923,13 @@ bool Metric::readMapStream(metricstream::Reader &reader, Metric &metric)
 
 bool Metric::operator==(const Metric &o) const
 {
+    // A file or a map may give a factor that is not a number: the metric
+    // is still equal to its copy.
+    const bool sameFactor = m_displayFactor == o.m_displayFactor
+        || (std::isnan(m_displayFactor) && std::isnan(o.m_displayFactor));
     return m_index == o.m_index && m_significantFigures == o.m_significantFigures
         && m_decimalPlaces == o.m_decimalPlaces && m_divideBySampleTime == o.m_divideBySampleTime
-        && m_displayFactor == o.m_displayFactor && m_id == o.m_id
+        && sameFactor && m_id == o.m_id
         && m_displayType == o.m_displayType && m_units == o.m_units
         && m_displayName == o.m_displayName && m_displayUnits == o.m_displayUnits
         && m_dataType == o.m_dataType && m_description == o.m_description

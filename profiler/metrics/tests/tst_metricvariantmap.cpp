@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -332,6 +333,8 @@ class TestMetricVariantMap : public QObject
 
 private slots:
     void roundTrip();
+    void displayFactorReadBack_data();
+    void displayFactorReadBack();
     void absentKeysGiveEmptyValues();
     void enabledValueIsTakenAsIs();
     void processorTypes_data();
@@ -382,6 +385,37 @@ void TestMetricVariantMap::roundTrip()
     withoutThem.setIgnoreFiles({});
     QCOMPARE(copy.toQVariantMap(), MetricDefinitions::fromQVariantMap(withoutThem.toQVariantMap())
                                        .toQVariantMap());
+}
+
+void TestMetricVariantMap::displayFactorReadBack_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<double>("expected");
+    const double infinite = std::numeric_limits<double>::infinity();
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("six digits") << 0.001 << 0.001;
+    QTest::newRow("rounded") << 1048576.0 << 1048580.0;
+    QTest::newRow("far beyond six digits") << 4444444444444444444444444444444444444444444444.0
+                                           << 4.44444e45;
+    QTest::newRow("infinite") << -infinite << -infinite;
+    QTest::newRow("not a number") << notANumber << notANumber;
+}
+
+// The map carries a factor with 6 significant digits: what it gives back
+// then stays as it is.
+void TestMetricVariantMap::displayFactorReadBack()
+{
+    QFETCH(double, factor);
+    QFETCH(double, expected);
+    MetricDefinitions definitions;
+    Metric metric(QStringLiteral("m"));
+    metric.setDisplayFactor(factor);
+    definitions.addDefinition(metric);
+    const MetricDefinitions back = MetricDefinitions::fromQVariantMap(definitions.toQVariantMap());
+    Metric rounded = *definitions.getMetricById(QStringLiteral("m"));
+    rounded.setDisplayFactor(expected);
+    QCOMPARE(*back.getMetricById(QStringLiteral("m")), rounded);
+    QCOMPARE(MetricDefinitions::fromQVariantMap(back.toQVariantMap()), back);
 }
 
 void TestMetricVariantMap::absentKeysGiveEmptyValues()
