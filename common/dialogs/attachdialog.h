@@ -102,6 +102,8 @@ private:
     void updateProcessesPage();
     void setAttachListFromProcessesPage();
     // Scan.
+    // Ends a scan that could not start, saying why in the status line.
+    void cannotScan(const QString &reason);
     void nodeTimeout(const QStringList &hosts);
     void removeDuplicatesFromList();
     void buildJobsList();

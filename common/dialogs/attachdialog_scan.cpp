@@ -49,6 +49,20 @@ QStringList checkedHosts(const HostInfoMap &hosts)
     }
     return names;
 }
+
+// The store keeps the enabled hosts in the hosts file and the disabled ones
+// in a companion beside it. A hosts file it wrote from a table with no host
+// enabled lists no name, which the launch service's check would refuse as
+// no list of hosts (and without a launch service could not be checked at
+// all); it means "no hosts", so the scan runs and says "No nodes to scan.".
+// A file of the user's own without the companion is still checked.
+bool writtenWithNoHostEnabled(const KIVConfig &config, Portal &portal, const QString &hostsFile)
+{
+    if (config.enabledNodeCount() != 0)
+        return false;
+    QString disabled;
+    return portal.readTextFile(hostsFile + QLatin1String("-disabled"), disabled) == 0;
+}
 } // namespace
 
 void AttachDialog::startScan()
@@ -66,12 +80,18 @@ void AttachDialog::startScan()
     KIVConfig *config = KIVConfig::getInstance();
     Portal *portal = Portal::getInstance();
     const QString hostsFile = config ? config->getNodeListFile(true) : QString();
-    if (mCheckHostsFile && !hostsFile.isEmpty()) {
+    if (mCheckHostsFile && !hostsFile.isEmpty()
+        && !writtenWithNoHostEnabled(*config, *portal, hostsFile)) {
         SessionLaunch *launch = portal->sessionLaunch();
         const Maybe<BoolQStringQPair> answer
             = launch ? launch->checkAttachNodeList(hostsFile) : Maybe<BoolQStringQPair>();
         if (!answer.isValid()) {
-            endScanTiming();
+            cannotScan(launch ? tr("Cannot scan for processes: the launch service did not "
+                                   "answer the check of the hosts file \"%1\".")
+                                    .arg(hostsFile)
+                              : tr("Cannot scan for processes: there is no launch service to "
+                                   "check the hosts file \"%1\".")
+                                    .arg(hostsFile));
             return;
         }
         if (!answer.value().first) {
@@ -88,7 +108,8 @@ void AttachDialog::startScan()
             QMessageBox box(QMessageBox::Warning, tr("Attach file invalid"), text,
                             QMessageBox::Ok, this);
             mQuestions.runModal(box);
-            endScanTiming();
+            cannotScan(tr("Cannot scan for processes: the hosts file \"%1\" is not valid.")
+                           .arg(hostsFile));
             return;
         }
     }
@@ -96,6 +117,9 @@ void AttachDialog::startScan()
     ui->mAttachButton->setEnabled(false);
     ui->mRemoveButton->setEnabled(false);
     mAttachable = false;
+    // The task's own words follow; a reason why an earlier scan could not
+    // start must not stand beside this one.
+    ui->mStatusLabel->clear();
     showJobsSearching();
     if (!mBusyCursorSet) {
         mBusyCursorSet = true;
@@ -117,6 +141,16 @@ void AttachDialog::startScan()
         connect(mScanProgress, &ProgressObject::statusTextChanged, ui->mStatusLabel,
                 &QLabel::setText);
     updateScanButtonStates();
+}
+
+void AttachDialog::cannotScan(const QString &reason)
+{
+    ui->mStatusLabel->setText(reason);
+    // The tables were emptied for the scan; a page saying that one is under
+    // way would wait for ever.
+    if (mJobDisplays.empty())
+        showJobsNothing();
+    endScanTiming();
 }
 
 void AttachDialog::nodeComplete(const QVariant &result)

@@ -86,6 +86,8 @@ private slots:
     void failedHostShownAsWritten_data();
     void failedHostShownAsWritten();
     void rescanWithEveryHostDisabled();
+    void restartWithEveryHostDisabled_data();
+    void restartWithEveryHostDisabled();
     void rescanCancelsFirst();
     void deletedWhileScanning_data();
     void deletedWhileScanning();
@@ -102,6 +104,9 @@ private:
     // One scan of no host whose answer is the given processes.
     void scan(AttachDialog &dialog, const AttachList &processes);
     void checkHosts(const QStringList &hosts);
+    // Quits and starts again with the same home: the settings written, then
+    // read by a store of their own.
+    void restart();
 };
 
 void TestAttachDialog::initTestCase()
@@ -143,6 +148,14 @@ void TestAttachDialog::checkHosts(const QStringList &hosts)
     mFixture->config->nodeMap.clear();
     for (const QString &host : hosts)
         mFixture->config->nodeMap.insert(host, true);
+}
+
+void TestAttachDialog::restart()
+{
+    QVERIFY(mFixture->config->writeSettings());
+    mFixture->config = std::make_unique<KIVConfig>(mFixture->path(QStringLiteral("system.config")),
+                                                   mFixture->path(QStringLiteral("user.config")));
+    QVERIFY(mFixture->config->read());
 }
 
 void TestAttachDialog::scan(AttachDialog &dialog, const AttachList &processes)
@@ -641,6 +654,69 @@ void TestAttachDialog::rescanWithEveryHostDisabled()
     QVERIFY(ui.mRescanButton->isEnabled());
 }
 
+void TestAttachDialog::restartWithEveryHostDisabled_data()
+{
+    QTest::addColumn<bool>("launchServiceAnswers");
+    QTest::newRow("launch service answers") << true;
+    QTest::newRow("no launch service") << false;
+}
+
+// The hosts file written when the only host was disabled names no host.
+// After a restart a new dialog reads it as no hosts, as the rescan before
+// the restart did: no "Attach file invalid" box, and a scan that says so
+// even without a launch service to check the file.
+void TestAttachDialog::restartWithEveryHostDisabled()
+{
+    QFETCH(bool, launchServiceAnswers);
+    checkHosts({"broken1"});
+    {
+        auto first = makeDialog();
+        mFixture->onModal = [](QDialog &modal) {
+            return SessionDialogFixture::press(modal, QStringLiteral("Disable Failed Hosts"));
+        };
+        QSignalSpy done(first.get(), &AttachDialog::scanCompleted);
+        first->show();
+        first->startScan();
+        QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 30000);
+        QCOMPARE(mFixture->asked.size(), 1);
+        QCOMPARE(mFixture->asked.at(0).title, QStringLiteral("Remote-exec Failed"));
+        QCOMPARE(mFixture->config->enabledNodeCount(), 0);
+    }
+
+    restart();
+    QVERIFY(!mFixture->config->getNodeListFile(false).isEmpty());
+    QCOMPARE(mFixture->config->enabledNodeCount(), 0);
+    mFixture->host.setFailing(!launchServiceAnswers);
+    mFixture->asked.clear();
+    mFixture->onModal = nullptr;
+    mHosts->clearScannedHosts();
+
+    auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    QCOMPARE(ui.mHostsListLabel->text(), QString());
+    QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
+    // As the main window opens it.
+    dialog->show();
+    dialog->startScan();
+    QTRY_COMPARE_WITH_TIMEOUT(ui.mStatusLabel->text(), QStringLiteral("No nodes to scan."), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 10000);
+    QCOMPARE(ui.mTabWidget->currentIndex(), 1);
+
+    // Rescan nodes says it again (the line emptied first, so that it is
+    // this scan's own word that shows).
+    done.clear();
+    ui.mStatusLabel->clear();
+    QVERIFY(ui.mRescanButton->isEnabled());
+    ui.mRescanButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ui.mStatusLabel->text(), QStringLiteral("No nodes to scan."), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 10000);
+    ui.mTabWidget->setCurrentIndex(0);
+    QCOMPARE(ui.mJobToolBox->itemText(0), QStringLiteral("No jobs found"));
+    QVERIFY2(mFixture->asked.isEmpty(), qPrintable(mFixture->asked.value(0).title));
+    QVERIFY(mHosts->scannedHosts().isEmpty());
+    QVERIFY(ui.mRescanButton->isEnabled());
+}
+
 void TestAttachDialog::rescanCancelsFirst()
 {
     checkHosts({"silent1"});
@@ -827,6 +903,9 @@ void TestAttachDialog::hostsFileChecked()
         return;
     }
     QVERIFY(!dialog->isScanning());
+    QCOMPARE(dialog->form().mStatusLabel->text(),
+             QStringLiteral("Cannot scan for processes: the hosts file \"%1\" is not valid.")
+                 .arg(file));
     QCOMPARE(mFixture->asked.size(), 1);
     QCOMPARE(mFixture->asked.at(0).title, QStringLiteral("Attach file invalid"));
     // Not every explanation names the file.
@@ -837,15 +916,35 @@ void TestAttachDialog::hostsFileChecked()
                        .arg(file));
 }
 
+// A scan that cannot start says why below the tabs, and no page goes on
+// saying that one is under way; the next scan that starts drops the reason.
 void TestAttachDialog::failingLaunchService()
 {
-    mFixture->config->setNodeListFile(writeFile(mFixture->path("hosts"), "a\n"));
+    const QString file = writeFile(mFixture->path("hosts"), "a\n");
+    mHosts->setListing("a", "");
+    mFixture->config->setNodeListFile(file);
     mFixture->host.setFailing(true);
     auto dialog = makeDialog();
+    const Ui::AttachDialog &ui = dialog->form();
+    dialog->show();
     dialog->startScan();
     QVERIFY(!dialog->isScanning());
     QVERIFY(mFixture->asked.isEmpty());
-    QVERIFY(dialog->form().mRescanButton->isEnabled());
+    QCOMPARE(ui.mStatusLabel->text(),
+             QStringLiteral("Cannot scan for processes: the launch service did not answer the "
+                            "check of the hosts file \"%1\".")
+                 .arg(file));
+    QCOMPARE(ui.mJobToolBox->count(), 1);
+    QCOMPARE(ui.mJobToolBox->itemText(0), QStringLiteral("No jobs found"));
+    QVERIFY(ui.mRescanButton->isEnabled());
+
+    mFixture->host.setFailing(false);
+    QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
+    ui.mRescanButton->click();
+    QVERIFY(dialog->isScanning());
+    QVERIFY(!ui.mStatusLabel->text().startsWith(QLatin1String("Cannot scan")));
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 30000);
+    QCOMPARE(ui.mStatusLabel->text(), QStringLiteral("1 nodes scanned."));
 }
 
 QTEST_MAIN(TestAttachDialog)
