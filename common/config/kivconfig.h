@@ -761,6 +761,8 @@ public:
     // What the launch system found on the nodes; empty values are ignored.
     void nodeInfoAvailable(const QString &nodeOs, const QString &debuggerVersion);
     int enabledNodeCount() const;
+    // The companion file beside a node list file that holds its disabled hosts.
+    static QString disabledNodeListFile(const QString &nodeListFile);
 
     // Applied once at start-up, in this order, when the run has windows. The
     // style goes through the style hooks (ConfigHooks::styles); without them

@@ -29,12 +29,12 @@ QStringList nodeNames(const QString &text)
     return names;
 }
 
-QString disabledFileName(const QString &fileName)
-{
-    return fileName + QLatin1String("-disabled");
-}
-
 } // namespace
+
+QString KIVConfig::disabledNodeListFile(const QString &nodeListFile)
+{
+    return nodeListFile + QLatin1String("-disabled");
+}
 
 void KIVConfig::setNodeDefaults()
 {
@@ -53,7 +53,7 @@ void KIVConfig::readNodeList()
 
     QString text;
     QSet<QString> disabled;
-    if (portal->readTextFile(disabledFileName(fileName), text) == 0) {
+    if (portal->readTextFile(disabledNodeListFile(fileName), text) == 0) {
         const QStringList names = nodeNames(text);
         disabled = QSet<QString>(names.begin(), names.end());
     }
@@ -83,7 +83,8 @@ void KIVConfig::writeNodeList()
 
     // The disabled hosts first: a main file written without its companion
     // would enable them all on the next read.
-    if (portal->writeTextFile(disabledFileName(fileName), disabled.join(QLatin1Char('\n'))) != 0)
+    if (portal->writeTextFile(disabledNodeListFile(fileName), disabled.join(QLatin1Char('\n')))
+        != 0)
         return;
     portal->writeTextFile(fileName, enabled.join(QLatin1Char('\n')));
 }

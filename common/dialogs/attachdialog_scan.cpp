@@ -61,7 +61,7 @@ bool writtenWithNoHostEnabled(const KIVConfig &config, Portal &portal, const QSt
     if (config.enabledNodeCount() != 0)
         return false;
     QString disabled;
-    return portal.readTextFile(hostsFile + QLatin1String("-disabled"), disabled) == 0;
+    return portal.readTextFile(KIVConfig::disabledNodeListFile(hostsFile), disabled) == 0;
 }
 } // namespace
 
