@@ -337,10 +337,12 @@ void LUMMainGUI::initLineInformationWidget()
     mLineInformationWidget->setRegionsNotIncludedMessageVisible(
             mProfilerDataSelection->isRegionsFocusedTimeGlyphModeEnabled());
 
-    // Whichever source view is active says which lines are selected.
+    // Whichever source view is active says which lines are selected; with
+    // the last one closed no lines are.
     if (EditorManager *editors = getEditorManager()) {
         connect(editors, &EditorManager::editorChanged, this,
                 &LUMMainGUI::followEditorForLineInformation);
+        connect(editors, &EditorManager::docsChanged, this, &LUMMainGUI::updateLineInformation);
         followEditorForLineInformation(editors->getActiveEditor());
     }
 }
@@ -358,10 +360,14 @@ void LUMMainGUI::followEditorForLineInformation(CodeEditor *editor)
 
 void LUMMainGUI::updateLineInformation()
 {
+    if (!mLineInformationWidget)
+        return;
     const EditorManager *editors = getEditorManager();
     const CodeEditor *editor = editors ? editors->getActiveEditor() : nullptr;
-    if (!editor || !mLineInformationWidget)
+    if (!editor) {
+        mLineInformationWidget->setLines(QString(), 0, 0);
         return;
+    }
     int first = 0;
     int last = 0;
     editor->getSelectionLines(first, last);
