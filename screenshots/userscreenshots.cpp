@@ -5,6 +5,7 @@
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/filedialog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
@@ -32,13 +33,20 @@ void UserScreenshots::take()
     if (saveWindow(window, fileName))
         return;
     const ZorvaneTool *tool = ZorvaneTool::currentTool();
-    QMessageBox::critical(
-        window, tr("Could not save screenshot"),
-        tr("<p>%1 could not write the screenshot file <tt>\"%2\"</tt>.</p><p>Please ensure that "
-           "the folder is writable and has room for the file.</p>")
-            .arg((tool ? tool->getFriendlyName() : QString()).toHtmlEscaped(),
-                 QFileInfo(fileName).fileName().toHtmlEscaped()),
-        QMessageBox::Ok);
+    const QString program = (tool ? tool->getFriendlyName() : QString()).toHtmlEscaped();
+    const QFileInfo file(fileName);
+    const QDir folder = file.absoluteDir();
+    // A folder typed into the dialog that is not there: no rights or room
+    // would help.
+    const QString text = folder.exists()
+        ? tr("<p>%1 could not write the screenshot file <tt>\"%2\"</tt>.</p><p>Please ensure "
+             "that the folder is writable and has room for the file.</p>")
+              .arg(program, file.fileName().toHtmlEscaped())
+        : tr("<p>%1 could not write the screenshot file <tt>\"%2\"</tt>: the folder "
+             "<tt>\"%3\"</tt> does not exist.</p>")
+              .arg(program, file.fileName().toHtmlEscaped(),
+                   QDir::toNativeSeparators(folder.absolutePath()).toHtmlEscaped());
+    QMessageBox::critical(window, tr("Could not save screenshot"), text, QMessageBox::Ok);
 }
 
 bool UserScreenshots::saveWindow(QWidget *window, const QString &fileName)

@@ -22,6 +22,7 @@
 #include <QToolTip>
 
 #include <climits>
+#include <vector>
 
 namespace TextEditor {
 
@@ -288,17 +289,15 @@ void BaseTextEditorWidget::applyFolding()
     m_extraArea->update();
 }
 
-bool BaseTextEditorWidget::foldHoldsMark(const QTextBlock &start) const
+bool BaseTextEditorWidget::isAnnotated(const QTextBlock &block) const
 {
-    const QTextBlock end = foldEnd(start);
-    if (!end.isValid())
-        return false;
-    for (QTextBlock block = start; block.isValid(); block = block.next()) {
-        const TextBlockUserData *data = TextBlockUserData::peek(block);
-        if (data && !data->marks.isEmpty())
+    const TextBlockUserData *data = TextBlockUserData::peek(block);
+    if (data && !data->marks.isEmpty())
+        return true;
+    const int line = block.blockNumber() + 1;
+    for (auto it = m_annotationModels.cbegin(); it != m_annotationModels.cend(); ++it) {
+        if (it.value() && lineAnnotationIndex(it.key(), line).data().isValid())
             return true;
-        if (block == end)
-            break;
     }
     return false;
 }
@@ -323,10 +322,55 @@ void BaseTextEditorWidget::unfoldAll()
 
 void BaseTextEditorWidget::foldUnannotated()
 {
+    // One pass over the lines. The open folds are a stack of rising
+    // indentation; a fold learns from its lines that it holds an annotation,
+    // and passes that on to the fold around it as it closes.
+    struct Fold
+    {
+        QTextBlock start;
+        int level;
+        bool annotated;
+    };
+    std::vector<Fold> open;
+    const auto close = [&open](int level) {
+        while (!open.empty() && open.back().level >= level) {
+            Fold fold = open.back();
+            open.pop_back();
+            TextBlockUserData::of(fold.start)->folded = !fold.annotated;
+            if (fold.annotated && !open.empty())
+                open.back().annotated = true;
+        }
+    };
+    QTextBlock previous;
+    int previousLevel = 0;
+    bool previousAnnotated = false;
+    // Blank lines are hidden with the fold they follow, or with the fold
+    // that the next line that is not blank starts: that line tells which.
+    bool blankAnnotated = false;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (startsFold(block))
-            TextBlockUserData::of(block)->folded = !foldHoldsMark(block);
+        const bool annotated = isAnnotated(block);
+        if (isBlank(block)) {
+            blankAnnotated = blankAnnotated || annotated;
+            continue;
+        }
+        const int level = indentation(block, m_tabSettings);
+        if (previous.isValid() && level > previousLevel) {
+            open.push_back({previous, previousLevel, previousAnnotated || blankAnnotated});
+        } else {
+            if (blankAnnotated && !open.empty())
+                open.back().annotated = true;
+            close(level);
+        }
+        if (annotated && !open.empty())
+            open.back().annotated = true;
+        blankAnnotated = false;
+        previous = block;
+        previousLevel = level;
+        previousAnnotated = annotated;
     }
+    if (blankAnnotated && !open.empty())
+        open.back().annotated = true;
+    close(INT_MIN);
     applyFolding();
 }
 

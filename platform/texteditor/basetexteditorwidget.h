@@ -81,7 +81,9 @@ public:
     void setFolded(int line, bool folded);
     void foldAll();
     void unfoldAll();
-    // Folds every fold that holds no mark.
+    // Closes every fold none of whose lines holds a mark or a line
+    // annotation (the valid display data of a line in any annotation
+    // column), and opens every other.
     void foldUnannotated();
     // Opens every fold that hides the line.
     void unfoldLine(int line);
@@ -205,7 +207,8 @@ private:
     void applyFolding();
     bool startsFold(const QTextBlock &block) const;
     QTextBlock foldEnd(const QTextBlock &start) const;
-    bool foldHoldsMark(const QTextBlock &start) const;
+    // The line holds a mark or a line annotation.
+    bool isAnnotated(const QTextBlock &block) const;
     QTextBlock blockAtY(int y) const;
     MarginPart marginPartAt(int x, int *annotationColumn) const;
     int annotationColumnWidth(int column) const;

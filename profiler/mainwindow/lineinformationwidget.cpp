@@ -35,6 +35,11 @@ bool LineInformationWidget::isSingleLineSelected() const
 
 void LineInformationWidget::showWithData()
 {
+    // Only the first lines with data bring the dock up. After that it is the
+    // user's to close and open: a caret move or the source view taking the
+    // focus back (as it does whenever a menu closes) must not undo a close.
+    if (isEnabledTo(parentWidget()))
+        return;
     show();
     setEnabled(true);
 }

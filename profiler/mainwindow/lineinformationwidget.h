@@ -9,8 +9,8 @@ class QScrollArea;
 
 // The dock "Time spent on selected lines": the panel of the lines selected
 // in the active source view, in a scroll area. Disabled until the panel
-// first finds data on the lines, then shown and enabled for good; its title
-// names the lines.
+// first finds data on the lines, then shown once and enabled for good (the
+// user shows and hides it from then on); its title names the lines.
 class LineInformationWidget : public FeatureDockWidget
 {
     Q_OBJECT

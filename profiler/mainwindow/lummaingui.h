@@ -512,6 +512,15 @@ private:
     };
     AnalysisDialogs mDialogs;
     bool mSpeWarningShown = false;
+    // The status bar's count of the selected samples, empty while there is
+    // none: the status tips of menus and tool buttons take the bar only
+    // while they are shown.
+    QString mSelectedSamplesMessage;
+
+protected:
+    // The empty status tip that ends a shown one (a menu closing, the mouse
+    // leaving an action) gives the bar back the count of selected samples.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
 

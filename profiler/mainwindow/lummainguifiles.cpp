@@ -56,6 +56,17 @@ void LUMMainGUI::openCompareProfilesDialog()
         return;
     const QString baseline = dialog.getBaselineProfile();
     const QString current = dialog.getCurrentProfile();
+    // OK is offered with a field left empty: the box says which.
+    const bool noBaseline = baseline.trimmed().isEmpty();
+    const bool noCurrent = current.trimmed().isEmpty();
+    if (noBaseline || noCurrent) {
+        const QString text = noBaseline && noCurrent
+            ? tr("No baseline profile file and no current profile file were given.")
+            : noBaseline ? tr("No baseline profile file was given.")
+                         : tr("No current profile file was given.");
+        QMessageBox::critical(&mainWindow(), tr("Compare Profile Files"), text, QMessageBox::Ok);
+        return;
+    }
     // The baseline is checked first, so it is the one named when both are
     // missing.
     if (!profileFileExists(&mainWindow(), baseline) || !profileFileExists(&mainWindow(), current))

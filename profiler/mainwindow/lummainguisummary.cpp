@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -210,6 +212,7 @@ void LUMMainGUI::initMetricsWidgets()
     connect(mProfilerDataSelection, &ProfilerDataSelection::coresPerProcessChanged, this,
             &LUMMainGUI::updateMetricSummary);
     connect(this, &LUMMainGUI::timeDisplayModeChanged, this, &LUMMainGUI::updateMetricSummary);
+    mWindow.installEventFilter(this);
     connect(mProfilerDataSelection, &ProfilerDataSelection::numSamplesChanged, this,
             &LUMMainGUI::showNumSamplesSelected);
     connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataCleared, this,
@@ -337,10 +340,12 @@ void LUMMainGUI::initLineInformationWidget()
     mLineInformationWidget->setRegionsNotIncludedMessageVisible(
             mProfilerDataSelection->isRegionsFocusedTimeGlyphModeEnabled());
 
-    // Whichever source view is active says which lines are selected.
+    // Whichever source view is active says which lines are selected; with
+    // the last one closed no lines are.
     if (EditorManager *editors = getEditorManager()) {
         connect(editors, &EditorManager::editorChanged, this,
                 &LUMMainGUI::followEditorForLineInformation);
+        connect(editors, &EditorManager::docsChanged, this, &LUMMainGUI::updateLineInformation);
         followEditorForLineInformation(editors->getActiveEditor());
     }
 }
@@ -358,10 +363,14 @@ void LUMMainGUI::followEditorForLineInformation(CodeEditor *editor)
 
 void LUMMainGUI::updateLineInformation()
 {
+    if (!mLineInformationWidget)
+        return;
     const EditorManager *editors = getEditorManager();
     const CodeEditor *editor = editors ? editors->getActiveEditor() : nullptr;
-    if (!editor || !mLineInformationWidget)
+    if (!editor) {
+        mLineInformationWidget->setLines(QString(), 0, 0);
         return;
+    }
     int first = 0;
     int last = 0;
     editor->getSelectionLines(first, last);
@@ -428,6 +437,7 @@ void LUMMainGUI::onIOSummaryChanged(const IOSummary *ioSummary)
 
 void LUMMainGUI::onProfilerDataCleared()
 {
+    mSelectedSamplesMessage.clear();
     if (KIVOutputView *view = getOutputView())
         view->clear();
     clearMetricSummary();
@@ -532,19 +542,32 @@ void LUMMainGUI::updateMetricSummary()
 void LUMMainGUI::showNumSamplesSelected(int numSamplesCurrent, int numProcsCurrent, int, int)
 {
     if (numProcsCurrent < 1) {
+        mSelectedSamplesMessage.clear();
         setMessage(QString(), 2000);
         return;
     }
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const int msPerSample
             = mProfilerDataSelection ? mProfilerDataSelection->msCurrentSampleDuration() : 0;
-    setMessage(tr("Showing data from %1 samples taken over %2 (%3, each representing ~ %4 "
-                  "wallclock time)")
-                       .arg(english.toString(qint64(numSamplesCurrent) * numProcsCurrent),
-                            processWords(numProcsCurrent),
-                            tr("%1 per %2")
-                                    .arg(numSamplesCurrent)
-                                    .arg(Nomenclature::process(false, false, false, true)),
-                            formatTimeForDisplayMode(TimeDisplayMode::Seconds, 2, msPerSample)),
-               0);
+    mSelectedSamplesMessage
+        = tr("Showing data from %1 samples taken over %2 (%3, each representing ~ %4 "
+             "wallclock time)")
+              .arg(english.toString(qint64(numSamplesCurrent) * numProcsCurrent),
+                   processWords(numProcsCurrent),
+                   tr("%1 per %2")
+                       .arg(numSamplesCurrent)
+                       .arg(Nomenclature::process(false, false, false, true)),
+                   formatTimeForDisplayMode(TimeDisplayMode::Seconds, 2, msPerSample));
+    setMessage(mSelectedSamplesMessage, 0);
+}
+
+bool LUMMainGUI::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &mWindow && event->type() == QEvent::StatusTip
+        && !mSelectedSamplesMessage.isEmpty()
+        && static_cast<QStatusTipEvent *>(event)->tip().isEmpty()) {
+        mWindow.statusBar()->showMessage(mSelectedSamplesMessage);
+        return true;
+    }
+    return MainGUI::eventFilter(watched, event);
 }

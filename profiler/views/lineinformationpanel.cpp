@@ -185,12 +185,17 @@ void LineInformationPanel::updateModel()
     const QString timeTitle = noLine ? tr("Time spent on selected lines")
                             : single ? tr("Time spent on line %1").arg(lines)
                                      : tr("Time spent on lines %1").arg(lines);
-    if (!mSelection || !mSelection->currentProfilerData()) {
+    // No file: every source view was closed, and nothing of the last lines
+    // is left.
+    const bool noFile = mFileName.isEmpty();
+    if (!mSelection || !mSelection->currentProfilerData() || noFile) {
         for (InstructionsPerLineDataModel *model :
              {mOverviewModel, mInstructionsModel, mCudaStallsModel}) {
             model->setTitle(QString());
             model->updateData({});
         }
+        if (noFile)
+            mRegionsNote->hide();
         setTitle(timeTitle);
         return;
     }

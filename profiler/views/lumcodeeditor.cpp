@@ -5,7 +5,6 @@
 #include "common/config/lumconfig.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "platform/texteditor/schemes/colorscheme.h"
-#include "platform/texteditor/textblockuserdata.h"
 #include "platform/texteditor/texteditorsettings.h"
 #include "profiler/analysis/gui/optimisationremarktooltip.h"
 #include "profiler/analysis/lumdiffdata.h"
@@ -18,10 +17,7 @@
 #include "profiler/views/model/fileprofilemodel.h"
 
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QVector>
-
-#include <vector>
 
 namespace {
 
@@ -165,7 +161,7 @@ void LUMCodeEditor::profilerDataChanged(ProfilerDataSelection *selection,
     if (!mProfileSeen) {
         const LUMConfig *config = lumConfig();
         if (config && config->getAutoFoldUnsampledBlocks())
-            foldUnsampledBlocks();
+            foldUnannotated();
         speTableSelectionChanged(selection);
         mLastAllSamples = allCurrentSamplesSelected;
     } else if (allCurrentSamplesSelected != mLastAllSamples) {
@@ -213,68 +209,6 @@ void LUMCodeEditor::updateLineColours()
             colours.append(model->index(row, 0).data(FileProfileModel::LineColourRole).value<QColor>());
     }
     base->setLineHighlightsByLine(colours);
-}
-
-void LUMCodeEditor::foldUnsampledBlocks()
-{
-    CodeEditorBaseWidget *base = getBaseEditor();
-    const QAbstractItemModel *model = base->lineAnnotationModel(TimeGlyphColumn);
-    const auto annotated = [model](int line) {
-        return model && line < model->rowCount() && model->index(line, 0).data().isValid();
-    };
-    const TextEditor::TabSettings tabs = base->tabSettings();
-    // A fold starts at a line whose next non-blank line is indented deeper
-    // and holds every line after it indented deeper still. The open folds
-    // are a stack of rising indentation; a fold learns that it holds data
-    // from its lines, and passes it on to the fold around it as it closes.
-    struct Fold
-    {
-        QTextBlock start;
-        int level;
-        bool holdsData;
-    };
-    std::vector<Fold> open;
-    std::vector<QTextBlock> toFold;
-    std::vector<QTextBlock> toOpen;
-    const auto close = [&](int belowLevel) {
-        while (!open.empty() && open.back().level >= belowLevel) {
-            Fold fold = open.back();
-            open.pop_back();
-            (fold.holdsData ? toOpen : toFold).push_back(fold.start);
-            if (fold.holdsData && !open.empty())
-                open.back().holdsData = true;
-        }
-    };
-    QTextBlock previous;
-    int previousLevel = 0;
-    bool previousAnnotated = false;
-    for (QTextBlock block = base->document()->begin(); block.isValid(); block = block.next()) {
-        const bool blockAnnotated = annotated(block.blockNumber() + 1);
-        if (block.text().trimmed().isEmpty()) {
-            if (blockAnnotated && !open.empty())
-                open.back().holdsData = true;
-            continue;
-        }
-        const int level = tabs.indentationColumn(block.text());
-        if (previous.isValid() && level > previousLevel)
-            open.push_back({previous, previousLevel, previousAnnotated});
-        else
-            close(level);
-        if (blockAnnotated && !open.empty())
-            open.back().holdsData = true;
-        previous = block;
-        previousLevel = level;
-        previousAnnotated = blockAnnotated;
-    }
-    close(INT_MIN);
-    if (toFold.empty())
-        return;
-    for (QTextBlock &block : toFold)
-        TextEditor::TextBlockUserData::of(block)->folded = true;
-    for (QTextBlock &block : toOpen)
-        TextEditor::TextBlockUserData::of(block)->folded = false;
-    // One call lays out every fold set above.
-    base->setFolded(toFold.front().blockNumber() + 1, true);
 }
 
 // ---- Time glyphs ----

@@ -113,8 +113,6 @@ private slots:
 
 private:
     static LUMNomenclature *nomenclatureOf(EditorHost *host);
-    // Closes, in one pass over the lines, every fold with no profile data.
-    void foldUnsampledBlocks();
     void pushReportBanner(const QString &key, const QString &title, const QString &text,
                           const QString &helpPage);
     void removeReportBanners();

@@ -81,6 +81,7 @@ private slots:
     void chosenFileGetsTheWindow_data();
     void chosenFileGetsTheWindow();
     void existingFileReplacedOnlyWhenAsked();
+    void unwritableFileTellsTheUser_data();
     void unwritableFileTellsTheUser();
     void picturesAtIdleSwitches();
     void firstSetVariableDecides();
@@ -191,14 +192,34 @@ void tst_IdleScreenshots::existingFileReplacedOnlyWhenAsked()
     MainWindow::destroyWindow();
 }
 
+void tst_IdleScreenshots::unwritableFileTellsTheUser_data()
+{
+    // The folder typed: "%1" stands for the test's own folder.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("said");
+    // A folder that is not there: not even root may write into it.
+    QTest::newRow("missing folder")
+        << "%1/missing"
+        << "<p>Strix Profiler could not write the screenshot file <tt>\"usershot.png\"</tt>: "
+           "the folder <tt>\"%1/missing\"</tt> does not exist.</p>";
+    // There, but taking no files, whoever asks.
+    QTest::newRow("folder taking no files")
+        << "/proc"
+        << "<p>Strix Profiler could not write the screenshot file <tt>\"usershot.png\"</tt>."
+           "</p><p>Please ensure that the folder is writable and has room for the file.</p>";
+}
+
 void tst_IdleScreenshots::unwritableFileTellsTheUser()
 {
+    QFETCH(QString, folder);
+    QFETCH(QString, said);
+    folder.replace(QLatin1String("%1"), mDir.path());
+    said.replace(QLatin1String("%1"), mDir.path());
     NamedTool tool;
     ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(&tool);
     MainWindow *window = MainWindow::getWindow();
     window->show();
-    // A folder that is not there: not even root may write into it.
-    const QString typed = mDir.filePath(QStringLiteral("missing/usershot"));
+    const QString typed = folder + QStringLiteral("/usershot");
     typeIntoSaveDialog(this, typed);
     QString title;
     QString text;
@@ -217,10 +238,7 @@ void tst_IdleScreenshots::unwritableFileTellsTheUser()
     }
     ZorvaneTool::setInitialToolForUnitTest_DoNotUseInProductionCode(nullptr);
     QCOMPARE(title, QStringLiteral("Could not save screenshot"));
-    QCOMPARE(text,
-             QStringLiteral("<p>Strix Profiler could not write the screenshot file "
-                            "<tt>\"usershot.png\"</tt>.</p><p>Please ensure that the "
-                            "folder is writable and has room for the file.</p>"));
+    QCOMPARE(text, said);
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(boxParent, static_cast<QWidget *>(window));
     QCOMPARE(QDir(mDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

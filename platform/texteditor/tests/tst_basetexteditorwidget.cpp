@@ -16,6 +16,9 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 using namespace TextEditor;
 
 namespace {
@@ -63,7 +66,8 @@ private slots:
     void reopeningKeepsMarks();
     void deletingMarkLeavesEditor();
     void foldingHidesAndShows();
-    void foldUnannotatedSkipsMarkedFolds();
+    void foldUnannotatedKeepsAnnotatedFolds_data();
+    void foldUnannotatedKeepsAnnotatedFolds();
     void unfoldLineOpensEnclosingFolds();
     void foldingFitsTheScrollRange();
     void bracketMatching_data();
@@ -213,17 +217,84 @@ void tst_BaseTextEditorWidget::foldingHidesAndShows()
     QVERIFY(editor.isLineVisible(5));
 }
 
-void tst_BaseTextEditorWidget::foldUnannotatedSkipsMarkedFolds()
+void tst_BaseTextEditorWidget::foldUnannotatedKeepsAnnotatedFolds_data()
 {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("marked");
+    QTest::addColumn<QList<int>>("annotated");
+    // The model's rows are shifted by this (-1: row 0 stands for no line).
+    QTest::addColumn<int>("lineOffset");
+    QTest::addColumn<QList<int>>("folded");
+    QTest::addColumn<QList<int>>("open");
+    const QString two = QStringLiteral("a\n  b\nc\n  d\n");
+    QTest::newRow("nothing annotated")
+        << two << QList<int>() << QList<int>() << 0 << QList<int> {1, 3} << QList<int>();
+    QTest::newRow("mark") << two << QList<int> {4} << QList<int>() << 0 << QList<int> {1}
+                          << QList<int> {3};
+    QTest::newRow("annotation") << two << QList<int>() << QList<int> {4} << 0 << QList<int> {1}
+                                << QList<int> {3};
+    QTest::newRow("annotated first line")
+        << two << QList<int>() << QList<int> {3} << 0 << QList<int> {1} << QList<int> {3};
+    QTest::newRow("annotation of a shifted model")
+        << two << QList<int>() << QList<int> {2} << -1 << QList<int> {3} << QList<int> {1};
+    // An annotation deep inside keeps every fold round it open, and only
+    // those.
+    QTest::newRow("nested") << QStringLiteral("a\n  b\n    c\n  d\n    e\nf\n  g\n") << QList<int>()
+                            << QList<int> {3} << 0 << QList<int> {4, 6} << QList<int> {1, 2};
+    QTest::newRow("blank line inside") << QStringLiteral("a\n  b\n\n  c\nd\n  e\n") << QList<int>()
+                                       << QList<int> {3} << 0 << QList<int> {5} << QList<int> {1};
+    // A blank line is hidden with the fold before it, up to the next line
+    // indented no deeper than that fold's start.
+    QTest::newRow("blank line after a fold")
+        << QStringLiteral("a\n  b\n    c\n\n  d\ne\n  f\n") << QList<int>() << QList<int> {4} << 0
+        << QList<int> {6} << QList<int> {1, 2};
+    QTest::newRow("blank line before a fold's first line")
+        << QStringLiteral("a\n\n  b\nc\n  d\n") << QList<int>() << QList<int> {2} << 0
+        << QList<int> {4} << QList<int> {1};
+    QTest::newRow("blank line at the end")
+        << QStringLiteral("a\n  b\nc\n  d\n\n") << QList<int>() << QList<int> {5} << 0
+        << QList<int> {1} << QList<int> {3};
+}
+
+void tst_BaseTextEditorWidget::foldUnannotatedKeepsAnnotatedFolds()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, marked);
+    QFETCH(QList<int>, annotated);
+    QFETCH(int, lineOffset);
+    QFETCH(QList<int>, folded);
+    QFETCH(QList<int>, open);
     MimeDatabase mimes;
     BaseTextEditorWidget editor(&mimes);
-    editor.open({QStringLiteral("a\n  b\nc\n  d\n")}, QStringLiteral("a.py"));
+    editor.open({text}, QStringLiteral("a.py"));
     int removed = 0;
-    RecordingMark mark(4, &removed);
-    editor.addMark(&mark);
+    std::vector<std::unique_ptr<RecordingMark>> marks;
+    for (int line : marked) {
+        marks.push_back(std::make_unique<RecordingMark>(line, &removed));
+        QVERIFY(editor.addMark(marks.back().get()));
+    }
+    // Rows without an item have no data: those lines hold no annotation.
+    QStandardItemModel model(editor.document()->blockCount() + 1, 1);
+    for (int line : annotated)
+        model.setData(model.index(line - 1 - lineOffset, 0), QStringLiteral("hit"));
+    editor.setLineAnnotationModel(0, &model, lineOffset);
+
+    // Folds closed before open again when they hold an annotation.
+    editor.foldAll();
     editor.foldUnannotated();
-    QVERIFY(!editor.isLineVisible(2));
-    QVERIFY(editor.isLineVisible(4));
+    for (int line : folded)
+        QVERIFY2(editor.isFoldStart(line) && editor.isFolded(line),
+                 qPrintable(QString::number(line)));
+    for (int line : open) {
+        QVERIFY2(editor.isFoldStart(line) && !editor.isFolded(line),
+                 qPrintable(QString::number(line)));
+        QVERIFY2(editor.isLineVisible(line + 1), qPrintable(QString::number(line)));
+    }
+    for (int line : annotated + marked)
+        QVERIFY2(editor.isLineVisible(line), qPrintable(QString::number(line)));
+    editor.setLineAnnotationModel(0, nullptr);
+    for (const auto &mark : marks)
+        editor.removeMark(mark.get());
 }
 
 void tst_BaseTextEditorWidget::unfoldLineOpensEnclosingFolds()

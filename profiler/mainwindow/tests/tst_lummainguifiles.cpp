@@ -188,41 +188,68 @@ void TestLUMMainGUIFiles::cancelledCompareDoesNothing()
 
 void TestLUMMainGUIFiles::compareNamesTheMissingFile_data()
 {
-    QTest::addColumn<bool>("baselineExists");
-    QTest::addColumn<bool>("currentExists");
-    QTest::addColumn<QString>("named");
-    QTest::newRow("both missing") << false << false << QStringLiteral("base.lum");
-    QTest::newRow("baseline missing") << false << true << QStringLiteral("base.lum");
-    QTest::newRow("current missing") << true << false << QStringLiteral("current.lum");
+    // Each field: a file that is there, one that is not, or nothing.
+    QTest::addColumn<QString>("baselineField");
+    QTest::addColumn<QString>("currentField");
+    // "%1" stands for the folder of the files.
+    QTest::addColumn<QString>("said");
+    const QString notFound = QStringLiteral("The file could not be found:\n%1/");
+    QTest::newRow("both missing") << "missing"
+                                  << "missing" << notFound + "base.lum";
+    QTest::newRow("baseline missing") << "missing"
+                                      << "there" << notFound + "base.lum";
+    QTest::newRow("current missing") << "there"
+                                     << "missing" << notFound + "current.lum";
+    QTest::newRow("both empty")
+        << "empty"
+        << "empty"
+        << "No baseline profile file and no current profile file were given.";
+    QTest::newRow("baseline empty") << "empty"
+                                    << "there"
+                                    << "No baseline profile file was given.";
+    QTest::newRow("current empty") << "there"
+                                   << "empty"
+                                   << "No current profile file was given.";
+    QTest::newRow("current blank") << "missing"
+                                   << "  "
+                                   << "No current profile file was given.";
 }
 
 void TestLUMMainGUIFiles::compareNamesTheMissingFile()
 {
-    QFETCH(bool, baselineExists);
-    QFETCH(bool, currentExists);
-    QFETCH(QString, named);
+    QFETCH(QString, baselineField);
+    QFETCH(QString, currentField);
+    QFETCH(QString, said);
     QTemporaryDir dir;
-    const QString baseline = dir.filePath(QStringLiteral("base.lum"));
-    const QString current = dir.filePath(QStringLiteral("current.lum"));
-    const auto touch = [](const QString &path) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<profile/>");
+    const auto field = [&dir](const QString &kind, const QString &name) -> QString {
+        if (kind == QLatin1String("empty"))
+            return QString();
+        if (kind.trimmed().isEmpty())
+            return kind;
+        const QString path = dir.filePath(name);
+        if (kind == QLatin1String("there")) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return QString();
+            file.write("<profile/>");
+        }
+        return path;
     };
-    if (baselineExists)
-        touch(baseline);
-    if (currentExists)
-        touch(current);
+    const QString baseline = field(baselineField, QStringLiteral("base.lum"));
+    const QString current = field(currentField, QStringLiteral("current.lum"));
 
     QSignalSpy started(mLogic.get(), &LUMMainGUI::loadProfilePhaseStarted);
+    bool okEnabled = false;
     answerNextModal<CompareProfilesDialog>(
-            this, [baseline, current](CompareProfilesDialog *dialog) {
-                dialog->findChild<QLineEdit *>(QStringLiteral("mBaselineProfileLineEdit"))
-                        ->setText(baseline);
-                dialog->findChild<QLineEdit *>(QStringLiteral("mCurrentProfileLineEdit"))
-                        ->setText(current);
-                dialog->accept();
-            });
+        this, [baseline, current, &okEnabled](CompareProfilesDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("mBaselineProfileLineEdit"))
+                ->setText(baseline);
+            dialog->findChild<QLineEdit *>(QStringLiteral("mCurrentProfileLineEdit"))
+                ->setText(current);
+            const auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            okEnabled = buttons && buttons->button(QDialogButtonBox::Ok)->isEnabled();
+            dialog->accept();
+        });
     QString title;
     QString text;
     answerNextModal<QMessageBox>(this, [&title, &text](QMessageBox *box) {
@@ -231,8 +258,9 @@ void TestLUMMainGUIFiles::compareNamesTheMissingFile()
         box->button(QMessageBox::Ok)->click();
     });
     mLogic->openCompareProfilesDialog();
+    QVERIFY(okEnabled);
     QCOMPARE(title, QStringLiteral("Compare Profile Files"));
-    QCOMPARE(text, QStringLiteral("The file could not be found:\n") + dir.filePath(named));
+    QCOMPARE(text, said.contains(QLatin1String("%1")) ? said.arg(dir.path()) : said);
     QCOMPARE(started.count(), 0);
     QCOMPARE(mLogic->getWorkflow()->getCurrentPhase(), LUMWorkflow::ConfigPhase);
 }

@@ -5,10 +5,10 @@
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/editormanager.h"
 #include "common/editor/tests/editortestsupport.h"
-#include "common/run/kivrun.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/toggleaction.h"
+#include "common/run/kivrun.h"
 #include "common/startup/zorvanetool.h"
 #include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/lumfilemenu.h"
@@ -16,6 +16,8 @@
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/instructionsperlinedatamodel.h"
+#include "profiler/views/lineinformationpanel.h"
 #include "profiler/views/lumcodeeditor.h"
 #include "shapedprofile.h"
 #include "testing/profilegenerator.h"
@@ -80,11 +82,17 @@ private slots:
     void cancelledUnsavedChangesQuestionKeepsTheProfile();
     void dockTogglesFollowTheirDocks();
     void selectedLinesToggleFollowsTheLineDock();
+    void lineDockComesBackFromTheWindowMenu_data();
+    void lineDockComesBackFromTheWindowMenu();
+    void closingEverySourceEmptiesTheLineDock();
     void stacksToggleFollowsTheViewMode_data();
     void stacksToggleFollowsTheViewMode();
 
 private:
     LUMCodeEditor *openSource(const QString &name);
+    // A profile with samples on lines 2 and 3 of a source, that source open
+    // in the source view, and its line dock brought up by line 3.
+    LUMCodeEditor *openSampledSource(std::unique_ptr<ProfilerData> &profile);
 
     std::unique_ptr<QTemporaryDir> mConfigDir;
     std::unique_ptr<KIVConfig> mConfig;
@@ -545,6 +553,118 @@ void TestLUMMainGUIMenus::selectedLinesToggleFollowsTheLineDock()
     dock->setEnabled(false);
     emit window->aboutToShow();
     QVERIFY(!toggle->isEnabled());
+}
+
+LUMCodeEditor *TestLUMMainGUIMenus::openSampledSource(std::unique_ptr<ProfilerData> &profile)
+{
+    const QString path = writeTestFile(*mConfigDir, QStringLiteral("sampled.c"),
+                                       "int main(void)\n{\n    solve();\n    return 0;\n}\n");
+    if (path.isEmpty())
+        return nullptr;
+    ProfileGenerator::Options options;
+    options.ranks = 1;
+    options.stacks = QStringList {QStringLiteral("main@%1:2;solve@%1:3").arg(path)};
+    profile = ProfileGenerator::readBack(*ProfileGenerator::profile(options));
+    if (!profile || !mLogic->profilerDataSelection()->setProfilerData(profile.get()))
+        return nullptr;
+    // As a user meets it: every source closed, then one opened again (by a
+    // click on a stack, say).
+    LUMCodeEditor *editor = openSource(QStringLiteral("sampled.c"));
+    if (!editor)
+        return nullptr;
+    mLogic->getEditorManager()->closeAll(true);
+    mLogic->newFile(path, path, true);
+    editor = qobject_cast<LUMCodeEditor *>(mLogic->getEditorManager()->getActiveEditor());
+    if (editor)
+        editor->jumpTo(3, 0, true);
+    return editor;
+}
+
+void TestLUMMainGUIMenus::lineDockComesBackFromTheWindowMenu_data()
+{
+    QTest::addColumn<bool>("closeButton");
+    QTest::newRow("window entry") << false;
+    QTest::newRow("close button") << true;
+}
+
+void TestLUMMainGUIMenus::lineDockComesBackFromTheWindowMenu()
+{
+    QFETCH(bool, closeButton);
+    MainWindow *mainWindow = MainWindow::getWindow();
+    mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
+    std::unique_ptr<ProfilerData> profile;
+    LUMCodeEditor *editor = openSampledSource(profile);
+    QVERIFY(editor);
+    QDockWidget *dock = mLogic->lineInformationWidget();
+    QTRY_VERIFY(dock->isVisible());
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Time spent on line 3"));
+    QMenu *window = menuBarEntry(QStringLiteral("&Window"))->menu();
+    QAction *toggle = entry(window, QStringLiteral("Selected &Line(s)"));
+    QVERIFY(toggle);
+    // A menu closes before its entry acts, and the source view takes the
+    // focus back as it does.
+    const auto menuCloses = [editor] { emit editor->editorGainedFocus(editor->getBaseEditor()); };
+
+    if (closeButton) {
+        QVERIFY(dock->close());
+    } else {
+        emit window->aboutToShow();
+        QVERIFY(toggle->isEnabled() && toggle->isChecked());
+        menuCloses();
+        toggle->trigger();
+    }
+    QTRY_VERIFY(dock->isHidden());
+    // Closed, the dock stays closed, whatever the source view does.
+    menuCloses();
+    editor->jumpTo(2, 0, true);
+    QVERIFY(dock->isHidden());
+
+    emit window->aboutToShow();
+    QVERIFY(toggle->isEnabled());
+    QVERIFY(!toggle->isChecked());
+    menuCloses();
+    toggle->trigger();
+    QTRY_VERIFY(dock->isVisible());
+    menuCloses();
+    QVERIFY(dock->isVisible());
+    emit window->aboutToShow();
+    QVERIFY(toggle->isEnabled() && toggle->isChecked());
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Time spent on line 2"));
+
+    // And off again.
+    menuCloses();
+    toggle->trigger();
+    QTRY_VERIFY(dock->isHidden());
+    menuCloses();
+    QVERIFY(dock->isHidden());
+    mLogic->profilerDataSelection()->setProfilerData(nullptr);
+}
+
+void TestLUMMainGUIMenus::closingEverySourceEmptiesTheLineDock()
+{
+    MainWindow *mainWindow = MainWindow::getWindow();
+    mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
+    std::unique_ptr<ProfilerData> profile;
+    QVERIFY(openSampledSource(profile));
+    auto *dock = qobject_cast<LineInformationWidget *>(mLogic->lineInformationWidget());
+    QVERIFY(dock);
+    QTRY_VERIFY(dock->isVisible());
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Time spent on line 3"));
+    QVERIFY(dock->panel()->overviewModel()->rowCount() > 0);
+
+    mLogic->getEditorManager()->closeAll(true);
+    QVERIFY(!mLogic->getEditorManager()->getActiveEditor());
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Time spent on selected lines"));
+    QVERIFY(dock->panel()->fileName().isEmpty());
+    for (const InstructionsPerLineDataModel *model :
+         {dock->panel()->overviewModel(), dock->panel()->instructionsModel(),
+          dock->panel()->cudaStallsModel()})
+        QCOMPARE(model->rowCount(), 0);
+    // Still there to be shown and hidden.
+    QVERIFY(dock->isEnabled());
+    mLogic->profilerDataSelection()->setProfilerData(nullptr);
 }
 
 void TestLUMMainGUIMenus::stacksToggleFollowsTheViewMode_data()

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -79,6 +80,8 @@ private slots:
     void profiledRanks_data();
     void profiledRanks();
     void samplesSelected();
+    void samplesMessageOutlastsMenus_data();
+    void samplesMessageOutlastsMenus();
     void clearedWithTheProfile();
     void programOutputFillsTheOutputView();
     void summaryLinks();
@@ -263,6 +266,54 @@ void TestLUMMainGUISummary::samplesSelected()
              qPrintable(shown));
     QVERIFY(shown.endsWith(QStringLiteral(" wallclock time)")));
     mLogic->showNumSamplesSelected(3000, 0, 0, 0);
+    QVERIFY(status->currentMessage().isEmpty());
+}
+
+void TestLUMMainGUISummary::samplesMessageOutlastsMenus_data()
+{
+    QTest::addColumn<bool>("realMenu");
+    QTest::newRow("a menu opened and closed") << true;
+    QTest::newRow("a status tip shown and ended") << false;
+}
+
+void TestLUMMainGUISummary::samplesMessageOutlastsMenus()
+{
+    QFETCH(bool, realMenu);
+    start();
+    mLogic->initMenuBar();
+    MainWindow *window = MainWindow::getWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QStatusBar *status = window->statusBar();
+    mLogic->showNumSamplesSelected(3000, 4, 0, 0);
+    const QString samples = status->currentMessage();
+    QVERIFY2(samples.startsWith(QStringLiteral("Showing data from 12,000 samples")),
+             qPrintable(samples));
+    if (realMenu) {
+        QMenuBar *bar = window->menuBar();
+        QAction *file = bar->actions().value(0);
+        QVERIFY(file && file->menu());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+        QTRY_VERIFY(file->menu()->isVisible());
+        QTest::mouseMove(file->menu(),
+                         file->menu()->actionGeometry(file->menu()->actions().value(0)).center());
+        QTest::keyClick(file->menu(), Qt::Key_Escape);
+        QTRY_VERIFY(!file->menu()->isVisible());
+    } else {
+        QStatusTipEvent tip(QStringLiteral("Opens a profile"));
+        QCoreApplication::sendEvent(window, &tip);
+        QCOMPARE(status->currentMessage(), QStringLiteral("Opens a profile"));
+        QStatusTipEvent ended {QString()};
+        QCoreApplication::sendEvent(window, &ended);
+    }
+    QTRY_COMPARE(status->currentMessage(), samples);
+
+    // Without selected samples an ended tip leaves the bar empty.
+    mLogic->showNumSamplesSelected(3000, 0, 0, 0);
+    QStatusTipEvent tip(QStringLiteral("Opens a profile"));
+    QCoreApplication::sendEvent(window, &tip);
+    QStatusTipEvent ended {QString()};
+    QCoreApplication::sendEvent(window, &ended);
     QVERIFY(status->currentMessage().isEmpty());
 }
 

@@ -124,6 +124,7 @@ private slots:
     void withoutProfileNothingChanges();
     void linesFarPastTheEndColourNothing();
     void foldsOnlyOnTheFirstProfile();
+    void foldUnannotatedKeepsSampledBlocks();
     void speColumnOnlyForTheWholeRun();
     void identifiersPattern_data();
     void identifiersPattern();
@@ -338,6 +339,35 @@ void tst_LUMCodeEditor::foldsOnlyOnTheFirstProfile()
     selection->selectAll(-1, -1, true);
     editor->profilerDataChanged(selection.get(), true, false);
     QVERIFY(!base->isFolded(10));
+}
+
+// What View > "Auto-fold to show sampled code" does: the profile's figures
+// are the editor's line annotations, and the fold matches the one made when
+// the profile came.
+void tst_LUMCodeEditor::foldUnannotatedKeepsSampledBlocks()
+{
+    lum()->setAutoFoldUnsampledBlocks(false);
+    auto profile = profileOf(mSource);
+    auto selection = selectionOf(profile.get());
+    QVERIFY(selection);
+    auto editor = makeEditor(mSource);
+    CodeEditorBaseWidget *base = editor->getBaseEditor();
+    editor->profilerDataChanged(selection.get(), true, false);
+    QVERIFY(!base->isFolded(3) && !base->isFolded(10));
+
+    editor->foldUnannotated();
+    QVERIFY(!base->isFolded(3));
+    QVERIFY(base->isLineVisible(4));
+    QVERIFY(base->isFolded(10));
+    QVERIFY(!base->isLineVisible(11));
+
+    // Again after everything was folded by hand.
+    base->foldAll();
+    QVERIFY(!base->isLineVisible(4));
+    editor->foldUnannotated();
+    QVERIFY(!base->isFolded(3));
+    QVERIFY(base->isLineVisible(4));
+    QVERIFY(base->isFolded(10));
 }
 
 void tst_LUMCodeEditor::speColumnOnlyForTheWholeRun()
