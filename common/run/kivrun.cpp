@@ -611,8 +611,9 @@ void KIVRun::updateConfig()
     if (!c)
         return;
     // The MPI choice goes first: the number of processes the MPI widget
-    // stores depends on it.
-    if (!c->briskLaunchMode)
+    // stores depends on it. A section without its check box (Brisk Launch,
+    // Manual Launch, no MPI) offers no choice, and leaves the stored one.
+    if (!c->briskLaunchMode && mpiDetailsWidget->useCheckBox())
         c->setMPIEnabled(mpiDetailsWidget->isChecked());
     mpiDetailsWidgetContents->updateConfig();
     c->setMemoryDebuggingEnabled(memoryDebuggingDetailsWidget->isChecked());

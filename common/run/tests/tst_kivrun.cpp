@@ -59,6 +59,8 @@ private slots:
     void mpiTickStoresProcesses();
     void mpiSummaryFollowsTick_data();
     void mpiSummaryFollowsTick();
+    void mpiChoiceWithoutCheckBoxIsKept_data();
+    void mpiChoiceWithoutCheckBoxIsKept();
     void queueModeTitles();
     void runNeedsAnApplication_data();
     void runNeedsAnApplication();
@@ -391,6 +393,46 @@ void tst_KIVRun::mpiSummaryFollowsTick()
     numProc->setValue(3);
     dialog.setMPIEnabled(after);
     QCOMPARE(dialog.mpiDetailsWidget->summaryText(), expected);
+}
+
+void tst_KIVRun::mpiChoiceWithoutCheckBoxIsKept_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("mpi");
+    QTest::newRow("manual launch, MPI on") << "manual" << true;
+    QTest::newRow("manual launch, MPI off") << "manual" << false;
+    QTest::newRow("brisk launch, MPI on") << "brisk" << true;
+}
+
+// A section that does not offer its check box stores no MPI choice: the one
+// stored before is there when the plain run dialog opens again.
+void tst_KIVRun::mpiChoiceWithoutCheckBoxIsKept()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, mpi);
+    RunStore store(mpiImplementation());
+    KIVConfig &c = *store.config;
+    c.setMPIEnabled(mpi);
+    c.setNumProcesses(3);
+    AnsweredRun dialog;
+    if (mode == QLatin1String("manual"))
+        c.setManualLaunchModeEnabled(true);
+    else
+        c.setBriskLaunchMode();
+    dialog.configChanged();
+    dialog.readConfig();
+    QVERIFY(!dialog.mpiDetailsWidget->useCheckBox());
+    dialog.updateConfig();
+    QCOMPARE(c.isMPIEnabled(), mpi);
+    if (mode != QLatin1String("manual"))
+        return;
+
+    c.setManualLaunchModeEnabled(false);
+    dialog.configChanged();
+    dialog.readConfig();
+    QVERIFY(dialog.mpiDetailsWidget->useCheckBox());
+    QCOMPARE(dialog.isMPIEnabled(), mpi);
+    QCOMPARE(dialog.getNumProcesses(), mpi ? 3 : 1);
 }
 
 void tst_KIVRun::queueModeTitles()
