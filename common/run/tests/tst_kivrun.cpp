@@ -370,21 +370,29 @@ void tst_KIVRun::mpiSummaryFollowsTick_data()
 {
     QTest::addColumn<bool>("before");
     QTest::addColumn<bool>("after");
+    QTest::addColumn<bool>("groupMode");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ticking") << false << true << "<b>MPI</b>: 3 processes, testmpi display";
-    QTest::newRow("unticking") << true << false << "<b>MPI</b>";
+    QTest::newRow("ticking") << false << true << true
+                             << "<b>MPI</b>: 3 processes, testmpi display";
+    QTest::newRow("unticking") << true << false << true << "<b>MPI</b>";
+    // A start of one process left the window outside group mode.
+    QTest::newRow("ticking after a single process") << false << true << false
+                                                    << "<b>MPI</b>: 3 processes, testmpi display";
 }
 
 void tst_KIVRun::mpiSummaryFollowsTick()
 {
     QFETCH(bool, before);
     QFETCH(bool, after);
+    QFETCH(bool, groupMode);
     QFETCH(QString, expected);
     RunStore store(mpiImplementation());
     store.config->setMPIEnabled(before);
     AnsweredRun dialog;
-    dialog.readConfig();
     dialog.configChanged();
+    Morphable::setGroupMode(groupMode);
+    dialog.show();
+    QVERIFY(dialog.isVisible());
     QVERIFY(dialog.mpiDetailsWidget->useCheckBox());
     QCOMPARE(dialog.isMPIEnabled(), before);
     auto *numProc =
