@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -68,6 +70,7 @@ private slots:
     void queueSummary();
     void queueSummaryEmptyEnvironmentValue();
     void manualLaunchShape();
+    void manualLaunchGivesTheSizeBack();
     void runningState();
     void autoRestartEmitsRunLater();
     void launchParamsKeepTypedDirectory();
@@ -555,6 +558,45 @@ void tst_KIVRun::manualLaunchShape()
     QVERIFY(dialog.openmpDetailsWidget->isHidden());
     QVERIFY(!dialog.mpiDetailsWidget->useCheckBox());
     QVERIFY(dialog.mpiDetailsWidget->summaryText().endsWith(QStringLiteral("manual launch")));
+}
+
+// Manual Launch shows other rows in the MPI section, which the dialog lays
+// out while it is hidden; when the plain run comes back, so does its size.
+void tst_KIVRun::manualLaunchGivesTheSizeBack()
+{
+    JobSizeFlags processesOnly;
+    processesOnly.canNodes = processesOnly.canPerNode = false;
+    RunStore store(paradigmInfo(QStringLiteral("generic"), true, false, false, false,
+                                processesOnly));
+    AnsweredRun dialog;
+    // Sections that no mode changes stay out, and the text is small, so
+    // that the dialog's height is its own and not the screen's.
+    for (QWidget *section : {dialog.cudaDetailsWidget, dialog.rocmDetailsWidget,
+                             dialog.intelXeDetailsWidget, dialog.memoryDebuggingDetailsWidget,
+                             dialog.pluginsDetailsWidget})
+        section->hide();
+    QFont small = dialog.font();
+    small.setPixelSize(8);
+    dialog.setFont(small);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int plain = dialog.height();
+    const int highest = dialog.screen()->availableGeometry().height()
+        - dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QVERIFY2(plain < highest, qPrintable(QString::number(plain)));
+
+    dialog.hide();
+    store.config->setManualLaunchModeEnabled(true);
+    QTRY_COMPARE(dialog.windowTitle(), QStringLiteral("Manual Launch"));
+    dialog.show();
+    QTRY_VERIFY(dialog.height() < plain);
+    // Listen hides the dialog, and the end of the session leaves Manual
+    // Launch while the dialog is hidden; it opens again after that.
+    dialog.hide();
+    store.config->setManualLaunchModeEnabled(false);
+    QTRY_COMPARE(dialog.windowTitle(), QStringLiteral("Run"));
+    dialog.show();
+    QTRY_COMPARE(dialog.height(), plain);
 }
 
 void tst_KIVRun::runningState()
