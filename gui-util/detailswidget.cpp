@@ -161,13 +161,13 @@ DetailsWidget::~DetailsWidget()
 
 void DetailsWidget::setSummaryText(const QString &text)
 {
-    d->summaryLabel->setText(text);
+    d->summaryLabel->setSummary(text);
     d->updateControls();
 }
 
 QString DetailsWidget::summaryText() const
 {
-    return d->summaryLabel->text();
+    return d->summaryLabel->summary();
 }
 
 void DetailsWidget::setAdditionalSummaryText(const QString &text)
@@ -321,7 +321,7 @@ bool DetailsWidget::detailButtonEnabled() const
 
 void DetailsWidget::setSummaryToolTip(const QString &toolTip)
 {
-    d->summaryLabel->setToolTip(toolTip);
+    d->summaryLabel->setSummaryToolTip(toolTip);
     d->additionalSummaryLabel->setToolTip(toolTip);
     if (d->toolWidget)
         d->toolWidget->setToolTip(toolTip);

@@ -9,6 +9,7 @@
 #include "common/widgets/filedialog.h"
 #include "common/widgets/guiutil.h"
 #include "common/widgets/windowscrollarea.h"
+#include "debugger/session/morphable.h"
 #include "common/run/pluginselector.h"
 #include "gui-util/detailsbutton.h"
 #include "gui-util/detailswidget.h"
@@ -544,6 +545,10 @@ void KIVRun::readConfig()
     KIVConfig *c = config();
     if (!c)
         return;
+    // A session sets the window's group mode to its own job's and leaves it
+    // so when it ends; the job the dialog is to start is the configured one.
+    if (!mRunning)
+        Morphable::setGroupMode(configuredGroupMode(c));
     mpiDetailsWidgetContents->readConfig();
     scanMPIArguments(mpiDetailsWidgetContents->getMpirunArguments());
 
@@ -611,8 +616,9 @@ void KIVRun::updateConfig()
     if (!c)
         return;
     // The MPI choice goes first: the number of processes the MPI widget
-    // stores depends on it.
-    if (!c->briskLaunchMode)
+    // stores depends on it. A section without its check box (Brisk Launch,
+    // Manual Launch, no MPI) offers no choice, and leaves the stored one.
+    if (!c->briskLaunchMode && mpiDetailsWidget->useCheckBox())
         c->setMPIEnabled(mpiDetailsWidget->isChecked());
     mpiDetailsWidgetContents->updateConfig();
     c->setMemoryDebuggingEnabled(memoryDebuggingDetailsWidget->isChecked());

@@ -386,6 +386,16 @@ void KIVRun::adjustSize(bool layoutNow)
     QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 
+    // A hidden dialog leaves the layouts inside its sections as they were
+    // when it was last shown (a launch mode that shows other rows changes
+    // them meanwhile): they are brought up to date, innermost first, before
+    // the sections are measured.
+    const QList<QWidget *> inner = scrollAreaWidgetContents->findChildren<QWidget *>();
+    for (auto it = inner.crbegin(); it != inner.crend(); ++it) {
+        if (QLayout *innerLayout = (*it)->layout())
+            innerLayout->activate();
+    }
+
     const QMargins margins = verticalLayout->contentsMargins();
     int height = margins.top() + margins.bottom();
     // The widest section as it shows: the scroll area does not pass its

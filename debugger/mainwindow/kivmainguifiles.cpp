@@ -7,6 +7,7 @@
 #include "common/config/sessionsettingsfile.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
+#include "common/run/kivrun.h"
 #include "common/startup/branding.h"
 #include "common/utils/htmlutil.h"
 #include "common/widgets/filedialog.h"
@@ -66,6 +67,11 @@ bool KIVMainGUI::loadSession(const QString &path)
     if (!mSessionStarted) {
         mInitialSessionText = text;
         Saveable::loadSettings(text, Saveable::LoadEarly, QStringLiteral("configuration"), false);
+        // An open run dialog still shows what it read when it opened; it
+        // shows the loaded session instead (a hidden one reads it as it
+        // opens).
+        if (mRunDialog && mRunDialog->isVisible())
+            mRunDialog->readConfig();
         if (!GuiUtil::isWindowBlocked())
             MainGUI::showRunDialog();
         return true;

@@ -6,6 +6,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTextDocument>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -48,6 +50,8 @@ private slots:
     void isCheckedNeedsCheckBox();
     void summaryClicks();
     void summaryLinkOnlyActivates();
+    void longSummaryIsElided_data();
+    void longSummaryIsElided();
     void buttonVisibilityIsDeferred();
     void additionalSummary();
     void noSummaryState();
@@ -192,6 +196,87 @@ void tst_DetailsWidget::summaryLinkOnlyActivates()
     QCOMPARE(link.count(), 1);
     QCOMPARE(link.at(0).at(0).toString(), QStringLiteral("go"));
     QCOMPARE(clicked.count(), 0);
+}
+
+void tst_DetailsWidget::longSummaryIsElided_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("elided");
+    const QString rich = QStringLiteral("<b>Memory Debugging:</b> Fast, No guard pages, "
+                                        "Backtraces, Preload the memory debugging library");
+    const QString plain = QStringLiteral("Memory Debugging: Fast, No guard pages, Backtraces, "
+                                         "Preload the memory debugging library");
+    const QString link = QStringLiteral("<a href=\"go\">Memory Debugging</a>: Fast, No guard "
+                                        "pages, Backtraces, Preload the memory debugging library");
+    QTest::newRow("rich, narrow") << rich << 300 << true;
+    QTest::newRow("plain, narrow") << plain << 300 << true;
+    QTest::newRow("link, narrow") << link << 300 << true;
+    QTest::newRow("rich, wide") << rich << 1400 << false;
+    QTest::newRow("plain, wide") << plain << 1400 << false;
+}
+
+// A summary wider than its bar ends in an ellipsis before the details
+// button, with the whole of it as the tip; one that fits shows whole.
+void tst_DetailsWidget::longSummaryIsElided()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(bool, elided);
+    // As in the run dialogs: the column of panels does not widen for a
+    // summary.
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *panel = new DetailsWidget;
+    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(panel);
+    panel->setSummaryText(text);
+    host.resize(width, 100);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QTRY_COMPARE(host.width(), width);
+    auto *button = panel->findChild<DetailsButton *>();
+    QLabel *summary = nullptr;
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (label->metaObject()->className() == QByteArray("DetailsWidgetLabel"))
+            summary = label;
+    }
+    QVERIFY(button);
+    QVERIFY(summary);
+    QCOMPARE(panel->summaryText(), text);
+    // The label ends before the button and its text fits in it.
+    QTRY_VERIFY(summary->geometry().right() < button->geometry().left());
+    QTextDocument shown;
+    shown.setDefaultFont(summary->font());
+    shown.setDocumentMargin(0);
+    if (Qt::mightBeRichText(summary->text()))
+        shown.setHtml(summary->text());
+    else
+        shown.setPlainText(summary->text());
+    QTextDocument whole;
+    whole.setHtml(text);
+    const QString wholeText = whole.toPlainText();
+    const QString shownText = shown.toPlainText();
+    const QMargins margins = summary->contentsMargins();
+    QVERIFY2(shown.idealWidth() <= summary->width() - margins.left() - margins.right(),
+             qPrintable(shownText));
+    if (elided) {
+        QVERIFY2(shownText.endsWith(QChar(0x2026)), qPrintable(shownText));
+        QVERIFY2(shownText.size() > 10, qPrintable(shownText));
+        QVERIFY2(wholeText.startsWith(shownText.chopped(1).trimmed()), qPrintable(shownText));
+        QCOMPARE(summary->toolTip(), text);
+        // Room enough again: the whole text, and no tip.
+        host.resize(1400, 100);
+        QTRY_COMPARE(summary->text(), text);
+        QVERIFY(summary->toolTip().isEmpty());
+    } else {
+        QCOMPARE(shownText, wholeText);
+        QVERIFY(summary->toolTip().isEmpty());
+    }
+
+    // A tip of the client's own takes the place of the whole text.
+    panel->setSummaryToolTip(QStringLiteral("own tip"));
+    QCOMPARE(summary->toolTip(), QStringLiteral("own tip"));
 }
 
 void tst_DetailsWidget::buttonVisibilityIsDeferred()

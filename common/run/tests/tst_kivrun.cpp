@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -59,6 +61,8 @@ private slots:
     void mpiTickStoresProcesses();
     void mpiSummaryFollowsTick_data();
     void mpiSummaryFollowsTick();
+    void mpiChoiceWithoutCheckBoxIsKept_data();
+    void mpiChoiceWithoutCheckBoxIsKept();
     void queueModeTitles();
     void runNeedsAnApplication_data();
     void runNeedsAnApplication();
@@ -66,6 +70,7 @@ private slots:
     void queueSummary();
     void queueSummaryEmptyEnvironmentValue();
     void manualLaunchShape();
+    void manualLaunchGivesTheSizeBack();
     void runningState();
     void autoRestartEmitsRunLater();
     void launchParamsKeepTypedDirectory();
@@ -368,21 +373,29 @@ void tst_KIVRun::mpiSummaryFollowsTick_data()
 {
     QTest::addColumn<bool>("before");
     QTest::addColumn<bool>("after");
+    QTest::addColumn<bool>("groupMode");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ticking") << false << true << "<b>MPI</b>: 3 processes, testmpi display";
-    QTest::newRow("unticking") << true << false << "<b>MPI</b>";
+    QTest::newRow("ticking") << false << true << true
+                             << "<b>MPI</b>: 3 processes, testmpi display";
+    QTest::newRow("unticking") << true << false << true << "<b>MPI</b>";
+    // A start of one process left the window outside group mode.
+    QTest::newRow("ticking after a single process") << false << true << false
+                                                    << "<b>MPI</b>: 3 processes, testmpi display";
 }
 
 void tst_KIVRun::mpiSummaryFollowsTick()
 {
     QFETCH(bool, before);
     QFETCH(bool, after);
+    QFETCH(bool, groupMode);
     QFETCH(QString, expected);
     RunStore store(mpiImplementation());
     store.config->setMPIEnabled(before);
     AnsweredRun dialog;
-    dialog.readConfig();
     dialog.configChanged();
+    Morphable::setGroupMode(groupMode);
+    dialog.show();
+    QVERIFY(dialog.isVisible());
     QVERIFY(dialog.mpiDetailsWidget->useCheckBox());
     QCOMPARE(dialog.isMPIEnabled(), before);
     auto *numProc =
@@ -391,6 +404,46 @@ void tst_KIVRun::mpiSummaryFollowsTick()
     numProc->setValue(3);
     dialog.setMPIEnabled(after);
     QCOMPARE(dialog.mpiDetailsWidget->summaryText(), expected);
+}
+
+void tst_KIVRun::mpiChoiceWithoutCheckBoxIsKept_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("mpi");
+    QTest::newRow("manual launch, MPI on") << "manual" << true;
+    QTest::newRow("manual launch, MPI off") << "manual" << false;
+    QTest::newRow("brisk launch, MPI on") << "brisk" << true;
+}
+
+// A section that does not offer its check box stores no MPI choice: the one
+// stored before is there when the plain run dialog opens again.
+void tst_KIVRun::mpiChoiceWithoutCheckBoxIsKept()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, mpi);
+    RunStore store(mpiImplementation());
+    KIVConfig &c = *store.config;
+    c.setMPIEnabled(mpi);
+    c.setNumProcesses(3);
+    AnsweredRun dialog;
+    if (mode == QLatin1String("manual"))
+        c.setManualLaunchModeEnabled(true);
+    else
+        c.setBriskLaunchMode();
+    dialog.configChanged();
+    dialog.readConfig();
+    QVERIFY(!dialog.mpiDetailsWidget->useCheckBox());
+    dialog.updateConfig();
+    QCOMPARE(c.isMPIEnabled(), mpi);
+    if (mode != QLatin1String("manual"))
+        return;
+
+    c.setManualLaunchModeEnabled(false);
+    dialog.configChanged();
+    dialog.readConfig();
+    QVERIFY(dialog.mpiDetailsWidget->useCheckBox());
+    QCOMPARE(dialog.isMPIEnabled(), mpi);
+    QCOMPARE(dialog.getNumProcesses(), mpi ? 3 : 1);
 }
 
 void tst_KIVRun::queueModeTitles()
@@ -505,6 +558,45 @@ void tst_KIVRun::manualLaunchShape()
     QVERIFY(dialog.openmpDetailsWidget->isHidden());
     QVERIFY(!dialog.mpiDetailsWidget->useCheckBox());
     QVERIFY(dialog.mpiDetailsWidget->summaryText().endsWith(QStringLiteral("manual launch")));
+}
+
+// Manual Launch shows other rows in the MPI section, which the dialog lays
+// out while it is hidden; when the plain run comes back, so does its size.
+void tst_KIVRun::manualLaunchGivesTheSizeBack()
+{
+    JobSizeFlags processesOnly;
+    processesOnly.canNodes = processesOnly.canPerNode = false;
+    RunStore store(paradigmInfo(QStringLiteral("generic"), true, false, false, false,
+                                processesOnly));
+    AnsweredRun dialog;
+    // Sections that no mode changes stay out, and the text is small, so
+    // that the dialog's height is its own and not the screen's.
+    for (QWidget *section : {dialog.cudaDetailsWidget, dialog.rocmDetailsWidget,
+                             dialog.intelXeDetailsWidget, dialog.memoryDebuggingDetailsWidget,
+                             dialog.pluginsDetailsWidget})
+        section->hide();
+    QFont small = dialog.font();
+    small.setPixelSize(8);
+    dialog.setFont(small);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int plain = dialog.height();
+    const int highest = dialog.screen()->availableGeometry().height()
+        - dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QVERIFY2(plain < highest, qPrintable(QString::number(plain)));
+
+    dialog.hide();
+    store.config->setManualLaunchModeEnabled(true);
+    QTRY_COMPARE(dialog.windowTitle(), QStringLiteral("Manual Launch"));
+    dialog.show();
+    QTRY_VERIFY(dialog.height() < plain);
+    // Listen hides the dialog, and the end of the session leaves Manual
+    // Launch while the dialog is hidden; it opens again after that.
+    dialog.hide();
+    store.config->setManualLaunchModeEnabled(false);
+    QTRY_COMPARE(dialog.windowTitle(), QStringLiteral("Run"));
+    dialog.show();
+    QTRY_COMPARE(dialog.height(), plain);
 }
 
 void tst_KIVRun::runningState()

@@ -1,6 +1,7 @@
 #include "groupsession.h"
 #include "windowlogic.h"
 
+#include "common/config/kivconfig.h"
 #include "common/config/saveable.h"
 #include "common/run/kivrun.h"
 #include "common/widgets/tests/modalanswer.h"
@@ -76,6 +77,7 @@ private slots:
     void dialogsOfferSessionFiles();
     void cancelledDialogsDoNothing();
     void withoutSessionOnlyTheConfigurationLoads();
+    void openRunDialogShowsTheLoadedSession();
     void runningSessionTakesTheFileAtOnce();
     void relabelledRanksWaitForTheDialog();
     void badFilesChangeNothing_data();
@@ -179,6 +181,38 @@ void TestKIVMainGUIFiles::withoutSessionOnlyTheConfigurationLoads()
     QVERIFY(mLog.isEmpty());
     QCOMPARE(mLogic->mInitialSessionText, saved);
     QVERIFY(run->isVisible());
+}
+
+// A session loaded while the run dialog is open is what the dialog shows,
+// and what its Run stores.
+void TestKIVMainGUIFiles::openRunDialogShowsTheLoadedSession()
+{
+    KIVConfig &c = *mWindow->config;
+    const auto save = [&](const QString &name, const QString &application, int threads) {
+        c.application = application;
+        c.setOpenMPEnabled(true);
+        c.setNumOpenMPThreads(threads);
+        const QString path = mWindow->dir.filePath(name);
+        return mLogic->saveSession(path) ? path : QString();
+    };
+    const QString a = save(QStringLiteral("a.session"), QStringLiteral("/jobs/program-a"), 5);
+    const QString b = save(QStringLiteral("b.session"), QStringLiteral("/jobs/program-b"), 2);
+    QVERIFY(!a.isEmpty());
+    QVERIFY(!b.isEmpty());
+
+    QVERIFY(mLogic->loadSession(a));
+    KIVRun *run = mLogic->runDialog();
+    QVERIFY(run->isVisible());
+    QCOMPARE(run->getAppName(), QStringLiteral("/jobs/program-a"));
+    QCOMPARE(run->getNumOpenMPThreads(), 5);
+
+    QVERIFY(mLogic->loadSession(b));
+    QVERIFY(run->isVisible());
+    QCOMPARE(run->getAppName(), QStringLiteral("/jobs/program-b"));
+    QCOMPARE(run->getNumOpenMPThreads(), 2);
+    run->updateConfig();
+    QCOMPARE(c.application, QStringLiteral("/jobs/program-b"));
+    QCOMPARE(c.getNumOpenMPThreads(), 2);
 }
 
 void TestKIVMainGUIFiles::runningSessionTakesTheFileAtOnce()
