@@ -5,7 +5,7 @@
 program slow
     use mpi
     implicit none
-    integer, parameter :: n = 16000000
+    integer :: n = 16000000 ! not a constant, whose array gfortran would build as it compiles
     real(kind=8), allocatable :: a(:)
     real(kind=8) :: part(1024), sums(1024), check, start
     integer :: ierr, rank, ranks, step, steps, i
