@@ -1,12 +1,12 @@
 /*
  * fire.c: a forest fire spreading over a square of cells, cut into a 4 x 4
- * grid of tiles, one tile a rank. Every step each rank trades one edge of
- * its tile with the rank beside it, spreads the fire over its cells and
+ * grid of tiles, one tile a rank. Every step each rank passes one edge of
+ * its tile to the rank on that side, spreads the fire over its cells and
  * runs one of the model's twelve small stages. Every 20 steps the ranks
  * add up what still burns; rank 0 sends out the wind every 200 steps, and
  * with FIRE_OUTPUT set the ranks write the heat to that file every 1000.
  * Built with: mpicc -O2 -g -o fire fire.c
- * Run with:   mpirun -n 16 ./fire
+ * Run with:   mpirun -n 16 ./fire [steps]
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,21 +23,21 @@ struct tile {
     int rank;
 };
 
-/* A phase of a step. */
-typedef void phase(struct tile *t, int step);
+typedef void phase(struct tile *t, int step); /* a phase of a step */
 static phase exchange_halo, spread;
 static phase *const stages[12];
 static void write_heat(struct tile *t, MPI_File file, int snapshot);
+static int steps_argument(int argc, char **argv, int rank);
 
 int main(int argc, char **argv)
 {
     static struct tile t;
     const char *output = getenv("FIRE_OUTPUT");
     MPI_File file;
-    int step;
     MPI_Init(&argc, &argv);
     MPI_Comm_rank(MPI_COMM_WORLD, &t.rank);
-    for (step = 0; step < STEPS; step++) {
+    const int steps = steps_argument(argc, argv, t.rank);
+    for (int step = 0; step < steps; step++) {
         /* A step's phases: the halo, the fire's spread, the step's stage. */
         phase *const phases[] = {exchange_halo, spread, stages[step % 12]};
         double total = 0.0;
@@ -63,30 +63,30 @@ int main(int argc, char **argv)
     return 0;
 }
 
-/* One edge of the tile to the tile beside it, and its edge back, a side
-   a step: the fire moves slowly enough for every fourth step to do. */
+/* An edge of the tile out to one side and the opposite halo in, a side a
+   step: every halo is renewed each fourth step, often enough for the fire. */
 static void exchange_halo(struct tile *t, int step)
 {
     static float out[TILE], in[TILE];
     const int side = step % 4, row = t->rank / 4, column = t->rank % 4;
-    int i, peer = MPI_PROC_NULL;
-    if (side == 0 && row > 0)
-        peer = t->rank - 4;
-    else if (side == 1 && row < 3)
-        peer = t->rank + 4;
-    else if (side == 2 && column > 0)
-        peer = t->rank - 1;
-    else if (side == 3 && column < 3)
-        peer = t->rank + 1;
+    /* The tiles beside this one, none past the edge of the grid. */
+    const int up = row > 0 ? t->rank - 4 : MPI_PROC_NULL;
+    const int down = row < 3 ? t->rank + 4 : MPI_PROC_NULL;
+    const int left = column > 0 ? t->rank - 1 : MPI_PROC_NULL;
+    const int right = column < 3 ? t->rank + 1 : MPI_PROC_NULL;
+    /* Every rank shifts the same edge the same way, up, down, left or right:
+       it sends to the tile on that side and takes from the opposite one. */
+    const int to[4] = {up, down, left, right}, from[4] = {down, up, right, left};
+    int i;
     for (i = 0; i < TILE; i++)
         out[i] = side < 2 ? t->heat[side ? TILE : 1][i + 1] : t->heat[i + 1][side == 2 ? 1 : TILE];
-    MPI_Sendrecv(out, TILE, MPI_FLOAT, peer, side, in, TILE, MPI_FLOAT, peer, side ^ 1,
+    MPI_Sendrecv(out, TILE, MPI_FLOAT, to[side], side, in, TILE, MPI_FLOAT, from[side], side,
                  MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-    for (i = 0; peer != MPI_PROC_NULL && i < TILE; i++) {
+    for (i = 0; from[side] != MPI_PROC_NULL && i < TILE; i++) {
         if (side < 2)
-            t->heat[side ? TILE + 1 : 0][i + 1] = in[i];
+            t->heat[side ? 0 : TILE + 1][i + 1] = in[i];
         else
-            t->heat[i + 1][side == 2 ? 0 : TILE + 1] = in[i];
+            t->heat[i + 1][side == 2 ? TILE + 1 : 0] = in[i];
     }
 }
 
@@ -138,4 +138,18 @@ static void write_heat(struct tile *t, MPI_File file, int snapshot)
     MPI_File_set_view(file, (snapshot * 16 + t->rank) * bytes, MPI_BYTE, MPI_BYTE, "native",
                       MPI_INFO_NULL);
     MPI_File_write_all(file, t->heat, sizeof t->heat, MPI_BYTE, MPI_STATUS_IGNORE);
+}
+
+/* The number of steps, the program's one argument, or STEPS without one: a
+   short run, as `mpirun -n 16 ./fire 40`, checks that the program works. */
+static int steps_argument(int argc, char **argv, int rank)
+{
+    char *end = argv[1];
+    const long steps = argc > 1 ? strtol(argv[1], &end, 10) : STEPS;
+    if (argc <= 2 && steps >= 1 && steps <= 1000000 && (argc == 1 || (end != argv[1] && !*end)))
+        return (int)steps;
+    if (rank == 0)
+        fprintf(stderr, "usage: %s [steps]\n", argv[0]);
+    MPI_Finalize();
+    exit(1);
 }

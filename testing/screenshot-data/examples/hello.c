@@ -1,7 +1,7 @@
-/*
- * hello.c: every process greets the root, which prints the greetings in
+/* hello.c: every process greets the root, which prints the greetings in
  * rank order. The example the debugger's documentation pictures show.
- */
+ * Built with: mpicc -O0 -g -o hello hello.c
+ * Run with:   mpirun -n 4 ./hello */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

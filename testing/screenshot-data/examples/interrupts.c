@@ -2,8 +2,8 @@
  * interrupts.c: polls a set of counters in a busy loop, as a program that
  * waits on a device does. The sampler's custom metric counts the
  * interrupts the node takes meanwhile.
- *
  * Built with: gcc -O2 -g -o interrupts interrupts.c
+ * Run with:   ./interrupts [rounds]
  */
 #include <stdio.h>
 #include <stdlib.h>

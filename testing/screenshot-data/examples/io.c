@@ -1,8 +1,8 @@
 /*
- * io.c: writes a large file of records, or reads one back and checks it,
- * a block at a time: "io write FILE" or "io read FILE".
- *
+ * io.c: writes a file of records, 2048 blocks of 1 MiB unless told, or reads
+ * one back and checks it, a block at a time: "io write|read FILE [blocks]".
  * Built with: gcc -O2 -g -o io io.c
+ * Run with:   ./io write records [blocks]; ./io read records [blocks]
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,8 +22,9 @@ static void fill(unsigned char *block, long number)
 int main(int argc, char **argv)
 {
     static unsigned char block[BLOCK], expected[BLOCK];
-    if (argc != 3 || (strcmp(argv[1], "read") && strcmp(argv[1], "write"))) {
-        fprintf(stderr, "usage: io read|write FILE\n");
+    long number, bad = 0, blocks = argc == 4 ? atol(argv[3]) : BLOCKS;
+    if (argc < 3 || argc > 4 || blocks < 1 || (strcmp(argv[1], "read") && strcmp(argv[1], "write"))) {
+        fprintf(stderr, "usage: io read|write FILE [blocks]\n");
         return 2;
     }
     const int writing = !strcmp(argv[1], "write");
@@ -32,8 +33,7 @@ int main(int argc, char **argv)
         perror(argv[2]);
         return 1;
     }
-    long number, bad = 0;
-    for (number = 0; number < BLOCKS; number++) {
+    for (number = 0; number < blocks; number++) {
         if (writing) {
             fill(block, number);
             if (fwrite(block, 1, BLOCK, file) != BLOCK)
@@ -47,5 +47,6 @@ int main(int argc, char **argv)
     }
     fclose(file);
     printf("%ld blocks %s, %ld bad\n", number, writing ? "written" : "read", bad);
-    return bad != 0;
+    /* A file that ends early, or a disk that fills, is a failure too. */
+    return bad != 0 || number != blocks;
 }

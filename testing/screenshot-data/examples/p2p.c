@@ -2,8 +2,8 @@
  * p2p.c: every rank sends a block to every other rank and receives one
  * from each, all at once, for a number of rounds: the all-to-all traffic
  * of the communication matrix pictures.
- *
  * Built with: mpicc -O2 -g -o p2p p2p.c
+ * Run with:   mpirun -n 4 ./p2p
  */
 #include <stdio.h>
 #include <stdlib.h>

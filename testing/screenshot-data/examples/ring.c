@@ -1,9 +1,9 @@
 /*
  * ring.c: a token passed round a ring of ranks, each rank adding to it
  * before it sends it on: the neighbour-only traffic of the communication
- * matrix pictures.
- *
+ * matrix pictures. A ring of one rank has nothing to pass.
  * Built with: mpicc -O2 -g -o ring ring.c
+ * Run with:   mpirun -n 4 ./ring
  */
 #include <stdio.h>
 #include <mpi.h>
@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     MPI_Init(&argc, &argv);
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
     MPI_Comm_size(MPI_COMM_WORLD, &nprocs);
-    for (lap = 0; lap < LAPS; lap++)
+    for (lap = 0; nprocs > 1 && lap < LAPS; lap++)
         pass(token, rank, nprocs);
     if (rank == 0)
         printf("after %d laps: %g\n", LAPS, token[0]);

@@ -1,16 +1,16 @@
-! slow.f90: every rank sums a large array with a long stride, then the
-! ranks add up their partial sums round a ring. Nearly every load of the
-! stride loop misses the cache, and that loop takes most of the run.
+! slow.f90: every rank sums a large array with a long stride, a loop whose
+! loads nearly all miss the cache, then the ranks add their sums round a ring.
 ! Built with: mpif90 -O2 -g -o slow slow.f90
+! Run with:   mpirun -n 3 ./slow [steps]
 program slow
     use mpi
     implicit none
-    integer, parameter :: n = 16000000, steps = 40
+    integer, parameter :: n = 16000000
     real(kind=8), allocatable :: a(:)
     real(kind=8) :: part(1024), sums(1024), check, start
-    integer :: ierr, rank, ranks, step, i
+    integer :: ierr, rank, ranks, step, steps, i
     a = [(1.0d0 / real(i, 8), i = 1, n)]
-
+    call argument(40, steps)
     call MPI_Init(ierr)
     call MPI_Comm_rank(MPI_COMM_WORLD, rank, ierr)
     call MPI_Comm_size(MPI_COMM_WORLD, ranks, ierr)
@@ -41,9 +41,9 @@ program slow
     call MPI_Finalize(ierr)
 end program slow
 
-! Adds up the ranks' partial sums round the ring: in each round every rank
-! sends what it holds to the next rank and takes what the rank before it
-! sent. The last round brings each rank its own sums back.
+! Adds up the ranks' partial sums round the ring: in each of nprocs - 1
+! rounds every rank passes what it holds to the next rank and takes what
+! the rank before it passed, so that it ends with every rank's sums.
 subroutine exchange(partial, total, rank, nprocs)
     use mpi
     implicit none
@@ -56,22 +56,22 @@ subroutine exchange(partial, total, rank, nprocs)
     previous = mod(rank + nprocs - 1, nprocs)
     total = partial
     outgoing = partial
-    do round = 1, nprocs
-        call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, next, round, MPI_COMM_WORLD, ierr)
-        ! Every rank sends before it receives: the 8 KiB messages are
-        ! buffered, but each receive waits for the rank before, so the
-        ! slowest rank's stride loop holds the others up here.
+    do round = 1, nprocs - 1
+        if (mod(rank, 2) == 0) call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, next, round, MPI_COMM_WORLD, ierr)
+        ! Even ranks send first and odd ranks receive first, so every send
+        ! meets a receive: MPI need not buffer the 8 KiB. Each receive waits
+        ! for the rank before, so the slowest stride loop holds up the rest.
         call MPI_Recv(incoming, 1024, MPI_DOUBLE_PRECISION, previous, round, &
                       MPI_COMM_WORLD, status, ierr)
-        if (round < nprocs) total = total + incoming
+        if (mod(rank, 2) == 1) call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, next, round, MPI_COMM_WORLD, ierr)
+        total = total + incoming
         outgoing = incoming
     end do
 end subroutine exchange
 
-! Sums every width-th element of the array into 1024 bins, once from each
-! offset: the loads jump by the width, so nearly every one misses the
-! cache, and the bins are scaled once for every offset. The width is a
-! prime, so that the offsets never meet the same elements.
+! Sums every width-th element of the array into 1024 bins from each offset
+! in turn, and scales the bins after each offset: the loads jump by the
+! width, a prime of about 32 KiB, so nearly every one misses the cache.
 subroutine stride(a, n, rank, partial)
     implicit none
     integer, intent(in) :: n, rank
@@ -91,3 +91,21 @@ subroutine stride(a, n, rank, partial)
         partial = partial * 0.999999d0
     end do
 end subroutine stride
+
+! The program's one argument, the number of steps, or the default without
+! one: a short run, as `mpirun -n 3 ./slow 2`, checks that the program works.
+subroutine argument(default, steps)
+    implicit none
+    integer, intent(in) :: default
+    integer, intent(out) :: steps
+    character(len=32) :: text
+    integer :: status
+    steps = default
+    if (command_argument_count() == 0) return
+    call get_command_argument(1, text)
+    read(text, *, iostat=status) steps
+    if (status /= 0 .or. steps < 1 .or. command_argument_count() > 1) then
+        print '(a)', 'usage: slow [steps]'
+        stop 1
+    end if
+end subroutine argument

@@ -2,8 +2,8 @@
  * wave.c: a vibrating string, split between the ranks. Every step each
  * rank sends its end points to its neighbours, takes theirs, and moves
  * its part of the string on by the wave equation.
- *
  * Built with: mpicc -O2 -g -o wave wave.c -lm
+ * Run with:   mpirun -n 4 ./wave
  */
 #include <math.h>
 #include <stdio.h>

@@ -1,16 +1,16 @@
-! slow.f90 with Caliper annotations: the example's phases are marked as
-! regions, which the profiler shows beside its samples. "compute" holds
-! the stride loop and the exchange, each a region of its own as well.
+! slow.f90 with Caliper regions, which the profiler shows beside its samples:
+! "compute" holds the stride loop and the exchange, each a region as well.
 ! Built with: mpif90 -O2 -g -o slow slow.f90 -lcaliper
+! Run with:   mpirun -n 3 ./slow [steps]
 program slow
     use mpi
     use caliper_mod
     implicit none
-    integer, parameter :: n = 16000000, steps = 40
+    integer, parameter :: n = 16000000
     real(kind=8), allocatable :: a(:)
     real(kind=8) :: partial(1024), total(1024)
-    integer :: ierr, rank, nprocs, step
-
+    integer :: ierr, rank, nprocs, step, steps
+    call argument(40, steps)
     call MPI_Init(ierr)
     call MPI_Comm_rank(MPI_COMM_WORLD, rank, ierr)
     call MPI_Comm_size(MPI_COMM_WORLD, nprocs, ierr)
@@ -50,7 +50,7 @@ subroutine init(a, n, rank)
     end do
 end subroutine init
 
-! Adds up the ranks' partial sums round the ring of ranks.
+! Adds up the ranks' partial sums round the ring, even ranks sending first.
 subroutine exchange(partial, total, rank, nprocs)
     use mpi
     implicit none
@@ -63,17 +63,17 @@ subroutine exchange(partial, total, rank, nprocs)
     previous = mod(rank + nprocs - 1, nprocs)
     total = partial
     outgoing = partial
-    do round = 1, nprocs
-        call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, next, round, MPI_COMM_WORLD, ierr)
+    do round = 1, nprocs - 1
+        if (mod(rank, 2) == 0) call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, next, round, MPI_COMM_WORLD, ierr)
         call MPI_Recv(incoming, 1024, MPI_DOUBLE_PRECISION, previous, round, &
                       MPI_COMM_WORLD, status, ierr)
-        if (round < nprocs) total = total + incoming
+        if (mod(rank, 2) == 1) call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, next, round, MPI_COMM_WORLD, ierr)
+        total = total + incoming
         outgoing = incoming
     end do
 end subroutine exchange
 
-! Sums every width-th element of the array into 1024 bins, once from each
-! offset: nearly every load misses the cache.
+! Sums every width-th element into 1024 bins from each offset: the loads miss.
 subroutine stride(a, n, partial)
     implicit none
     integer, intent(in) :: n
@@ -104,3 +104,21 @@ subroutine output(total, rank)
     end do
     close(unit)
 end subroutine output
+
+! The program's one argument, the number of steps, or the default without
+! one: a short run, as `mpirun -n 3 ./slow 2`, checks that the program works.
+subroutine argument(default, steps)
+    implicit none
+    integer, intent(in) :: default
+    integer, intent(out) :: steps
+    character(len=32) :: text
+    integer :: status
+    steps = default
+    if (command_argument_count() == 0) return
+    call get_command_argument(1, text)
+    read(text, *, iostat=status) steps
+    if (status /= 0 .or. steps < 1 .or. command_argument_count() > 1) then
+        print '(a)', 'usage: slow [steps]'
+        stop 1
+    end if
+end subroutine argument

@@ -1,16 +1,16 @@
-! slow.f90, as built for the SPE pictures: every rank sums a large array
-! with a long stride, then the ranks add up their partial sums round a
-! ring. Nearly every load of the stride loop misses the level 1 data
-! cache and walks the page tables, which the SPE tables count.
+! slow.f90, as built for the SPE pictures: each rank sums a large array with
+! a long stride, whose loads nearly all miss the level 1 data cache and walk
+! the page tables (the SPE tables count both); the ranks add up round a ring.
 ! Built with: mpif90 -O2 -g -o slow_f slow.f90
+! Run with:   mpirun -n 2 ./slow_f [steps]
 program slow
     use mpi
     implicit none
-    integer, parameter :: n = 16000000, steps = 40
+    integer, parameter :: n = 16000000
     real(kind=8), allocatable :: a(:)
     real(kind=8) :: partial(1024), total(1024), check, start
-    integer :: ierr, rank, nprocs, step
-
+    integer :: ierr, rank, nprocs, step, steps
+    call argument(40, steps)
     call MPI_Init(ierr)
     call MPI_Comm_rank(MPI_COMM_WORLD, rank, ierr)
     call MPI_Comm_size(MPI_COMM_WORLD, nprocs, ierr)
@@ -68,14 +68,15 @@ subroutine exchange(partial, total, rank, nprocs)
     previous = mod(rank + nprocs - 1, nprocs)
     total = partial
     outgoing = partial
-    do round = 1, nprocs
-        call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, next, round, MPI_COMM_WORLD, ierr)
-        ! Every rank sends before it receives: the 8 KiB messages are
-        ! buffered, but each receive waits for the rank before, so the
-        ! slowest rank's stride loop holds the others up here.
+    do round = 1, nprocs - 1
+        if (mod(rank, 2) == 0) call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, next, round, MPI_COMM_WORLD, ierr)
+        ! Even ranks send first and odd ranks receive first, so every send
+        ! meets a receive: MPI need not buffer the 8 KiB. Each receive waits
+        ! for the rank before, so the slowest stride loop holds up the rest.
         call MPI_Recv(incoming, 1024, MPI_DOUBLE_PRECISION, previous, round, &
                       MPI_COMM_WORLD, status, ierr)
-        if (round < nprocs) total = total + incoming
+        if (mod(rank, 2) == 1) call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, next, round, MPI_COMM_WORLD, ierr)
+        total = total + incoming
         outgoing = incoming
     end do
 end subroutine exchange
@@ -89,7 +90,6 @@ end subroutine exchange
 !    so the load waits for a walk of the page tables as well.
 ! Reading the array in order instead, and keeping 1024 sums per offset in
 ! a small table, takes a fraction of the time.
-!
 ! The SPE tables show both costs on the line of the load: the refills of
 ! the level 1 data cache, and the walks of the page tables. The line that
 ! picks the bin costs little by comparison: its work is in registers. The
@@ -116,3 +116,21 @@ subroutine stride(a, n, partial)
         partial = partial * 0.999999d0
     end do
 end subroutine stride
+
+! The program's one argument, the number of steps, or the default without
+! one: a short run, as `mpirun -n 2 ./slow_f 2`, checks that the program works.
+subroutine argument(default, steps)
+    implicit none
+    integer, intent(in) :: default
+    integer, intent(out) :: steps
+    character(len=32) :: text
+    integer :: status
+    steps = default
+    if (command_argument_count() == 0) return
+    call get_command_argument(1, text)
+    read(text, *, iostat=status) steps
+    if (status /= 0 .or. steps < 1 .or. command_argument_count() > 1) then
+        print '(a)', 'usage: slow_f [steps]'
+        stop 1
+    end if
+end subroutine argument
