@@ -10,6 +10,7 @@
 #include "profiler/metrics/metricgroup.h"
 #include "profiler/profile/profilerdata.h"
 #include "testing/exampleaffinity.h"
+#include "testing/exampleslow.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -45,15 +46,10 @@ inline ProfileGenerator::Options secondSlowRun(const QString &root, int samples)
     options.ranks = 3;
     options.ranksPerHost = 2;
     options.target = QDir(root).filePath(QStringLiteral("examples/slow"));
-    // Below the main function the compiler makes, which calls the program
-    // from the line of its end and is where the run starts.
-    const QString main = QStringLiteral("main@slow.f90:42;");
-    options.stacks = QStringList {main + QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
-                                  main + QStringLiteral("slow@slow.f90:30;stride@slow.f90:91"),
-                                  main + QStringLiteral("slow@slow.f90:31;exchange@slow.f90:60;"
-                                                        "MPI_Send"),
-                                  main + QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")};
-    options.startStack = main + QStringLiteral("slow@slow.f90:12");
+    const ExampleSlow::Shares shares {15, 1, 2, 1};
+    options.stacks = ExampleSlow::stacks(shares, 0);
+    options.stacksOfRank = {{1, ExampleSlow::stacks(shares, 1)}};
+    options.startStack = ExampleSlow::fillingStack();
     options.startSamples = 6;
     options.entries = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
     // The panel's rows of the whole program's and the main thread's

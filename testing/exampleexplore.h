@@ -161,6 +161,9 @@ inline void prepare(const QString &profilePath, const QString &sourcePath,
     };
     for (QString &stack : options.stacks)
         wholePath(stack);
+    for (QStringList &stacks : options.stacksOfRank)
+        for (QString &stack : stacks)
+            wholePath(stack);
     wholePath(options.startStack);
     for (const Row &row : rows) {
         options.sampleMetrics << row.id;

@@ -1,11 +1,12 @@
 #pragma once
 
-// The MPI call statistics of the examples that record them: of the slow
-// example, whose pictures show the statistics dialog, on each of its three ranks, 40 steps of three rounds
-// of the ring, each round an 8 KiB MPI_Send and MPI_Recv, and a checksum
-// MPI_Allreduce a step. A function's call times are spread over the bins
-// round their mean, as the calls of a real run are, and add up to the
-// time the function took. And those of the OpenMP wave example.
+// The MPI call statistics of the examples that record them, which add up to
+// less than the time their runs' samples find in MPI. The slow example's,
+// whose pictures show the statistics dialog: on each of its three ranks, 40
+// steps of two rounds of the ring, each round an 8 KiB MPI_Send and
+// MPI_Recv, and a checksum MPI_Allreduce a step; a function's call times are
+// spread over the bins round their mean, as the calls of a real run are,
+// and add up to the time the function took. And the OpenMP wave example's.
 
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/mpicallmetrics.h"
@@ -24,19 +25,22 @@ inline MpiCallMetrics metrics()
     MpiCallMetrics job;
     for (int rank = 0; rank < 3; ++rank) {
         // The later ranks wait longer for the ring to come round.
-        const double wait = 1.0 + 0.25 * rank;
+        const double wait = 1.0 + 0.1 * rank;
         MpiCallMetrics bundle(rank);
+        // An even rank's send waits until the next rank takes it, which
+        // the odd rank does at once: it has received already.
+        const std::initializer_list<Calls> evenSends {
+                {30, block, 0.0005}, {40, block, 0.0015}, {10, block, 0.004}};
+        const std::initializer_list<Calls> oddSends {{80, block, 0.0002}};
         bundle.addCall(callsOf(rank, QStringLiteral("MPI_Send"), ExampleCommMatrix::Sends,
-                               {{20, block, 0.002 * wait},
-                                {70, block, 0.007 * wait},
-                                {30, block, 0.014 * wait}}));
+                               rank % 2 == 0 ? evenSends : oddSends));
         bundle.addCall(callsOf(rank, QStringLiteral("MPI_Recv"), ExampleCommMatrix::Receives,
-                               {{10, block, 0.004 * wait},
-                                {60, block, 0.012 * wait},
-                                {50, block, 0.022 * wait}}));
+                               {{20, block, 0.002 * wait},
+                                {40, block, 0.005 * wait},
+                                {20, block, 0.009 * wait}}));
         bundle.addCall(callsOf(rank, QStringLiteral("MPI_Allreduce"),
                                ExampleCommMatrix::SendsAndReceives,
-                               {{25, 8, 0.006}, {15, 8, 0.009}}));
+                               {{25, 8, 0.0001}, {15, 8, 0.0002}}));
         job.merge(bundle);
     }
     return job;
@@ -60,8 +64,8 @@ inline MpiCallMetrics waveOpenMpMetrics(int ranks = 3)
         bundle.addCall(callsOf(rank, QStringLiteral("MPI_Isend"), ExampleCommMatrix::Sends,
                                {{traded, point, 3e-6}, {idle, 0, 5e-7}}));
         bundle.addCall(callsOf(rank, QStringLiteral("MPI_Recv"), ExampleCommMatrix::Receives,
-                               {{traded / 2, point, 0.0002},
-                                {traded / 2, point, 0.0003},
+                               {{traded / 2, point, 0.0001},
+                                {traded / 2, point, 0.00015},
                                 {idle, 0, 5e-7}}));
         bundle.addCall(callsOf(rank, QStringLiteral("MPI_Waitall"), ExampleCommMatrix::Sends,
                                {{steps, 0, 4e-6}}));

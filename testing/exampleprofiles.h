@@ -14,6 +14,7 @@
 #include "testing/examplegpu.h"
 #include "testing/examplempicalls.h"
 #include "testing/examplecaliper.h"
+#include "testing/exampleslow.h"
 #include "testing/examplespe.h"
 #include "testing/profilegenerator.h"
 
@@ -52,6 +53,9 @@ struct Example
     // for a program whose stacks start at its entry already, such as a
     // Fortran program's below the main its compiler makes).
     int mainLine = 0;
+    // Ranks that call from other lines, and their stacks, as
+    // ProfileGenerator takes them.
+    QHash<int, QStringList> stacksOfRank = {};
     // A rank's other threads, as ProfileGenerator takes them.
     int threadsPerRank = 1;
     QList<ProfileGenerator::Options::WorkerStack> workerStacks = {};
@@ -112,8 +116,9 @@ inline Example waveOpenMpRun(const QString &profile, int ranks)
     const QString loop = QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:213;"
                                         "update._omp_fn.0@wave_openmp.c:%1");
     const QString wait = QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:%1;MPI_Recv");
-    const QStringList stacks {loop.arg(216), loop.arg(215), loop.arg(216), wait.arg(210),
-                              loop.arg(216), loop.arg(216), loop.arg(215), wait.arg(211)};
+    QStringList stacks;
+    for (int i = 0; i < 16; ++i)
+        stacks << (i == 5 ? wait.arg(210) : i == 13 ? wait.arg(211) : loop.arg(i % 3 ? 216 : 215));
     Example example {profile, QStringLiteral("examples/wave_openmp.c"),
                      QStringLiteral("wave_openmp"), stacks};
     for (const QString &stack : stacks) {
@@ -180,22 +185,17 @@ inline QList<Example> examples()
 {
     const QString gpu = QStringLiteral("kivdocs/userguide/screenshot-src/gpu/");
     const QString shots = QStringLiteral("lum/frontend/screenshots/");
-    Example slow = slowRun(QStringLiteral("examples/slow.lum"),
-                           {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
-                            QStringLiteral("slow@slow.f90:30;stride@slow.f90:91"),
-                            QStringLiteral("slow@slow.f90:31;exchange@slow.f90:60;MPI_Send"),
-                            QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
-                            QStringLiteral("slow@slow.f90:31;exchange@slow.f90:64;MPI_Recv")});
     // Enough samples that an alignment point of the comparison with the
-    // second run is a line of the timeline rather than a block.
+    // second run is a line of the timeline rather than a block; the array
+    // is filled first. The advisor's data places three ranks on two nodes.
+    const ExampleSlow::Shares shares {40, 1, 6, 2};
+    Example slow {QStringLiteral("examples/slow.lum"), QStringLiteral("examples/slow.f90"),
+                  QStringLiteral("slow"), ExampleSlow::stacks(shares, 0)};
+    slow.stacksOfRank = {{1, ExampleSlow::stacks(shares, 1)}};
     slow.samples = 200;
-    // Filling the 16 million elements of the array comes first.
-    slow.startStack
-        = belowFortranMain({QStringLiteral("slow@slow.f90:12")}, QStringLiteral("slow.f90"), 42)
-              .constFirst();
-    slow.startSamples = 6;
+    slow.startStack = ExampleSlow::fillingStack();
+    slow.startSamples = ExampleExplore::slowFillingSamples;
     slow.runtimeMs = 4000;
-    // The advisor's data places three ranks on two nodes.
     slow.ranks = 3;
     slow.ranksPerHost = 2;
     Example python = serialRun(
@@ -348,6 +348,7 @@ inline bool write(const QString &root)
         options.ranksPerHost = example.ranksPerHost;
         options.runtimeMs = example.runtimeMs;
         options.stacks = example.stacks;
+        options.stacksOfRank = example.stacksOfRank;
         options.startStack = example.startStack;
         options.startSamples = example.startSamples;
         options.threadsPerRank = example.threadsPerRank;
@@ -370,6 +371,8 @@ inline bool write(const QString &root)
         // A run records where its threads start: the sampler marks the
         // outermost main, and the OpenMP runtime's start of its threads.
         options.stacks = belowCEntry(options.stacks, example.mainLine);
+        for (QStringList &stacks : options.stacksOfRank)
+            stacks = belowCEntry(stacks, example.mainLine);
         if (!options.startStack.isEmpty())
             options.startStack = belowCEntry({options.startStack}, example.mainLine).constFirst();
         for (ProfileGenerator::Options::WorkerStack &worker : options.workerStacks)

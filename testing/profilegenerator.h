@@ -45,6 +45,9 @@ struct Options
     QString pythonRootScript;
     // Rank r's thread t in sample s has stack (s + r + t) mod the count.
     QStringList stacks {QStringLiteral("main;solve;MPI_Recv")};
+    // A rank's own stacks in place of `stacks`, as many, so that the paths
+    // of the ranks line up (a rank that calls from other lines).
+    QHash<int, QStringList> stacksOfRank;
     // The first samples of the run, in which every thread has this stack
     // instead, as a program's set-up takes the start of a real run (none
     // when empty).
@@ -218,13 +221,14 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
             context.rcores = quint32(
                 options.physicalCoresPerNode > 0 ? options.physicalCoresPerNode : threads);
             const bool starting = !options.startStack.isEmpty() && s < options.startSamples;
-            const int mainPath = starting ? -1 : (s + r) % qMax(1, options.stacks.size());
+            const QStringList stacks = options.stacksOfRank.value(r, options.stacks);
+            const int mainPath = starting ? -1 : (s + r) % qMax(1, stacks.size());
             for (int t = 0; t < options.threadsPerRank; ++t) {
                 const bool worker = t > 0 && mainPath >= 0 && mainPath < options.workerStacks.size();
-                const int path = starting ? -1 : (s + r + t) % qMax(1, options.stacks.size());
+                const int path = starting ? -1 : (s + r + t) % qMax(1, stacks.size());
                 const QString &stack = worker ? options.workerStacks.at(mainPath).stack
                     : path < 0                ? options.startStack
-                                              : options.stacks.at(path);
+                                              : stacks.at(path);
                 ++tid;
                 const bool sleeping = worker
                     ? options.workerStacks.at(mainPath).sleeping

@@ -166,13 +166,15 @@ QHash<QString, SourceCalls> sourceCalls()
                              {QStringLiteral("MPI_Allreduce"), 8},
                              {QStringLiteral("MPI_Bcast"), 4},
                              {QStringLiteral("MPI_Barrier"), 0},
-                             {QStringLiteral("MPI_File_write_all"), 514 * 514 * 4}},
+                             {QStringLiteral("MPI_File_open"), 0},
+                             {QStringLiteral("MPI_File_set_view"), 0},
+                             {QStringLiteral("MPI_File_write_all"), 514 * 514 * 4},
+                             {QStringLiteral("MPI_File_close"), 0}},
                             fireNeighbours};
     return {
         {QStringLiteral("examples/slow.lum"),
          {{{QStringLiteral("MPI_Send"), 1024 * 8},
            {QStringLiteral("MPI_Recv"), 1024 * 8},
-           {QStringLiteral("MPI_Sendrecv"), 1024 * 8},
            {QStringLiteral("MPI_Allreduce"), 8}},
           [](int a, int b) { return (a + 1) % 3 == b || (b + 1) % 3 == a; }}},
         {shots + QStringLiteral("wave_openmp.lum"),
