@@ -163,7 +163,7 @@ inline Example cRun(const QString &profile, const QString &source, const QString
 
 // A run of the vectorization example, or of its source after that many of
 // its fixes: the second fix puts a line above the second loop, so that the
-// loops after it and main's calls lie a line lower.
+// loops after it and main's lines lie a line lower.
 inline Example vectorizationRun(int fixes)
 {
     const QString name = fixes == 0 ? QStringLiteral("vectorization")
@@ -173,8 +173,12 @@ inline Example vectorizationRun(int fixes)
     const auto frame = [&file](const char *function, int line) {
         return QStringLiteral("%1@%2:%3").arg(QLatin1String(function), file).arg(line);
     };
+    // Filling the array divides once an element, which takes longer than
+    // any of the three loops.
     const QStringList stacks {
+        frame("main", 53 + shift),
         frame("main", 54 + shift) + QLatin1Char(';') + frame("reduce", 15),
+        frame("main", 53 + shift),
         frame("main", 55 + shift) + QLatin1Char(';') + frame("scan", 37 + shift),
         frame("main", 56 + shift) + QLatin1Char(';') + frame("copy", 44 + shift)};
     return serialRun(cRun(QStringLiteral("lum/frontend/screenshots/") + name + QStringLiteral(".lum"),

@@ -5,8 +5,9 @@
 // below the main function its compiler makes (at the program's end, where
 // a run starts), every frame in the library it runs in. The stride loop's
 // line 87 takes nearly all of it, the scaling of line 91 a little; in the
-// exchange the receives wait for the slowest stride loop, and an even rank
-// sends on line 60 before it receives, an odd rank on line 66 after.
+// exchange the receives wait for the slowest stride loop, and an even
+// rank's sends on line 60, made before it receives, wait for the next rank
+// to take them.
 
 #include <QString>
 #include <QStringList>
@@ -56,10 +57,14 @@ inline QStringList stacks(const Shares &shares, int rank)
         others << below({frame("slow", 30), frame("stride", 91)});
     for (int i = 0; i < shares.receives; ++i)
         others << below({frame("slow", 31), frame("exchange", 64), mpi("MPI_Recv")});
-    for (int i = 0; i < shares.sends; ++i)
-        others << below({frame("slow", 31), frame("exchange", rank % 2 == 0 ? 60 : 66),
-                         mpi("MPI_Send")});
-    const int total = shares.stride + int(others.size());
+    // An odd rank sends once it has received, to a rank that waits for it
+    // already: its sends are too quick to be found, and the stride loop
+    // takes their share.
+    const bool sends = rank % 2 == 0;
+    for (int i = 0; sends && i < shares.sends; ++i)
+        others << below({frame("slow", 31), frame("exchange", 60), mpi("MPI_Send")});
+    const int strides = shares.stride + (sends ? 0 : shares.sends);
+    const int total = strides + int(others.size());
     QStringList result;
     int placed = 0;
     for (int i = 0; i < total; ++i) {
