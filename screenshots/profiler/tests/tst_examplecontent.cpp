@@ -231,6 +231,8 @@ private slots:
     void callsMoveTheSourcesMessages();
     void functionsSelfTimesAddUpToTheWhole_data();
     void functionsSelfTimesAddUpToTheWhole();
+    void openMpRegionsAreNamed_data();
+    void openMpRegionsAreNamed();
     void alignmentPointsAreLines();
 
 private:
@@ -778,6 +780,36 @@ void tst_ExampleContent::functionsSelfTimesAddUpToTheWhole()
     QVERIFY(whole > 0);
     QVERIFY2(qAbs(self - whole) <= 1e-6 * whole,
              qPrintable(QStringLiteral("%1 of %2: %3").arg(self).arg(whole).arg(rows.join(QStringLiteral(", ")))));
+}
+
+void tst_ExampleContent::openMpRegionsAreNamed_data()
+{
+    everyWrittenProfile();
+}
+
+// Every OpenMP region of a run is named in the OpenMP Regions view by the
+// outlined function that runs it, which holds its time.
+void tst_ExampleContent::openMpRegionsAreNamed()
+{
+    QFETCH(QString, profile);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    QVERIFY(selection);
+    if (!selection->hasOmpRegionsInAnySample())
+        QSKIP("no OpenMP regions");
+    const DataScope::Enum scope = selection->dataScopeForCurrentViewMode();
+    int regions = 0;
+    walk(selection->ompRegionPsvModel(), [&](const PSVModelItem *item) {
+        const auto *node = static_cast<const MultiSamplePSVModelItem *>(item);
+        if (node->specialType() != BaseLUMPSVModelItem::Omp)
+            return;
+        ++regions;
+        QVERIFY2(!node->displayName().isEmpty(), qPrintable(node->position().displayName()));
+        QVERIFY2(node->childCount() > 0 && node->getTotalSelfHits(scope) == 0,
+                 qPrintable(node->displayName()));
+    });
+    QVERIFY(regions > 0);
 }
 
 // The comparison of the slow example's two runs, with the alignment points
