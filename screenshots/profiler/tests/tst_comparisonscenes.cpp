@@ -426,15 +426,7 @@ void tst_ComparisonScenes::comparisonPictures()
     QVERIFY(during.compared);
     QCOMPARE(during.alignmentPoints, 3);
     MainWindow *main = MainWindow::getWindow();
-    if (scene == QLatin1String("lumDiffPSV")) {
-        // The stacks' dock takes the height of their rows: the window grows
-        // by what it misses of them.
-        QCOMPARE(during.size.width(), windowSize.expandedTo(during.least).width());
-        QVERIFY2(during.size.height() >= windowSize.expandedTo(during.least).height(),
-                 qPrintable(QString::number(during.size.height())));
-    } else {
-        QCOMPARE(during.size, windowSize.expandedTo(during.least));
-    }
+    QCOMPARE(during.size, windowSize.expandedTo(during.least));
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 100 && picture.width() <= 805);
