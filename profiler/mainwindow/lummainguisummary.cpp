@@ -368,7 +368,11 @@ void LUMMainGUI::updateLineInformation()
     const EditorManager *editors = getEditorManager();
     const CodeEditor *editor = editors ? editors->getActiveEditor() : nullptr;
     if (!editor) {
-        mLineInformationWidget->setLines(QString(), 0, 0);
+        // With every source closed nothing of the last lines is left; an
+        // active view without a page while another view holds sources (the
+        // other half of a split, a focus passing through) leaves them.
+        if (!editors || !editors->hasOpenDocument())
+            mLineInformationWidget->setLines(QString(), 0, 0);
         return;
     }
     int first = 0;
