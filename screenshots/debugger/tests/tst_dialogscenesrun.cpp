@@ -5,10 +5,12 @@
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "common/remote/connection/remotelaunchsettingsmodel.h"
+#include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
 #include "debugger/session/morphable.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "testing/copytree.h"
 #include "testing/scriptedscanhosts.h"
 #include "testing/zorvaneglobalsfixture.h"
 
@@ -38,6 +40,10 @@
 #include <memory>
 
 namespace {
+
+// The rows of the made-up frame's title bar, whose scaled-down glyph
+// outlines may come out a few levels apart from one window to the next.
+constexpr int TitleRows = 22;
 
 // What each picture must show whole: texts of the scene's made-up data and
 // of the window it pictures, as the widgets show them (mnemonics dropped).
@@ -136,6 +142,13 @@ const QMap<QString, QStringList> &scenePictures()
 const QStringList &liveScenes()
 {
     static const QStringList scenes {"attachDialog", "gpuAttachDialog"};
+    return scenes;
+}
+
+// The scenes that scan hosts for processes, over the scripted ones.
+const QStringList &scanningScenes()
+{
+    static const QStringList scenes {"attachDialog", "gpuAttachDialog", "mpiAttachDialog"};
     return scenes;
 }
 
@@ -339,41 +352,24 @@ QStringList textFaults(const SceneTexts &texts, const QString &scene)
     return faults;
 }
 
-// Where two pictures of one size differ: the rectangle of the differing
-// pixels and their number.
+// Where two pictures of one size differ outside the framed title row: the
+// rectangle of the differing pixels and their number.
 QString differences(const QImage &a, const QImage &b)
 {
     if (a.size() != b.size())
         return QString();
     QRect where;
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                where |= QRect(x, y, 1, 1);
-                ++count;
-            }
+    qint64 count = 0;
+    scenerun::forDifferingPixels(a, b, TitleRows, [&where, &count](int x, int y) {
+        where |= QRect(x, y, 1, 1);
+        ++count;
+    });
     return QStringLiteral(": %1 pixels in %2,%3 %4x%5")
         .arg(count)
         .arg(where.x())
         .arg(where.y())
         .arg(where.width())
         .arg(where.height());
-}
-
-// The share of the pixels in which two pictures differ; all of them when
-// their sizes differ.
-double differingShare(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 1.0;
-    const QImage one = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage other = b.convertToFormat(QImage::Format_ARGB32);
-    qint64 count = 0;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x)
-            count += one.pixel(x, y) != other.pixel(x, y);
-    return double(count) / (qint64(one.width()) * one.height());
 }
 
 // The scene failures the run reported.
@@ -386,16 +382,24 @@ QStringList failures(const QStringList &messages)
     return failed;
 }
 
-// The hosts and the launcher an attach scan reads, and the install tree the
-// scenes take their example data from.
+// The hosts and the launcher an attach scan reads, in an installation of
+// their own that holds the editor's colour schemes of the one it stands in
+// for, so the other scenes read what they read without it.
 struct ScanSetup
 {
     ScanSetup()
-        : hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"))
+        : installed(Singleton<ZorvaneGlobals>::instance()->resourcesPath())
+        , hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"))
+        , styled(copyTree(installed + QStringLiteral("/styles"),
+                          globals.globals()->resourcesPath() + QStringLiteral("/styles")))
     {
     }
+    bool isValid() const { return globals.isValid() && hosts.isValid() && styled; }
+
+    const QString installed;
     ZorvaneGlobalsFixture globals;
     ScriptedScanHosts hosts;
+    const bool styled;
 };
 
 struct Session
@@ -426,12 +430,18 @@ void tst_DialogScenesRun::initTestCase()
 void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
 {
     QTemporaryDir work;
+    // Both runs' pictures kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        work.setAutoRemove(false);
+        qDebug("pictures in %s", qPrintable(work.path()));
+    }
     const QString previous = QDir::currentPath();
     const QStringList &scenes = scenerun::dialogScenes();
     QCOMPARE(scenes.size(), 35);
     QCOMPARE(scenePictures().keys().size(), scenes.size());
-    ScanSetup scan;
-    QVERIFY(scan.hosts.isValid());
+    // The run scans hosts in its attach scenes.
+    auto scan = std::make_unique<ScanSetup>();
+    QVERIFY(scan->isValid());
 
     const QString whole = work.filePath(QStringLiteral("whole"));
     QVERIFY(QDir().mkpath(whole));
@@ -462,6 +472,7 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
         QCOMPARE(VProcessGroup::getTotal(), 0);
     }
     QDir::setCurrent(previous);
+    scan.reset();
     for (const QString &failure : failures(messages))
         qWarning("%s", qPrintable(failure));
     QCOMPARE(status, 0);
@@ -496,7 +507,8 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
     }
 
     // Each scene alone, in a window of its own as its single-scene test
-    // makes it, gives the same picture.
+    // makes it (over the scanned hosts only where it scans), gives the same
+    // picture.
     for (const QString &scene : scenes) {
         if (liveScenes().contains(scene))
             continue;
@@ -506,6 +518,8 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
         QStringList sceneMessages;
         int sceneStatus = -1;
         {
+            const std::unique_ptr<ScanSetup> hosts(
+                scanningScenes().contains(scene) ? new ScanSetup : nullptr);
             Session session;
             KIVScreenshots script(session.main, session.window.logic);
             sceneStatus = scenerun::runScenes(script, scene, &sceneMessages);
@@ -520,9 +534,9 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
             const QImage inRun(QDir(whole).filePath(name));
             if (single.isNull())
                 faults << scene + QStringLiteral(" alone wrote no ") + name;
-            // A picture the single-scene tests make as the run makes it: at
-            // most one pixel in a hundred apart.
-            else if (differingShare(inRun, single) > 0.01)
+            // The picture the single-scene tests make, pixel for pixel
+            // outside the title row.
+            else if (!scenerun::differingArea(inRun, single, TitleRows).isEmpty())
                 faults << QStringLiteral("%1 differs in the whole run (%2x%3) from the scene alone "
                                          "(%4x%5)%6")
                               .arg(name)
