@@ -1,4 +1,5 @@
 #include "screenshots/debugger/kivscreenshots.h"
+#include "screenshots/debugger/docksshown.h"
 #include "screenshots/debugger/windowback.h"
 
 #include "common/config/kivconfig.h"
@@ -427,8 +428,10 @@ KIVScreenshots::EnsureProcessGroups::EnsureProcessGroups(KIVMainGUI *gui, Progra
     : mGui(gui)
 {
     KIVGroupDockWindow *dock = mGui ? mGui->getGroupDockWindow() : nullptr;
-    if (dock)
+    if (dock) {
+        mDockWasHidden = dock->isHidden();
         dock->show();
+    }
     KIVProcessGroupWidget *panel = dock ? dock->getViewer() : nullptr;
     const int n = program ? program->ranks() : 0;
     VProcess::resize(n);
@@ -473,8 +476,11 @@ KIVScreenshots::EnsureProcessGroups::~EnsureProcessGroups()
     VProcessGroup::destroy();
     VProcess::destroy();
     VMaster::destroy();
-    if (KIVGroupDockWindow *dock = mGui ? mGui->getGroupDockWindow() : nullptr)
+    if (KIVGroupDockWindow *dock = mGui ? mGui->getGroupDockWindow() : nullptr) {
         dock->reset();
+        if (mDockWasHidden)
+            dock->hide();
+    }
     if (mGui) {
         LiveForAWhile live(mGui);
         mGui->updateListOfGroups();
@@ -859,6 +865,7 @@ void KIVScreenshots::mainWindow()
 {
     if (!mKivGui || !mMainWindow)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
     EnsureProcessGroups groups(mKivGui, program.get(), 3);
     EnsureFiles files(mKivGui, program.get());

@@ -65,11 +65,13 @@ struct Overview
     QRect locals;
     QList<QRect> values;
     QList<int> shownLines;
+    // The window's size as start-up left it, which is not the picture's.
+    QSize start;
 
     void note(MainWindow *main, KIVMainGUI *gui)
     {
         // The picture's size, at least the one the scene asks for.
-        if (main->width() < 1280 || main->size() == QSize(1400, 1000))
+        if (main->width() < 1280 || main->size() == start)
             return;
         editorFiles.clear();
         if (EditorManager *editors = gui->getEditorManager()) {
@@ -199,6 +201,7 @@ void tst_MainWindowScene::overview()
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic);
     Overview shown;
+    shown.start = window.startSize;
 
     QCOMPARE(runScenes(script, QStringLiteral("mainWindow"), nullptr,
                        [&] { shown.note(main, window.logic); }),
@@ -248,7 +251,7 @@ void tst_MainWindowScene::overview()
     }
 
     // Back as it was, but for the title (a size above the window's smallest).
-    QCOMPARE(main->size(), QSize(1400, 1000));
+    QCOMPARE(main->size(), window.startSize);
     QCOMPARE(main->windowTitle(), QStringLiteral("%1 - %2 %3")
                                       .arg(DebuggerTool::instance()->getFriendlyName(),
                                            QLatin1String(Branding::SuiteName), sc_version()));
