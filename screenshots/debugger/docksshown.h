@@ -3,6 +3,7 @@
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "screenshots/debugger/windowback.h"
+#include "screenshots/screenshots.h"
 
 #include <QDockWidget>
 #include <QPointer>
@@ -30,6 +31,8 @@ public:
                 mLimits.append({dock, dock->minimumSize(), dock->maximumSize()});
         }
         mGui->hideWelcomePage();
+        // Laid out before the scene measures them.
+        Screenshots::settleEvents();
     }
     ~DocksShown()
     {

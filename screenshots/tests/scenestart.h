@@ -38,9 +38,10 @@ struct TasksOnThisPortal
 // describes Open MPI: this host as the current portal, with the suite
 // installed in the given tree and the user's configuration and home below
 // the given folder, whose session launcher answers as the scripted launch
-// system does, and the background tasks running on it. Made before the
-// configuration, which asks it for the MPI implementation; it lasts as long
-// as the window.
+// system does, on a host with the profiler's back end (the pictures are of
+// a host the whole suite runs on), and the background tasks running on it.
+// Made before the configuration, which asks it for the MPI implementation;
+// it lasts as long as the window.
 struct SceneLaunchSystem
 {
     SceneLaunchSystem(const QString &install, const QString &folder)
@@ -48,6 +49,7 @@ struct SceneLaunchSystem
                  QDir(folder).filePath(QStringLiteral("home")))
     {
         launcher.setKivPath(install);
+        launcher.setProfilerBackend(true);
     }
     SceneLaunchSystem(const SceneLaunchSystem &) = delete;
     SceneLaunchSystem &operator=(const SceneLaunchSystem &) = delete;
