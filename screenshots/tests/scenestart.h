@@ -72,8 +72,10 @@ inline bool showAsStartUpDoes(MainGUI *logic)
     MainWindow *window = MainWindow::getWindow();
     showMainWindow(logic, false);
     bool startedUp = false;
+    // Ends the connection with the wait, whether the start came or not.
+    const QObject waiting;
     QObject::connect(
-        logic, &MainGUI::toolStartupOnce, logic, [&startedUp] { startedUp = true; },
+        logic, &MainGUI::toolStartupOnce, &waiting, [&startedUp] { startedUp = true; },
         Qt::QueuedConnection);
     const auto firstShown = [logic] {
         const FeatureDockWidget *io = logic->ioDock();
