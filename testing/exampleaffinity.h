@@ -3,7 +3,9 @@
 // The thread-affinity data of the example profiles whose pictures show the
 // advisor: two exemplar nodes, the second hosting ranks 0 and 1 with two
 // threads each, bound so that the advice holds comments; and the core counts
-// every example records of its nodes, which agree with that data.
+// every example records of its nodes, which agree with that data. A process
+// of the OpenMP wave example runs an OpenMP thread beside its main thread,
+// one of the slow example the progress thread of its MPI library.
 
 #include "debugger/values/nodecputopology.h"
 #include "profiler/affinity/threadaffinitychecksupport.h"
@@ -26,39 +28,50 @@ inline AffinityMask pus(int first, int count)
     return mask;
 }
 
-inline ThreadAffinityProcessData process(int rank, int pid, int firstPu, int pusPerThread)
+inline ThreadAffinityProcessData process(int rank, int pid, int firstPu, int pusPerThread,
+                                         bool openMp)
 {
-    ThreadAffinityProcessData result(pid, rank, QStringLiteral("./slow"));
-    result.insertEnvironmentVariable(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("2"));
+    ThreadAffinityProcessData result(pid, rank,
+                                     openMp ? QStringLiteral("./wave_openmp") : QStringLiteral("./slow"));
+    if (openMp)
+        result.insertEnvironmentVariable(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("2"));
     result.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid), TAA::MainThread,
                          pus(firstPu, pusPerThread), 0);
-    result.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid + 1), TAA::OpenMPThread,
+    result.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid + 1),
+                         openMp ? TAA::OpenMPThread : TAA::MpiMonitorThread,
                          pus(firstPu, pusPerThread), 0);
     return result;
 }
 
-inline ThreadAffinityData data()
+// The advisor's pictures' data: of the OpenMP wave example, or of the slow
+// example, which has no OpenMP, launched on two nodes of a Slurm job.
+inline ThreadAffinityData data(bool openMp = true)
 {
     ThreadAffinityData data;
     data.addNodeCpuTopologyData(1, cpuTopologyFromText(QStringLiteral("pack:2 l3:1 core:4 pu:2"))
                                            .release());
-    data.setRelevantLaunchEnvVars({QStringLiteral("OMP_NUM_THREADS=2"),
-                                   QStringLiteral("OMP_PROC_BIND=close")});
+    if (openMp)
+        data.setRelevantLaunchEnvVars({QStringLiteral("OMP_NUM_THREADS=2"),
+                                       QStringLiteral("OMP_PROC_BIND=close")});
+    else
+        data.setRelevantLaunchEnvVars({QStringLiteral("SLURM_CPU_BIND=cores"),
+                                       QStringLiteral("SLURM_NNODES=2"),
+                                       QStringLiteral("SLURM_NTASKS=3")});
     ThreadAffinitySnapshot snapshot(TAA::FinalizePhase);
     ThreadAffinityExemplar first(1, QStringLiteral("node-0"));
-    first.addProcessData(process(2, 300, 0, 16));
+    first.addProcessData(process(2, 300, 0, 16, openMp));
     snapshot.addExemplar(first);
     ThreadAffinityExemplar second(1, QStringLiteral("node-1"));
     // Both ranks on the same cores: the overlap the advice warns about.
-    second.addProcessData(process(0, 100, 0, 4));
-    second.addProcessData(process(1, 200, 0, 4));
+    second.addProcessData(process(0, 100, 0, 4, openMp));
+    second.addProcessData(process(1, 200, 0, 4, openMp));
     snapshot.addExemplar(second);
     data.addSnapshotData(snapshot);
     return data;
 }
 
-// One node of four single-PU cores hosting ranks 0 and 1 with two threads
-// each, every thread bound to the PUs from its first one, that many wide.
+// One node of four single-PU cores hosting ranks 0 and 1 of the OpenMP wave
+// example with two threads each, every thread bound to the PUs from its first one, that many wide.
 inline ThreadAffinityData workedExample(const QString &node, int rank1FirstPu, int pusPerThread,
                                         int threadStep)
 {
@@ -68,7 +81,7 @@ inline ThreadAffinityData workedExample(const QString &node, int rank1FirstPu, i
     ThreadAffinitySnapshot snapshot(TAA::FinalizePhase);
     ThreadAffinityExemplar exemplar(1, node);
     for (const auto &[rank, pid, firstPu] : {std::tuple(0, 100, 0), std::tuple(1, 200, rank1FirstPu)}) {
-        ThreadAffinityProcessData process(pid, rank, QStringLiteral("./slow"));
+        ThreadAffinityProcessData process(pid, rank, QStringLiteral("./wave_openmp"));
         process.insertEnvironmentVariable(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("2"));
         process.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid), TAA::MainThread,
                               pus(firstPu, pusPerThread), 0);
@@ -85,8 +98,9 @@ inline ThreadAffinityData workedExample(const QString &node, int rank1FirstPu, i
 // valid) for the others.
 inline ThreadAffinityData dataFor(const QString &profilePath)
 {
-    if (profilePath.endsWith(QLatin1String("/slow.lum"))
-        || profilePath.endsWith(QLatin1String("/wave_openmp.lum")))
+    if (profilePath.endsWith(QLatin1String("/slow.lum")))
+        return data(false);
+    if (profilePath.endsWith(QLatin1String("/wave_openmp.lum")))
         return data();
     // Overlapping: both ranks over the same two cores.
     if (profilePath.endsWith(QLatin1String("/threadaffinityexample1.lum")))

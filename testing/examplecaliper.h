@@ -33,14 +33,17 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
     if (!profilePath.endsWith(QLatin1String("/caliper/slow_caliper.lum")))
         return;
     options.samples = 12;
+    // Run as its source says, on three ranks.
+    options.ranks = 3;
     // Each call path with the regions open while it runs, innermost last.
     // Below the main function the compiler makes, at the program's end.
     const QString main = QStringLiteral("main@slow.f90:40;");
     options.stacks = QStringList {main + QStringLiteral("slow@slow.f90:19;init@slow.f90:49"),
                                   main + QStringLiteral("slow@slow.f90:27;stride@slow.f90:88"),
                                   main + QStringLiteral("slow@slow.f90:27;stride@slow.f90:90"),
-                                  main + QStringLiteral("slow@slow.f90:30;exchange@slow.f90:67;"
-                                                        "MPI_Send"),
+                                  // The receives wait for the slowest stride loop.
+                                  main + QStringLiteral("slow@slow.f90:30;exchange@slow.f90:68;"
+                                                        "MPI_Recv"),
                                   main + QStringLiteral("slow@slow.f90:36;output@slow.f90:103")};
     options.footprints = QList<QStringList> {
             QStringList {QStringLiteral("initialise")},

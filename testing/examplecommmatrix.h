@@ -17,6 +17,7 @@
 #include <QVector>
 
 #include <functional>
+#include <initializer_list>
 #include <tuple>
 
 namespace ExampleCommMatrix {
@@ -80,7 +81,9 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
         return;
     options.ranks = ranksOf(kind);
     if (isFire(kind)) {
+        // Sampled every 20 ms.
         options.samples = 150;
+        options.runtimeMs = 3000;
         options.stacks = fireStacks();
     }
 }
@@ -97,26 +100,30 @@ inline Pairs pairs(int ranks, const std::function<unsigned long long(int, int)> 
     return result;
 }
 
-// The fire program's ranks lie on a 4 x 4 grid and trade halos with the
-// ranks around them, found by rank distance alone (1, 3, 4 and 5), so the
-// row ends trade too. The baseline and I/O runs also gather every rank's
-// cells on rank 0, the I/O run more; the balanced run trades evenly.
-// `scale` tells the time matrix (nanoseconds) from the bytes one.
-inline unsigned long long fireValue(Kind kind, int source, int destination, unsigned long long scale)
+// The fire program's ranks lie on a 4 x 4 grid, and each trades one edge
+// of its tile with the tile beside it a step, a side in turn: with the
+// ranks beside it in its row and above and below it, 1000 calls of 512
+// floats each way over the run's 4000 steps. The baseline's work is
+// uneven, the ranks of the grid's middle waiting longest for their halos,
+// and the I/O run waits longer still; the balanced run waits evenly.
+// Milliseconds of a rank's calls with each neighbour.
+inline bool fireNeighbours(int a, int b)
 {
-    if (source == destination)
-        return 0;
-    if (destination == 0 && kind != Kind::FireBalanced)
-        return scale * (kind == Kind::FireIo ? 60 + 5 * source : 30 + 2 * source);
-    const int distance = qAbs(source - destination);
-    if (distance != 1 && (distance < 3 || distance > 5))
+    return qAbs(a - b) == 4 || (qAbs(a - b) == 1 && a / 4 == b / 4);
+}
+
+constexpr unsigned long long fireHaloCalls = 1000;
+constexpr unsigned long long fireHaloBytes = 512 * 4;
+
+inline unsigned long long fireMilliseconds(Kind kind, int source, int destination)
+{
+    if (!fireNeighbours(source, destination))
         return 0;
     if (kind == Kind::FireBalanced)
-        return scale * 40;
-    // The baseline's work is uneven: the ranks of the grid's middle wait
-    // longest for their halos.
+        return 40;
     const bool middle = (source % 4 == 1 || source % 4 == 2) && (source / 4 == 1 || source / 4 == 2);
-    return scale * (middle ? 90 + source : 20 + 2 * destination);
+    const unsigned long long baseline = middle ? 90 + source : 20 + 2 * destination;
+    return kind == Kind::FireIo ? baseline * 6 / 5 : baseline;
 }
 
 inline unsigned long long largest(const Pairs &values)
@@ -145,74 +152,120 @@ inline QList<MpiCommMatrixData> matrices(Kind kind)
         value = [ranks](int s, int d, unsigned long long scale) {
             return (d == (s + 1) % ranks || s == (d + 1) % ranks) ? scale * (10 + s % 5) : 0;
         };
-    else
-        value = [kind](int s, int d, unsigned long long scale) {
-            return fireValue(kind, s, d, scale);
-        };
     const auto of = [&](unsigned long long scale) {
         return pairs(ranks, [&](int s, int d) { return value(s, d, scale); });
     };
     // Short display names, as the sampler gives them: the dialog's details
     // name the matrix in a narrow column.
+    if (isFire(kind)) {
+        const auto calls = [](int s, int d) { return fireNeighbours(s, d) ? fireHaloCalls : 0; };
+        return {matrix(QStringLiteral("mpi_comm_num_calls"), QStringLiteral("Calls"),
+                       pairs(ranks, calls)),
+                matrix(QStringLiteral("mpi_comm_bytes"), QStringLiteral("Bytes"),
+                       pairs(ranks, [&](int s, int d) { return calls(s, d) * fireHaloBytes; })),
+                matrix(QStringLiteral("mpi_comm_time"), QStringLiteral("Time"),
+                       pairs(ranks, [kind](int s, int d) {
+                           return fireMilliseconds(kind, s, d) * 1000000;
+                       }))};
+    }
     return {matrix(QStringLiteral("mpi_comm_num_calls"), QStringLiteral("Calls"), of(1)),
             matrix(QStringLiteral("mpi_comm_bytes"), QStringLiteral("Bytes"), of(4096)),
             matrix(QStringLiteral("mpi_comm_time"), QStringLiteral("Time"), of(1000000))};
 }
 
-// A rank's calls of one function counted as the sampler counts them: bins
-// whose limits double from `unit` (1, 2, 4 ... bytes, 1, 2, 4 ...
-// microseconds), every call in the bin that holds the calls' mean. A call
-// that moved no bytes has no message-size histogram.
-template <typename T>
-MPICallHistogram<T> histogramOfCalls(quint64 calls, T total, T unit)
+// Calls of one MPI function on a rank, each of which moved that many bytes
+// (none for a call to MPI_PROC_NULL or a barrier) and took that long.
+struct Calls
+{
+    quint64 calls;
+    quint64 bytes;
+    double seconds;
+};
+
+// Whether a function's calls send their messages, receive them, or both.
+enum Moves { Sends = 1, Receives = 2, SendsAndReceives = Sends | Receives };
+
+// The bins of a histogram the sampler keeps: limits that double from
+// `unit`, each call in the bin of its own value.
+template <typename T, typename Value>
+MPICallHistogram<T> histogramOf(std::initializer_list<Calls> groups, T unit, Value value)
 {
     constexpr int bins = 24;
-    if (calls == 0 || !(total > T(0)))
-        return MPICallHistogram<T>();
-    const T mean = total / T(calls);
     QVector<T> limits;
+    for (int i = 0; i + 1 < bins; ++i)
+        limits.append(unit * T(1ull << i));
     QVector<quint64> counts(bins, 0);
     QVector<T> totals(bins, T(0));
-    int bin = bins - 1;
-    for (int i = 0; i + 1 < bins; ++i) {
-        limits.append(unit * T(1ull << i));
-        if (bin == bins - 1 && !(mean > limits.last()))
-            bin = i;
+    for (const Calls &group : groups) {
+        const T each = value(group);
+        int bin = 0;
+        while (bin < limits.size() && each > limits.at(bin))
+            ++bin;
+        counts[bin] += group.calls;
+        totals[bin] += T(group.calls) * each;
     }
-    counts[bin] = calls;
-    totals[bin] = total;
     return MPICallHistogram<T>(limits, counts, totals);
 }
 
-// The fire program's four MPI functions on every rank.
+// A rank's calls of one function as the sampler counts them: their bytes,
+// their message sizes (none when no call moved a byte) and their times.
+inline MpiCallMetric callsOf(int rank, const QString &name, Moves moves,
+                             std::initializer_list<Calls> groups)
+{
+    quint64 calls = 0;
+    quint64 bytes = 0;
+    double seconds = 0;
+    for (const Calls &group : groups) {
+        calls += group.calls;
+        bytes += group.calls * group.bytes;
+        seconds += double(group.calls) * group.seconds;
+    }
+    const auto sizes = bytes == 0
+        ? MPICallHistogram<unsigned long long>()
+        : histogramOf<unsigned long long>(groups, 1ull,
+                                          [](const Calls &group) { return group.bytes; });
+    return MpiCallMetric(rank, name, SampleValue(qulonglong(calls)),
+                         SampleValue(qulonglong(moves & Sends ? bytes : 0)),
+                         SampleValue(qulonglong(moves & Receives ? bytes : 0)),
+                         SampleValue(seconds), sizes,
+                         histogramOf<double>(groups, 1e-6,
+                                             [](const Calls &group) { return group.seconds; }));
+}
+
+// The fire program's MPI calls on every rank over its 4000 steps: a
+// halo trade a step (with MPI_PROC_NULL, which moves nothing, on the sides
+// of a tile at the grid's edge), a sum of what burns every 20 steps, the
+// wind from rank 0 every 200, a barrier every 400, and in the I/O run the
+// heat written every 1000. The later columns of the grid wait a little
+// longer; together the calls take less than the time the run's samples
+// find in MPI.
 inline MpiCallMetrics fireCalls(Kind kind, int ranks)
 {
-    struct Function
-    {
-        const char *name;
-        quint64 calls;
-        quint64 bytes;
-        double seconds;
-    };
-    const Function functions[] = {{"MPI_Sendrecv", 4000, 16384000, 2.4},
-                                  {"MPI_Allreduce", 200, 1600, 0.9},
-                                  {"MPI_Bcast", 20, 81920, 0.12},
-                                  {"MPI_Barrier", 10, 0, 0.4},
-                                  {"MPI_File_write_all", 4, 4194304, 1.6}};
+    const bool balanced = kind == Kind::FireBalanced;
+    const double halo = balanced ? 0.45 : kind == Kind::FireIo ? 0.65 : 0.7;
     MpiCallMetrics job;
     for (int rank = 0; rank < ranks; ++rank) {
+        const int row = rank / 4;
+        const int column = rank % 4;
+        const quint64 sides = quint64(row > 0) + quint64(row < 3) + quint64(column > 0)
+            + quint64(column < 3);
+        const double later = 1.0 + 0.05 * column;
+        const quint64 trades = fireHaloCalls * sides;
         MpiCallMetrics bundle(rank);
-        for (const Function &f : functions) {
-            const bool io = QLatin1String(f.name).startsWith(QLatin1String("MPI_File"));
-            if (io && kind != Kind::FireIo)
-                continue;
-            const double seconds = f.seconds * (1.0 + 0.05 * (rank % 4));
-            bundle.addCall(MpiCallMetric(rank, QLatin1String(f.name),
-                                         SampleValue(qulonglong(f.calls)),
-                                         SampleValue(qulonglong(f.bytes)),
-                                         SampleValue(qulonglong(f.bytes)), SampleValue(seconds),
-                                         histogramOfCalls<unsigned long long>(f.calls, f.bytes, 1),
-                                         histogramOfCalls<double>(f.calls, seconds, 1e-6)));
+        const auto add = [&](const char *name, Moves moves, std::initializer_list<Calls> calls) {
+            bundle.addCall(callsOf(rank, QLatin1String(name), moves, calls));
+        };
+        add("MPI_Sendrecv", SendsAndReceives,
+            {{trades, fireHaloBytes, halo * later / double(trades)},
+             {4 * fireHaloCalls - trades, 0, 1e-6}});
+        add("MPI_Allreduce", SendsAndReceives, {{200, 8, (balanced ? 0.0002 : 0.0004) * later}});
+        add("MPI_Bcast", rank == 0 ? Sends : Receives, {{20, 4, 0.0001 * later}});
+        add("MPI_Barrier", Sends, {{10, 0, (balanced ? 0.002 : 0.005) * later}});
+        if (kind == Kind::FireIo) {
+            add("MPI_File_open", Sends, {{1, 0, 0.003 * later}});
+            add("MPI_File_set_view", Sends, {{4, 0, 0.0002 * later}});
+            add("MPI_File_write_all", Sends, {{4, 514 * 514 * 4, 0.008 * later}});
+            add("MPI_File_close", Sends, {{1, 0, 0.001 * later}});
         }
         job.merge(bundle);
     }

@@ -10,6 +10,7 @@
 #include "profiler/metrics/metricgroup.h"
 #include "profiler/profile/profilerdata.h"
 #include "testing/exampleaffinity.h"
+#include "testing/exampleslow.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -33,9 +34,10 @@ inline const QString &ncclProfile()
 }
 
 // slow.f90 run again: longer than the baseline, most of its time in the
-// stride loop rather than in the exchange, and some in the set-up on line 12,
-// the line the guide opens the source at. Its three ranks run on two nodes,
-// sampled every 20 ms as the first run was.
+// stride loop rather than in the exchange, after the set-up on line 12, the
+// line the guide opens the source at, which fills the array once before
+// MPI starts. Its three ranks run on two nodes, sampled every 20 ms as the
+// first run was.
 inline ProfileGenerator::Options secondSlowRun(const QString &root, int samples)
 {
     ProfileGenerator::Options options;
@@ -44,16 +46,12 @@ inline ProfileGenerator::Options secondSlowRun(const QString &root, int samples)
     options.ranks = 3;
     options.ranksPerHost = 2;
     options.target = QDir(root).filePath(QStringLiteral("examples/slow"));
-    // Below the main function the compiler makes, which calls the program
-    // from the line of its end and is where the run starts.
-    const QString main = QStringLiteral("main@slow.f90:42;");
-    options.stacks = QStringList {main + QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
-                                  main + QStringLiteral("slow@slow.f90:30;stride@slow.f90:91"),
-                                  main + QStringLiteral("slow@slow.f90:31;exchange@slow.f90:60;"
-                                                        "MPI_Send"),
-                                  main + QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
-                                  main + QStringLiteral("slow@slow.f90:12")};
-    options.specials = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
+    const ExampleSlow::Shares shares {15, 1, 2, 1};
+    options.stacks = ExampleSlow::stacks(shares, 0);
+    options.stacksOfRank = {{1, ExampleSlow::stacks(shares, 1)}};
+    options.startStack = ExampleSlow::fillingStack();
+    options.startSamples = 6;
+    options.entries = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
     // The panel's rows of the whole program's and the main thread's
     // activity, which both runs' samples give.
     options.catalogue = [](MetricDefinitions &definitions) {
@@ -87,14 +85,17 @@ inline ProfileGenerator::Options ncclRun(const QString &root)
     ProfileGenerator::Options options;
     options.samples = 40;
     options.target = QDir(root).filePath(QStringLiteral("nccl-basic-p2p-coll-mix"));
-    options.specials = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
+    // Below the frame where its threads start, main at the line that opens
+    // it, as every C program's run.
+    options.entries = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
+    const QString entry = QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:31;");
     options.stacks = QStringList {
-        QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:40;allReduce@nccl-basic-p2p-coll-mix.cu:88;"
-                       "ncclAllReduce"),
-        QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:40;exchange@nccl-basic-p2p-coll-mix.cu:120;"
-                       "ncclSend"),
-        QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:40;exchange@nccl-basic-p2p-coll-mix.cu:124;"
-                       "ncclRecv")};
+        entry + QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:40;"
+                               "allReduce@nccl-basic-p2p-coll-mix.cu:88;ncclAllReduce"),
+        entry + QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:40;"
+                               "exchange@nccl-basic-p2p-coll-mix.cu:120;ncclSend"),
+        entry + QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:40;"
+                               "exchange@nccl-basic-p2p-coll-mix.cu:124;ncclRecv")};
     options.sampleMetrics = QStringList {collective, p2p};
     options.metricValues.insert(collective, [](int sample, int rank) {
         return qint64((sample % 8) * 1500 + rank * 200);

@@ -28,10 +28,16 @@ struct Row
     std::function<qint64(int sample, int rank)> value;
 };
 
-inline Row rss()
+// The resident memory of a run whose program holds `mib` MiB, its code
+// and libraries with it, once the first `filling` samples of its start
+// have filled it; it allocates nothing after that.
+inline Row rss(qint64 mib, int filling = 0)
 {
     return {METRIC_RSS, QStringLiteral("Memory usage"), QStringLiteral("B"),
-            [](int s, int r) { return qint64(180 + 12 * s + 3 * r) << 20; }};
+            [mib, filling](int s, int r) {
+                const qint64 kib = s < filling ? mib * 1024 * (s + 1) / filling : mib * 1024;
+                return (kib + 64 * ((s + r) % 3) + 256 * r) << 10;
+            }};
 }
 
 inline Row floatingPoint()
@@ -40,11 +46,16 @@ inline Row floatingPoint()
             [](int s, int r) { return qint64(20 + (s * 7 + r * 3) % 40); }};
 }
 
-inline Row mpiCallTime()
+inline Row mpiCallTime(bool mpi = true)
 {
     return {METRIC_MPI_TIME_IN_CALL, QStringLiteral("Time in MPI calls"), QStringLiteral("s"),
-            [](int s, int) { return qint64(s % 3); }};
+            [mpi](int s, int) { return mpi ? qint64(s % 3) : qint64(0); }};
 }
+
+// The slow example's array: 16 million doubles beside some 24 MiB of its
+// program and MPI library, filled in the run's first samples.
+constexpr qint64 slowMiB = 128 + 24;
+constexpr int slowFillingSamples = 6;
 
 // Bytes a second, rising to the run's middle and falling after it.
 inline Row bytesPerSecond(const QString &id, const QString &name)
@@ -56,18 +67,20 @@ inline Row bytesPerSecond(const QString &id, const QString &name)
 inline QList<Row> rowsOf(const QString &profilePath)
 {
     if (profilePath.endsWith(QLatin1String("/slow.lum")))
-        return {rss(), floatingPoint(), mpiCallTime()};
+        return {rss(slowMiB, slowFillingSamples), floatingPoint(), mpiCallTime()};
+    // The serial programs call no MPI and hold little: the counters, or
+    // the two blocks of the I/O example.
     if (profilePath.endsWith(QLatin1String("/custom-metrics.lum")))
-        return {rss(),
+        return {rss(3),
                 floatingPoint(),
                 {customInterrupts, QStringLiteral("Interrupts"), QString(),
                  [](int s, int r) { return qint64(400 + 90 * (s % 4) + 10 * r); }}};
     if (profilePath.endsWith(QLatin1String("/file-read.lum")))
-        return {rss(), floatingPoint(), mpiCallTime(),
+        return {rss(6), floatingPoint(), mpiCallTime(false),
                 bytesPerSecond(METRIC_BYTES_READ_PER_SEC, QStringLiteral("Disk read transfer"))};
     if (profilePath.endsWith(QLatin1String("/file-write.lum")))
         return {
-            rss(), floatingPoint(), mpiCallTime(),
+            rss(6), floatingPoint(), mpiCallTime(false),
             bytesPerSecond(METRIC_BYTES_WRITTEN_PER_SEC, QStringLiteral("Disk write transfer"))};
     return {};
 }
@@ -84,20 +97,50 @@ inline QList<QPair<QString, QString>> instructionMix()
             {QStringLiteral("instr_other"), QStringLiteral("#909090")}};
 }
 
-// The per cent of sample s of rank r that class k of that many takes; the
-// classes of a sample add up to 100.
-inline qint64 instructionShare(int k, int classes, int s, int r)
+// The per cent of each class of instructionMix() that a thread runs on a
+// line of the slow example: nearly every load of the stride loop's line 87
+// misses the cache, line 12 divides and stores as it fills the array, and
+// the scaling of line 91 runs on vectors; its other lines a plain mix.
+inline QVector<int> slowLineMix(int line)
 {
-    const auto weight = [s, r](int c) { return qint64(5 + (s + 3 * c + r) % 20); };
-    qint64 total = 0;
-    for (int c = 0; c < classes; ++c)
-        total += weight(c);
-    if (k < classes - 1)
-        return 100 * weight(k) / total;
-    qint64 rest = 100;
-    for (int c = 0; c < classes - 1; ++c)
-        rest -= 100 * weight(c) / total;
-    return rest;
+    switch (line) {
+    case 87:
+        return {20, 0, 15, 0, 55, 7, 3};
+    case 12:
+        return {35, 0, 12, 0, 45, 5, 3};
+    case 91:
+        return {0, 60, 8, 0, 25, 5, 2};
+    default:
+        return {20, 5, 30, 0, 25, 15, 5};
+    }
+}
+
+// The class that the threads on a line of the slow example run in sample s:
+// over the run each class takes its share of the line's samples.
+inline int slowClassAt(int sample, int line)
+{
+    const QVector<int> mix = slowLineMix(line);
+    int point = (sample * 37 + line * 11) % 100;
+    for (int k = 0; k < mix.size(); ++k) {
+        if (point < mix.at(k))
+            return k;
+        point -= mix.at(k);
+    }
+    return int(mix.size()) - 1;
+}
+
+// The share of class k over the whole slow program in sample s of rank r:
+// the stride loop's mix, the fill's while it runs, a little apart from
+// sample to sample; the classes add up to 100.
+inline qint64 slowProgramShare(int k, int s, int r)
+{
+    const QVector<int> mix = slowLineMix(s < slowFillingSamples ? 12 : 87);
+    const int wobble = (s + r) % 5 - 2;
+    if (k == 0)
+        return mix.at(0) + wobble;
+    if (k == 4)
+        return mix.at(4) - wobble;
+    return mix.at(k);
 }
 
 // The examples whose pictures show metrics get them; `sourcePath` is where
@@ -118,6 +161,9 @@ inline void prepare(const QString &profilePath, const QString &sourcePath,
     };
     for (QString &stack : options.stacks)
         wholePath(stack);
+    for (QStringList &stacks : options.stacksOfRank)
+        for (QString &stack : stacks)
+            wholePath(stack);
     wholePath(options.startStack);
     for (const Row &row : rows) {
         options.sampleMetrics << row.id;
@@ -132,19 +178,19 @@ inline void prepare(const QString &profilePath, const QString &sourcePath,
     for (int k = 0; k < mix.size(); ++k) {
         options.lineMetrics << mix.at(k).first;
         options.sampleMetrics << mix.at(k).first;
-        options.metricValues.insert(mix.at(k).first, [k, classes = int(mix.size())](int s, int r) {
-            return instructionShare(k, classes, s, r);
-        });
+        options.metricValues.insert(mix.at(k).first,
+                                    [k](int s, int r) { return slowProgramShare(k, s, r); });
     }
     options.lineMetricValue = [](int sample, int line) { return qint64(20 + (sample + line) % 7); };
     if (!mix.isEmpty()) {
         // One thread per rank: the main-thread view reads the same mix.
         options.mainThreadLineMetrics = true;
-        // Each thread found on a line executes one class there, by sample
-        // and line, so that the classes add up to the line's own time.
+        // The threads found on a line execute one class in a sample, the
+        // line's mix over the run, so that the classes add up to the line's
+        // own time.
         options.lineMetricOfSelfHits = [mix](const QString &id, int sample, int line,
                                              quint64 self) {
-            return qint64(id == mix.at((sample + line) % mix.size()).first ? self : 0);
+            return qint64(id == mix.at(slowClassAt(sample, line)).first ? self : 0);
         };
     }
     options.catalogue = [rows, mix](MetricDefinitions &definitions) {
@@ -182,7 +228,6 @@ inline void addTo(const QString &profilePath, ProfilerData &profile)
     if (!profilePath.endsWith(QLatin1String("/examples/slow.lum")))
         return;
     profile.setLaunchEnvironment({QStringLiteral("HOME=/home/user"),
-                                  QStringLiteral("OMP_NUM_THREADS=2"),
                                   QStringLiteral("PATH=/home/user/tavrel/bin:/usr/bin:/bin"),
                                   QStringLiteral("SLURM_JOB_ID=41265"),
                                   QStringLiteral("SLURM_NNODES=2"), QStringLiteral("USER=user")});

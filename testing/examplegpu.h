@@ -21,6 +21,9 @@ namespace ExampleGpu {
 // Paths below the source-tree root.
 inline const QString cudaSource = QStringLiteral("kivdocs/userguide/screenshot-src/gpu/device.cu");
 inline const QString rocmSource = QStringLiteral("kivdocs/userguide/screenshot-src/gpu/rocm.cpp");
+// The lines that open the two programs' main functions.
+constexpr int cudaMainLine = 80;
+constexpr int rocmMainLine = 64;
 
 // The CUDA program: the relaxation kernel spends its stalls on the
 // reduction at line 73 and its loads above it; the host waits for each
@@ -329,7 +332,6 @@ inline void commonMetrics(ProfileGenerator::Options &options, const QStringList 
         if (more)
             more(definitions);
     };
-    options.specials = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
 }
 
 // The relaxation program on one GPU, its source at that path; with kernel

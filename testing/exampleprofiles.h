@@ -14,6 +14,7 @@
 #include "testing/examplegpu.h"
 #include "testing/examplempicalls.h"
 #include "testing/examplecaliper.h"
+#include "testing/exampleslow.h"
 #include "testing/examplespe.h"
 #include "testing/profilegenerator.h"
 
@@ -42,15 +43,47 @@ struct Example
     QString executable;
     QStringList stacks;
     int samples = 10;
-    // Node kinds the sampler would mark, such as OpenMP regions.
-    QHash<QString, BaseLUMPSVModelItem::Special> specials = {};
     int ranks = 2;
     int ranksPerHost = 1;
     qint64 runtimeMs = 1000;
     // The stack of the run's first samples, as ProfileGenerator takes it.
     QString startStack = {};
     int startSamples = 0;
+    // The line that opens a C program's main, where its threads start (0
+    // for a program whose stacks start at its entry already, such as a
+    // Fortran program's below the main its compiler makes).
+    int mainLine = 0;
+    // Ranks that call from other lines, and their stacks, as
+    // ProfileGenerator takes them.
+    QHash<int, QStringList> stacksOfRank = {};
+    // A rank's other threads, as ProfileGenerator takes them.
+    int threadsPerRank = 1;
+    QList<ProfileGenerator::Options::WorkerStack> workerStacks = {};
 };
+
+// The stacks of a C program below the frame where its run starts: its main
+// function at the line that opens it, which the sampler marks as the
+// thread's entry. The frames of main's own statements hang below it as
+// plain frames, so that those lines show their time as any function's do.
+// Stacks that do not start in main are left as they are.
+inline QStringList belowCEntry(const QStringList &stacks, int mainLine)
+{
+    QStringList result;
+    for (const QString &stack : stacks) {
+        const QString first = stack.section(QLatin1Char(';'), 0, 0);
+        const int colon = first.lastIndexOf(QLatin1Char(':'));
+        if (mainLine <= 0 || !first.startsWith(QLatin1String("main@")) || colon < 0) {
+            result << stack;
+            continue;
+        }
+        // "main@file:line", and the library after a "!" when there is one.
+        const int bang = first.indexOf(QLatin1Char('!'), colon);
+        const QString entry = first.left(colon + 1) + QString::number(mainLine)
+            + (bang < 0 ? QString() : first.mid(bang));
+        result << entry + QLatin1Char(';') + stack;
+    }
+    return result;
+}
 
 // The stacks of a Fortran program: below the main function the compiler
 // makes for it, which calls the program from the line of its end and is
@@ -72,142 +105,200 @@ inline Example slowRun(const QString &profile, const QStringList &stacks,
             belowFortranMain(stacks, QStringLiteral("slow.f90"), 42)};
 }
 
-// A worked example of the advisor: ranks 0 and 1 on its one node.
-inline Example affinityRun(const QString &profile)
+// A run of the OpenMP wave example, two threads a rank. Most of each step
+// runs in the parallel loop that update opens, which GCC outlines into
+// update._omp_fn.0, and there both threads of a rank work, the other
+// thread's frames hung below the call that opened the region as the
+// sampler sets them; while the main thread waits for its neighbours' end
+// points the other thread sleeps in the OpenMP runtime.
+inline Example waveOpenMpRun(const QString &profile, int ranks)
 {
-    Example example
-        = slowRun(profile, {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87")});
+    const QString loop = QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:213;"
+                                        "update._omp_fn.0@wave_openmp.c:%1");
+    const QString wait = QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:%1;MPI_Recv");
+    QStringList stacks;
+    for (int i = 0; i < 16; ++i)
+        stacks << (i == 5 ? wait.arg(210) : i == 13 ? wait.arg(211) : loop.arg(i % 3 ? 216 : 215));
+    Example example {profile, QStringLiteral("examples/wave_openmp.c"),
+                     QStringLiteral("wave_openmp"), stacks};
+    for (const QString &stack : stacks) {
+        if (stack.endsWith(QLatin1String(";MPI_Recv")))
+            example.workerStacks.append({QStringLiteral("gomp_thread_start!libgomp.so.1;"
+                                                        "gomp_team_barrier_wait_end!libgomp.so.1"),
+                                         true});
+        else
+            example.workerStacks.append({stack, false});
+    }
+    example.samples = 2 * int(stacks.size());
+    example.mainLine = 99;
+    example.threadsPerRank = 2;
+    example.ranks = ranks;
     example.ranksPerHost = 2;
     return example;
+}
+
+// A worked example of the advisor: ranks 0 and 1 of the OpenMP program on
+// its one node.
+inline Example affinityRun(const QString &profile)
+{
+    return waveOpenMpRun(profile, 2);
+}
+
+// A run of one process, as a serial program's is.
+inline Example serialRun(Example example)
+{
+    example.ranks = 1;
+    example.ranksPerHost = 1;
+    return example;
+}
+
+// A C program's run, its threads starting at main on that line.
+inline Example cRun(const QString &profile, const QString &source, const QString &executable,
+                    int mainLine, const QStringList &stacks)
+{
+    Example example {profile, source, executable, stacks};
+    example.mainLine = mainLine;
+    return example;
+}
+
+// A run of the vectorization example, or of its source after that many of
+// its fixes: the second fix puts a line above the second loop, so that the
+// loops after it and main's lines lie a line lower.
+inline Example vectorizationRun(int fixes)
+{
+    const QString name = fixes == 0 ? QStringLiteral("vectorization")
+                                    : QStringLiteral("vectorization_fixed%1").arg(fixes);
+    const int shift = fixes >= 2 ? 1 : 0;
+    const QString file = name + QStringLiteral(".c");
+    const auto frame = [&file](const char *function, int line) {
+        return QStringLiteral("%1@%2:%3").arg(QLatin1String(function), file).arg(line);
+    };
+    // Filling the array divides once an element, which takes longer than
+    // any of the three loops.
+    const QStringList stacks {
+        frame("main", 53 + shift),
+        frame("main", 54 + shift) + QLatin1Char(';') + frame("reduce", 15),
+        frame("main", 53 + shift),
+        frame("main", 55 + shift) + QLatin1Char(';') + frame("scan", 37 + shift),
+        frame("main", 56 + shift) + QLatin1Char(';') + frame("copy", 44 + shift)};
+    return serialRun(cRun(QStringLiteral("lum/frontend/screenshots/") + name + QStringLiteral(".lum"),
+                          QStringLiteral("examples/") + file, name, 48 + shift, stacks));
 }
 
 inline QList<Example> examples()
 {
     const QString gpu = QStringLiteral("kivdocs/userguide/screenshot-src/gpu/");
     const QString shots = QStringLiteral("lum/frontend/screenshots/");
-    Example slow = slowRun(QStringLiteral("examples/slow.lum"),
-                           {QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
-                            QStringLiteral("slow@slow.f90:30;stride@slow.f90:91"),
-                            QStringLiteral("slow@slow.f90:31;exchange@slow.f90:60;MPI_Send"),
-                            QStringLiteral("slow@slow.f90:30;stride@slow.f90:87"),
-                            QStringLiteral("slow@slow.f90:31;exchange@slow.f90:64;MPI_Recv")});
     // Enough samples that an alignment point of the comparison with the
-    // second run is a line of the timeline rather than a block.
+    // second run is a line of the timeline rather than a block; the array
+    // is filled first. The advisor's data places three ranks on two nodes.
+    const ExampleSlow::Shares shares {40, 1, 6, 2};
+    Example slow {QStringLiteral("examples/slow.lum"), QStringLiteral("examples/slow.f90"),
+                  QStringLiteral("slow"), ExampleSlow::stacks(shares, 0)};
+    slow.stacksOfRank = {{1, ExampleSlow::stacks(shares, 1)}};
     slow.samples = 200;
-    // Filling the 16 million elements of the array comes first.
-    slow.startStack
-        = belowFortranMain({QStringLiteral("slow@slow.f90:12")}, QStringLiteral("slow.f90"), 42)
-              .constFirst();
-    slow.startSamples = 6;
+    slow.startStack = ExampleSlow::fillingStack();
+    slow.startSamples = ExampleExplore::slowFillingSamples;
     slow.runtimeMs = 4000;
-    // The advisor's data places three ranks on two nodes.
     slow.ranks = 3;
     slow.ranksPerHost = 2;
-    Example waveOpenMp {shots + QStringLiteral("wave_openmp.lum"),
-                        QStringLiteral("examples/wave_openmp.c"), QStringLiteral("wave_openmp"),
-                        {QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:216"),
-                         QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:210;MPI_Recv"),
-                         QStringLiteral("main@wave_openmp.c:180;update._omp_fn.0@wave_openmp.c:216")}};
-    waveOpenMp.specials = {{QStringLiteral("update._omp_fn.0"), BaseLUMPSVModelItem::Omp}};
-    // The advisor's data places three ranks on two nodes.
-    waveOpenMp.ranks = 3;
-    waveOpenMp.ranksPerHost = 2;
-    Example python {shots + QStringLiteral("python_profiling.lum"),
-                    QStringLiteral("kivdocs/userguide/screenshot-src/python/python-profiling.py"),
-                    QStringLiteral("/usr/bin/python3"),
-                    // The interpreter's own main stands at the script's line.
-                    {QStringLiteral("main@././python-profiling.py:55;"
-                                    "logistic_map_python@python-profiling.py:55")}};
-    const QStringList vectorization {
-        QStringLiteral("main@vectorization.c:54;reduce@vectorization.c:15"),
-        QStringLiteral("main@vectorization.c:55;scan@vectorization.c:37"),
-        QStringLiteral("main@vectorization.c:56;copy@vectorization.c:44")};
-    // The second and third fixes move the loops' time to their bodies.
-    const QStringList vectorizationFixed {
-        QStringLiteral("main@vectorization.c:54;reduce@vectorization.c:15"),
-        QStringLiteral("main@vectorization.c:55;scan@vectorization.c:38"),
-        QStringLiteral("main@vectorization.c:56;copy@vectorization.c:45")};
-    const QString source = QStringLiteral("examples/vectorization.c");
-    const QString program = QStringLiteral("vectorization");
+    Example python = serialRun(
+            {shots + QStringLiteral("python_profiling.lum"),
+             QStringLiteral("kivdocs/userguide/screenshot-src/python/python-profiling.py"),
+             QStringLiteral("/usr/bin/python3"),
+             // The interpreter's own main stands at the script's line.
+             {QStringLiteral("main@././python-profiling.py:55;"
+                             "logistic_map_python@python-profiling.py:55")}});
+    // The GPU runs and their sources are those of ExampleGpu, which name
+    // main's line.
+    const auto gpuRun = [](const QString &profile, const QString &source,
+                           const QString &executable, int mainLine) {
+        return cRun(profile, source, executable, mainLine, {});
+    };
     return {
-        {shots + QStringLiteral("wave_c.lum"), QStringLiteral("examples/wave.c"),
-         QStringLiteral("wave"),
-         {QStringLiteral("main@wave.c:40;compute@wave.c:77;MPI_Send"),
-          QStringLiteral("main@wave.c:40;compute@wave.c:81")}},
-        waveOpenMp,
+        cRun(shots + QStringLiteral("wave_c.lum"), QStringLiteral("examples/wave.c"),
+             QStringLiteral("wave"), 20,
+             {QStringLiteral("main@wave.c:40;compute@wave.c:77;MPI_Send"),
+              QStringLiteral("main@wave.c:40;compute@wave.c:81")}),
+        // The advisor's data places three ranks on two nodes.
+        waveOpenMpRun(shots + QStringLiteral("wave_openmp.lum"), 3),
         affinityRun(shots + QStringLiteral("threadaffinityexample1.lum")),
         affinityRun(shots + QStringLiteral("threadaffinityexample2.lum")),
         affinityRun(shots + QStringLiteral("threadaffinityexample3.lum")),
         slow,
-        // The GPU runs and their sources are those of ExampleGpu.
-        {gpu + QStringLiteral("singlegpu.lum"), gpu + QStringLiteral("device.cu"),
-         QStringLiteral("jacobi"), {}},
-        {gpu + QStringLiteral("noanalysis.lum"), gpu + QStringLiteral("device.cu"),
-         QStringLiteral("jacobi"), {}},
-        {shots + QStringLiteral("gpu-memory-transfers.lum"), gpu + QStringLiteral("device.cu"),
-         QStringLiteral("jacobi"), {}},
-        {shots + QStringLiteral("only_transfers.lum"), gpu + QStringLiteral("device.cu"),
-         QStringLiteral("jacobi"), {}},
-        {shots + QStringLiteral("rocm.lum"), gpu + QStringLiteral("rocm.cpp"),
-         QStringLiteral("smooth"), {}},
+        gpuRun(gpu + QStringLiteral("singlegpu.lum"), gpu + QStringLiteral("device.cu"),
+               QStringLiteral("jacobi"), ExampleGpu::cudaMainLine),
+        gpuRun(gpu + QStringLiteral("noanalysis.lum"), gpu + QStringLiteral("device.cu"),
+               QStringLiteral("jacobi"), ExampleGpu::cudaMainLine),
+        gpuRun(shots + QStringLiteral("gpu-memory-transfers.lum"),
+               gpu + QStringLiteral("device.cu"), QStringLiteral("jacobi"),
+               ExampleGpu::cudaMainLine),
+        gpuRun(shots + QStringLiteral("only_transfers.lum"), gpu + QStringLiteral("device.cu"),
+               QStringLiteral("jacobi"), ExampleGpu::cudaMainLine),
+        gpuRun(shots + QStringLiteral("rocm.lum"), gpu + QStringLiteral("rocm.cpp"),
+               QStringLiteral("smooth"), ExampleGpu::rocmMainLine),
         python,
-        {QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix_spe.lum"),
-         QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix.c"), QStringLiteral("matrix"),
-         {QStringLiteral("main@matrix.c:23;multiply@matrix.c:42"),
-          QStringLiteral("main@matrix.c:23;multiply@matrix.c:41")}},
+        serialRun(cRun(QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix_spe.lum"),
+                       QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix.c"),
+                       QStringLiteral("matrix"), 15,
+                       {QStringLiteral("main@matrix.c:23;multiply@matrix.c:42"),
+                        QStringLiteral("main@matrix.c:23;multiply@matrix.c:41")})),
         // Their stacks are those of ExampleSpe and ExampleCaliper.
         slowRun(QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum"), {},
                 QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow.f90"),
                 QStringLiteral("slow_f")),
         slowRun(QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"), {},
                 QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow.f90")),
-        {shots + QStringLiteral("custom-metrics.lum"), QStringLiteral("examples/interrupts.c"),
-         QStringLiteral("interrupts"),
-         {QStringLiteral("main@interrupts.c:20;poll@interrupts.c:37")}},
-        {shots + QStringLiteral("file-read.lum"), QStringLiteral("examples/io.c"),
-         QStringLiteral("io"),
-         {QStringLiteral("main@io.c:43;fread!libc.so.6"),
-          QStringLiteral("main@io.c:45;fill@io.c:19")}},
-        {shots + QStringLiteral("file-write.lum"), QStringLiteral("examples/io.c"),
-         QStringLiteral("io"),
-         {QStringLiteral("main@io.c:39;fwrite!libc.so.6"),
-          QStringLiteral("main@io.c:38;fill@io.c:19")}},
+        serialRun(cRun(shots + QStringLiteral("custom-metrics.lum"),
+                       QStringLiteral("examples/interrupts.c"), QStringLiteral("interrupts"), 17,
+                       {QStringLiteral("main@interrupts.c:20;poll@interrupts.c:37")})),
+        serialRun(cRun(shots + QStringLiteral("file-read.lum"), QStringLiteral("examples/io.c"),
+                       QStringLiteral("io"), 22,
+                       {QStringLiteral("main@io.c:43;fread!libc.so.6"),
+                        QStringLiteral("main@io.c:45;fill@io.c:19")})),
+        serialRun(cRun(shots + QStringLiteral("file-write.lum"), QStringLiteral("examples/io.c"),
+                       QStringLiteral("io"), 22,
+                       {QStringLiteral("main@io.c:39;fwrite!libc.so.6"),
+                        QStringLiteral("main@io.c:38;fill@io.c:19")})),
         // The debugger's example, run as its root receives the greetings.
-        {shots + QStringLiteral("hello.lum"), QStringLiteral("examples/hello.c"),
-         QStringLiteral("hello"),
-         {QStringLiteral("main@hello.c:118;MPI_Init"),
-          QStringLiteral("main@hello.c:144;MPI_Recv")}},
-        {shots + QStringLiteral("mmult_c_analysis_Ofast.lum"), QStringLiteral("examples/mmult.c"),
-         QStringLiteral("mmult_c"),
-         {QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:75"),
-          QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:75"),
-          QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:74"),
-          QStringLiteral("main@examples/mmult.c:109;MPI_Bcast")}},
-        {shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), QStringLiteral("examples/mmult.c"),
-         QStringLiteral("mmult_c"),
-         {QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:73!mmult_c"),
-          QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:73!mmult_c"),
-          QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:75!mmult_c"),
-          QStringLiteral("main@examples/mmult.c:105!mmult_c;MPI_Send!liblum-sampler-pmpi.so;"
-                         "PMPI_Send!libmpi.so.40"),
-          QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:80!mmult_c;"
-                         "memcpy!libc.so.6"),
-          QStringLiteral("main@examples/mmult.c:107!mmult_c;MPI_Recv!liblum-sampler-pmpi.so;"
-                         "PMPI_Recv!libmpi.so.40")}},
-        {shots + QStringLiteral("vectorization.lum"), source, program, vectorization},
-        {shots + QStringLiteral("vectorization_fixed1.lum"), source, program, vectorization},
-        {shots + QStringLiteral("vectorization_fixed2.lum"), source, program, vectorizationFixed},
-        {shots + QStringLiteral("vectorization_fixed3.lum"), source, program, vectorizationFixed},
-        {shots + QStringLiteral("mpicommmatrix_p2p_16p_all.lum"), QStringLiteral("examples/p2p.c"),
-         QStringLiteral("p2p"), {QStringLiteral("main@p2p.c:27;exchange@p2p.c:48;MPI_Isend")}},
-        {shots + QStringLiteral("mpicommmatrix_ring64.lum"), QStringLiteral("examples/ring.c"),
-         QStringLiteral("ring"), {QStringLiteral("main@ring.c:24;pass@ring.c:39;MPI_Send")}},
-        {shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum"),
-         QStringLiteral("examples/fire.c"), QStringLiteral("fire"), {}},
-        {shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum"), QStringLiteral("examples/fire.c"),
-         QStringLiteral("fire"), {}},
-        {shots + QStringLiteral("mpicommmatrix_fire_balanced_16p.lum"),
-         QStringLiteral("examples/fire.c"), QStringLiteral("fire"), {}},
+        cRun(shots + QStringLiteral("hello.lum"), QStringLiteral("examples/hello.c"),
+             QStringLiteral("hello"), 102,
+             {QStringLiteral("main@hello.c:118;MPI_Init"),
+              QStringLiteral("main@hello.c:144;MPI_Recv")}),
+        cRun(shots + QStringLiteral("mmult_c_analysis_Ofast.lum"),
+             QStringLiteral("examples/mmult.c"), QStringLiteral("mmult_c"), 84,
+             {QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:75"),
+              QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:75"),
+              QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:74"),
+              QStringLiteral("main@examples/mmult.c:109;MPI_Bcast")}),
+        cRun(shots + QStringLiteral("mmult_c_optimize_Ofast.lum"),
+             QStringLiteral("examples/mmult.c"), QStringLiteral("mmult_c"), 84,
+             {QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:73!mmult_c"),
+              QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:73!mmult_c"),
+              QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:75!mmult_c"),
+              QStringLiteral("main@examples/mmult.c:105!mmult_c;MPI_Send!liblum-sampler-pmpi.so;"
+                             "PMPI_Send!libmpi.so.40"),
+              QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:80!mmult_c;"
+                             "memcpy!libc.so.6"),
+              QStringLiteral("main@examples/mmult.c:107!mmult_c;MPI_Recv!liblum-sampler-pmpi.so;"
+                             "PMPI_Recv!libmpi.so.40")}),
+        vectorizationRun(0),
+        vectorizationRun(1),
+        vectorizationRun(2),
+        vectorizationRun(3),
+        cRun(shots + QStringLiteral("mpicommmatrix_p2p_16p_all.lum"),
+             QStringLiteral("examples/p2p.c"), QStringLiteral("p2p"), 17,
+             {QStringLiteral("main@p2p.c:27;exchange@p2p.c:48;MPI_Isend")}),
+        cRun(shots + QStringLiteral("mpicommmatrix_ring64.lum"), QStringLiteral("examples/ring.c"),
+             QStringLiteral("ring"), 16,
+             {QStringLiteral("main@ring.c:24;pass@ring.c:39;MPI_Send")}),
+        // Their stacks are those of ExampleCommMatrix.
+        cRun(shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum"),
+             QStringLiteral("examples/fire.c"), QStringLiteral("fire"), 32, {}),
+        cRun(shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum"),
+             QStringLiteral("examples/fire.c"), QStringLiteral("fire"), 32, {}),
+        cRun(shots + QStringLiteral("mpicommmatrix_fire_balanced_16p.lum"),
+             QStringLiteral("examples/fire.c"), QStringLiteral("fire"), 32, {}),
     };
 }
 
@@ -261,9 +352,13 @@ inline bool write(const QString &root)
         options.ranksPerHost = example.ranksPerHost;
         options.runtimeMs = example.runtimeMs;
         options.stacks = example.stacks;
+        options.stacksOfRank = example.stacksOfRank;
         options.startStack = example.startStack;
         options.startSamples = example.startSamples;
-        options.specials = example.specials;
+        options.threadsPerRank = example.threadsPerRank;
+        options.workerStacks = example.workerStacks;
+        // The runtime's other threads of an OpenMP program run below this.
+        options.workerType = example.threadsPerRank > 1 ? Sample::OpenMpThread : Sample::PThread;
         options.target = executablePath(root, example);
         const QString source = QDir(root).filePath(example.source);
         if (example.profile.endsWith(QLatin1String("/python_profiling.lum")))
@@ -277,8 +372,17 @@ inline bool write(const QString &root)
         ExampleExplore::prepare(profile, source, options);
         ExampleCommMatrix::prepare(profile, options);
         ExampleAffinity::setNodeCores(profile, options);
-        // A run records where its program starts: the sampler marks main.
-        options.specials.insert(QStringLiteral("main"), BaseLUMPSVModelItem::Main);
+        // A run records where its threads start: the sampler marks the
+        // outermost main, and the OpenMP runtime's start of its threads.
+        options.stacks = belowCEntry(options.stacks, example.mainLine);
+        for (QStringList &stacks : options.stacksOfRank)
+            stacks = belowCEntry(stacks, example.mainLine);
+        if (!options.startStack.isEmpty())
+            options.startStack = belowCEntry({options.startStack}, example.mainLine).constFirst();
+        for (ProfileGenerator::Options::WorkerStack &worker : options.workerStacks)
+            worker.stack = belowCEntry({worker.stack}, example.mainLine).constFirst();
+        options.entries.insert(QStringLiteral("main"), BaseLUMPSVModelItem::Main);
+        options.entries.insert(QStringLiteral("gomp_thread_start"), BaseLUMPSVModelItem::OmpThread);
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
         ExampleAffinity::addTo(profile, *generated);
         ExampleExplore::addTo(profile, *generated);

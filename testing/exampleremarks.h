@@ -33,10 +33,12 @@ struct Remark
 };
 
 // The vectorization example's three loops, at lines 15, 37 and 44 before
-// the fixes; the second and third fixes add a line above their loop.
+// the fixes, each source after that many fixes its own; the second fix adds
+// a line above its loop, which moves the third loop down too.
 inline QList<Remark> vectorizationRemarks(int fixes)
 {
     const QString vectorize = QStringLiteral("loop-vectorize");
+    const int copyLoop = fixes >= 2 ? 45 : 44;
     QList<Remark> remarks;
     if (fixes >= 1)
         remarks << Remark {15, RemarkKind::Success,
@@ -70,12 +72,12 @@ inline QList<Remark> vectorizationRemarks(int fixes)
                                           "count: 2)"),
                            {vectorize}};
     else
-        remarks << Remark {44, RemarkKind::Failed,
+        remarks << Remark {copyLoop, RemarkKind::Failed,
                            QStringLiteral("loop not vectorized: unsafe dependent memory "
                                           "operations in loop"),
                            {vectorize},
                            {QStringLiteral("a"), QStringLiteral("b")}}
-                << Remark {44, RemarkKind::Information,
+                << Remark {copyLoop, RemarkKind::Information,
                            QStringLiteral("loop not vectorized: use -Rpass-analysis=loop-"
                                           "vectorize for more info"),
                            {vectorize}};
@@ -115,10 +117,12 @@ inline QList<Remark> remarksOf(const QString &profilePath, QString *source)
     const int at = profilePath.lastIndexOf(vectorization);
     if (at < 0 || !profilePath.endsWith(QLatin1String(".lum")))
         return {};
-    *source = QStringLiteral("vectorization.c");
-    // "vectorization.lum" or "vectorization_fixedN.lum".
+    // "vectorization.lum" or "vectorization_fixedN.lum", each of its own
+    // source.
     const QString rest = profilePath.mid(at + vectorization.size());
     const int fixes = rest.startsWith(QLatin1String("_fixed")) ? rest.mid(6, 1).toInt() : 0;
+    *source = fixes == 0 ? QStringLiteral("vectorization.c")
+                         : QStringLiteral("vectorization_fixed%1.c").arg(fixes);
     return vectorizationRemarks(fixes);
 }
 

@@ -7,8 +7,9 @@
 //
 // A stack reads from the outermost frame in ("main@a.c:3;solve@a.c:20;
 // MPI_Recv"), as SamplerDouble reads it. Functions named in `specials` get
-// that node kind after merging (the sampler marks them so), and every node
-// with a line above 0 gets the line metrics named in `lineMetrics`.
+// that node kind after merging (the sampler marks them so), those named in
+// `entries` only where they stand outermost, and every node with a line
+// above 0 gets the line metrics named in `lineMetrics`.
 //
 // Header only, so that the profile tests and benchmarks need nothing beyond
 // the profile library.
@@ -44,12 +45,26 @@ struct Options
     QString pythonRootScript;
     // Rank r's thread t in sample s has stack (s + r + t) mod the count.
     QStringList stacks {QStringLiteral("main;solve;MPI_Recv")};
+    // A rank's own stacks in place of `stacks`, as many, so that the paths
+    // of the ranks line up (a rank that calls from other lines).
+    QHash<int, QStringList> stacksOfRank;
     // The first samples of the run, in which every thread has this stack
     // instead, as a program's set-up takes the start of a real run (none
     // when empty).
     QString startStack;
     int startSamples = 0;
     int threadsPerRank = 1;
+    // The stack of a rank's other threads while its main thread stands in
+    // stacks[i], by that index, sleeping there when told; when empty, each
+    // thread takes its own stack by the rule above.
+    struct WorkerStack
+    {
+        QString stack;
+        bool sleeping = false;
+    };
+    QList<WorkerStack> workerStacks;
+    // What the sampler takes the other threads for.
+    Sample::ThreadType workerType = Sample::PThread;
     // The code-region labels active for a thread sampled in stacks[i], by
     // that index (none past the end); the profile's footprint table holds
     // them.
@@ -57,6 +72,10 @@ struct Options
     // Every k-th thread sleeps (0: none do).
     int sleepingEvery = 0;
     QHash<QString, BaseLUMPSVModelItem::Special> specials;
+    // Node kinds of the outermost frames by their functions: where a thread
+    // starts, which the sampler marks, while a frame of the same function
+    // deeper down stays a plain frame.
+    QHash<QString, BaseLUMPSVModelItem::Special> entries;
     QStringList lineMetrics;
     // Per-sample metrics, defined in the catalogue as integers; sample s of
     // rank r holds value(s, r).
@@ -134,7 +153,7 @@ inline MetricDefinitions definitions(const Options &options)
 inline void markSpecialsAndLineMetrics(LUMPSVModelItem *root, const Options &options,
                                        int sample = 0)
 {
-    if (options.specials.isEmpty() && options.lineMetrics.isEmpty())
+    if (options.specials.isEmpty() && options.entries.isEmpty() && options.lineMetrics.isEmpty())
         return;
     QVector<PSVModelItem *> pending {root};
     while (!pending.isEmpty()) {
@@ -143,6 +162,9 @@ inline void markSpecialsAndLineMetrics(LUMPSVModelItem *root, const Options &opt
         const auto special = options.specials.constFind(node->position().function);
         if (special != options.specials.constEnd())
             node->setSpecial(special.value());
+        const auto entry = options.entries.constFind(node->position().function);
+        if (entry != options.entries.constEnd() && node->parent() == root)
+            node->setSpecial(entry.value());
         if (node->position().line > 0 && !options.lineMetrics.isEmpty()) {
             LineMetrics metrics;
             const int line = node->position().line;
@@ -199,14 +221,21 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
             context.rcores = quint32(
                 options.physicalCoresPerNode > 0 ? options.physicalCoresPerNode : threads);
             const bool starting = !options.startStack.isEmpty() && s < options.startSamples;
+            const QStringList stacks = options.stacksOfRank.value(r, options.stacks);
+            const int mainPath = starting ? -1 : (s + r) % qMax(1, stacks.size());
             for (int t = 0; t < options.threadsPerRank; ++t) {
-                const int path = starting ? -1 : (s + r + t) % qMax(1, options.stacks.size());
-                const QString &stack = path < 0 ? options.startStack : options.stacks.at(path);
+                const bool worker = t > 0 && mainPath >= 0 && mainPath < options.workerStacks.size();
+                const int path = starting ? -1 : (s + r + t) % qMax(1, stacks.size());
+                const QString &stack = worker ? options.workerStacks.at(mainPath).stack
+                    : path < 0                ? options.startStack
+                                              : stacks.at(path);
                 ++tid;
-                const bool sleeping = options.sleepingEvery > 0 && tid % options.sleepingEvery == 0;
+                const bool sleeping = worker
+                    ? options.workerStacks.at(mainPath).sleeping
+                    : options.sleepingEvery > 0 && tid % options.sleepingEvery == 0;
                 host->backendOnly_addThread(
                     SamplerDouble::backtrace(stack), tid, context, InstructionQuery(),
-                    t == 0 ? Sample::MainThread : Sample::PThread, sleeping ? 0 : 10, sleeping);
+                    t == 0 ? Sample::MainThread : options.workerType, sleeping ? 0 : 10, sleeping);
                 if (path >= 0 && path < options.footprints.size()
                     && !options.footprints.at(path).isEmpty())
                     host->backendOnly_setFootprintHash(

@@ -602,6 +602,12 @@ void LUMParallelStackView::selectHottestFrame()
     selectHottestFrameHelper(QModelIndex(), best, bestScore, ExcludeExternal);
     if (!best.isValid())
         selectHottestFrameHelper(QModelIndex(), best, bestScore, IncludeExternal);
+    // The view keeps its current row over a new profile: a hottest frame
+    // that stands where the last one's did is made current afresh, so that
+    // it is announced and its source shown.
+    QItemSelectionModel *selection = selectionModel();
+    if (selection && best.isValid() && best == currentIndex())
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     makeCurrent(best);
     scrollTo(best, PositionAtCenter);
 }

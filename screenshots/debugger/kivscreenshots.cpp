@@ -36,6 +36,7 @@
 #include "debugger/variables/kivcurrentlineview.h"
 #include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/kivlocalsview.h"
+#include "debugger/variables/kivvariableactor.h"
 #include "debugger/variables/variableitem.h"
 #include "debugger/variables/variablemodel.h"
 #include "platform/kiv-util/internstringcache.h"
@@ -150,7 +151,10 @@ struct MadeUpVariable
     bool members;
 };
 
-// Fills the view's model with the variables and their statistics.
+// Fills the view's model with the variables and their statistics, as the
+// answer to the pane's refresh: a request the pane sent earlier (a process
+// or thread the scene chose refreshes the panes) has no back end to answer
+// it, and its timer would clear the values a moment later.
 void fillVariableView(VariableView *view, const QList<MadeUpVariable> &variables)
 {
     if (!view)
@@ -159,9 +163,32 @@ void fillVariableView(VariableView *view, const QList<MadeUpVariable> &variables
     for (const MadeUpVariable &variable : variables)
         addMadeUpVariable(response.data(), variable.name, variable.value, variable.members);
     VariableModel *model = view->model();
+    if (auto *actor = dynamic_cast<KIVVariableActor *>(model->actor())) {
+        actor->cancel();
+        actor->stopClearTimer();
+    }
     model->populate(response.data(), QModelIndex());
     std::unique_ptr<VariablesResponse> statistics(KIVScreenshots::makeFakeStatistics(model));
     model->addStatistics(statistics.get());
+    model->endModelRefresh();
+}
+
+// Whether the pane holds rows and no refresh of it is still out.
+bool answered(VariableView *view)
+{
+    const VariableModel *model = view->model();
+    return !model->isRefreshing() && model->rowCount() > 0;
+}
+
+// Whether the pane shows a value in every top-level row.
+bool showsEveryValue(VariableView *view)
+{
+    const VariableModel *model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 1).data().toString().isEmpty())
+            return false;
+    }
+    return true;
 }
 
 // The number a shown value stands for in a range: a decimal number, else
@@ -657,6 +684,11 @@ KIVScreenshots::EnsureFiles::~EnsureFiles()
 KIVScreenshots::EnsureEvaluateExpressions::EnsureEvaluateExpressions(KIVMainGUI *gui)
     : mGui(gui)
 {
+    answerRefresh();
+}
+
+void KIVScreenshots::EnsureEvaluateExpressions::answerRefresh()
+{
     if (!mGui)
         return;
     fillVariableView(mGui->getEvaluateView(),
@@ -674,6 +706,11 @@ KIVScreenshots::EnsureEvaluateExpressions::~EnsureEvaluateExpressions()
 
 KIVScreenshots::EnsureLocals::EnsureLocals(KIVMainGUI *gui)
     : mGui(gui)
+{
+    answerRefresh();
+}
+
+void KIVScreenshots::EnsureLocals::answerRefresh()
 {
     if (!mGui)
         return;
@@ -947,6 +984,22 @@ void KIVScreenshots::mainWindow()
         text->verticalScrollBar()->setValue(
             std::max(0, std::min(first - 2, (first + last) / 2 - shown / 2 - 1)));
     }
+
+    // The locals and the expressions that discs 4 and 5 mark, with their
+    // values: showing the locals again began a refresh, which nothing
+    // answers and whose timer would empty them a moment later, sooner
+    // than the picture on a loaded machine. The panes end their refreshes
+    // a pass of events after the values came.
+    locals.answerRefresh();
+    expressions.answerRefresh();
+    if (localsView)
+        waitUntil([localsView] { return answered(localsView); },
+                  QStringLiteral("the Locals pane's values"));
+    if (KIVEvaluateView *evaluate = mKivGui->getEvaluateView())
+        waitUntil([evaluate] { return answered(evaluate) && showsEveryValue(evaluate); },
+                  QStringLiteral("the Evaluate pane's values"));
+    // Their rows laid out again after the answers.
+    settleEvents();
 
     // Discs 2 and 4 mark the process groups and the locals: moved within
     // them off the texts they explain.

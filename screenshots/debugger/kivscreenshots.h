@@ -285,6 +285,10 @@ public:
         EnsureEvaluateExpressions(const EnsureEvaluateExpressions &) = delete;
         EnsureEvaluateExpressions &operator=(const EnsureEvaluateExpressions &) = delete;
 
+        // Fills the view again, as the answer to the refresh it began
+        // since (a process chosen, the view shown again).
+        void answerRefresh();
+
     private:
         KIVMainGUI *mGui;
     };
@@ -297,6 +301,9 @@ public:
         ~EnsureLocals();
         EnsureLocals(const EnsureLocals &) = delete;
         EnsureLocals &operator=(const EnsureLocals &) = delete;
+
+        // As EnsureEvaluateExpressions::answerRefresh.
+        void answerRefresh();
 
     private:
         KIVMainGUI *mGui;

@@ -31,6 +31,30 @@ inline int heightForAllRows(QTreeView *view)
     return rows + header + bar + 2 * view->frameWidth();
 }
 
+// Lays the window out at once rather than at the next turn of the loop.
+inline void layOutNow(QMainWindow *window)
+{
+    if (QLayout *layout = window->layout())
+        layout->activate();
+}
+
+// Asks the window for the dock's height. A dock tabbed with others shares
+// the height asked for with the tab bar and the separators, and not always
+// by the same pixels, and comes no lower than the least height of the docks
+// it is tabbed with: ask again for what they took, a few times, until the
+// dock has the height.
+inline void askDockHeight(QMainWindow *window, QDockWidget *dock, int wanted)
+{
+    int asked = wanted;
+    for (int tries = 0; tries < 8; ++tries) {
+        window->resizeDocks({dock}, {asked}, Qt::Vertical);
+        layOutNow(window);
+        if (dock->height() >= wanted)
+            return;
+        asked += wanted - dock->height();
+    }
+}
+
 // Gives the dock of tree views side by side the height that shows all the
 // open rows of the one that has most from the top, no more than `largest`;
 // the dock's other contents keep their heights. A picture of the dock then
@@ -52,25 +76,20 @@ inline void fitDockToRows(QMainWindow *window, QDockWidget *dock,
         around = std::max(around, dock->height() - view->height());
     }
     const int wanted = int(std::min<qint64>(largest, qint64(around) + rows));
-    // A dock tabbed with others shares the height asked for with the tab
-    // bar and the separators, and not always by the same pixels: ask again
-    // for what they took, for as long as that brings the dock nearer.
-    int asked = wanted;
-    for (int tries = 0; tries < 4; ++tries) {
-        const int before = dock->height();
-        window->resizeDocks({dock}, {asked}, Qt::Vertical);
-        if (QLayout *layout = window->layout())
-            layout->activate();
-        if (dock->height() >= wanted)
-            break;
-        // The other docks and the central area keep their least heights:
-        // what they cannot give, the window gives.
-        if (tries > 0 && dock->height() == before) {
+    askDockHeight(window, dock, wanted);
+    if (dock->height() < wanted) {
+        // Asked for the window's whole height, the dock gets the most the
+        // window has for it, the other docks and the central area at their
+        // least heights; only what it misses then does the window add. A
+        // dock held short by the least height of those it is tabbed with
+        // is no sign of a window without the room.
+        window->resizeDocks({dock}, {window->height()}, Qt::Vertical);
+        layOutNow(window);
+        if (dock->height() < wanted) {
             window->resize(window->width(), window->height() + wanted - dock->height());
-            if (QLayout *layout = window->layout())
-                layout->activate();
+            layOutNow(window);
         }
-        asked += wanted - dock->height();
+        askDockHeight(window, dock, wanted);
     }
     for (QTreeView *view : views)
         view->scrollToTop();

@@ -425,9 +425,11 @@ void LUMScreenshots::runningPage()
         throw SceneFailure(tr("Error loading metric definitions in LumScreenshots: ") + error, 255);
     }
     const MadeUpRunBack runBack(controller());
-    showMadeUpRun(QStringLiteral("/home/user/tavrel/tools/examples/wave_c"), 4, definitions);
+    // Input allowed before the run's window shows the line, as for a run
+    // that takes input: the line is ready from its first showing.
     KIVOutputView *view = outputView();
     allowInput(view);
+    showMadeUpRun(QStringLiteral("/home/user/tavrel/tools/examples/wave_c"), 4, definitions);
     for (const char *line : {"Wave solution running with 4 processes", "",
                              "0: points = 1000000, running for 30 seconds",
                              "points / second: 810.4M (202.6M per process)",

@@ -174,6 +174,7 @@ private slots:
     void rowWithoutLocalFileAnnouncesItsOwnPosition();
     void rowWithoutLocalFileAnnouncesItsNearestLocalCaller();
     void hottestFrameIsTheBusiestVisibleLine();
+    void hottestFrameAnnouncedWhereItIsCurrentAlready();
     void hottestFrameFallsBackToExternalCode_data();
     void hottestFrameFallsBackToExternalCode();
     void copyIndentsFunctionsAfterATab();
@@ -531,6 +532,24 @@ void tst_LUMParallelStackView::hottestFrameIsTheBusiestVisibleLine()
     view->expandAll();
     view->selectHottestFrame();
     QCOMPARE(view->currentIndex().siblingAtColumn(0), rowNamed(*view, QStringLiteral("g")));
+}
+
+// A profile loaded again keeps the view's current row; its hottest frame is
+// announced all the same, so that the window shows its source.
+void tst_LUMParallelStackView::hottestFrameAnnouncedWhereItIsCurrentAlready()
+{
+    const Built tree(QStringLiteral("main@m.c:1>f@a.c:5 ac=3\nmain@m.c:1>g@b.c:6 ac=5"));
+    auto view = makeView(PsvMode::Stacks);
+    view->setPsvData(tree.root.get());
+    view->expandAll();
+    QSignalSpy announced(view.get(), &LUMParallelStackView::selectedPositionChanged);
+    view->selectHottestFrame();
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(view->currentIndex().siblingAtColumn(0), rowNamed(*view, QStringLiteral("g")));
+    view->selectHottestFrame();
+    QCOMPARE(announced.count(), 2);
+    QCOMPARE(announced.at(1).at(0).toString(), QStringLiteral("g"));
+    QCOMPARE(announced.at(1).at(2).toInt(), 6);
 }
 
 void tst_LUMParallelStackView::hottestFrameFallsBackToExternalCode_data()

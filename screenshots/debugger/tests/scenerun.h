@@ -204,6 +204,18 @@ private:
     const char *mClassName;
 };
 
+// A watch for runScenes that calls note each time until the picture is in
+// the working directory. A grab paints, and each paint calls the watch, so
+// the last call sees the window as its picture shows it, before the scene
+// gives its state back.
+inline std::function<void()> untilWritten(const QString &picture, std::function<void()> note)
+{
+    return [picture, note = std::move(note)] {
+        if (!QFileInfo::exists(picture))
+            note();
+    };
+}
+
 // The exit status of the run, or -1 when it did not end within the bound.
 // While it runs, whenever events are processed or a widget is shown, watch
 // is called (it may look at the views as the scene has filled them), and

@@ -2,17 +2,18 @@
 // in a coroutine in a fresh working directory, and what the scene leaves.
 #include "screenshots/debugger/kivscreenshots.h"
 
-#include "common/mainwindow/groupcolours.h"
-#include "common/startup/branding.h"
-#include "common/utils/syscalls.h"
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/editormanager.h"
 #include "common/editor/kivcodeeditor.h"
+#include "common/mainwindow/groupcolours.h"
 #include "common/projectfiles/projectfiles.h"
+#include "common/startup/branding.h"
+#include "common/utils/syscalls.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
-#include "debugger/variables/kivlocalsview.h"
 #include "debugger/mainwindow/threadgroupwidget.h"
+#include "debugger/variables/kivevaluateview.h"
+#include "debugger/variables/kivlocalsview.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
 
@@ -51,7 +52,7 @@ struct TabSizeHint : QTabBar
     static QSize (QTabBar::*member())(int) const { return &TabSizeHint::tabSizeHint; }
 };
 
-// What the window shows while it is at the picture's size.
+// What the window shows as its picture is taken.
 struct Overview
 {
     QStringList editorFiles;
@@ -65,14 +66,15 @@ struct Overview
     QRect locals;
     QList<QRect> values;
     QList<int> shownLines;
-    // The window's size as start-up left it, which is not the picture's.
-    QSize start;
+    // The Evaluate pane that disc 5 marks: each expression as "name=value"
+    // with its value cell whole in the pane, and where those values are.
+    QStringList evaluated;
+    QList<QRect> evaluatedValues;
+    QSize size;
 
     void note(MainWindow *main, KIVMainGUI *gui)
     {
-        // The picture's size, at least the one the scene asks for.
-        if (main->width() < 1280 || main->size() == start)
-            return;
+        size = main->size();
         editorFiles.clear();
         if (EditorManager *editors = gui->getEditorManager()) {
             for (CodeEditor *editor : editors->getAllEditors())
@@ -112,6 +114,26 @@ struct Overview
             return QRect(Screenshots::overviewPoint(main, widget->mapTo(main, rect.topLeft())),
                          Screenshots::overviewPoint(main, widget->mapTo(main, rect.bottomRight())));
         };
+        // The value's icon and its text from the cell's left edge.
+        const auto valueText = [&inOverview](const QTreeView *view, const QModelIndex &value) {
+            const QRect cell = view->visualRect(value);
+            const int width = cell.height()
+                + view->fontMetrics().horizontalAdvance(value.data().toString()) + 6;
+            return inOverview(view->viewport(), QRect(cell.topLeft(), QSize(width, cell.height())));
+        };
+        evaluated.clear();
+        evaluatedValues.clear();
+        if (KIVEvaluateView *view = gui->getEvaluateView(); view && view->isVisible()) {
+            const QAbstractItemModel *model = static_cast<QTreeView *>(view)->model();
+            for (int row = 0; model && row < model->rowCount(); ++row) {
+                const QModelIndex value = model->index(row, 1);
+                if (!view->viewport()->rect().contains(view->visualRect(value)))
+                    continue;
+                evaluated << model->index(row, 0).data().toString() + QLatin1Char('=')
+                        + value.data().toString();
+                evaluatedValues << valueText(view, value);
+            }
+        }
         if (KIVGroupDockWindow *dock = gui->getGroupDockWindow();
             dock && dock->isVisible()
             && main->rect().contains(QRect(dock->mapTo(main, QPoint(0, 0)), dock->size())))
@@ -126,14 +148,10 @@ struct Overview
             const QAbstractItemModel *model = static_cast<QTreeView *>(view)->model();
             for (int row = 0; model && row < model->rowCount(); ++row) {
                 const QModelIndex value = model->index(row, 1);
-                const QString text = value.data().toString();
-                const QRect cell = view->visualRect(value);
-                if (text.isEmpty() || !view->viewport()->rect().intersects(cell))
+                if (value.data().toString().isEmpty()
+                    || !view->viewport()->rect().intersects(view->visualRect(value)))
                     continue;
-                // The value's icon and its text from the cell's left edge.
-                const int width = cell.height() + view->fontMetrics().horizontalAdvance(text) + 6;
-                values << inOverview(view->viewport(),
-                                    QRect(cell.topLeft(), QSize(width, cell.height())));
+                values << valueText(view, value);
             }
         }
     }
@@ -201,11 +219,16 @@ void tst_MainWindowScene::overview()
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic);
     Overview shown;
-    shown.start = window.startSize;
 
+    // Noted until the picture is written: its grab paints the window as the
+    // picture shows it, before the scene gives its state back.
     QCOMPARE(runScenes(script, QStringLiteral("mainWindow"), nullptr,
-                       [&] { shown.note(main, window.logic); }),
+                       scenerun::untilWritten(QStringLiteral("kiv_main_window.png"),
+                                              [&] { shown.note(main, window.logic); })),
              0);
+    // At the scene's size, at least the one it asks for.
+    QVERIFY2(shown.size.width() >= 1280 && shown.size.height() >= 960,
+             qPrintable(QStringLiteral("%1x%2").arg(shown.size.width()).arg(shown.size.height())));
 
     // One tab of the example, under the path its session reports.
     QCOMPARE(shown.editorFiles, QStringList {QStringLiteral("/home/user/kiv/examples/hello.c")});
@@ -236,7 +259,12 @@ void tst_MainWindowScene::overview()
                             .arg(shown.locals.width())
                             .arg(shown.locals.height())));
     QVERIFY(!shown.values.isEmpty());
-    for (const QRect &text : qAsConst(shown.values))
+    // The expressions evaluated in process 1, the scene's, as the Locals
+    // show its variables; disc 5 off their values.
+    QCOMPARE(shown.evaluated,
+             QStringList({QStringLiteral("bigArray[3]=80003"), QStringLiteral("my_rank=1"),
+                          QStringLiteral("x + y=10012")}));
+    for (const QRect &text : shown.values + shown.evaluatedValues)
         QVERIFY2(!holdsDisc(picture, text, r / 2),
                  qPrintable(QStringLiteral("%1,%2 %3x%4")
                                 .arg(text.x())

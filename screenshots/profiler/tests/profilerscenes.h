@@ -2,13 +2,12 @@
 
 // The profiler's explore-view scenes and the pictures each writes.
 
-#include <QFileInfo>
+#include "screenshots/debugger/tests/scenerun.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 namespace profilerscenes {
 
@@ -78,16 +77,8 @@ inline const QStringList &exploreScenes()
     return names;
 }
 
-// A watch for the scene runner that calls note each time until the picture
-// is in the working directory. A grab paints, and each paint calls the
-// watch, so the last call sees the window as its picture shows it, before
-// the scene gives its state back.
-inline std::function<void()> untilWritten(const QString &picture, std::function<void()> note)
-{
-    return [picture, note = std::move(note)] {
-        if (!QFileInfo::exists(picture))
-            note();
-    };
-}
+// The scene runner's watch until a picture is written, under the name the
+// profiler's scene tests use.
+using scenerun::untilWritten;
 
 } // namespace profilerscenes

@@ -9,6 +9,7 @@
 #include "screenshots/debugger/tests/scenerun.h"
 
 #include "common/mainwindow/featuredockwidget.h"
+#include "common/tasks/backgroundtaskmanager.h"
 #include "common/utils/syscalls.h"
 #include "profiler/glyphs/view/regionsview.h"
 #include "profiler/glyphs/view/regionsviewitemmodel.h"
@@ -168,6 +169,18 @@ void tst_CaliperScenes::selectedRegionsHideThreeRowsAndTakeTheTimelineAlone()
     MetricRoom room;
     QStringList hiddenThen;
     QStringList visible;
+    // Only the scene's own steps may fit the time line to the rows it
+    // hides: the window's read of the profile's source lines fits it again
+    // as it ends, at a time the scene does not set (mostly before the
+    // picture, later on a loaded machine), so each read is ended as it
+    // starts.
+    QObject reads;
+    QObject::connect(
+        window.logic->profilerDataSelection(),
+        &ProfilerDataSelection::sourceLinesCacheCreationInProgress, &reads, [](bool inProgress) {
+            if (inProgress)
+                BackgroundTaskManager::getInstance()->killAll(BackgroundTaskManager::SourceLines);
+        });
     const auto watch = profilerscenes::untilWritten(file, [&] {
         hiddenThen.clear();
         for (const QString &hidden : {METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS})

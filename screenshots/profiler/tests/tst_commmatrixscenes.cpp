@@ -7,7 +7,9 @@
 #include "iconpictures.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
+
 #include "screenshots/debugger/tests/scenerun.h"
+#include "testing/examplecommmatrix.h"
 
 #include "profiler/analysis/gui/gridheatmapview.h"
 #include "profiler/analysis/gui/lummpicallmetricsdialog.h"
@@ -97,26 +99,32 @@ void tst_CommMatrixScenes::dialogPictures_data()
     QTest::addColumn<QString>("matrix");
     // The cell: x the destination, y the source rank; (-1, -1) for none.
     QTest::addColumn<QPoint>("cell");
+    // Whether the cell's ranks trade in the example's program: the fire
+    // program's tiles trade with the tiles beside them alone.
+    QTest::addColumn<bool>("traffic");
+    const auto fire = [](const QPoint &cell) {
+        return ExampleCommMatrix::fireNeighbours(cell.y(), cell.x());
+    };
     QTest::newRow("as it opens") << "commMatrixDialog" << "lum_mpi_comm_matrix_dialog.png"
-                                 << QString() << QPoint(-1, -1);
+                                 << QString() << QPoint(-1, -1) << false;
     QTest::newRow("selection") << "commMatrixDialogTimeSelection"
                                << "lum_mpi_comm_matrix_dialog_selection.png" << "mpi_comm_time"
-                               << QPoint(8, 7);
+                               << QPoint(8, 7) << true;
     QTest::newRow("baseline time") << "commMatrixDialogBaselineTimeExample"
                                    << "lum_mpi_comm_matrix_fire_baseline_time.png"
-                                   << "mpi_comm_time" << QPoint(4, 5);
+                                   << "mpi_comm_time" << QPoint(4, 5) << fire(QPoint(4, 5));
     QTest::newRow("baseline volume") << "commMatrixDialogBaselineVolumeExample"
                                      << "lum_mpi_comm_matrix_fire_baseline_volume.png"
-                                     << "mpi_comm_bytes" << QPoint(0, 9);
+                                     << "mpi_comm_bytes" << QPoint(0, 9) << fire(QPoint(0, 9));
     QTest::newRow("io time") << "commMatrixDialogIOTimeExample"
                              << "lum_mpi_comm_matrix_fire_io_time.png" << "mpi_comm_time"
-                             << QPoint(8, 5);
+                             << QPoint(8, 5) << fire(QPoint(8, 5));
     QTest::newRow("io volume") << "commMatrixDialogIOVolumeExample"
                                << "lum_mpi_comm_matrix_fire_io_volume.png" << "mpi_comm_bytes"
-                               << QPoint(8, 7);
+                               << QPoint(8, 7) << fire(QPoint(8, 7));
     QTest::newRow("balanced time") << "commMatrixDialogBalancedTimeExample"
                                    << "lum_mpi_comm_matrix_fire_balanced_time.png"
-                                   << "mpi_comm_time" << QPoint(9, 6);
+                                   << "mpi_comm_time" << QPoint(9, 6) << fire(QPoint(9, 6));
 }
 
 void tst_CommMatrixScenes::dialogPictures()
@@ -125,6 +133,7 @@ void tst_CommMatrixScenes::dialogPictures()
     QFETCH(QString, file);
     QFETCH(QString, matrix);
     QFETCH(QPoint, cell);
+    QFETCH(bool, traffic);
     ProfilerWindow window;
     QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
@@ -167,9 +176,9 @@ void tst_CommMatrixScenes::dialogPictures()
         // The point's y is the source, its x the destination.
         QCOMPARE(source, QString::number(cell.y()));
         QCOMPARE(destination, QString::number(cell.x()));
-        // Every cell the pictures select holds traffic.
+        // A cell holds traffic where the program's ranks trade.
         QVERIFY(!data.isEmpty());
-        QVERIFY(data != QStringLiteral("No communication"));
+        QCOMPARE(data != QStringLiteral("No communication"), traffic);
     }
 }
 

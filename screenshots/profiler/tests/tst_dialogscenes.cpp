@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -71,6 +72,50 @@ std::function<void()> recordRunDialog(RunDialogState *state)
         }
     };
 }
+
+// The program input line each time the window shows or paints it while the
+// run's controls are up, until the picture is written: whether it takes
+// input, and any note shown above it.
+class InputLineShowings : public QObject
+{
+public:
+    InputLineShowings(QWidget *window, QLineEdit *line, QLabel *note, const QString &picture)
+        : mWindow(window)
+        , mLine(line)
+        , mNote(note)
+        , mPicture(picture)
+    {
+        mLine->installEventFilter(this);
+    }
+    ~InputLineShowings() override { mLine->removeEventFilter(this); }
+
+    int count = 0;
+    QStringList faults;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == mLine && (event->type() == QEvent::Show || event->type() == QEvent::Paint)
+            && !QFileInfo::exists(mPicture)
+            && mWindow->findChild<RuntimeControlWidget *>(
+                QStringLiteral("LUMMainGUI::mRunControls"))) {
+            ++count;
+            const QString when = event->type() == QEvent::Show ? QStringLiteral("shown")
+                                                               : QStringLiteral("painted");
+            if (!mLine->isEnabledTo(mWindow))
+                faults << QStringLiteral("%1 disabled").arg(when);
+            if (mNote->isVisibleTo(mWindow))
+                faults << QStringLiteral("%1 under the note \"%2\"").arg(when, mNote->text());
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    QWidget *mWindow;
+    QLineEdit *mLine;
+    QLabel *mNote;
+    QString mPicture;
+};
 
 } // namespace
 
@@ -650,7 +695,10 @@ void tst_DialogScenes::liveRunInputLine_data()
 
 // The live pictures show the input line as a run that takes input shows it:
 // enabled, and with a note only where the MPI implementation restricts
-// input, never the form's placeholder note.
+// input, never the form's placeholder note. So from the moment the run's
+// window shows the line, not only once the broadcast of the modes has come
+// through the event loop: a picture has whatever the loop delivered before
+// it.
 void tst_DialogScenes::liveRunInputLine()
 {
     QFETCH(QString, scene);
@@ -664,18 +712,12 @@ void tst_DialogScenes::liveRunInputLine()
     auto *note = input->findChild<QLabel *>(QStringLiteral("onlyProcessZeroLabel"));
     auto *line = input->findChild<QLineEdit *>(QStringLiteral("pInputL"));
     QVERIFY(note && line);
-    bool typeable = false;
-    QString shownNote = QStringLiteral("<not pictured>");
-    const auto watch = profilerscenes::untilWritten(file, [&] {
-        if (!main->findChild<RuntimeControlWidget *>(QStringLiteral("LUMMainGUI::mRunControls")))
-            return;
-        typeable = line->isEnabledTo(main);
-        shownNote = note->isVisibleTo(main) ? note->text() : QString();
-    });
-    QCOMPARE(scenerun::runScenes(script, scene, nullptr, watch), 0);
+    const InputLineShowings showings(main, line, note, file);
+    QCOMPARE(scenerun::runScenes(script, scene), 0);
     QVERIFY(QFile::exists(mWork.filePath(file)));
-    QVERIFY(typeable);
-    QCOMPARE(shownNote, QString());
+    // Shown, and painted in the picture at least.
+    QVERIFY(showings.count >= 2);
+    QVERIFY2(showings.faults.isEmpty(), qPrintable(showings.faults.join(QLatin1String(", "))));
 }
 
 QTEST_MAIN(tst_DialogScenes)

@@ -876,7 +876,7 @@ void tst_ProfilerWindowPath::load_data()
 
     // The rows run in order in one program: each load replaces the last.
     QTest::newRow("command line") << "command line" << example(QLatin1String(firstProfile))
-                                  << QString() << "slow</a>  on 2 processes" << true << false << false
+                                  << QString() << "wave_openmp</a>  on 2 processes" << true << false << false
                                   << false << false;
     QTest::newRow("file menu, a catalogue of its own")
         << "file menu" << QDir(examplesRoot()).filePath(QStringLiteral("examples/slow.lum"))
@@ -908,7 +908,8 @@ void tst_ProfilerWindowPath::load_data()
     QTest::newRow("comparison") << "comparison"
                                 << example(QStringLiteral("vectorization_fixed1.lum"))
                                 << example(QStringLiteral("vectorization.lum"))
-                                << "vectorization</a>" << true << true << false << true << false;
+                                << "vectorization_fixed1</a>  on 1 process" << true << true << false
+                                << true << false;
 }
 
 void tst_ProfilerWindowPath::load()
