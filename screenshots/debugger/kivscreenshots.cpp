@@ -44,6 +44,7 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLayout>
 #include <QMap>
 #include <QMetaObject>
@@ -51,6 +52,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTreeView>
 
 namespace {
 
@@ -844,6 +846,33 @@ QList<QTabBar *> dockTabBars(QMainWindow *window)
     return bars;
 }
 
+// The width the dock's tree asks to show its columns at their widths and
+// the texts of the last whole, with what the dock adds round the tree; 0
+// for a dock without a shown tree.
+int treeWidth(QDockWidget *dock)
+{
+    QWidget *content = dock->widget();
+    auto *view = content ? content->findChild<QTreeView *>() : nullptr;
+    if (!view || !view->isVisibleTo(dock))
+        return 0;
+    const QHeaderView *header = view->header();
+    // The tree's own measure of a column, indentation and all.
+    const QAbstractItemView *items = view;
+    int last = -1;
+    for (int column = 0; column < header->count(); ++column) {
+        if (!header->isSectionHidden(column))
+            last = column;
+    }
+    int width = 2 * view->frameWidth();
+    for (int column = 0; column <= last; ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int wanted = qMax(items->sizeHintForColumn(column), header->sectionSizeHint(column));
+        width += column == last ? wanted : qMax(wanted, header->sectionSize(column));
+    }
+    return width + dock->width() - view->width();
+}
+
 } // namespace
 
 void KIVScreenshots::fitDockTabs(MainWindow *window)
@@ -855,10 +884,10 @@ void KIVScreenshots::fitDockTabs(MainWindow *window)
             window->setDockWidgetVisible(dock, false);
     }
     QCoreApplication::processEvents();
-    // The docks beside the widest tab group as narrow as their own tabs
-    // allow, so that that group gets the rest; where the fonts ask more than
-    // the window has, the window grows by what is missing, in its own
-    // proportions, and the docks are fitted again.
+    // The docks beside the widest tab group as narrow as their own tabs and
+    // the columns of their trees allow, so that that group gets the rest;
+    // where the fonts ask more than the window has, the window grows by what
+    // is missing, in its own proportions, and the docks are fitted again.
     for (int pass = 0; pass < 4; ++pass) {
         const QList<QTabBar *> bars = dockTabBars(window);
         QTabBar *widest = nullptr;
@@ -879,7 +908,8 @@ void KIVScreenshots::fitDockTabs(MainWindow *window)
             if (dock->isVisible() && !dock->visibleRegion().isEmpty()
                 && dock->geometry().left() > widest->geometry().right()) {
                 beside.append(dock);
-                widths.append(qMax(besideTabs, dock->minimumSizeHint().width()));
+                widths.append(
+                    std::max({besideTabs, dock->minimumSizeHint().width(), treeWidth(dock)}));
             }
         }
         if (!beside.isEmpty())

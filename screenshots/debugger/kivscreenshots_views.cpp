@@ -337,12 +337,22 @@ public:
                             bool *scrolls = nullptr)
     {
         QHeaderView *header = view->header();
+        // A last section that stretches is as wide as the view was, not as
+        // its texts ask: measured from them, as the tree measures a column.
+        const QAbstractItemView *items = view;
+        int last = -1;
+        for (int column = 0; column < header->count(); ++column) {
+            if (!header->isSectionHidden(column))
+                last = column;
+        }
         int width = 0;
         for (int column = 0; column < header->count(); ++column) {
             if (header->isSectionHidden(column))
                 continue;
             view->resizeColumnToContents(column);
-            width += header->sectionSize(column);
+            width += column == last && header->stretchLastSection()
+                ? qMax(items->sizeHintForColumn(column), header->sectionSizeHint(column))
+                : header->sectionSize(column);
         }
         const int frame = 2 * view->frameWidth();
         int needed = frame + (header->isHidden() ? 0 : header->sizeHint().height());
