@@ -523,7 +523,10 @@ QPixmap Screenshots::numberedOverview(QWidget *window, const QList<QPoint> &labe
         if (area.isValid()) {
             const QRect inPicture(overviewPoint(window, area.topLeft()),
                                   overviewPoint(window, area.bottomRight()));
-            centre = clearLabelCentre(plain, inPicture, centre, r);
+            // With room round the disc where the area has it, so that the
+            // disc does not touch the text beside it.
+            const QPoint roomy = clearLabelCentre(plain, inPicture, centre, r + r / 2);
+            centre = roomy != centre ? roomy : clearLabelCentre(plain, inPicture, centre, r);
         }
         drawLabel(&painter, centre, label + 1);
     }

@@ -2,6 +2,7 @@
 
 #include "common/launch/launchconfig.h"
 #include "common/launch/portalutils.h"
+#include "common/launch/systeminfo.h"
 #include "common/streams/boolqstringqpair.h"
 
 #include <QDataStream>
@@ -26,6 +27,35 @@ constexpr int SystemId = 900004;
 template<typename T> const T &argument(const QGenericArgument *args, int index)
 {
     return *static_cast<const T *>(args[index].data());
+}
+
+// The information with the profiler's back end named as installed; its
+// stream form is the one way in: the fields before the flag, the flag, and
+// the rest as it was.
+SystemInfo withProfilerBackend(const SystemInfo &info)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << info;
+    }
+    QDataStream in(bytes);
+    QStringList preloadPaths;
+    bool isLinux = false;
+    bool macOS = false;
+    bool windows = false;
+    bool profiler = false;
+    in >> preloadPaths >> isLinux >> macOS >> windows >> profiler;
+    QByteArray changed;
+    {
+        QDataStream out(&changed, QIODevice::WriteOnly);
+        out << preloadPaths << isLinux << macOS << windows << true;
+    }
+    changed += bytes.mid(int(in.device()->pos()));
+    SystemInfo result;
+    QDataStream back(changed);
+    back >> result;
+    return result;
 }
 
 } // namespace
@@ -171,10 +201,16 @@ bool ScriptedLaunchHost::invokeSlot(int id, const QLatin1String &slot, bool asyn
         return !mFailing && answerContext(name, r.data(), args);
     if (id == mSystemId && id != -1)
         return !mFailing && answerSystem(name, r.data(), args);
-    if (!mBackendSupport && utils() && id == utils()->objectId()
-        && name == QByteArrayLiteral("getSystemInfo"))
+    const bool systemInfo
+        = utils() && id == utils()->objectId() && name == QByteArrayLiteral("getSystemInfo");
+    if (!mBackendSupport && systemInfo)
         return false;
-    return InProcessPortal::invokeSlot(id, slot, async, r, args);
+    const bool answered = InProcessPortal::invokeSlot(id, slot, async, r, args);
+    if (answered && systemInfo && mProfilerBackend && r.data()) {
+        auto *info = static_cast<SystemInfo *>(r.data());
+        *info = withProfilerBackend(*info);
+    }
+    return answered;
 }
 
 bool ScriptedLaunchHost::answerLauncher(const QByteArray &slot, void *result,

@@ -40,8 +40,10 @@
 // Variants: with setFailing(true) every call of the launcher and of the
 // debuggers table fails as an unreachable object does; with
 // setBackendSupport(false) the host gives no system information, so no back
-// end can run there. The host installs itself as the current portal while it
-// lives (see setActsAsRemote).
+// end can run there; with setProfilerBackend(true) its system information
+// names the profiler's back end as installed, as on a host the whole suite
+// runs on (this front end carries none). The host installs itself as the
+// current portal while it lives (see setActsAsRemote).
 class ScriptedLaunchHost : public InProcessPortal
 {
     Q_OBJECT
@@ -73,6 +75,7 @@ public:
     static QPair<bool, QString> checkNodeList(const QString &fileName);
     void setFailing(bool failing) { mFailing = failing; }
     void setBackendSupport(bool support) { mBackendSupport = support; }
+    void setProfilerBackend(bool installed) { mProfilerBackend = installed; }
     void setKivPath(const QString &path) { mKivPath = path; }
     // The host is the current (remote) portal while it lives; false leaves
     // this machine's own portal answering until it is set back.
@@ -125,6 +128,7 @@ private:
     QString mNodeListExplanation;
     bool mFailing = false;
     bool mBackendSupport = true;
+    bool mProfilerBackend = false;
     QString mKivPath;
     int mLauncherId = -1;
     int mDebuggersId = -1;

@@ -1,4 +1,5 @@
 #include "screenshots/debugger/kivscreenshots.h"
+#include "screenshots/debugger/docksshown.h"
 #include "screenshots/debugger/windowback.h"
 
 #include "common/config/kivconfig.h"
@@ -43,6 +44,7 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLayout>
 #include <QMap>
 #include <QMetaObject>
@@ -50,6 +52,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTreeView>
 
 namespace {
 
@@ -454,8 +457,10 @@ KIVScreenshots::EnsureProcessGroups::EnsureProcessGroups(KIVMainGUI *gui, Progra
     : mGui(gui)
 {
     KIVGroupDockWindow *dock = mGui ? mGui->getGroupDockWindow() : nullptr;
-    if (dock)
+    if (dock) {
+        mDockWasHidden = dock->isHidden();
         dock->show();
+    }
     KIVProcessGroupWidget *panel = dock ? dock->getViewer() : nullptr;
     const int n = program ? program->ranks() : 0;
     VProcess::resize(n);
@@ -500,8 +505,11 @@ KIVScreenshots::EnsureProcessGroups::~EnsureProcessGroups()
     VProcessGroup::destroy();
     VProcess::destroy();
     VMaster::destroy();
-    if (KIVGroupDockWindow *dock = mGui ? mGui->getGroupDockWindow() : nullptr)
+    if (KIVGroupDockWindow *dock = mGui ? mGui->getGroupDockWindow() : nullptr) {
         dock->reset();
+        if (mDockWasHidden)
+            dock->hide();
+    }
     if (mGui) {
         LiveForAWhile live(mGui);
         mGui->updateListOfGroups();
@@ -838,6 +846,33 @@ QList<QTabBar *> dockTabBars(QMainWindow *window)
     return bars;
 }
 
+// The width the dock's tree asks to show its columns at their widths and
+// the texts of the last whole, with what the dock adds round the tree; 0
+// for a dock without a shown tree.
+int treeWidth(QDockWidget *dock)
+{
+    QWidget *content = dock->widget();
+    auto *view = content ? content->findChild<QTreeView *>() : nullptr;
+    if (!view || !view->isVisibleTo(dock))
+        return 0;
+    const QHeaderView *header = view->header();
+    // The tree's own measure of a column, indentation and all.
+    const QAbstractItemView *items = view;
+    int last = -1;
+    for (int column = 0; column < header->count(); ++column) {
+        if (!header->isSectionHidden(column))
+            last = column;
+    }
+    int width = 2 * view->frameWidth();
+    for (int column = 0; column <= last; ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int wanted = qMax(items->sizeHintForColumn(column), header->sectionSizeHint(column));
+        width += column == last ? wanted : qMax(wanted, header->sectionSize(column));
+    }
+    return width + dock->width() - view->width();
+}
+
 } // namespace
 
 void KIVScreenshots::fitDockTabs(MainWindow *window)
@@ -849,10 +884,10 @@ void KIVScreenshots::fitDockTabs(MainWindow *window)
             window->setDockWidgetVisible(dock, false);
     }
     QCoreApplication::processEvents();
-    // The docks beside the widest tab group as narrow as their own tabs
-    // allow, so that that group gets the rest; where the fonts ask more than
-    // the window has, the window grows by what is missing, in its own
-    // proportions, and the docks are fitted again.
+    // The docks beside the widest tab group as narrow as their own tabs and
+    // the columns of their trees allow, so that that group gets the rest;
+    // where the fonts ask more than the window has, the window grows by what
+    // is missing, in its own proportions, and the docks are fitted again.
     for (int pass = 0; pass < 4; ++pass) {
         const QList<QTabBar *> bars = dockTabBars(window);
         QTabBar *widest = nullptr;
@@ -873,7 +908,8 @@ void KIVScreenshots::fitDockTabs(MainWindow *window)
             if (dock->isVisible() && !dock->visibleRegion().isEmpty()
                 && dock->geometry().left() > widest->geometry().right()) {
                 beside.append(dock);
-                widths.append(qMax(besideTabs, dock->minimumSizeHint().width()));
+                widths.append(
+                    std::max({besideTabs, dock->minimumSizeHint().width(), treeWidth(dock)}));
             }
         }
         if (!beside.isEmpty())
@@ -896,6 +932,7 @@ void KIVScreenshots::mainWindow()
 {
     if (!mKivGui || !mMainWindow)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
     EnsureProcessGroups groups(mKivGui, program.get(), 3);
     EnsureFiles files(mKivGui, program.get());

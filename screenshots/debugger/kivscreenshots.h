@@ -175,6 +175,9 @@ public:
 
     private:
         KIVMainGUI *mGui;
+        // The process-control dock was hidden (as the welcome page hides
+        // the docks) and is hidden again at the end.
+        bool mDockWasHidden = false;
     };
 
     // A node list file holding "localhost" as the configured one.

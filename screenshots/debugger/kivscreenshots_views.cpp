@@ -1,4 +1,5 @@
 // The scenes of the variable dialogs and of the variable panels.
+#include "screenshots/debugger/docksshown.h"
 #include "screenshots/debugger/kivscreenshots.h"
 #include "screenshots/debugger/windowback.h"
 
@@ -336,12 +337,22 @@ public:
                             bool *scrolls = nullptr)
     {
         QHeaderView *header = view->header();
+        // A last section that stretches is as wide as the view was, not as
+        // its texts ask: measured from them, as the tree measures a column.
+        const QAbstractItemView *items = view;
+        int last = -1;
+        for (int column = 0; column < header->count(); ++column) {
+            if (!header->isSectionHidden(column))
+                last = column;
+        }
         int width = 0;
         for (int column = 0; column < header->count(); ++column) {
             if (header->isSectionHidden(column))
                 continue;
             view->resizeColumnToContents(column);
-            width += header->sectionSize(column);
+            width += column == last && header->stretchLastSection()
+                ? qMax(items->sizeHintForColumn(column), header->sectionSizeHint(column))
+                : header->sectionSize(column);
         }
         const int frame = 2 * view->frameWidth();
         int needed = frame + (header->isHidden() ? 0 : header->sizeHint().height());
@@ -437,6 +448,7 @@ void KIVScreenshots::shootCurrentLineArray(const QString &name, int rows, int el
 {
     if (!mKivGui || !mMainWindow)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     QDockWidget *dock = requireDock(QStringLiteral("CurrentLineDockWidget"));
     KIVCurrentLineView *view = requireView(mKivGui->getCurrentLineView(), "current-line view");
     WidgetEnabler dockEnabler(dock, true);
@@ -457,10 +469,12 @@ void KIVScreenshots::complexNumbersFortran()
 {
     if (!mKivGui)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     QDockWidget *dock = requireDock(QStringLiteral("mEvaluateDock"));
     KIVEvaluateView *view = requireView(mKivGui->getEvaluateView(), "evaluate view");
     WidgetEnabler dockEnabler(dock, true);
     WidgetEnabler viewEnabler(view, true);
+    settleRefresh(view);
     QExplicitlySharedDataPointer<VariablesResponse> response(new VariablesResponse);
     addPlain(response.data(), QStringLiteral("c"), nullptr, QStringLiteral("(3,4)"));
     addPlain(response.data(), QStringLiteral("c(1)"), nullptr, QStringLiteral("3"));
@@ -478,6 +492,7 @@ void KIVScreenshots::expressions()
 {
     if (!mKivGui)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     QDockWidget *dock = requireDock(QStringLiteral("mEvaluateDock"));
     KIVEvaluateView *view = requireView(mKivGui->getEvaluateView(), "evaluate view");
     std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
@@ -567,6 +582,7 @@ void KIVScreenshots::shootBreakpointTable(Program *program, SimpleBreakpoint::Ty
     BreakpointModel *model = BreakpointModel::getInstance();
     if (!model)
         throw SceneFailure(QStringLiteral("no breakpoint model"));
+    const DocksShown docks(mKivGui);
     QDockWidget *dock
         = requireDock(type == SimpleBreakpoint::WATCHPOINT ? QStringLiteral("mWatchpointDock")
                                                            : QStringLiteral("mBreakpointDock"));
@@ -599,6 +615,7 @@ void KIVScreenshots::localsTab()
 {
     if (!mKivGui)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     QDockWidget *dock = requireDock(QStringLiteral("LocalVariableDockWidget"));
     KIVLocalsView *view = requireView(mKivGui->getLocalsView(), "locals view");
     WidgetEnabler dockEnabler(dock, true);
@@ -620,6 +637,7 @@ void KIVScreenshots::stackTab()
 {
     if (!mKivGui)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     QDockWidget *dock = requireDock(QStringLiteral("StackDockWidget"));
     StackArgsListView *list = requireView(mKivGui->getStackView(), "stack list");
     WidgetEnabler dockEnabler(dock, true);
@@ -658,6 +676,7 @@ void KIVScreenshots::assemblyModeButton()
 {
     if (!mKivGui)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     KIVGroupDockWindow *controls
         = requireView(mKivGui->getGroupDockWindow(), "process-control dock");
     QToolBar *toolBar = requireView(controls->processControls(), "process controls");
@@ -691,6 +710,7 @@ void KIVScreenshots::fileEditedBanner()
 {
     if (!mKivGui)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     // A missing example would show an editor's error page under the banner.
     const QString example = installedExample(QStringLiteral("examples/hello.c"));
     if (!QFileInfo::exists(example))
@@ -783,6 +803,7 @@ void KIVScreenshots::registersView()
 {
     if (!mKivGui)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     QDockWidget *dock = requireDock(QStringLiteral("Registers"));
     KIVRegistersView *view = requireView(mKivGui->getRegistersView(), "registers view");
     WidgetEnabler dockEnabler(dock, true);
@@ -888,6 +909,7 @@ void KIVScreenshots::shootKernelProgress(const QString &kernel, const QString &p
 {
     if (!mKivGui)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     QDockWidget *dock = requireDock(QStringLiteral("mPSVDock"));
     GpuThreadWidget *threads = requireView(mKivGui->getGpuThreadWidget(), "GPU thread widget");
     DockContentBack back(dock);
@@ -947,6 +969,7 @@ void KIVScreenshots::find()
 {
     if (!mKivGui)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     EnsureCodeDoc code(mKivGui);
     mKivGui->hideWelcomePage();
     TextEditor::FindSystem *findSystem = TextEditor::FindSystem::instance();
@@ -968,6 +991,7 @@ void KIVScreenshots::findInFiles()
 {
     if (!mKivGui || !mMainWindow)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     ProjectFilesIndex *index = mKivGui->getFileIndex();
     if (!index)
         throw SceneFailure(QStringLiteral("no project files index"));
@@ -1055,6 +1079,7 @@ void KIVScreenshots::shootLineToolTip(std::optional<FocusMode> mode, const QStri
 {
     if (!mKivGui)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    const DocksShown docks(mKivGui);
     std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
     EnsureProcessGroups groups(mKivGui, program.get(), 5);
     EnsureCodeDoc code(mKivGui);
@@ -1600,6 +1625,7 @@ void KIVScreenshots::shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, Stac
                                      const std::optional<Position> &described,
                                      const QString &fileName)
 {
+    const DocksShown docks(mKivGui);
     QDockWidget *dock = requireDock(QStringLiteral("mPSVDock"));
     DockContentBack back(dock);
     // The mode slots keep their mode as the preference that a new stack

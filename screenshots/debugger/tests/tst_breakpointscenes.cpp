@@ -180,6 +180,10 @@ void tst_BreakpointScenes::tables()
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
     QVERIFY(model->getBreakpoints().isEmpty());
+    // The scene gives back the welcome page it started on; the stacks are
+    // in front again as its docks come back.
+    QVERIFY(window.logic->isWelcomePageShowing());
+    window.logic->hideWelcomePage();
     QVERIFY(inFront(stacks));
     QVERIFY(!inFront(table));
     QCOMPARE(table->isEnabled(), tableEnabled);
@@ -233,6 +237,10 @@ void tst_BreakpointScenes::failedTableTakesItsEntriesAway()
         QStringLiteral("Screenshot scene %1 failed: Couldn't save %2").arg(scene, file)));
     QVERIFY(filled);
     QVERIFY(model->getBreakpoints().isEmpty());
+    // The scene gives back the welcome page it started on; the stacks are
+    // in front again as its docks come back.
+    QVERIFY(window.logic->isWelcomePageShowing());
+    window.logic->hideWelcomePage();
     QVERIFY(inFront(stacks));
     QVERIFY(!inFront(table));
     QCOMPARE(table->isEnabled(), tableEnabled);

@@ -4,40 +4,36 @@
 // leaves anything behind that changes a later one.
 #include "screenshots/debugger/kivscreenshots.h"
 
-#include "common/remote/connection/remotelaunchsettingsmodel.h"
+#include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
 #include "debugger/session/morphable.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/showntexts.h"
+#include "testing/copytree.h"
 #include "testing/scriptedscanhosts.h"
 #include "testing/zorvaneglobalsfixture.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFont>
-#include <QFontMetrics>
-#include <QGroupBox>
 #include <QHash>
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMap>
 #include <QSet>
-#include <QStyle>
-#include <QTabBar>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
+
+using showntexts::Shown;
+using showntexts::shownTexts;
+
+// The rows of the made-up frame's title bar, whose scaled-down glyph
+// outlines may come out a few levels apart from one window to the next.
+constexpr int TitleRows = 22;
 
 // What each picture must show whole: texts of the scene's made-up data and
 // of the window it pictures, as the widgets show them (mnemonics dropped).
@@ -139,140 +135,11 @@ const QStringList &liveScenes()
     return scenes;
 }
 
-QString withoutMnemonics(QString text)
+// The scenes that scan hosts for processes, over the scripted ones.
+const QStringList &scanningScenes()
 {
-    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text;
-}
-
-// Whether the rectangle of the widget lies inside the root and is cut by no
-// widget between them.
-bool inside(QWidget *widget, const QRect &rect, QWidget *root)
-{
-    const QRect inRoot = rect.translated(widget->mapTo(root, QPoint(0, 0)));
-    for (QWidget *w = widget; w && w != root; w = w->parentWidget()) {
-        if (!QRect(w->mapTo(root, QPoint(0, 0)), w->size()).contains(inRoot))
-            return false;
-    }
-    return root->rect().contains(inRoot);
-}
-
-bool lineEditFits(QLineEdit *edit)
-{
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.rect = edit->rect();
-    option.lineWidth = edit->hasFrame()
-                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
-                           : 0;
-    const QRect contents = edit->style()
-                               ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
-                               .marginsRemoved(edit->textMargins());
-    // The line edit keeps two pixels clear on either side of its text.
-    return edit->fontMetrics().horizontalAdvance(edit->text()) <= contents.width() - 4;
-}
-
-bool comboFits(QComboBox *combo)
-{
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    option.rect = combo->rect();
-    option.editable = false;
-    const QRect field
-        = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                         QStyle::SC_ComboBoxEditField, combo);
-    const int icon = combo->itemIcon(combo->currentIndex()).isNull()
-                         ? 0
-                         : combo->iconSize().width() + 4;
-    return combo->fontMetrics().horizontalAdvance(combo->currentText()) + icon <= field.width();
-}
-
-// The texts the root shows as it paints, whole (inside it and not cut
-// short) or cut.
-struct Shown
-{
-    QStringList whole;
-    QStringList cut;
-};
-
-void noteItems(QAbstractItemView *view, const QModelIndex &parent, QWidget *root, Shown *shown)
-{
-    const QAbstractItemModel *model = view->model();
-    auto *tree = qobject_cast<QTreeView *>(view);
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        for (int column = 0; column < model->columnCount(parent); ++column) {
-            const QModelIndex index = model->index(row, column, parent);
-            QString text = index.data().toString();
-            QFontMetrics metrics = view->fontMetrics();
-            // A remote connection is drawn as its name, large, over its
-            // directory: the name is what must read whole.
-            if (qobject_cast<RemoteLaunchSettingsItemDelegate *>(view->itemDelegate())) {
-                text = RemoteLaunchSettingsItemDelegate::title(
-                    index.data(Qt::UserRole).value<RemoteLaunchSettings>());
-                QFont font = view->font();
-                font.setPointSize(RemoteLaunchSettingsItemDelegate::NamePointSize);
-                metrics = QFontMetrics(font);
-            }
-            const QRect cell = view->visualRect(index);
-            if (text.isEmpty() || !cell.isValid() || !view->viewport()->rect().intersects(cell))
-                continue;
-            const bool icon = !index.data(Qt::DecorationRole).isNull();
-            int line = 0;
-            for (const QString &part : text.split(QLatin1Char('\n')))
-                line = qMax(line, metrics.horizontalAdvance(part));
-            const int needed = line
-                               + (icon ? view->iconSize().width() + 4 : 0) + 6;
-            const bool whole = inside(view->viewport(), cell, root) && needed <= cell.width();
-            (whole ? shown->whole : shown->cut) << text;
-        }
-        const QModelIndex first = model->index(row, 0, parent);
-        if (tree && tree->isExpanded(first))
-            noteItems(view, first, root, shown);
-    }
-}
-
-Shown shownTexts(QWidget *root)
-{
-    Shown shown;
-    const auto note = [&shown, root](QWidget *widget, const QString &text, bool fits) {
-        if (text.isEmpty())
-            return;
-        const bool whole = fits && inside(widget, widget->rect(), root);
-        (whole ? shown.whole : shown.cut) << withoutMnemonics(text);
-    };
-    QList<QWidget *> widgets = root->findChildren<QWidget *>();
-    widgets.prepend(root);
-    for (QWidget *widget : qAsConst(widgets)) {
-        if (!widget->isVisibleTo(root) && widget != root)
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(widget)) {
-            const bool fits = label->wordWrap()
-                                  ? label->heightForWidth(label->width()) <= label->height()
-                                  : label->sizeHint().width() <= label->width();
-            note(label, label->text(), fits);
-        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-            note(edit, edit->text(), lineEditFits(edit));
-        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-            if (!combo->isEditable())
-                note(combo, combo->currentText(), comboFits(combo));
-        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-            note(button, button->text(), button->sizeHint().width() <= button->width());
-        } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
-            for (int i = 0; i < tabs->count(); ++i)
-                (inside(tabs, tabs->tabRect(i), root) ? shown.whole : shown.cut)
-                    << withoutMnemonics(tabs->tabText(i));
-        } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
-            note(group, group->title(), group->minimumSizeHint().width() <= group->width());
-        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
-            if (view->model())
-                noteItems(view, view->rootIndex(), root, &shown);
-        }
-        if (widget->isWindow())
-            note(widget, widget->windowTitle(), true);
-    }
-    return shown;
+    static const QStringList scenes {"attachDialog", "gpuAttachDialog", "mpiAttachDialog"};
+    return scenes;
 }
 
 // The texts each scene's widgets showed at their last paint (a picture is a
@@ -339,41 +206,24 @@ QStringList textFaults(const SceneTexts &texts, const QString &scene)
     return faults;
 }
 
-// Where two pictures of one size differ: the rectangle of the differing
-// pixels and their number.
+// Where two pictures of one size differ outside the framed title row: the
+// rectangle of the differing pixels and their number.
 QString differences(const QImage &a, const QImage &b)
 {
     if (a.size() != b.size())
         return QString();
     QRect where;
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                where |= QRect(x, y, 1, 1);
-                ++count;
-            }
+    qint64 count = 0;
+    scenerun::forDifferingPixels(a, b, TitleRows, [&where, &count](int x, int y) {
+        where |= QRect(x, y, 1, 1);
+        ++count;
+    });
     return QStringLiteral(": %1 pixels in %2,%3 %4x%5")
         .arg(count)
         .arg(where.x())
         .arg(where.y())
         .arg(where.width())
         .arg(where.height());
-}
-
-// The share of the pixels in which two pictures differ; all of them when
-// their sizes differ.
-double differingShare(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 1.0;
-    const QImage one = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage other = b.convertToFormat(QImage::Format_ARGB32);
-    qint64 count = 0;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x)
-            count += one.pixel(x, y) != other.pixel(x, y);
-    return double(count) / (qint64(one.width()) * one.height());
 }
 
 // The scene failures the run reported.
@@ -386,16 +236,24 @@ QStringList failures(const QStringList &messages)
     return failed;
 }
 
-// The hosts and the launcher an attach scan reads, and the install tree the
-// scenes take their example data from.
+// The hosts and the launcher an attach scan reads, in an installation of
+// their own that holds the editor's colour schemes of the one it stands in
+// for, so the other scenes read what they read without it.
 struct ScanSetup
 {
     ScanSetup()
-        : hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"))
+        : installed(Singleton<ZorvaneGlobals>::instance()->resourcesPath())
+        , hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"))
+        , styled(copyTree(installed + QStringLiteral("/styles"),
+                          globals.globals()->resourcesPath() + QStringLiteral("/styles")))
     {
     }
+    bool isValid() const { return globals.isValid() && hosts.isValid() && styled; }
+
+    const QString installed;
     ZorvaneGlobalsFixture globals;
     ScriptedScanHosts hosts;
+    const bool styled;
 };
 
 struct Session
@@ -426,12 +284,18 @@ void tst_DialogScenesRun::initTestCase()
 void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
 {
     QTemporaryDir work;
+    // Both runs' pictures kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        work.setAutoRemove(false);
+        qDebug("pictures in %s", qPrintable(work.path()));
+    }
     const QString previous = QDir::currentPath();
     const QStringList &scenes = scenerun::dialogScenes();
     QCOMPARE(scenes.size(), 35);
     QCOMPARE(scenePictures().keys().size(), scenes.size());
-    ScanSetup scan;
-    QVERIFY(scan.hosts.isValid());
+    // The run scans hosts in its attach scenes.
+    auto scan = std::make_unique<ScanSetup>();
+    QVERIFY(scan->isValid());
 
     const QString whole = work.filePath(QStringLiteral("whole"));
     QVERIFY(QDir().mkpath(whole));
@@ -462,6 +326,7 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
         QCOMPARE(VProcessGroup::getTotal(), 0);
     }
     QDir::setCurrent(previous);
+    scan.reset();
     for (const QString &failure : failures(messages))
         qWarning("%s", qPrintable(failure));
     QCOMPARE(status, 0);
@@ -496,7 +361,8 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
     }
 
     // Each scene alone, in a window of its own as its single-scene test
-    // makes it, gives the same picture.
+    // makes it (over the scanned hosts only where it scans), gives the same
+    // picture.
     for (const QString &scene : scenes) {
         if (liveScenes().contains(scene))
             continue;
@@ -506,6 +372,8 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
         QStringList sceneMessages;
         int sceneStatus = -1;
         {
+            const std::unique_ptr<ScanSetup> hosts(
+                scanningScenes().contains(scene) ? new ScanSetup : nullptr);
             Session session;
             KIVScreenshots script(session.main, session.window.logic);
             sceneStatus = scenerun::runScenes(script, scene, &sceneMessages);
@@ -520,9 +388,9 @@ void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
             const QImage inRun(QDir(whole).filePath(name));
             if (single.isNull())
                 faults << scene + QStringLiteral(" alone wrote no ") + name;
-            // A picture the single-scene tests make as the run makes it: at
-            // most one pixel in a hundred apart.
-            else if (differingShare(inRun, single) > 0.01)
+            // The picture the single-scene tests make, pixel for pixel
+            // outside the title row.
+            else if (!scenerun::differingArea(inRun, single, TitleRows).isEmpty())
                 faults << QStringLiteral("%1 differs in the whole run (%2x%3) from the scene alone "
                                          "(%4x%5)%6")
                               .arg(name)

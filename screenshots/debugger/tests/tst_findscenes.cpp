@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -25,6 +26,21 @@ bool isFrame(const QImage &picture)
 {
     return QColor(picture.pixel(0, 0)) == QColor(49, 76, 102)
         && QColor(picture.pixel(2, 3)) == QColor(85, 152, 215);
+}
+
+// The top-level widgets but the menus of the main window's panes (a pane
+// built as its dock is first shown brings its own): what a scene could
+// leave behind.
+int windowsBesides(QWidget *main)
+{
+    int windows = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        QWidget *owner = widget;
+        while (owner && owner != main)
+            owner = owner->parentWidget();
+        windows += !(owner == main && qobject_cast<QMenu *>(widget));
+    }
+    return windows;
 }
 
 } // namespace
@@ -102,7 +118,7 @@ void tst_FindScenes::findInFiles()
     MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic);
-    const int topLevels = QApplication::topLevelWidgets().size();
+    const int topLevels = windowsBesides(main);
 
     QCOMPARE(runScenes(script, QStringLiteral("findInFiles")), 0);
 
@@ -113,7 +129,7 @@ void tst_FindScenes::findInFiles()
     ProjectFilesIndex *index = window.logic->getFileIndex();
     QVERIFY(index);
     QVERIFY(index->getLocalPaths().isEmpty());
-    QTRY_COMPARE(QApplication::topLevelWidgets().size(), topLevels);
+    QTRY_COMPARE(windowsBesides(main), topLevels);
 }
 
 void tst_FindScenes::filesOrFunctions()

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <QtTest>
@@ -122,9 +121,10 @@ void tst_GpuDevicesScene::limitsComeBack()
     QCOMPARE(dock->widget()->minimumWidth(), minimumWidth);
     // The focus elsewhere in the window, and then another window active.
     QWidget *elsewhere = nullptr;
-    for (QLineEdit *edit : main->findChildren<QLineEdit *>()) {
-        if (!elsewhere && edit->isVisible() && !dock->isAncestorOf(edit))
-            elsewhere = edit;
+    for (QWidget *widget : main->findChildren<QWidget *>()) {
+        if (!elsewhere && widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus)
+            && !dock->isAncestorOf(widget))
+            elsewhere = widget;
     }
     QVERIFY(elsewhere);
     elsewhere->setFocus();

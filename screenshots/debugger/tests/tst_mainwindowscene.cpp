@@ -279,7 +279,7 @@ void tst_MainWindowScene::overview()
     }
 
     // Back as it was, but for the title (a size above the window's smallest).
-    QCOMPARE(main->size(), QSize(1400, 1000));
+    QCOMPARE(main->size(), window.startSize);
     QCOMPARE(main->windowTitle(), QStringLiteral("%1 - %2 %3")
                                       .arg(DebuggerTool::instance()->getFriendlyName(),
                                            QLatin1String(Branding::SuiteName), sc_version()));

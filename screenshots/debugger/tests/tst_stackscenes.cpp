@@ -179,6 +179,8 @@ void tst_StackScenes::docks()
     // dock's coordinates, as last seen with the scene's view.
     QSize dockSize;
     QRect describedRow;
+    // The tool tip's size as the scene shows it.
+    QSize tipSize;
 
     QCOMPARE(runScenes(script, scene, nullptr,
                        [&] {
@@ -192,6 +194,10 @@ void tst_StackScenes::docks()
                                : QString();
                            dockSize = dock->size();
                            describedRow = describedRowIn(view, dock, described);
+                           if (auto *tip
+                               = main->findChild<QLabel *>(QStringLiteral("qtooltip_label"));
+                               tip && tip->isVisible())
+                               tipSize = tip->size();
                        }),
              0);
 
@@ -210,15 +216,14 @@ void tst_StackScenes::docks()
         // The dock's own frame round the tip: nothing added below or beside.
         QCOMPARE(picture.size(), dockSize);
         // The whole tip in the picture: its panel inside the frame it keeps.
-        auto *label = main->findChild<QLabel *>(QStringLiteral("qtooltip_label"));
-        QVERIFY(label);
+        QVERIFY(tipSize.isValid());
         const QRect panel = areaOf(picture, toolTip);
         const QString text = QStringLiteral("%1x%2 tip %3x%4")
                                  .arg(panel.width())
                                  .arg(panel.height())
-                                 .arg(label->width())
-                                 .arg(label->height());
-        QVERIFY2(panel.width() >= label->width() - 2 && panel.height() >= label->height() - 2,
+                                 .arg(tipSize.width())
+                                 .arg(tipSize.height());
+        QVERIFY2(panel.width() >= tipSize.width() - 2 && panel.height() >= tipSize.height() - 2,
                  qPrintable(text));
         QVERIFY2(panel.right() < picture.width() - 1 && panel.bottom() < picture.height() - 1,
                  qPrintable(text));

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QScrollBar>
@@ -128,7 +129,7 @@ void tst_VariableScenes::dialogs()
     QCOMPARE(VProcess::getTotal(), 0);
     QCOMPARE(VProcessGroup::getTotal(), 0);
     QTRY_COMPARE(QApplication::topLevelWidgets().size(), topLevels);
-    QCOMPARE(main->size(), QSize(1400, 1000));
+    QCOMPARE(main->size(), window.startSize);
 }
 
 void tst_VariableScenes::arrays_data()
@@ -169,8 +170,17 @@ void tst_VariableScenes::arrays()
     const bool viewEnabled = view->isEnabled();
     KIVScreenshots script(main, window.logic);
     QStringList shown;
+    // The dock's size until its picture is written, so as it is grabbed.
+    QSize pictured;
+    const auto firstRows = recordFirstRows(view->model(), &shown);
 
-    QCOMPARE(runScenes(script, scene, nullptr, recordFirstRows(view->model(), &shown)), 0);
+    QCOMPARE(runScenes(script, scene, nullptr,
+                       [&] {
+                           firstRows();
+                           if (!QFileInfo::exists(mWork.filePath(file)))
+                               pictured = dock->size();
+                       }),
+             0);
 
     QCOMPARE(shown, rows);
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
@@ -178,12 +188,12 @@ void tst_VariableScenes::arrays()
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
     // A dock is no window: not framed.
-    QCOMPARE(picture.size(), dock->size());
+    QCOMPARE(picture.size(), pictured);
     QCOMPARE(view->model()->rowCount(), 0);
     QCOMPARE(dock->isEnabled(), dockEnabled);
     QCOMPARE(view->isEnabled(), viewEnabled);
     // The scene gives the window its size back.
-    QCOMPARE(main->size(), QSize(1400, 1000));
+    QCOMPARE(main->size(), window.startSize);
 }
 
 void tst_VariableScenes::complexNumbers()

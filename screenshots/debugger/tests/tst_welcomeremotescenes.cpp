@@ -4,6 +4,8 @@
 
 #include "common/config/kivconfig.h"
 #include "common/config/remotelaunchsettings.h"
+#include "common/mainwindow/featuredockwidget.h"
+#include "common/mainwindow/kivoutputview.h"
 #include "common/remote/connection/remotelaunchoptions.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QImage>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -63,6 +66,7 @@ private slots:
     void init();
     void cleanup();
     void exampleSetting();
+    void windowStartsOnTheWelcomePage();
     void pictures_data();
     void pictures();
     void welcomeShowsItsEntries();
@@ -145,6 +149,28 @@ void tst_WelcomeRemoteScenes::pictures()
         QVERIFY(picture.width() <= 805);
     // No box of the scene is left open.
     QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+// The scenes start in the window as a run for pictures shows it: on the
+// welcome page, the docks hidden behind it, the first show over (the
+// input/output view built), the window at the size start-up gave it.
+void tst_WelcomeRemoteScenes::windowStartsOnTheWelcomePage()
+{
+    DebuggerWindow window;
+    MainWindow *main = window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QVERIFY(window.logic->isWelcomePageShowing());
+    for (QDockWidget *dock : main->findChildren<QDockWidget *>())
+        QVERIFY2(!dock->isVisible(), qPrintable(dock->objectName()));
+    QVERIFY(window.logic->ioDock());
+    QVERIFY(qobject_cast<KIVOutputView *>(window.logic->ioDock()->widget()));
+    QCOMPARE(main->size(), window.startSize);
+    // The scenes' welcome picture is of that page.
+    KIVScreenshots script(main, window.logic);
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("welcomeDialog")), 0);
+    QVERIFY(window.logic->isWelcomePageShowing());
+    for (QDockWidget *dock : main->findChildren<QDockWidget *>())
+        QVERIFY2(!dock->isVisible(), qPrintable(dock->objectName()));
 }
 
 // The welcome picture shows each of the page's entries whole, where the

@@ -3,7 +3,7 @@
 // What a picture of the framed main window must show of its welcome page:
 // the page's entries, the title and the description of each shown command
 // button, whole inside their buttons and the window, drawn where the page
-// draws them.
+// draws them, none greyed.
 
 #include "common/mainwindow/welcomepage.h"
 #include "gui-util/flatcommandlinkbutton.h"
@@ -28,6 +28,8 @@ struct Entry
     QRect inWindow;
     // Whether it lies whole inside its button.
     bool inButton = false;
+    // Whether its button was painted enabled, not greyed.
+    bool enabled = false;
 };
 
 // The entries of the window's shown welcome page as they are laid out at
@@ -58,9 +60,9 @@ struct Entries
                     if (text.isEmpty())
                         return;
                     const QRect drawn = QFontMetrics(font).boundingRect(room, flags, text);
-                    entries.append({text, QRect(button->mapTo(mainWindow, drawn.topLeft()),
-                                                drawn.size()),
-                                    button->rect().contains(drawn)});
+                    entries.append({text,
+                                    QRect(button->mapTo(mainWindow, drawn.topLeft()), drawn.size()),
+                                    button->rect().contains(drawn), button->isEnabled()});
                 };
                 note(button->text(), button->titleFont(), button->titleRect(),
                      Qt::TextShowMnemonic);
@@ -72,8 +74,9 @@ struct Entries
 };
 
 // What is wrong with the framed picture of the window: an entry's text cut
-// by its button or by the window, or not drawn in the picture where the
-// page draws it (its place of one colour). Empty when it shows them all.
+// by its button or by the window, greyed (a page the run's host cannot
+// serve), or not drawn in the picture where the page draws it (its place of
+// one colour). Empty when it shows them all.
 inline QStringList faults(const QImage &picture, const Entries &seen)
 {
     QStringList found;
@@ -86,6 +89,8 @@ inline QStringList faults(const QImage &picture, const Entries &seen)
         const QRect place = entry.inWindow.translated(frame);
         if (!entry.inButton)
             found << entry.text + QStringLiteral(" is cut by its button");
+        if (!entry.enabled)
+            found << entry.text + QStringLiteral(" is greyed");
         if (!window.contains(place) || !picture.rect().contains(place)) {
             found << entry.text + QStringLiteral(" is cut by the window");
             continue;

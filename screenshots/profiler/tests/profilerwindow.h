@@ -2,13 +2,15 @@
 
 // The profiler window as the program starts it for a run for pictures, with
 // start-up's own calls: in a process readied as the program readies its
-// own, with the suite's tools registered and the profiler current, over a
-// configuration of two fresh files of the test's own, the logic made with
-// its menu bar and window layout, the window shown and the welcome page and
-// the tool's start-up run. The example profiles and their sources the scenes
-// name are written into a temporary directory that serves as the install
-// tree, beside the report templates the window reads with every profile and
-// the editor's colour schemes, which also colour the regions.
+// own, with the suite's tools registered and the profiler current, over the
+// scripted launch system the debugger's scenes have (it describes Open MPI,
+// which such a run requires) and a configuration of two fresh files of the
+// test's own, the logic made with its menu bar and window layout, the window
+// shown and the welcome page and the tool's start-up run. The example
+// profiles and their sources the scenes name are written into a temporary
+// directory that serves as the install tree, beside the report templates
+// the window reads with every profile and the editor's colour schemes,
+// which also colour the regions.
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
@@ -22,15 +24,14 @@
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "screenshots/tests/sceneprocess.h"
+#include "screenshots/tests/scenestart.h"
 #include "testing/copytree.h"
 #include "testing/exampleprofiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <memory>
 
@@ -44,6 +45,7 @@ struct ProfilerWindow
     };
 
     explicit ProfilerWindow(Start start = Started)
+        : launch(root(), dir.path())
     {
         prepareSceneProcess();
         registerTools();
@@ -65,10 +67,7 @@ struct ProfilerWindow
         logic.reset(qobject_cast<LUMMainGUI *>(createMainWindow(parser, false)));
         if (!logic || start == NotYetShown)
             return;
-        QSignalSpy startedUp(logic.get(), &MainGUI::toolStartupOnce);
-        showMainWindow(logic.get(), false);
-        started = startedUp.wait(10000)
-                && QTest::qWaitForWindowExposed(MainWindow::getWindow());
+        started = showAsStartUpDoes(logic.get());
         startSize = MainWindow::getWindow()->size();
     }
     ~ProfilerWindow()
@@ -118,6 +117,7 @@ struct ProfilerWindow
     }
 
     QTemporaryDir dir;
+    SceneLaunchSystem launch;
     QString previousInstall;
     bool examplesWritten = false;
     bool started = false;

@@ -4,10 +4,6 @@
 
 #include "../../debugger/tests/scenerun.h"
 #include "../../debugger/tests/welcomepicture.h"
-#include "menubarpictures.h"
-#include "profilerscenes.h"
-#include "profilerwindow.h"
-#include "screenshots/tests/subjectinpicture.h"
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/kivoutputview.h"
@@ -17,12 +13,18 @@
 #include "common/run/kivrun.h"
 #include "common/run/mpiconfigurationwidget.h"
 #include "gui-util/detailswidget.h"
+#include "menubarpictures.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/mainwindow/runtimecontrolwidget.h"
 #include "profiler/metrics/ui/cpumetricconfigdialog.h"
 #include "profiler/metrics/ui/cpumetricconfigdialogmodel.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "profilerscenes.h"
+#include "profilerwindow.h"
+#include "screenshots/tests/showntexts.h"
+#include "screenshots/tests/subjectinpicture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -45,6 +47,8 @@ struct RunDialogState
     bool mpiHidden = false;
     int processes = -1;
     bool manualLaunch = true;
+    // The texts it shows whole.
+    QStringList shown;
 };
 
 std::function<void()> recordRunDialog(RunDialogState *state)
@@ -64,6 +68,7 @@ std::function<void()> recordRunDialog(RunDialogState *state)
                 state->processes = spin->value();
             if (const KIVConfig *config = KIVConfig::getInstance())
                 state->manualLaunch = config->manualLaunchModeEnabled;
+            state->shown = showntexts::shownTexts(run).whole;
         }
     };
 }
@@ -274,10 +279,15 @@ void tst_DialogScenes::runDialogs_data()
     QTest::addColumn<bool>("mpiChecked");
     QTest::addColumn<bool>("mpiHidden");
     QTest::addColumn<int>("processes");
-    QTest::newRow("mpi") << "runDialog" << "/home/user/kiv/examples/wave_c" << true << false << 16;
-    QTest::newRow("single") << "singleProcRunDialog" << "/home/user/kiv/examples/simple" << false
-                            << true << -1;
-    QTest::newRow("python") << "pythonRunDialog" << "/usr/bin/python" << false << false << -1;
+    // What the MPI section's bar reads, where it is shown.
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("mpi") << "runDialog"
+                         << "/home/user/kiv/examples/wave_c" << true << false << 16
+                         << "16 processes, Open MPI";
+    QTest::newRow("single") << "singleProcRunDialog"
+                            << "/home/user/kiv/examples/simple" << false << true << -1 << QString();
+    QTest::newRow("python") << "pythonRunDialog"
+                            << "/usr/bin/python" << false << false << -1 << QString();
 }
 
 void tst_DialogScenes::runDialogs()
@@ -287,6 +297,7 @@ void tst_DialogScenes::runDialogs()
     QFETCH(bool, mpiChecked);
     QFETCH(bool, mpiHidden);
     QFETCH(int, processes);
+    QFETCH(QString, summary);
     ProfilerWindow window;
     QVERIFY(window.ready());
     window.config->setManualLaunchModeEnabled(true);
@@ -298,6 +309,12 @@ void tst_DialogScenes::runDialogs()
     QCOMPARE(state.mpiHidden, mpiHidden);
     if (processes >= 0)
         QCOMPARE(state.processes, processes);
+    if (!summary.isEmpty()) {
+        bool read = false;
+        for (const QString &text : qAsConst(state.shown))
+            read = read || text.contains(summary);
+        QVERIFY2(read, qPrintable(state.shown.join(QLatin1String(" | "))));
+    }
     // Off while the dialog is shown, as the dialog switches it, and back
     // on once the scene is over.
     QVERIFY(!state.manualLaunch);
@@ -413,16 +430,87 @@ void tst_DialogScenes::cpuMetricDialogSelectsItsOneHost()
     QVERIFY2(hosts.first().contains(QStringLiteral("cpu id")), qPrintable(hosts.first()));
 }
 
+namespace {
+
+// What the options dialog shows as its picture is taken: its texts, and
+// whether the mpirun override is shown checked.
+struct OptionsShown
+{
+    showntexts::Shown texts;
+    bool overrideChecked = false;
+};
+
+// Notes what the controller's options dialog shows at each paint until the
+// picture is written: a grab paints what it grabs, so the last note is of
+// the picture. The dialog is made on first use, by the scene.
+class OptionsPainted : public QObject
+{
+public:
+    OptionsPainted(const QString &picture, OptionsShown *shown)
+        : mPicture(picture)
+        , mShown(shown)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~OptionsPainted() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && object->inherits("LUMOptionsDialog")
+            && !QFileInfo::exists(mPicture)) {
+            auto *dialog = static_cast<QWidget *>(object);
+            mShown->texts = showntexts::shownTexts(dialog);
+            auto *box = dialog->findChild<QCheckBox *>(QStringLiteral("overrideMpiRunCheckbox"));
+            mShown->overrideChecked = box && box->isVisibleTo(dialog) && box->isChecked();
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    QString mPicture;
+    OptionsShown *mShown;
+};
+
+// The texts of the list that the options show whole but are not shown
+// whole, each named.
+QStringList notShownWhole(const showntexts::Shown &shown, const QStringList &texts)
+{
+    QStringList missing;
+    for (const QString &text : texts)
+        if (!shown.whole.contains(text))
+            missing << text;
+    return missing;
+}
+
+} // namespace
+
+// The System page pictured as on a host whose launch system offers Open MPI:
+// every page listed, the implementation and the overriding mpirun shown;
+// each run inserts its own debugger entry, the configuration untouched.
 void tst_DialogScenes::customScriptsTwice()
 {
     ProfilerWindow window;
     QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     const QString mpiRunBefore = window.config->getMpiRun(LaunchConfig::Current);
+    const QString file = mWork.filePath(QStringLiteral("lum_custom_mpi_scripts.png"));
     // A run takes each scene once: the second comes in a second run.
     QStringList messages;
-    for (int run = 0; run < 2; ++run)
+    for (int run = 0; run < 2; ++run) {
+        QFile::remove(file);
+        OptionsShown shown;
+        const OptionsPainted painted(file, &shown);
         QCOMPARE(scenerun::runScenes(script, QStringLiteral("customMPIScripts"), &messages), 0);
+        QVERIFY(QFile::exists(file));
+        const QStringList missing = notShownWhole(
+            shown.texts,
+            {"System", "Job Submission", "Code Viewer", "Appearance", "System Settings",
+             "MPI/UPC Implementation:", "Open MPI", "mpiexec", "Automatic (recommended)"});
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("not shown whole: %1; shown: %2")
+                                .arg(missing.join(QLatin1String(", ")),
+                                     shown.texts.whole.join(QLatin1String(", ")))));
+        QVERIFY(shown.overrideChecked);
+    }
     auto *options = MainWindow::getWindow()->findChild<QWidget *>(QStringLiteral("PageChooser"));
     QVERIFY(options);
     QWidget *dialog = options->window();
@@ -432,35 +520,39 @@ void tst_DialogScenes::customScriptsTwice()
     QCOMPARE(debugger->itemText(0), QStringLiteral("Automatic (recommended)"));
     QCOMPARE(debugger->itemText(1), QStringLiteral("Automatic (recommended)"));
     QVERIFY(!debugger->itemIcon(0).isNull());
-    auto *mpi = dialog->findChild<QComboBox *>(QStringLiteral("MPIImplementation"));
-    QVERIFY(mpi);
-    if (mpi->findText(QStringLiteral("Open MPI"), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-        QCOMPARE(mpi->currentIndex(), -1);
-    else
-        QCOMPARE(mpi->currentText(), QStringLiteral("Open MPI"));
-    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("mpirun"))->text(),
-             QStringLiteral("mpiexec"));
     QCOMPARE(window.config->getMpiRun(LaunchConfig::Current), mpiRunBefore);
     QCOMPARE(messages.count(QStringLiteral("void LUMScreenshots::customMPIScripts() Not fully "
                                            "implemented.")),
              2);
 }
 
+// The Job Submission page pictured with the made-up LoadLeveler commands,
+// every page listed; the configuration keeps its own.
 void tst_DialogScenes::substituteCommandsLeaveTheConfiguration()
 {
     ProfilerWindow window;
     QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    OptionsShown shown;
+    const OptionsPainted painted(
+        mWork.filePath(QStringLiteral("lum_use_substitute_mpi_commands.png")), &shown);
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("substituteMPICommands")), 0);
+    const QStringList missing = notShownWhole(
+        shown.texts,
+        {"System", "Job Submission", "Code Viewer", "Appearance", "Job Submission Settings",
+         "llsubmit", "\"([^\"]+)\".*has been submitted", "llcancel JOB_ID_TAG", "llq"});
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("not shown whole: %1; shown: %2")
+                            .arg(missing.join(QLatin1String(", ")),
+                                 shown.texts.whole.join(QLatin1String(", ")))));
+    // The template's path is shown, from its end.
+    const QString templateFile
+        = QStringLiteral("/home/user/tavrel/tools/templates/loadleveler.qtf");
+    QVERIFY(shown.texts.whole.contains(templateFile) || shown.texts.cut.contains(templateFile));
     auto *chooser = MainWindow::getWindow()->findChild<QListWidget *>(QStringLiteral("PageChooser"));
     QVERIFY(chooser);
-    QCOMPARE(chooser->currentRow(), 1);
     QWidget *dialog = chooser->window();
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("jobRegExp"))->text(),
-             QStringLiteral("\"([^\"]+)\".*has been submitted"));
-    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("submitCommand"))->text(),
-             QStringLiteral("llsubmit"));
     QVERIFY(window.config->queueSubmitCommand != QStringLiteral("llsubmit"));
 }
 
