@@ -8,6 +8,8 @@
 #include "common/utils/zorvaneglobals.h"
 
 #include <QDir>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QFileInfo>
 
 // The blocks of the user's working environment: "install", "window layout",
@@ -209,6 +211,15 @@ void KIVConfig::setAppearanceDefaults()
     QString family = mApplicationFont.family();
     if (family == QLatin1String("Helvetica"))
         family = QStringLiteral("Sans Serif");
+    // A generic name such as "Sans Serif" is no family the font chooser
+    // lists: the family it stands for on this machine is the one in use.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QFont font(mApplicationFont);
+        font.setFamily(family);
+        const QString used = QFontInfo(font).family();
+        if (!used.isEmpty())
+            family = used;
+    }
     mGlobalFontName = family;
     mGlobalFontSize = qMax(0, mApplicationFont.pointSize());
     mOverrideSystemFontSettings = false;

@@ -1232,6 +1232,18 @@ std::unique_ptr<MDArrayViewer> KIVScreenshots::makeArrayDataViewer()
 void KIVScreenshots::mdaData()
 {
     std::unique_ptr<MDArrayViewer> viewer = makeArrayDataViewer();
+    // The whole table, every row and column, with no scroll bar: the viewer
+    // grows by what its table lacks. It is laid out as its picture lays it
+    // out, by a grab, never shown, so no field takes the focus and shows a
+    // cursor; twice, for the bars that go once the table has its room.
+    if (MDATable *table = viewer->getDataTable()) {
+        for (int pass = 0; pass < 2; ++pass) {
+            viewer->grab();
+            const QSize lacking = (table->tableSize() - table->viewport()->size())
+                                      .expandedTo(QSize(0, 0));
+            viewer->resize(viewer->size() + lacking);
+        }
+    }
     takeScreenshot(viewer.get(), QStringLiteral("kiv_mda_data.png"), false, true, QRect(), true);
 }
 

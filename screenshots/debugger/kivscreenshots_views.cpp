@@ -40,6 +40,7 @@
 #include "debugger/variables/kivregistersview.h"
 #include "debugger/variables/variablemodel.h"
 #include "debugger/variables/variableview.h"
+#include "debugger/variables/variableviewcontainer.h"
 #include "debugger/variables/viewasvectordialog.h"
 #include "gui-util/tiplabel.h"
 #include "platform/texteditor/findsystem.h"
@@ -283,6 +284,17 @@ public:
             mPanel->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
         mView = view;
+        // The type line under a variable tree names the current row's type;
+        // with no row current it is an empty strip below the rows, which the
+        // picture leaves out, so the dock ends where the tree's rows end.
+        mContainer = qobject_cast<VariableViewContainer *>(view->parentWidget());
+        if (mContainer && mContainer->showType() && mContainer->typeLabelText().isEmpty()) {
+            mContainer->setShowType(false);
+            if (mContainer->layout())
+                mContainer->layout()->activate();
+        } else {
+            mContainer = nullptr;
+        }
         mHorizontal = view->horizontalScrollBarPolicy();
         mVertical = view->verticalScrollBarPolicy();
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -303,10 +315,14 @@ public:
                 dock->layout()->activate();
             if (mPanel && mPanel->layout())
                 mPanel->layout()->activate();
+            if (mContainer && mContainer->layout())
+                mContainer->layout()->activate();
         }
     }
     ~DockFit()
     {
+        if (mContainer)
+            mContainer->setShowType(true);
         if (mView) {
             mView->setHorizontalScrollBarPolicy(mHorizontal);
             mView->setVerticalScrollBarPolicy(mVertical);
@@ -374,6 +390,7 @@ private:
     QPointer<QDockWidget> mDock;
     QPointer<QWidget> mPanel;
     QPointer<QTreeView> mView;
+    QPointer<VariableViewContainer> mContainer;
     Qt::ScrollBarPolicy mHorizontal = Qt::ScrollBarAsNeeded;
     Qt::ScrollBarPolicy mVertical = Qt::ScrollBarAsNeeded;
     QSize mDockMinimum;

@@ -3,6 +3,8 @@
 #include "optionsfixture.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QStyleFactory>
 #include <QtTest>
 
@@ -30,6 +32,7 @@ private slots:
     void malformedSchemeFiles();
     void unknownAppearanceStoresEmpty_data();
     void unknownAppearanceStoresEmpty();
+    void defaultFontIsShown();
     void overrideGroupEnablesFontRows();
     void externalEditorChooserIsLocal();
 };
@@ -221,6 +224,22 @@ void tst_CodeViewerPage::unknownAppearanceStoresEmpty()
     QCOMPARE(f.config->getStyle(), storedStyle);
     QCOMPARE(f.config->getGlobalFontName(), storedFamily);
     QCOMPARE(infoBoxes(dialog.get()).size(), 1);
+}
+
+// Out of the box the font chooser shows the family the program's font is
+// drawn in, and OK with nothing changed changes no appearance.
+void tst_CodeViewerPage::defaultFontIsShown()
+{
+    OptionsFixture f;
+    auto dialog = f.makeDialog();
+    dialog->setCurrentValues();
+    auto *fonts = child<QFontComboBox>(dialog.get(), "globalFontName");
+    QVERIFY(fonts->currentIndex() >= 0);
+    QCOMPARE(fonts->currentText(), QFontInfo(QGuiApplication::font()).family());
+    const QString stored = f.config->getGlobalFontName();
+    dialog->okClicked();
+    QCOMPARE(f.config->getGlobalFontName(), stored);
+    QVERIFY(infoBoxes(dialog.get()).isEmpty());
 }
 
 void tst_CodeViewerPage::overrideGroupEnablesFontRows()

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -78,7 +79,30 @@ void tst_ArrayDataScene::picture()
         MainWindow *main = MainWindow::getWindow();
         main->resize(1200, 900);
         KIVScreenshots script(main, window.logic);
-        QCOMPARE(scenerun::runScenes(script, QStringLiteral("mdaData")), 0);
+        // The table as pictured: the rows and columns it shows, its bars.
+        QString shown = QStringLiteral("never shown");
+        const auto watch = scenerun::untilWritten(
+            work.filePath(QStringLiteral("kiv_mda_data.png")), [&shown] {
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    auto *viewer = qobject_cast<MDArrayViewer *>(widget);
+                    MDATable *table = viewer ? viewer->getDataTable() : nullptr;
+                    if (!table)
+                        continue;
+                    const QSize room = table->viewport()->size();
+                    shown = QStringLiteral("rows %1 columns %2 bars %3 %4")
+                                .arg(table->rowAt(room.height()) < 0
+                                         ? table->numRows()
+                                         : table->rowAt(room.height()))
+                                .arg(table->columnAt(room.width()) < 0
+                                         ? table->numCols()
+                                         : table->columnAt(room.width()))
+                                .arg(table->verticalScrollBar()->isVisible())
+                                .arg(table->horizontalScrollBar()->isVisible());
+                }
+            });
+        QCOMPARE(scenerun::runScenes(script, QStringLiteral("mdaData"), nullptr, watch), 0);
+        // All twelve rows and columns whole, nothing behind a scroll bar.
+        QCOMPARE(shown, QStringLiteral("rows 12 columns 12 bars 0 0"));
     }
     QDir::setCurrent(previous);
     QCOMPARE(QDir(work.path()).entryList(QDir::Files),

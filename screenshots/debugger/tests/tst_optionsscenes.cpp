@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontComboBox>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@ private slots:
     void pictures_data();
     void pictures();
     void queueFieldsAndCursor();
+    void appearanceShowsTheFontInUse();
     void mpiOutline_data();
     void mpiOutline();
     void mpiImplementationPictured_data();
@@ -113,6 +116,27 @@ void tst_OptionsScenes::queueFieldsAndCursor()
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsTemplateFile, optionsSubmitCommand")), 0);
     QVERIFY(field("templateFile").isEmpty());
     QVERIFY(field("submitCommand").isEmpty());
+}
+
+// The font chooser of the appearance picture names the family the program
+// draws its texts in.
+void tst_OptionsScenes::appearanceShowsTheFontInUse()
+{
+    DebuggerWindow window;
+    MainWindow *main = window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic);
+    QString shown = QStringLiteral("never shown");
+    const auto watch = scenerun::untilWritten(
+        mWork.filePath(QStringLiteral("OptionsAppearance.png")), [main, &shown] {
+            auto *options = main->findChild<OptionsDialog *>();
+            auto *fonts = options ? options->findChild<QFontComboBox *>(QStringLiteral("globalFontName"))
+                                  : nullptr;
+            if (fonts && fonts->isVisible())
+                shown = fonts->currentText();
+        });
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsAppearance"), nullptr, watch), 0);
+    QCOMPARE(shown, QFontInfo(QApplication::font()).family());
 }
 
 namespace {

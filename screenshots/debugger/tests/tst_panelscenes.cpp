@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -135,10 +136,13 @@ void tst_PanelScenes::locals()
     int panelHeight = 0;
     const std::function<void()> firstRows = recordFirstRows(view->model(), &shown);
 
+    const QString picture = mWork.filePath(QStringLiteral("kiv_locals_tab.png"));
     QCOMPARE(runScenes(script, QStringLiteral("localsTab"), nullptr,
                        [&] {
                            firstRows();
-                           if (!view->isVisible() || view->model()->rowCount() == 0)
+                           // What the scene puts back afterwards is not pictured.
+                           if (!view->isVisible() || view->model()->rowCount() == 0
+                               || QFileInfo::exists(picture))
                                return;
                            cut = scenerun::cutTexts(view);
                            panelHeight = dock->widget()->height();

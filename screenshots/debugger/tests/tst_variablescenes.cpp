@@ -59,6 +59,33 @@ std::function<void()> watchShownWhole(QTreeView *view, QStringList *rows, QStrin
     };
 }
 
+// Until the picture is written, how far the dock reaches below its variable
+// tree: the room under the tree's frame that the picture shows.
+std::function<void()> watchBelowTree(QDockWidget *dock, QTreeView *view, const QString &picture,
+                                     int *below)
+{
+    QPointer<QDockWidget> guardedDock(dock);
+    QPointer<QTreeView> guardedView(view);
+    return scenerun::untilWritten(picture, [guardedDock, guardedView, below] {
+        if (guardedDock && guardedView && guardedView->isVisible())
+            *below = guardedDock->height()
+                - guardedView->mapTo(guardedDock, QPoint(0, guardedView->height())).y();
+    });
+}
+
+// The rows the tree shows, the cells it cuts and the room below it, as the
+// picture shows them: what the scene puts back afterwards is not pictured.
+std::function<void()> watchPictured(const QString &picture, QDockWidget *dock, QTreeView *view,
+                                    QStringList *rows, QStringList *cut, int *below)
+{
+    return scenerun::untilWritten(picture,
+                                  [shown = watchShownWhole(view, rows, cut),
+                                   room = watchBelowTree(dock, view, picture, below)] {
+                                      shown();
+                                      room();
+                                  });
+}
+
 } // namespace
 
 class tst_VariableScenes : public QObject
@@ -173,10 +200,13 @@ void tst_VariableScenes::arrays()
     // The dock's size until its picture is written, so as it is grabbed.
     QSize pictured;
     const auto firstRows = recordFirstRows(view->model(), &shown);
+    int belowTree = -1;
+    const auto below = watchBelowTree(dock, view, mWork.filePath(file), &belowTree);
 
     QCOMPARE(runScenes(script, scene, nullptr,
                        [&] {
                            firstRows();
+                           below();
                            if (!QFileInfo::exists(mWork.filePath(file)))
                                pictured = dock->size();
                        }),
@@ -189,6 +219,8 @@ void tst_VariableScenes::arrays()
     QVERIFY(picture.width() <= 805);
     // A dock is no window: not framed.
     QCOMPARE(picture.size(), pictured);
+    // The picture ends at the tree's last row, no empty strip below it.
+    QCOMPARE(belowTree, 0);
     QCOMPARE(view->model()->rowCount(), 0);
     QCOMPARE(dock->isEnabled(), dockEnabled);
     QCOMPARE(view->isEnabled(), viewEnabled);
@@ -211,8 +243,10 @@ void tst_VariableScenes::complexNumbers()
     QStringList shown;
     QStringList cut {QStringLiteral("never shown")};
 
+    int belowTree = -1;
     QCOMPARE(runScenes(script, QStringLiteral("complexNumbersFortran"), nullptr,
-                       watchShownWhole(view, &shown, &cut)),
+                       watchPictured(mWork.filePath(QStringLiteral("kiv_complex_numbers_fortran.png")), dock, view,
+                                     &shown, &cut, &belowTree)),
              0);
 
     QCOMPARE(shown, (QStringList {"c=(3,4)", "c(1)=3", "c(2)=4"}));
@@ -221,6 +255,7 @@ void tst_VariableScenes::complexNumbers()
     QVERIFY(picture.width() <= 805);
     QCOMPARE(view->model()->rowCount(), 0);
     QCOMPARE(cut, QStringList());
+    QCOMPARE(belowTree, 0);
     QCOMPARE(dock->isEnabled(), dockEnabled);
     QCOMPARE(dock->widget()->maximumSize(), panelMaximum);
 }
@@ -238,8 +273,10 @@ void tst_VariableScenes::expressions()
     QStringList shown;
     QStringList cut {QStringLiteral("never shown")};
 
+    int belowTree = -1;
     QCOMPARE(runScenes(script, QStringLiteral("expressions"), nullptr,
-                       watchShownWhole(view, &shown, &cut)),
+                       watchPictured(mWork.filePath(QStringLiteral("kiv_evaluate_expressions.png")), dock, view,
+                                     &shown, &cut, &belowTree)),
              0);
 
     QCOMPARE(shown.size(), 3);
@@ -247,6 +284,7 @@ void tst_VariableScenes::expressions()
     QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_evaluate_expressions.png"))));
     // Every value reads whole: 80003 is not shown as 8000.
     QCOMPARE(cut, QStringList());
+    QCOMPARE(belowTree, 0);
     QCOMPARE(view->model()->rowCount(), 0);
     QCOMPARE(dock->widget()->maximumSize(), panelMaximum);
     QCOMPARE(VProcess::getTotal(), 0);

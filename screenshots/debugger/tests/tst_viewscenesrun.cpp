@@ -124,6 +124,11 @@ void tst_ViewScenesRun::initTestCase()
 void tst_ViewScenesRun::wholeRun()
 {
     QTemporaryDir work;
+    // The run's pictures kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        work.setAutoRemove(false);
+        qDebug("pictures in %s", qPrintable(work.path()));
+    }
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
     DebuggerWindow window;
