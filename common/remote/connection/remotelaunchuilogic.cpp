@@ -11,8 +11,11 @@
 #include "common/widgets/guiutil.h"
 #include "common/widgets/toplevelwindow.h"
 
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -249,6 +252,25 @@ QString RemoteLaunchUiLogic::errorText(const ReverseConnectRequest &request)
     return QString();
 }
 
+namespace {
+
+// A message box wraps its text at about half the screen's width, which can
+// part a command from its arguments; the user is asked to judge the command,
+// so its line is kept whole while the screen has the room for it.
+void keepOnOneLine(QMessageBox &box, const QString &line)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label || line.isEmpty())
+        return;
+    const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    // The icon, margins and frame take the rest of the box's width.
+    const int room = screen ? screen->availableGeometry().width() * 4 / 5 : 0;
+    const int wanted = label->fontMetrics().horizontalAdvance(line) + 2;
+    label->setMinimumWidth(qMin(wanted, room));
+}
+
+} // namespace
+
 void RemoteLaunchUiLogic::configureMsgBox(QMessageBox &box, const ReverseConnectRequest &request)
 {
     box.setWindowTitle(tr("Reverse Connect Request"));
@@ -264,10 +286,14 @@ void RemoteLaunchUiLogic::configureMsgBox(QMessageBox &box, const ReverseConnect
         QString text = tr("A new Reverse Connect request is available from %1 for %2.")
                            .arg(request.tcp.firstHostname(),
                                 tool ? tool->getFriendlyName() : QString());
-        if (!request.commandLine.isEmpty())
-            text += tr("\n\nCommand Line: %1").arg(request.commandLine);
+        const QString commandLine = request.commandLine.isEmpty()
+                                        ? QString()
+                                        : tr("Command Line: %1").arg(request.commandLine);
+        if (!commandLine.isEmpty())
+            text += QStringLiteral("\n\n") + commandLine;
         text += tr("\n\nDo you want to accept this request?");
         box.setText(text);
+        keepOnOneLine(box, commandLine);
         box.setDefaultButton(box.addButton(tr("Accept"), QMessageBox::AcceptRole));
     } else {
         box.setIcon(QMessageBox::Warning);

@@ -302,6 +302,12 @@ private slots:
             QVERIFY(text->heightForWidth(text->width()) <= text->height());
         else
             QVERIFY(text->width() >= text->sizeHint().width());
+        // The command is read as one: its line is not parted.
+        const QString commandLine = QStringLiteral("Command Line: ") + shown.commandLine;
+        QVERIFY2(text->contentsRect().width() >= text->fontMetrics().horizontalAdvance(commandLine),
+                 qPrintable(QStringLiteral("%1 px for %2 px of the command line")
+                                .arg(text->contentsRect().width())
+                                .arg(text->fontMetrics().horizontalAdvance(commandLine))));
         for (QAbstractButton *button : box.buttons())
             QVERIFY2(whole.contains(QRect(button->mapTo(&box, QPoint(0, 0)), button->size())),
                      qPrintable(button->text()));
