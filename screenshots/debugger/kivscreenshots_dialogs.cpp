@@ -390,6 +390,34 @@ void showAllRows(QWidget *window, QTreeWidget *tree)
     }
 }
 
+// Grows the window until each tree shows every column whole, the columns
+// as wide as the tree gives them: the trees share what the window gains.
+void showAllColumns(QWidget *window, const QList<QTreeView *> &trees)
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        // A window not shown lays its widgets out only when it is painted.
+        if (!window->isVisible())
+            window->grab(QRect(0, 0, 1, 1));
+        int missing = 0;
+        for (QTreeView *tree : trees) {
+            QHeaderView *header = tree->header();
+            int needed = 0;
+            for (int column = 0; column < header->count(); ++column) {
+                if (!header->isSectionHidden(column))
+                    needed += qMax(header->sectionSize(column),
+                                   header->stretchLastSection() && column == header->count() - 1
+                                       ? static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(column)
+                                       : 0);
+            }
+            missing = qMax(missing, needed - tree->viewport()->width());
+        }
+        if (missing <= 0)
+            return;
+        window->resize(window->width() + missing * int(trees.size()), window->height());
+    }
+}
+
 // What the view lacks to show all its rows and columns without scrolling.
 QSize missingForAllRows(QAbstractItemView *view)
 {
@@ -1170,6 +1198,14 @@ void KIVScreenshots::logbook()
                                .arg(rightFile));
     }
     window->resize(1000, 400);
+    // Wider where a pane's columns, sized to their texts, would not show
+    // its messages whole.
+    QList<QTreeView *> trees;
+    for (LogbookView *pane : {window->leftView(), window->rightView()}) {
+        if (LogbookWidget *tree = pane ? pane->getLogbookWidget() : nullptr)
+            trees << tree->tree();
+    }
+    showAllColumns(window.get(), trees);
     takeScreenshot(window.get(), QStringLiteral("kiv_logbook_compare.png"), false, true, QRect(),
                    true);
 }
