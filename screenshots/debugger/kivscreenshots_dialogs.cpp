@@ -390,6 +390,35 @@ void showAllRows(QWidget *window, QTreeWidget *tree)
     }
 }
 
+// Each column of the tree as wide as its header and the texts of the rows
+// in view ask, the branches that indent them included.
+void fitColumnsToShownRows(QTreeView *tree)
+{
+    QHeaderView *header = tree->header();
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    const QRect shown = tree->viewport()->rect();
+    QList<int> widths;
+    for (int column = 0; column < header->count(); ++column)
+        widths << header->sectionSizeHint(column);
+    for (QModelIndex row = tree->indexAt(QPoint(0, 0));
+         row.isValid() && tree->visualRect(row).top() <= shown.bottom();
+         row = tree->indexBelow(row)) {
+        for (int column = 0; column < header->count(); ++column) {
+            const QModelIndex cell = row.siblingAtColumn(column);
+            const int indent
+                = tree->visualRect(cell).left() - header->sectionViewportPosition(column);
+            widths[column] = qMax(widths[column],
+                                  indent + tree->itemDelegate(cell)->sizeHint(option, cell).width());
+        }
+    }
+    for (int column = 0; column < header->count(); ++column) {
+        if (!header->isSectionHidden(column))
+            tree->setColumnWidth(column, widths.at(column));
+    }
+}
+
 // Grows the window until each tree shows every column whole, the columns
 // as wide as the tree gives them: the trees share what the window gains.
 void showAllColumns(QWidget *window, const QList<QTreeView *> &trees)
@@ -468,6 +497,15 @@ std::unique_ptr<AttachDialog> KIVScreenshots::scannedAttachDialog()
     dialog->form().mTabWidget->setCurrentIndex(0);
     scanHosts(dialog.get());
     dialog->form().mTabWidget->setCurrentIndex(1);
+    // Every column whole, the executables' too, for the processes in view:
+    // the dialog grows wider for them; the rows below still scroll. A
+    // wider dialog may have room for another row without its scroll bar.
+    QTreeWidget *tree = dialog->form().mTreeWidget;
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::processEvents();
+        fitColumnsToShownRows(tree);
+        showAllColumns(dialog.get(), {tree});
+    }
     return dialog;
 }
 
