@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 
 namespace {
 
@@ -55,6 +56,30 @@ QSize ProxyStyle::sizeFromContents(ContentsType type, const QStyleOption *option
             result.rwidth() += 2;
     }
     return result;
+}
+
+QRect ProxyStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                                 SubControl subControl, const QWidget *widget) const
+{
+    QRect rect = QProxyStyle::subControlRect(control, option, subControl, widget);
+    const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
+    if (control != CC_GroupBox || subControl != SC_GroupBoxLabel || !box || box->text.isEmpty())
+        return rect;
+    // Some styles measure the title by its glyphs' bounds, a few pixels
+    // narrower than the text is drawn: its last letter would be cut off.
+    const int wanted = box->fontMetrics.size(Qt::TextShowMnemonic, box->text).width() + 2;
+    const int missing = wanted - rect.width();
+    if (missing <= 0)
+        return rect;
+    const Qt::Alignment alignment
+        = QStyle::visualAlignment(box->direction, box->textAlignment & Qt::AlignHorizontal_Mask);
+    if (alignment & Qt::AlignRight)
+        rect.setLeft(rect.left() - missing);
+    else if (alignment & Qt::AlignHCenter)
+        rect.adjust(-missing / 2, 0, missing - missing / 2, 0);
+    else
+        rect.setRight(rect.right() + missing);
+    return rect & box->rect;
 }
 
 int ProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,

@@ -6,8 +6,9 @@
 
 // The application style: a base style with a few answers of our own (no
 // highlight change on focus, no icons on dialog buttons, the KDE button
-// order, selectable message box text, wider dock separators, and a little
-// room beside text-less check boxes), and the standard icons kept once made.
+// order, selectable message box text, wider dock separators, a little
+// room beside text-less check boxes, and group box titles as wide as their
+// text is drawn), and the standard icons kept once made.
 // Every other question goes to the base.
 class ProxyStyle : public QProxyStyle
 {
@@ -22,6 +23,8 @@ public:
                   QStyleHintReturn *returnData = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                         SubControl subControl, const QWidget *widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
                     const QWidget *widget = nullptr) const override;
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,

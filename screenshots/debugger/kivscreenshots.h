@@ -463,6 +463,19 @@ protected:
     // The pointer details dialog filled from the made-up answer, captured.
     void pointerDetails(bool valid, const QString &fileName);
 
+    // How a parallel stack picture is set up and taken.
+    enum class StacksShot { AllProcesses, Highlight, Gpu, GpuExpanded };
+    // A parallel stack view of the scene's own over the tree, in the
+    // parallel stack dock of that size (larger where its rows or function
+    // names would not be whole), with the position's item current and,
+    // when given, the tool tip of the described position's row painted
+    // below that row and the rows under it; the dock grows taller where the
+    // tip would not fit inside it. A described row that the view does not
+    // have fails the scene.
+    void shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, StacksShot shot, const QSize &size,
+                         const std::optional<Position> &current, const QString &toolTip,
+                         const std::optional<Position> &described, const QString &fileName);
+
     // The same controller as the base's, as the debugger's type (null when
     // the logic is not the debugger's).
     KIVMainGUI *mKivGui;
@@ -484,16 +497,6 @@ private:
     // without GPUs, the right-hand column at the width of its tabs, the
     // window wider where the fonts still ask more.
     void fitDockTabs(MainWindow *window);
-    // How a parallel stack picture is set up and taken.
-    enum class StacksShot { AllProcesses, Highlight, Gpu, GpuExpanded };
-    // A parallel stack view of the scene's own over the tree, in the
-    // parallel stack dock of that size, with the position's item current
-    // and, when given, the tool tip of the described position's row painted
-    // just below that row; the dock grows taller where the tip would not
-    // fit inside it.
-    void shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, StacksShot shot, const QSize &size,
-                         const std::optional<Position> &current, const QString &toolTip,
-                         const std::optional<Position> &described, const QString &fileName);
     // A kernel progress view of the scene's own in the parallel stack dock.
     void shootKernelProgress(const QString &kernel, const QString &progress,
                              const GpuThreadIdx &dimensions, bool currentCell,

@@ -390,6 +390,63 @@ void showAllRows(QWidget *window, QTreeWidget *tree)
     }
 }
 
+// Each column of the tree as wide as its header and the texts of the rows
+// in view ask, the branches that indent them included.
+void fitColumnsToShownRows(QTreeView *tree)
+{
+    QHeaderView *header = tree->header();
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    const QRect shown = tree->viewport()->rect();
+    QList<int> widths;
+    for (int column = 0; column < header->count(); ++column)
+        widths << header->sectionSizeHint(column);
+    for (QModelIndex row = tree->indexAt(QPoint(0, 0));
+         row.isValid() && tree->visualRect(row).top() <= shown.bottom();
+         row = tree->indexBelow(row)) {
+        for (int column = 0; column < header->count(); ++column) {
+            const QModelIndex cell = row.siblingAtColumn(column);
+            const int indent
+                = tree->visualRect(cell).left() - header->sectionViewportPosition(column);
+            widths[column] = qMax(widths[column],
+                                  indent + tree->itemDelegate(cell)->sizeHint(option, cell).width());
+        }
+    }
+    for (int column = 0; column < header->count(); ++column) {
+        if (!header->isSectionHidden(column))
+            tree->setColumnWidth(column, widths.at(column));
+    }
+}
+
+// Grows the window until each tree shows every column whole, the columns
+// as wide as the tree gives them: the trees share what the window gains.
+void showAllColumns(QWidget *window, const QList<QTreeView *> &trees)
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        // A window not shown lays its widgets out only when it is painted.
+        if (!window->isVisible())
+            window->grab(QRect(0, 0, 1, 1));
+        int missing = 0;
+        for (QTreeView *tree : trees) {
+            QHeaderView *header = tree->header();
+            int needed = 0;
+            for (int column = 0; column < header->count(); ++column) {
+                if (!header->isSectionHidden(column))
+                    needed += qMax(header->sectionSize(column),
+                                   header->stretchLastSection() && column == header->count() - 1
+                                       ? static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(column)
+                                       : 0);
+            }
+            missing = qMax(missing, needed - tree->viewport()->width());
+        }
+        if (missing <= 0)
+            return;
+        window->resize(window->width() + missing * int(trees.size()), window->height());
+    }
+}
+
 // What the view lacks to show all its rows and columns without scrolling.
 QSize missingForAllRows(QAbstractItemView *view)
 {
@@ -440,6 +497,15 @@ std::unique_ptr<AttachDialog> KIVScreenshots::scannedAttachDialog()
     dialog->form().mTabWidget->setCurrentIndex(0);
     scanHosts(dialog.get());
     dialog->form().mTabWidget->setCurrentIndex(1);
+    // Every column whole, the executables' too, for the processes in view:
+    // the dialog grows wider for them; the rows below still scroll. A
+    // wider dialog may have room for another row without its scroll bar.
+    QTreeWidget *tree = dialog->form().mTreeWidget;
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::processEvents();
+        fitColumnsToShownRows(tree);
+        showAllColumns(dialog.get(), {tree});
+    }
     return dialog;
 }
 
@@ -1170,6 +1236,14 @@ void KIVScreenshots::logbook()
                                .arg(rightFile));
     }
     window->resize(1000, 400);
+    // Wider where a pane's columns, sized to their texts, would not show
+    // its messages whole.
+    QList<QTreeView *> trees;
+    for (LogbookView *pane : {window->leftView(), window->rightView()}) {
+        if (LogbookWidget *tree = pane ? pane->getLogbookWidget() : nullptr)
+            trees << tree->tree();
+    }
+    showAllColumns(window.get(), trees);
     takeScreenshot(window.get(), QStringLiteral("kiv_logbook_compare.png"), false, true, QRect(),
                    true);
 }

@@ -1567,6 +1567,45 @@ std::unique_ptr<Node> intelTree()
     return root;
 }
 
+// The view's outer size that shows every open row and every column whole
+// as the columns stand, the last one as wide as its longest text asks
+// beside the branches that indent it.
+QSize wholeStacksSize(QTreeView *view)
+{
+    QHeaderView *header = view->header();
+    view->doItemsLayout();
+    int last = -1;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            last = header->logicalIndex(visual);
+    }
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    int lastWidth = header->sectionSizeHint(last);
+    for (QModelIndex row = view->model()->index(0, 0, view->rootIndex()); row.isValid();
+         row = view->indexBelow(row)) {
+        const QModelIndex cell = row.siblingAtColumn(last);
+        const int indent = view->visualRect(cell).left() - header->sectionViewportPosition(last);
+        lastWidth = qMax(lastWidth,
+                         indent + view->itemDelegate(cell)->sizeHint(option, cell).width());
+    }
+    int width = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (!header->isSectionHidden(column))
+            width += column == last ? lastWidth : header->sectionSize(column);
+    }
+    // Around the rows: the frame and the header as the view has them now,
+    // without a scroll bar.
+    const QScrollBar *across = view->horizontalScrollBar();
+    int height = view->height() - view->viewport()->height()
+        - (across->isVisible() ? across->height() : 0);
+    for (QModelIndex row = view->model()->index(0, 0, view->rootIndex()); row.isValid();
+         row = view->indexBelow(row))
+        height += view->visualRect(row).height();
+    return QSize(width + 2 * view->frameWidth(), height);
+}
+
 } // namespace
 
 void KIVScreenshots::psv()
@@ -1678,15 +1717,26 @@ void KIVScreenshots::shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, Stac
         view->updateTabTitle();
     dock->raise();
     // The highlight picture shows every row, the highlighted one among
-    // them; the others keep the dock's size for their tool tips.
+    // them; the others keep the dock's size for their tool tips, larger
+    // where their rows or function names would not be whole in it.
     std::optional<DockFit> fit;
     if (shot == StacksShot::Highlight) {
         fit.emplace(dock, view.get());
     } else {
+        // Grown to show everything, the view has nothing to scroll; bars
+        // left to themselves may still take room from each other.
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         dock->setFixedWidth(size.width());
         dock->setFixedHeight(size.height());
         if (dock->layout())
             dock->layout()->activate();
+        const QSize whole = wholeStacksSize(view.get()) + (dock->size() - view->size());
+        if (whole.width() > dock->width() || whole.height() > dock->height()) {
+            dock->setFixedSize(whole.expandedTo(dock->size()));
+            if (dock->layout())
+                dock->layout()->activate();
+        }
     }
     if (current) {
         // A position not found gives no current item.
@@ -1694,23 +1744,32 @@ void KIVScreenshots::shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, Stac
                                                          ParallelStackViewModel::FindItemMode(0)));
     }
     // The described row across every column, and where its function's
-    // text starts, in the dock's coordinates.
+    // text starts, in the dock's coordinates; the tip goes below every row
+    // from there down, so that it covers none of the stacks it sits among.
     QRect row;
     int tipLeft = 0;
     const QModelIndex describedIndex = described && !toolTip.isEmpty()
         ? view->psvModel()->findItem(*described, QModelIndex(),
                                      ParallelStackViewModel::FindItemMode(0))
         : QModelIndex();
+    if (described && !toolTip.isEmpty() && !describedIndex.isValid())
+        throw SceneFailure(tr("the stack view has no row of %1 for its tool tip")
+                               .arg(described->displayName()));
     if (describedIndex.isValid()) {
         view->scrollTo(describedIndex);
-        for (int column = 0; column < view->model()->columnCount(describedIndex.parent());
-             ++column) {
-            if (!view->isColumnHidden(column))
-                row |= view->visualRect(describedIndex.siblingAtColumn(column));
+        QModelIndex last = describedIndex;
+        for (QModelIndex below = view->indexBelow(last); below.isValid();
+             below = view->indexBelow(below))
+            last = below;
+        for (const QModelIndex &index : {describedIndex, last}) {
+            for (int column = 0; column < view->model()->columnCount(index.parent()); ++column) {
+                if (!view->isColumnHidden(column))
+                    row |= view->visualRect(index.siblingAtColumn(column));
+            }
         }
         row.moveTopLeft(view->viewport()->mapTo(dock, row.topLeft()));
         tipLeft = view->viewport()->mapTo(dock, view->visualRect(describedIndex).topLeft()).x();
-        // Room below the row for the whole tip inside the dock's frame.
+        // Room below the rows for the whole tip inside the dock's frame.
         const QPixmap tip = tooltipPicture(toolTip);
         const int needed = row.bottom() + 1 + tooltipGap + tip.height() + tooltipMargin
             + (dock->height() - view->mapTo(dock, QPoint(0, view->height())).y()) + 1;

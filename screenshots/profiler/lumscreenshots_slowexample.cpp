@@ -241,9 +241,48 @@ QList<QPair<QWidget *, QPoint>> LUMScreenshots::mainWindowCallouts() const
                                                               mainThread, tabs, text, line, stacks})
         if (!widget || !widget->isVisible())
             throw SceneFailure(tr("the main window does not show every part its overview marks"));
-    // The tool buttons show icons only: their discs stand on them. The
+    // The tool buttons' discs stand just below them, clear of their icons,
+    // and spread apart where the buttons are narrower than the discs. The
     // thread mode button's hangs from its lower edge, below its text.
+    const int apart = 2 * r + 2;
+    const int belowButtons = matrix->mapTo(window, QPoint(0, matrix->height())).y() + r + 1;
+    int matrixX = matrix->mapTo(window, QPoint(matrix->width() / 2, 0)).x();
+    int advisorX = advisor->mapTo(window, QPoint(advisor->width() / 2, 0)).x();
+    if (advisorX - matrixX < apart) {
+        const int spread = apart - (advisorX - matrixX);
+        matrixX -= spread / 2;
+        advisorX += spread - spread / 2;
+    }
+    const QPoint matrixAt(matrixX, belowButtons);
+    const QPoint advisorAt(advisorX, belowButtons);
     const QPoint modeAt = mode->mapTo(window, QPoint(mode->width() / 2, mode->height() + 3 * r / 4));
+    // The activity graph's two discs move along it, each the least from
+    // its point, clear of the discs placed before it.
+    QList<QPoint> placed {matrixAt, advisorAt, modeAt};
+    const QRect graph(activity->mapTo(window, QPoint()), activity->size());
+    const auto alongGraph = [&placed, &graph, apart](const QPoint &wanted) {
+        const auto clear = [&placed, apart](const QPoint &centre) {
+            for (const QPoint &other : qAsConst(placed)) {
+                const QPoint d = centre - other;
+                if (d.x() * d.x() + d.y() * d.y() < apart * apart)
+                    return false;
+            }
+            return true;
+        };
+        for (int step = 0; step < graph.width(); ++step) {
+            for (const int x : {wanted.x() + step, wanted.x() - step}) {
+                const QPoint centre(x, wanted.y());
+                if (x - apart / 2 >= graph.left() && x + apart / 2 <= graph.right()
+                    && clear(centre)) {
+                    placed << centre;
+                    return centre;
+                }
+            }
+        }
+        return wanted;
+    };
+    const QPoint activityAt = alongGraph(within(activity, window, 0.67, 0.5));
+    const QPoint activityNextAt = alongGraph(within(activity, window, 0.72, 0.5));
     // The tab bar right of the tabs, the editor's margin left of the text,
     // the stacks' last column (the library, empty for a program's own code).
     const QRect tabBar = tabs->tabBar()->geometry();
@@ -261,10 +300,10 @@ QList<QPair<QWidget *, QPoint>> LUMScreenshots::mainWindowCallouts() const
     const QPoint lineAt = clearLabelCentre(window->grab().toImage(),
                                            QRect(line->mapTo(window, QPoint()), line->size()),
                                            within(line, window, 0.64, 0.58), r + r / 4);
-    return {{matrix, within(matrix, window, 0.5, 0.5)},
-            {advisor, within(advisor, window, 0.5, 0.5)},
-            {activity, within(activity, window, 0.67, 0.5)},
-            {activity, within(activity, window, 0.72, 0.5)},
+    return {{matrix, matrixAt},
+            {advisor, advisorAt},
+            {activity, activityAt},
+            {activity, activityNextAt},
             {mode, modeAt},
             {mainThread, within(mainThread, window, 0.07, 0.5)},
             {tabs, tabsAt},

@@ -11,10 +11,12 @@
 #include <QPointer>
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QRect>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeView>
@@ -153,6 +155,37 @@ inline QStringList cutOfTabs(const QTabBar *bar, const QWidget *grabbed,
             cut << QStringLiteral("tab \"%1\" shortened").arg(text);
         else if (!shown.contains(inGrab(bar, place, grabbed)))
             cut << QStringLiteral("tab \"%1\" cut by the picture").arg(text);
+    }
+    return cut;
+}
+
+// Each group box title inside `grabbed` that the picture over `area` does
+// not show whole: the place its style gives it narrower than the text is
+// drawn, or out of the picture.
+inline QStringList cutOfGroupTitles(QWidget *grabbed, const QRect &area = QRect())
+{
+    QStringList cut;
+    const QRect picture = pictured(grabbed, area);
+    for (QGroupBox *box : grabbed->findChildren<QGroupBox *>()) {
+        if (!box->isVisibleTo(grabbed) || box->title().isEmpty())
+            continue;
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.textAlignment = box->alignment();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (box->isCheckable())
+            option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        if (box->isFlat())
+            option.features |= QStyleOptionFrame::Flat;
+        const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, box);
+        const QString title = box->title();
+        if (label.width() < option.fontMetrics.size(Qt::TextShowMnemonic, title).width())
+            cut << QStringLiteral("group title \"%1\" cut by its place").arg(title);
+        else if (!picture.contains(inGrab(box, label, grabbed)))
+            cut << QStringLiteral("group title \"%1\" cut by the picture").arg(title);
     }
     return cut;
 }

@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QtTest>
 
 #include <memory>
@@ -18,6 +20,8 @@ private slots:
     void styleHints();
     void dockSeparator();
     void checkBoxWithoutText();
+    void groupBoxTitleWhole_data();
+    void groupBoxTitleWhole();
     void standardIconsAreKept();
     void titleBarIconsWithAnOption_data();
     void titleBarIconsWithAnOption();
@@ -68,6 +72,48 @@ void TestProxyStyle::checkBoxWithoutText()
     option.text = QStringLiteral("Enabled");
     QCOMPARE(style.sizeFromContents(QStyle::CT_CheckBox, &option, contents, nullptr),
              fusion->sizeFromContents(QStyle::CT_CheckBox, &option, contents, nullptr));
+}
+
+void TestProxyStyle::groupBoxTitleWhole_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("left") << QStringLiteral("Heap Overflow/Underflow Detection")
+                          << int(Qt::AlignLeft);
+    QTest::newRow("right") << QStringLiteral("Heap Overflow/Underflow Detection")
+                           << int(Qt::AlignRight);
+    QTest::newRow("mnemonic") << QStringLiteral("&Advanced settings of the heap")
+                              << int(Qt::AlignLeft);
+}
+
+// The title's place holds the text as it is drawn, on the side it is
+// aligned to and inside the box.
+void TestProxyStyle::groupBoxTitleWhole()
+{
+    QFETCH(QString, title);
+    QFETCH(int, alignment);
+    auto *style = new ProxyStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    QGroupBox box;
+    box.setStyle(style);
+    box.setTitle(title);
+    box.setAlignment(Qt::Alignment(alignment));
+    box.resize(600, 100);
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = box.title();
+    option.textAlignment = box.alignment();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.lineWidth = 1;
+    const QRect label
+        = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+    const int drawn = option.fontMetrics.size(Qt::TextShowMnemonic, title).width();
+    QVERIFY2(label.width() >= drawn,
+             qPrintable(QStringLiteral("%1 for %2").arg(label.width()).arg(drawn)));
+    QVERIFY(box.rect().contains(label));
+    if (alignment == Qt::AlignRight)
+        QVERIFY(label.center().x() > box.width() / 2);
+    else
+        QVERIFY(label.center().x() < box.width() / 2);
 }
 
 void TestProxyStyle::standardIconsAreKept()

@@ -8,6 +8,7 @@
 #include "common/widgets/customspinbox.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 #include "testing/scriptedscanhosts.h"
 #include "testing/zorvaneglobalsfixture.h"
 
@@ -22,6 +23,32 @@
 #include <QtTest>
 
 namespace {
+
+// Each text of the rows the tree shows from top to bottom that its cell
+// shows shorter than it is, or that the tree's width cuts.
+QStringList cutCells(QTreeWidget *tree)
+{
+    QStringList cut;
+    const QRect shown = tree->viewport()->rect();
+    for (const QModelIndex &row : subjectinpicture::openRows(tree)) {
+        const QRect place = tree->visualRect(row);
+        if (place.top() < shown.top() || place.bottom() > shown.bottom())
+            continue;
+        for (int column = 0; column < tree->columnCount(); ++column) {
+            const QModelIndex cell = row.siblingAtColumn(column);
+            const QString text = cell.data().toString();
+            if (tree->isColumnHidden(column) || text.isEmpty())
+                continue;
+            const QRect rect = tree->visualRect(cell);
+            const bool icon = !cell.data(Qt::DecorationRole).isNull();
+            const int needed = tree->fontMetrics().horizontalAdvance(text)
+                + (icon ? tree->iconSize().width() + 4 : 0) + 6;
+            if (rect.width() < needed || rect.left() < shown.left() || rect.right() > shown.right())
+                cut << QStringLiteral("\"%1\" cut").arg(text);
+        }
+    }
+    return cut;
+}
 
 // What the attach dialogs show as they are pictured: a picture is a grab,
 // which paints the widget, so every paint inside an attach dialog is noted.
@@ -39,6 +66,9 @@ public:
     // The GPU choices' group box at each paint of a dialog, in its
     // coordinates.
     QRect gpuBox;
+    // What the process tree did not show whole at its last paint: a
+    // header, a row (scrolled away or not), a shown row's text.
+    QStringList cut;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -56,6 +86,7 @@ protected:
                 gpuBox = QRect(group->mapTo(window, QPoint(0, 0)), group->size());
         } else if (auto *tree = qobject_cast<QTreeWidget *>(widget->parentWidget())) {
             if (widget == tree->viewport()) {
+                cut = subjectinpicture::cutOfView(tree, window) + cutCells(tree);
                 rows.clear();
                 for (int i = 0; i < tree->topLevelItemCount(); ++i) {
                     QTreeWidgetItem *top = tree->topLevelItem(i);
@@ -137,6 +168,12 @@ void tst_AttachScenes::attachPictures()
                  qPrintable(messages.join(QLatin1Char('\n'))));
         QVERIFY2(!spy.tabs.isEmpty(), qPrintable(scene));
         QCOMPARE(spy.tabs.last(), QStringLiteral("List of all processes"));
+        // The processes' columns whole; the rows below scroll.
+        QStringList columnsCut;
+        for (const QString &cut : qAsConst(spy.cut))
+            if (!cut.endsWith(QLatin1String("not whole in the picture")))
+                columnsCut << cut;
+        QVERIFY2(columnsCut.isEmpty(), qPrintable(scene + ": " + columnsCut.join(", ")));
         gpuBox = spy.gpuBox;
     }
     // Whatever the scan found, the pictured tree is the made-up job:
@@ -149,6 +186,7 @@ void tst_AttachScenes::attachPictures()
         for (int pid = 10409; pid <= 10418; ++pid)
             expected << QStringLiteral("  hello_c %1").arg(pid);
         QCOMPARE(spy.rows, expected);
+        QVERIFY2(spy.cut.isEmpty(), qPrintable(spy.cut.join(", ")));
     }
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), files);
     for (const QString &file : files)

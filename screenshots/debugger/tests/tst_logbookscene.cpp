@@ -10,11 +10,13 @@
 #include "debugger/logbook/ui/logbookwidget.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/showntexts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QImage>
 #include <QTemporaryDir>
@@ -57,6 +59,8 @@ struct ShownLogbooks
     QStringList right;
     // The files the panes name.
     QStringList files;
+    // What the comparison window does not show whole.
+    QStringList cut;
 
     std::function<void()> watch()
     {
@@ -66,6 +70,11 @@ struct ShownLogbooks
                     if (compare->leftView() && compare->rightView()) {
                         left = shown(compare->leftView()->getLogbookWidget());
                         right = shown(compare->rightView()->getLogbookWidget());
+                        cut = showntexts::shownTexts(compare).cut;
+                        // Its tool buttons show their icons only.
+                        for (const QToolButton *button : compare->findChildren<QToolButton *>())
+                            if (button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                                cut.removeAll(button->text());
                         files = QStringList {
                             compare->leftView()->getLogbookWidget()->filename(),
                             compare->rightView()->getLogbookWidget()->filename()};
@@ -213,6 +222,8 @@ void tst_LogbookScene::madeUpExamplesLeaveThePicturesAlone()
                            QStringLiteral("examples/logbook-compare-example-right.html")}));
     QVERIFY2(!containsPart(logbooks.right, QStringLiteral("Memory error")),
              qPrintable(logbooks.right.join(QLatin1Char('\n'))));
+    // Every message and file name of the comparison whole.
+    QVERIFY2(logbooks.cut.isEmpty(), qPrintable(logbooks.cut.join(QLatin1Char('\n'))));
 
     const QImage session(work.filePath(QStringLiteral("kiv_logbook_example_debug_session.png")));
     QVERIFY(!session.isNull());

@@ -7,6 +7,7 @@
 #include "debugger/responses/stackresponse.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include <QDir>
 #include <QImage>
@@ -161,7 +162,8 @@ void tst_MemoryScenes::pictures()
 }
 
 // The options dialog as the grab paints it: no scroll bar, its buttons in
-// the window and every setting in the scroll area's view.
+// the window, every setting in the scroll area's view and every group's
+// title whole.
 void tst_MemoryScenes::optionsUnscrolled()
 {
     struct PaintWatch : QObject
@@ -179,7 +181,7 @@ void tst_MemoryScenes::optionsUnscrolled()
             if (!area || !area->widget())
                 return false;
             ++paints;
-            faults.clear();
+            faults = subjectinpicture::cutOfGroupTitles(dialog);
             if (area->verticalScrollBar()->isVisible())
                 faults << QStringLiteral("vertical scroll bar");
             if (area->horizontalScrollBar()->isVisible())

@@ -4,10 +4,13 @@
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "common/plist/parallelstackviewmodel.h"
+#include "common/utils/position.h"
+#include "debugger/responses/kivpsvmodelitem.h"
 #include "debugger/mainwindow/kivparallelstackview.h"
 #include "debugger/mainwindow/kivparallelstackviewmodel.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,6 +57,67 @@ QRect describedRowIn(QTreeView *view, QWidget *dock, const QString &function)
     return row;
 }
 
+// Each open row across the view's shown columns, in the dock's coordinates.
+QList<QRect> openRowsIn(QTreeView *view, QWidget *dock)
+{
+    QList<QRect> rows;
+    for (const QModelIndex &index : subjectinpicture::openRows(view)) {
+        QRect row;
+        for (int column = 0; column < view->model()->columnCount(index.parent()); ++column) {
+            if (!view->isColumnHidden(column))
+                row |= view->visualRect(index.siblingAtColumn(column));
+        }
+        rows << row.translated(view->viewport()->mapTo(dock, QPoint()));
+    }
+    return rows;
+}
+
+// Each cell text of the open rows that its cell shows shorter than its
+// delegate draws it (the tree's indentation lies outside the cell).
+QStringList cutCells(QTreeView *view)
+{
+    QStringList cut;
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    for (const QModelIndex &row : subjectinpicture::openRows(view)) {
+        for (int column = 0; column < view->model()->columnCount(row.parent()); ++column) {
+            const QModelIndex cell = row.siblingAtColumn(column);
+            if (view->isColumnHidden(column) || cell.data().toString().isEmpty())
+                continue;
+            if (view->visualRect(cell).width()
+                < view->itemDelegate(cell)->sizeHint(option, cell).width())
+                cut << QStringLiteral("\"%1\" cut by its cell").arg(cell.data().toString());
+        }
+    }
+    return cut;
+}
+
+// A script with a stack scene whose tool tip describes a row its tree
+// does not have.
+class MissingRowScript : public KIVScreenshots
+{
+    Q_OBJECT
+
+public:
+    using KIVScreenshots::KIVScreenshots;
+
+public slots:
+    void missingRow()
+    {
+        auto root = std::make_unique<KIVPSVModelItem>();
+        auto *main = new KIVPSVModelItem(
+            Position(QStringLiteral("main"), QStringLiteral("hello.c"), 117, -1, 0));
+        main->addThreads(0, 1, false, false);
+        root->addThreads(0, 1, false, false);
+        root->addChild(main);
+        shootStacksDock(std::move(root), StacksShot::Gpu, QSize(700, 250), std::nullopt,
+                        QStringLiteral("hello.c:30"),
+                        Position(QStringLiteral("func2"), QStringLiteral("hello.c"), 30, -1, 0),
+                        QStringLiteral("kiv_missing_row.png"));
+    }
+};
+
 } // namespace
 
 class tst_StackScenes : public QObject
@@ -67,6 +131,7 @@ private slots:
     void bareView();
     void docks_data();
     void docks();
+    void missingDescribedRowFails();
 
 private:
     QTemporaryDir mWork;
@@ -179,6 +244,9 @@ void tst_StackScenes::docks()
     // dock's coordinates, as last seen with the scene's view.
     QSize dockSize;
     QRect describedRow;
+    QList<QRect> rows;
+    // What of its rows, columns and texts the dock does not show whole.
+    QStringList cut;
     // The tool tip's size as the scene shows it.
     QSize tipSize;
 
@@ -194,6 +262,9 @@ void tst_StackScenes::docks()
                                : QString();
                            dockSize = dock->size();
                            describedRow = describedRowIn(view, dock, described);
+                           rows = openRowsIn(view, dock);
+                           cut = subjectinpicture::cutOfView(view, dock)
+                               + cutCells(view);
                            if (auto *tip
                                = main->findChild<QLabel *>(QStringLiteral("qtooltip_label"));
                                tip && tip->isVisible())
@@ -206,6 +277,8 @@ void tst_StackScenes::docks()
         QVERIFY2(currentText.startsWith(current), qPrintable(currentText));
         QVERIFY2(!currentText.contains(QLatin1String("minheap")), qPrintable(currentText));
     }
+    // Every frame whole: its row, its function's name, its columns.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
     // At least the dock's size, more where its tool tip needs it.
@@ -238,15 +311,35 @@ void tst_StackScenes::docks()
                                   .arg(describedRow.y())
                                   .arg(describedRow.width())
                                   .arg(describedRow.height());
-        QVERIFY2(!panel.intersects(describedRow), qPrintable(place));
-        const int below = panel.top() - describedRow.bottom();
-        const int above = describedRow.top() - panel.bottom();
-        QVERIFY2((below > 0 && below <= 8) || (above > 0 && above <= 8), qPrintable(place));
+        // Below the row it describes and the rows under it, close to the
+        // last: every frame readable.
+        QVERIFY2(panel.top() > describedRow.bottom(), qPrintable(place));
+        int lowest = 0;
+        for (const QRect &row : qAsConst(rows)) {
+            QVERIFY2(!panel.intersects(row),
+                     qPrintable(place + QStringLiteral(" covers row %1,%2").arg(row.x()).arg(row.y())));
+            lowest = qMax(lowest, row.bottom());
+        }
+        QVERIFY2(panel.top() - lowest <= 8, qPrintable(place));
     }
     // Mended: the dock has its own content and size limits back.
     QCOMPARE(dock->widget(), own);
     QCOMPARE(dock->minimumSize(), minimum);
     QCOMPARE(dock->maximumSize(), maximum);
+}
+
+// A tip whose row is not there would describe nothing in the picture.
+void tst_StackScenes::missingDescribedRowFails()
+{
+    DebuggerWindow window;
+    MainWindow *main = window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    MissingRowScript script(main, window.logic);
+    QStringList messages;
+    QVERIFY(runScenes(script, QStringLiteral("missingRow"), &messages) != 0);
+    QVERIFY2(messages.join(QLatin1Char('\n')).contains(QLatin1String("func2 (hello.c:30)")),
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(!QFileInfo::exists(mWork.filePath(QStringLiteral("kiv_missing_row.png"))));
 }
 
 QTEST_MAIN(tst_StackScenes)

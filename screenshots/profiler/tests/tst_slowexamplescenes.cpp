@@ -401,20 +401,40 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
         const QRect marked = marks.at(i).marked;
         const QPoint centre = marks.at(i).centre;
         const QRect disc(centre - QPoint(r, r), QSize(2 * r, 2 * r));
-        // On its widget: the thread mode button's disc hangs from its edge.
-        if (marks.at(i).threadMode)
+        // On its widget: the thread mode button's disc hangs from its edge,
+        // the tool buttons' stand just beside them, clear of their icons.
+        if (marks.at(i).threadMode) {
             QVERIFY2(marked.intersects(disc) && marked.contains(centre.x(), marked.bottom()),
                      qPrintable(number));
-        else
+        } else if (marks.at(i).toolButton) {
+            const QPoint nearest(qBound(marked.left(), centre.x(), marked.right()),
+                                 qBound(marked.top(), centre.y(), marked.bottom()));
+            const QPoint d = centre - nearest;
+            const int away = d.x() * d.x() + d.y() * d.y();
+            QVERIFY2(away > r * r && away <= (r + 4) * (r + 4),
+                     qPrintable(QStringLiteral("%1 at %2,%3 from its button %4,%5 %6x%7")
+                                    .arg(number)
+                                    .arg(centre.x())
+                                    .arg(centre.y())
+                                    .arg(marked.x())
+                                    .arg(marked.y())
+                                    .arg(marked.width())
+                                    .arg(marked.height())));
+        } else {
             QVERIFY2(marked.contains(centre), qPrintable(number));
+        }
+        // Clear of every other disc.
+        for (int j = 0; j < i; ++j) {
+            const QPoint d = centre - marks.at(j).centre;
+            QVERIFY2(d.x() * d.x() + d.y() * d.y() >= 4 * r * r,
+                     qPrintable(QStringLiteral("%1 on %2").arg(number).arg(j + 1)));
+        }
         // Drawn there in the picture, dark left of and above its number.
         const QPoint at = ((QPointF(centre + origin)) * scale).toPoint();
         const int pictureR = int(r * scale) - 3;
         QVERIFY2(isDark(image.pixelColor(at - QPoint(pictureR, 0))), qPrintable(number));
         QVERIFY2(isDark(image.pixelColor(at - QPoint(0, pictureR))), qPrintable(number));
-        // Over no text: the tool buttons show only their icons.
-        if (marks.at(i).toolButton && !marks.at(i).threadMode)
-            continue;
+        // Over no text nor icon.
         for (int y = disc.top(); y <= disc.bottom(); ++y)
             for (int x = disc.left(); x <= disc.right(); ++x) {
                 const QPoint point(x, y);
