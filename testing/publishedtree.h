@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -82,11 +83,18 @@ inline QString publishedTree(const QString &name, const std::function<bool(const
     QList<std::pair<QString, QByteArray>> files;
     if (!QDir().mkpath(laid) || !make(laid) || !readMarked(laid, &files))
         return QString();
+    // A maker may write a file's lines in another order from one process to
+    // the next (as the order of its hash tables changes): the name follows
+    // what the files hold, whatever the order of their lines, and the first
+    // tree published of that content serves every later one.
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const auto &file : qAsConst(files)) {
         hash.addData(file.first.toUtf8() + '\0');
-        hash.addData(QByteArray::number(file.second.size()) + '\0');
-        hash.addData(file.second);
+        QList<QByteArray> lines = file.second.split('\n');
+        std::sort(lines.begin(), lines.end());
+        hash.addData(QByteArray::number(lines.size()) + '\0');
+        for (const QByteArray &line : qAsConst(lines))
+            hash.addData(line + '\n');
     }
     const QString root = QDir::temp().filePath(
             name + QLatin1Char('-') + QString::fromLatin1(hash.result().toHex().left(12)));

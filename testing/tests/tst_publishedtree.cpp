@@ -37,6 +37,7 @@ class tst_PublishedTree : public QObject
 private slots:
     void oneContentOnePath();
     void otherContentOtherPath();
+    void linesInAnotherOrderSamePath();
     void failedLayoutPublishesNothing();
 };
 
@@ -81,6 +82,20 @@ void tst_PublishedTree::otherContentOtherPath()
     QVERIFY(!other.isEmpty());
     QVERIFY(one != other);
     QCOMPARE(contents(QDir(other).filePath(QStringLiteral("plain.txt"))), QByteArray("another"));
+}
+
+void tst_PublishedTree::linesInAnotherOrderSamePath()
+{
+    QStringList roots;
+    const QString first = publishedTree(QStringLiteral("strix-publishedtree-test"),
+                                        maker("one\ntwo\nthree", &roots));
+    const QString second = publishedTree(QStringLiteral("strix-publishedtree-test"),
+                                         maker("three\none\ntwo", &roots));
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(second, first);
+    // What the first of them published.
+    QCOMPARE(contents(QDir(first).filePath(QStringLiteral("plain.txt"))),
+             QByteArray("one\ntwo\nthree"));
 }
 
 void tst_PublishedTree::failedLayoutPublishesNothing()
