@@ -9,6 +9,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "sourcefocusinpictures.h"
 
 #include "common/editor/codeeditor.h"
 
@@ -172,11 +173,13 @@ void tst_ExploreScenesRun::wholeRun()
     };
 
     // The pictures of the whole window show it as a user meets it.
-    MenuBarInPictures menus({QStringLiteral("lum_main_window.png"),
-                             QStringLiteral("lum_region_of_time.png"),
-                             QStringLiteral("lum_caliper_all_regions_view.png"),
-                             QStringLiteral("lum_python_profiling_explore.png"),
-                             QStringLiteral("lum_gpu_rocm_profiling.png")});
+    const QStringList windowPictures {QStringLiteral("lum_main_window.png"),
+                                      QStringLiteral("lum_region_of_time.png"),
+                                      QStringLiteral("lum_caliper_all_regions_view.png"),
+                                      QStringLiteral("lum_python_profiling_explore.png"),
+                                      QStringLiteral("lum_gpu_rocm_profiling.png")};
+    MenuBarInPictures menus(windowPictures);
+    const SourceFocusInPictures focus(windowPictures);
 
     const int status = runNoting(script, scenes.join(QLatin1Char(',')), &messages, &seen, watch);
 
@@ -249,11 +252,12 @@ void tst_ExploreScenesRun::wholeRun()
     for (const char *name : {"lum_python_profiling_explore.png", "lum_gpu_rocm_profiling.png",
                              "lum_metrics_view.png", "lum_gpu_kernels.png"})
         QVERIFY2(!framed(image(name)), name);
-    for (const char *name : {"lum_main_window.png", "lum_region_of_time.png",
-                             "lum_caliper_all_regions_view.png", "lum_python_profiling_explore.png",
-                             "lum_gpu_rocm_profiling.png"}) {
-        const QString fault = menus.fault(QLatin1String(name));
+    for (const QString &name : windowPictures) {
+        const QString fault = menus.fault(name);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // Pictures of the window, not of a source: no text cursor.
+        const QString focused = focus.fault(name);
+        QVERIFY2(focused.isEmpty(), qPrintable(focused));
     }
     // The timelines end at their last shown row, whatever the scenes before
     // left: no empty band below it.
