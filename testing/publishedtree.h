@@ -52,6 +52,7 @@ inline bool readMarked(const QString &root, QList<std::pair<QString, QByteArray>
     return true;
 }
 
+// Its folders readable by all, and changed by none.
 inline void makeReadOnly(const QString &root)
 {
     const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadUser

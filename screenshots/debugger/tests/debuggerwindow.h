@@ -5,10 +5,10 @@
 // registers them and the debugger current, over the scripted launch system
 // (it describes Open MPI, which such a run requires), a configuration of
 // the test's own, and the example data of the screenshots as the install
-// tree the tests share, at the same path in every test and run; the window and its logic, menu bar and layout made, and the window
-// shown, by start-up's own calls: the welcome page first, the docks as
-// start-up leaves them and the window at start-up's size, the tool started
-// up.
+// tree the tests share, at the same path in every test and run; the window
+// and its logic, menu bar and layout made, and the window shown, by
+// start-up's own calls: the welcome page first, the docks as start-up
+// leaves them and the window at start-up's size, the tool started up.
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
