@@ -173,12 +173,8 @@ void LUMScreenshots::lumDiffMainWindow()
     if (LUMParallelStackView *stacks = mLumGui ? mLumGui->mainThreadStacks() : nullptr)
         stacks->scrollToTop();
     QCoreApplication::processEvents();
-    // The source's text cursor shown steadily, whichever window an earlier
-    // scene left active.
-    CodeEditor *editor = mLumGui ? mLumGui->getActiveCodeEditor() : nullptr;
-    const EditorFocus focus(editor ? editor->getBaseEditor() : nullptr);
-    // The focus has the selected-line dock count its lines again: its
-    // tables laid out anew before the grab.
+    // The picture is of the window, the source without a text cursor.
+    clearSourceFocus();
     settlePicture(window);
     const QList<QPoint> callouts = comparisonCallouts();
     if (callouts.size() != 4)

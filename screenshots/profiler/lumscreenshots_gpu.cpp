@@ -270,7 +270,8 @@ void LUMScreenshots::gpuRocmProfiling()
     // that shows the group's rows (its fitted height is its maximum).
     const HeightLimitsBack heights(metrics);
     metrics->setMinimumHeight(metrics->maximumHeight());
-    CodeEditor *editor = activeEditorAtLine(13, QStringLiteral("CodeEditor not at expected line"));
+    // Ends the scene unless the source shows its line.
+    activeEditorAtLine(13, QStringLiteral("CodeEditor not at expected line"));
     gpuKernelsViewDock()->raise();
     if (LineInformationWidget *lines = gui->lineInformationWidget())
         lines->hide();
@@ -282,7 +283,8 @@ void LUMScreenshots::gpuRocmProfiling()
     ZorvaneTool *tool = ZorvaneTool::currentTool();
     window->setWindowTitle(QStringLiteral("/home/user/tavrel/tools/examples/rocm.lum - %1 %2")
                                    .arg(tool ? tool->getFriendlyName() : QString(), sc_version()));
-    const EditorFocus focus(editor->getBaseEditor());
+    // The picture is of the window, the source without a text cursor.
+    clearSourceFocus();
     takeScreenshot(window, QStringLiteral("lum_gpu_rocm_profiling.png"), true, true, QRect(),
                    false);
 }

@@ -89,6 +89,8 @@ void LUMScreenshots::pythonProfilingExplore()
     mMainWindow->setWindowTitle(
         QStringLiteral("/home/user/tavrel/tools/examples/python_profiling.lum - %1 %2")
             .arg(toolName(), sc_version()));
+    // The picture is of the window, the source without a text cursor.
+    clearSourceFocus();
     takeScreenshot(mMainWindow, QStringLiteral("lum_python_profiling_explore.png"), false, true,
                    QRect(), false);
 }

@@ -195,6 +195,8 @@ void LUMScreenshots::shootRegionOfTime()
         if (CodeEditorBaseWidget *text = editor->getBaseEditor())
             text->verticalScrollBar()->setValue(int(text->verticalScrollBar()->maximum() * 0.26));
     mMainWindow->resize(1280, 960);
+    // The picture is of the window, the source without a text cursor.
+    clearSourceFocus();
     takeScreenshot(mMainWindow, QStringLiteral("lum_region_of_time.png"), false, true, QRect(),
                    true);
 }

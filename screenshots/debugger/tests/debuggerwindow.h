@@ -5,10 +5,10 @@
 // registers them and the debugger current, over the scripted launch system
 // (it describes Open MPI, which such a run requires), a configuration of
 // the test's own, and the example data of the screenshots as the install
-// tree; the window and its logic, menu bar and layout made, and the window
-// shown, by start-up's own calls: the welcome page first, the docks as
-// start-up leaves them and the window at start-up's size, the tool started
-// up.
+// tree the tests share, at the same path in every test and run; the window
+// and its logic, menu bar and layout made, and the window shown, by
+// start-up's own calls: the welcome page first, the docks as start-up
+// leaves them and the window at start-up's size, the tool started up.
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
@@ -22,6 +22,8 @@
 #include "debugger/session/vprocessgroup.h"
 #include "screenshots/tests/sceneprocess.h"
 #include "screenshots/tests/scenestart.h"
+#include "testing/copytree.h"
+#include "testing/publishedtree.h"
 
 #include <QSize>
 #include <QTemporaryDir>
@@ -30,7 +32,17 @@
 
 struct DebuggerWindow
 {
-    explicit DebuggerWindow(const QString &install = QStringLiteral(SCREENSHOT_DATA_DIR))
+    // The example data of the screenshots, installed where every test finds
+    // it, laid out once in a process; empty when it could not be.
+    static QString sharedTree()
+    {
+        static const QString tree = publishedTree(QStringLiteral("strix"), [](const QString &root) {
+            return copyTree(QStringLiteral(SCREENSHOT_DATA_DIR), root);
+        });
+        return tree;
+    }
+
+    explicit DebuggerWindow(const QString &install = sharedTree())
         : launch(install, dir.path())
     {
         prepareSceneProcess();

@@ -323,6 +323,17 @@ inline void listRows(const QAbstractItemModel *model, const QModelIndex &parent,
     }
 }
 
+// Every row's text of the model's first column, depth first.
+inline void collectTexts(const QAbstractItemModel *model, const QModelIndex &parent,
+                         QStringList *texts)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        texts->append(index.data().toString());
+        collectTexts(model, index, texts);
+    }
+}
+
 // Keeps the first non-empty listing of the model seen during the run.
 inline std::function<void()> recordFirstRows(QAbstractItemModel *model, QStringList *rows)
 {

@@ -4,6 +4,7 @@
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "common/editor/findinfilesdialog.h"
+#include "common/editor/findinfilesmodel.h"
 #include "common/projectfiles/findfileorfunction.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "debuggerwindow.h"
@@ -114,18 +115,37 @@ void tst_FindScenes::findInFiles()
 {
     QFETCH(bool, withSources);
     QTemporaryDir empty;
-    DebuggerWindow window(withSources ? QStringLiteral(SCREENSHOT_DATA_DIR) : empty.path());
+    DebuggerWindow window(withSources ? DebuggerWindow::sharedTree() : empty.path());
     MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic);
     const int topLevels = windowsBesides(main);
+    // The folders of the matches as the picture shows them.
+    QStringList folders;
+    const auto note = [&folders] {
+        folders.clear();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<FindInFilesDialog *>(widget);
+            const QAbstractItemModel *results = dialog ? dialog->resultsModel() : nullptr;
+            for (int row = 0; results && row < results->rowCount(); ++row)
+                folders << results->index(row, FindInFilesModel::DirectoryColumn).data().toString();
+        }
+    };
 
-    QCOMPARE(runScenes(script, QStringLiteral("findInFiles")), 0);
+    QCOMPARE(runScenes(script, QStringLiteral("findInFiles"), nullptr,
+                       scenerun::untilWritten(QStringLiteral("kiv_find_in_files.png"), note)),
+             0);
 
     const QImage picture(mWork.filePath(QStringLiteral("kiv_find_in_files.png")));
     QVERIFY(!picture.isNull());
     QVERIFY(isFrame(picture));
     QVERIFY(picture.width() <= 805);
+    // Each match below the installation, at the path the tests' shared one
+    // has in every run.
+    QCOMPARE(folders.isEmpty(), !withSources);
+    for (const QString &folder : qAsConst(folders))
+        QVERIFY2(folder.startsWith(DebuggerWindow::sharedTree() + QLatin1Char('/')),
+                 qPrintable(folder));
     ProjectFilesIndex *index = window.logic->getFileIndex();
     QVERIFY(index);
     QVERIFY(index->getLocalPaths().isEmpty());

@@ -34,17 +34,8 @@
 
 namespace {
 
+using scenerun::collectTexts;
 using scenerun::runScenes;
-
-// Every row's text of the model, depth first.
-void collectTexts(const QAbstractItemModel *model, const QModelIndex &parent, QStringList *texts)
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        texts->append(index.data().toString());
-        collectTexts(model, index, texts);
-    }
-}
 
 // The size a tab asks for, its text whole; the tab bar keeps it to itself.
 struct TabSizeHint : QTabBar
@@ -235,6 +226,12 @@ void tst_MainWindowScene::overview()
     QVERIFY2(shown.elidedTabs.isEmpty(), qPrintable(shown.elidedTabs.join(QLatin1String(", "))));
     // Project Files lists the example.
     QVERIFY2(shown.projectFiles.contains(QStringLiteral("hello.c")),
+             qPrintable(shown.projectFiles.join(QLatin1String(", "))));
+    // In the examples folder of the installation, at the path the tests'
+    // shared one has in every run, not below a folder of this test's or of
+    // the checkout's.
+    const QString examples = DebuggerWindow::sharedTree() + QStringLiteral("/examples");
+    QVERIFY2(shown.projectFiles.contains(examples),
              qPrintable(shown.projectFiles.join(QLatin1String(", "))));
     QCOMPARE(shown.currentGroup, QStringLiteral("All"));
     QCOMPARE(shown.threads, 1);

@@ -10,7 +10,9 @@
 // profiles and their sources the scenes name are written into a temporary
 // directory that serves as the install tree, beside the report templates
 // the window reads with every profile and the editor's colour schemes,
-// which also colour the regions.
+// which also colour the regions. A window whose pictures show where the
+// examples lie is given the installation the tests share instead, which
+// lies at the same path in every test and run.
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
@@ -27,6 +29,7 @@
 #include "screenshots/tests/scenestart.h"
 #include "testing/copytree.h"
 #include "testing/exampleprofiles.h"
+#include "testing/publishedtree.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -44,17 +47,21 @@ struct ProfilerWindow
         NotYetShown
     };
 
-    explicit ProfilerWindow(Start start = Started)
-        : launch(root(), dir.path())
+    enum Installation {
+        // A tree of the test's own, which it may change.
+        OwnTree,
+        // The read-only tree the tests share (`sharedTree`).
+        SharedTree
+    };
+
+    explicit ProfilerWindow(Start start = Started, Installation installation = OwnTree)
+        : shared(installation == SharedTree ? sharedTree() : QString())
+        , launch(root(), dir.path())
     {
         prepareSceneProcess();
         registerTools();
         previousInstall = Singleton<ZorvaneGlobals>::instance()->installPath();
-        examplesWritten = ExampleProfiles::write(root())
-                && copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
-                            QDir(root()).filePath(QStringLiteral("yardsticks")))
-                && copyTree(QStringLiteral(STYLES_SOURCE_DIR),
-                            QDir(root()).filePath(QStringLiteral("styles")));
+        examplesWritten = installation == SharedTree ? !shared.isEmpty() : writeTree(root());
         Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(root());
         previousTool = ZorvaneTool::currentTool();
         ProfilerTool *tool = ProfilerTool::instance();
@@ -99,8 +106,27 @@ struct ProfilerWindow
         const ProjectFilesIndex *index = logic->getFileIndex();
         return !index || !index->isBusy();
     }
-    // The report definitions below the tree, as an installation has them.
-    QString root() const { return dir.filePath(QStringLiteral("tree")); }
+    // The examples, the report definitions and the colour schemes below
+    // the root, as an installation has them.
+    static bool writeTree(const QString &root)
+    {
+        return ExampleProfiles::write(root)
+                && copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
+                            QDir(root).filePath(QStringLiteral("yardsticks")))
+                && copyTree(QStringLiteral(STYLES_SOURCE_DIR),
+                            QDir(root).filePath(QStringLiteral("styles")));
+    }
+    // The installation the tests share, laid out once in a process; empty
+    // when it could not be.
+    static QString sharedTree()
+    {
+        static const QString tree = publishedTree(QStringLiteral("strix"), &writeTree);
+        return tree;
+    }
+    QString root() const
+    {
+        return shared.isEmpty() ? dir.filePath(QStringLiteral("tree")) : shared;
+    }
     QString path(const QString &relative) const { return root() + QLatin1Char('/') + relative; }
     // The profiles the example writer saved below the tree, found on disk
     // and named below it, sorted.
@@ -117,6 +143,8 @@ struct ProfilerWindow
     }
 
     QTemporaryDir dir;
+    // The shared installation the window runs from, if it does.
+    const QString shared;
     SceneLaunchSystem launch;
     QString previousInstall;
     bool examplesWritten = false;

@@ -6,6 +6,7 @@
 #include "iconpictures.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "sourcefocusinpictures.h"
 
 #include "common/editor/codeviewcontainer.h"
 #include "common/startup/branding.h"
@@ -335,9 +336,13 @@ void tst_ComparisonScenes::mainWindowScaledWithFourLabels()
     MainWindow *main = MainWindow::getWindow();
     const QString title = main->windowTitle();
     WindowState during;
+    const SourceFocusInPictures focus({QStringLiteral("lum_compare_profiles_main_window.png")});
     QCOMPARE(run(window, QStringLiteral("lumDiffMainWindow"),
                  QStringLiteral("lum_compare_profiles_main_window.png"), &during),
              0);
+    // A picture of the window, not of its source: no text cursor.
+    const QString focused = focus.fault(QStringLiteral("lum_compare_profiles_main_window.png"));
+    QVERIFY2(focused.isEmpty(), qPrintable(focused));
     QVERIFY(during.compared);
     const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_main_window.png")));
     QCOMPARE(picture.width(), 800);

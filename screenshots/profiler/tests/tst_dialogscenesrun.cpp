@@ -10,6 +10,7 @@
 #include "menubarpictures.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "sourcefocusinpictures.h"
 
 #include "common/config/lumconfig.h"
 #include "common/mainwindow/kivoutputview.h"
@@ -243,6 +244,7 @@ void tst_DialogScenesRun::wholeRun()
             QStringLiteral("lum_welcome.png"), QStringLiteral("lum_compare_profiles_main_window.png"),
             QStringLiteral("lum_send_standard_input.png"), QStringLiteral("lum_running_window.png")};
     MenuBarInPictures menus(windowPictures);
+    const SourceFocusInPictures focus(windowPictures);
 
     const int status = runAll(script, scenes, 600000, &messages, &times);
 
@@ -288,6 +290,9 @@ void tst_DialogScenesRun::wholeRun()
     for (const QString &name : windowPictures) {
         const QString fault = menus.fault(name);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // Pictures of the window, not of a source: no text cursor.
+        const QString focused = focus.fault(name);
+        QVERIFY2(focused.isEmpty(), qPrintable(focused));
     }
     // The menu beside its filled self, 250 pixels on; the window's menu
     // keeps only its own entries.

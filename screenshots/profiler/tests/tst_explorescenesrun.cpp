@@ -9,6 +9,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "sourcefocusinpictures.h"
 
 #include "common/editor/codeeditor.h"
 
@@ -17,13 +18,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QImage>
 #include <QMap>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QTemporaryDir>
-#include <QVector>
 #include <QtTest>
 
 namespace {
@@ -41,36 +40,6 @@ QString pictureFault(const QString &path)
             if (picture.pixel(x, y) != first)
                 return QString();
     return name + QStringLiteral(" is of one colour");
-}
-
-// The pictures that show the path of the test's temporary install tree,
-// which differs from one window to the next.
-bool showsTheTreesPath(const QString &name)
-{
-    return name == QLatin1String("lum_project_files.png")
-        || name.startsWith(QLatin1String("program_details_"));
-}
-
-// The pixels in which the pictures differ but for the first line of text in
-// which they do: for a picture that shows the tree's path, the path's own
-// line (its random part, and what follows it moved). What follows that
-// line's width, a column's end, still counts.
-qint64 differingButThePathsLine(const QImage &one, const QImage &other, int titleRows)
-{
-    if (one.size() != other.size())
-        return scenerun::differingPixels(one, other, titleRows);
-    QVector<qint64> rows(one.height(), 0);
-    scenerun::forDifferingPixels(one, other, titleRows, [&rows](int, int y) { ++rows[y]; });
-    const int line = QFontMetrics(QApplication::font()).height() + 2;
-    qint64 count = 0;
-    int first = -1;
-    for (int y = 0; y < rows.size(); ++y) {
-        if (rows.at(y) > 0 && first < 0)
-            first = y;
-        if (first < 0 || y >= first + line)
-            count += rows.at(y);
-    }
-    return count;
 }
 
 // What the window holds as the runner names the next scene, so what the
@@ -178,7 +147,9 @@ void tst_ExploreScenesRun::wholeRun()
     }
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
-    ProfilerWindow window;
+    // The installation the tests share: the pictures that show where the
+    // examples lie show them at one path in the whole run and alone.
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
     LUMScreenshots script(main, window.logic.get());
@@ -202,11 +173,13 @@ void tst_ExploreScenesRun::wholeRun()
     };
 
     // The pictures of the whole window show it as a user meets it.
-    MenuBarInPictures menus({QStringLiteral("lum_main_window.png"),
-                             QStringLiteral("lum_region_of_time.png"),
-                             QStringLiteral("lum_caliper_all_regions_view.png"),
-                             QStringLiteral("lum_python_profiling_explore.png"),
-                             QStringLiteral("lum_gpu_rocm_profiling.png")});
+    const QStringList windowPictures {QStringLiteral("lum_main_window.png"),
+                                      QStringLiteral("lum_region_of_time.png"),
+                                      QStringLiteral("lum_caliper_all_regions_view.png"),
+                                      QStringLiteral("lum_python_profiling_explore.png"),
+                                      QStringLiteral("lum_gpu_rocm_profiling.png")};
+    MenuBarInPictures menus(windowPictures);
+    const SourceFocusInPictures focus(windowPictures);
 
     const int status = runNoting(script, scenes.join(QLatin1Char(',')), &messages, &seen, watch);
 
@@ -279,11 +252,12 @@ void tst_ExploreScenesRun::wholeRun()
     for (const char *name : {"lum_python_profiling_explore.png", "lum_gpu_rocm_profiling.png",
                              "lum_metrics_view.png", "lum_gpu_kernels.png"})
         QVERIFY2(!framed(image(name)), name);
-    for (const char *name : {"lum_main_window.png", "lum_region_of_time.png",
-                             "lum_caliper_all_regions_view.png", "lum_python_profiling_explore.png",
-                             "lum_gpu_rocm_profiling.png"}) {
-        const QString fault = menus.fault(QLatin1String(name));
+    for (const QString &name : windowPictures) {
+        const QString fault = menus.fault(name);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // Pictures of the window, not of a source: no text cursor.
+        const QString focused = focus.fault(name);
+        QVERIFY2(focused.isEmpty(), qPrintable(focused));
     }
     // The timelines end at their last shown row, whatever the scenes before
     // left: no empty band below it.
@@ -308,7 +282,9 @@ void tst_ExploreScenesRun::sameAsAlone()
     QTemporaryDir work;
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
-    ProfilerWindow window;
+    // The installation the tests share: the pictures that show where the
+    // examples lie show them at one path in the whole run and alone.
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
     LUMScreenshots script(main, window.logic.get());
@@ -328,21 +304,16 @@ void tst_ExploreScenesRun::sameAsAlone()
         const QImage whole = mWhole.value(name).convertToFormat(QImage::Format_ARGB32);
         // The framed pictures' title bar is 22 rows high.
         const QRect area = scenerun::differingArea(whole, single, 22);
-        // A picture that shows the tree's path may differ in its line, and
-        // elsewhere in at most one pixel in a hundred.
-        const bool path = showsTheTreesPath(name);
-        const qint64 differing = path ? differingButThePathsLine(whole, single, 22)
-                                      : scenerun::differingPixels(whole, single, 22);
-        const qint64 allowed = path ? qint64(whole.width()) * whole.height() / 100 : 0;
-        if (differing > allowed && !qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        const qint64 differing = scenerun::differingPixels(whole, single, 22);
+        if (differing > 0 && !qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
             const QString kept = QDir::temp().filePath(QStringLiteral("explore-differences"));
             QDir().mkpath(kept);
             whole.save(QDir(kept).filePath(QStringLiteral("whole-") + name));
             single.save(QDir(kept).filePath(QStringLiteral("alone-") + name));
         }
-        QVERIFY2(differing <= allowed,
+        QVERIFY2(differing == 0,
                  qPrintable(QStringLiteral("%1: %2x%3 in the whole run, %4x%5 alone, differing "
-                                           "in %6x%7+%8+%9, %10 pixels (%11 allowed)")
+                                           "in %6x%7+%8+%9, %10 pixels")
                                 .arg(name)
                                 .arg(whole.width())
                                 .arg(whole.height())
@@ -352,8 +323,7 @@ void tst_ExploreScenesRun::sameAsAlone()
                                 .arg(area.height())
                                 .arg(area.x())
                                 .arg(area.y())
-                                .arg(differing)
-                                .arg(allowed)));
+                                .arg(differing)));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "sourcefocusinpictures.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/editormanager.h"
@@ -141,10 +142,14 @@ void tst_PythonIoScenes::pythonExploreIsUndecoratedAtTheHotLine()
         title = main->windowTitle();
         size = main->size();
     };
+    const SourceFocusInPictures focus({QStringLiteral("lum_python_profiling_explore.png")});
     QCOMPARE(run(window, QStringLiteral("pythonProfilingExplore"), &messages,
                  profilerscenes::untilWritten(QStringLiteral("lum_python_profiling_explore.png"),
                                               noteTabs)),
              0);
+    // A picture of the window, not of its source: no text cursor.
+    const QString focused = focus.fault(QStringLiteral("lum_python_profiling_explore.png"));
+    QVERIFY2(focused.isEmpty(), qPrintable(focused));
     // The profile names the script "././python-profiling.py", the selection
     // "python-profiling.py": one file, one tab.
     QCOMPARE(tabs, QStringList {window.path(pythonSource)});

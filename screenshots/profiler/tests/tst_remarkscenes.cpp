@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QLayout>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -456,16 +457,31 @@ void tst_RemarkScenes::tooltipWithoutWhatItNeeds()
 
 void tst_RemarkScenes::buildDirectoriesEndWithTheExample()
 {
+    // The configuration as a run of all scenes finds it: no scene before
+    // this one names a build directory.
     ProfilerWindow window;
     LUMConfig *lum = window.config->getLUMConfig();
-    lum->setBuildDirectories({QStringLiteral("/home/user/build")});
+    QVERIFY(lum->buildDirectories().isEmpty());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
-    scenerun::WindowTexts shown("EditBuildDirectoriesDialog");
-    QCOMPARE(run(window, script, QStringLiteral("editBuildDirectories")), 0);
-    QVERIFY(!shown.texts.isEmpty());
-    QCOMPARE(shown.texts.mid(shown.texts.size() - 2),
-             (QStringList {"/home/user/build", "/path/to/program/build/directory"}));
-    QCOMPARE(lum->buildDirectories(), QStringList {QStringLiteral("/home/user/build")});
+    QStringList rows;
+    const auto note = [&rows] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (!widget->inherits("EditBuildDirectoriesDialog"))
+                continue;
+            const auto *list =
+                    widget->findChild<QListWidget *>(QStringLiteral("buildDirectoriesListWidget"));
+            rows.clear();
+            for (int row = 0; list && row < list->count(); ++row)
+                rows << list->item(row)->text();
+        }
+    };
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("editBuildDirectories"), nullptr,
+                                 scenerun::untilWritten(
+                                         QStringLiteral("lum_edit_build_directories.png"), note)),
+             0);
+    // The one directory the scene adds, as the whole run shows it.
+    QCOMPARE(rows, QStringList {QStringLiteral("/path/to/program/build/directory")});
+    QVERIFY(lum->buildDirectories().isEmpty());
     const QImage picture(mDir->filePath(QStringLiteral("lum_edit_build_directories.png")));
     // Framed: a border each side and the title bar above.
     QCOMPARE(picture.width(), 602);

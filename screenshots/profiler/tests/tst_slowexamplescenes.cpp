@@ -12,6 +12,7 @@
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/editormanager.h"
+#include "common/projectfiles/projectfiles.h"
 #include "common/startup/branding.h"
 #include "common/utils/syscalls.h"
 #include "profiler/analysis/gui/programdetailsdialog.h"
@@ -30,7 +31,9 @@
 #include <QImage>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <algorithm>
@@ -152,7 +155,7 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
 {
     QFETCH(QString, scene);
     QFETCH(QString, file);
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
     LUMScreenshots script(main, window.logic.get());
@@ -166,7 +169,11 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     bool rss = false;
     bool floatingPoint = false;
     QString title;
+    QStringList projectFiles;
     const auto watch = profilerscenes::untilWritten(file, [&] {
+        projectFiles.clear();
+        if (ProjectFiles *files = gui->getProjectFiles())
+            scenerun::collectTexts(files->getTreeView()->model(), QModelIndex(), &projectFiles);
         CodeEditor *editor = gui->getActiveCodeEditor();
         editorPath = editor ? editor->getDebugPath() : QString();
         editorLine = editor ? editor->getLine() : -1;
@@ -193,6 +200,10 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
         QVERIFY(dock);
         // Its height is fixed for the picture only.
         QVERIFY(dock->minimumHeight() != dock->maximumHeight());
+        // The examples folder of the installation, at the path the tests'
+        // shared one has in every run.
+        QVERIFY2(projectFiles.contains(ProfilerWindow::sharedTree() + QStringLiteral("/examples")),
+                 qPrintable(projectFiles.join(QLatin1String(", "))));
     } else if (scene == QLatin1String("metrics")) {
         QVERIFY(rss);
         QVERIFY(floatingPoint);
@@ -449,11 +460,25 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
 
 void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     MainWindow *main = MainWindow::getWindow();
     LUMScreenshots script(main, window.logic.get());
     QStringList messages;
-    QCOMPARE(run(script, QStringLiteral("programDetails"), &messages), 0);
+    QString metadataText;
+    const auto watch = profilerscenes::untilWritten(
+            QStringLiteral("program_details_metadata.png"), [&] {
+                const ProgramDetailsDialog *shown = window.logic->programDetailsDialog();
+                const auto *text = shown ? shown->findChild<QTextEdit *>(
+                                                   QStringLiteral("programDetailsDialogMetadataText"))
+                                         : nullptr;
+                metadataText = text ? text->toPlainText() : QString();
+            });
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("programDetails"), &messages, watch), 0);
+    // The example's program in the installation, at the path the tests'
+    // shared one has in every run.
+    const QString target = ProfilerWindow::sharedTree() + QStringLiteral("/examples/slow");
+    QVERIFY2(metadataText.contains(QStringLiteral(": ") + target + QLatin1Char('\n')),
+             qPrintable(metadataText));
     const QImage metadata = picture(QStringLiteral("program_details_metadata.png"));
     const QImage environment = picture(QStringLiteral("program_details_environment.png"));
     const QImage report = picture(QStringLiteral("program_details_report.png"));
