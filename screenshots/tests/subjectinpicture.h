@@ -114,10 +114,10 @@ inline int cellTextWidth(const QAbstractItemView *view, const QModelIndex &cell,
             const QPixmap pixmap = decoration.value<QPixmap>();
             icon = int(pixmap.width() / pixmap.devicePixelRatio());
         }
-        width += icon + margin;
+        width += icon + 2 * margin;
     }
     if (cell.data(Qt::CheckStateRole).isValid())
-        width += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + margin;
+        width += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + 2 * margin;
     return width;
 }
 
