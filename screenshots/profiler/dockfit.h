@@ -96,22 +96,45 @@ inline void fitDockToRows(QMainWindow *window, QDockWidget *dock,
 }
 
 // The width a tree view needs to show every column at its width with its
-// header text whole, with its frame and a vertical scroll bar where it has
-// one.
+// header text whole, and a stretched column with its cells' texts whole
+// too (it is as wide as the room the others leave), with its frame and a
+// vertical scroll bar where it has one.
 inline int widthForAllColumns(QTreeView *view)
 {
     const QHeaderView *head = view->header();
+    // Public as an item view's, the tree's own measure all the same.
+    const QAbstractItemView *items = view;
     int columns = 0;
-    for (int column = 0; column < head->count(); ++column)
-        if (!head->isSectionHidden(column))
-            columns += std::max(head->sectionResizeMode(column) == QHeaderView::Stretch
-                                        ? 0
-                                        : head->sectionSize(column),
-                                head->sectionSizeHint(column));
+    for (int column = 0; column < head->count(); ++column) {
+        if (head->isSectionHidden(column))
+            continue;
+        const bool stretched = head->sectionResizeMode(column) == QHeaderView::Stretch;
+        const int width = stretched ? items->sizeHintForColumn(column) : head->sectionSize(column);
+        columns += std::max(width, head->sectionSizeHint(column));
+    }
     const int bar = view->verticalScrollBar()->maximum() > 0
             ? view->verticalScrollBar()->sizeHint().width()
             : 0;
     return columns + bar + 2 * view->frameWidth();
+}
+
+// Widens each column of the tree view that is narrower than its header
+// text; a column that the header sizes itself (stretched or to its
+// contents) keeps its mode.
+inline void fitColumnsToHeaders(QTreeView *view)
+{
+    if (!view)
+        return;
+    QHeaderView *head = view->header();
+    for (int column = 0; column < head->count(); ++column) {
+        if (head->isSectionHidden(column))
+            continue;
+        const QHeaderView::ResizeMode mode = head->sectionResizeMode(column);
+        if (mode == QHeaderView::Stretch || mode == QHeaderView::ResizeToContents)
+            continue;
+        if (head->sectionSize(column) < head->sectionSizeHint(column))
+            head->resizeSection(column, head->sectionSizeHint(column));
+    }
 }
 
 // Makes the window wider by what the dock's tree view misses of the width

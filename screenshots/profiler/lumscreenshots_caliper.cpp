@@ -3,6 +3,9 @@
 // regions tab, and the whole window in region-focused activity.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/dockfit.h"
+#include "screenshots/profiler/heightlimitsback.h"
+
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/zorvanetool.h"
@@ -73,6 +76,19 @@ void LUMScreenshots::caliperAllRegionsView()
             QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")
                     .arg(tool->getFriendlyName(), sc_version()));
     boundWidget(mMainWindow, mainWindowBound);
+    // Every timeline row, every open row of the stacks and their headers
+    // whole: the bounded window grows where it must. No row is shown or
+    // hidden here, so the timeline is asked to fit its rows itself.
+    MetricView *metrics = metricsTimeline();
+    metrics->forceResizeHeight(metrics->getMetricGraphPanelHeight(), MetricView::ResizeToFit);
+    showMetricsFitted({}, {});
+    // The stacks take their room from the central area, not from the
+    // timeline's rows (the fitted height is its maximum).
+    const HeightLimitsBack heights(metrics);
+    metrics->setMinimumHeight(metrics->maximumHeight());
+    fitColumnsToHeaders(view);
+    fitDockToColumns(mMainWindow, dock, view);
+    fitDockToRows(mMainWindow, dock, view);
     takeScreenshot(mMainWindow, QStringLiteral("lum_caliper_all_regions_view.png"), false, true,
                    QRect(), true);
 }

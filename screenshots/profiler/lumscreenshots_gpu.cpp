@@ -239,6 +239,9 @@ void LUMScreenshots::gpuRocmKernelsView()
     view->resizeColumnToContents(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
     dock->raise();
     shownWindow()->resize(800, 800);
+    // The kernels' source hints whole: the window grows wider where 800
+    // cuts them.
+    fitDockToColumns(shownWindow(), dock, view);
     fitDockToRows(shownWindow(), dock, view, tallestDock);
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_gpu_rocm_kernels.png"));
 }

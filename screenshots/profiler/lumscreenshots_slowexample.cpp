@@ -4,6 +4,8 @@
 // callouts and the pages of the program details.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/dockfit.h"
+
 #include "screenshots/profiler/heightlimitsback.h"
 
 #include "common/editor/codeeditor.h"
@@ -195,6 +197,12 @@ void LUMScreenshots::shootRegionOfTime()
         if (CodeEditorBaseWidget *text = editor->getBaseEditor())
             text->verticalScrollBar()->setValue(int(text->verticalScrollBar()->maximum() * 0.26));
     mMainWindow->resize(1280, 960);
+    // The stacks' source lines and open rows whole, the selected one among
+    // them: the window grows where 1280 x 960 cuts them.
+    if (FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock(); dock && mainThread) {
+        fitDockToColumns(mMainWindow, dock, mainThread);
+        fitDockToRows(mMainWindow, dock, mainThread);
+    }
     // The picture is of the window, the source without a text cursor.
     clearSourceFocus();
     takeScreenshot(mMainWindow, QStringLiteral("lum_region_of_time.png"), false, true, QRect(),

@@ -58,6 +58,8 @@ void LUMScreenshots::speTablesFlatView()
     tables->fullRangeMessage()->hide();
     tables->flatView()->expandAll();
     tables->raise();
+    // Every source line whole, the bounded window wider where it must be.
+    fitDockToColumns(mMainWindow, tables, tables->flatView());
     fitDockToRows(mMainWindow, tables, tables->flatView(), tallestDock);
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_flat_view.png"));
 }
@@ -74,8 +76,9 @@ void LUMScreenshots::speTablesTreeView()
     tables->treeView()->expandAll();
     tables->raise();
     boundWidget(mMainWindow, mainWindowBound);
-    // Every function and its events whole, the bounded window higher where
-    // it must be.
+    // Every function and its events whole, the bounded window wider and
+    // higher where it must be.
+    fitDockToColumns(mMainWindow, tables, tables->treeView());
     fitDockToRows(mMainWindow, tables, tables->treeView());
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_tree_view.png"));
 }
@@ -136,6 +139,7 @@ void LUMScreenshots::speWarningMessages()
     tables->treeView()->expandAll();
     tables->raise();
     boundWidget(mMainWindow, mainWindowBound);
+    fitDockToColumns(mMainWindow, tables, tables->treeView());
     fitDockToRows(mMainWindow, tables, tables->treeView());
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_warning_messages.png"));
 }

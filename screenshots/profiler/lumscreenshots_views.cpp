@@ -83,6 +83,8 @@ void LUMScreenshots::openMpRegions()
     dock->raise();
     view->raise();
     view->selectHottestFrame();
+    // The regions' source lines whole: the window grows wider where it must.
+    fitDockToColumns(mMainWindow, dock, view);
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_openmp_regions_view.png"));
 }
 

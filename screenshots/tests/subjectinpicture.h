@@ -1,8 +1,9 @@
 #pragma once
 
 // Whether a picture shows its subject whole, read from the widgets as they
-// were grabbed: the texts of a table's header, every row it has open and
-// the tabs of a tab bar inside the area of the widget that was grabbed.
+// were grabbed: the texts of a table's header, every row it has open, the
+// text of each cell in view and the tabs of a tab bar inside the area of
+// the widget that was grabbed.
 
 #include <QAbstractItemModel>
 #include <QEvent>
@@ -10,8 +11,11 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QAbstractItemView>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QHeaderView>
 #include <QRect>
 #include <QStringList>
@@ -22,6 +26,7 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace subjectinpicture {
@@ -89,11 +94,72 @@ inline int headerTextWidth(const QHeaderView *head, int column, const QString &t
     return width;
 }
 
+// The room a cell's display text takes as an item delegate lays it out:
+// the text's widest line in the cell's font between the text's margins,
+// after the check box and the icon where the cell has them.
+inline int cellTextWidth(const QAbstractItemView *view, const QModelIndex &cell,
+                         const QString &text)
+{
+    const QVariant font = cell.data(Qt::FontRole);
+    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    int width = widest + 2 * margin;
+    const QVariant decoration = cell.data(Qt::DecorationRole);
+    if (decoration.isValid() && !decoration.isNull()) {
+        int icon = view->iconSize().isValid()
+                ? view->iconSize().width()
+                : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        if (decoration.userType() == QMetaType::QPixmap) {
+            const QPixmap pixmap = decoration.value<QPixmap>();
+            icon = int(pixmap.width() / pixmap.devicePixelRatio());
+        }
+        width += icon + 2 * margin;
+    }
+    if (cell.data(Qt::CheckStateRole).isValid())
+        width += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + 2 * margin;
+    return width;
+}
+
+// Each display text of the cells of the view's open rows in its viewport
+// that its cell does not show whole (that the delegate elides): of every
+// shown column, or of `onlyColumn` alone.
+inline QStringList cutCellTexts(const QAbstractItemView *view, int onlyColumn = -1)
+{
+    QStringList cut;
+    const QHeaderView *head = columnsHeader(view);
+    if (!head || !view->model())
+        return cut;
+    const QRect viewport = view->viewport()->rect();
+    for (const QModelIndex &row : openRows(view)) {
+        const QRect rowRect = view->visualRect(row);
+        if (rowRect.height() <= 0 || rowRect.bottom() < viewport.top()
+            || rowRect.top() > viewport.bottom())
+            continue;
+        for (int column = 0; column < head->count(); ++column) {
+            if (head->isSectionHidden(column) || (onlyColumn >= 0 && column != onlyColumn))
+                continue;
+            const QModelIndex cell = row.siblingAtColumn(column);
+            const QString text = cell.data(Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            const QRect place = view->visualRect(cell);
+            if (place.width() < cellTextWidth(view, cell, text))
+                cut << QStringLiteral("cell \"%1\" of column \"%2\" cut by its column")
+                               .arg(text,
+                                    view->model()->headerData(column, Qt::Horizontal).toString());
+        }
+    }
+    return cut;
+}
+
 // What the picture of `grabbed` over `area` does not show whole of the
-// view: each header text that its section or the picture's edge cuts, and
+// view: each header text that its section or the picture's edge cuts,
 // each open row, scrolled to or not, that is not inside the picture from
-// its top to its bottom and from its first column to its last. Empty when
-// it shows all of them.
+// its top to its bottom and from its first column to its last, and each
+// cell text in view that its column cuts. Empty when it shows all of them.
 inline QStringList cutOfView(const QAbstractItemView *view, const QWidget *grabbed,
                              const QRect &area = QRect())
 {
@@ -133,6 +199,7 @@ inline QStringList cutOfView(const QAbstractItemView *view, const QWidget *grabb
         if (cell.height() <= 0 || !shown.contains(whole))
             cut << QStringLiteral("row \"%1\" not whole in the picture").arg(rowName(row));
     }
+    cut << cutCellTexts(view);
     return cut;
 }
 

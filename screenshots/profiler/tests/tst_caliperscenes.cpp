@@ -7,6 +7,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/tasks/backgroundtaskmanager.h"
@@ -258,8 +259,26 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
                 checked = action && action->isChecked();
                 size = main->size();
             });
+    // What the window's picture cut of the stacks and of the timeline's
+    // rows as it was grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const subjectinpicture::PaintedArea grab(
+            main, mDir->filePath(QStringLiteral("lum_caliper_all_regions_view.png")),
+            [&](const QRect &area) {
+                cut.clear();
+                if (LUMParallelStackView *view = window.logic->mainThreadStacks())
+                    cut << subjectinpicture::cutOfView(view, main, area);
+                if (MetricView *metrics = window.logic->metricView())
+                    for (const QTableView *table :
+                         {metrics->pinnedMetricsTableView(), metrics->metricsTableView()})
+                        if (table->isVisible())
+                            cut << subjectinpicture::cutOfView(table, main, area);
+            });
     QVERIFY2(run(window, QStringLiteral("caliperAllRegionsView"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
+    // Every column's header, every open row of the stacks and every row of
+    // the timeline, and their texts, whole.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     // The guide's title under the tool's own name.
     QCOMPARE(title, QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")
                             .arg(ProfilerTool::instance()->getFriendlyName(), sc_version()));

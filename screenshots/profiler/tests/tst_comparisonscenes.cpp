@@ -7,6 +7,7 @@
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 #include "sourcefocusinpictures.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include "common/editor/codeviewcontainer.h"
 #include "common/startup/branding.h"
@@ -120,23 +121,10 @@ struct WindowState
 // The texts of the source column that do not fit it, of the rows in view.
 QStringList cutSourceTexts(QTreeView *view)
 {
-    QStringList cut;
     const int column = LUMParallelStackViewModel::SOURCE_LINE_COLUMN;
     if (view->isColumnHidden(column))
         return {QStringLiteral("(the source column is hidden)")};
-    // The delegate's margins each side of the text.
-    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-    for (QModelIndex row = view->indexAt(QPoint(1, 1)); row.isValid(); row = view->indexBelow(row)) {
-        if (view->visualRect(row).top() >= view->viewport()->height())
-            break;
-        const QModelIndex source = row.siblingAtColumn(column);
-        const QString text = source.data().toString();
-        const QVariant font = source.data(Qt::FontRole);
-        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
-        if (metrics.horizontalAdvance(text) + margins > view->columnWidth(column))
-            cut << text;
-    }
-    return cut;
+    return subjectinpicture::cutCellTexts(view, column);
 }
 
 // Calls its function as the widget is about to paint (a grab paints it).

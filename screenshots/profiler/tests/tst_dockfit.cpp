@@ -1,8 +1,10 @@
 // A dock fitted to its rows: the height it gets, and the window's, tabbed
 // with a dock of a greater least height or alone, with room in the window
-// or without.
+// or without. And fitted to its columns: a stretched column's texts and a
+// fixed column's header whole.
 #include "screenshots/profiler/dockfit.h"
 
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -17,6 +19,7 @@ class tst_DockFit : public QObject
 private slots:
     void fitToRows_data();
     void fitToRows();
+    void fitToColumns();
 };
 
 void tst_DockFit::fitToRows_data()
@@ -91,6 +94,47 @@ void tst_DockFit::fitToRows()
     // Every row in view, and no room below them.
     QCOMPARE(stacks->height(), wanted);
     QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+}
+
+void tst_DockFit::fitToColumns()
+{
+    QMainWindow window;
+    window.setCentralWidget(new QWidget(&window));
+    auto *model = new QStandardItemModel(0, 2, &window);
+    model->setHorizontalHeaderLabels(
+            {QStringLiteral("Total core time in selected regions"), QStringLiteral("Source")});
+    const QString longest = QStringLiteral(
+            "if (mod(rank, 2) == 0) call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, next, "
+            "round, MPI_COMM_WORLD, ierr)");
+    for (const QString &source : {QStringLiteral("call stride(a, n, rank, part)"), longest})
+        model->appendRow({new QStandardItem(QStringLiteral("12.5%")), new QStandardItem(source)});
+    auto *stacks = new QDockWidget(QStringLiteral("Stacks"), &window);
+    auto *view = new QTreeView(stacks);
+    view->setModel(model);
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    view->header()->resizeSection(0, 40);
+    view->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    stacks->setWidget(view);
+    window.addDockWidget(Qt::BottomDockWidgetArea, stacks);
+    window.resize(400, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    layOutNow(&window);
+    const QAbstractItemView *items = view;
+    QVERIFY(view->columnWidth(1) < items->sizeHintForColumn(1));
+
+    fitColumnsToHeaders(view);
+    fitDockToColumns(&window, stacks, view);
+    // The fixed column as wide as its header, the stretched one as its
+    // longest text, the window wider for them.
+    QCOMPARE(view->columnWidth(0), view->header()->sectionSizeHint(0));
+    QVERIFY2(view->columnWidth(1) >= items->sizeHintForColumn(1),
+             qPrintable(QStringLiteral("%1 < %2")
+                                .arg(view->columnWidth(1))
+                                .arg(items->sizeHintForColumn(1))));
+    QVERIFY(window.width() > 400);
+    QVERIFY(view->columnWidth(1) >= view->fontMetrics().horizontalAdvance(longest));
 }
 
 QTEST_MAIN(tst_DockFit)

@@ -91,10 +91,17 @@ QString failures(int status, const QStringList &messages)
         + messages.filter(QStringLiteral(" failed: ")).join(QLatin1Char('\n'));
 }
 
-// The title bar's blue of the made-up window frame.
+// The title bar's blue of the made-up window frame, across most of its
+// fourth row: a wide window's picture is scaled so far that the title's
+// text reaches that row.
 bool framed(const QImage &picture)
 {
-    return picture.pixelColor(picture.width() / 2, 3) == QColor(85, 152, 215);
+    if (picture.height() <= 3)
+        return false;
+    int blue = 0;
+    for (int x = 0; x < picture.width(); ++x)
+        blue += picture.pixelColor(x, 3) == QColor(85, 152, 215);
+    return blue > picture.width() / 2;
 }
 
 } // namespace

@@ -153,6 +153,11 @@ void tst_GpuScenes::initTestCase()
 void tst_GpuScenes::init()
 {
     mDir = std::make_unique<QTemporaryDir>();
+    // Kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        mDir->setAutoRemove(false);
+        qInfo("pictures in %s", qPrintable(mDir->path()));
+    }
     mPreviousDir = QDir::currentPath();
     QDir::setCurrent(mDir->path());
 }
@@ -320,7 +325,7 @@ void tst_GpuScenes::kernelsViews()
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
     QVERIFY(inFront);
-    // Every column's header and every open row whole.
+    // Every column's header, every open row and its texts whole.
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     // The whole tree open in the picture.
     QVERIFY2(closed.isEmpty(), qPrintable(closed.join(QLatin1Char(','))));
@@ -384,7 +389,8 @@ void tst_GpuScenes::memoryTransferCallSites()
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
     QVERIFY(inFront);
-    // The transfers alone, every column's header and every row whole.
+    // The transfers alone, every column's header, every row and its texts
+    // whole.
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     QVERIFY2(shown.join(QLatin1Char(',')).contains(QStringLiteral("cudaMemcpy")),
              qPrintable(shown.join(QLatin1Char(','))));
@@ -436,9 +442,18 @@ void tst_GpuScenes::rocmKernelsViewKeepsItsColumns()
         if (view->model())
             shown = names(view->model());
     });
+    // What the window's picture cut of the kernels as it was grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const subjectinpicture::PaintedArea grab(
+            MainWindow::getWindow(), mDir->filePath(QStringLiteral("lum_gpu_rocm_kernels.png")),
+            [&](const QRect &area) {
+                cut = subjectinpicture::cutOfView(view, MainWindow::getWindow(), area);
+            });
     QVERIFY2(run(window, QStringLiteral("gpuRocmKernelsView"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(!picture(QStringLiteral("lum_gpu_rocm_kernels.png")).isNull());
+    // Every column's header, every row and its texts whole.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     QCOMPARE(hidden.size(), LUMGpuParallelStackViewModel::POSITION_COLUMN + 1);
     for (int column = 0; column <= LUMGpuParallelStackViewModel::POSITION_COLUMN; ++column)
         QCOMPARE(hidden.at(column),

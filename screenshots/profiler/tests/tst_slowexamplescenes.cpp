@@ -9,6 +9,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/editormanager.h"
@@ -23,6 +24,7 @@
 #include "profiler/views/instructionsperlinedatamodel.h"
 #include "profiler/views/instructionsperlinewidget.h"
 #include "profiler/views/lineinformationpanel.h"
+#include "profiler/views/lumparallelstackview.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -117,6 +119,11 @@ void tst_SlowExampleScenes::initTestCase()
 void tst_SlowExampleScenes::init()
 {
     mDir = std::make_unique<QTemporaryDir>();
+    // Kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        mDir->setAutoRemove(false);
+        qInfo("pictures in %s", qPrintable(mDir->path()));
+    }
     mPreviousDir = QDir::currentPath();
     QDir::setCurrent(mDir->path());
 }
@@ -182,6 +189,13 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
         floatingPoint = gui->metricView()->isMetricVisible(METRIC_INSTR_FP);
         title = main->windowTitle();
     });
+    // What the window's picture of the region cut of the main-thread
+    // stacks as it was grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const subjectinpicture::PaintedArea grab(main, mDir->filePath(file), [&](const QRect &area) {
+        if (LUMParallelStackView *view = gui->mainThreadStacks())
+            cut = subjectinpicture::cutOfView(view, main, area);
+    });
     QStringList messages;
     const int status = scenerun::runScenes(script, scene, &messages, watch);
     if (status != 0)
@@ -216,6 +230,9 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
         QCOMPARE(title, QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")
                                 .arg(ProfilerTool::instance()->getFriendlyName(), sc_version()));
         QVERIFY(!missing);
+        // The stacks' headers, open rows and texts whole, the selected
+        // one among them.
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 }
 

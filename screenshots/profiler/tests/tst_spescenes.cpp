@@ -6,6 +6,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/profiler/dockfit.h"
 #include "screenshots/tests/subjectinpicture.h"
 
 #include "common/editor/codeeditor.h"
@@ -161,9 +162,16 @@ void tst_SpeScenes::pictures()
     MainWindow *main = MainWindow::getWindow();
     QSize grabbed;
     QSize smallest;
+    // The window's width that shows the tables' source lines whole.
+    int wholeLines = 0;
     const auto watch = profilerscenes::untilWritten(file, [&] {
         grabbed = main->size();
         smallest = main->minimumSizeHint();
+        if (SPETablesWidget *tables = window.logic->speTablesWidget()) {
+            QTreeView *shown = tables->treeView()->isVisibleTo(tables) ? tables->treeView()
+                                                                        : tables->flatView();
+            wholeLines = main->width() - shown->width() + widthForAllColumns(shown);
+        }
     });
     QStringList messages;
     QVERIFY2(run(window, scene, &messages, watch) == 0,
@@ -181,9 +189,12 @@ void tst_SpeScenes::pictures()
     // The main window is bounded for the picture by every scene that
     // touches it, as far as its smallest size lets it, and given back at
     // its size afterwards. The grouped tables' rows go before the bound's
-    // height: the window grows for them.
+    // height, their source lines before its width: the window grows for
+    // them.
     if (scene != QLatin1String("speRunDialog") && scene != QLatin1String("spePopUpWarningMessage")) {
-        QVERIFY(grabbed.width() <= qMax(1200, smallest.width()));
+        // (A pixel or two over it the layout's sharing out may give.)
+        QVERIFY2(grabbed.width() <= qMax(qMax(1200, smallest.width()), wholeLines + 2),
+                 qPrintable(QStringLiteral("%1 for %2").arg(grabbed.width()).arg(wholeLines)));
         if (scene != QLatin1String("speTablesTreeView")
             && scene != QLatin1String("speWarningMessages"))
             QVERIFY(grabbed.height() <= qMax(800, smallest.height()));
@@ -249,7 +260,7 @@ void tst_SpeScenes::tablesDock()
              qPrintable(messages.join(QLatin1Char('\n'))));
     // In front of its tab group as pictured, its warnings shown or not.
     QVERIFY(inFront);
-    // Every column's header and every open row whole.
+    // Every column's header, every open row and its texts whole.
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     QCOMPARE(mainThreadMessage, warnings);
     QCOMPARE(fullRangeMessage, warnings);

@@ -140,7 +140,7 @@ void tst_ViewScenes::viewScenesWriteTheirPictures()
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100);
     QVERIFY(shown);
-    // Every column's header and every open row whole.
+    // Every column's header, every open row and its texts whole.
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     // The hottest frame selected in the picture.
     QVERIFY(current);
