@@ -243,6 +243,11 @@ void tst_RemarkScenes::initTestCase()
 void tst_RemarkScenes::init()
 {
     mDir = std::make_unique<QTemporaryDir>();
+    // Kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        mDir->setAutoRemove(false);
+        qInfo("pictures in %s", qPrintable(mDir->path()));
+    }
     mPreviousDir = QDir::currentPath();
     QDir::setCurrent(mDir->path());
 }
