@@ -237,7 +237,19 @@ void LUMScreenshots::lumDiffMetricsView()
     const StateBack back(this);
     loadLumDiffProfilesWithAlignmentPoints();
     resized(mMainWindow, 900, 900);
-    takeScreenshot(metricsPanel(), QStringLiteral("lum_compare_profiles_metrics_view.png"));
+    // The selection's details whole, with the changes against the
+    // baseline at their end: the window widens by what they lack.
+    waitFor(0);
+    MetricView *panel = metricsPanel();
+    if (auto *details = panel->findChild<MetricViewDetailsLabel *>(
+                QStringLiteral("MetricView::mDetailsLabel"))) {
+        const int missing = details->wholeTextWidth() - details->width();
+        if (missing > 0) {
+            resized(mMainWindow, mMainWindow->width() + missing, 900);
+            waitFor(0);
+        }
+    }
+    takeScreenshot(panel, QStringLiteral("lum_compare_profiles_metrics_view.png"));
 }
 
 void LUMScreenshots::lumDiffAlignmentPoints()

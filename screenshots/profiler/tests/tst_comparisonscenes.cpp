@@ -15,6 +15,7 @@
 #include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/panel/metricviewdetailslabel.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/instructionsperlinedatamodel.h"
 #include "profiler/views/instructionsperlinewidget.h"
@@ -114,6 +115,8 @@ struct WindowState
     bool undoable = false;
     // The metrics the panel shows.
     QStringList metrics;
+    // How much narrower the selection's details line is than its text.
+    int detailsMissing = -1;
 };
 
 // The texts of the source column that do not fit it, of the rows in view.
@@ -256,6 +259,9 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
             for (const char *id : {"nccl_collective_op_duration", "nccl_p2p_op_duration"})
                 if (metrics->isMetricVisible(QLatin1String(id)))
                     during->metrics << QLatin1String(id);
+            if (auto *details = metrics->findChild<MetricViewDetailsLabel *>(
+                        QStringLiteral("MetricView::mDetailsLabel")))
+                during->detailsMissing = details->wholeTextWidth() - details->width();
             if (auto *undo = metrics->findChild<QToolButton *>(
                         QStringLiteral("MetricView::mUndoLastAlignmentPointChangeButton")))
                 during->undoable = undo->isEnabled();
@@ -426,12 +432,17 @@ void tst_ComparisonScenes::comparisonPictures()
     QVERIFY(during.compared);
     QCOMPARE(during.alignmentPoints, 3);
     MainWindow *main = MainWindow::getWindow();
-    QCOMPARE(during.size, windowSize.expandedTo(during.least));
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 100 && picture.width() <= 805);
-    if (scene == QLatin1String("lumDiffMetricsView"))
+    if (scene == QLatin1String("lumDiffMetricsView")) {
         QCOMPARE(picture.width(), qMin(805, during.panel.width()));
+        // The details end with the changes against the baseline, not cut.
+        QVERIFY2(during.detailsMissing <= 0, qPrintable(QString::number(during.detailsMissing)));
+        QVERIFY(during.size.width() >= windowSize.width());
+    } else {
+        QCOMPARE(during.size, windowSize.expandedTo(during.least));
+    }
     // The stacks whole: every row in view, no scrolling sideways, no
     // source text cut.
     if (scene == QLatin1String("lumDiffPSV")) {
