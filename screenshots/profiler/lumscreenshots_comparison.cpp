@@ -4,6 +4,7 @@
 
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
+#include "screenshots/profiler/sourcefit.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -48,6 +49,9 @@ constexpr AlignmentStep alignmentSteps[] = {
     {LumDiffProfile::Baseline, 0.412, 0.519},
     {LumDiffProfile::Current, 0.504, 0.507},
 };
+
+// The lines the comparison's source picture shows.
+constexpr int compareSourceLines = 8;
 
 int sampleAt(double share, int samples)
 {
@@ -306,6 +310,10 @@ void LUMScreenshots::lumDiffSourceCode()
         throw SceneFailure(tr("there is no active code editor"));
     // The text cursor shown steadily at the line, whichever window an
     // earlier scene left active.
+    // Lines enough to read around the hot line, each whole.
+    waitFor(0);
+    fitWindowToSourceLines(mMainWindow, editor->getBaseEditor(), compareSourceLines,
+                           [this] { waitFor(0); });
     const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(viewer, QStringLiteral("lum_compare_profiles_sourcecode_viewer.png"));
 }

@@ -6,6 +6,7 @@
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
 #include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/sourcefit.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -126,6 +127,8 @@ void LUMScreenshots::gpuCudaSourceCode()
     if (!editor || !editor->getBaseEditor() || !editor->parentWidget())
         throw SceneFailure(tr("the window shows no source"));
     editor->getBaseEditor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The kernel's lines in view end inside the picture.
+    fitWindowToSourceLines(shownWindow(), editor->getBaseEditor(), 0, [this] { waitFor(0); });
     const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(editor->parentWidget(), QStringLiteral("lum_gpu_source_code.png"), false, true,
                    QRect(), true);

@@ -2,11 +2,14 @@
 // presets over the real profiler window: what each picture holds and what
 // each scene leaves behind.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/sourcefit.h"
 
 #include "iconpictures.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 
+#include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/codeviewcontainer.h"
 #include "common/startup/branding.h"
 #include "common/utils/syscalls.h"
@@ -117,6 +120,10 @@ struct WindowState
     QStringList metrics;
     // How much narrower the selection's details line is than its text.
     int detailsMissing = -1;
+    // What the active source view lacks to show its lines in view whole,
+    // sideways and, for the lines the picture shows, downwards.
+    int sourceWidthMissing = -1;
+    int sourceHeightMissing = -1;
 };
 
 // The texts of the source column that do not fit it, of the rows in view.
@@ -281,6 +288,10 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
                          {step->getAlignmentPoint()->getSample(LumDiffProfile::Current),
                           step->getAlignmentPoint()->getSample(LumDiffProfile::Baseline)}});
         }
+        if (CodeEditor *editor = window.logic->getActiveCodeEditor()) {
+            during->sourceWidthMissing = widthMissingForLinesInView(editor->getBaseEditor());
+            during->sourceHeightMissing = heightMissingForLines(editor->getBaseEditor(), 8);
+        }
         if (auto *dock = main->findChild<QDockWidget *>(QStringLiteral("MetricsDock")))
             during->dock = dock->size();
         if (QWidget *bar = window.logic->summaryBarText())
@@ -440,6 +451,13 @@ void tst_ComparisonScenes::comparisonPictures()
         // The details end with the changes against the baseline, not cut.
         QVERIFY2(during.detailsMissing <= 0, qPrintable(QString::number(during.detailsMissing)));
         QVERIFY(during.size.width() >= windowSize.width());
+    } else if (scene == QLatin1String("lumDiffSourceCode")) {
+        // Eight lines or more, each whole, none ending past the picture.
+        QVERIFY2(during.sourceWidthMissing <= 0,
+                 qPrintable(QString::number(during.sourceWidthMissing)));
+        QCOMPARE(during.sourceHeightMissing, 0);
+        QVERIFY(during.size.width() >= windowSize.width()
+                && during.size.height() >= windowSize.height());
     } else {
         QCOMPARE(during.size, windowSize.expandedTo(during.least));
     }
