@@ -102,6 +102,14 @@ void LUMScreenshots::projectFiles()
     gui->addMissingFile(examplePath(slowSource));
     auto *dock = childField<QDockWidget>(mMainWindow, "ProjectFilesDockWidget");
     dock->raise();
+    // The window keeps a least width far above the bound, and its bottom
+    // docks span it: the panel is pictured in its dock taken out of the
+    // window, bounded as the window would be. The window's layout, given
+    // back at the end, docks it again.
+    if (mMainWindow->width() > 225) {
+        dock->setFloating(true);
+        boundWidget(dock, QSize(225, 900));
+    }
     const HeightLimitsBack heights(dock);
     dock->setFixedHeight(250);
     waitFor(5000);

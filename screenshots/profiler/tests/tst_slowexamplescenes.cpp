@@ -114,6 +114,11 @@ void tst_SlowExampleScenes::initTestCase()
 void tst_SlowExampleScenes::init()
 {
     mDir = std::make_unique<QTemporaryDir>();
+    // Kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        mDir->setAutoRemove(false);
+        qInfo("pictures in %s", qPrintable(mDir->path()));
+    }
     mPreviousDir = QDir::currentPath();
     QDir::setCurrent(mDir->path());
 }
@@ -193,6 +198,9 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
         QVERIFY(dock);
         // Its height is fixed for the picture only.
         QVERIFY(dock->minimumHeight() != dock->maximumHeight());
+        // The panel as narrow as the bound of its window, and docked again.
+        QVERIFY2(image.width() <= 225, qPrintable(QString::number(image.width())));
+        QVERIFY(!dock->isFloating());
     } else if (scene == QLatin1String("metrics")) {
         QVERIFY(rss);
         QVERIFY(floatingPoint);
