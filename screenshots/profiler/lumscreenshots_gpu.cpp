@@ -7,6 +7,7 @@
 #include "screenshots/profiler/editorfocus.h"
 #include "screenshots/profiler/heightlimitsback.h"
 #include "screenshots/profiler/sourcefit.h"
+#include "screenshots/profiler/summarybarfit.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -257,6 +258,9 @@ void LUMScreenshots::gpuRocmMetricsView()
     metrics->showMetric(QStringLiteral("rocm.gpu_power"));
     const HeightLimitsBack heights(metrics);
     metrics->setFixedHeight(315);
+    // The run's summary and its start whole, not cut to an ellipsis.
+    waitFor(0);
+    fitWindowToSummaryBar(mMainWindow, gui->summaryBar(), [this] { waitFor(0); });
     takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_rocm_metrics.png"), false, true,
                    QRect(), true);
 }

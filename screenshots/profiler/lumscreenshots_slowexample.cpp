@@ -5,6 +5,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/summarybarfit.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -124,6 +125,9 @@ void LUMScreenshots::metrics()
     const StateBack back(this);
     loadSlowF90();
     boundWidget(mMainWindow, QSize(1200, 800));
+    // The run's summary and its start whole, not cut to an ellipsis.
+    waitFor(0);
+    fitWindowToSummaryBar(mMainWindow, controller()->summaryBar(), [this] { waitFor(0); });
     takeScreenshot(shownMetricsDock(), QStringLiteral("lum_metrics_view.png"), false, true, QRect(),
                    true);
 }

@@ -4,6 +4,7 @@
 // details pages are framed and blurred where they should be and nowhere
 // else.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/summarybarfit.h"
 
 #include "metricroom.h"
 #include "profilerscenes.h"
@@ -171,7 +172,9 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     bool rss = false;
     bool floatingPoint = false;
     QString title;
+    int summaryMissing = -1;
     const auto watch = profilerscenes::untilWritten(file, [&] {
+        summaryMissing = widthMissingForSummaryBar(gui->summaryBar());
         CodeEditor *editor = gui->getActiveCodeEditor();
         editorPath = editor ? editor->getDebugPath() : QString();
         editorLine = editor ? editor->getLine() : -1;
@@ -204,6 +207,8 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     } else if (scene == QLatin1String("metrics")) {
         QVERIFY(rss);
         QVERIFY(floatingPoint);
+        // The run's summary and the start of its sampling whole.
+        QVERIFY2(summaryMissing <= 0, qPrintable(QString::number(summaryMissing)));
     } else if (scene == QLatin1String("lineMetrics")) {
         // The timeline is hidden for the picture only.
         QVERIFY(!gui->metricView()->isHidden());
