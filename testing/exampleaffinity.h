@@ -33,8 +33,15 @@ inline ThreadAffinityProcessData process(int rank, int pid, int firstPu, int pus
 {
     ThreadAffinityProcessData result(pid, rank,
                                      openMp ? QStringLiteral("./wave_openmp") : QStringLiteral("./slow"));
-    if (openMp)
+    if (openMp) {
         result.insertEnvironmentVariable(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("2"));
+    } else {
+        // What Slurm gives each task of its job step.
+        result.insertEnvironmentVariable(QStringLiteral("SLURM_PROCID"), QString::number(rank));
+        result.insertEnvironmentVariable(QStringLiteral("SLURM_LOCALID"),
+                                         QString::number(rank == 2 ? 0 : rank));
+        result.insertEnvironmentVariable(QStringLiteral("SLURM_TASK_PID"), QString::number(pid));
+    }
     result.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid), TAA::MainThread,
                          pus(firstPu, pusPerThread), 0);
     result.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid + 1),
@@ -55,8 +62,11 @@ inline ThreadAffinityData data(bool openMp = true)
                                        QStringLiteral("OMP_PROC_BIND=close")});
     else
         data.setRelevantLaunchEnvVars({QStringLiteral("SLURM_CPU_BIND=cores"),
+                                       QStringLiteral("SLURM_CPUS_PER_TASK=4"),
+                                       QStringLiteral("SLURM_MEM_PER_CPU=2048"),
                                        QStringLiteral("SLURM_NNODES=2"),
-                                       QStringLiteral("SLURM_NTASKS=3")});
+                                       QStringLiteral("SLURM_NTASKS=3"),
+                                       QStringLiteral("SLURM_NTASKS_PER_NODE=2")});
     ThreadAffinitySnapshot snapshot(TAA::FinalizePhase);
     ThreadAffinityExemplar first(1, QStringLiteral("node-0"));
     first.addProcessData(process(2, 300, 0, 16, openMp));

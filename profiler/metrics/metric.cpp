@@ -207,7 +207,9 @@ bool Metric::readValuesFromXml(QXmlStreamReader &reader, QString *error)
         setError(error, tr("Backfilling can only be used in conjunction with the time domain."));
         return false;
     }
-    if (m_displayUnits.isNull())
+    // Empty display units, as the writer gives a metric that has none of
+    // its own, show the units: a value is never shown without them.
+    if (m_displayUnits.isEmpty())
         m_displayUnits = m_units;
     if (metricxml::TextPool *pool = metricxml::TextPool::current()) {
         for (QString *text :
@@ -388,10 +390,6 @@ bool Metric::readXMLMetricDisplayElements(QXmlStreamReader &reader, QString *err
         for (const Text &text : texts) {
             if (name == latin(text.element)) {
                 this->*text.field = reader.readElementText().trimmed();
-                // An empty element is display units all the same: only a
-                // metric without one takes its units.
-                if (text.field == &Metric::m_displayUnits && m_displayUnits.isNull())
-                    m_displayUnits = QLatin1String("");
                 handled = true;
                 break;
             }

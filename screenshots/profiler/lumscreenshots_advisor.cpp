@@ -89,6 +89,23 @@ void LUMScreenshots::threadAffinityAdvisorEnvVars()
     loadSlowF90();
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
     Screenshots::childField<QTabWidget>(advisor, "mEnvVarsTabWidget")->setCurrentIndex(1);
+    // The process-specific pane shows the variables of the processes
+    // selected: the first process of the first node, unless one is.
+    auto *nodes = Screenshots::childField<QListWidget>(advisor, "mExemplarNodesList");
+    auto *processes = Screenshots::childField<QTableWidget>(advisor, "mProcessesOnNodeTable");
+    if (processes->selectedItems().isEmpty()) {
+        // The advisor lists the profile's nodes once it has read them.
+        waitUntil([nodes] { return nodes->count() > 0; },
+                  tr("lum_thread_affinity_advisor_env_vars.png: the advisor's nodes"));
+        if (processes->rowCount() == 0) {
+            nodes->setCurrentRow(0);
+            QCoreApplication::processEvents();
+        }
+        if (processes->rowCount() > 0) {
+            processes->selectRow(0);
+            QCoreApplication::processEvents();
+        }
+    }
     savePlain(Screenshots::childField<QWidget>(advisor, "mEnvVarsGroupBox"),
               QStringLiteral("lum_thread_affinity_advisor_env_vars.png"));
 }

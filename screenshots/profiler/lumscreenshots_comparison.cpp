@@ -4,6 +4,7 @@
 
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
+#include "screenshots/profiler/sourcefit.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -48,6 +49,9 @@ constexpr AlignmentStep alignmentSteps[] = {
     {LumDiffProfile::Baseline, 0.412, 0.519},
     {LumDiffProfile::Current, 0.504, 0.507},
 };
+
+// The lines the comparison's source picture shows.
+constexpr int compareSourceLines = 8;
 
 int sampleAt(double share, int samples)
 {
@@ -233,7 +237,19 @@ void LUMScreenshots::lumDiffMetricsView()
     const StateBack back(this);
     loadLumDiffProfilesWithAlignmentPoints();
     resized(mMainWindow, 900, 900);
-    takeScreenshot(metricsPanel(), QStringLiteral("lum_compare_profiles_metrics_view.png"));
+    // The selection's details whole, with the changes against the
+    // baseline at their end: the window widens by what they lack.
+    waitFor(0);
+    MetricView *panel = metricsPanel();
+    if (auto *details = panel->findChild<MetricViewDetailsLabel *>(
+                QStringLiteral("MetricView::mDetailsLabel"))) {
+        const int missing = details->wholeTextWidth() - details->width();
+        if (missing > 0) {
+            resized(mMainWindow, mMainWindow->width() + missing, 900);
+            waitFor(0);
+        }
+    }
+    takeScreenshot(panel, QStringLiteral("lum_compare_profiles_metrics_view.png"));
 }
 
 void LUMScreenshots::lumDiffAlignmentPoints()
@@ -290,6 +306,10 @@ void LUMScreenshots::lumDiffSourceCode()
         throw SceneFailure(tr("there is no active code editor"));
     // The text cursor shown steadily at the line, whichever window an
     // earlier scene left active.
+    // Lines enough to read around the hot line, each whole.
+    waitFor(0);
+    fitWindowToSourceLines(mMainWindow, editor->getBaseEditor(), compareSourceLines,
+                           [this] { waitFor(0); });
     const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(viewer, QStringLiteral("lum_compare_profiles_sourcecode_viewer.png"));
 }

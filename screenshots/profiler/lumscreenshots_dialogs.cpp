@@ -29,6 +29,7 @@
 #include "profiler/mainwindow/lumoptionsdialog.h"
 #include "profiler/mainwindow/runtimecontrolwidget.h"
 #include "profiler/metrics/metricdefinitions.h"
+#include "profiler/metrics/pmuevent.h"
 #include "profiler/metrics/ui/cpumetricconfigdialog.h"
 #include "profiler/profile/words/timeformat.h"
 #include "profiler/session/profilersystem.h"
@@ -40,6 +41,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLayout>
@@ -69,6 +71,9 @@ struct LumOptionsDialogOf : MainGUI
 // A host name of a cluster node that the live runs and the CPU metric
 // dialog name.
 const QString kMadeUpHost = QStringLiteral("node-42.cluster");
+
+// The guide's PMU event catalogue, below the source tree.
+const QString guideEventsDir = QStringLiteral("kivdocs/userguide/screenshot-src/pmu-events");
 
 // A made-up run starts, as a real one, from the welcome page with an empty
 // output view, and ends as a run stopped before its analysis: the window
@@ -242,8 +247,14 @@ void LUMScreenshots::configureCpuMetricsDialog()
     const StateBack back(this);
     const QString metrics = Singleton<ZorvaneGlobals>::instance()->metricsPath();
     CpuMetricConfigDialogParam param = CpuMetricConfigDialog::getInitialParam(metrics);
+    const QString cpuId = QStringLiteral("0x00000000410fd080");
+    // The available events are those of the host's CPU: an installation
+    // whose catalogue has no table for it shows the guide's own, which
+    // holds the architecture's common events.
+    if (PmuEvent::Factory(param.eventsRootDir).findEventsDirectory(cpuId).isEmpty())
+        param.eventsRootDir = QDir(examplePath(guideEventsDir));
     const QString probeFile = QStringLiteral("/opt/strix/") + kMadeUpHost + QStringLiteral(".json");
-    const PerfProbe probe(probeFile, kMadeUpHost, QStringLiteral("0x00000000410fd080"), {});
+    const PerfProbe probe(probeFile, kMadeUpHost, cpuId, {});
     param.probeResult = PmuProbeResult(QList<PerfProbe> {probe}, QString());
     param.perfMetricsByHost.insert(probeFile, QStringLiteral("cpu-cycles; branch-misses"));
     param.cpuNameOverride = QStringLiteral("cpu id");

@@ -6,6 +6,8 @@
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
 #include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/sourcefit.h"
+#include "screenshots/profiler/summarybarfit.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -126,6 +128,8 @@ void LUMScreenshots::gpuCudaSourceCode()
     if (!editor || !editor->getBaseEditor() || !editor->parentWidget())
         throw SceneFailure(tr("the window shows no source"));
     editor->getBaseEditor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The kernel's lines in view end inside the picture.
+    fitWindowToSourceLines(shownWindow(), editor->getBaseEditor(), 0, [this] { waitFor(0); });
     const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(editor->parentWidget(), QStringLiteral("lum_gpu_source_code.png"), false, true,
                    QRect(), true);
@@ -257,6 +261,9 @@ void LUMScreenshots::gpuRocmMetricsView()
     metrics->showMetric(QStringLiteral("rocm.gpu_power"));
     const HeightLimitsBack heights(metrics);
     metrics->setFixedHeight(315);
+    // The run's summary and its start whole, not cut to an ellipsis.
+    waitFor(0);
+    fitWindowToSummaryBar(mMainWindow, gui->summaryBar(), [this] { waitFor(0); });
     takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_rocm_metrics.png"), false, true,
                    QRect(), true);
 }

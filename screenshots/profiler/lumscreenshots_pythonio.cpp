@@ -4,6 +4,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/summarybarfit.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/mainwindow/featuredockwidget.h"
@@ -103,6 +104,8 @@ void LUMScreenshots::showMetricsFitted(const QStringList &hidden, const QStringL
     QWidget *bar = gui->summaryBar();
     if (!view || !bar)
         throw SceneFailure(tr("the window has no metrics panel"));
+    // The run's summary and its start whole, not cut to an ellipsis.
+    fitWindowToSummaryBar(mMainWindow, bar, [this] { waitFor(0); });
     for (const QString &metric : hidden)
         view->doToggleMetricVisibility(metric, false);
     for (const QString &metric : shown)

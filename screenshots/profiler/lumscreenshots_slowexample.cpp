@@ -7,6 +7,7 @@
 #include "screenshots/profiler/dockfit.h"
 
 #include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/summarybarfit.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -104,6 +105,14 @@ void LUMScreenshots::projectFiles()
     gui->addMissingFile(examplePath(slowSource));
     auto *dock = childField<QDockWidget>(mMainWindow, "ProjectFilesDockWidget");
     dock->raise();
+    // The window keeps a least width far above the bound, and its bottom
+    // docks span it: the panel is pictured in its dock taken out of the
+    // window, bounded as the window would be. The window's layout, given
+    // back at the end, docks it again.
+    if (mMainWindow->width() > 225) {
+        dock->setFloating(true);
+        boundWidget(dock, QSize(225, 900));
+    }
     const HeightLimitsBack heights(dock);
     dock->setFixedHeight(250);
     waitFor(5000);
@@ -118,6 +127,9 @@ void LUMScreenshots::metrics()
     const StateBack back(this);
     loadSlowF90();
     boundWidget(mMainWindow, QSize(1200, 800));
+    // The run's summary and its start whole, not cut to an ellipsis.
+    waitFor(0);
+    fitWindowToSummaryBar(mMainWindow, controller()->summaryBar(), [this] { waitFor(0); });
     takeScreenshot(shownMetricsDock(), QStringLiteral("lum_metrics_view.png"), false, true, QRect(),
                    true);
 }

@@ -6,6 +6,7 @@
 
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
+#include "screenshots/profiler/sourcefit.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -106,6 +107,8 @@ void LUMScreenshots::speSourceCodeGlyphs()
             document->documentLayout()->blockBoundingRect(block);
         QCoreApplication::processEvents();
     }
+    // The lines in view end inside the picture.
+    fitWindowToSourceLines(mMainWindow, editor->getBaseEditor(), 0, [this] { waitFor(0); });
     takeScreenshot(editor->parentWidget(), QStringLiteral("lum_spe_sourcecode_glyphs.png"), false,
                    true, QRect(), true);
 }

@@ -4,10 +4,41 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// The longest line of a tip, in average characters.
+constexpr int LineCharacters = 80;
+
+// Each remark ends with its passes in brackets: a name such as
+// loop-vectorize is not broken at its hyphen (a word joiner follows it).
+QString withWholePassNames(const QString &text)
+{
+    static const QRegularExpression passes(QStringLiteral(R"( \[[^\[\]<>]*\]</p>)"));
+    QString shown;
+    int done = 0;
+    QRegularExpressionMatchIterator it = passes.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        shown += text.midRef(done, match.capturedStart() - done);
+        QString names = match.captured();
+        names.replace(QLatin1Char('-'), QStringLiteral("-\u2060"));
+        shown += names;
+        done = match.capturedEnd();
+    }
+    shown += text.midRef(done);
+    return shown;
+}
+
+} // namespace
 
 OptimisationRemarkLabel::OptimisationRemarkLabel(QWidget *parent, Qt::WindowFlags flags)
     : QLabel(parent, flags)
@@ -59,7 +90,17 @@ OptimisationRemarkToolTip::OptimisationRemarkToolTip(const QString &text,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     mLabel = new OptimisationRemarkLabel(this);
-    mLabel->setText(text);
+    mLabel->setText(withWholePassNames(text));
+    // As wide as its longest line, up to 80 characters: a word-wrapped
+    // label would narrow a short text to a quarter of that and show a
+    // one-line remark on five.
+    QTextDocument document;
+    document.setDefaultFont(mLabel->font());
+    document.setHtml(mLabel->text());
+    document.setTextWidth(mLabel->fontMetrics().averageCharWidth() * LineCharacters);
+    const QMargins margins = mLabel->contentsMargins();
+    mLabel->setMinimumWidth(int(std::ceil(document.idealWidth())) + margins.left()
+                            + margins.right() + 2 * mLabel->margin());
     connect(mLabel, &QLabel::linkActivated, this, &OptimisationRemarkToolTip::linkActivated);
     layout->addWidget(mLabel);
 }

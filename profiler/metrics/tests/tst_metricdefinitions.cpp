@@ -67,6 +67,8 @@ private slots:
     void repeatedGroupMerges();
     void sourcesAndGroups();
     void writeThenRead();
+    void unitsWithoutDisplayUnitsComeBack_data();
+    void unitsWithoutDisplayUnitsComeBack();
     void carriageReturnsComeBack();
     void directoryOrderAndFirstNameWins();
     void failingFileKeepsOthers();
@@ -381,11 +383,11 @@ void TestMetricDefinitions::unitsAndColoursByOrder_data()
         << "kB" << "" << "" << false;
     QTest::newRow("no display units take the units") << QByteArray("<units>s</units>") << "s"
                                                      << "" << "" << false;
-    QTest::newRow("empty display units stay empty")
-        << QByteArray("<units>s</units><display><displayUnits></displayUnits></display>") << ""
+    QTest::newRow("empty display units take the units")
+        << QByteArray("<units>s</units><display><displayUnits></displayUnits></display>") << "s"
         << "" << "" << false;
-    QTest::newRow("blank display units stay empty")
-        << QByteArray("<units>s</units><display><displayUnits> </displayUnits></display>") << ""
+    QTest::newRow("blank display units take the units")
+        << QByteArray("<units>s</units><display><displayUnits> </displayUnits></display>") << "s"
         << "" << "" << false;
     QTest::newRow("colour before widget colour")
         << QByteArray("<display><colour>red</colour><widgetColour>blue</widgetColour></display>")
@@ -548,6 +550,36 @@ void TestMetricDefinitions::writeThenRead()
         QCOMPARE(actual, expected);
     }
     QCOMPARE(copy.getMetricById("b")->getDisplayFactor(), 1048580.0);
+}
+
+void TestMetricDefinitions::unitsWithoutDisplayUnitsComeBack_data()
+{
+    QTest::addColumn<QString>("units");
+    QTest::newRow("percent") << QStringLiteral("%");
+    QTest::newRow("bytes") << QStringLiteral("B");
+    QTest::newRow("watts") << QStringLiteral("W");
+}
+
+// A catalogue made in code gives its metrics units alone; a profile that
+// carries it writes empty display units, and its values are shown with the
+// units all the same.
+void TestMetricDefinitions::unitsWithoutDisplayUnitsComeBack()
+{
+    QFETCH(QString, units);
+    MetricDefinitions original;
+    Metric metric(QStringLiteral("gpu.power"));
+    metric.setDisplayName(QStringLiteral("GPU power"));
+    metric.setUnits(units);
+    original.addDefinition(metric);
+    QVERIFY(original.getMetricById(QStringLiteral("gpu.power"))->getDisplayUnits().isEmpty());
+
+    MetricDefinitions copy;
+    QString error;
+    QVERIFY2(readText(copy, written(original), &error), qPrintable(error));
+    const Metric *back = copy.getMetricById(QStringLiteral("gpu.power"));
+    QVERIFY(back);
+    QCOMPARE(back->getUnits(), units);
+    QCOMPARE(back->getDisplayUnits(), units);
 }
 
 // A reader would turn them into line feeds.

@@ -44,6 +44,14 @@ MetricViewDetailsLabel::MetricViewDetailsLabel(QWidget *parent)
 {
 }
 
+int MetricViewDetailsLabel::wholeTextWidth() const
+{
+    QTextDocument document;
+    fill(document, *this);
+    const QMargins frame = contentsMargins();
+    return qCeil(document.idealWidth()) + frame.left() + frame.right() + 2 * margin();
+}
+
 void MetricViewDetailsLabel::paintEvent(QPaintEvent *event)
 {
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());

@@ -16,6 +16,8 @@ public:
     QString shownText() const { return mShownText; }
     // Where that line ends, in the label's coordinates.
     int shownTextEnd() const { return mShownTextEnd; }
+    // How wide the label must be to show the whole line.
+    int wholeTextWidth() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -259,6 +259,8 @@ void tst_AdvisorScenes::envVarsLeavesSubmissionScriptTab()
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     int current = -1;
     QString second;
+    int scriptRows = -1;
+    int processRows = -1;
     QCOMPARE(runNoting(script, QStringLiteral("threadAffinityAdvisorEnvVars"),
                        QStringLiteral("lum_thread_affinity_advisor_env_vars.png"),
                        [&] {
@@ -266,10 +268,18 @@ void tst_AdvisorScenes::envVarsLeavesSubmissionScriptTab()
                                current = tabs->currentIndex();
                                second = tabs->tabText(1);
                            }
+                           if (auto *script = field<QTableWidget>("mScriptEnvVarsTable"))
+                               scriptRows = script->rowCount();
+                           if (auto *own = field<QTableWidget>("mProcessSpecificEnvVarsTable"))
+                               processRows = own->rowCount();
                        }),
              0);
     QCOMPARE(current, 1);
     QCOMPARE(second, QStringLiteral("Submission Script"));
+    // Both panes filled: the job script's variables, and those of the
+    // process selected.
+    QVERIFY2(scriptRows >= 3, qPrintable(QString::number(scriptRows)));
+    QVERIFY2(processRows >= 3, qPrintable(QString::number(processRows)));
 }
 
 void tst_AdvisorScenes::processesThreadsFindsTheNodeOfRankZero()

@@ -2,6 +2,7 @@
 // presets over the real profiler window: what each picture holds and what
 // each scene leaves behind.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/sourcefit.h"
 
 #include "iconpictures.h"
 #include "profilerwindow.h"
@@ -9,6 +10,8 @@
 #include "sourcefocusinpictures.h"
 #include "screenshots/tests/subjectinpicture.h"
 
+#include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/codeviewcontainer.h"
 #include "common/startup/branding.h"
 #include "common/utils/syscalls.h"
@@ -17,6 +20,7 @@
 #include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/panel/metricviewdetailslabel.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/instructionsperlinedatamodel.h"
 #include "profiler/views/instructionsperlinewidget.h"
@@ -116,6 +120,12 @@ struct WindowState
     bool undoable = false;
     // The metrics the panel shows.
     QStringList metrics;
+    // How much narrower the selection's details line is than its text.
+    int detailsMissing = -1;
+    // What the active source view lacks to show its lines in view whole,
+    // sideways and, for the lines the picture shows, downwards.
+    int sourceWidthMissing = -1;
+    int sourceHeightMissing = -1;
 };
 
 // The texts of the source column that do not fit it, of the rows in view.
@@ -245,6 +255,9 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
             for (const char *id : {"nccl_collective_op_duration", "nccl_p2p_op_duration"})
                 if (metrics->isMetricVisible(QLatin1String(id)))
                     during->metrics << QLatin1String(id);
+            if (auto *details = metrics->findChild<MetricViewDetailsLabel *>(
+                        QStringLiteral("MetricView::mDetailsLabel")))
+                during->detailsMissing = details->wholeTextWidth() - details->width();
             if (auto *undo = metrics->findChild<QToolButton *>(
                         QStringLiteral("MetricView::mUndoLastAlignmentPointChangeButton")))
                 during->undoable = undo->isEnabled();
@@ -263,6 +276,10 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
                          step->getBaselineSample(),
                          {step->getAlignmentPoint()->getSample(LumDiffProfile::Current),
                           step->getAlignmentPoint()->getSample(LumDiffProfile::Baseline)}});
+        }
+        if (CodeEditor *editor = window.logic->getActiveCodeEditor()) {
+            during->sourceWidthMissing = widthMissingForLinesInView(editor->getBaseEditor());
+            during->sourceHeightMissing = heightMissingForLines(editor->getBaseEditor(), 8);
         }
         if (auto *dock = main->findChild<QDockWidget *>(QStringLiteral("MetricsDock")))
             during->dock = dock->size();
@@ -419,12 +436,24 @@ void tst_ComparisonScenes::comparisonPictures()
     QVERIFY(during.compared);
     QCOMPARE(during.alignmentPoints, 3);
     MainWindow *main = MainWindow::getWindow();
-    QCOMPARE(during.size, windowSize.expandedTo(during.least));
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 100 && picture.width() <= 805);
-    if (scene == QLatin1String("lumDiffMetricsView"))
+    if (scene == QLatin1String("lumDiffMetricsView")) {
         QCOMPARE(picture.width(), qMin(805, during.panel.width()));
+        // The details end with the changes against the baseline, not cut.
+        QVERIFY2(during.detailsMissing <= 0, qPrintable(QString::number(during.detailsMissing)));
+        QVERIFY(during.size.width() >= windowSize.width());
+    } else if (scene == QLatin1String("lumDiffSourceCode")) {
+        // Eight lines or more, each whole, none ending past the picture.
+        QVERIFY2(during.sourceWidthMissing <= 0,
+                 qPrintable(QString::number(during.sourceWidthMissing)));
+        QCOMPARE(during.sourceHeightMissing, 0);
+        QVERIFY(during.size.width() >= windowSize.width()
+                && during.size.height() >= windowSize.height());
+    } else {
+        QCOMPARE(during.size, windowSize.expandedTo(during.least));
+    }
     // The stacks whole: every row in view, no scrolling sideways, no
     // source text cut.
     if (scene == QLatin1String("lumDiffPSV")) {

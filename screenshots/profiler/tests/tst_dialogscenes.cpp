@@ -406,13 +406,17 @@ void tst_DialogScenes::cpuMetricDialogSelectsItsOneHost()
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     CpuMetricConfigDialogParam seen;
     QStringList hosts;
-    const auto watch = [&seen, &hosts] {
+    int available = -1;
+    const auto watch = [&seen, &hosts, &available] {
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (auto *dialog = qobject_cast<CpuMetricConfigDialog *>(widget)) {
                 if (!dialog->isVisible() || !dialog->model())
                     continue;
                 seen = dialog->model()->params();
                 hosts = dialog->model()->availableTargetHostsModel()->stringList();
+                if (auto *list = dialog->findChild<QAbstractItemView *>(
+                            QStringLiteral("availableEventList")))
+                    available = list->model() ? list->model()->rowCount() : 0;
             }
     };
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("configureCpuMetricsDialog"), nullptr,
@@ -428,6 +432,8 @@ void tst_DialogScenes::cpuMetricDialogSelectsItsOneHost()
     QCOMPARE(seen.perfMetricsForSelectedHost(), QStringLiteral("cpu-cycles; branch-misses"));
     QCOMPARE(hosts.size(), 1);
     QVERIFY2(hosts.first().contains(QStringLiteral("cpu id")), qPrintable(hosts.first()));
+    // The host's CPU's events are there to choose from.
+    QVERIFY2(available >= 5, qPrintable(QString::number(available)));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // GPU part of the run dialog and the ROCm example; what each writes and
 // what it leaves for the next scene.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/sourcefit.h"
 
 #include "metricroom.h"
 #include "profilerscenes.h"
@@ -89,6 +90,8 @@ struct EditorAt
     QString path;
     int line = -1;
     Qt::ScrollBarPolicy scrollBar = Qt::ScrollBarAsNeeded;
+    // What the view lacks to show its lines in view whole.
+    int widthMissing = -1;
 };
 
 // A watch that notes the active editor until the picture is written.
@@ -101,6 +104,7 @@ std::function<void()> noteEditor(ProfilerWindow &window, const QString &picture,
         at->path = editor->getLocalPath();
         at->line = editor->getLine();
         at->scrollBar = editor->getBaseEditor()->horizontalScrollBarPolicy();
+        at->widthMissing = widthMissingForLinesInView(editor->getBaseEditor());
     });
 }
 
@@ -235,6 +239,8 @@ void tst_GpuScenes::sourceCodeAtTheKernelLineWithoutScrollBar()
     QVERIFY2(editor.path.endsWith(QStringLiteral("/device.cu")), qPrintable(editor.path));
     QCOMPARE(editor.line, 73);
     QCOMPARE(editor.scrollBar, Qt::ScrollBarAlwaysOff);
+    // Without a scroll bar, the kernel's lines in view end inside the picture.
+    QVERIFY2(editor.widthMissing <= 0, qPrintable(QString::number(editor.widthMissing)));
     // The scene gives the window back at the size it found it.
     QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
 }

@@ -1,6 +1,7 @@
 // The compiler remarks and worked-example pictures over the real profiler
 // window: what each cuts out of the window, and what it leaves behind.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/sourcefit.h"
 
 #include "profilerscenes.h"
 #include "profilerwindow.h"
@@ -87,6 +88,8 @@ struct WindowState
     QString editorPath;
     // The text of the row's remarks tip.
     QString tip;
+    // How much the source view lacks to show its lines in view whole.
+    int sourceWidthMissing = 0;
 };
 
 WindowState windowState(ProfilerWindow &window, int row)
@@ -98,6 +101,7 @@ WindowState windowState(ProfilerWindow &window, int row)
     if (LUMCodeEditor *editor = sourceView(window)) {
         state.line = editor->getLine();
         state.editorPath = editor->getLocalPath();
+        state.sourceWidthMissing = widthMissingForLinesInView(editor->getBaseEditor());
         if (row >= 0)
             state.tip = tipText(window, row);
         if (editor->remarksModel() && row >= 0) {
@@ -244,6 +248,11 @@ void tst_RemarkScenes::initTestCase()
 void tst_RemarkScenes::init()
 {
     mDir = std::make_unique<QTemporaryDir>();
+    // Kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        mDir->setAutoRemove(false);
+        qInfo("pictures in %s", qPrintable(mDir->path()));
+    }
     mPreviousDir = QDir::currentPath();
     QDir::setCurrent(mDir->path());
 }
@@ -358,7 +367,11 @@ void tst_RemarkScenes::annotationsSwitchRemarksOn()
     QVERIFY(during.remarks);
     QCOMPARE(during.line, 214);
     QVERIFY(!during.kind.isEmpty());
-    QCOMPARE(during.size, QSize(1280, 745));
+    // As high as the remark pictures' window; wider where the lines in
+    // view need it, so that they end inside the picture.
+    QCOMPARE(during.size.height(), 745);
+    QVERIFY(during.size.width() >= 1280);
+    QVERIFY2(during.sourceWidthMissing <= 0, qPrintable(QString::number(during.sourceWidthMissing)));
     const QImage picture(mDir->filePath(QStringLiteral("lum_compiler_remark_annotations.png")));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);

@@ -4,6 +4,7 @@
 // details pages are framed and blurred where they should be and nowhere
 // else.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/summarybarfit.h"
 
 #include "metricroom.h"
 #include "profilerscenes.h"
@@ -177,7 +178,9 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     bool floatingPoint = false;
     QString title;
     QStringList projectFiles;
+    int summaryMissing = -1;
     const auto watch = profilerscenes::untilWritten(file, [&] {
+        summaryMissing = widthMissingForSummaryBar(gui->summaryBar());
         projectFiles.clear();
         if (ProjectFiles *files = gui->getProjectFiles())
             scenerun::collectTexts(files->getTreeView()->model(), QModelIndex(), &projectFiles);
@@ -218,9 +221,14 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
         // shared one has in every run.
         QVERIFY2(projectFiles.contains(ProfilerWindow::sharedTree() + QStringLiteral("/examples")),
                  qPrintable(projectFiles.join(QLatin1String(", "))));
+        // The panel as narrow as the bound of its window, and docked again.
+        QVERIFY2(image.width() <= 225, qPrintable(QString::number(image.width())));
+        QVERIFY(!dock->isFloating());
     } else if (scene == QLatin1String("metrics")) {
         QVERIFY(rss);
         QVERIFY(floatingPoint);
+        // The run's summary and the start of its sampling whole.
+        QVERIFY2(summaryMissing <= 0, qPrintable(QString::number(summaryMissing)));
     } else if (scene == QLatin1String("lineMetrics")) {
         // The timeline is hidden for the picture only.
         QVERIFY(!gui->metricView()->isHidden());

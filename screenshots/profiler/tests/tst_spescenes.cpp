@@ -2,6 +2,7 @@
 // flat and grouped forms with and without its warnings, the source view's
 // SPE glyphs, the run dialog's SPE panel and the pop-up warning.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/sourcefit.h"
 
 #include "profilerscenes.h"
 #include "profilerwindow.h"
@@ -190,11 +191,12 @@ void tst_SpeScenes::pictures()
     // touches it, as far as its smallest size lets it, and given back at
     // its size afterwards. The grouped tables' rows go before the bound's
     // height, their source lines before its width: the window grows for
-    // them.
+    // them, and the source view's window for its lines.
     if (scene != QLatin1String("speRunDialog") && scene != QLatin1String("spePopUpWarningMessage")) {
         // (A pixel or two over it the layout's sharing out may give.)
-        QVERIFY2(grabbed.width() <= qMax(qMax(1200, smallest.width()), wholeLines + 2),
-                 qPrintable(QStringLiteral("%1 for %2").arg(grabbed.width()).arg(wholeLines)));
+        if (scene != QLatin1String("speSourceCodeGlyphs"))
+            QVERIFY2(grabbed.width() <= qMax(qMax(1200, smallest.width()), wholeLines + 2),
+                     qPrintable(QStringLiteral("%1 for %2").arg(grabbed.width()).arg(wholeLines)));
         if (scene != QLatin1String("speTablesTreeView")
             && scene != QLatin1String("speWarningMessages"))
             QVERIFY(grabbed.height() <= qMax(800, smallest.height()));
@@ -305,6 +307,7 @@ void tst_SpeScenes::sourceViewAtTheHotLine()
     int line = -1;
     bool column = false;
     int columnWidth = -1;
+    int widthMissing = -1;
     const auto watch = profilerscenes::untilWritten(
             QStringLiteral("lum_spe_sourcecode_glyphs.png"), [&] {
                 CodeEditor *editor = window.logic->getActiveCodeEditor();
@@ -317,6 +320,7 @@ void tst_SpeScenes::sourceViewAtTheHotLine()
                 line = base->currentLine();
                 column = base->lineAnnotationModel(LUMCodeEditor::SpeColumn);
                 columnWidth = base->lineAnnotationWidth(LUMCodeEditor::SpeColumn);
+                widthMissing = widthMissingForLinesInView(base);
             });
     QVERIFY2(run(window, QStringLiteral("speSourceCodeGlyphs"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
@@ -327,6 +331,8 @@ void tst_SpeScenes::sourceViewAtTheHotLine()
     // The SPE column is there for the whole run's SPE table.
     QVERIFY(column);
     QVERIFY(columnWidth > 0);
+    // The lines in view end inside the picture.
+    QVERIFY2(widthMissing <= 0, qPrintable(QString::number(widthMissing)));
 }
 
 void tst_SpeScenes::runDialogShowsSpeAsAvailable()

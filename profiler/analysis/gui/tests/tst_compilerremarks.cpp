@@ -7,6 +7,9 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -79,6 +82,8 @@ private slots:
     void tipGroupsByKind();
     void tooltipOpensBelowCursor();
     void tallTooltipEndsAtScreenBottom();
+    void tipFitsItsRemarks_data();
+    void tipFitsItsRemarks();
     void linksJump_data();
     void linksJump();
     void enterAndLeaveHighlight();
@@ -228,6 +233,69 @@ void tst_CompilerRemarks::tallTooltipEndsAtScreenBottom()
     const QRect frame(tip.windowHandle()->framePosition(), tip.size());
     QCOMPARE(frame.bottom(), available.bottom());
     QCOMPARE(frame.x(), QCursor::pos().x() + 2);
+}
+
+void tst_CompilerRemarks::tipFitsItsRemarks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one short remark")
+            << QStringLiteral("<p><a href=\"v.c:15:3\">vectorization_fixed1.c:15</a> vectorized "
+                              "loop [loop-vectorize]</p>")
+            << 1;
+    QTest::newRow("one remark of two lines")
+            << QStringLiteral("<p><a href=\"v.c:15:3\">vectorization_fixed1.c:15</a> vectorized "
+                              "loop (vectorization width: 4, interleaved count: 2) "
+                              "[loop-vectorize]</p>")
+            << 2;
+    QTest::newRow("two long remarks")
+            << QStringLiteral("<p><a href=\"v.c:15:3\">vectorization.c:15</a> loop not "
+                              "vectorized: cannot prove it is safe to reorder floating-point "
+                              "operations in this loop, which sums [loop-vectorize]</p>"
+                              "<p><a href=\"v.c:15:3\">vectorization.c:15</a> the cost-model "
+                              "indicates that interleaving is not beneficial for the loop "
+                              "that follows here [loop-vectorize]</p>")
+            << 4;
+}
+
+// The tip is as wide as its remarks up to a long line's width, not
+// narrowed to a few words a line, and a pass name stays whole on its line.
+void tst_CompilerRemarks::tipFitsItsRemarks()
+{
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    OptimisationRemarkToolTip tip(text, {}, QStringLiteral("/v.c"));
+    tip.adjustSize();
+    if (QLayout *layout = tip.layout())
+        layout->activate();
+    auto *label = tip.findChild<QLabel *>();
+    QVERIFY(label);
+    // The label's own rendering: its text laid out at its text width.
+    QTextDocument shown;
+    shown.setDefaultFont(label->font());
+    shown.setDocumentMargin(0);
+    shown.setHtml(label->text());
+    const QMargins margins = label->contentsMargins();
+    shown.setTextWidth(label->width() - margins.left() - margins.right());
+    // Laid out whole, not when first painted.
+    QVERIFY(shown.size().height() > 0);
+    int count = 0;
+    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        count += layout->lineCount();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QString part = block.text()
+                                         .mid(line.textStart(), line.textLength())
+                                         .remove(QChar(0x2060));
+            QVERIFY2(part.contains(QLatin1String("[loop-vectorize]"))
+                             || !part.contains(QLatin1String("[loop-")),
+                     qPrintable(part));
+        }
+    }
+    QCOMPARE(count, lines);
+    // The height follows the lines the width gives.
+    QVERIFY(tip.height() < (lines + 2) * label->fontMetrics().lineSpacing() + 20);
 }
 
 void tst_CompilerRemarks::linksJump_data()
