@@ -5,6 +5,7 @@
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
 #include "screenshots/profiler/sourcefit.h"
+#include "screenshots/profiler/summarybarfit.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -172,6 +173,9 @@ void LUMScreenshots::lumDiffMainWindow()
     window->resize(1280, 960);
     // The docks and the source view take their sizes in the next passes.
     settlePicture(window);
+    // The run's summary and its start whole, not cut to an ellipsis.
+    if (mLumGui)
+        fitWindowToSummaryBar(window, mLumGui->summaryBar(), [this, window] { settlePicture(window); });
     // The stacks from their first row, however far a view of them shorter
     // than this one scrolled to show the selected row.
     if (LUMParallelStackView *stacks = mLumGui ? mLumGui->mainThreadStacks() : nullptr)

@@ -293,7 +293,10 @@ void LUMScreenshots::gpuRocmProfiling()
     ZorvaneTool *tool = ZorvaneTool::currentTool();
     window->setWindowTitle(QStringLiteral("/home/user/tavrel/tools/examples/rocm.lum - %1 %2")
                                    .arg(tool ? tool->getFriendlyName() : QString(), sc_version()));
-    // The picture is of the window, the source without a text cursor.
+    // The picture is of the window, the source without a text cursor, the
+    // run's summary and its start whole however far the window shrinks.
+    waitFor(0);
+    const SummaryBarLeastWidth summaryWhole(window, gui->summaryBar());
     clearSourceFocus();
     takeScreenshot(window, QStringLiteral("lum_gpu_rocm_profiling.png"), true, true, QRect(),
                    false);

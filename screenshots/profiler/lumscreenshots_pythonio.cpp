@@ -90,7 +90,9 @@ void LUMScreenshots::pythonProfilingExplore()
     mMainWindow->setWindowTitle(
         QStringLiteral("/home/user/tavrel/tools/examples/python_profiling.lum - %1 %2")
             .arg(toolName(), sc_version()));
-    // The picture is of the window, the source without a text cursor.
+    // The run's summary and its start whole; the picture is of the window,
+    // the source without a text cursor.
+    fitWindowToSummaryBar(mMainWindow, gui->summaryBar(), [this] { waitFor(0); });
     clearSourceFocus();
     takeScreenshot(mMainWindow, QStringLiteral("lum_python_profiling_explore.png"), false, true,
                    QRect(), false);

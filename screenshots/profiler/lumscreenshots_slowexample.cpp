@@ -209,6 +209,7 @@ void LUMScreenshots::shootRegionOfTime()
         if (CodeEditorBaseWidget *text = editor->getBaseEditor())
             text->verticalScrollBar()->setValue(int(text->verticalScrollBar()->maximum() * 0.26));
     mMainWindow->resize(1280, 960);
+    fitWindowToSummaryBar(mMainWindow, gui->summaryBar(), [this] { waitFor(0); });
     // The stacks' source lines and open rows whole, the selected one among
     // them: the window grows where 1280 x 960 cuts them.
     if (FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock(); dock && mainThread) {
@@ -344,8 +345,10 @@ void LUMScreenshots::mainWindow()
             .arg(toolName(), QLatin1String(Branding::SuiteName), sc_version()));
     mMainWindow->resize(1280, 960);
     // The discs are placed from the window as the grab shows it: the
-    // window's parts, the source without a text cursor.
+    // window's parts, the source without a text cursor, the run's summary
+    // and its start whole.
     settleEvents();
+    fitWindowToSummaryBar(mMainWindow, controller()->summaryBar(), [this] { settleEvents(); });
     clearSourceFocus();
     QList<QPoint> centres;
     for (const auto &callout : mainWindowCallouts())

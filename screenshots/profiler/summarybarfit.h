@@ -4,6 +4,7 @@
 // the sampling started, not cut to an ellipsis.
 
 #include <QLayout>
+#include <QPointer>
 #include <QWidget>
 
 // How many pixels the bar lacks to show each of its parts at its size hint.
@@ -29,3 +30,30 @@ void fitWindowToSummaryBar(QWidget *window, const QWidget *bar, Settle settle)
         settle();
     }
 }
+
+// Holds the window at least as wide as its summary bar needs while it lives,
+// for a picture that shrinks the window to take it; gives the window's own
+// least width back.
+class SummaryBarLeastWidth
+{
+public:
+    SummaryBarLeastWidth(QWidget *window, const QWidget *bar)
+        : mWindow(window)
+        , mLeast(window ? window->minimumWidth() : 0)
+    {
+        if (mWindow && bar)
+            mWindow->setMinimumWidth(
+                qMax(mLeast, mWindow->width() + widthMissingForSummaryBar(bar)));
+    }
+    ~SummaryBarLeastWidth()
+    {
+        if (mWindow)
+            mWindow->setMinimumWidth(mLeast);
+    }
+    SummaryBarLeastWidth(const SummaryBarLeastWidth &) = delete;
+    SummaryBarLeastWidth &operator=(const SummaryBarLeastWidth &) = delete;
+
+private:
+    QPointer<QWidget> mWindow;
+    int mLeast;
+};

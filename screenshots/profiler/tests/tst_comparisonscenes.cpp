@@ -342,16 +342,24 @@ void tst_ComparisonScenes::mainWindowScaledWithFourLabels()
     const QString title = main->windowTitle();
     WindowState during;
     const SourceFocusInPictures focus({QStringLiteral("lum_compare_profiles_main_window.png")});
+    const SummaryBarInPictures summary({QStringLiteral("lum_compare_profiles_main_window.png")});
     QCOMPARE(run(window, QStringLiteral("lumDiffMainWindow"),
                  QStringLiteral("lum_compare_profiles_main_window.png"), &during),
              0);
     // A picture of the window, not of its source: no text cursor.
     const QString focused = focus.fault(QStringLiteral("lum_compare_profiles_main_window.png"));
     QVERIFY2(focused.isEmpty(), qPrintable(focused));
+    // The run's summary and its start whole.
+    const QString cut = summary.fault(QStringLiteral("lum_compare_profiles_main_window.png"));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
     QVERIFY(during.compared);
     const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_main_window.png")));
     QCOMPARE(picture.width(), 800);
-    QCOMPARE(during.size, QSize(1280, 960).expandedTo(during.least));
+    // 1280 x 960, wider only by what the summary lacks there.
+    QCOMPARE(during.size.height(), qMax(960, during.least.height()));
+    QVERIFY2(during.size.width() >= qMax(1280, during.least.width())
+                 && during.size.width() <= qMax(1280 + 40, during.least.width()),
+             qPrintable(QString::number(during.size.width())));
     // The tool's own name, as the program's window has it.
     QCOMPARE(during.title, QStringLiteral("%1 - %2 %3")
                                    .arg(ProfilerTool::instance()->getFriendlyName(),

@@ -245,6 +245,7 @@ void tst_DialogScenesRun::wholeRun()
             QStringLiteral("lum_send_standard_input.png"), QStringLiteral("lum_running_window.png")};
     MenuBarInPictures menus(windowPictures);
     const SourceFocusInPictures focus(windowPictures);
+    const SummaryBarInPictures summary(windowPictures);
 
     const int status = runAll(script, scenes, 600000, &messages, &times);
 
@@ -293,6 +294,9 @@ void tst_DialogScenesRun::wholeRun()
         // Pictures of the window, not of a source: no text cursor.
         const QString focused = focus.fault(name);
         QVERIFY2(focused.isEmpty(), qPrintable(focused));
+        // The run's summary and its start whole, not cut to an ellipsis.
+        const QString cut = summary.fault(name);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
     // The menu beside its filled self, 250 pixels on; the window's menu
     // keeps only its own entries.

@@ -187,6 +187,7 @@ void tst_ExploreScenesRun::wholeRun()
                                       QStringLiteral("lum_gpu_rocm_profiling.png")};
     MenuBarInPictures menus(windowPictures);
     const SourceFocusInPictures focus(windowPictures);
+    const SummaryBarInPictures summary(windowPictures);
 
     const int status = runNoting(script, scenes.join(QLatin1Char(',')), &messages, &seen, watch);
 
@@ -265,6 +266,9 @@ void tst_ExploreScenesRun::wholeRun()
         // Pictures of the window, not of a source: no text cursor.
         const QString focused = focus.fault(name);
         QVERIFY2(focused.isEmpty(), qPrintable(focused));
+        // The run's summary and its start whole, not cut to an ellipsis.
+        const QString cut = summary.fault(name);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
     // The timelines end at their last shown row, whatever the scenes before
     // left: no empty band below it.

@@ -276,7 +276,9 @@ void tst_SlowExampleScenes::regionOfTimeSelectsSeventyToNinetyPerCent()
     QTRY_COMPARE(selection->currentStartSampleIndex(), first);
     QTRY_COMPARE(selection->currentEndSampleIndex(), last);
     QVERIFY(!picture(QStringLiteral("lum_region_of_time.png")).isNull());
-    QCOMPARE(main->size(), QSize(1280, 960));
+    // 1280 x 960, wider by what the summary bar lacks there.
+    QCOMPARE(main->height(), 960);
+    QVERIFY2(main->width() >= 1280 && main->width() <= 1280 + 120, qPrintable(QString::number(main->width())));
 }
 
 void tst_SlowExampleScenes::regionOfTimeWithoutAProfileTakesNothing()
@@ -369,9 +371,10 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
         tabs.clear();
         for (const CodeEditor *editor : window.logic->getEditorManager()->getAllEditors())
             tabs << editor->getLocalPath();
-        // Laid out for the picture, its parts shown; not the grab's own
-        // paints seen again from the grab below.
-        if (busy || main->size() != QSize(1280, 960))
+        // Laid out for the picture (1280 x 960, wider by what the summary
+        // bar lacks), its parts shown; not the grab's own paints seen again
+        // from the grab below.
+        if (busy || main->height() != 960 || main->width() < 1280)
             return;
         // A grab from within a paint would paint the window inside its own
         // paint: the plain picture, and the callouts, which grab the window
@@ -421,7 +424,9 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
     // The scene gives the window back at the size it found it.
     QCOMPARE(main->size(), before);
 
-    QCOMPARE(size, QSize(1280, 960));
+    // 1280 x 960, wider only by what the summary bar lacks there.
+    QCOMPARE(size.height(), 960);
+    QVERIFY2(size.width() >= 1280 && size.width() <= 1280 + 120, qPrintable(QString::number(size.width())));
     QCOMPARE(plain.size(), size);
     const QImage image = picture(QStringLiteral("lum_main_window.png"));
     QCOMPARE(image.width(), 800);
