@@ -92,7 +92,9 @@ void TestProxyStyle::groupBoxTitleWhole()
 {
     QFETCH(QString, title);
     QFETCH(int, alignment);
-    auto *style = new ProxyStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    // A widget does not own the style it is given: the style outlives it.
+    ProxyStyle proxy(QStyleFactory::create(QStringLiteral("fusion")));
+    ProxyStyle *style = &proxy;
     QGroupBox box;
     box.setStyle(style);
     box.setTitle(title);
