@@ -841,6 +841,20 @@ void roomFor(QWidget *window, QLineEdit *field)
     const int wanted = field->fontMetrics().horizontalAdvance(field->text())
                        + 2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field)
                        + 8;
+    // The page list first gives up the width its entries do not need, so
+    // that the window keeps its width, and its pictures their one scale,
+    // where it can; the list's least width is given back with its page.
+    QCoreApplication::processEvents();
+    auto *pages = splitter ? qobject_cast<QListWidget *>(splitter->widget(0)) : nullptr;
+    if (pages && splitter->count() == 2 && field->width() < wanted) {
+        const QList<int> sizes = splitter->sizes();
+        const int least = pages->sizeHintForColumn(0) + 2 * pages->frameWidth() + 4;
+        const int freed = qMin(sizes.at(0) - least, wanted - field->width());
+        if (freed > 0) {
+            pages->setMinimumWidth(sizes.at(0) - freed);
+            splitter->setSizes({sizes.at(0) - freed, sizes.at(1) + freed});
+        }
+    }
     for (int round = 0; round < 4; ++round) {
         QCoreApplication::processEvents();
         const int missing = wanted - field->width();
@@ -880,6 +894,8 @@ OptionsDialog *KIVScreenshots::optionsAtPage(int page)
     options->resize(
         options->property(openingSizeProperty).toSize().expandedTo(options->sizeHint()));
     // And the page list as wide as it first was.
+    if (auto *pages = options->findChild<QListWidget *>(QStringLiteral("PageChooser")))
+        pages->setMinimumWidth(0);
     if (auto *splitter = options->findChild<QSplitter *>()) {
         QCoreApplication::processEvents();
         const QVariant split = options->property(openingSplitProperty);

@@ -28,6 +28,7 @@ private slots:
     void pictures_data();
     void pictures();
     void queueFieldsAndCursor();
+    void jobSubmissionPicturesShareOneScale();
     void appearanceShowsTheFontInUse();
     void mpiOutline_data();
     void mpiOutline();
@@ -116,6 +117,39 @@ void tst_OptionsScenes::queueFieldsAndCursor()
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsTemplateFile, optionsSubmitCommand")), 0);
     QVERIFY(field("templateFile").isEmpty());
     QVERIFY(field("submitCommand").isEmpty());
+}
+
+// The pages of one dialog are pictured at one scale, the made-up path whole
+// in its field as the picture is taken.
+void tst_OptionsScenes::jobSubmissionPicturesShareOneScale()
+{
+    DebuggerWindow window;
+    MainWindow *main = window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic);
+    int shownPath = -1;
+    int pathNeeds = 0;
+    const auto watch = scenerun::untilWritten(QStringLiteral("apx_options_queue.png"), [&] {
+        auto *options = main->findChild<OptionsDialog *>();
+        auto *edit = options ? options->findChild<QLineEdit *>(QStringLiteral("templateFile")) : nullptr;
+        if (!edit || !edit->isVisible())
+            return;
+        shownPath = edit->contentsRect().width();
+        pathNeeds = edit->fontMetrics().horizontalAdvance(edit->text());
+    });
+    QCOMPARE(scenerun::runScenes(script,
+                                 QStringLiteral("optionsQueue, optionsTemplateFile, "
+                                                "optionsSubmitCommand"),
+                                 nullptr, watch),
+             0);
+    QVERIFY2(shownPath >= pathNeeds, qPrintable(QStringLiteral("%1 px for %2 px of the path")
+                                                     .arg(shownPath)
+                                                     .arg(pathNeeds)));
+    const QSize queue = QImage(mWork.filePath(QStringLiteral("apx_options_queue.png"))).size();
+    QCOMPARE(QImage(mWork.filePath(QStringLiteral("kiv_options_submit_template_file.png"))).size(),
+             queue);
+    QCOMPARE(QImage(mWork.filePath(QStringLiteral("kiv_options_submit_custom_mpi.png"))).size(),
+             queue);
 }
 
 // The font chooser of the appearance picture names the family the program
