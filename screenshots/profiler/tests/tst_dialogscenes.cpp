@@ -476,15 +476,18 @@ private:
     OptionsShown *mShown;
 };
 
-// The texts of the list that the options show whole but are not shown
-// whole, each named.
-QStringList notShownWhole(const showntexts::Shown &shown, const QStringList &texts)
+// What of the list the options do not show whole, with what they show;
+// empty when every text of the list is shown whole.
+QString notShownWhole(const showntexts::Shown &shown, const QStringList &texts)
 {
     QStringList missing;
     for (const QString &text : texts)
         if (!shown.whole.contains(text))
             missing << text;
-    return missing;
+    if (missing.isEmpty())
+        return QString();
+    return QStringLiteral("not shown whole: %1; shown: %2")
+        .arg(missing.join(QLatin1String(", ")), shown.whole.join(QLatin1String(", ")));
 }
 
 } // namespace
@@ -507,14 +510,11 @@ void tst_DialogScenes::customScriptsTwice()
         const OptionsPainted painted(file, &shown);
         QCOMPARE(scenerun::runScenes(script, QStringLiteral("customMPIScripts"), &messages), 0);
         QVERIFY(QFile::exists(file));
-        const QStringList missing = notShownWhole(
+        const QString missing = notShownWhole(
             shown.texts,
             {"System", "Job Submission", "Code Viewer", "Appearance", "System Settings",
              "MPI/UPC Implementation:", "Open MPI", "mpiexec", "Automatic (recommended)"});
-        QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("not shown whole: %1; shown: %2")
-                                .arg(missing.join(QLatin1String(", ")),
-                                     shown.texts.whole.join(QLatin1String(", ")))));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
         QVERIFY(shown.overrideChecked);
     }
     auto *options = MainWindow::getWindow()->findChild<QWidget *>(QStringLiteral("PageChooser"));
@@ -543,14 +543,11 @@ void tst_DialogScenes::substituteCommandsLeaveTheConfiguration()
     const OptionsPainted painted(
         mWork.filePath(QStringLiteral("lum_use_substitute_mpi_commands.png")), &shown);
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("substituteMPICommands")), 0);
-    const QStringList missing = notShownWhole(
+    const QString missing = notShownWhole(
         shown.texts,
         {"System", "Job Submission", "Code Viewer", "Appearance", "Job Submission Settings",
          "llsubmit", "\"([^\"]+)\".*has been submitted", "llcancel JOB_ID_TAG", "llq"});
-    QVERIFY2(missing.isEmpty(),
-             qPrintable(QStringLiteral("not shown whole: %1; shown: %2")
-                            .arg(missing.join(QLatin1String(", ")),
-                                 shown.texts.whole.join(QLatin1String(", ")))));
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     // The template's path is shown, from its end.
     const QString templateFile
         = QStringLiteral("/home/user/tavrel/tools/templates/loadleveler.qtf");
