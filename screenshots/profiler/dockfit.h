@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screenshots/profiler/windowgrowth.h"
+
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -144,15 +146,12 @@ inline void fitDockToColumns(QMainWindow *window, QDockWidget *dock, QTreeView *
     if (!window || !dock || !view)
         return;
     // The columns take their widths in the layout's pass after a resize.
-    for (int tries = 0; tries < 4; ++tries) {
-        const int missing = widthForAllColumns(view) - view->width();
-        if (missing <= 0)
-            break;
-        window->resize(window->width() + missing, window->height());
-        if (QLayout *layout = window->layout())
-            layout->activate();
-        QCoreApplication::processEvents();
-    }
+    growWindowUntilWhole(
+            window, [view] { return QSize(widthForAllColumns(view) - view->width(), 0); },
+            [window] {
+                layOutNow(window);
+                QCoreApplication::processEvents();
+            });
 }
 
 // The same for a dock of one tree view.

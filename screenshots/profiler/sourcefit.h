@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screenshots/profiler/windowgrowth.h"
+
 // What a source view lacks to show the lines a picture of it shows whole:
 // their ends at the right, and a last line not cut at the bottom.
 
@@ -79,15 +81,14 @@ inline int heightMissingForLines(QPlainTextEdit *text, int lines)
 template <typename Settle>
 void fitWindowToSourceLines(QWidget *window, QPlainTextEdit *text, int lines, Settle settle)
 {
-    if (!window || !text)
+    if (!text)
         return;
-    for (int round = 0; round < 4; ++round) {
-        text->horizontalScrollBar()->setValue(0);
-        const int wider = std::max(0, widthMissingForLinesInView(text));
-        const int taller = lines > 0 ? std::max(0, heightMissingForLines(text, lines)) : 0;
-        if (wider == 0 && taller == 0)
-            return;
-        window->resize(window->width() + wider, window->height() + taller);
-        settle();
-    }
+    growWindowUntilWhole(
+            window,
+            [text, lines] {
+                text->horizontalScrollBar()->setValue(0);
+                return QSize(widthMissingForLinesInView(text),
+                             lines > 0 ? heightMissingForLines(text, lines) : 0);
+            },
+            settle);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screenshots/profiler/windowgrowth.h"
+
 // The metrics dock's summary bar shown whole: the run's summary and when
 // the sampling started, not cut to an ellipsis.
 
@@ -20,15 +22,10 @@ inline int widthMissingForSummaryBar(const QWidget *bar)
 template <typename Settle>
 void fitWindowToSummaryBar(QWidget *window, const QWidget *bar, Settle settle)
 {
-    if (!window || !bar)
+    if (!bar)
         return;
-    for (int round = 0; round < 3; ++round) {
-        const int missing = widthMissingForSummaryBar(bar);
-        if (missing <= 0)
-            return;
-        window->resize(window->width() + missing, window->height());
-        settle();
-    }
+    growWindowUntilWhole(
+            window, [bar] { return QSize(widthMissingForSummaryBar(bar), 0); }, settle, 3);
 }
 
 // Holds the window at least as wide as its summary bar needs while it lives,
