@@ -141,8 +141,20 @@ void FileDialog::rememberFileDirectory(const QString &caption, const QString &fi
 {
     if (file.isEmpty())
         return;
+    // A name typed into a folder that is not there (a save that then fails)
+    // must not become the next start: the dialog would take the missing
+    // folder's name for the file name. The nearest folder above it that
+    // exists is where the user was.
+    const QString prefix = remote ? RemoteFileDialog::remotePrefix() : QString();
+    QString directory = PathString(file).path();
+    while (!directory.isEmpty() && !QFileInfo(prefix + directory).isDir()) {
+        const QString above = PathString(directory).path();
+        directory = above == directory ? QString() : above;
+    }
+    if (directory.isEmpty())
+        return;
     QMap<QString, QString> &table = remote ? state().remoteDirectories : state().localDirectories;
-    table.insert(directoryKey(caption), PathString(file).path());
+    table.insert(directoryKey(caption), directory);
 }
 
 // --- entry points ---------------------------------------------------------

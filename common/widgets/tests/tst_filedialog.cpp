@@ -52,8 +52,11 @@ private slots:
     void localSaveAsksBeforeReplacing();
     void cancelledSaveRemembersNothing();
     void callerDirectoryWinsButResultIsRemembered();
+    void missingFolderIsNotRemembered_data();
+    void missingFolderIsNotRemembered();
     void openOneShowsStarredFilter();
     void remoteOpenRemembersRemoteSide();
+    void remoteMissingFolderIsNotRemembered();
     void remoteSaveFollowsSelectedFilter();
     void remoteSaveWithoutFilterHasNoMonitor();
     void remoteExecutableFallsBackToLocal();
@@ -191,6 +194,62 @@ void tst_FileDialog::callerDirectoryWinsButResultIsRemembered()
     });
     FileDialog::getLocalOpenFileName(nullptr, "Open Table", QString());
     QCOMPARE(shownDirectory, localRoot + QStringLiteral("/sub"));
+}
+
+void tst_FileDialog::missingFolderIsNotRemembered_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("remembered");
+    QTest::newRow("folder there") << "shots/a.png"
+                                  << "shots";
+    QTest::newRow("missing folder") << "nosuch/a.png" << QString();
+    QTest::newRow("missing folders") << "nosuch/deeper/a.png" << QString();
+    QTest::newRow("missing folder below one there") << "shots/nosuch/a.png"
+                                                    << "shots";
+}
+
+// A name typed into a folder that is not there: the save fails, and the next
+// dialog starts in the nearest folder that exists, with no name proposed.
+void tst_FileDialog::missingFolderIsNotRemembered()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, remembered);
+    QVERIFY(QDir(localRoot).mkpath("shots"));
+    const QString expected
+        = remembered.isEmpty() ? localRoot : localRoot + QLatin1Char('/') + remembered;
+
+    typeIntoFileDialog(this, localRoot + QLatin1Char('/') + typed);
+    QCOMPARE(FileDialog::getLocalSaveFileName(nullptr, "Save Screenshot", localRoot,
+                                              "Image files (*.png)"),
+             localRoot + QLatin1Char('/') + typed);
+    QCOMPARE(FileDialog::localDirectories().value("screenshot"), expected);
+
+    QString shownDirectory;
+    QString shownName = "unset";
+    answerNextModal<QFileDialog>(this, [&](QFileDialog *dialog) {
+        shownDirectory = dialog->directory().absolutePath();
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            shownName = name->text();
+        dialog->reject();
+    });
+    QVERIFY(FileDialog::getLocalSaveFileName(nullptr, "Save Screenshot", QString(),
+                                             "Image files (*.png)")
+                .isNull());
+    QCOMPARE(shownDirectory, expected);
+    QCOMPARE(shownName, QString());
+}
+
+void tst_FileDialog::remoteMissingFolderIsNotRemembered()
+{
+    FileDialog::setAllFilesLocal(false);
+    answerNextModal<RemoteFileDialog>(this, [](RemoteFileDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+            ->setText("/home/u/nosuch/a.png");
+        dialog->accept();
+    });
+    QCOMPARE(FileDialog::getRemoteSaveFileName(nullptr, "Save Screenshot", "/home/u"),
+             QStringLiteral("/home/u/nosuch/a.png"));
+    QCOMPARE(FileDialog::remoteDirectories().value("screenshot"), QStringLiteral("/home/u"));
 }
 
 void tst_FileDialog::openOneShowsStarredFilter()
