@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -589,7 +590,15 @@ void ParallelStackView::exportToPath(const QString &fileName, const QString &sel
     auto file = std::make_unique<QSaveFile>(fileName);
     if (!file->open(QIODevice::WriteOnly)) {
         file.reset();
-        showExportError(tr("Could not open file for writing.\nMake sure you have write access."));
+        // The file is named, and the folder when that is what is missing.
+        const QString folder = QFileInfo(fileName).absolutePath();
+        showExportError(QFileInfo(folder).isDir()
+                                ? tr("Could not open file for writing:\n%1\nMake sure you have "
+                                     "write access.")
+                                          .arg(fileName)
+                                : tr("Could not open file for writing:\n%1\nThe folder %2 does "
+                                     "not exist.")
+                                          .arg(fileName, folder));
         return;
     }
     const ExportFormat format =

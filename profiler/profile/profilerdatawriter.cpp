@@ -5,6 +5,7 @@
 #include "common/utils/labelledlisting.h"
 #include "common/utils/syscalls.h"
 #include "common/utils/version.h"
+#include "platform/kiv-util/pathstring.h"
 #include "profiler/profile/gzip.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/profilerdataxml.h"
@@ -410,9 +411,16 @@ bool ProfilerData::writeViaPortal(const QString &path, const QByteArray &data)
     const int result = portal ? portal->writeBinaryFile(path, data, &error) : -1;
     if (result == 0)
         return true;
-    if (result == 2)
+    // Named once: the file, and the folder when it is the folder that is
+    // not there.
+    const QString folder = PathString(path).path();
+    if (portal && !folder.isEmpty() && !portal->getFileInfo(folder).isDir)
+        warning(tr("Error writing file %1: the folder %2 does not exist.").arg(path, folder));
+    else if (result == 2)
         warning(tr("File could not be opened for writing: %1").arg(path));
+    else if (error.contains(path))
+        warning(tr("Error writing file: %1").arg(error));
     else
-        warning(tr("Error writing file (%1): %2").arg(error, path));
+        warning(tr("Error writing file %1: %2").arg(path, error));
     return false;
 }

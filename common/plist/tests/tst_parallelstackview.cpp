@@ -245,13 +245,15 @@ void TestParallelStackView::exportToUnwritablePlace()
     const auto tree = stackTree(QStringLiteral("main"));
     ParallelStackView view(new ParallelStackViewModel);
     view.setPsvData(tree.get());
-    view.exportToPath(dir.filePath(QStringLiteral("missing/dir/out.csv")),
-                      QStringLiteral("Comma Separated Values (*.csv)"));
+    const QString path = dir.filePath(QStringLiteral("missing/dir/out.csv"));
+    view.exportToPath(path, QStringLiteral("Comma Separated Values (*.csv)"));
     QMessageBox *box = errorBox(&view);
     QVERIFY(box);
     QCOMPARE(box->windowTitle(), QStringLiteral("Export Error"));
+    // The file, and the folder that is not there.
     QCOMPARE(box->text(),
-             QStringLiteral("Could not open file for writing.\nMake sure you have write access."));
+             QStringLiteral("Could not open file for writing:\n%1\nThe folder %2 does not exist.")
+                     .arg(path, dir.filePath(QStringLiteral("missing/dir"))));
     box->close();
 }
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -444,9 +445,16 @@ void SPETreeView::exportToFile()
     KIVTimer::masterTimer.eventStart(QStringLiteral("spe-export"));
     const bool written = writeExport(fileName, xml);
     KIVTimer::masterTimer.eventEnd(QStringLiteral("spe-export"), true);
-    if (!written)
+    if (!written) {
+        // The file is named, and the folder when that is what is missing.
+        const QString folder = QFileInfo(fileName).absolutePath();
         QMessageBox::critical(
             this, tr("Export Error"),
-            tr("Could not open file for writing.\nMake sure you have write access."),
+            QFileInfo(folder).isDir()
+                ? tr("Could not open file for writing:\n%1\nMake sure you have write access.")
+                      .arg(fileName)
+                : tr("Could not open file for writing:\n%1\nThe folder %2 does not exist.")
+                      .arg(fileName, folder),
             QMessageBox::Ok);
+    }
 }

@@ -671,9 +671,10 @@ void TestProfilerDataFile::failedSaveKeepsTheSource()
     QVERIFY(!profile->writeToFile(nowhere, ProfilerData::WriteGatheredRun));
     QCOMPARE(profile->sourceLumFile(), first);
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings.first().startsWith(QStringLiteral("Error writing file (")),
-             qPrintable(warnings.first()));
-    QVERIFY(warnings.first().endsWith(QStringLiteral("): ") + nowhere));
+    // The file once, and the folder that is not there.
+    QCOMPARE(warnings.first(),
+             QStringLiteral("Error writing file %1: the folder %2 does not exist.")
+                     .arg(nowhere, dir.filePath(QStringLiteral("missing/dir"))));
 }
 
 void TestProfilerDataFile::samplesAsTheStreamWriterWritesThem_data()

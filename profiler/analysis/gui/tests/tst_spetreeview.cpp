@@ -225,7 +225,10 @@ void tst_SPETreeView::unwritableTargetReportsError()
     });
     v.flatView.exportToFile();
     QCOMPARE(title, QStringLiteral("Export Error"));
-    QCOMPARE(text, QStringLiteral("Could not open file for writing.\nMake sure you have write access."));
+    // The file, and the folder that is not there.
+    QCOMPARE(text,
+             QStringLiteral("Could not open file for writing:\n%1\nThe folder %2 does not exist.")
+                     .arg(target, mSettings->dir.filePath(QStringLiteral("missing/dir"))));
     QVERIFY(!QFileInfo::exists(target));
 }
 
