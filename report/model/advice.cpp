@@ -79,11 +79,19 @@ QString cyclesPerInstructionAdvice(double cpi)
 
 } // namespace
 
-Classification classifyCpu(double compute, bool hasAccelerators, bool isPython)
+Classification classifyCpu(double compute, bool hasAccelerators, bool isPython, bool cpuAdvises,
+                           bool acceleratorsAdvise)
 {
-    const QString check = QObject::tr("check the %1 for advice")
-                              .arg(hasAccelerators ? QObject::tr("CPU and accelerators sections")
-                                                   : QObject::tr("CPU performance section"));
+    // The fragment names only sections that give advice, and there is none
+    // to send the reader to when neither does.
+    QString sections;
+    if (hasAccelerators && acceleratorsAdvise)
+        sections = cpuAdvises ? QObject::tr("CPU and accelerators sections")
+                              : QObject::tr("accelerators sections");
+    else if (cpuAdvises)
+        sections = QObject::tr("CPU performance section");
+    const QString check
+        = sections.isEmpty() ? QString() : QObject::tr("check the %1 for advice").arg(sections);
     if (compute > 90)
         return {QObject::tr("very high"), check};
     if (compute > 70)
@@ -261,7 +269,9 @@ AdvicePair openmpAdvice(double openMp, double overhead, double utilisation, doub
         else if (load > 125)
             second = QObject::tr("The system load is high. Ensure background system processes "
                                  "are not running.");
-        else
+        // The last guess stands only where the causes above are known to be
+        // absent, not where a missing figure hid one.
+        else if (!std::isnan(utilisation) && !std::isnan(load))
             second = QObject::tr("This may be a sign of overly fine-grained parallelism (OpenMP "
                                  "regions in tight loops) or workload imbalance.");
         return {first, second};
@@ -280,7 +290,7 @@ AdvicePair openmpAdvice(double openMp, double overhead, double utilisation, doub
                 QString()};
     // Praise only from figures the profile holds: a missing one passed every
     // test above by failing it.
-    if (std::isnan(openMp) || std::isnan(overhead) || std::isnan(utilisation))
+    if (std::isnan(openMp) || std::isnan(overhead) || std::isnan(utilisation) || std::isnan(load))
         return {};
     return {QObject::tr("OpenMP thread performance looks good. Check the CPU breakdown for advice "
                         "on improving code efficiency."),
@@ -328,7 +338,7 @@ AdvicePair threadsAdvice(double compute, double sync, double utilisation, double
         else if (load > 125)
             second = QObject::tr("The system load is high. Ensure background system processes "
                                  "are not running.");
-        else
+        else if (!std::isnan(load))
             second = QObject::tr("This may be a sign of overly fine-grained parallelism or of "
                                  "workload imbalance between threads.");
         return {first, second};
@@ -343,7 +353,7 @@ AdvicePair threadsAdvice(double compute, double sync, double utilisation, double
                            : QString()};
     if (load > 125)
         return {highLoadOtherJobs, QString()};
-    if (std::isnan(compute) || std::isnan(sync) || std::isnan(utilisation))
+    if (std::isnan(compute) || std::isnan(sync) || std::isnan(utilisation) || std::isnan(load))
         return {};
     return {QObject::tr("Thread usage appears to be well-optimized. Check the CPU breakdown for "
                         "advice on further improving performance."),

@@ -15,7 +15,11 @@ using Classification = QPair<QString, QString>;
 // The first and the second advice of a section; an empty text is no advice.
 using AdvicePair = QPair<QString, QString>;
 
-Classification classifyCpu(double compute, bool hasAccelerators, bool isPython);
+// Above 50 the fragment sends the reader to the CPU section, and to the
+// accelerators' with accelerators; a section said to give no advice is not
+// named, and with none left the fragment is empty.
+Classification classifyCpu(double compute, bool hasAccelerators, bool isPython,
+                           bool cpuAdvises = true, bool acceleratorsAdvise = true);
 Classification classifyMpi(double mpi);
 Classification classifyIo(double io);
 Classification classifyPython(double python);

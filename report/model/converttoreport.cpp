@@ -46,11 +46,13 @@ public:
         if (m_report.containsMetricWithId(name))
             m_report.setMetricValue(name, value, Mode::RejectIfUndefined);
     }
-    void advice(const char *section, const AdvicePair &pair)
+    // Whether the pair gives any advice.
+    bool advice(const char *section, const AdvicePair &pair)
     {
         const QString id = QString::fromLatin1(section);
         m_report.setSubsectionAdvice(id, 1, pair.first);
         m_report.setSubsectionAdvice(id, 2, pair.second);
+        return !pair.first.isEmpty() || !pair.second.isEmpty();
     }
 
 private:
@@ -69,7 +71,8 @@ void storeFigures(Filler &f, const PerformanceData &p)
     f.set("overview.python.absolute", p.pythonSeconds);
 }
 
-void storeCpu(Filler &f, const PerformanceData &p, bool accelerators)
+// Whether the CPU section gives advice.
+bool storeCpu(Filler &f, const PerformanceData &p, bool accelerators)
 {
     f.set("cpu.showWaitingAcc", accelerators || p.cpuWaitingAccPercent > 0);
     f.set("cpu.singleCorePercent", p.cpuSingleCorePercent);
@@ -84,7 +87,8 @@ void storeCpu(Filler &f, const PerformanceData &p, bool accelerators)
     f.set("cpu.vectorNumAbsolute", p.cpuVectorNumSeconds);
     f.set("cpu.memAbsolute", p.cpuMemSeconds);
     f.set("cpu.waitingAccAbsolute", p.cpuWaitingAccSeconds);
-    f.advice("cpu", cpuAdvice(p.computePercent, p.cpuSingleCorePercent, p.cpuScalarNumPercent,
+    return f.advice("cpu",
+                    cpuAdvice(p.computePercent, p.cpuSingleCorePercent, p.cpuScalarNumPercent,
                               p.cpuVectorNumPercent, p.cpuMemPercent, p.cpuWaitingAccPercent));
 }
 
@@ -144,9 +148,11 @@ void storeMemoryAndThreads(Filler &f, const PerformanceData &p, const ProfilerDa
                                       p.threadsPhysicalCoreUtilizationPercent, p.loadAvgMean));
 }
 
-void storeAccelerators(Filler &f, const PerformanceData &p, const ProfilerData &profile,
+// Whether an accelerator section the report shows gives advice.
+bool storeAccelerators(Filler &f, const PerformanceData &p, const ProfilerData &profile,
                        bool accelerators)
 {
+    bool advises = false;
     const auto orNan = [&](double value) { return accelerators ? value : nan; };
     f.set("cuda.error", accelerators
                             ? profile.getFirstMetricError(QStringLiteral("nvidia_gpu_usage"))
@@ -154,8 +160,11 @@ void storeAccelerators(Filler &f, const PerformanceData &p, const ProfilerData &
     f.set("cuda.gpusInUsePercent", orNan(p.nvidiaUsagePercent));
     f.set("cuda.peakMemoryPercent", orNan(p.nvidiaPeakMemoryPercent));
     f.set("cuda.meanMemoryPercent", orNan(p.nvidiaMeanMemoryPercent));
-    if (accelerators)
-        f.advice("cuda", cudaAdvice(p.nvidiaUsagePercent, p.nvidiaPeakMemoryPercent));
+    // A section counts where the report shows it: with that kind of GPU.
+    if (accelerators
+        && f.advice("cuda", cudaAdvice(p.nvidiaUsagePercent, p.nvidiaPeakMemoryPercent))
+        && p.hasNvidiaGpus)
+        advises = true;
     const DoublePrecision cudaMemory = gpuMemoryPerGpu(
         profile, QStringLiteral("nvidia_total_memory"), p.nvidiaGpusPerNode.value, accelerators);
     f.set("applicationDetails.cudaGpuMemory", cudaMemory.toQVariant());
@@ -166,14 +175,16 @@ void storeAccelerators(Filler &f, const PerformanceData &p, const ProfilerData &
     f.set("rocm.gpusInUsePercent", orNan(p.rocmUsagePercent));
     f.set("rocm.peakMemoryPercent", orNan(p.rocmPeakMemoryPercent));
     f.set("rocm.meanMemoryPercent", orNan(p.rocmMeanMemoryPercent));
-    if (accelerators)
-        f.advice("rocm", rocmAdvice(p.rocmUsagePercent, p.rocmPeakMemoryPercent));
+    if (accelerators && f.advice("rocm", rocmAdvice(p.rocmUsagePercent, p.rocmPeakMemoryPercent))
+        && p.hasRocmGpus)
+        advises = true;
     const DoublePrecision rocmMemory = gpuMemoryPerGpu(
         profile, QStringLiteral("rocm.gpu_total_memory"), p.rocmGpusPerNode.value, accelerators);
     f.set("applicationDetails.rocmGpuMemory", rocmMemory.toQVariant());
 
     f.set("applicationDetails.hostGpuMemory.plain",
           hostGpuMemory(cudaMemory, rocmMemory).toQVariant());
+    return advises;
 }
 
 void storeEnergyAndNccl(Filler &f, const PerformanceData &p, const ProfilerData &profile,
@@ -220,11 +231,14 @@ void storeEnergyAndNccl(Filler &f, const PerformanceData &p, const ProfilerData 
     f.set("nccl.p2pAbsolute", nccl(p.ncclP2pSeconds));
 }
 
-void storeSummary(yardstick &report, Filler &f, const PerformanceData &p, bool accelerators)
+// The sections' advising decides what the CPU entry sends the reader to.
+void storeSummary(yardstick &report, Filler &f, const PerformanceData &p, bool accelerators,
+                  bool cpuAdvises, bool acceleratorsAdvise)
 {
-    report.setSummaryEntryAdvice(QStringLiteral("overview.cpu"),
-                                 summaryEntryAdvice(classifyCpu(p.computePercent, accelerators,
-                                                                p.isPython)));
+    report.setSummaryEntryAdvice(
+        QStringLiteral("overview.cpu"),
+        summaryEntryAdvice(classifyCpu(p.computePercent, accelerators, p.isPython, cpuAdvises,
+                                       acceleratorsAdvise)));
     report.setSummaryEntryAdvice(QStringLiteral("overview.mpi"),
                                  summaryEntryAdvice(classifyMpi(p.mpiPercent)));
     report.setSummaryEntryAdvice(QStringLiteral("overview.io"),
@@ -313,10 +327,10 @@ yardstick *reportOf(const PerformanceData &p, const ProfilerData &profile,
     report->setMetricValuesSource(valuesSourceUrl(profile));
     storeFigures(f, p);
     setApplicationDetails(*report, p, profile, sources);
-    storeCpu(f, p, accelerators);
+    const bool cpuAdvises = storeCpu(f, p, accelerators);
     storeMpiAndIo(f, p, profile);
     storeMemoryAndThreads(f, p, profile);
-    storeAccelerators(f, p, profile, accelerators);
+    const bool acceleratorsAdvise = storeAccelerators(f, p, profile, accelerators);
     storeEnergyAndNccl(f, p, profile, accelerators);
     if (p.perfCyclesPerInstruction > 0 && report->sectionExists(QStringLiteral("perf"))) {
         if (const auto advice = perfAdvice(p))
@@ -325,7 +339,7 @@ yardstick *reportOf(const PerformanceData &p, const ProfilerData &profile,
     f.set("applicationDetails.hasThreadAffinityAdvisorEnabled", profile.hasThreadAffinityData());
     setThreadAffinityFigures(*report, profile);
     if (templateName == DefaultMetrics::templateName())
-        storeSummary(*report, f, p, accelerators);
+        storeSummary(*report, f, p, accelerators, cpuAdvises, acceleratorsAdvise);
     setProfilerMetricValues(*report, definition, profile);
     return report.release();
 }

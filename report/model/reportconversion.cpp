@@ -119,6 +119,9 @@ DoublePrecision hostGpuMemory(const DoublePrecision &cuda, const DoublePrecision
 
 QString summaryEntryAdvice(const Classification &classification)
 {
+    if (classification.second.isEmpty())
+        return translated("This is <span class=\"summary_class\">%1</span>.")
+            .arg(classification.first);
     return translated("This is <span class=\"summary_class\">%1</span>; %2")
         .arg(classification.first, classification.second);
 }

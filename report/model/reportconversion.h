@@ -46,7 +46,8 @@ DoublePrecision gpuMemoryPerGpu(const ProfilerData &profile, const QString &tota
 // The report header's memory per GPU: the CUDA figure, else the ROCm one.
 DoublePrecision hostGpuMemory(const DoublePrecision &cuda, const DoublePrecision &rocm);
 
-// "This is <span class="summary_class">high</span>; check the ..."
+// "This is <span class="summary_class">high</span>; check the ...", the
+// word alone with a full stop where the fragment is empty.
 QString summaryEntryAdvice(const Classification &classification);
 // The id of the largest share; ties go to I/O, MPI, Python, then compute.
 QString dominantMetric(double compute, double mpi, double io, double python);

@@ -32,6 +32,7 @@ class TestAdvice : public QObject
 private slots:
     void classifiers_data();
     void classifiers();
+    void classifyCpuNames_data();
     void classifyCpuNames();
     void overview_data();
     void overview();
@@ -111,10 +112,38 @@ void TestAdvice::classifiers()
     QCOMPARE(result.second, fragment);
 }
 
+void TestAdvice::classifyCpuNames_data()
+{
+    QTest::addColumn<double>("compute");
+    QTest::addColumn<bool>("accelerators");
+    QTest::addColumn<bool>("cpuAdvises");
+    QTest::addColumn<bool>("acceleratorsAdvise");
+    QTest::addColumn<QString>("fragment");
+
+    const QString both = QStringLiteral("check the CPU and accelerators sections for advice");
+    const QString cpu = QStringLiteral("check the CPU performance section for advice");
+    QTest::newRow("accelerators") << 95.0 << true << true << true << both;
+    QTest::newRow("cpu") << 95.0 << false << true << true << cpu;
+    // A section without advice is not named; with none left the word stands
+    // alone.
+    QTest::newRow("cpu without advice") << 95.0 << false << false << true << "";
+    QTest::newRow("accelerators without advice") << 60.0 << true << true << false << cpu;
+    QTest::newRow("cpu without advice, accelerators") << 75.0 << true << false << true
+                                                      << "check the accelerators sections for advice";
+    QTest::newRow("no section advises") << 95.0 << true << false << false << "";
+    QTest::newRow("low without advice") << 40.0 << false << false << false
+                                        << "consider improving MPI or I/O performance first";
+}
+
 void TestAdvice::classifyCpuNames()
 {
-    QCOMPARE(classifyCpu(95, true, false).second,
-             QStringLiteral("check the CPU and accelerators sections for advice"));
+    QFETCH(double, compute);
+    QFETCH(bool, accelerators);
+    QFETCH(bool, cpuAdvises);
+    QFETCH(bool, acceleratorsAdvise);
+    QFETCH(QString, fragment);
+    QCOMPARE(classifyCpu(compute, accelerators, false, cpuAdvises, acceleratorsAdvise).second,
+             fragment);
 }
 
 void TestAdvice::overview_data()
@@ -206,8 +235,13 @@ void TestAdvice::openmpAndThreads_data()
 
     QTest::newRow("openmp load 0") << true << 10.0 << 30.0 << 120.0 << 0.0 << "" << "";
     QTest::newRow("threads load 0") << false << 10.0 << 30.0 << 120.0 << 0.0 << "" << "";
-    QTest::newRow("openmp load nan") << true << 10.0 << 10.0 << 100.0 << NaN << "OpenMP thread performance looks good." << "";
-    QTest::newRow("threads load nan") << false << 10.0 << 10.0 << 100.0 << NaN << "Thread usage appears" << "";
+    // A load the profile does not hold is no reason to stop, nor one to
+    // praise: nothing is known of the other jobs on the nodes.
+    QTest::newRow("openmp load nan") << true << 10.0 << 10.0 << 100.0 << NaN << "" << "";
+    QTest::newRow("threads load nan") << false << 10.0 << 10.0 << 100.0 << NaN << "" << "";
+    QTest::newRow("openmp load nan unused cores") << true << 10.0 << 10.0 << 50.0 << NaN
+        << "<span class=\"openmp.physicalCoreUtilizationPercent\">Physical core utilization</span> is low and some cores"
+        << "";
     QTest::newRow("openmp sync oversubscribed") << true << 10.0 << 30.0 << 120.0 << 100.0
         << "Significant time is spent <span class=\"openmp.overheadPercent\">synchronizing</span> threads in parallel regions."
         << "Multiple <span class=\"openmp.physicalCoreUtilizationPercent\">OpenMP threads per physical core</span>";
@@ -230,6 +264,17 @@ void TestAdvice::openmpAndThreads_data()
     QTest::newRow("threads utilisation nan") << false << 10.0 << 10.0 << NaN << 100.0 << "" << "";
     QTest::newRow("threads sync nan") << false << 10.0 << NaN << 100.0 << 100.0 << "" << "";
     QTest::newRow("threads compute nan") << false << NaN << 10.0 << 100.0 << 100.0 << "" << "";
+    // The synchronisation sentence stands on its figure; the guess that
+    // follows it only where no missing figure hid another cause.
+    const QString openmpSync = QStringLiteral("Significant time is spent <span class=\"openmp.overheadPercent\">synchronizing</span>");
+    const QString threadsSync = QStringLiteral("Significant time is spent <span class=\"threads.syncPercent\">synchronizing</span>");
+    QTest::newRow("openmp sync load nan") << true << 10.0 << 30.0 << 50.0 << NaN << openmpSync << "";
+    QTest::newRow("openmp sync utilisation nan") << true << 10.0 << 30.0 << NaN << 100.0 << openmpSync << "";
+    QTest::newRow("openmp sync known") << true << 10.0 << 30.0 << 80.0 << 100.0 << openmpSync
+        << "This may be a sign of overly fine-grained parallelism (OpenMP regions in tight loops)";
+    QTest::newRow("threads sync load nan") << false << 10.0 << 30.0 << 50.0 << NaN << threadsSync << "";
+    QTest::newRow("threads sync utilisation nan") << false << 10.0 << 30.0 << NaN << 100.0 << threadsSync
+        << "This may be a sign of overly fine-grained parallelism or of workload imbalance between threads.";
 }
 
 void TestAdvice::openmpAndThreads()

@@ -38,6 +38,29 @@ Options mixedRun()
     return options;
 }
 
+// Two ranks on one node with two threads each, a quarter of the main
+// thread's time in an OpenMP region that every core runs: the OpenMP figures
+// are all there, and the system load only with `load`.
+std::unique_ptr<ProfilerData> openMpRun(bool load)
+{
+    Options options = mixedRun();
+    options.ranksPerHost = 2;
+    options.threadsPerRank = 2;
+    options.stacks = QStringList {"main;MPI_Allreduce!libmpi.so.40", "main;solve",
+                                  "main;GOMP_parallel!libgomp.so.1;solve._omp_fn.0", "main;solve"};
+    if (load) {
+        options.sampleMetrics = QStringList {"loadavg"};
+        options.metricValues = {{"loadavg", [](int, int) { return qint64(2); }}};
+    }
+    auto profile = ProfileGenerator::profile(options);
+    for (const char *id : {"num_cores_per_node", "num_physical_cores_per_node"}) {
+        ScalarMetric metric(0, QLatin1String(id), SampleValue(4));
+        metric.merge(ScalarMetric(1, QLatin1String(id), SampleValue(4)));
+        profile->addMetric(metric);
+    }
+    return profile;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -93,6 +116,8 @@ private slots:
     void otherTemplate();
     void noVerdictWithoutFigures_data();
     void noVerdictWithoutFigures();
+    void overviewPointsAtGivenAdvice_data();
+    void overviewPointsAtGivenAdvice();
     void savedProfile();
     void goldenProfile();
     void conversionOnAWorkerReadsTheSame();
@@ -254,36 +279,100 @@ void TestConvertToReport::otherTemplate()
 void TestConvertToReport::noVerdictWithoutFigures_data()
 {
     QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("instructions"); // else the system load is missing
 
-    QTest::newRow("text") << int(YardstickText);
-    QTest::newRow("HTML") << int(YardstickHtml);
-    QTest::newRow("CSV") << int(YardstickCsv);
-    QTest::newRow("JSON") << int(YardstickJson);
-    QTest::newRow("summary") << int(YardstickCommandLineSummary);
+    // The command-line summary shows no section's advice, so it has no row:
+    // it could not show a verdict to begin with.
+    const QPair<const char *, YardstickType> types[]
+        = {{"text", YardstickText}, {"HTML", YardstickHtml}, {"CSV", YardstickCsv},
+           {"JSON", YardstickJson}};
+    for (const auto &type : types)
+        QTest::addRow("%s, no instruction mix", type.first) << int(type.second) << true;
+    for (const auto &type : types)
+        QTest::addRow("%s, no system load", type.first) << int(type.second) << false;
 }
 
-// The run holds no instruction metrics, so its scalar, vector and memory
-// figures read "not supported": no output judges the code on them.
+// A run without instruction metrics reads "not supported" for its scalar,
+// vector and memory figures, and one without the load metric holds no
+// system load: no output judges the code on the missing figure. The same
+// output of the run with its load praises it, so each row can see a verdict.
 void TestConvertToReport::noVerdictWithoutFigures()
 {
     QFETCH(int, type);
+    QFETCH(bool, instructions);
 
-    const auto profile = ProfileGenerator::profile(mixedRun());
+    const auto output = [&](const ProfilerData &profile, QByteArray *out) {
+        const std::unique_ptr<yardstick> report(convertToReport(
+            profile, nullptr, nullptr, *m_loader->definition(), DefaultMetrics::templateName(),
+            nullptr));
+        QVERIFY(report);
+        const char *missing = instructions ? "cpu.scalarNumPercent" : "overview.systemLoadPercent";
+        QVERIFY(std::isnan(report->getMetricValue(QLatin1String(missing)).toDouble()));
+        QCOMPARE(report->prepareCachedInfo(), 0);
+        QCOMPARE(report->generateAndWriteUsingCachedInfo(*out, YardstickType(type)), 0);
+        QVERIFY(!out->isEmpty());
+    };
+    QByteArray out;
+    QList<const char *> verdicts;
+    if (instructions) {
+        output(*ProfileGenerator::profile(mixedRun()), &out);
+        if (type == YardstickText)
+            QVERIFY2(out.contains("Scalar numeric ops:                       not supported"),
+                     out.constData());
+        verdicts = {"well-optimized", "memory-bound", "arithmetic-bound"};
+    } else {
+        const char *praise = "OpenMP thread performance looks good";
+        const std::unique_ptr<yardstick> loaded(
+            convertToReport(*openMpRun(true), nullptr, nullptr, *m_loader->definition(),
+                            DefaultMetrics::templateName(), nullptr));
+        QByteArray withLoad;
+        QCOMPARE(loaded->generateAndWrite(withLoad, YardstickType(type)), 0);
+        QVERIFY2(withLoad.contains(praise), withLoad.constData());
+        output(*openMpRun(false), &out);
+        verdicts = {praise, "fine-grained parallelism", "Thread usage appears to be well-optimized"};
+    }
+    if (QTest::currentTestFailed())
+        return;
+    for (const char *verdict : verdicts)
+        QVERIFY2(!out.contains(verdict), verdict);
+}
+
+void TestConvertToReport::overviewPointsAtGivenAdvice_data()
+{
+    QTest::addColumn<bool>("openMp");
+    QTest::addColumn<QString>("entry");
+
+    // Three quarters compute, all of it serial on one thread: the CPU
+    // section has figures but, without the instruction mix, no advice.
+    QTest::newRow("CPU section without advice")
+        << false << "This is <span class=\"summary_class\">high</span>.";
+    // A third of the compute in OpenMP: the section advises on the serial
+    // rest.
+    QTest::newRow("CPU section with advice")
+        << true
+        << "This is <span class=\"summary_class\">high</span>; check the CPU performance "
+           "section for advice";
+}
+
+// The summary's CPU entry sends the reader to the CPU section only where
+// that section gives advice, in the page as in the stored text.
+void TestConvertToReport::overviewPointsAtGivenAdvice()
+{
+    QFETCH(bool, openMp);
+    QFETCH(QString, entry);
+
+    Options serial = mixedRun();
+    serial.stacks = QStringList {"main;MPI_Allreduce", "main;solve", "main;solve", "main;solve"};
+    const auto profile = openMp ? openMpRun(true) : ProfileGenerator::profile(serial);
     const std::unique_ptr<yardstick> report(convertToReport(
         *profile, nullptr, nullptr, *m_loader->definition(), DefaultMetrics::templateName(),
         nullptr));
     QVERIFY(report);
-    QVERIFY(std::isnan(report->getMetricValue(QStringLiteral("cpu.scalarNumPercent")).toDouble()));
-    QVERIFY(std::isnan(report->getMetricValue(QStringLiteral("cpu.memPercent")).toDouble()));
-    QCOMPARE(report->prepareCachedInfo(), 0);
-    QByteArray out;
-    QCOMPARE(report->generateAndWriteUsingCachedInfo(out, YardstickType(type)), 0);
-    QVERIFY(!out.isEmpty());
-    if (type == YardstickText)
-        QVERIFY2(out.contains("Scalar numeric ops:                       not supported"),
-                 out.constData());
-    for (const char *verdict : {"well-optimized", "memory-bound", "arithmetic-bound"})
-        QVERIFY2(!out.contains(verdict), verdict);
+    QCOMPARE(report->getMetricValue(QStringLiteral("overview.cpu.percent")).toDouble(), 75.0);
+    QCOMPARE(report->getMetricValue(QStringLiteral("overview.cpu.advice")).toString(), entry);
+    QByteArray html;
+    QCOMPARE(report->generateAndWrite(html, YardstickHtml), 0);
+    QCOMPARE(html.contains("check the CPU performance section for advice"), openMp);
 }
 
 void TestConvertToReport::savedProfile()

@@ -39,6 +39,7 @@ private slots:
     void gpuMemory();
     void perf_data();
     void perf();
+    void summaryEntry_data();
     void summaryEntry();
 };
 
@@ -247,11 +248,27 @@ void TestReportConversion::perf()
         QVERIFY2(advice->second.startsWith(second), qPrintable(advice->second));
 }
 
+void TestReportConversion::summaryEntry_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<QString>("text");
+
+    const Classification io = classifyIo(0.001);
+    QTest::newRow("with fragment") << io.first << io.second
+                                   << "This is <span class=\"summary_class\">very low</span>; however "
+                                      "single-process I/O may cause MPI wait times";
+    // No section to send the reader to: the word ends the sentence.
+    QTest::newRow("without fragment") << "high" << ""
+                                      << "This is <span class=\"summary_class\">high</span>.";
+}
+
 void TestReportConversion::summaryEntry()
 {
-    QCOMPARE(gauge::summaryEntryAdvice(classifyIo(0.001)),
-             QStringLiteral("This is <span class=\"summary_class\">very low</span>; however "
-                            "single-process I/O may cause MPI wait times"));
+    QFETCH(QString, word);
+    QFETCH(QString, fragment);
+    QFETCH(QString, text);
+    QCOMPARE(gauge::summaryEntryAdvice({word, fragment}), text);
 }
 
 QTEST_GUILESS_MAIN(TestReportConversion)
