@@ -15,12 +15,14 @@ const QString oldFormatStart = QStringLiteral("<KIVSettingsFile>");
 // the rules of every reader of outside XML (no entities declared in the
 // text, bounded nesting). A text that breaks them, or is cut short, is
 // reported and reads as an empty document.
-bool parse(QDomDocument &doc, const QString &text, const char *what)
+bool parse(QDomDocument &doc, const QString &text, const char *what, QString *reason = nullptr)
 {
     QString error;
     if (Response::parseDocument(doc, text, &error))
         return true;
     qWarning("Unable to read %s: %s", what, qPrintable(error));
+    if (reason)
+        *reason = QStringLiteral("It is not an XML document: %1").arg(error);
     doc = QDomDocument();
     return false;
 }
@@ -142,11 +144,11 @@ void Saveable::loadOldSettings(const QString &text)
     }
 }
 
-bool Saveable::isSessionDocument(const QString &text)
+bool Saveable::isSessionDocument(const QString &text, QString *reason)
 {
     const bool old = text.startsWith(oldFormatStart);
     QDomDocument doc;
-    if (!parse(doc, text, old ? "old-format session settings" : "session settings"))
+    if (!parse(doc, text, old ? "old-format session settings" : "session settings", reason))
         return false;
     if (old)
         return true;
@@ -155,6 +157,9 @@ bool Saveable::isSessionDocument(const QString &text)
         return true;
     qWarning("Unable to read session settings: the root element is \"%s\", not \"%s\"",
              qPrintable(root), qPrintable(sessionRoot));
+    if (reason)
+        *reason = QStringLiteral("Its root element is \"%1\", not \"%2\".")
+                      .arg(root, sessionRoot);
     return false;
 }
 

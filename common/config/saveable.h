@@ -52,8 +52,8 @@ public:
     static void loadOldSettings(const QString &text);
     // Whether loadSettings would take the text: a well-formed document whose
     // root element is "session", or an old-format one. A warning says why
-    // not.
-    static bool isSessionDocument(const QString &text);
+    // not, and so does *reason when given.
+    static bool isSessionDocument(const QString &text, QString *reason = nullptr);
 
     bool loadWithoutCheckingKey(const QString &xml);
     // False, loading nothing, unless the root element is named with the key.

@@ -22,15 +22,18 @@ bool SessionSettingsFile::save(Portal &portal, const QString &path, bool onlyAut
     return write(portal, path, Saveable::saveSettings(onlyAutoSave));
 }
 
-bool SessionSettingsFile::read(Portal &portal, const QString &path, QString *text)
+bool SessionSettingsFile::read(Portal &portal, const QString &path, QString *text,
+                               QString *error)
 {
     text->clear();
     QByteArray bytes;
-    QString error;
-    const int code = portal.readBinaryFile(path, bytes, &error);
+    QString message;
+    const int code = portal.readBinaryFile(path, bytes, &message);
     if (code != FileSystemError::Success) {
-        qWarning("Unable to read the session file %s: %s", qPrintable(path),
-                 qPrintable(describe(code, error)));
+        const QString why = describe(code, message);
+        qWarning("Unable to read the session file %s: %s", qPrintable(path), qPrintable(why));
+        if (error)
+            *error = why;
         return false;
     }
     *text = QString::fromUtf8(bytes);

@@ -15,8 +15,9 @@ class SessionSettingsFile
 public:
     // Every registered object (only the auto-saved ones when onlyAutoSave).
     static bool save(Portal &portal, const QString &path, bool onlyAutoSave);
-    // The document text for the passes of Saveable::loadSettings.
-    static bool read(Portal &portal, const QString &path, QString *text);
+    // The document text for the passes of Saveable::loadSettings; the
+    // reason through *error when the file cannot be read.
+    static bool read(Portal &portal, const QString &path, QString *text, QString *error = nullptr);
 
     static bool saveObject(Portal &portal, const QString &path, Saveable &object);
     // False, loading nothing, for a file that cannot be read or is not the

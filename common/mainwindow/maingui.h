@@ -607,7 +607,11 @@ public:
     static QString constructSaveSessionFileName(const QStringList &parts,
                                                 const QString &directory);
     // Reads a session file named at start; loads its run settings at once.
-    void loadInitialSession(const QString &path);
+    // False, keeping nothing of the file, when it cannot be read or is no
+    // session document; *reason then says which (a sentence).
+    bool loadInitialSession(const QString &path, QString *reason = nullptr);
+    // The reason given for a session file the host could not read.
+    static QString unreadableSessionReason(const QString &error);
     QString initialSessionText() const { return mInitialSessionText; }
     void setFileDialogDefaultPaths();
     // The command line's absolute source directories, each once.

@@ -326,19 +326,32 @@ void MainGUI::autoSaveSession()
         portal->writeTextFile(name, text);
 }
 
-void MainGUI::loadInitialSession(const QString &path)
+QString MainGUI::unreadableSessionReason(const QString &error)
+{
+    return error.isEmpty() ? tr("It could not be read.") : tr("It could not be read: %1").arg(error);
+}
+
+bool MainGUI::loadInitialSession(const QString &path, QString *reason)
 {
     Portal *portal = Portal::getInstance();
     QString text;
-    if (!portal || portal->readTextFile(path, text) != 0) {
+    QString error;
+    if (!portal || portal->readTextFile(path, text, &error) != 0) {
         qCritical("%s", qUtf8Printable(tr("Can't open session '%1'").arg(path)));
-        return;
+        if (reason)
+            *reason = unreadableSessionReason(error);
+        return false;
     }
+    // A file that is no session would only fail again, with every pass of
+    // the session's start.
+    if (!Saveable::isSessionDocument(text, reason))
+        return false;
     mInitialSessionText = text;
     // The run settings must be in place before the session starts; the rest
     // is the tool's, once the session runs.
     Saveable::loadSettings(mInitialSessionText, Saveable::LoadEarly, KIVConfig::SaveableKey,
                            false);
+    return true;
 }
 
 void MainGUI::setFileDialogDefaultPaths()

@@ -499,6 +499,8 @@ public slots:
     // once; otherwise its configuration is applied now, the rest with the
     // next session, and the run dialog opens.
     bool loadSession(const QString &path);
+    // The same; *reason says why a file is refused (a sentence).
+    bool loadSession(const QString &path, QString *reason);
     // Ask for a file name and save every saved object of the session there.
     void saveSession();
     bool saveSession(const QString &path);
@@ -512,6 +514,9 @@ protected:
     // cancelled. Tests answer them without a dialog.
     virtual QString chooseSessionFileToLoad();
     virtual QString chooseSessionFileToSave();
+    // What the user is told of a session file that does not load: the file
+    // and the reason.
+    static QString unloadableSessionText(const QString &path, const QString &reason);
 
 protected slots:
     void viewMenuAboutToShow() override;

@@ -39,29 +39,48 @@ QString KIVMainGUI::chooseSessionFileToSave()
         tr("Session File (*.%1)").arg(QLatin1String(kSessionExtension)));
 }
 
+QString KIVMainGUI::unloadableSessionText(const QString &path, const QString &reason)
+{
+    QString why = reason.trimmed();
+    if (!why.isEmpty() && !why.endsWith(QLatin1Char('.')))
+        why += QLatin1Char('.');
+    const QString because = why.isEmpty() ? QString()
+                                          : QStringLiteral("<p>%1</p>").arg(HtmlUtil::h(why));
+    return tr("<p>%1 could not load the session file <tt>\"%2\"</tt>.</p>")
+               .arg(QLatin1String(Branding::SuiteName), HtmlUtil::h(path))
+        + because
+        + tr("<p>Please ensure that the file is readable and is a valid session file.</p>");
+}
+
 void KIVMainGUI::loadSession()
 {
     const QString path = chooseSessionFileToLoad();
-    if (path.isEmpty() || loadSession(path))
+    QString reason;
+    if (path.isEmpty() || loadSession(path, &reason))
         return;
     QMessageBox::critical(&mainWindow(), tr("Could not load session file"),
-                          tr("<p>%1 could not load the session file <tt>\"%2\"</tt>.</p>"
-                             "<p>Please ensure that the file is readable and is a valid "
-                             "session file.</p>")
-                              .arg(QLatin1String(Branding::SuiteName), HtmlUtil::h(path)),
-                          QMessageBox::Ok);
+                          unloadableSessionText(path, reason), QMessageBox::Ok);
+}
+
+bool KIVMainGUI::loadSession(const QString &path)
+{
+    return loadSession(path, nullptr);
 }
 
 // A file is checked before anything is applied: neither the running
 // session's breakpoints nor the pending text of the next session are given
 // up for a file that cannot be read or is no session document.
-bool KIVMainGUI::loadSession(const QString &path)
+bool KIVMainGUI::loadSession(const QString &path, QString *reason)
 {
     Portal *portal = Portal::getSourceCodeReaderInstance();
     QString text;
-    if (!portal || !SessionSettingsFile::read(*portal, path, &text))
+    QString error;
+    if (!portal || !SessionSettingsFile::read(*portal, path, &text, &error)) {
+        if (reason)
+            *reason = unreadableSessionReason(error);
         return false;
-    if (!Saveable::isSessionDocument(text))
+    }
+    if (!Saveable::isSessionDocument(text, reason))
         return false;
 
     if (!mSessionStarted) {

@@ -29,6 +29,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMenuBar>
+#include <QTimer>
 
 LUMPreloads *KIVMainGUI::getLumPreloads() const
 {
@@ -44,8 +45,15 @@ void KIVMainGUI::loadInitialSession()
 {
     MainGUI::loadInitialSession();
     const QString file = mArgParser ? mArgParser->getSessionFile() : QString();
-    if (!file.isEmpty())
-        MainGUI::loadInitialSession(file);
+    QString reason;
+    if (file.isEmpty() || MainGUI::loadInitialSession(file, &reason))
+        return;
+    // Told as Load Session tells it, once the window is up: the file is read
+    // before any window exists, and the start goes on without it.
+    QTimer::singleShot(0, this, [this, file, reason] {
+        OfflineBoxes::criticalMsgNonBlock(&mainWindow(), tr("Could not load session file"),
+                                          unloadableSessionText(file, reason), QString());
+    });
 }
 
 void KIVMainGUI::initProfilerInDebugger()

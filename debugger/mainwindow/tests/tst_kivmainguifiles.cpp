@@ -349,7 +349,8 @@ void TestKIVMainGUIFiles::failedLoadIsReported()
     clickNextMessageBox(this, QMessageBox::Ok, &text, &button);
     mLogic->loadSession();
     QCOMPARE(text, QStringLiteral("<p>Tavrel Strix could not load the session file <tt>\"%1\"</tt>."
-                                  "</p><p>Please ensure that the file is readable and is a valid "
+                                  "</p><p>Its root element is \"notes\", not \"session\".</p>"
+                                  "<p>Please ensure that the file is readable and is a valid "
                                   "session file.</p>")
                        .arg(mWindow->dir.filePath(escaped)));
     // What the box shows holds the path as it is.

@@ -28,8 +28,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -170,6 +172,8 @@ private slots:
     void offlineSnapshots();
     void memoryDebuggingThatFailedIsOffForTheRun();
     void emptySessionFileLoadsNothing();
+    void unloadableSessionFileIsShown_data();
+    void unloadableSessionFileIsShown();
     void launchPreloadsWithTheProfilerInside_data();
     void launchPreloadsWithTheProfilerInside();
     void definitionsReachThePreloadsBeforeTheStart();
@@ -483,6 +487,59 @@ void TestKIVMainGUIStart::emptySessionFileLoadsNothing()
     QTest::ignoreMessage(QtCriticalMsg, "Can't open session '/home/u/s.session'");
     withFile.loadInitialSession();
     QVERIFY(withFile.initialSessionText().isEmpty());
+}
+
+void TestKIVMainGUIStart::unloadableSessionFileIsShown_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // What the box gives as the reason; empty for a file that loads.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("session") << QByteArray("<?xml version=\"1.0\"?>\n<session/>\n") << QString();
+    QTest::newRow("words") << QByteArray("not a session\n") << "It is not an XML document: ";
+    QTest::newRow("other document")
+        << QByteArray("<notes/>") << "Its root element is \"notes\", not \"session\".";
+    QTest::newRow("missing") << QByteArray() << "It could not be read";
+}
+
+// The session file of the command line that does not load is told in the
+// window, as Load Session tells it: the file and the reason. Nothing of it
+// is kept for the session.
+void TestKIVMainGUIStart::unloadableSessionFileIsShown()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("my runs/s.session"));
+    if (!content.isEmpty()) {
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("my runs")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    SessionParser parser(path);
+    Logic logic(*MainWindow::getWindow(), &parser);
+    if (content.isEmpty())
+        QTest::ignoreMessage(QtCriticalMsg, qPrintable("Can't open session '" + path + "'"));
+    logic.loadInitialSession();
+    if (reason.isEmpty()) {
+        QCOMPARE(logic.initialSessionText(), QString::fromUtf8(content));
+        return;
+    }
+    QVERIFY(logic.initialSessionText().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(criticalTexts().size(), 1, 30000);
+    const QMessageBox *box = MainWindow::getWindow()->findChild<QMessageBox *>();
+    QCOMPARE(box->windowTitle(), QStringLiteral("Could not load session file"));
+    QTextDocument shown;
+    shown.setHtml(box->text());
+    const QString plain = shown.toPlainText();
+    QVERIFY2(plain.startsWith(QStringLiteral("Tavrel Strix could not load the session file \"")
+                              + path + QStringLiteral("\".")),
+             qPrintable(plain));
+    QVERIFY2(plain.contains(QLatin1Char('\n') + reason), qPrintable(plain));
+    QVERIFY2(plain.endsWith(QStringLiteral(
+                 "Please ensure that the file is readable and is a valid session file.")),
+             qPrintable(plain));
 }
 
 void TestKIVMainGUIStart::launchPreloadsWithTheProfilerInside_data()
