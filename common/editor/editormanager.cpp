@@ -80,7 +80,7 @@ void EditorManager::createActions()
                            standardKey(QKeySequence::Open), QStringLiteral(":open.png"));
     mSaveFileAction = make(tr("&Save Source File"), &EditorManager::saveFile,
                            standardKey(QKeySequence::Save), QStringLiteral(":save.png"));
-    mSaveFileAsAction = make(tr("Save Source File &As...."), &EditorManager::saveFileAs,
+    mSaveFileAsAction = make(tr("Save Source File &As..."), &EditorManager::saveFileAs,
                              standardKey(QKeySequence::SaveAs), QStringLiteral(":save-as.png"));
     mSaveAllFilesAction = make(tr("Save All Source Files"), &EditorManager::saveAllFiles,
                                QKeySequence(), QStringLiteral(":save-all.png"));

@@ -12,6 +12,8 @@
 GotoLine::GotoLine(QWidget *parent, const char *name, const QString &caption,
                    const QString &goText)
     : FixedHeightDialog(parent)
+    , m_caption(caption)
+    , m_goText(goText)
 {
     setObjectName(QString::fromLatin1(name));
     setModal(true);
@@ -57,17 +59,20 @@ GotoLine::GotoLine(QWidget *parent, const char *name, const QString &caption,
     connect(m_goButton, &QPushButton::clicked, this, &GotoLine::goClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &GotoLine::reject);
     QMetaObject::connectSlotsByName(this);
-
-    setWindowTitle(caption);
-    m_goButton->setText(goText);
 }
 
 void GotoLine::retranslateUi()
 {
-    setWindowTitle(QCoreApplication::translate("GotoLine", "Goto Line"));
+    // The caller's title and button text stay through a change of language.
+    setWindowTitle(m_caption.isEmpty() ? QCoreApplication::translate("GotoLine", "Go to Line")
+                                       : m_caption);
     m_label->setText(QCoreApplication::translate("GotoLine", "&Line Number:"));
-    m_goButton->setText(QCoreApplication::translate("GotoLine", "&Go"));
-    m_goButton->setShortcut(QKeySequence(QCoreApplication::translate("GotoLine", "Alt+G")));
+    if (m_goText.isEmpty()) {
+        m_goButton->setText(QCoreApplication::translate("GotoLine", "&Go"));
+        m_goButton->setShortcut(QKeySequence(QCoreApplication::translate("GotoLine", "Alt+G")));
+    } else {
+        m_goButton->setText(m_goText);
+    }
     m_cancelButton->setText(QCoreApplication::translate("GotoLine", "&Cancel"));
     m_cancelButton->setShortcut(QKeySequence(QCoreApplication::translate("GotoLine", "Alt+C")));
 }

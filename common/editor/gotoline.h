@@ -38,6 +38,8 @@ private slots:
 private:
     void retranslateUi();
 
+    const QString m_caption;
+    const QString m_goText;
     QLabel *m_label;
     QLineEdit *m_lineEdit;
     QPushButton *m_goButton;

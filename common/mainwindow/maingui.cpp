@@ -338,7 +338,7 @@ GotoLine *MainGUI::gotoLineDialog() const
 
 void MainGUI::initGotoLineDialog()
 {
-    mGotoLine = new GotoLine(&mWindow, "GotoLine", QStringLiteral("Goto Line"),
+    mGotoLine = new GotoLine(&mWindow, "GotoLine", QStringLiteral("Go to Line"),
                              QStringLiteral("&Go"));
     connect(mGotoLine, &GotoLine::gotoLine, this, qOverload<int>(&MainGUI::jumpTo));
     connect(this, &MainGUI::sessionTerminating, mGotoLine, &GotoLine::clear);

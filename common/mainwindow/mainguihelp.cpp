@@ -47,6 +47,13 @@ QString translated(const char *text)
     return QCoreApplication::translate("MainGUI", text);
 }
 
+// A line of what the build recorded about itself, none where it recorded
+// nothing: a label without a value tells the reader nothing.
+QString recordedLine(const QString &pattern, const char *value)
+{
+    return *value ? pattern.arg(QLatin1String(value)) + QLatin1Char('\n') : QString();
+}
+
 QString helpUrl(const QString &page)
 {
     return QStringLiteral("qthelp://%1/doc/%2").arg(QLatin1String(HelpNamespace), page);
@@ -73,14 +80,10 @@ QString MainGUI::getAboutText(bool brief, const VSystem2 *session)
                                : translated("Version: %1").arg(sc_version()))
         + QLatin1Char('\n');
     if (verbose)
-        text += translated("Branch: %1").arg(QLatin1String(Version::VCS_BRANCH))
-            + QLatin1Char('\n');
-    text += translated("Build ID: %1").arg(QLatin1String(Version::VCS_COMMIT_ID))
-        + QLatin1Char('\n');
-    text += translated("Review ID: %1").arg(QLatin1String(Version::VCS_REVIEW_ID))
-        + QLatin1Char('\n');
-    text += translated("Patchset ID: %1").arg(QLatin1String(Version::VCS_PATCHSET_ID))
-        + QLatin1Char('\n');
+        text += recordedLine(translated("Branch: %1"), Version::VCS_BRANCH);
+    text += recordedLine(translated("Build ID: %1"), Version::VCS_COMMIT_ID);
+    text += recordedLine(translated("Review ID: %1"), Version::VCS_REVIEW_ID);
+    text += recordedLine(translated("Patchset ID: %1"), Version::VCS_PATCHSET_ID);
     text += translated("Build Platform: %1")
                 .arg(Version::buildhostPlatform())
         + QLatin1Char('\n');

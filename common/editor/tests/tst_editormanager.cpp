@@ -84,6 +84,8 @@ private slots:
 
     void construction();
     void menuIconsAreCompiledIn();
+    void fileActionTexts_data();
+    void fileActionTexts();
     void actionsWithoutEditor();
     void actionsWhileEditingIsForbidden();
     void actionsFollowTheEditor();
@@ -176,6 +178,28 @@ void tst_EditorManager::menuIconsAreCompiledIn()
         QVERIFY2(!pixmap.isNull(), qPrintable(action->text()));
         QCOMPARE(pixmap.size(), QSize(16, 16));
     }
+}
+
+void tst_EditorManager::fileActionTexts_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("open") << 0 << "&Open Source File...";
+    QTest::newRow("save") << 1 << "&Save Source File";
+    QTest::newRow("save as") << 2 << "Save Source File &As...";
+    QTest::newRow("revert") << 3 << "Rever&t to Saved Source File";
+    QTest::newRow("close") << 4 << "&Close Source File";
+    QTest::newRow("close all") << 5 << "Close All Source Files";
+}
+
+// The menus show these texts; an entry that opens a dialog ends in one
+// ellipsis, as the other menus write it.
+void tst_EditorManager::fileActionTexts()
+{
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    QCOMPARE(mManager->fileActions().value(index)->text(), text);
 }
 
 void tst_EditorManager::construction()

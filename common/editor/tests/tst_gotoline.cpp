@@ -28,6 +28,8 @@ class tst_GotoLine : public QObject
 private slots:
     void form();
     void nullNameGetsDefault();
+    void titleAndButton_data();
+    void titleAndButton();
     void accepts_data();
     void accepts();
     void refuses_data();
@@ -60,9 +62,38 @@ void tst_GotoLine::form()
 
 void tst_GotoLine::nullNameGetsDefault()
 {
-    GotoLine dialog(nullptr, nullptr, QStringLiteral("Goto Line"), QStringLiteral("&Go"));
+    GotoLine dialog(nullptr, nullptr, QStringLiteral("Go to Line"), QStringLiteral("&Go"));
     QCOMPARE(dialog.objectName(), QStringLiteral("GotoLine"));
     QCOMPARE(dialog.goButton()->shortcut(), QKeySequence(QStringLiteral("Alt+G")));
+}
+
+void tst_GotoLine::titleAndButton_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("goText");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("button");
+
+    QTest::newRow("own texts") << "" << "" << "Go to Line" << "&Go";
+    QTest::newRow("go to line") << "Go to Line" << "&Go" << "Go to Line" << "&Go";
+    QTest::newRow("run to line") << "Run To Line" << "Run" << "Run To Line" << "Run";
+}
+
+// As made and after a change of language, which must not put the dialog's
+// own texts over the caller's.
+void tst_GotoLine::titleAndButton()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, goText);
+    QFETCH(QString, title);
+    QFETCH(QString, button);
+    GotoLine dialog(nullptr, "GotoLine", caption, goText);
+    for (const char *when : {"made", "language changed"}) {
+        QVERIFY2(dialog.windowTitle() == title, when);
+        QVERIFY2(dialog.goButton()->text() == button, when);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&dialog, &change);
+    }
 }
 
 void tst_GotoLine::accepts_data()
@@ -77,7 +108,7 @@ void tst_GotoLine::accepts()
 {
     QFETCH(QString, text);
     QFETCH(int, line);
-    CountingGotoLine dialog(nullptr, "GotoLine", QStringLiteral("Goto Line"), QStringLiteral("&Go"));
+    CountingGotoLine dialog(nullptr, "GotoLine", QStringLiteral("Go to Line"), QStringLiteral("&Go"));
     QSignalSpy spy(&dialog, &GotoLine::gotoLine);
     dialog.showAndRaise();
     dialog.lineEdit()->setText(text);
@@ -99,7 +130,7 @@ void tst_GotoLine::refuses_data()
 void tst_GotoLine::refuses()
 {
     QFETCH(QString, text);
-    CountingGotoLine dialog(nullptr, "GotoLine", QStringLiteral("Goto Line"), QStringLiteral("&Go"));
+    CountingGotoLine dialog(nullptr, "GotoLine", QStringLiteral("Go to Line"), QStringLiteral("&Go"));
     QSignalSpy spy(&dialog, &GotoLine::gotoLine);
     dialog.showAndRaise();
     dialog.lineEdit()->setText(text);
@@ -125,7 +156,7 @@ void tst_GotoLine::showAndRaise()
 {
     QFETCH(int, line);
     QFETCH(QString, shown);
-    GotoLine dialog(nullptr, "GotoLine", QStringLiteral("Goto Line"), QStringLiteral("&Go"));
+    GotoLine dialog(nullptr, "GotoLine", QStringLiteral("Go to Line"), QStringLiteral("&Go"));
     dialog.lineEdit()->setText(QStringLiteral("17"));
     if (line == -100)
         dialog.showAndRaise();
@@ -138,7 +169,7 @@ void tst_GotoLine::showAndRaise()
 
 void tst_GotoLine::clearEmptiesField()
 {
-    GotoLine dialog(nullptr, "GotoLine", QStringLiteral("Goto Line"), QStringLiteral("&Go"));
+    GotoLine dialog(nullptr, "GotoLine", QStringLiteral("Go to Line"), QStringLiteral("&Go"));
     dialog.showAndRaise(5);
     dialog.clear();
     QVERIFY(dialog.lineEdit()->text().isEmpty());
@@ -146,7 +177,7 @@ void tst_GotoLine::clearEmptiesField()
 
 void tst_GotoLine::cancelHides()
 {
-    GotoLine dialog(nullptr, "GotoLine", QStringLiteral("Goto Line"), QStringLiteral("&Go"));
+    GotoLine dialog(nullptr, "GotoLine", QStringLiteral("Go to Line"), QStringLiteral("&Go"));
     QSignalSpy spy(&dialog, &GotoLine::gotoLine);
     dialog.showAndRaise(5);
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButton51")), Qt::LeftButton);

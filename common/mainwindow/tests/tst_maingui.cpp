@@ -938,6 +938,7 @@ void TestMainGUI::gotoLineDialogOnFirstUse()
     QCOMPARE(logic->gotoLineDialog(), dialog);
     QCOMPARE(window->findChildren<GotoLine *>().size(), 1);
     QVERIFY(dialog->isModal());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Go to Line"));
 
     // Made late, it still empties at the end of a session.
     dialog->lineEdit()->setText(QStringLiteral("12"));

@@ -84,6 +84,8 @@ private slots:
     void aboutTextOfTool_data();
     void aboutTextOfTool();
     void aboutTextBriefAndFull();
+    void aboutTextBuildLines_data();
+    void aboutTextBuildLines();
     void aboutTextOfSession();
     void aboutTextNamesLastBackend();
     void missingHelpViewer();
@@ -219,9 +221,6 @@ void tst_MainGUIHelp::aboutTextBriefAndFull()
     if (!QByteArray(Version::BUILDHOST_OS_DISTRIBUTION_NAME).isEmpty())
         QVERIFY2(!platform.contains(QLatin1String("linux"), Qt::CaseInsensitive),
                  qPrintable(platform));
-    for (const char *start : {"Build ID: ", "Review ID: ", "Patchset ID: ", "Build Date: "})
-        QVERIFY2(!lineStartingWith(brief, QLatin1String(start)).isEmpty(), start);
-
     QVERIFY(brief.contains(QStringLiteral("\n\n\nFrontend OS: ")) == false);
     QVERIFY(brief.contains(QStringLiteral("\n\nFrontend OS: ")));
     QVERIFY(full.contains(QStringLiteral("\n\n\nFrontend OS: ")));
@@ -232,6 +231,32 @@ void tst_MainGUIHelp::aboutTextBriefAndFull()
     QVERIFY(!brief.contains(QStringLiteral("Local Session ID")));
     QVERIFY(!brief.contains(QStringLiteral("Daemon OS")));
     QVERIFY(!lineStartingWith(brief, QStringLiteral("Nodes' OS: ")).isEmpty());
+}
+
+void tst_MainGUIHelp::aboutTextBuildLines_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("build id") << "Build ID: " << QString::fromLatin1(Version::VCS_COMMIT_ID);
+    QTest::newRow("review id") << "Review ID: " << QString::fromLatin1(Version::VCS_REVIEW_ID);
+    QTest::newRow("patchset id") << "Patchset ID: "
+                                 << QString::fromLatin1(Version::VCS_PATCHSET_ID);
+    QTest::newRow("build date") << "Build Date: "
+                                << QString::fromLatin1(Version::COMPILATION_DATETIME);
+}
+
+// Each line shows what the build recorded; where it recorded nothing (a
+// build outside code review has no review or patch set) the line is left
+// out rather than shown with an empty value.
+void tst_MainGUIHelp::aboutTextBuildLines()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, value);
+    for (const bool brief : {true, false}) {
+        const QString line = lineStartingWith(MainGUI::getAboutText(brief), label);
+        QCOMPARE(line, value.isEmpty() ? QString() : label + value);
+    }
 }
 
 void tst_MainGUIHelp::aboutTextOfSession()

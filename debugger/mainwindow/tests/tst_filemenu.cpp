@@ -104,7 +104,7 @@ void TestFileMenu::entries()
                               "|",
                               "&Open Source File...",
                               "&Save Source File",
-                              "Save Source File &As....",
+                              "Save Source File &As...",
                               "Rever&t to Saved Source File",
                               "&Close Source File",
                               "Close All Source Files",
