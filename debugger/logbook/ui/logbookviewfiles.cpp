@@ -265,6 +265,18 @@ bool LogbookView::openHtml(const QString &file)
         }
     }
     const bool parsed = !reader.hasError() && depth == 0;
+    // Why the file is refused, told after the fixed sentence.
+    QString reason;
+    if (reader.hasError())
+        reason = QObject::tr("it is not well-formed XML (line %1: %2).")
+                     .arg(reader.lineNumber())
+                     .arg(reader.errorString());
+    else if (!parsed)
+        reason = QObject::tr("it ends before its root element does.");
+    else if (comments.empty())
+        reason = QObject::tr("it holds no logbook.");
+    else
+        reason = QObject::tr("no logbook could be read from it.");
     if (parsed) {
         for (auto &comment : comments) {
             QString &data = comment.second;
@@ -293,7 +305,11 @@ bool LogbookView::openHtml(const QString &file)
             return true;
         }
     }
-    warn(QObject::tr("Sorry, this file is not a valid logbook file."), QString());
+    // The file's name is on a line of its own: the first line alone decides
+    // whether the box reads its text as markup.
+    warn(QObject::tr("Sorry, this file is not a valid logbook file.") + QLatin1Char('\n')
+             + QObject::tr("\"%1\": %2").arg(QDir::toNativeSeparators(file), reason),
+         QString());
     return false;
 }
 

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 class tst_LogbookScene : public QObject
 {
     Q_OBJECT
@@ -257,8 +259,14 @@ void tst_LogbookScene::aFileThatIsNoLogbookIsAnswered()
     }
     QDir::setCurrent(previous);
     QCOMPARE(status, 1);
-    QVERIFY(messages.contains(QStringLiteral(
-        "KIVScreenshots::logbook: Sorry, this file is not a valid logbook file.")));
+    // The box names the file and the reason after its first line.
+    QVERIFY2(std::any_of(messages.cbegin(), messages.cend(),
+                         [](const QString &message) {
+                             return message.startsWith(QStringLiteral(
+                                 "KIVScreenshots::logbook: Sorry, this file is not a valid "
+                                 "logbook file.\n\""));
+                         }),
+             qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY2(messages.contains(QStringLiteral(
                  "Screenshot scene logbook failed: the logbook examples/logbook-example.html "
                  "cannot be read as a logbook")),

@@ -277,12 +277,18 @@ void TestLogbookCompareWindow::aFileThatIsNoLogbookLeavesThePane()
     QString warning;
     clickNextMessageBox(this, QMessageBox::Ok, &warning);
     QVERIFY(!window.setRightWindowFile(path));
-    QCOMPARE(warning, QStringLiteral("Sorry, this file is not a valid logbook file."));
+    QCOMPARE(warning, QStringLiteral("Sorry, this file is not a valid logbook file.\n\"%1\": "
+                                     "it is not well-formed XML (line 1: Opening and ending tag "
+                                     "mismatch.).")
+                          .arg(path));
     QVERIFY(window.rightView()->getFilename().isEmpty());
     warning.clear();
     clickNextMessageBox(this, QMessageBox::Ok, &warning);
     QVERIFY(!window.setLeftWindowFile(path));
-    QCOMPARE(warning, QStringLiteral("Sorry, this file is not a valid logbook file."));
+    QCOMPARE(warning, QStringLiteral("Sorry, this file is not a valid logbook file.\n\"%1\": "
+                                     "it is not well-formed XML (line 1: Opening and ending tag "
+                                     "mismatch.).")
+                          .arg(path));
 }
 
 // From the session's logbook: the window its owner gives, in comparison

@@ -273,24 +273,36 @@ void TestLogbookViewFiles::outputReadsBackAsItWas()
 void TestLogbookViewFiles::aFileThatIsNoLogbookKeepsTheLogbookShown_data()
 {
     QTest::addColumn<QString>("content");
-    QTest::newRow("plain page") << "<html><body><p>Hi<br></body></html>";
-    QTest::newRow("empty") << "";
-    QTest::newRow("cut short") << "<html><body><!-- <logbook><message-event";
-    QTest::newRow("no comment") << "<html><body/></html>";
-    QTest::newRow("comment no logbook") << "<html><body/><!-- a note --></html>";
-    QTest::newRow("comment of other XML") << "<html><body/><!-- <notes><n/></notes> --></html>";
+    // The reason the box gives after the file's name.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("plain page") << "<html><body><p>Hi<br></body></html>"
+                                << "it is not well-formed XML (line 1: Opening and ending tag "
+                                   "mismatch.).";
+    QTest::newRow("empty") << ""
+                           << "it is not well-formed XML (line 1: Premature end of document.).";
+    QTest::newRow("cut short") << "<html><body><!-- <logbook><message-event"
+                               << "it is not well-formed XML (line 1: Premature end of "
+                                  "document.).";
+    QTest::newRow("no comment") << "<html><body/></html>"
+                                << "it holds no logbook.";
+    QTest::newRow("comment no logbook") << "<html><body/><!-- a note --></html>"
+                                        << "no logbook could be read from it.";
+    QTest::newRow("comment of other XML") << "<html><body/><!-- <notes><n/></notes> --></html>"
+                                          << "no logbook could be read from it.";
 }
 
 void TestLogbookViewFiles::aFileThatIsNoLogbookKeepsTheLogbookShown()
 {
     QFETCH(QString, content);
+    QFETCH(QString, reason);
     logSome();
     writeFile(path("page.html"), content);
     QString title, text;
     answerBox(&title, &text, nullptr);
     QVERIFY(!mView->openHtml(path("page.html")));
     QCOMPARE(title, QStringLiteral("Tavrel KIV"));
-    QCOMPARE(text, QStringLiteral("Sorry, this file is not a valid logbook file."));
+    QCOMPARE(text, QStringLiteral("Sorry, this file is not a valid logbook file.\n\"%1\": %2")
+                       .arg(path("page.html"), reason));
     QCOMPARE(entries(*mView).size(), 2);
     QCOMPARE(mView->getLogbookModel()->events().size(), 2);
     QVERIFY(mView->getFilename().isEmpty());
@@ -349,7 +361,9 @@ void TestLogbookViewFiles::onlyALogbookCommentOfTheRootCounts()
     LogbookView pane(CompareLeft, nullptr, nullptr);
     QCOMPARE(pane.openHtml(path("edited.html")), events >= 0);
     if (events < 0) {
-        QCOMPARE(text, QStringLiteral("Sorry, this file is not a valid logbook file."));
+        QVERIFY2(text.startsWith(QStringLiteral("Sorry, this file is not a valid logbook file.\n\"")
+                                 + path("edited.html") + QStringLiteral("\": ")),
+                 qPrintable(text));
         QVERIFY(pane.getLogbookModel()->events().isEmpty());
         return;
     }
