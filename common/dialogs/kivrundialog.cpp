@@ -109,7 +109,7 @@ void KIVRunDialog::onCudaOrMemoryDebuggingDetailsWidgetChecked(bool checked)
     const int answer = askOkCancel(
         tool ? tool->getFriendlyName() : QString(),
         tr("The currently selected memory debugging 'language' option cannot be used with CUDA. "
-           "To enable both CUDA support and memory debugging please change the 'Langauge' in the "
+           "To enable both CUDA support and memory debugging please change the 'Language' in the "
            "'Memory Debugging Options' dialog to one including thread support i.e. \"C++, "
            "threads\".\n\nDo you want to continue?"));
     if (answer == QMessageBox::Ok) {

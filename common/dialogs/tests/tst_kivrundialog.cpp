@@ -242,7 +242,7 @@ void tst_KIVRunDialog::cudaAgainstMemoryDebugging()
         QCOMPARE(mDialog->questions.first(),
                  QString("The currently selected memory debugging 'language' option cannot be "
                          "used with CUDA. To enable both CUDA support and memory debugging "
-                         "please change the 'Langauge' in the 'Memory Debugging Options' dialog "
+                         "please change the 'Language' in the 'Memory Debugging Options' dialog "
                          "to one including thread support i.e. \"C++, threads\".\n\nDo you want "
                          "to continue?"));
     }
