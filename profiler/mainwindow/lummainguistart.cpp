@@ -200,7 +200,7 @@ void LUMMainGUI::startSession(int numProcesses, bool fromAutoStartTool)
     const bool emptyCatalogue = previous.areMetricsSuccessfullyEnabledDisabled()
             && previous.getAllMetrics().isEmpty();
     if (!readerStarted || emptyCatalogue) {
-        QString text = tr("An error occured when loading the default metrics.");
+        QString text = tr("An error occurred when loading the default metrics.");
         if (readerStarted)
             text += tr(" Metrics were enabled/disabled, but the metric definition list is empty.");
         // The definitions that never come would leave the start waiting.

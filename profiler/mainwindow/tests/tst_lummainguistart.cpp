@@ -322,7 +322,7 @@ void TestLUMMainGUIStart::readerTroubleReports22005_data()
     QTest::addColumn<bool>("emptyCatalogue");
     QTest::addColumn<QString>("text");
 
-    const QString base = QStringLiteral("An error occured when loading the default metrics.");
+    const QString base = QStringLiteral("An error occurred when loading the default metrics.");
     QTest::newRow("reader refuses") << false << false << base;
     QTest::newRow("empty catalogue")
         << true << true
