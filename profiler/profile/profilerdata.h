@@ -359,6 +359,9 @@ public:
                                                    SourceLinesCacheReceiver *receiver);
     // The task parameters createSourceLinesCache sends.
     QVariantMap sourceLinesTaskParameters(ProjectFilesIndex *index) const;
+    // Where the index finds the profile's source files now, in the order of
+    // the files the task reads; a recorded path stands for one not found.
+    QStringList sourceLinesLocalFiles(ProjectFilesIndex *index) const;
 
     // ---- Compiler remarks ----
     // Makes a model for every source file of the profile; each relays its

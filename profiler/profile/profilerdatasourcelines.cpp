@@ -38,20 +38,23 @@ Position ProfilerData::entryPointInSamples(ProjectFilesIndex *index, const Posit
     }
 }
 
-QVariantMap ProfilerData::sourceLinesTaskParameters(ProjectFilesIndex *index) const
+QStringList ProfilerData::sourceLinesLocalFiles(ProjectFilesIndex *index) const
 {
-    QStringList debugFiles;
     QStringList localFiles;
-    debugFiles.reserve(m_profileFileSet.size());
     localFiles.reserve(m_profileFileSet.size());
     // The index lives above the profile: start-up installs the source of
     // its answers; until then the recorded path is taken as it is.
     const ProjectFilesQueries files = ProjectFilesQueries::of(index);
     const bool ask = files.canAsk();
-    for (const QString &path : m_profileFileSet) {
-        debugFiles.append(path);
+    for (const QString &path : m_profileFileSet)
         localFiles.append(ask ? files.localPath(path) : path);
-    }
+    return localFiles;
+}
+
+QVariantMap ProfilerData::sourceLinesTaskParameters(ProjectFilesIndex *index) const
+{
+    const QStringList debugFiles(m_profileFileSet.cbegin(), m_profileFileSet.cend());
+    const QStringList localFiles = sourceLinesLocalFiles(index);
     FileAndLineEncoding encoding;
     encoding.setFileList(debugFiles);
 

@@ -94,6 +94,9 @@ ProfilerDataSelection::ProfilerDataSelection(QObject *parent, ProjectFilesIndex 
     if (KIVConfig *config = KIVConfig::getInstance())
         config->addConfigListener(EditorConfig::EDITOR, this, SLOT(configChanged(QString)));
     configChanged(EditorConfig::EDITOR);
+    if (index)
+        connect(index, &ProjectFilesIndex::filesChanged, this,
+                &ProfilerDataSelection::sourceFilesChanged);
 }
 
 ProfilerDataSelection::~ProfilerDataSelection()

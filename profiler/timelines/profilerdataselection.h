@@ -362,6 +362,9 @@ private:
     bool handPsvData(int receiver, PSVModelItem *current, PSVModelItem *baseline);
     void emitStages(const Progress &progress, bool coresChanged);
     void cancelSourceLinesTask();
+    // The index found, lost or moved files: the lines are read again when a
+    // file of the profile is found elsewhere than the lines were read from.
+    void sourceFilesChanged();
     void emitSpeModels();
     void findDuplicateMetricGroupNames();
     void resetLumDiffData();
@@ -396,6 +399,8 @@ private:
     // profile answer null.
     std::unique_ptr<ProfilerDataSelectionSpeModels> mSpeModels;
     std::unique_ptr<BackgroundTaskProgress> mSourceLinesProgress;
+    // Where the last read of the lines looked for the profile's files.
+    QStringList mSourceLinesLocalFiles;
     QPointer<LUMNomenclature> mNomenclature;
     bool mSelectionChanging = false;
     bool mMpiSeen = false;

@@ -63,8 +63,11 @@ void ProfilerDataSelection::setRegionsFocusedTimeGlyphModeEnabledWithForcedSigna
 void ProfilerDataSelection::recreateSourceLinesCache()
 {
     mSourceLinesProgress.reset();
+    mSourceLinesLocalFiles.clear();
     if (!mCurrentProfile)
         return;
+    if (mProjectFilesIndex)
+        mSourceLinesLocalFiles = mCurrentProfile->sourceLinesLocalFiles(mProjectFilesIndex.data());
     mSourceLinesProgress.reset(
         mCurrentProfile->createSourceLinesCache(mProjectFilesIndex.data(), this));
     if (mSourceLinesProgress) {
@@ -73,6 +76,18 @@ void ProfilerDataSelection::recreateSourceLinesCache()
     }
     emit sourceLinesCacheCreationInProgress(mSourceLinesProgress
                                             && !mSourceLinesProgress->isFinished());
+}
+
+void ProfilerDataSelection::sourceFilesChanged()
+{
+    if (!mCurrentProfile || !mProjectFilesIndex)
+        return;
+    if (deferWhileBuilding([this] { sourceFilesChanged(); }))
+        return;
+    // A source the user has just found (or a search that ended) reaches the
+    // stacks; a change that finds none of the profile's files reads nothing.
+    if (mCurrentProfile->sourceLinesLocalFiles(mProjectFilesIndex.data()) != mSourceLinesLocalFiles)
+        recreateSourceLinesCache();
 }
 
 void ProfilerDataSelection::setSourceLinesCache(const SourceLinesCache &cache,

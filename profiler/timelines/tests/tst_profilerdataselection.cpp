@@ -1,4 +1,5 @@
 #include "common/projectfiles/projectfilesindex.h"
+#include "common/projectfiles/projectfileslookups.h"
 #include "common/tasks/backgroundtaskmanager.h"
 #include "profiler/categories/librarytabmodel.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
@@ -159,6 +160,7 @@ private slots:
     void forcedRegionsModeSignal();
     void displayTimeLineEnds();
     void sourceLinesComeFromABackgroundTask();
+    void sourceFoundLaterReachesTheStacks();
     void rebuildsAreRefusedWhileSelecting();
     void indicesBeyondTheEndsAreClamped_data();
     void indicesBeyondTheEndsAreClamped();
@@ -898,6 +900,40 @@ void tst_ProfilerDataSelection::sourceLinesComeFromABackgroundTask()
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(inProgress.last().at(0).toBool(), false);
     QVERIFY(selection.hasBackgroundProcessingFinished());
+    ProjectFilesQueries::setSource({});
+}
+
+// A source recorded by a relative name that the index finds only once the
+// user gives its folder (as Browse... does) is read into the stacks' lines.
+void tst_ProfilerDataSelection::sourceFoundLaterReachesTheStacks()
+{
+    QTemporaryDir dir;
+    QFile source(dir.filePath(QStringLiteral("script.py")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("import sys\nx = f(1)\n");
+    source.close();
+    ProjectFilesQueries::setSource([](ProjectFilesIndex *index) {
+        const auto lookups = std::make_shared<const ProjectFilesLookups>(index->lookups());
+        return ProjectFilesQueries([lookups](const QString &file) { return lookups->localPath(file); },
+                                   [](const QString &) { return true; });
+    });
+    const QString recorded = QStringLiteral("././script.py");
+    ProfileGenerator::Options options;
+    options.stacks = QStringList {QStringLiteral("main@%1:2").arg(recorded)};
+    auto profile = ProfileGenerator::profile(options);
+    ProjectFilesIndex index;
+    index.addDebugFiles(profile->profileFileSet());
+    ProfilerDataSelection selection(nullptr, &index, nullptr);
+    QSignalSpy inProgress(&selection, &ProfilerDataSelection::sourceLinesCacheCreationInProgress);
+    selection.setProfilerData(profile.get());
+    QTRY_VERIFY(selection.sourceLinesCache().filled);
+    QTRY_VERIFY(selection.hasBackgroundProcessingFinished());
+    QCOMPARE(selection.sourceLinesCache().getSourceLine(recorded, 2), QString());
+    const int reads = inProgress.count();
+    index.addSourceDirectory(dir.path());
+    QTRY_COMPARE_WITH_TIMEOUT(selection.sourceLinesCache().getSourceLine(recorded, 2),
+                              QStringLiteral("x = f(1)"), 60000);
+    QVERIFY(inProgress.count() > reads);
     ProjectFilesQueries::setSource({});
 }
 
