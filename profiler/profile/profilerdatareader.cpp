@@ -258,7 +258,7 @@ ProfilerData *ProfilerData::loadFromFile(const QString &path, const ProfileLoadP
         // The compressed bytes go as soon as the document is out.
         document = gzip::ungzip(document);
         if (document.isEmpty())
-            return abort(tr("An error occured uncompressing the data in: %1").arg(path));
+            return abort(tr("An error occurred uncompressing the data in: %1").arg(path));
     }
     if (isCancelled(cancelled))
         return cancel();

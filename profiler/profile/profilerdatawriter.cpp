@@ -390,12 +390,12 @@ bool ProfilerData::writeToFile(const QString &path, WriteMode mode) const
 {
     const QByteArray document = toXml(mode);
     if (document.isEmpty()) {
-        warning(tr("An error occured compressing the data."));
+        warning(tr("An error occurred compressing the data."));
         return false;
     }
     const QByteArray compressed = gzip::gzip(document);
     if (compressed.isEmpty()) {
-        warning(tr("An error occured compressing the data."));
+        warning(tr("An error occurred compressing the data."));
         return false;
     }
     if (!writeViaPortal(path, compressed))

@@ -439,12 +439,12 @@ void TestProfileDocumentReader::largeFileFailuresKeepTheirWords_data()
     QTest::addColumn<QString>("message");
     const QByteArray text = gzip::ungzip(largeFile());
     QTest::newRow("bad CRC") << badCrc(largeFile())
-                             << QStringLiteral("An error occured uncompressing the data in: %1");
+                             << QStringLiteral("An error occurred uncompressing the data in: %1");
     QTest::newRow("bad length") << badLength(largeFile())
-                                << QStringLiteral("An error occured uncompressing the data in: %1");
+                                << QStringLiteral("An error occurred uncompressing the data in: %1");
     QTest::newRow("truncated member")
         << largeFile().left(largeFile().size() / 2)
-        << QStringLiteral("An error occured uncompressing the data in: %1");
+        << QStringLiteral("An error occurred uncompressing the data in: %1");
     const QByteArray cut = text.left(text.size() / 2);
     QString error;
     QVERIFY(wholeRead(cut, &error).isEmpty());

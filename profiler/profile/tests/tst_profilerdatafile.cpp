@@ -563,12 +563,12 @@ void TestProfilerDataFile::loadFailures_data()
                              << QStringLiteral("File does not exist: %1.\nDid you mean to use "
                                                "the -o option?");
     QTest::newRow("empty") << QByteArray("")
-                           << QStringLiteral("An error occured uncompressing the data in: %1");
+                           << QStringLiteral("An error occurred uncompressing the data in: %1");
     QTest::newRow("not gzip") << QByteArray("garbage bytes")
-                              << QStringLiteral("An error occured uncompressing the data in: %1");
+                              << QStringLiteral("An error occurred uncompressing the data in: %1");
     QTest::newRow("space before the declaration")
         << QByteArray(" <?xml version=\"1.0\"?><profile/>")
-        << QStringLiteral("An error occured uncompressing the data in: %1");
+        << QStringLiteral("An error occurred uncompressing the data in: %1");
     QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><other/>")
                                 << QStringLiteral("%1: failed to read profile start element");
 }

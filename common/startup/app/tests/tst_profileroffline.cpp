@@ -200,7 +200,7 @@ void TestProfilerOffline::unreadableProfile()
     QVERIFY(work.isValid());
     const QString profile = work.filePath(QStringLiteral("bad.lum"));
     const QByteArray golden = fileBytes(QStringLiteral(GOLDEN_PROFILE));
-    QByteArray reason = "An error occured uncompressing the data in: " + QFile::encodeName(profile);
+    QByteArray reason = "An error occurred uncompressing the data in: " + QFile::encodeName(profile);
     if (kind == QLatin1String("missing")) {
         reason = "File does not exist: " + QFile::encodeName(profile);
     } else if (kind == QLatin1String("empty")) {
