@@ -207,7 +207,7 @@ bool ExceptionHandler::parseFrontendException(int code, const Exception &e, Exce
         break;
     case 5081:
     case 5082:
-        set(SeverityCritical, tr("A problem occured in one of the background tasks. Please report this issue to support using %1.").arg(supportContact()));
+        set(SeverityCritical, tr("A problem occurred in one of the background tasks. Please report this issue to support using %1.").arg(supportContact()));
         info.details = HtmlUtil::toText(joinedMessages(e, QStringLiteral("\n\n")));
         break;
     case 5083: {

@@ -72,11 +72,11 @@ bool ExceptionHandler::parseLUMException(int code, const Exception &e, Exception
         break;
     case 20025:
     case 20029:
-        info.htmlMessage = tr("An error occured when analyzing a binary or library file. Send the full details of this error to support at %1").arg(escaped(supportContact()));
+        info.htmlMessage = tr("An error occurred when analyzing a binary or library file. Send the full details of this error to support at %1").arg(escaped(supportContact()));
         info.details = all;
         break;
     case 20026:
-        info.htmlMessage = tr("An internal error occured when analyzing a binary or library file. Send the full details of this error to support at %1").arg(escaped(supportContact()));
+        info.htmlMessage = tr("An internal error occurred when analyzing a binary or library file. Send the full details of this error to support at %1").arg(escaped(supportContact()));
         info.details = all;
         break;
     case 20027:
@@ -95,7 +95,7 @@ bool ExceptionHandler::parseLUMException(int code, const Exception &e, Exception
         break;
     }
     case 21017:
-        info.message = tr("An internal error occured while processing an MPI call metrics object.");
+        info.message = tr("An internal error occurred while processing an MPI call metrics object.");
         info.details = all;
         break;
     case 22004:

@@ -285,7 +285,7 @@ void LUMArgParser::parseMpiCommMatrix()
     mMpiCommMatrixType = value == tr("true") ? MpiCommMatrixType(MpiCommMatrixType::Auto)
                                              : MpiCommMatrixType::fromString(value);
     if (mMpiCommMatrixType.isEmpty())
-        setError(tr("value '%1' for %2 not recognised; auto or a comma seperated list of calls, "
+        setError(tr("value '%1' for %2 not recognised; auto or a comma separated list of calls, "
                     "bytes or time expected")
                      .arg(value, hyphenate(kMpiMatrix)));
     else if (mMpiCommMatrixType.isEnabled(MpiCommMatrixType::Auto)

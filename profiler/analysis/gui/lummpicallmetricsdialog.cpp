@@ -142,7 +142,7 @@ LUMMpiCallMetricWidget::LUMMpiCallMetricWidget(QWidget *parent)
     mTimeGroup = group(tr("Total time in calls per process"), "timeStatGroup");
     mCallsGroup = group(tr("Number of calls per process"), "callsStatGroup");
     mBytesSentGroup = group(tr("Total bytes sent per process"), "bytesSentStatGroup");
-    mBytesRecvGroup = group(tr("Total bytes recieved per process"), "bytesRecvStatGroup");
+    mBytesRecvGroup = group(tr("Total bytes received per process"), "bytesRecvStatGroup");
     frameLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     auto *modeBox = new QGroupBox(tr("Histogram Mode:"), frame);
     modeBox->setObjectName(QStringLiteral("histogramModeBox"));
@@ -258,7 +258,7 @@ void LUMMpiCallMetricWidget::displayHistogram()
         if (isGlobalCount(name) || callTime)
             name = QStringLiteral("%1 calls").arg(name);
         mNoDataLabel->setText(callTime ? QStringLiteral("No time in %1 were recorded").arg(name)
-                                       : QStringLiteral("%1 did not send or recieve message data").arg(name));
+                                       : QStringLiteral("%1 did not send or receive message data").arg(name));
     }
     const QVector<Charts::CartesianAxis *> &axes = mDiagram->axes();
     if (!axes.isEmpty()) {

@@ -197,7 +197,7 @@ void TestLUMArgParser::commandLine_data()
         << QStringList {"matrix=auto,calls"};
     QTest::newRow("matrix Calls")
         << QStringList {"--mpi-matrix=Calls"}
-        << "value 'Calls' for --mpi-matrix not recognised; auto or a comma seperated list of "
+        << "value 'Calls' for --mpi-matrix not recognised; auto or a comma separated list of "
            "calls, bytes or time expected"
         << QStringList {"matrix="};
     QTest::newRow("matrix empty")

@@ -52,7 +52,7 @@ void MetricView::createLumDiffPanel()
         "aligned vertically, allowing you to more easily see subsequent points of divergence. "
         "<p><ul><li>Left-click on an alignment point graph to place an alignment point on both "
         "the current and baseline profiles.</li><li>Drag either end of the alignment point to "
-        "indicate when an event common to both profiles occured.</li><li>Observe the gap being "
+        "indicate when an event common to both profiles occurred.</li><li>Observe the gap being "
         "added to the metric graphs, such that the alignment points are vertically "
         "aligned</li><li>Right-click an alignment point to delete it</li></ul>"));
     row->addWidget(title);

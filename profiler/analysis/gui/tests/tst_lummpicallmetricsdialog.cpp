@@ -103,7 +103,7 @@ void TestLumMpiCallMetricsDialog::collectiveShowsAllCalls()
     QCOMPARE(text(dialog.callWidget(), "callName"), QStringLiteral("All collective calls"));
     QCOMPARE(shownPage(dialog), 0);
     QCOMPARE(text(dialog.callWidget(), "noDataLabel"),
-             QStringLiteral("collective calls did not send or recieve message data"));
+             QStringLiteral("collective calls did not send or receive message data"));
 }
 
 void TestLumMpiCallMetricsDialog::waitWithoutTimeBins()
@@ -111,7 +111,7 @@ void TestLumMpiCallMetricsDialog::waitWithoutTimeBins()
     LUMMpiCallMetricsDialog dialog(sample());
     selectCall(dialog, QStringLiteral("MPI_Wait"));
     QCOMPARE(text(dialog.callWidget(), "noDataLabel"),
-             QStringLiteral("MPI_Wait did not send or recieve message data"));
+             QStringLiteral("MPI_Wait did not send or receive message data"));
     QCOMPARE(axisTitle(dialog), QStringLiteral("Message size in each call"));
     dialog.findChild<QRadioButton *>(QStringLiteral("timeButton"))->setChecked(true);
     QCOMPARE(text(dialog.callWidget(), "noDataLabel"),
@@ -210,7 +210,7 @@ void TestLumMpiCallMetricsDialog::deselectedShowsEmptyCall()
     QCOMPARE(text(dialog.callWidget(), "callName"), QStringLiteral("<tt></tt>"));
     QCOMPARE(shownPage(dialog), 0);
     QCOMPARE(text(dialog.callWidget(), "noDataLabel"),
-             QStringLiteral(" did not send or recieve message data"));
+             QStringLiteral(" did not send or receive message data"));
 }
 
 void TestLumMpiCallMetricsDialog::unsetAndSetAgain()
