@@ -39,6 +39,7 @@
 #include "common/startup/zorvanetool.h"
 #include "common/widgets/filedialog.h"
 #include "debugger/responses/outputresponse.h"
+#include "platform/kiv-util/pathstring.h"
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/stackresponse.h"
 #include "debugger/responses/threadresponse.h"
@@ -209,7 +210,10 @@ int MainGUI::askStopProcesses(const QString &title, const QString &text)
 void MainGUI::onImportConfigClicked()
 {
     KIVConfig *config = KIVConfig::getInstance();
-    const QString start = config ? config->systemConfigFileName() : QString();
+    // The folder of the user's own file, with nothing chosen in it: that file
+    // is the one the import would change, never the one to import.
+    const QString start
+        = config ? PathString(config->systemConfigFileName()).path() : QString();
     const QString filter = tr("System Configuration Files (*.%1);;User Configuration Files "
                               "(*.%2);;Old KIV Configuration Files (*.kiv)")
                                    .arg(QFileInfo(QStringLiteral("system.config")).suffix(),
@@ -230,7 +234,7 @@ void MainGUI::onImportConfigClicked()
 
 QString MainGUI::chooseConfigFileToImport(const QString &start, const QString &filter)
 {
-    return FileDialog::getRemoteOpenFileName(&mWindow, tr("Load Configuration File"), start,
+    return FileDialog::getRemoteOpenFileName(&mWindow, tr("Import Configuration File"), start,
                                              filter, nullptr, {});
 }
 

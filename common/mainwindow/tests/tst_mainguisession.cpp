@@ -7,11 +7,15 @@
 #include "gui-util/remotefiledialog.h"
 #include "testing/fakeportal.h"
 #include "mainguifixture.h"
+#include "common/widgets/tests/modalanswer.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -51,10 +55,16 @@ protected:
         ++asked;
         return answer;
     }
-    QString chooseConfigFileToImport(const QString &, const QString &) override
+    QString chooseConfigFileToImport(const QString &start, const QString &filter) override
     {
+        if (realChooser)
+            return MainGUI::chooseConfigFileToImport(start, filter);
         return chosenFile;
     }
+
+public:
+    // The file dialog the user sees, not the test's answer.
+    bool realChooser = false;
 };
 
 QString key(const QString &path)
@@ -84,6 +94,7 @@ private slots:
     void noRunningProcessNoQuestion();
     void importWithoutFileDoesNothing();
     void failedImportIsShown();
+    void importChooserStartsInTheFolder();
     void filesToDeleteAtSessionEnd();
     void unreadableInitialSession();
     void fileDialogPathsFromTheHost();
@@ -322,6 +333,37 @@ void TestMainGUISession::failedImportIsShown()
              QStringLiteral("The configuration file \"/nonexistent/site.config\" could not be "
                             "imported."));
     QCOMPARE(boxes.first()->icon(), QMessageBox::Critical);
+}
+
+// The chooser says what it is for, and starts in the folder of the user's own
+// configuration with no file chosen: that file is never the one to import.
+void TestMainGUISession::importChooserStartsInTheFolder()
+{
+    Logic *logic = build();
+    logic->realChooser = true;
+    const QString own = KIVConfig::getInstance()->systemConfigFileName();
+    const QString folder = QFileInfo(own).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    {
+        QFile file(own);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Config File\n");
+    }
+    QString title;
+    QString directory;
+    QString name = QStringLiteral("unset");
+    answerNextModal<QFileDialog>(this, [&](QFileDialog *dialog) {
+        title = dialog->windowTitle();
+        directory = dialog->directory().absolutePath();
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name = edit->text();
+        dialog->reject();
+    });
+    logic->onImportConfigClicked();
+    QCOMPARE(title, QStringLiteral("Import Configuration File"));
+    QCOMPARE(directory, QFileInfo(folder).canonicalFilePath());
+    QCOMPARE(name, QString());
+    QVERIFY(MainWindow::getWindow()->findChildren<QMessageBox *>().isEmpty());
 }
 
 void TestMainGUISession::filesToDeleteAtSessionEnd()
