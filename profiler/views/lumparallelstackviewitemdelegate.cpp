@@ -68,8 +68,9 @@ void LUMParallelStackViewItemDelegate::paint(QPainter *painter,
         return;
     }
     const int column = index.column();
+    // The tree hangs a row's children under its first cell only: ask there.
     if ((option.state & QStyle::State_Open) && isBlankWhenExpanded(column)
-        && index.model()->hasChildren(index))
+        && index.model()->hasChildren(index.siblingAtColumn(0)))
         return;
     if (column == positionColumn()) {
         QStyleOptionViewItem elided(option);

@@ -1,23 +1,115 @@
+#include "common/config/kivconfig.h"
+#include "common/config/lumconfig.h"
 #include "profiler/categories/applicationactivitycategoryphylum.h"
 #include "profiler/categories/cputimeglyphdatacategoryinfo.h"
+#include "profiler/categories/externalcodesettings.h"
+#include "profiler/categories/multisamplegpumemorytransferpsvmodelrootitem.h"
+#include "profiler/categories/multisamplegpupsvmodelrootitem.h"
+#include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/glyphs/view/timeglyphdelegate.h"
+#include "profiler/views/lumgpumemorytransferparallelstackview.h"
+#include "profiler/views/lumgpuparallelstackview.h"
+#include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewitemdelegate.h"
+#include "testing/gpumemorytransfertext.h"
+#include "testing/samplestext.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
+
+namespace {
+
+enum TreeKind { CallTree, KernelTree, TransferTree };
+
+// A call tree of each kind, as the profile window gives them to its views.
+struct Trees
+{
+    Trees()
+    {
+        // main spends its time in an MPI call, a loop of its own and a
+        // leaf.
+        const QList<Sample *> cpu = SamplesText::samples(
+            {QStringLiteral("main@m.c:1>solve@s.c:5>MPI_Send@p.c:9 ac=3 am=3\n"
+                            "main@m.c:1>solve@s.c:5 ac=1 am=1\n"
+                            "main@m.c:1>init@s.c:20 ac=1 am=1")},
+            owner);
+        calls.reset(new MultiSamplePSVModelRootItem(1, cpu, 0, cpu.size() - 1, {}, {}, nullptr));
+        calls->setCoresPerProcess(1000);
+        calls->calculateCategorisedHits(nullptr, nullptr);
+        calls->restructureAfterCalculatingHits(0, QStringLiteral("1"),
+                                               ExternalCodeContext::take(nullptr),
+                                               DataScope::Threads, nullptr, false, false);
+        const QList<Sample *> gpu
+            = SamplesText::gpuSamples({QStringLiteral("app>k>a@k.cu:10 none=50 mem_dep=40\n"
+                                                      "app>k>b@k.cu:11 none=5 sync=5")},
+                                      owner);
+        kernels = std::make_unique<MultiSampleGpuPSVModelRootItem>(1, true, gpu, 0, gpu.size() - 1,
+                                                                   nullptr);
+        kernels->restructure(0, nullptr);
+        const QList<Sample *> copies = GpuMemoryTransferText::samples(
+            {QStringLiteral("app>main@c.cu:3>cudaMemcpy@c.cu:12 hits=250 bytes=268000000 "
+                            "calls=144 time=1.06\n"
+                            "app>main@c.cu:3>cudaMemcpy@c.cu:30 hits=50 bytes=4000 calls=2 "
+                            "time=0.5")},
+            owner);
+        transfers = std::make_unique<MultiSampleGpuMemoryTransferPSVModelRootItem>(
+            1, copies, 0, copies.size() - 1, nullptr);
+        transfers->restructure(0, nullptr);
+    }
+
+    std::vector<std::unique_ptr<Sample>> owner;
+    std::unique_ptr<MultiSamplePSVModelRootItem> calls;
+    std::unique_ptr<MultiSampleGpuPSVModelRootItem> kernels;
+    std::unique_ptr<MultiSampleGpuMemoryTransferPSVModelRootItem> transfers;
+};
+
+// The first row, depth first, whose frame is of the function.
+QModelIndex rowOf(const ParallelStackView &view, const QString &function,
+                  const QModelIndex &parent = QModelIndex())
+{
+    const QAbstractItemModel *model = view.model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const PSVModelItem *item = view.modelItem(index);
+        if (item && item->position().function == function)
+            return index;
+        const QModelIndex below = rowOf(view, function, index);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+// Nothing painted: one colour over the whole cell.
+bool isBlank(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
+} // namespace
 
 class tst_LUMParallelStackViewItemDelegate : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void expandedRowsLeaveFiguresBlank_data();
     void expandedRowsLeaveFiguresBlank();
+    void callTreesLeaveFiguresOfExpandedRowsBlank_data();
+    void callTreesLeaveFiguresOfExpandedRowsBlank();
     void leafRowsKeepFigures();
     void positionLosesItsStart();
     void mpiNamesTakeTheMpiColour_data();
@@ -33,11 +125,33 @@ private:
     bool hasColour(const QImage &image, const QColor &colour) const;
 
     std::unique_ptr<QStandardItemModel> mModel;
+    QTemporaryDir mDir;
+    std::unique_ptr<KIVConfig> mConfig;
 };
+
+void tst_LUMParallelStackViewItemDelegate::initTestCase()
+{
+    QVERIFY(mDir.isValid());
+    mConfig = std::make_unique<KIVConfig>(mDir.filePath(QStringLiteral("system.config")),
+                                          mDir.filePath(QStringLiteral("user.config")));
+    // Every figure column of the CPU tree shown.
+    LUMConfig *lum = mConfig->getLUMConfig();
+    QVERIFY(lum);
+    lum->setPsvSelfColumnVisible(true);
+    lum->setPsvChildColumnVisible(true);
+    lum->setPsvRegionsTimeColumnVisible(true);
+}
+
+void tst_LUMParallelStackViewItemDelegate::cleanupTestCase()
+{
+    mConfig.reset();
+}
 
 void tst_LUMParallelStackViewItemDelegate::init()
 {
-    // One parent row with a child; every cell holds a figure or a name.
+    // One parent row with a child, in the shape of the call trees: the
+    // children hang under the first cell only; every cell holds a figure or
+    // a name.
     mModel = std::make_unique<QStandardItemModel>(0, 10);
     QList<QStandardItem *> parent;
     QList<QStandardItem *> child;
@@ -49,9 +163,6 @@ void tst_LUMParallelStackViewItemDelegate::init()
     parent[9]->setText(QStringLiteral("/a/very/long/path/to/the/source/file/solver.c:9"));
     child[0]->setText(QStringLiteral("MPI_Send"));
     parent[0]->appendRow(child);
-    // The view asks every cell of a row whether it has children.
-    for (int column = 1; column < 10; ++column)
-        parent[column]->appendRow(new QStandardItem(QStringLiteral("1.0%")));
     mModel->appendRow(parent);
 }
 
@@ -111,6 +222,100 @@ void tst_LUMParallelStackViewItemDelegate::expandedRowsLeaveFiguresBlank()
     QCOMPARE(open == empty, blank);
     // Collapsed, every cell shows itself.
     QVERIFY(paint(delegate, index, QStyle::State_Selected) != empty);
+}
+
+void tst_LUMParallelStackViewItemDelegate::callTreesLeaveFiguresOfExpandedRowsBlank_data()
+{
+    QTest::addColumn<int>("tree");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<bool>("expanded");
+    // The titles of the columns an expanded row leaves to its children.
+    QTest::addColumn<QStringList>("blank");
+    const QStringList cpu {"Total", "Self", "Child", "MPI", "Overhead", "Regions"};
+    QTest::newRow("call tree, main expanded") << int(CallTree) << "main" << true << cpu;
+    QTest::newRow("call tree, main collapsed") << int(CallTree) << "main" << false << cpu;
+    QTest::newRow("call tree, a leaf") << int(CallTree) << "init" << false << cpu;
+    const QStringList gpu {"Selected", "Blocked"};
+    QTest::newRow("kernels, program expanded") << int(KernelTree) << "app" << true << gpu;
+    QTest::newRow("kernels, kernel expanded") << int(KernelTree) << "k" << true << gpu;
+    QTest::newRow("kernels, kernel collapsed") << int(KernelTree) << "k" << false << gpu;
+    const QStringList copies {"Bytes (GB)", "Time spent (s)", "# calls"};
+    QTest::newRow("transfers, program expanded") << int(TransferTree) << "app" << true << copies;
+    QTest::newRow("transfers, program collapsed") << int(TransferTree) << "app" << false << copies;
+    QTest::newRow("transfers, call site expanded") << int(TransferTree) << "main" << true << copies;
+}
+
+// What the views paint in each cell of a row, read back from the screen.
+void tst_LUMParallelStackViewItemDelegate::callTreesLeaveFiguresOfExpandedRowsBlank()
+{
+    QFETCH(int, tree);
+    QFETCH(QString, function);
+    QFETCH(bool, expanded);
+    QFETCH(QStringList, blank);
+    const Trees trees;
+    std::unique_ptr<ParallelStackView> view;
+    if (tree == CallTree) {
+        auto calls = std::make_unique<LUMParallelStackView>(nullptr, nullptr, nullptr, nullptr,
+                                                            DataScope::Threads, PsvMode::Stacks,
+                                                            TimeGlyphMode::SelfAndChildHits);
+        calls->setPsvData(trees.calls.get());
+        view = std::move(calls);
+    } else if (tree == KernelTree) {
+        auto kernels
+            = std::make_unique<LUMGpuParallelStackView>(nullptr, nullptr, nullptr, nullptr);
+        kernels->setPsvData(trees.kernels.get(), true);
+        view = std::move(kernels);
+    } else {
+        auto copies = std::make_unique<LUMGpuMemoryTransferParallelStackView>(nullptr, nullptr,
+                                                                              nullptr, nullptr);
+        copies->setPsvData(trees.transfers.get(), true);
+        view = std::move(copies);
+    }
+    view->resize(1800, 400);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const QModelIndex row = rowOf(*view, function);
+    QVERIFY(row.isValid());
+    if (expanded) {
+        view->expand(row);
+        QVERIFY(view->model()->hasChildren(row));
+    } else {
+        view->collapse(row);
+    }
+    QCOMPARE(view->isExpanded(row), expanded);
+    // No selection and no focus frame on the row: a cell left alone is one
+    // colour.
+    view->selectionModel()->clear();
+    view->scrollTo(row);
+
+    const QAbstractItemModel *model = view->model();
+    int figures = 0;
+    int left = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        // The glyph columns have their own painter.
+        if (view->isColumnHidden(column)
+            || !dynamic_cast<LUMParallelStackViewItemDelegate *>(
+                view->itemDelegateForColumn(column)))
+            continue;
+        const QModelIndex cell = row.siblingAtColumn(column);
+        const QRect rect = view->visualRect(cell);
+        QVERIFY2(rect.isValid() && view->viewport()->rect().contains(rect), qPrintable(title));
+        const bool hasText = !cell.data(Qt::DisplayRole).toString().isEmpty();
+        const bool leftBlank = expanded && blank.contains(title);
+        if (hasText && blank.contains(title))
+            ++figures;
+        if (hasText && !leftBlank)
+            ++left;
+        const QImage painted = view->viewport()->grab(rect).toImage();
+        QVERIFY2(
+            isBlank(painted) == (leftBlank || !hasText),
+            qPrintable(
+                QStringLiteral("%1: \"%2\"").arg(title, cell.data(Qt::DisplayRole).toString())));
+    }
+    // The row has figures to leave out, and keeps its name.
+    QVERIFY(figures > 0);
+    QVERIFY(left > 0);
 }
 
 void tst_LUMParallelStackViewItemDelegate::leafRowsKeepFigures()
