@@ -292,14 +292,22 @@ void BaseTextEditorWidget::applyFolding()
 bool BaseTextEditorWidget::isAnnotated(const QTextBlock &block) const
 {
     const TextBlockUserData *data = TextBlockUserData::peek(block);
-    if (data && !data->marks.isEmpty())
+    if (!m_foldingColumnsChosen && data && !data->marks.isEmpty())
         return true;
     const int line = block.blockNumber() + 1;
     for (auto it = m_annotationModels.cbegin(); it != m_annotationModels.cend(); ++it) {
+        if (m_foldingColumnsChosen && !m_foldingColumns.contains(it.key()))
+            continue;
         if (it.value() && lineAnnotationIndex(it.key(), line).data().isValid())
             return true;
     }
     return false;
+}
+
+void BaseTextEditorWidget::setFoldingAnnotationColumns(const QSet<int> &columns)
+{
+    m_foldingColumns = columns;
+    m_foldingColumnsChosen = true;
 }
 
 void BaseTextEditorWidget::foldAll()

@@ -8,6 +8,7 @@
 #include <QModelIndex>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 #include <QVector>
 
 #include <memory>
@@ -83,8 +84,12 @@ public:
     void unfoldAll();
     // Closes every fold none of whose lines holds a mark or a line
     // annotation (the valid display data of a line in any annotation
-    // column), and opens every other.
+    // column, or only in the chosen ones below), and opens every other.
     void foldUnannotated();
+    // Once set, only these annotation columns decide what foldUnannotated()
+    // keeps open, and marks no longer do: a column that annotates every
+    // line (who changed it last) would keep every fold open.
+    void setFoldingAnnotationColumns(const QSet<int> &columns);
     // Opens every fold that hides the line.
     void unfoldLine(int line);
     bool isLineVisible(int line) const;
@@ -207,7 +212,7 @@ private:
     void applyFolding();
     bool startsFold(const QTextBlock &block) const;
     QTextBlock foldEnd(const QTextBlock &start) const;
-    // The line holds a mark or a line annotation.
+    // The line holds a mark or a line annotation that decides folding.
     bool isAnnotated(const QTextBlock &block) const;
     QTextBlock blockAtY(int y) const;
     MarginPart marginPartAt(int x, int *annotationColumn) const;
@@ -238,6 +243,10 @@ private:
     QMap<int, QPointer<MultiIndexAbstractItemDelegate>> m_annotationDelegates;
     QMap<int, int> m_annotationOffsets;
     QMap<int, int> m_annotationWidths;
+    // The columns foldUnannotated() reads when chosen; else marks and every
+    // column count.
+    QSet<int> m_foldingColumns;
+    bool m_foldingColumnsChosen = false;
 
     bool m_lineHighlighting = false;
     // The colours of the last table, which the lines' states index, and how

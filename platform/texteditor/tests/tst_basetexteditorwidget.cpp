@@ -226,34 +226,50 @@ void tst_BaseTextEditorWidget::foldUnannotatedKeepsAnnotatedFolds_data()
     QTest::addColumn<int>("lineOffset");
     QTest::addColumn<QList<int>>("folded");
     QTest::addColumn<QList<int>>("open");
+    // A second column with data on every line.
+    QTest::addColumn<bool>("everyLine");
+    // Only the first column decides.
+    QTest::addColumn<bool>("firstColumnOnly");
     const QString two = QStringLiteral("a\n  b\nc\n  d\n");
-    QTest::newRow("nothing annotated")
-        << two << QList<int>() << QList<int>() << 0 << QList<int> {1, 3} << QList<int>();
+    QTest::newRow("nothing annotated") << two << QList<int>() << QList<int>() << 0
+                                       << QList<int> {1, 3} << QList<int>() << false << false;
     QTest::newRow("mark") << two << QList<int> {4} << QList<int>() << 0 << QList<int> {1}
-                          << QList<int> {3};
+                          << QList<int> {3} << false << false;
     QTest::newRow("annotation") << two << QList<int>() << QList<int> {4} << 0 << QList<int> {1}
-                                << QList<int> {3};
-    QTest::newRow("annotated first line")
-        << two << QList<int>() << QList<int> {3} << 0 << QList<int> {1} << QList<int> {3};
+                                << QList<int> {3} << false << false;
+    QTest::newRow("annotated first line") << two << QList<int>() << QList<int> {3} << 0
+                                          << QList<int> {1} << QList<int> {3} << false << false;
     QTest::newRow("annotation of a shifted model")
-        << two << QList<int>() << QList<int> {2} << -1 << QList<int> {3} << QList<int> {1};
+        << two << QList<int>() << QList<int> {2} << -1 << QList<int> {3} << QList<int> {1} << false
+        << false;
     // An annotation deep inside keeps every fold round it open, and only
     // those.
     QTest::newRow("nested") << QStringLiteral("a\n  b\n    c\n  d\n    e\nf\n  g\n") << QList<int>()
-                            << QList<int> {3} << 0 << QList<int> {4, 6} << QList<int> {1, 2};
-    QTest::newRow("blank line inside") << QStringLiteral("a\n  b\n\n  c\nd\n  e\n") << QList<int>()
-                                       << QList<int> {3} << 0 << QList<int> {5} << QList<int> {1};
+                            << QList<int> {3} << 0 << QList<int> {4, 6} << QList<int> {1, 2}
+                            << false << false;
+    QTest::newRow("blank line inside")
+        << QStringLiteral("a\n  b\n\n  c\nd\n  e\n") << QList<int>() << QList<int> {3} << 0
+        << QList<int> {5} << QList<int> {1} << false << false;
     // A blank line is hidden with the fold before it, up to the next line
     // indented no deeper than that fold's start.
     QTest::newRow("blank line after a fold")
         << QStringLiteral("a\n  b\n    c\n\n  d\ne\n  f\n") << QList<int>() << QList<int> {4} << 0
-        << QList<int> {6} << QList<int> {1, 2};
+        << QList<int> {6} << QList<int> {1, 2} << false << false;
     QTest::newRow("blank line before a fold's first line")
         << QStringLiteral("a\n\n  b\nc\n  d\n") << QList<int>() << QList<int> {2} << 0
-        << QList<int> {4} << QList<int> {1};
+        << QList<int> {4} << QList<int> {1} << false << false;
     QTest::newRow("blank line at the end")
         << QStringLiteral("a\n  b\nc\n  d\n\n") << QList<int>() << QList<int> {5} << 0
-        << QList<int> {1} << QList<int> {3};
+        << QList<int> {1} << QList<int> {3} << false << false;
+    // Marks and the other columns count only until columns are chosen.
+    QTest::newRow("every line annotated in another column")
+        << two << QList<int>() << QList<int>() << 0 << QList<int>() << QList<int> {1, 3} << true
+        << false;
+    QTest::newRow("only the chosen column") << two << QList<int>() << QList<int> {4} << 0
+                                            << QList<int> {1} << QList<int> {3} << true << true;
+    QTest::newRow("marks do not count beside chosen columns")
+        << two << QList<int> {4} << QList<int>() << 0 << QList<int> {1, 3} << QList<int>() << false
+        << true;
 }
 
 void tst_BaseTextEditorWidget::foldUnannotatedKeepsAnnotatedFolds()
@@ -264,6 +280,8 @@ void tst_BaseTextEditorWidget::foldUnannotatedKeepsAnnotatedFolds()
     QFETCH(int, lineOffset);
     QFETCH(QList<int>, folded);
     QFETCH(QList<int>, open);
+    QFETCH(bool, everyLine);
+    QFETCH(bool, firstColumnOnly);
     MimeDatabase mimes;
     BaseTextEditorWidget editor(&mimes);
     editor.open({text}, QStringLiteral("a.py"));
@@ -278,6 +296,13 @@ void tst_BaseTextEditorWidget::foldUnannotatedKeepsAnnotatedFolds()
     for (int line : annotated)
         model.setData(model.index(line - 1 - lineOffset, 0), QStringLiteral("hit"));
     editor.setLineAnnotationModel(0, &model, lineOffset);
+    QStandardItemModel history(editor.document()->blockCount(), 1);
+    for (int row = 0; row < history.rowCount(); ++row)
+        history.setData(history.index(row, 0), QStringLiteral("a1"));
+    if (everyLine)
+        editor.setLineAnnotationModel(1, &history);
+    if (firstColumnOnly)
+        editor.setFoldingAnnotationColumns({0});
 
     // Folds closed before open again when they hold an annotation.
     editor.foldAll();
@@ -290,9 +315,10 @@ void tst_BaseTextEditorWidget::foldUnannotatedKeepsAnnotatedFolds()
                  qPrintable(QString::number(line)));
         QVERIFY2(editor.isLineVisible(line + 1), qPrintable(QString::number(line)));
     }
-    for (int line : annotated + marked)
+    for (int line : firstColumnOnly ? annotated : annotated + marked)
         QVERIFY2(editor.isLineVisible(line), qPrintable(QString::number(line)));
     editor.setLineAnnotationModel(0, nullptr);
+    editor.setLineAnnotationModel(1, nullptr);
     for (const auto &mark : marks)
         editor.removeMark(mark.get());
 }
