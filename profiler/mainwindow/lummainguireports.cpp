@@ -2,6 +2,7 @@
 
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/zorvanetool.h"
+#include "common/widgets/filedialog.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 #include "platform/kiv-util/pathstring.h"
 #include "profiler/analysis/gui/programdetailsdialog.h"
@@ -12,8 +13,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QUrl>
@@ -23,6 +24,22 @@ namespace {
 QString completeBaseNameOf(const QString &path)
 {
     return QFileInfo(PathString(path).fileName()).completeBaseName();
+}
+
+// The name an export is written to: a name ending in a report suffix keeps
+// it and writes that report; any other name gets the suffix of the type
+// chosen in the dialog, so that the type decides the format.
+QString exportFileName(const QString &chosen, const QString &selectedFilter)
+{
+    static const QStringList reportSuffixes {QStringLiteral("html"), QStringLiteral("htm"),
+                                             QStringLiteral("txt"), QStringLiteral("csv"),
+                                             QStringLiteral("json")};
+    if (reportSuffixes.contains(PathString(chosen).suffix()))
+        return chosen;
+    QString suffix = FileDialog::suffixFromFilter(selectedFilter);
+    if (suffix.isEmpty())
+        suffix = QStringLiteral("html");
+    return chosen + QLatin1Char('.') + suffix;
 }
 
 } // namespace
@@ -140,10 +157,25 @@ void LUMMainGUI::showExportToLocalHostYardstickDialog()
     const QString proposed
             = completeBaseNameOf(mProfilerDataSelection->currentProfilerData()->sourceLumFile())
             + QStringLiteral(".html");
-    const QString fileName = QFileDialog::getSaveFileName(
-            &mWindow, tr("Export Yardstick"), proposed,
-            tr("Webpage (*.html);;Text (*.txt);;Comma-separated values (*.csv)"));
-    if (fileName.isEmpty())
+    const QString caption = tr("Export Yardstick");
+    QString selectedFilter;
+    const QString chosen = FileDialog::getLocalSaveFileName(
+            &mWindow, caption, proposed,
+            tr("Webpage (*.html);;Text (*.txt);;Comma-separated values (*.csv)"),
+            &selectedFilter);
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = exportFileName(chosen, selectedFilter);
+    // The dialog asked about the name as typed; the name the type completed
+    // is asked about here.
+    if (fileName != chosen && QFileInfo::exists(fileName)
+        && QMessageBox::warning(&mWindow, caption,
+                                QCoreApplication::translate(
+                                        "QFileDialog",
+                                        "%1 already exists.\nDo you want to replace it?")
+                                        .arg(QFileInfo(fileName).fileName()),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes)
         return;
     if (mProfilerDataSelection->requestYardstick()
         && runAfterYardstick([this, fileName] { writeLocalYardstick(fileName); }))
@@ -207,5 +239,8 @@ bool LUMMainGUI::writeLocalYardstick(const QString &fileName)
                 tr("Unable to write to file \"%1\": %2").arg(fileName, file.errorString()));
         return false;
     }
+    // A name without a report suffix is written under a name of its own:
+    // the user is told which.
+    setMessage(tr("Yardstick exported to %1").arg(QFileInfo(output).absoluteFilePath()), 10000);
     return true;
 }

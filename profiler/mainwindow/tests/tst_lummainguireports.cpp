@@ -24,6 +24,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -84,6 +85,7 @@ private slots:
     void browserPageIsRenderedOnce();
     void textViewShowsTheReportPage();
     void oldProfileWarnsAndWritesNothing();
+    void exportAsksForTheName_data();
     void exportAsksForTheName();
     void commandsWaitForTheConversion();
     void cancelledWaitRunsNothing();
@@ -315,20 +317,54 @@ void TestLUMMainGUIReports::oldProfileWarnsAndWritesNothing()
     QVERIFY(warnings.first().startsWith(QStringLiteral("Open Yardstick|This .lum file lacks")));
 }
 
+void TestLUMMainGUIReports::exportAsksForTheName_data()
+{
+    QTest::addColumn<QString>("typed");
+    // The type chosen in the dialog; empty: the one it opens with.
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("format");
+    const QString text = QStringLiteral("Text (*.txt)");
+    QTest::newRow("report suffix, first type")
+            << "chosen.csv" << QString() << "chosen.csv" << int(YardstickCsv);
+    QTest::newRow("report suffix, another type")
+            << "chosen.html" << text << "chosen.html" << int(YardstickHtml);
+    QTest::newRow("bare name, text") << "ys" << text << "ys.txt" << int(YardstickText);
+    QTest::newRow("bare name, first type") << "ys" << QString() << "ys.html" << int(YardstickHtml);
+    QTest::newRow("bare name, values")
+            << "ys" << QStringLiteral("Comma-separated values (*.csv)") << "ys.csv"
+            << int(YardstickCsv);
+    QTest::newRow("other suffix, text") << "ys.data" << text << "ys.data.txt" << int(YardstickText);
+}
+
 void TestLUMMainGUIReports::exportAsksForTheName()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, type);
+    QFETCH(QString, written);
+    QFETCH(int, format);
     explore();
     QTemporaryDir dir;
-    const QString chosen = dir.filePath(QStringLiteral("chosen.csv"));
+    const QString chosen = dir.filePath(typed);
     QString caption;
-    answerNextModal<QFileDialog>(this, [&caption, chosen](QFileDialog *dialog) {
+    answerNextModal<QFileDialog>(this, [&caption, chosen, type](QFileDialog *dialog) {
         caption = dialog->windowTitle();
+        if (!type.isEmpty())
+            dialog->selectNameFilter(type);
         chooseFileInDialog(dialog, chosen);
         static_cast<QDialog *>(dialog)->accept();
     });
     mLogic->showExportToLocalHostYardstickDialog();
     QCOMPARE(caption, QStringLiteral("Export Yardstick"));
-    QVERIFY(!contents(chosen).isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {written});
+    QByteArray expected;
+    QCOMPARE(mLogic->profilerDataSelection()->yardstick()->generateAndWriteUsingCachedInfo(
+                     expected, YardstickType(format)),
+             0);
+    QCOMPARE(contents(dir.filePath(written)), expected);
+    // The window says where the report went.
+    QCOMPARE(MainWindow::getWindow()->statusBar()->currentMessage(),
+             QStringLiteral("Yardstick exported to %1").arg(dir.filePath(written)));
 }
 
 void TestLUMMainGUIReports::commandsWaitForTheConversion()
