@@ -213,6 +213,12 @@ void LUMMainGUI::initMetricsWidgets()
             &LUMMainGUI::updateMetricSummary);
     connect(this, &LUMMainGUI::timeDisplayModeChanged, this, &LUMMainGUI::updateMetricSummary);
     mWindow.installEventFilter(this);
+    // A timed message that runs out, or one cleared, gives the bar back to
+    // the selection's samples.
+    connect(mWindow.statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
+        if (text.isEmpty() && !mSelectedSamplesMessage.isEmpty())
+            mWindow.statusBar()->showMessage(mSelectedSamplesMessage);
+    });
     connect(mProfilerDataSelection, &ProfilerDataSelection::numSamplesChanged, this,
             &LUMMainGUI::showNumSamplesSelected);
     connect(mProfilerDataSelection, &ProfilerDataSelection::profilerDataCleared, this,

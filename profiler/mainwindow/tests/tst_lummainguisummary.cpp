@@ -271,14 +271,15 @@ void TestLUMMainGUISummary::samplesSelected()
 
 void TestLUMMainGUISummary::samplesMessageOutlastsMenus_data()
 {
-    QTest::addColumn<bool>("realMenu");
-    QTest::newRow("a menu opened and closed") << true;
-    QTest::newRow("a status tip shown and ended") << false;
+    QTest::addColumn<QString>("over");
+    QTest::newRow("a menu opened and closed") << "menu";
+    QTest::newRow("a status tip shown and ended") << "tip";
+    QTest::newRow("a timed message ran out") << "timed";
 }
 
 void TestLUMMainGUISummary::samplesMessageOutlastsMenus()
 {
-    QFETCH(bool, realMenu);
+    QFETCH(QString, over);
     start();
     mLogic->initMenuBar();
     MainWindow *window = MainWindow::getWindow();
@@ -289,7 +290,11 @@ void TestLUMMainGUISummary::samplesMessageOutlastsMenus()
     const QString samples = status->currentMessage();
     QVERIFY2(samples.startsWith(QStringLiteral("Showing data from 12,000 samples")),
              qPrintable(samples));
-    if (realMenu) {
+    if (over == QLatin1String("timed")) {
+        mLogic->setMessage(QStringLiteral("JSON successfully exported to /tmp/x.json"), 50);
+        QCOMPARE(status->currentMessage(),
+                 QStringLiteral("JSON successfully exported to /tmp/x.json"));
+    } else if (over == QLatin1String("menu")) {
         QMenuBar *bar = window->menuBar();
         QAction *file = bar->actions().value(0);
         QVERIFY(file && file->menu());
