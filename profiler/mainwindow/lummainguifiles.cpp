@@ -52,26 +52,33 @@ void LUMMainGUI::openCompareProfilesDialog()
     dialog.setModal(true);
     connect(&dialog, &CompareProfilesDialog::launchAssistant, this,
             &MainGUI::launchAssistantAutoParent);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QString baseline = dialog.getBaselineProfile();
-    const QString current = dialog.getCurrentProfile();
-    // OK is offered with a field left empty: the box says which.
-    const bool noBaseline = baseline.trimmed().isEmpty();
-    const bool noCurrent = current.trimmed().isEmpty();
-    if (noBaseline || noCurrent) {
-        const QString text = noBaseline && noCurrent
-            ? tr("No baseline profile file and no current profile file were given.")
-            : noBaseline ? tr("No baseline profile file was given.")
-                         : tr("No current profile file was given.");
-        QMessageBox::critical(&mainWindow(), tr("Compare Profile Files"), text, QMessageBox::Ok);
+    // A choice that cannot be compared is said, and the dialog comes back
+    // with both paths as they were to be put right.
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const QString baseline = dialog.getBaselineProfile();
+        const QString current = dialog.getCurrentProfile();
+        // OK is offered with a field left empty: the box says which.
+        const bool noBaseline = baseline.trimmed().isEmpty();
+        const bool noCurrent = current.trimmed().isEmpty();
+        if (noBaseline || noCurrent) {
+            const QString text = noBaseline && noCurrent
+                ? tr("No baseline profile file and no current profile file were given.")
+                : noBaseline ? tr("No baseline profile file was given.")
+                             : tr("No current profile file was given.");
+            QMessageBox::critical(&mainWindow(), tr("Compare Profile Files"), text,
+                                  QMessageBox::Ok);
+            continue;
+        }
+        // The baseline is checked first, so it is the one named when both
+        // are missing.
+        if (!profileFileExists(&mainWindow(), baseline)
+            || !profileFileExists(&mainWindow(), current))
+            continue;
+        loadProfileFile(current, baseline);
         return;
     }
-    // The baseline is checked first, so it is the one named when both are
-    // missing.
-    if (!profileFileExists(&mainWindow(), baseline) || !profileFileExists(&mainWindow(), current))
-        return;
-    loadProfileFile(current, baseline);
 }
 
 void LUMMainGUI::saveProfileFile()

@@ -252,15 +252,30 @@ void TestLUMMainGUIFiles::compareNamesTheMissingFile()
         });
     QString title;
     QString text;
-    answerNextModal<QMessageBox>(this, [&title, &text](QMessageBox *box) {
+    // After the box the dialog is back with both fields as they were given.
+    bool back = false;
+    QString baselineBack;
+    QString currentBack;
+    answerNextModal<QMessageBox>(this, [&](QMessageBox *box) {
         title = box->windowTitle();
         text = box->text();
+        answerNextModal<CompareProfilesDialog>(this, [&](CompareProfilesDialog *dialog) {
+            back = true;
+            baselineBack = dialog->findChild<QLineEdit *>(
+                                         QStringLiteral("mBaselineProfileLineEdit"))->text();
+            currentBack = dialog->findChild<QLineEdit *>(
+                                        QStringLiteral("mCurrentProfileLineEdit"))->text();
+            dialog->reject();
+        });
         box->button(QMessageBox::Ok)->click();
     });
     mLogic->openCompareProfilesDialog();
     QVERIFY(okEnabled);
     QCOMPARE(title, QStringLiteral("Compare Profile Files"));
     QCOMPARE(text, said.contains(QLatin1String("%1")) ? said.arg(dir.path()) : said);
+    QVERIFY(back);
+    QCOMPARE(baselineBack, baseline);
+    QCOMPARE(currentBack, current);
     QCOMPARE(started.count(), 0);
     QCOMPARE(mLogic->getWorkflow()->getCurrentPhase(), LUMWorkflow::ConfigPhase);
 }
