@@ -27,6 +27,8 @@ private slots:
     void linkAsksForPage();
     void nameIsEscaped();
     void statisticsGroups();
+    void statisticsGroupTitles_data();
+    void statisticsGroupTitles();
     void deselectedShowsEmptyCall();
     void unsetAndSetAgain();
     void examplesHistogramTheirCalls_data();
@@ -201,6 +203,27 @@ void TestLumMpiCallMetricsDialog::statisticsGroups()
     QCOMPARE(text(time, "meanValue"), QStringLiteral("2.00s"));
     QWidget *sent = dialog.findChild<QWidget *>(QStringLiteral("bytesSentStatGroup"));
     QCOMPARE(text(sent, "maxValue"), QStringLiteral("300 B"));
+}
+
+void TestLumMpiCallMetricsDialog::statisticsGroupTitles_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("time") << "timeStatGroup" << "Total time in calls per process";
+    QTest::newRow("calls") << "callsStatGroup" << "Number of calls per process";
+    QTest::newRow("sent") << "bytesSentStatGroup" << "Total bytes sent per process";
+    QTest::newRow("received") << "bytesRecvStatGroup" << "Total bytes received per process";
+}
+
+void TestLumMpiCallMetricsDialog::statisticsGroupTitles()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, title);
+    LUMMpiCallMetricsDialog dialog(sample());
+    auto *box = dialog.findChild<LUMMpiCallMetricStatGroup *>(group);
+    QVERIFY(box);
+    QCOMPARE(box->title(), title);
 }
 
 void TestLumMpiCallMetricsDialog::deselectedShowsEmptyCall()
