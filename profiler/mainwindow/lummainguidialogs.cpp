@@ -255,15 +255,14 @@ void LUMMainGUI::showProcessesAndCoresDialog()
     const QString coresPerNode = QStringLiteral("num_cores_per_node");
     const QString physicalPerNode = QStringLiteral("num_physical_cores_per_node");
     // A profile of no processes allows one core each, as one without the
-    // node's core count does.
-    if (profile->hasDefinedMetric(coresPerNode)) {
-        dialog->setMaxCoresPerProcess(profile->maxNumCoresPerProcess());
-        if (profile->hasDefinedMetric(physicalPerNode))
-            dialog->setMaxCoresPerNode(profile->metric(coresPerNode).max().to_int(),
-                                       profile->metric(physicalPerNode).max().to_int());
-    } else {
-        dialog->setMaxCoresPerProcess(1);
-    }
+    // node's core count does. The cores scale the threads of a process: a
+    // profile of one thread a process is shown for one core whatever is
+    // chosen, so no more is offered.
+    const bool scalable = profile->hasMultipleThreads() && profile->hasDefinedMetric(coresPerNode);
+    dialog->setMaxCoresPerProcess(scalable ? profile->maxNumCoresPerProcess() : 1);
+    if (profile->hasDefinedMetric(coresPerNode) && profile->hasDefinedMetric(physicalPerNode))
+        dialog->setMaxCoresPerNode(profile->metric(coresPerNode).max().to_int(),
+                                   profile->metric(physicalPerNode).max().to_int());
     dialog->setAverageCoresPerProcess(profile->averageCoresPerProcess());
     dialog->setGuessedCoresPerProcess(profile->guessNumCoresPerProcess());
     // Modal without a nested loop: the answer comes back here.

@@ -231,16 +231,22 @@ void TestLUMMainGUIDialogs::commMatrixDialogIsReplaced()
 void TestLUMMainGUIDialogs::processesAndCoresLimit_data()
 {
     QTest::addColumn<int>("coresPerNode");
+    QTest::addColumn<int>("threads");
     QTest::addColumn<int>("maximum");
-    QTest::newRow("8 cores per node") << 8 << 6;
-    QTest::newRow("no core count") << -1 << 1;
+    QTest::newRow("8 cores per node") << 8 << 2 << 6;
+    QTest::newRow("no core count") << -1 << 2 << 1;
+    // Cores per process scale the threads of a process: a profile of one
+    // thread a process is shown for one core, and the dialog offers no more.
+    QTest::newRow("8 cores per node, one thread") << 8 << 1 << 1;
 }
 
 void TestLUMMainGUIDialogs::processesAndCoresLimit()
 {
     QFETCH(int, coresPerNode);
+    QFETCH(int, threads);
     QFETCH(int, maximum);
     ProfileGenerator::Options options;
+    options.threadsPerRank = threads;
     options.ranks = 3;
     options.ranksPerHost = 2;
     options.nodes = 2;
@@ -253,6 +259,7 @@ void TestLUMMainGUIDialogs::processesAndCoresLimit()
     const std::unique_ptr<ProfilerData> profile = ProfileGenerator::readBack(*generated);
     QCOMPARE(profile->numTargetProcs(), 3);
     QCOMPARE(profile->numNodes(), 2);
+    QCOMPARE(profile->hasMultipleThreads(), threads > 1);
     select(profile.get());
     mLogic->showProcessesAndCoresDialog();
     ProcessesAndCoresDialog *dialog = nullptr;
