@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -749,7 +750,10 @@ public:
     bool remoteLaunchEnabled() const { return mRemoteLaunchEnabled; }
 
     // The node list: hosts of the node list file (and its "-disabled"
-    // companion), read and written through the current portal.
+    // companion), read and written through the current portal. A host of
+    // the companion alone is listed, disabled. Only the program's own file
+    // (none named, or "nodes" in the configuration directory) is written;
+    // of a file the user named, only the companion is.
     void readNodeList();
     void writeNodeList();
     // Stored as given, or as an absolute path when the file exists; then read.
@@ -763,6 +767,10 @@ public:
     int enabledNodeCount() const;
     // The companion file beside a node list file that holds its disabled hosts.
     static QString disabledNodeListFile(const QString &nodeListFile);
+    // Whether the node list file is the program's own, which it rewrites.
+    bool isOwnNodeListFile() const;
+    // The hosts the node list file itself names (as last read).
+    QSet<QString> nodeListFileHosts() const { return mNodeListFileHosts; }
 
     // Applied once at start-up, in this order, when the run has windows. The
     // style goes through the style hooks (ConfigHooks::styles); without them
@@ -788,6 +796,7 @@ private:
     QString mStoredRemoteLaunchPath;
 
     QString mNodeListFile;
+    QSet<QString> mNodeListFileHosts;
     // The object name of the application's style when the user defaults
     // were set: what the style name "Default" stands for.
     QString mPlatformStyle;

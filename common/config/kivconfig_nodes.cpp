@@ -7,6 +7,7 @@
 #include "common/utils/suiteenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QSet>
@@ -17,16 +18,38 @@ const QString localhost = QStringLiteral("localhost");
 // Longer lines of a node list file are cut to this many characters.
 constexpr int MaxNodeNameLength = 255;
 
+bool isComment(const QStringRef &line)
+{
+    return line.startsWith(QLatin1Char('#'));
+}
+
 // Node list file: one host per line, lines separated by a line feed, empty
-// lines skipped, nothing trimmed.
+// lines skipped, a line that starts with "#" a comment, nothing trimmed.
 QStringList nodeNames(const QString &text)
 {
     QStringList names;
     const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts);
     names.reserve(lines.size());
-    for (const QStringRef &line : lines)
-        names.append(line.left(MaxNodeNameLength).toString());
+    for (const QStringRef &line : lines) {
+        if (!isComment(line))
+            names.append(line.left(MaxNodeNameLength).toString());
+    }
     return names;
+}
+
+QStringList commentLines(const QString &text)
+{
+    QStringList comments;
+    for (const QStringRef &line : text.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (isComment(line))
+            comments.append(line.toString());
+    }
+    return comments;
+}
+
+QString defaultNodeListFile(const Portal &portal)
+{
+    return QStringLiteral("%1/nodes").arg(portal.info().configDir());
 }
 
 } // namespace
@@ -36,9 +59,19 @@ QString KIVConfig::disabledNodeListFile(const QString &nodeListFile)
     return nodeListFile + QLatin1String("-disabled");
 }
 
+bool KIVConfig::isOwnNodeListFile() const
+{
+    if (mNodeListFile.isEmpty())
+        return true;
+    Portal *portal = Portal::getInstance();
+    return QDir::cleanPath(portal->expandVariables(mNodeListFile))
+        == QDir::cleanPath(defaultNodeListFile(*portal));
+}
+
 void KIVConfig::setNodeDefaults()
 {
     mNodeListFile.clear();
+    mNodeListFileHosts.clear();
     nodeMap.clear();
     nodeMap.insert(localhost, true);
 }
@@ -50,18 +83,26 @@ void KIVConfig::readNodeList()
     Portal *portal = Portal::getInstance();
     const QString fileName = portal->expandVariables(mNodeListFile);
     nodeMap.clear();
+    mNodeListFileHosts.clear();
 
     QString text;
-    QSet<QString> disabled;
-    if (portal->readTextFile(disabledNodeListFile(fileName), text) == 0) {
-        const QStringList names = nodeNames(text);
-        disabled = QSet<QString>(names.begin(), names.end());
-    }
+    QStringList disabled;
+    if (portal->readTextFile(disabledNodeListFile(fileName), text) == 0)
+        disabled = nodeNames(text);
+    const QSet<QString> off(disabled.begin(), disabled.end());
     if (portal->readTextFile(fileName, text) == 0) {
-        for (const QString &name : nodeNames(text))
-            nodeMap.insert(name, !disabled.contains(name));
+        for (const QString &name : nodeNames(text)) {
+            nodeMap.insert(name, !off.contains(name));
+            mNodeListFileHosts.insert(name);
+        }
     } else {
-        nodeMap.insert(localhost, true);
+        nodeMap.insert(localhost, !off.contains(localhost));
+    }
+    // The main file lists the enabled hosts only; a host the user disabled
+    // stays listed, disabled, until the user removes it.
+    for (const QString &name : qAsConst(disabled)) {
+        if (!nodeMap.contains(name))
+            nodeMap.insert(name, false);
     }
 }
 
@@ -72,7 +113,7 @@ void KIVConfig::writeNodeList()
         // The default list needs no file.
         if (nodeMap.size() == 1 && nodeMap.value(localhost, false))
             return;
-        mNodeListFile = QStringLiteral("%1/nodes").arg(portal->info().configDir());
+        mNodeListFile = defaultNodeListFile(*portal);
     }
     const QString fileName = portal->expandVariables(mNodeListFile);
 
@@ -86,7 +127,16 @@ void KIVConfig::writeNodeList()
     if (portal->writeTextFile(disabledNodeListFile(fileName), disabled.join(QLatin1Char('\n')))
         != 0)
         return;
-    portal->writeTextFile(fileName, enabled.join(QLatin1Char('\n')));
+    // A hosts file the user named is the user's: its hosts and comments stay
+    // as the user wrote them, and the companion alone says which are off.
+    if (!isOwnNodeListFile())
+        return;
+    QString previous;
+    QStringList lines;
+    if (portal->readTextFile(fileName, previous) == 0)
+        lines = commentLines(previous);
+    lines += enabled;
+    portal->writeTextFile(fileName, lines.join(QLatin1Char('\n')));
 }
 
 void KIVConfig::setNodeListFile(const QString &fileName)

@@ -68,6 +68,10 @@ private slots:
     void writeThenReadAgain();
     void writeWithoutFile_data();
     void writeWithoutFile();
+    void disabledHostsAfterRestart();
+    void usersFileNeverRewritten_data();
+    void usersFileNeverRewritten();
+    void ownFileKeepsComments();
     void longHostNames();
     void emptyFileNameKeepsList();
     void fileNamedInConfiguration_data();
@@ -126,9 +130,16 @@ void TestNodeList::readBothFiles_data()
 
     QTest::newRow("one disabled") << QByteArray("a\n\nb") << QByteArray("b") << "a -b";
     QTest::newRow("no companion") << QByteArray("a\nb\n") << QByteArray() << "a b";
-    QTest::newRow("disabled host not in main file") << QByteArray("a") << QByteArray("z\n") << "a";
+    // The main file lists the enabled hosts only: a disabled one is in the
+    // companion alone, and stays listed.
+    QTest::newRow("disabled host not in main file")
+        << QByteArray("a") << QByteArray("z\n") << "a -z";
     QTest::newRow("lines not trimmed") << QByteArray(" a\nb \n") << QByteArray("b ") << " a -b ";
-    QTest::newRow("empty main file") << QByteArray("") << QByteArray("a") << "";
+    QTest::newRow("empty main file") << QByteArray("") << QByteArray("a") << "-a";
+    QTest::newRow("comments")
+        << QByteArray("# cluster nodes\nn1\n#n2\nn3") << QByteArray("# off\nn3") << "n1 -n3";
+    QTest::newRow("missing main file, localhost disabled")
+        << QByteArray("<none>") << QByteArray("localhost\nn1") << "-localhost -n1";
 }
 
 void TestNodeList::readBothFiles()
@@ -137,7 +148,8 @@ void TestNodeList::readBothFiles()
     QFETCH(QByteArray, disabled);
     QFETCH(QString, expected);
 
-    QVERIFY(writeText(path(QStringLiteral("nodes")), main));
+    if (main != "<none>")
+        QVERIFY(writeText(path(QStringLiteral("nodes")), main));
     if (!disabled.isNull())
         QVERIFY(writeText(path(QStringLiteral("nodes-disabled")), disabled));
     m_config->setNodeListFile(path(QStringLiteral("nodes")));
@@ -146,22 +158,27 @@ void TestNodeList::readBothFiles()
 
 void TestNodeList::writeThenReadAgain()
 {
-    QVERIFY(writeText(path(QStringLiteral("nodes")), "a\n\nb"));
-    QVERIFY(writeText(path(QStringLiteral("nodes-disabled")), "b"));
-    m_config->setNodeListFile(path(QStringLiteral("nodes")));
+    // The program's own file, which it rewrites.
+    const QDir configDir(m_globals->localConfigDir());
+    const QString file = configDir.filePath(QStringLiteral("nodes"));
+    QVERIFY(writeText(file, "a\n\nb"));
+    QVERIFY(writeText(file + QStringLiteral("-disabled"), "b"));
+    m_config->setNodeListFile(file);
     QCOMPARE(describe(m_config->nodeMap), QStringLiteral("a -b"));
 
     m_config->writeNodeList();
-    QCOMPARE(readText(path(QStringLiteral("nodes"))), QByteArray("a"));
-    QCOMPARE(readText(path(QStringLiteral("nodes-disabled"))), QByteArray("b"));
+    QCOMPARE(readText(file), QByteArray("a"));
+    QCOMPARE(readText(file + QStringLiteral("-disabled")), QByteArray("b"));
 
-    // The main file never lists a disabled host, so it drops out.
+    // The main file never lists a disabled host; the companion keeps it.
     m_config->readNodeList();
-    QCOMPARE(describe(m_config->nodeMap), QStringLiteral("a"));
+    QCOMPARE(describe(m_config->nodeMap), QStringLiteral("a -b"));
 
     m_config->setNodeMap(nodesFrom(QStringLiteral("c -d e -f")));
-    QCOMPARE(readText(path(QStringLiteral("nodes"))), QByteArray("c\ne"));
-    QCOMPARE(readText(path(QStringLiteral("nodes-disabled"))), QByteArray("d\nf"));
+    QCOMPARE(readText(file), QByteArray("c\ne"));
+    QCOMPARE(readText(file + QStringLiteral("-disabled")), QByteArray("d\nf"));
+    m_config->readNodeList();
+    QCOMPARE(describe(m_config->nodeMap), QStringLiteral("c -d e -f"));
 }
 
 void TestNodeList::writeWithoutFile_data()
@@ -193,6 +210,81 @@ void TestNodeList::writeWithoutFile()
              written ? configDir.filePath(QStringLiteral("nodes")) : QString());
     QCOMPARE(readText(configDir.filePath(QStringLiteral("nodes"))), main);
     QCOMPARE(readText(configDir.filePath(QStringLiteral("nodes-disabled"))), disabled);
+}
+
+// The hosts disabled in one run are listed, disabled, in the next: with
+// every host disabled the main file names none.
+void TestNodeList::disabledHostsAfterRestart()
+{
+    const QDir configDir(m_globals->localConfigDir());
+    m_config->setNodeMap(nodesFrom(QStringLiteral("-localhost -node02")));
+    const QString file = m_config->getNodeListFile(false);
+    QCOMPARE(file, configDir.filePath(QStringLiteral("nodes")));
+    QVERIFY(m_config->isOwnNodeListFile());
+
+    KIVConfig next(path(QStringLiteral("system.config")), path(QStringLiteral("user.config")));
+    next.setNodeListFile(file);
+    QCOMPARE(describe(next.nodeMap), QStringLiteral("-localhost -node02"));
+    QCOMPARE(next.enabledNodeCount(), 0);
+    // Saving what was read keeps both.
+    next.setNodeMap(next.nodeMap);
+    QCOMPARE(readText(configDir.filePath(QStringLiteral("nodes-disabled"))),
+             QByteArray("localhost\nnode02"));
+    next.readNodeList();
+    QCOMPARE(describe(next.nodeMap), QStringLiteral("-localhost -node02"));
+    // Removed by the user, a host is gone.
+    next.setNodeMap(nodesFrom(QStringLiteral("-node02")));
+    next.readNodeList();
+    QCOMPARE(describe(next.nodeMap), QStringLiteral("-node02"));
+}
+
+void TestNodeList::usersFileNeverRewritten_data()
+{
+    QTest::addColumn<QString>("nodes");
+    QTest::addColumn<QByteArray>("disabled");
+    QTest::addColumn<QString>("readAgain");
+    QTest::newRow("one unticked") << "-node01 node02" << QByteArray("node01") << "-node01 node02";
+    QTest::newRow("all unticked")
+        << "-node01 -node02" << QByteArray("node01\nnode02") << "-node01 -node02";
+    QTest::newRow("all ticked") << "node01 node02" << QByteArray("") << "node01 node02";
+}
+
+// A hosts file the user named keeps its lines: the companion beside it
+// says which of its hosts are off.
+void TestNodeList::usersFileNeverRewritten()
+{
+    QFETCH(QString, nodes);
+    QFETCH(QByteArray, disabled);
+    QFETCH(QString, readAgain);
+    const QByteArray own = "node01\nnode02\n# the cluster's login nodes\n";
+    const QString file = path(QStringLiteral("myhosts.txt"));
+    QVERIFY(writeText(file, own));
+    m_config->setNodeListFile(file);
+    QVERIFY(!m_config->isOwnNodeListFile());
+    QCOMPARE(describe(m_config->nodeMap), QStringLiteral("node01 node02"));
+    QCOMPARE(m_config->nodeListFileHosts(),
+             (QSet<QString> {QStringLiteral("node01"), QStringLiteral("node02")}));
+
+    m_config->setNodeMap(nodesFrom(nodes));
+    QCOMPARE(readText(file), own);
+    QCOMPARE(readText(file + QStringLiteral("-disabled")), disabled);
+    m_config->readNodeList();
+    QCOMPARE(describe(m_config->nodeMap), readAgain);
+}
+
+// The program's own file is rewritten, but the comments a user wrote into
+// it stay, first.
+void TestNodeList::ownFileKeepsComments()
+{
+    const QDir configDir(m_globals->localConfigDir());
+    const QString file = configDir.filePath(QStringLiteral("nodes"));
+    QVERIFY(writeText(file, "# ours\na\n# theirs\nb\n"));
+    m_config->setNodeListFile(file);
+    QVERIFY(m_config->isOwnNodeListFile());
+    QCOMPARE(describe(m_config->nodeMap), QStringLiteral("a b"));
+    m_config->setNodeMap(nodesFrom(QStringLiteral("-a b c")));
+    QCOMPARE(readText(file), QByteArray("# ours\n# theirs\nb\nc"));
+    QCOMPARE(readText(file + QStringLiteral("-disabled")), QByteArray("a"));
 }
 
 void TestNodeList::longHostNames()
@@ -259,13 +351,18 @@ void TestNodeList::unreadableFiles()
 
 void TestNodeList::failedDisabledWriteLeavesMainFile()
 {
-    QVERIFY(writeText(path(QStringLiteral("nodes")), "old"));
+    // The program's own file, which it would otherwise rewrite.
+    const QDir configDir(m_globals->localConfigDir());
+    const QString file = configDir.filePath(QStringLiteral("nodes"));
+    const QString companion = file + QStringLiteral("-disabled");
+    QVERIFY(writeText(file, "old"));
     // A companion that links into a missing directory cannot be written.
-    QVERIFY(QFile::link(path(QStringLiteral("nowhere/nodes-disabled")),
-                        path(QStringLiteral("nodes-disabled"))));
-    m_config->setNodeListFile(path(QStringLiteral("nodes")));
+    QVERIFY(QFile::link(path(QStringLiteral("nowhere/nodes-disabled")), companion));
+    m_config->setNodeListFile(file);
     m_config->setNodeMap(nodesFrom(QStringLiteral("new -gone")));
-    QCOMPARE(readText(path(QStringLiteral("nodes"))), QByteArray("old"));
+    const QByteArray kept = readText(file);
+    QVERIFY(QFile::remove(companion));
+    QCOMPARE(kept, QByteArray("old"));
 }
 
 void TestNodeList::fileNameMadeAbsolute()
@@ -291,8 +388,9 @@ void TestNodeList::variablesExpanded()
     QCOMPARE(m_config->getNodeListFile(false), QStringLiteral("$STRIX_TEST_NODES_DIR/nodes"));
     QCOMPARE(m_config->getNodeListFile(true), path(QStringLiteral("nodes")));
     QCOMPARE(describe(m_config->nodeMap), QStringLiteral("-a b"));
-    m_config->setNodeMap(nodesFrom(QStringLiteral("c")));
-    QCOMPARE(readText(path(QStringLiteral("nodes"))), QByteArray("c"));
+    m_config->setNodeMap(nodesFrom(QStringLiteral("a -b")));
+    QCOMPARE(readText(path(QStringLiteral("nodes-disabled"))), QByteArray("b"));
+    QCOMPARE(readText(path(QStringLiteral("nodes"))), QByteArray("a\nb"));
     qunsetenv("STRIX_TEST_NODES_DIR");
 }
 
