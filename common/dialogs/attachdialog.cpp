@@ -281,6 +281,12 @@ void AttachDialog::configChanged()
     }
 
     QString hosts;
+    if (config->enabledNodeCount() == 0) {
+        // Nothing will be scanned: the line says so rather than stand empty.
+        ui->mHostsListLabel->setText(config->nodeMap.isEmpty() ? tr("none")
+                                                               : tr("every host is disabled"));
+        return;
+    }
     for (auto it = config->nodeMap.constBegin(); it != config->nodeMap.constEnd(); ++it) {
         if (!it.value())
             continue;

@@ -128,7 +128,11 @@ private:
     bool mSwitchToProcessesIfNoJobs = true;
     bool mCheckHostsFile = true;
     bool mScanTimed = false;
+    // Hosts the running or last scan was given.
+    int mScannedHostCount = 0;
     QMetaObject::Connection mRescanConnection;
+    // The scan's status texts shown below the tabs.
+    QMetaObject::Connection mStatusConnection;
     // This machine's own name as the portal host reports it; "localhost"
     // and this name are one host.
     QString mLocalHostName;

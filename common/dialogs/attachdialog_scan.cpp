@@ -14,6 +14,7 @@
 #include "common/tasks/backgroundtaskmanager.h"
 #include "common/tasks/backgroundtaskprogress.h"
 #include "common/utils/filename.h"
+#include "common/widgets/guiutil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -129,8 +130,9 @@ void AttachDialog::startScan()
     QVariantMap arguments;
     const LaunchConfig launchConfig = config ? LaunchConfig(*config) : LaunchConfig();
     arguments.insert(QStringLiteral("launchConfig"), QVariant::fromValue(launchConfig));
-    arguments.insert(QStringLiteral("hostNames"),
-                     config ? checkedHosts(config->nodeMap) : QStringList());
+    const QStringList hostNames = config ? checkedHosts(config->nodeMap) : QStringList();
+    mScannedHostCount = hostNames.size();
+    arguments.insert(QStringLiteral("hostNames"), hostNames);
 
     mScanProgress = BackgroundTaskManager::getInstance()->addThreadTaskWP(
         BackgroundTaskManager::NodeScan, QStringLiteral("ListProcessesTask"), arguments,
@@ -138,8 +140,8 @@ void AttachDialog::startScan()
         tr("Please wait while %1 scans your nodes for processes...").arg(friendlyName()), this,
         "scanComplete", "nodeComplete", true);
     if (mScanProgress)
-        connect(mScanProgress, &ProgressObject::statusTextChanged, ui->mStatusLabel,
-                &QLabel::setText);
+        mStatusConnection = connect(mScanProgress, &ProgressObject::statusTextChanged,
+                                    ui->mStatusLabel, &QLabel::setText);
     updateScanButtonStates();
 }
 
@@ -279,6 +281,17 @@ void AttachDialog::nodeTimeout(const QStringList &hosts)
     // next scan would not run to say "No nodes to scan.".
     mCheckHostsFile = false;
     config->setNodeMap(table);
+
+    // The count of the scan alone would read as if the failed hosts were
+    // still to be scanned.
+    disconnect(mStatusConnection);
+    const QString scanned = plural(mScannedHostCount, tr("%1 node"), tr("%1 nodes"));
+    QString status = hosts.size() == 1
+        ? tr("%1 scanned; the node that failed is now disabled.").arg(scanned)
+        : tr("%1 scanned; the %2 nodes that failed are now disabled.").arg(scanned).arg(hosts.size());
+    if (config->enabledNodeCount() == 0)
+        status += QLatin1Char(' ') + tr("No enabled nodes are left to scan.");
+    ui->mStatusLabel->setText(status);
 }
 
 void AttachDialog::removeDuplicatesFromList()

@@ -3,6 +3,7 @@
 #include "common/config/kivconfig.h"
 #include "common/dialogs/sessiondialogforms.h"
 #include "common/portal/portal.h"
+#include "common/tasks/nodeprocesslisting.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
 
 #include <QDialogButtonBox>
@@ -10,28 +11,36 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 constexpr Qt::ItemFlags hostFlags = Qt::ItemIsEditable | Qt::ItemIsUserCheckable;
+// The name a row was given or last renamed to.
+constexpr int AcceptedNameRole = Qt::UserRole;
 
 // Host file: one host name per line, lines ended by "\n" or "\r\n", empty
-// lines skipped, repeated names taken once; nothing else is trimmed.
-QStringList hostFileNames(const QString &text)
+// lines skipped, a line that starts with "#" a comment, blanks around a name
+// dropped, repeated names taken once. Lines that are no host name go to
+// refused.
+QStringList hostFileNames(const QString &text, QStringList *refused)
 {
     QStringList names;
     QSet<QString> seen;
     const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (QStringRef line : lines) {
-        // A Windows line end would otherwise become part of the host name.
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
+    for (const QStringRef &line : lines) {
+        const QString name = line.trimmed().toString();
+        if (name.isEmpty() || name.startsWith(QLatin1Char('#')))
             continue;
-        const QString name = line.toString();
+        if (!HostsDialog::hostNameProblem(name).isEmpty()) {
+            refused->append(name);
+            continue;
+        }
         if (seen.contains(name))
             continue;
         seen.insert(name);
@@ -41,6 +50,17 @@ QStringList hostFileNames(const QString &text)
 }
 } // namespace
 
+QString HostsDialog::hostNameProblem(const QString &name)
+{
+    // The name goes on the command lines of remote-exec and ssh as one
+    // word, and into a hosts file as one line.
+    if (NodeProcessListing::isAcceptableHostName(name) && !name.startsWith(QLatin1Char('#')))
+        return QString();
+    return tr("\"%1\" is not a host name: a host name holds no blank or control character and "
+              "does not begin with \"-\" or \"#\".")
+        .arg(name);
+}
+
 HostsDialog::HostsDialog(QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::HostsDialog>())
@@ -49,12 +69,20 @@ HostsDialog::HostsDialog(QWidget *parent)
     initHostList();
     initContextMenu();
 
+    if (KIVConfig *config = KIVConfig::getInstance()) {
+        mUsersFile = !config->isOwnNodeListFile();
+        if (mUsersFile)
+            mFileHosts = config->nodeListFileHosts();
+    }
     const bool writable = canWriteNodesFile();
     ui->warningIcon->setVisible(!writable);
     ui->warningText->setVisible(!writable);
     ui->hostList->setEnabled(writable);
-    ui->addButton->setEnabled(writable);
-    ui->importButton->setEnabled(writable);
+    // The hosts of a file the user keeps are added and removed there.
+    ui->addButton->setEnabled(writable && !mUsersFile);
+    ui->importButton->setEnabled(writable && !mUsersFile);
+    if (mUsersFile)
+        addUsersFileNote();
 
     connect(ui->addButton, &QPushButton::clicked, this, &HostsDialog::addHost);
     connect(ui->deleteButton, &QPushButton::clicked, this, &HostsDialog::deleteHost);
@@ -71,6 +99,51 @@ void HostsDialog::initHostList()
     ui->hostList->headerItem()->setText(0, tr("Host Name"));
     connect(ui->hostList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &HostsDialog::hostSelectionChanged);
+    connect(ui->hostList, &QTreeWidget::itemChanged, this, &HostsDialog::hostRenamed);
+}
+
+void HostsDialog::addUsersFileNote()
+{
+    const QString file = KIVConfig::getInstance()->getNodeListFile(true);
+    mUsersFileNote = new QLabel(
+        tr("The hosts are those of your file \"%1\": add or remove hosts there. Which of them "
+           "are ticked is kept beside it, in \"%2\".")
+            .arg(file, KIVConfig::disabledNodeListFile(file)),
+        this);
+    mUsersFileNote->setObjectName(QStringLiteral("usersFileNote"));
+    mUsersFileNote->setWordWrap(true);
+    mUsersFileNote->setTextFormat(Qt::PlainText);
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
+        box->insertWidget(box->indexOf(ui->buttonBox), mUsersFileNote);
+}
+
+bool HostsDialog::isRemovable(const QTreeWidgetItem *item) const
+{
+    return !mUsersFile || !mFileHosts.contains(item->text(0));
+}
+
+void HostsDialog::refuse(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    mQuestions.runModal(box);
+}
+
+void HostsDialog::hostRenamed(QTreeWidgetItem *item, int column)
+{
+    if (column != 0)
+        return;
+    const QString accepted = item->data(0, AcceptedNameRole).toString();
+    const QString name = item->text(0);
+    if (name == accepted)
+        return; // a tick, not a new name
+    const QSignalBlocker blocker(ui->hostList);
+    const QString problem = hostNameProblem(name);
+    if (!problem.isEmpty()) {
+        item->setText(0, accepted);
+        refuse(tr("Rename Host"), problem);
+        return;
+    }
+    item->setData(0, AcceptedNameRole, name);
 }
 
 void HostsDialog::initContextMenu()
@@ -85,20 +158,21 @@ void HostsDialog::initContextMenu()
             &HostsDialog::displayContextMenu);
 }
 
-void HostsDialog::appendHost(const QString &name)
+void HostsDialog::appendHost(const QString &name, bool checked)
 {
+    const QSignalBlocker blocker(ui->hostList);
     auto *item = new QTreeWidgetItem(ui->hostList, QStringList {name});
-    item->setFlags(item->flags() | hostFlags);
-    item->setCheckState(0, Qt::Checked);
+    // A host of a file the user keeps is renamed there.
+    const Qt::ItemFlags flags = mUsersFile ? hostFlags & ~Qt::ItemIsEditable : hostFlags;
+    item->setFlags((item->flags() & ~Qt::ItemIsEditable) | flags);
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    item->setData(0, AcceptedNameRole, name);
 }
 
 void HostsDialog::setHosts(const HostInfoMap &hosts)
 {
-    for (auto it = hosts.constBegin(); it != hosts.constEnd(); ++it) {
-        auto *item = new QTreeWidgetItem(ui->hostList, QStringList {it.key()});
-        item->setFlags(item->flags() | hostFlags);
-        item->setCheckState(0, it.value() ? Qt::Checked : Qt::Unchecked);
-    }
+    for (auto it = hosts.constBegin(); it != hosts.constEnd(); ++it)
+        appendHost(it.key(), it.value());
 }
 
 HostInfoMap HostsDialog::hosts() const
@@ -119,6 +193,9 @@ bool HostsDialog::canWriteNodesFile() const
         path = config->getNodeListFile(true);
     if (path.isEmpty())
         path = portal->info().configDir() + QLatin1String("/nodes");
+    else if (mUsersFile)
+        // Of a file the user named, only the companion is written.
+        path = KIVConfig::disabledNodeListFile(path);
     const RemoteFileInfo file = portal->getFileInfo(path);
     if (file.exists)
         return file.isWritable;
@@ -137,21 +214,32 @@ void HostsDialog::addHost()
     input.setTextValue(QString());
     if (mQuestions.runModal(input) != QDialog::Accepted)
         return;
-    const QString name = input.textValue();
+    const QString name = input.textValue().trimmed();
     if (name.isEmpty())
         return;
+    const QString problem = hostNameProblem(name);
+    if (!problem.isEmpty()) {
+        refuse(tr("Add Host"), problem);
+        return;
+    }
     for (int i = 0; i < ui->hostList->topLevelItemCount(); ++i) {
         if (ui->hostList->topLevelItem(i)->text(0).compare(name, Qt::CaseInsensitive) == 0)
             return;
     }
-    appendHost(name);
+    appendHost(name, true);
     QTreeWidgetItem *item = ui->hostList->topLevelItem(ui->hostList->topLevelItemCount() - 1);
     ui->hostList->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
 }
 
 void HostsDialog::deleteHost()
 {
-    qDeleteAll(ui->hostList->selectedItems());
+    QList<QTreeWidgetItem *> doomed;
+    for (QTreeWidgetItem *item : ui->hostList->selectedItems()) {
+        if (isRemovable(item))
+            doomed.append(item);
+    }
+    qDeleteAll(doomed);
+    hostSelectionChanged();
 }
 
 void HostsDialog::importHosts()
@@ -174,10 +262,20 @@ void HostsDialog::importHostFile(const QString &fileName)
         return;
     }
     const HostInfoMap present = hosts();
-    for (const QString &name : hostFileNames(text)) {
+    QStringList refused;
+    for (const QString &name : hostFileNames(text, &refused)) {
         if (!present.contains(name))
-            appendHost(name);
+            appendHost(name, true);
     }
+    if (refused.isEmpty())
+        return;
+    QStringList quoted;
+    for (const QString &line : qAsConst(refused))
+        quoted << QLatin1Char('"') + line + QLatin1Char('"');
+    refuse(tr("Import Hosts"),
+           tr("These lines of \"%1\" are not host names and were not imported: %2. A host name "
+              "holds no blank or control character and does not begin with \"-\".")
+               .arg(fileName, quoted.join(QLatin1String(", "))));
 }
 
 void HostsDialog::check()
@@ -204,7 +302,10 @@ void HostsDialog::setChecked(bool checked)
 
 void HostsDialog::hostSelectionChanged()
 {
-    ui->deleteButton->setEnabled(!ui->hostList->selectedItems().isEmpty());
+    bool removable = false;
+    for (const QTreeWidgetItem *item : ui->hostList->selectedItems())
+        removable = removable || isRemovable(item);
+    ui->deleteButton->setEnabled(removable);
 }
 
 void HostsDialog::displayContextMenu(const QPoint &point)

@@ -4,11 +4,14 @@
 #include "common/launch/hostinfomap.h"
 
 #include <QDialog>
+#include <QSet>
 
 #include <memory>
 
+class QLabel;
 class QMenu;
 class QPoint;
+class QTreeWidgetItem;
 
 namespace Ui {
 class HostsDialog;
@@ -16,8 +19,10 @@ class HostsDialog;
 
 // Edits the hosts that the attach dialog scans: one checkable row per host,
 // added by name, removed, renamed in place or imported from a file of one
-// host name per line (read on the portal host). Read-only, with a warning
-// line, when the user may not write the nodes file. Never writes a file.
+// host name per line (read on the portal host); names that a command line
+// would split are refused. Read-only, with a warning line, when the user
+// may not write the nodes file; with a hosts file the user named, only the
+// ticks change here. Never writes a file.
 class HostsDialog : public QDialog
 {
     Q_OBJECT
@@ -33,6 +38,8 @@ public:
     bool canWriteNodesFile() const;
     void importHostFile(const QString &fileName);
     void setChecked(bool checked);
+    // Why the text cannot name a host; empty when it can.
+    static QString hostNameProblem(const QString &name);
 
     SessionQuestions &questions() { return mQuestions; }
 
@@ -52,9 +59,18 @@ signals:
 private:
     void initHostList();
     void initContextMenu();
-    void appendHost(const QString &name);
+    void addUsersFileNote();
+    void appendHost(const QString &name, bool checked);
+    void hostRenamed(QTreeWidgetItem *item, int column);
+    bool isRemovable(const QTreeWidgetItem *item) const;
+    void refuse(const QString &title, const QString &text);
 
     std::unique_ptr<Ui::HostsDialog> ui;
     QMenu *mContextMenu = nullptr; // owned by the host list
     SessionQuestions mQuestions;
+    // The hosts come from a file the user named and keeps: they are ticked
+    // here, but added, renamed and removed in that file.
+    bool mUsersFile = false;
+    QSet<QString> mFileHosts;
+    QLabel *mUsersFileNote = nullptr;
 };

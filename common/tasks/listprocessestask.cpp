@@ -59,7 +59,8 @@ QVariant ListProcessesTask::doTask()
     // The pool thread runs no loop after this one: the finished processes
     // handed to deleteLater go now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    emit statusTextUpdate(tr("%0 nodes scanned.").arg(mTotal));
+    emit statusTextUpdate(mTotal == 1 ? tr("%0 node scanned.").arg(1)
+                                      : tr("%0 nodes scanned.").arg(mTotal));
     return mFailedHosts;
 }
 

@@ -57,6 +57,20 @@ QStringList entries(const QTreeWidget *tree, bool shownOnly = true)
     }
     return found;
 }
+// What answers the check of the hosts file.
+enum LaunchService { Answers, DoesNotAnswer, NoLaunchService };
+
+// A host like the fixture's, but without a launch service: the current
+// portal while it lives (the fixture's host is installed again after it).
+class HostWithoutLaunchService : public ScriptedLaunchHost
+{
+public:
+    HostWithoutLaunchService()
+    {
+        cleanupObjects();
+        initObjectsExcludingSessionLaunch();
+    }
+};
 } // namespace
 
 class TestAttachDialog : public QObject
@@ -94,6 +108,7 @@ private slots:
     void invalidHostsFile();
     void hostsFileChecked_data();
     void hostsFileChecked();
+    void failingLaunchService_data();
     void failingLaunchService();
 
 private:
@@ -126,6 +141,7 @@ void TestAttachDialog::cleanupTestCase()
 
 void TestAttachDialog::init()
 {
+    mFixture->host.setActsAsRemote(true);
     mFixture->asked.clear();
     mFixture->chosenFiles.clear();
     mFixture->onModal = nullptr;
@@ -410,9 +426,14 @@ void TestAttachDialog::hostsLabel()
     dialog->configChanged();
     QCOMPARE(dialog->form().mHostsListLabel->text(),
              QStringLiteral("host000001, host000002, host000003, host000004, host000005, ..."));
+    // With no host to scan the line says so.
     checkHosts({});
     dialog->configChanged();
-    QCOMPARE(dialog->form().mHostsListLabel->text(), QString());
+    QCOMPARE(dialog->form().mHostsListLabel->text(), QStringLiteral("none"));
+    mFixture->config->nodeMap.insert(QStringLiteral("a"), false);
+    mFixture->config->nodeMap.insert(QStringLiteral("b"), false);
+    dialog->configChanged();
+    QCOMPARE(dialog->form().mHostsListLabel->text(), QStringLiteral("every host is disabled"));
 }
 
 void TestAttachDialog::emptyApplicationAsks()
@@ -543,15 +564,19 @@ void TestAttachDialog::failedHosts_data()
 {
     QTest::addColumn<QStringList>("presses");
     QTest::addColumn<bool>("disabled");
-    QTest::newRow("disable") << QStringList {"Disable Failed Hosts"} << true;
-    QTest::newRow("help, then disable") << QStringList {"Help", "Disable Failed Hosts"} << true;
-    QTest::newRow("ignore") << QStringList {"Ignore"} << false;
+    QTest::addColumn<QString>("status");
+    const QString disabled = QStringLiteral("2 nodes scanned; the node that failed is now disabled.");
+    QTest::newRow("disable") << QStringList {"Disable Failed Hosts"} << true << disabled;
+    QTest::newRow("help, then disable")
+        << QStringList {"Help", "Disable Failed Hosts"} << true << disabled;
+    QTest::newRow("ignore") << QStringList {"Ignore"} << false << "2 nodes scanned.";
 }
 
 void TestAttachDialog::failedHosts()
 {
     QFETCH(QStringList, presses);
     QFETCH(bool, disabled);
+    QFETCH(QString, status);
     checkHosts({"broken1", "fixed1"});
     mHosts->setListing("fixed1", "5 1 /usr/bin/prog\n");
     auto dialog = makeDialog();
@@ -579,6 +604,7 @@ void TestAttachDialog::failedHosts()
                               disabled ? QStringLiteral("fixed1") : QStringLiteral("broken1, fixed1"),
                               5000);
     QCOMPARE(dialog->processList().size(), 1);
+    QCOMPARE(dialog->form().mStatusLabel->text(), status);
 }
 
 void TestAttachDialog::failedHostShownAsWritten_data()
@@ -639,7 +665,10 @@ void TestAttachDialog::rescanWithEveryHostDisabled()
     QCOMPARE(mFixture->asked.size(), 1);
     QCOMPARE(mFixture->asked.at(0).title, QStringLiteral("Remote-exec Failed"));
     QCOMPARE(mFixture->config->nodeMap.value("broken1", true), false);
-    QCOMPARE(ui.mStatusLabel->text(), QStringLiteral("1 nodes scanned."));
+    QCOMPARE(ui.mStatusLabel->text(),
+             QStringLiteral("1 node scanned; the node that failed is now disabled. No enabled "
+                            "nodes are left to scan."));
+    QCOMPARE(ui.mHostsListLabel->text(), QStringLiteral("every host is disabled"));
 
     mHosts->clearScannedHosts();
     done.clear();
@@ -656,9 +685,10 @@ void TestAttachDialog::rescanWithEveryHostDisabled()
 
 void TestAttachDialog::restartWithEveryHostDisabled_data()
 {
-    QTest::addColumn<bool>("launchServiceAnswers");
-    QTest::newRow("launch service answers") << true;
-    QTest::newRow("no launch service") << false;
+    QTest::addColumn<int>("launchService");
+    QTest::newRow("launch service answers") << int(Answers);
+    QTest::newRow("launch service does not answer") << int(DoesNotAnswer);
+    QTest::newRow("no launch service") << int(NoLaunchService);
 }
 
 // The hosts file written when the only host was disabled names no host.
@@ -667,7 +697,7 @@ void TestAttachDialog::restartWithEveryHostDisabled_data()
 // even without a launch service to check the file.
 void TestAttachDialog::restartWithEveryHostDisabled()
 {
-    QFETCH(bool, launchServiceAnswers);
+    QFETCH(int, launchService);
     checkHosts({"broken1"});
     {
         auto first = makeDialog();
@@ -686,14 +716,18 @@ void TestAttachDialog::restartWithEveryHostDisabled()
     restart();
     QVERIFY(!mFixture->config->getNodeListFile(false).isEmpty());
     QCOMPARE(mFixture->config->enabledNodeCount(), 0);
-    mFixture->host.setFailing(!launchServiceAnswers);
+    // The disabled host is still listed, disabled, for Choose Hosts.
+    QCOMPARE(mFixture->config->nodeMap, (HostInfoMap {{"broken1", false}}));
+    mFixture->host.setFailing(launchService == DoesNotAnswer);
+    const std::unique_ptr<HostWithoutLaunchService> bare
+        = launchService == NoLaunchService ? std::make_unique<HostWithoutLaunchService>() : nullptr;
     mFixture->asked.clear();
     mFixture->onModal = nullptr;
     mHosts->clearScannedHosts();
 
     auto dialog = makeDialog();
     const Ui::AttachDialog &ui = dialog->form();
-    QCOMPARE(ui.mHostsListLabel->text(), QString());
+    QCOMPARE(ui.mHostsListLabel->text(), QStringLiteral("every host is disabled"));
     QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
     // As the main window opens it.
     dialog->show();
@@ -916,35 +950,52 @@ void TestAttachDialog::hostsFileChecked()
                        .arg(file));
 }
 
+void TestAttachDialog::failingLaunchService_data()
+{
+    QTest::addColumn<int>("launchService");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("launch service does not answer")
+        << int(DoesNotAnswer)
+        << "Cannot scan for processes: the launch service did not answer the check of the hosts "
+           "file \"%1\".";
+    QTest::newRow("no launch service")
+        << int(NoLaunchService)
+        << "Cannot scan for processes: there is no launch service to check the hosts file "
+           "\"%1\".";
+}
+
 // A scan that cannot start says why below the tabs, and no page goes on
 // saying that one is under way; the next scan that starts drops the reason.
 void TestAttachDialog::failingLaunchService()
 {
+    QFETCH(int, launchService);
+    QFETCH(QString, reason);
     const QString file = writeFile(mFixture->path("hosts"), "a\n");
     mHosts->setListing("a", "");
     mFixture->config->setNodeListFile(file);
-    mFixture->host.setFailing(true);
+    mFixture->host.setFailing(launchService == DoesNotAnswer);
+    auto bare = launchService == NoLaunchService ? std::make_unique<HostWithoutLaunchService>()
+                                                 : nullptr;
     auto dialog = makeDialog();
     const Ui::AttachDialog &ui = dialog->form();
     dialog->show();
     dialog->startScan();
     QVERIFY(!dialog->isScanning());
     QVERIFY(mFixture->asked.isEmpty());
-    QCOMPARE(ui.mStatusLabel->text(),
-             QStringLiteral("Cannot scan for processes: the launch service did not answer the "
-                            "check of the hosts file \"%1\".")
-                 .arg(file));
+    QCOMPARE(ui.mStatusLabel->text(), reason.arg(file));
     QCOMPARE(ui.mJobToolBox->count(), 1);
     QCOMPARE(ui.mJobToolBox->itemText(0), QStringLiteral("No jobs found"));
     QVERIFY(ui.mRescanButton->isEnabled());
 
     mFixture->host.setFailing(false);
+    bare.reset();
+    mFixture->host.setActsAsRemote(true);
     QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
     ui.mRescanButton->click();
     QVERIFY(dialog->isScanning());
     QVERIFY(!ui.mStatusLabel->text().startsWith(QLatin1String("Cannot scan")));
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 30000);
-    QCOMPARE(ui.mStatusLabel->text(), QStringLiteral("1 nodes scanned."));
+    QCOMPARE(ui.mStatusLabel->text(), QStringLiteral("1 node scanned."));
 }
 
 QTEST_MAIN(TestAttachDialog)

@@ -52,6 +52,7 @@ private slots:
     void timeoutSetting_data();
     void timeoutSetting();
     void noHosts();
+    void countsDownTheNodes_data();
     void countsDownTheNodes();
     void failedHostsAreTheResult();
     void badHostNamesAreNeverScanned();
@@ -208,16 +209,28 @@ void TestListProcessesTask::noHosts()
     QVERIFY(partials.isEmpty());
 }
 
+void TestListProcessesTask::countsDownTheNodes_data()
+{
+    QTest::addColumn<QStringList>("hosts");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("three")
+        << QStringList {"n1", "n2", "n3"}
+        << QStringList {"Scanning nodes... (3 nodes left)", "Scanning nodes... (2 nodes left)",
+                        "Scanning nodes... (1 node left)", "Scanning nodes... (0 nodes left)",
+                        "3 nodes scanned."};
+    QTest::newRow("one") << QStringList {"n1"}
+                         << QStringList {"Scanning nodes... (1 node left)",
+                                         "Scanning nodes... (0 nodes left)", "1 node scanned."};
+}
+
 void TestListProcessesTask::countsDownTheNodes()
 {
+    QFETCH(QStringList, hosts);
+    QFETCH(QStringList, texts);
     QVariant result;
     QVariantList partials;
-    const QStringList texts = statusTexts({"n1", "n2", "n3"}, &result, &partials);
-    QCOMPARE(texts,
-             (QStringList {"Scanning nodes... (3 nodes left)", "Scanning nodes... (2 nodes left)",
-                           "Scanning nodes... (1 node left)", "Scanning nodes... (0 nodes left)",
-                           "3 nodes scanned."}));
-    QCOMPARE(partials.size(), 3);
+    QCOMPARE(statusTexts(hosts, &result, &partials), texts);
+    QCOMPARE(partials.size(), hosts.size());
     const AttachList first = partials.first().value<AttachList>();
     QCOMPARE(first.size(), 5);
     QCOMPARE(result.toStringList(), QStringList());
