@@ -11,8 +11,10 @@
 #include "common/widgets/guiutil.h"
 #include "common/widgets/toplevelwindow.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -254,19 +256,42 @@ QString RemoteLaunchUiLogic::errorText(const ReverseConnectRequest &request)
 
 namespace {
 
+// The widest a message box makes itself on the screen under the mouse,
+// where it opens: the whole of a small screen, else the screen less 480
+// pixels but no more than 1000.
+int messageBoxWidthLimit(const QMessageBox &box)
+{
+    const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return 0;
+    const int width = screen->availableGeometry().width();
+    return width <= 1024 ? width : qMin(width - 480, 1000);
+}
+
 // A message box wraps its text at about half the screen's width, which can
 // part a command from its arguments; the user is asked to judge the command,
-// so its line is kept whole while the screen has the room for it.
+// so its line is kept whole where the box can be as wide as the line. A
+// longer one wraps at the box's full width, still inside the box.
 void keepOnOneLine(QMessageBox &box, const QString &line)
 {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-    if (!label || line.isEmpty())
+    QLayout *layout = box.layout();
+    if (!label || !layout || line.isEmpty())
         return;
-    const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-    // The icon, margins and frame take the rest of the box's width.
-    const int room = screen ? screen->availableGeometry().width() * 4 / 5 : 0;
-    const int wanted = label->fontMetrics().horizontalAdvance(line) + 2;
-    label->setMinimumWidth(qMin(wanted, room));
+    // A least width set replaces the text's own in the box's sizing, so it
+    // covers every line of the text, not the command's alone.
+    int wanted = label->fontMetrics().horizontalAdvance(line);
+    for (const QString &each : label->text().split(QLatin1Char('\n')))
+        wanted = qMax(wanted, label->fontMetrics().horizontalAdvance(each));
+    wanted += 2;
+    // What the icon, spacing and margins take beside the text.
+    layout->invalidate();
+    const int text = qMax(label->minimumWidth(), label->minimumSizeHint().width());
+    const int besides = qMax(0, layout->totalMinimumSize().width() - text);
+    const int room = messageBoxWidthLimit(box) - besides;
+    label->setMinimumWidth(qMax(0, qMin(wanted, room)));
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -277,15 +279,33 @@ private slots:
         QCOMPARE(box.defaultButton()->text(), accept ? QStringLiteral("Accept") : QStringLiteral("Reject"));
     }
 
+    void requestBoxShowsItsTextWhole_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<bool>("oneLine");
+        const QString start = QStringLiteral("--connect mpirun -n 512 ./examples/wave_f");
+        QTest::newRow("short command") << start << true;
+        // Wider than any message box, on any screen.
+        QTest::newRow("long command")
+            << start + QStringLiteral(" --mca btl self").repeated(10) << false;
+    }
+
     // The request as the user meets it: every line whole inside the box,
-    // the buttons too.
+    // the buttons too; the command on one line where the box has room for
+    // it. Run on a wide screen too, where the box's own limit is narrower
+    // than the screen.
     void requestBoxShowsItsTextWhole()
     {
+        QFETCH(QString, commandLine);
+        QFETCH(bool, oneLine);
+        const int screenWidth = qEnvironmentVariableIntValue("STRIX_TEST_SCREEN_WIDTH");
+        if (screenWidth > 0)
+            QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().width(), screenWidth);
         RemoteLaunchUiLogic logic;
         QMessageBox box;
         ReverseConnectRequest shown = request(QStringLiteral("/r"));
         shown.tcp.hostnames = QStringList{QStringLiteral("node042")};
-        shown.commandLine = QStringLiteral("--connect mpirun -n 512 ./examples/wave_f");
+        shown.commandLine = commandLine;
         logic.configureMsgBox(box, shown);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -297,20 +317,33 @@ private slots:
                 text = label;
         }
         QVERIFY(text);
-        QVERIFY(whole.contains(QRect(text->mapTo(&box, QPoint(0, 0)), text->size())));
+        const QRect textRect(text->mapTo(&box, QPoint(0, 0)), text->size());
+        QVERIFY2(whole.contains(textRect),
+                 qPrintable(QStringLiteral("text at %1,%2 %3 px wide in a box %4 px wide")
+                                .arg(textRect.x())
+                                .arg(textRect.y())
+                                .arg(textRect.width())
+                                .arg(whole.width())));
         if (text->wordWrap())
             QVERIFY(text->heightForWidth(text->width()) <= text->height());
         else
             QVERIFY(text->width() >= text->sizeHint().width());
-        // The command is read as one: its line is not parted.
-        const QString commandLine = QStringLiteral("Command Line: ") + shown.commandLine;
-        QVERIFY2(text->contentsRect().width() >= text->fontMetrics().horizontalAdvance(commandLine),
-                 qPrintable(QStringLiteral("%1 px for %2 px of the command line")
-                                .arg(text->contentsRect().width())
-                                .arg(text->fontMetrics().horizontalAdvance(commandLine))));
+        // The command is read as one: its line is not parted while it fits.
+        const int lineWidth = text->fontMetrics().horizontalAdvance(
+            QStringLiteral("Command Line: ") + shown.commandLine);
+        if (oneLine)
+            QVERIFY2(text->contentsRect().width() >= lineWidth,
+                     qPrintable(QStringLiteral("%1 px for %2 px of the command line")
+                                    .arg(text->contentsRect().width())
+                                    .arg(lineWidth)));
+        else
+            QVERIFY(text->wordWrap());
         for (QAbstractButton *button : box.buttons())
             QVERIFY2(whole.contains(QRect(button->mapTo(&box, QPoint(0, 0)), button->size())),
                      qPrintable(button->text()));
+        // The box stays on the screen.
+        const QRect screen = box.screen()->availableGeometry();
+        QVERIFY(box.width() <= screen.width());
     }
 
     void errorTextsAreTheControllers_data()
