@@ -2,6 +2,8 @@
 
 #include "common/remote/connection/testremotelaunchdialog.h"
 #include "common/remote/connection/hostnamecombobox.h"
+#include "common/remote/connection/sshconnector.h"
+#include "common/remote/connection/terminalsshprocess.h"
 #include "common/utils/expandvars.h"
 #include "common/utils/filename.h"
 #include "common/widgets/filedialog.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWhatsThis>
@@ -123,7 +126,16 @@ void RemoteLaunchOptions::buildForm()
     mMultiHopHelpLabel = new QLabel(
         tr("<a href=\"#multi-hop-help\">How do I connect via a gateway (multi-hop)?</a>"), this);
     mMultiHopHelpLabel->setObjectName(QStringLiteral("multiHopHelpLabel"));
-    grid->addWidget(mMultiHopHelpLabel, 2, 1);
+    mHostnameProblem = new QLabel(this);
+    mHostnameProblem->setObjectName(QStringLiteral("hostnameProblem"));
+    mHostnameProblem->setTextFormat(Qt::PlainText);
+    mHostnameProblem->setWordWrap(true);
+    mHostnameProblem->hide();
+    auto *belowHost = new QVBoxLayout;
+    belowHost->setContentsMargins(0, 0, 0, 0);
+    belowHost->addWidget(mHostnameProblem);
+    belowHost->addWidget(mMultiHopHelpLabel);
+    grid->addLayout(belowHost, 2, 1);
 
     mPathToKIVLabel = fieldLabel(QStringLiteral("pathToKIVLabel"),
                                  tr("Remote &Installation Directory:"), this);
@@ -301,9 +313,33 @@ bool RemoteLaunchOptions::isHostnameValid() const
     return !host.isEmpty() && host != mPlaceholderText;
 }
 
+QString RemoteLaunchOptions::hostnameProblem(const QString &text)
+{
+    const QStringList hops = SshConnector::splitRoute(text);
+    for (const QString &hop : hops) {
+        const QString refusal = TerminalSshProcess::checkHop(hop);
+        if (!refusal.isEmpty())
+            return refusal;
+        // Blanks part the hosts of a route; a part of digits alone is the end
+        // of a host name that held a blank ("login 1"), not a host of its own.
+        static const QRegularExpression digitsAlone(
+            QStringLiteral("\\A(?:[^@]*@)?[0-9]+(?::.*)?\\z"));
+        if (hops.size() > 1 && digitsAlone.match(hop).hasMatch())
+            return tr("\"%1\" is read as a route through the hosts %2, and \"%3\" is no host "
+                      "name: a host name holds no blank.")
+                .arg(text.trimmed(),
+                     QLatin1Char('"') + hops.join(QLatin1String("\", \"")) + QLatin1Char('"'),
+                     hop);
+    }
+    return QString();
+}
+
 void RemoteLaunchOptions::updateEnabledStates()
 {
     const bool hostValid = isHostnameValid();
+    const QString problem = hostValid ? hostnameProblem(mHostname->currentText()) : QString();
+    mHostnameProblem->setText(problem);
+    mHostnameProblem->setVisible(!problem.isEmpty());
     for (QWidget *widget : {static_cast<QWidget *>(mPathToKIVLabel),
                             static_cast<QWidget *>(mPrivateKeyLabel),
                             static_cast<QWidget *>(mPrivateKeyPath),
@@ -312,7 +348,8 @@ void RemoteLaunchOptions::updateEnabledStates()
                             static_cast<QWidget *>(mUserScript),
                             static_cast<QWidget *>(mAlwaysLookForSourceFilesLocally)})
         widget->setEnabled(hostValid);
-    const bool complete = hostValid && !mPathToKIV->text().trimmed().isEmpty();
+    const bool complete
+        = hostValid && problem.isEmpty() && !mPathToKIV->text().trimmed().isEmpty();
     mTestRemoteLaunchButton->setEnabled(complete);
     if (QPushButton *ok = okButton())
         ok->setEnabled(complete);

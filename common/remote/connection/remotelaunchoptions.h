@@ -31,6 +31,10 @@ public:
     // or a program in one) as the installation's top directory.
     static QString interpretInstallationPath(const QString &typed);
     bool isHostnameValid() const;
+    // Why the host text names no route that ssh takes as typed (a host name
+    // with a blank, "login 1", is read as two hosts); empty when it does.
+    static QString hostnameProblem(const QString &text);
+    QLabel *hostnameProblemLabel() const { return mHostnameProblem; }
     QString placeholderText() const { return mPlaceholderText; }
 
     // The local user name for the host placeholder: LOGNAME, USER or
@@ -75,6 +79,7 @@ private:
     QLineEdit *mConnectionName = nullptr;
     HostnameComboBox *mHostname = nullptr;
     QLabel *mMultiHopHelpLabel = nullptr;
+    QLabel *mHostnameProblem = nullptr;
     QLabel *mPathToKIVLabel = nullptr;
     QLineEdit *mPathToKIV = nullptr;
     QLabel *mUserScriptLabel = nullptr;

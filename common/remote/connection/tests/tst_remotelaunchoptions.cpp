@@ -182,6 +182,38 @@ private slots:
         QTEST(dialog.proxyThroughLoginNodeCheckBox()->isEnabled(), "enabled");
     }
 
+    void hostNamesThatSshWouldSplit_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("one host") << "alice@login1" << QString();
+        QTest::newRow("route") << "gateway alice@login1:2222" << QString();
+        QTest::newRow("user and blank")
+            << "alice@login 1"
+            << "\"alice@login 1\" is read as a route through the hosts \"alice@login\", \"1\", "
+               "and \"1\" is no host name: a host name holds no blank.";
+        QTest::newRow("blank") << "node 01"
+                               << "\"node 01\" is read as a route through the hosts \"node\", "
+                                  "\"01\", and \"01\" is no host name: a host name holds no blank.";
+        QTest::newRow("option")
+            << "-oProxyCommand=x"
+            << "The host \"-oProxyCommand=x\" begins with \"-\", so ssh would read it as an "
+               "option.";
+    }
+    // Refused with the reason under the field: OK and Test stay off.
+    void hostNamesThatSshWouldSplit()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, problem);
+        RemoteLaunchOptions dialog(nullptr, existing());
+        setHost(dialog, host);
+        QCOMPARE(RemoteLaunchOptions::hostnameProblem(host), problem);
+        QCOMPARE(dialog.hostnameProblemLabel()->text(), problem);
+        QCOMPARE(dialog.hostnameProblemLabel()->isVisibleTo(&dialog), !problem.isEmpty());
+        QCOMPARE(dialog.okButton()->isEnabled(), problem.isEmpty());
+        QCOMPARE(dialog.testRemoteLaunchButton()->isEnabled(), problem.isEmpty());
+    }
+
     void emptyPathDisablesOk()
     {
         RemoteLaunchOptions dialog(nullptr, existing());
