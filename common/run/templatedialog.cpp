@@ -50,7 +50,13 @@ TemplateDialog::~TemplateDialog() = default;
 
 bool TemplateDialog::load(const QString &path)
 {
-    return m_widget->load(path);
+    const bool loaded = m_widget->load(path);
+    // Sized for the empty form at construction: the rows, and the reason
+    // when the file cannot be read, are shown whole.
+    layout()->invalidate();
+    const QSize hint = sizeHint();
+    resize(qMax(width(), hint.width()), qMax(height(), hint.height()));
+    return loaded;
 }
 
 QMap<QString, QString> TemplateDialog::getValues() const

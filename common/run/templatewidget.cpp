@@ -8,10 +8,13 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -236,6 +239,32 @@ QWidget *TemplateWidget::createDoubleSpinBox(const Definition &definition)
     return box;
 }
 
+namespace {
+// Of the screen, what the form may take before it scrolls.
+QSize screenRoom(const QWidget &widget)
+{
+    const QScreen *screen = widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize available = screen->availableGeometry().size();
+    return QSize(available.width() * 9 / 10, available.height() * 2 / 3);
+}
+} // namespace
+
+QSize TemplateWidget::sizeHint() const
+{
+    const QSize form = m_contents->sizeHint();
+    const int frame = 2 * frameWidth();
+    const QSize whole(form.width() + frame + verticalScrollBar()->sizeHint().width(),
+                      form.height() + frame);
+    return whole.boundedTo(screenRoom(*this));
+}
+
+QSize TemplateWidget::minimumSizeHint() const
+{
+    return QSize(sizeHint().width(), QScrollArea::minimumSizeHint().height());
+}
+
 void TemplateWidget::addWidget(const QString &tag, const QString &label, QWidget *field)
 {
     int row = 0;
@@ -254,6 +283,7 @@ void TemplateWidget::addWidget(const QString &tag, const QString &label, QWidget
         m_grid->addWidget(field, row, 1);
     }
     m_fields.insert(tag, field);
+    updateGeometry();
 }
 
 int TemplateWidget::valueToIndex(const QString &value, const QString &options,

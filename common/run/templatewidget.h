@@ -41,6 +41,12 @@ public:
     // read back the same number.
     static QString formatDecimal(double value);
 
+    // The whole form, every label and field at its own size, beside a
+    // vertical scroll bar (the height within the screen); never narrower
+    // than that width, so that no value is cut.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void createWidgets(const TemplateParser &parser, bool withUndefinedTags);
     QWidget *createCheckBox(const QString &label, const Definition &definition);

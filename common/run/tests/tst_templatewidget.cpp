@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -60,6 +62,8 @@ private slots:
     void checkBoxSpansRow();
     void focus();
     void dialog();
+    void dialogShowsValuesWhole_data();
+    void dialogShowsValuesWhole();
 };
 
 void tst_TemplateWidget::initTestCase()
@@ -317,6 +321,74 @@ void tst_TemplateWidget::dialog()
 
     TemplateDialog missing;
     QVERIFY(!missing.load(dir.filePath(QStringLiteral("none.qtf"))));
+}
+
+void tst_TemplateWidget::dialogShowsValuesWhole_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("long labels")
+        << QByteArray("# WALL_CLOCK_LIMIT_TAG: {label=Wall clock limit for this job in hours and "
+                      "minutes,default=00:30:00}\n"
+                      "# ACCOUNT_TAG: {label=Account to charge the hours of this job to}\n"
+                      "# JOB_CLASS_TAG: {label=Job class}\n"
+                      "# NODES_TAG: {type=integer,label=Number of nodes to reserve for the whole "
+                      "job,min=1,max=4096,default=16}\n"
+                      "# QUEUE_TAG: {type=select,label=Queue,options=general|large|debug}\n");
+    QTest::newRow("short labels")
+        << QByteArray("# WALL_CLOCK_LIMIT_TAG: {label=Wall Clock Limit,default=00:30:00}\n"
+                      "# ACCOUNT_TAG: {label=Account}\n# JOB_CLASS_TAG: {label=Job Class}\n");
+}
+
+// Opened as Configure... and the run dialog open it, every label and every
+// value reads whole.
+void tst_TemplateWidget::dialogShowsValuesWhole()
+{
+    QFETCH(QByteArray, text);
+    QTemporaryDir dir;
+    const QString path = writeTemplate(dir, text + "run WALL_CLOCK_LIMIT_TAG\n");
+    TemplateDialog dialog;
+    QVERIFY(dialog.load(path));
+    dialog.setValues(Values {{"ACCOUNT_TAG", "user"}, {"JOB_CLASS_TAG", "general"}});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    TemplateWidget *form = dialog.templateWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(form->widget()->width() >= form->widget()->sizeHint().width(), 5000);
+    QVERIFY(!form->horizontalScrollBar()->isVisible());
+    const QRect shown(QPoint(0, 0), form->viewport()->size());
+    for (QLabel *label : form->widget()->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(&dialog))
+            continue;
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        QVERIFY2(shown.contains(QRect(label->mapTo(form->viewport(), QPoint(0, 0)), label->size())),
+                 qPrintable(label->text()));
+    }
+    const QList<QWidget *> fields = form->widget()->findChildren<QWidget *>();
+    int checked = 0;
+    for (QWidget *field : fields) {
+        if (!qobject_cast<QLineEdit *>(field) && !qobject_cast<QComboBox *>(field)
+            && !qobject_cast<QAbstractSpinBox *>(field))
+            continue;
+        if (field->parentWidget() != form->widget())
+            continue; // a spin box's or combo box's own line edit
+        ++checked;
+        const QString name = field->metaObject()->className();
+        QVERIFY2(field->width() >= field->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 %2 px wide for %3")
+                                .arg(name)
+                                .arg(field->width())
+                                .arg(field->sizeHint().width())));
+        QVERIFY2(shown.contains(QRect(field->mapTo(form->viewport(), QPoint(0, 0)), field->size())),
+                 qPrintable(name));
+        if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+            // The text's own room: the frame and the margins Qt keeps inside.
+            const int room = edit->contentsRect().width() - 8;
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) <= room,
+                     qPrintable(edit->text()));
+        }
+    }
+    QVERIFY(checked >= 3);
+    // The dialog fits on the screen.
+    QVERIFY(dialog.frameGeometry().width() <= dialog.screen()->availableGeometry().width());
 }
 
 QTEST_MAIN(tst_TemplateWidget)
