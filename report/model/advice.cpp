@@ -109,9 +109,11 @@ Classification classifyCpu(double compute, bool hasAccelerators, bool isPython, 
                 : QObject::tr("focus on improving MPI or I/O performance first")};
 }
 
-Classification classifyMpi(double mpi)
+Classification classifyMpi(double mpi, bool breakdownAdvises)
 {
-    const QString breakdown = QObject::tr("check the MPI breakdown for advice on reducing it");
+    const QString breakdown = breakdownAdvises
+        ? QObject::tr("check the MPI breakdown for advice on reducing it")
+        : QString();
     const QString scale = QObject::tr("this code may benefit from a higher process count");
     if (mpi > 70)
         return {QObject::tr("very high"), breakdown};
@@ -124,10 +126,11 @@ Classification classifyMpi(double mpi)
     return {QObject::tr("very low"), scale};
 }
 
-Classification classifyIo(double io)
+Classification classifyIo(double io, bool breakdownAdvises)
 {
-    const QString breakdown
-        = QObject::tr("check the I/O breakdown section for optimization advice");
+    const QString breakdown = breakdownAdvises
+        ? QObject::tr("check the I/O breakdown section for optimization advice")
+        : QString();
     if (io > 50)
         return {QObject::tr("very high"), breakdown};
     if (io > 30)

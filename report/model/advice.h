@@ -20,8 +20,9 @@ using AdvicePair = QPair<QString, QString>;
 // named, and with none left the fragment is empty.
 Classification classifyCpu(double compute, bool hasAccelerators, bool isPython,
                            bool cpuAdvises = true, bool acceleratorsAdvise = true);
-Classification classifyMpi(double mpi);
-Classification classifyIo(double io);
+// Likewise the fragments that send the reader to the MPI and I/O breakdowns.
+Classification classifyMpi(double mpi, bool breakdownAdvises = true);
+Classification classifyIo(double io, bool breakdownAdvises = true);
 Classification classifyPython(double python);
 QString overviewAdvice(double mpi);
 AdvicePair cpuAdvice(double compute, double singleCore, double scalar, double vector, double mem,

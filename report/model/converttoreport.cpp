@@ -22,6 +22,15 @@ using Mode = yardstick::SetMetricValueMode;
 
 constexpr double nan = PerformanceData::nan;
 
+// Which sections the summary may send the reader to for advice.
+struct SectionsAdvising
+{
+    bool cpu = false;
+    bool accelerators = false;
+    bool mpi = false;
+    bool io = false;
+};
+
 QString translated(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
@@ -92,7 +101,8 @@ bool storeCpu(Filler &f, const PerformanceData &p, bool accelerators)
                               p.cpuVectorNumPercent, p.cpuMemPercent, p.cpuWaitingAccPercent));
 }
 
-void storeMpiAndIo(Filler &f, const PerformanceData &p, const ProfilerData &profile)
+void storeMpiAndIo(Filler &f, const PerformanceData &p, const ProfilerData &profile,
+                   SectionsAdvising *advising)
 {
     f.set("mpi.rateError", metricErrorText(translated("MPI Rate Metrics: %1"),
                                            profile.getFirstMetricError(p.mpiRateMetricId)));
@@ -102,8 +112,9 @@ void storeMpiAndIo(Filler &f, const PerformanceData &p, const ProfilerData &prof
     f.set("mpi.p2pRate", p.mpiP2pRate);
     f.set("mpi.collectiveAbsolute", p.mpiCollectiveSeconds);
     f.set("mpi.p2pAbsolute", p.mpiP2pSeconds);
-    f.advice("mpi", mpiAdvice(p.mpiPercent, p.mpiCollectivePercent, p.mpiP2pPercent,
-                              p.mpiCollectiveRate, p.mpiP2pRate));
+    advising->mpi = f.advice("mpi",
+                             mpiAdvice(p.mpiPercent, p.mpiCollectivePercent, p.mpiP2pPercent,
+                                       p.mpiCollectiveRate, p.mpiP2pRate));
 
     f.set("io.rateError", metricErrorText(translated("I/O Rate Metrics: %1"),
                                           profile.getFirstMetricError(p.ioReadMetricId)));
@@ -113,8 +124,9 @@ void storeMpiAndIo(Filler &f, const PerformanceData &p, const ProfilerData &prof
     f.set("io.writeRate", p.ioWriteRate);
     f.set("io.readAbsolute", p.ioReadSeconds);
     f.set("io.writeAbsolute", p.ioWriteSeconds);
-    f.advice("io", ioAdvice(p.ioPercent, p.ioReadPercent, p.ioWritePercent, p.ioReadRate,
-                            p.ioWriteRate));
+    advising->io = f.advice(
+        "io",
+        ioAdvice(p.ioPercent, p.ioReadPercent, p.ioWritePercent, p.ioReadRate, p.ioWriteRate));
 }
 
 void storeMemoryAndThreads(Filler &f, const PerformanceData &p, const ProfilerData &profile)
@@ -231,18 +243,18 @@ void storeEnergyAndNccl(Filler &f, const PerformanceData &p, const ProfilerData 
     f.set("nccl.p2pAbsolute", nccl(p.ncclP2pSeconds));
 }
 
-// The sections' advising decides what the CPU entry sends the reader to.
+// The sections' advising decides where the entries send the reader.
 void storeSummary(yardstick &report, Filler &f, const PerformanceData &p, bool accelerators,
-                  bool cpuAdvises, bool acceleratorsAdvise)
+                  const SectionsAdvising &advising)
 {
     report.setSummaryEntryAdvice(
         QStringLiteral("overview.cpu"),
-        summaryEntryAdvice(classifyCpu(p.computePercent, accelerators, p.isPython, cpuAdvises,
-                                       acceleratorsAdvise)));
+        summaryEntryAdvice(classifyCpu(p.computePercent, accelerators, p.isPython, advising.cpu,
+                                       advising.accelerators)));
     report.setSummaryEntryAdvice(QStringLiteral("overview.mpi"),
-                                 summaryEntryAdvice(classifyMpi(p.mpiPercent)));
+                                 summaryEntryAdvice(classifyMpi(p.mpiPercent, advising.mpi)));
     report.setSummaryEntryAdvice(QStringLiteral("overview.io"),
-                                 summaryEntryAdvice(classifyIo(p.ioPercent)));
+                                 summaryEntryAdvice(classifyIo(p.ioPercent, advising.io)));
     report.setSummaryEntryAdvice(QStringLiteral("overview.python"),
                                  summaryEntryAdvice(classifyPython(p.pythonPercent)));
     report.setSummaryOverviewAdvice(overviewAdvice(p.mpiPercent));
@@ -327,10 +339,11 @@ yardstick *reportOf(const PerformanceData &p, const ProfilerData &profile,
     report->setMetricValuesSource(valuesSourceUrl(profile));
     storeFigures(f, p);
     setApplicationDetails(*report, p, profile, sources);
-    const bool cpuAdvises = storeCpu(f, p, accelerators);
-    storeMpiAndIo(f, p, profile);
+    SectionsAdvising advising;
+    advising.cpu = storeCpu(f, p, accelerators);
+    storeMpiAndIo(f, p, profile, &advising);
     storeMemoryAndThreads(f, p, profile);
-    const bool acceleratorsAdvise = storeAccelerators(f, p, profile, accelerators);
+    advising.accelerators = storeAccelerators(f, p, profile, accelerators);
     storeEnergyAndNccl(f, p, profile, accelerators);
     if (p.perfCyclesPerInstruction > 0 && report->sectionExists(QStringLiteral("perf"))) {
         if (const auto advice = perfAdvice(p))
@@ -339,7 +352,7 @@ yardstick *reportOf(const PerformanceData &p, const ProfilerData &profile,
     f.set("applicationDetails.hasThreadAffinityAdvisorEnabled", profile.hasThreadAffinityData());
     setThreadAffinityFigures(*report, profile);
     if (templateName == DefaultMetrics::templateName())
-        storeSummary(*report, f, p, accelerators, cpuAdvises, acceleratorsAdvise);
+        storeSummary(*report, f, p, accelerators, advising);
     setProfilerMetricValues(*report, definition, profile);
     return report.release();
 }

@@ -3,6 +3,9 @@
 #include "common/startup/branding.h"
 
 #include <QObject>
+#include <QStringList>
+
+#include <cmath>
 
 namespace {
 
@@ -23,6 +26,7 @@ bool isSlow(RateClassification step)
 struct TransferKind
 {
     double percent;
+    double rate;
     RateClassification step;
     QString leadSentence;
     QString percentId;
@@ -36,15 +40,18 @@ AdvicePair splitAdvice(const TransferKind &a, const TransferKind &b,
     const bool aLeads = a.percent > b.percent;
     const TransferKind &lead = aLeads ? a : b;
     const TransferKind &other = aLeads ? b : a;
-    AdvicePair advice;
-    advice.first = lead.leadSentence.arg(lead.percentId, lead.rateId,
-                                         stringFromClassification(lead.step, true),
-                                         rateAdvice(lead.step));
-    if (other.percent > 30 && isSlow(other.step))
-        advice.second = other.followSentence.arg(other.rateId,
-                                                 stringFromClassification(other.step, false),
-                                                 rateAdvice(other.step));
-    return advice;
+    // A share or rate the profile does not hold is no ground for a verdict:
+    // which kind takes most of the time needs both shares, and a kind is
+    // judged only on a rate it holds.
+    QStringList sentences;
+    if (!std::isnan(a.percent) && !std::isnan(b.percent) && !std::isnan(lead.rate))
+        sentences << lead.leadSentence.arg(lead.percentId, lead.rateId,
+                                           stringFromClassification(lead.step, true),
+                                           rateAdvice(lead.step));
+    if (other.percent > 30 && !std::isnan(other.rate) && isSlow(other.step))
+        sentences << other.followSentence.arg(
+            other.rateId, stringFromClassification(other.step, false), rateAdvice(other.step));
+    return {sentences.value(0), sentences.value(1)};
 }
 
 } // namespace
@@ -150,6 +157,7 @@ AdvicePair mpiAdvice(double mpi, double collectivePercent, double p2pPercent,
         return {};
     const TransferKind collective {
         collectivePercent,
+        collectiveRate,
         classifyTransferRate(collectiveRate, RateClass::Mpi),
         QObject::tr("Most of the time is spent in <span class=\"%1\">collective calls</span> with "
                     "<span class=\"%2\">%3</span> transfer rate. %4"),
@@ -158,6 +166,7 @@ AdvicePair mpiAdvice(double mpi, double collectivePercent, double p2pPercent,
         QObject::tr("The collective transfer rate is <span class=\"%1\">%2</span>. %3")};
     const TransferKind p2p {
         p2pPercent,
+        p2pRate,
         classifyTransferRate(p2pRate, RateClass::Mpi),
         QObject::tr("Most of the time is spent in <span class=\"%1\">point-to-point calls</span> "
                     "with <span class=\"%2\">%3</span> transfer rate. %4"),
@@ -177,6 +186,7 @@ AdvicePair ioAdvice(double io, double readPercent, double writePercent, double r
                 QString()};
     const TransferKind read {
         readPercent,
+        readRate,
         classifyTransferRate(readRate, RateClass::Io),
         QObject::tr("Most of the time is spent in <span class=\"%1\">read operations</span> with "
                     "<span class=\"%2\">%3</span> effective transfer rate. %4"),
@@ -185,6 +195,7 @@ AdvicePair ioAdvice(double io, double readPercent, double writePercent, double r
         QObject::tr("The effective read transfer rate is <span class=\"%1\">%2</span>. %3")};
     const TransferKind write {
         writePercent,
+        writeRate,
         classifyTransferRate(writeRate, RateClass::Io),
         QObject::tr("Most of the time is spent in <span class=\"%1\">write operations</span> with "
                     "<span class=\"%2\">%3</span> effective transfer rate. %4"),

@@ -77,6 +77,11 @@ void TestAdvice::classifiers_data()
     QTest::newRow("io 5.01") << "io" << 5.01 << "low" << "check the I/O breakdown section for optimization advice";
     QTest::newRow("io 50.5") << "io" << 50.5 << "very high" << "check the I/O breakdown section for optimization advice";
     QTest::newRow("io nan") << "io" << NaN << "negligible" << "there's no need to investigate I/O performance";
+    // A breakdown without advice is not one to send the reader to.
+    QTest::newRow("mpi 70 unadvised") << "mpi-unadvised" << 70.0 << "high" << "";
+    QTest::newRow("mpi 30 unadvised") << "mpi-unadvised" << 30.0 << "low" << "this code may benefit from a higher process count";
+    QTest::newRow("io 5.01 unadvised") << "io-unadvised" << 5.01 << "low" << "";
+    QTest::newRow("io 0.001 unadvised") << "io-unadvised" << 0.001 << "very low" << "however single-process I/O may cause MPI wait times";
     QTest::newRow("python 5") << "python" << 5.0 << "negligible" << "focus on improving compute, MPI or I/O performance first";
     QTest::newRow("python 5.5") << "python" << 5.5 << "very low" << "focus on improving compute, MPI or I/O performance first";
     QTest::newRow("python 31") << "python" << 31.0 << "low" << "consider improving compute, MPI or I/O performance first";
@@ -102,8 +107,12 @@ void TestAdvice::classifiers()
         result = classifyCpu(figure, false, true);
     else if (classifier == QLatin1String("mpi"))
         result = classifyMpi(figure);
+    else if (classifier == QLatin1String("mpi-unadvised"))
+        result = classifyMpi(figure, false);
     else if (classifier == QLatin1String("io"))
         result = classifyIo(figure);
+    else if (classifier == QLatin1String("io-unadvised"))
+        result = classifyIo(figure, false);
     else if (classifier == QLatin1String("python"))
         result = classifyPython(figure);
     else

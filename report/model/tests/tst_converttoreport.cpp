@@ -339,40 +339,51 @@ void TestConvertToReport::noVerdictWithoutFigures()
 
 void TestConvertToReport::overviewPointsAtGivenAdvice_data()
 {
-    QTest::addColumn<bool>("openMp");
+    QTest::addColumn<QString>("run");
     QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
 
+    const QString high = QStringLiteral("This is <span class=\"summary_class\">high</span>");
     // Three quarters compute, all of it serial on one thread: the CPU
     // section has figures but, without the instruction mix, no advice.
-    QTest::newRow("CPU section without advice")
-        << false << "This is <span class=\"summary_class\">high</span>.";
+    QTest::newRow("CPU section without advice") << "serial" << "cpu" << high + ".";
     // A third of the compute in OpenMP: the section advises on the serial
     // rest.
     QTest::newRow("CPU section with advice")
-        << true
-        << "This is <span class=\"summary_class\">high</span>; check the CPU performance "
-           "section for advice";
+        << "openmp" << "cpu" << high + "; check the CPU performance section for advice";
+    // Three quarters in MPI calls without their byte counts: no transfer
+    // rate to advise on.
+    QTest::newRow("MPI section without advice")
+        << "mpi" << "mpi" << "This is <span class=\"summary_class\">very high</span>.";
 }
 
-// The summary's CPU entry sends the reader to the CPU section only where
-// that section gives advice, in the page as in the stored text.
+// The summary's entries send the reader to a section only where that
+// section gives advice, in the page as in the stored text.
 void TestConvertToReport::overviewPointsAtGivenAdvice()
 {
-    QFETCH(bool, openMp);
+    QFETCH(QString, run);
     QFETCH(QString, entry);
+    QFETCH(QString, text);
 
-    Options serial = mixedRun();
-    serial.stacks = QStringList {"main;MPI_Allreduce", "main;solve", "main;solve", "main;solve"};
-    const auto profile = openMp ? openMpRun(true) : ProfileGenerator::profile(serial);
+    Options options = mixedRun();
+    if (run == QLatin1String("serial"))
+        options.stacks = QStringList {"main;MPI_Allreduce", "main;solve", "main;solve", "main;solve"};
+    else
+        options.stacks = QStringList {"main;MPI_Allreduce", "main;MPI_Allreduce", "main;MPI_Recv",
+                                      "main;solve"};
+    const auto profile
+        = run == QLatin1String("openmp") ? openMpRun(true) : ProfileGenerator::profile(options);
     const std::unique_ptr<yardstick> report(convertToReport(
         *profile, nullptr, nullptr, *m_loader->definition(), DefaultMetrics::templateName(),
         nullptr));
     QVERIFY(report);
-    QCOMPARE(report->getMetricValue(QStringLiteral("overview.cpu.percent")).toDouble(), 75.0);
-    QCOMPARE(report->getMetricValue(QStringLiteral("overview.cpu.advice")).toString(), entry);
+    QCOMPARE(report->getMetricValue(QStringLiteral("overview.%1.percent").arg(entry)).toDouble(),
+             75.0);
+    QCOMPARE(report->getMetricValue(QStringLiteral("overview.%1.advice").arg(entry)).toString(),
+             text);
     QByteArray html;
     QCOMPARE(report->generateAndWrite(html, YardstickHtml), 0);
-    QCOMPARE(html.contains("check the CPU performance section for advice"), openMp);
+    QCOMPARE(html.contains("for advice"), text.contains(QLatin1String("for advice")));
 }
 
 void TestConvertToReport::savedProfile()

@@ -128,12 +128,23 @@ void TestRateAdvice::mpi_data()
                                "high</span> transfer rate. "
                                    + mpiRateAdvice(High)
                             << "";
-    QTest::newRow("nan percents") << 10.0 << NaN << NaN << NaN << NaN
-                                  << "Most of the time is spent in <span class=\"mpi.p2pPercent\">"
-                                     "point-to-point calls</span> with <span class=\"mpi.p2pRate\">"
-                                     "a very low</span> transfer rate. "
-                                         + mpiRateAdvice(VeryLow)
-                                  << "";
+    // Without the shares nothing is known of which kind takes most of the
+    // time, and without a rate nothing of its speed.
+    QTest::newRow("nan percents") << 10.0 << NaN << NaN << NaN << NaN << "" << "";
+    QTest::newRow("nan percents, rates known") << 10.0 << NaN << NaN << 5e7 << 5e7 << "" << "";
+    QTest::newRow("nan rates") << 10.0 << 60.0 << 40.0 << NaN << NaN << "" << "";
+    QTest::newRow("nan leading rate") << 10.0 << 60.0 << 40.0 << NaN << 5e7
+                                      << "The point-to-point transfer rate is <span "
+                                         "class=\"mpi.p2pRate\">low</span>. "
+                                             + mpiRateAdvice(Low)
+                                      << "";
+    QTest::newRow("nan following rate") << 10.0 << 60.0 << 40.0 << 3e9 << NaN
+                                        << "Most of the time is spent in <span "
+                                           "class=\"mpi.collectivePercent\">collective calls</span> "
+                                           "with <span class=\"mpi.collectiveRate\">a high</span> "
+                                           "transfer rate. "
+                                               + mpiRateAdvice(High)
+                                        << "";
     // Text brought in by a value is not scanned for placeholders again.
     QTest::newRow("one pass") << 10.0 << 40.0 << 35.0 << 3e10 << 3e10
                               << "Most of the time is spent in <span class=\"mpi.collectivePercent\">"
@@ -195,6 +206,8 @@ void TestRateAdvice::io_data()
                                              << "The effective write transfer rate is <span "
                                                 "class=\"io.writeRate\">very low</span>. "
                                                     + ioRateAdvice(VeryLow);
+    QTest::newRow("nan rates") << 10.0 << 60.0 << 40.0 << NaN << NaN << "" << "";
+    QTest::newRow("nan percents") << 10.0 << NaN << NaN << 2e9 << 0.0 << "" << "";
 }
 
 void TestRateAdvice::io()
