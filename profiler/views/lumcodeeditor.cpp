@@ -67,6 +67,9 @@ LUMCodeEditor::LUMCodeEditor(EditorHost *mainGUI, const QString &debugPath,
     base->setLineAnnotationDelegate(TimeGlyphColumn, &mTimeGlyphDelegate,
                                     mTimeGlyphDelegate.suggestedWidth());
     base->setLineAnnotationDelegate(RemarksColumn, &mRemarkDelegate, RemarksColumnWidth);
+    // Sampled code is what the profile's figures name: the version-control
+    // column annotates every line and the remarks name lines that never ran.
+    base->setFoldingAnnotationColumns({TimeGlyphColumn, SpeColumn});
 
     open(localPath, debugPath);
     setPairedFile(pairedFile);

@@ -5,6 +5,8 @@
 #include "common/editor/editorhost.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/tasks/backgroundtaskmanager.h"
+#include "common/vcs/itemmodel.h"
+#include "common/vcs/ui/annotationcontroller.h"
 #include "profiler/profile/optimisationremarksfilecache.h"
 #include "profiler/profile/optimisationremarksmodel.h"
 #include "profiler/profile/profilerdata.h"
@@ -124,6 +126,7 @@ private slots:
     void withoutProfileNothingChanges();
     void linesFarPastTheEndColourNothing();
     void foldsOnlyOnTheFirstProfile();
+    void foldUnannotatedKeepsSampledBlocks_data();
     void foldUnannotatedKeepsSampledBlocks();
     void speColumnOnlyForTheWholeRun();
     void identifiersPattern_data();
@@ -341,20 +344,69 @@ void tst_LUMCodeEditor::foldsOnlyOnTheFirstProfile()
     QVERIFY(!base->isFolded(10));
 }
 
+void tst_LUMCodeEditor::foldUnannotatedKeepsSampledBlocks_data()
+{
+    QTest::addColumn<bool>("otherColumns");
+    QTest::newRow("the profile's figures alone") << false;
+    // Who changed each line, and compiler remarks on every line (the
+    // unsampled ones too), beside the figures.
+    QTest::newRow("version control and remarks beside") << true;
+}
+
 // What View > "Auto-fold to show sampled code" does: the profile's figures
-// are the editor's line annotations, and the fold matches the one made when
-// the profile came.
+// decide, whatever else the margin shows, and the fold matches the one made
+// when the profile came.
 void tst_LUMCodeEditor::foldUnannotatedKeepsSampledBlocks()
 {
-    lum()->setAutoFoldUnsampledBlocks(false);
+    QFETCH(bool, otherColumns);
     auto profile = profileOf(mSource);
     auto selection = selectionOf(profile.get());
     QVERIFY(selection);
     auto editor = makeEditor(mSource);
     CodeEditorBaseWidget *base = editor->getBaseEditor();
-    editor->profilerDataChanged(selection.get(), true, false);
-    QVERIFY(!base->isFolded(3) && !base->isFolded(10));
+    const int lines = base->document()->blockCount();
+    const int history = version_control::AnnotationController::AnnotationColumn;
 
+    version_control::ItemModel commits(
+        QSharedPointer<version_control::CommitMessageCache>::create());
+    FakeLoadingModel remarks(nullptr, mSource);
+    if (otherColumns) {
+        version_control::Info info;
+        info.revisions = {QStringLiteral("a1")};
+        info.revisionDates.insert(info.revisions.first(), at(50));
+        info.lineRevisions = QVector<int>(lines, 0);
+        info.earliestRevision = info.latestRevision = 0;
+        commits.setInfo(info);
+        base->setLineAnnotationModel(history, &commits, -1);
+
+        const QString reportPath
+            = writeFile(QStringLiteral("solver.opt.yaml"), "--- !Passed\n", at(200));
+        QVERIFY(!reportPath.isEmpty());
+        OptimisationRemarksFileCache cache;
+        FakeCompilerRemarksTask::defaultCount().storeRelaxed(lines);
+        QSignalSpy finished(&remarks, &OptimisationRemarksModel::remarksFinished);
+        cache.updateAutodetectBuildDirectories(mDir.path());
+        cache.fillCache();
+        cache.receiveFileListFinished(QStringList {reportPath}, true);
+        remarks.compilerRemarksFilesReady(cache);
+        QVERIFY(finished.wait(20000));
+        editor->compilerRemarksReady(&remarks);
+        for (int line : {4, 11}) {
+            QVERIFY(base->lineAnnotationIndex(history, line).data().isValid());
+            QVERIFY(base->lineAnnotationIndex(LUMCodeEditor::RemarksColumn, line).data().isValid());
+        }
+    }
+    editor->profilerDataChanged(selection.get(), true, false);
+    // The profile's own remarks find no report here.
+    if (OptimisationRemarksModel *own = editor->remarksModel())
+        own->disconnect(editor.get());
+    QVERIFY(!base->lineAnnotationIndex(LUMCodeEditor::TimeGlyphColumn, 11).data().isValid());
+    // The block with line 4 ran; the other never did.
+    QVERIFY(!base->isFolded(3));
+    QVERIFY(base->isFolded(10));
+
+    base->unfoldAll();
+    QVERIFY(!base->isFolded(10));
     editor->foldUnannotated();
     QVERIFY(!base->isFolded(3));
     QVERIFY(base->isLineVisible(4));
@@ -368,6 +420,7 @@ void tst_LUMCodeEditor::foldUnannotatedKeepsSampledBlocks()
     QVERIFY(!base->isFolded(3));
     QVERIFY(base->isLineVisible(4));
     QVERIFY(base->isFolded(10));
+    base->setLineAnnotationModel(history, nullptr, -1);
 }
 
 void tst_LUMCodeEditor::speColumnOnlyForTheWholeRun()
