@@ -7,7 +7,9 @@
 #include "common/config/remotelaunchsettings.h"
 #include "common/launch/systeminfo.h"
 #include "common/mainwindow/idlelabel.h"
+#include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/mainwindow/viewer.h"
 #include "common/mainwindow/welcomepage.h"
 #include "common/portal/portal.h"
 #include "common/remote/remotelaunchmanager.h"
@@ -242,7 +244,11 @@ void MainGUI::showWelcomePage()
         mWelcomePage->enableButtons();
         if (mWelcomeStack && mWelcomePageArea)
             mWelcomeStack->setCurrentWidget(mWelcomePageArea);
-        if (mHidePreviousOutputButton)
+        // Only output there is is offered: a start that never began has none.
+        const KIVOutputView *dock = getOutputView();
+        const Viewer *output = dock ? dock->getViewer() : nullptr;
+        const bool outputToShow = output && !output->document()->isEmpty();
+        if (mHidePreviousOutputButton || !outputToShow)
             mWelcomePage->disableShowPreviousOutputButton();
         else
             mWelcomePage->enableShowPreviousOutputButton();

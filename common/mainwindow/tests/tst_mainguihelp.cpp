@@ -1,8 +1,10 @@
 #include "common/config/kivconfig.h"
 #include "common/config/remotelaunchsettings.h"
+#include "common/mainwindow/kivoutputview.h"
 #include "common/mainwindow/maingui.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/mainwindow/shutdownprogressdialog.h"
+#include "common/mainwindow/viewer.h"
 #include "common/mainwindow/welcomepage.h"
 #include "common/remote/connection/remotelaunchuilogic.h"
 #include "common/startup/argparser.h"
@@ -95,6 +97,7 @@ private slots:
     void windowTitle();
     void idleTextShowsVersionOnlyWithoutSession();
     void welcomePageWaitsForModalDialog();
+    void welcomePageAfterSession_data();
     void welcomePageAfterSession();
     void oneSessionRunQuits_data();
     void oneSessionRunQuits();
@@ -397,8 +400,23 @@ void tst_MainGUIHelp::welcomePageWaitsForModalDialog()
     QVERIFY(logic->quits.isEmpty());
 }
 
+void tst_MainGUIHelp::welcomePageAfterSession_data()
+{
+    QTest::addColumn<bool>("hides");
+    QTest::addColumn<QString>("output");
+    // Whether "Show Previous Session Output" is offered.
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("a session with output") << false << "hello\n" << true;
+    QTest::newRow("output without a line end") << false << "hel" << true;
+    QTest::newRow("a start that never began") << false << "" << false;
+    QTest::newRow("an interactive run") << true << "hello\n" << false;
+}
+
 void tst_MainGUIHelp::welcomePageAfterSession()
 {
+    QFETCH(bool, hides);
+    QFETCH(QString, output);
+    QFETCH(bool, offered);
     // Reverse connections are listened for on a host that launches, in an
     // interactive run.
     ScriptedLaunchHost host;
@@ -408,21 +426,18 @@ void tst_MainGUIHelp::welcomePageAfterSession()
     logic->hideWelcomePage();
     logic->welcomePage()->disableButtons();
     logic->getRemoteLaunchUiLogic()->setReverseConnectEnabled(false);
-    logic->setHidesPreviousOutputButton(false);
+    logic->setHidesPreviousOutputButton(hides);
+    if (!output.isEmpty())
+        logic->getDockOutputView()->getViewer()->appendData(output);
     logic->showWelcomePage();
     QVERIFY(logic->isWelcomePageShowing());
     QVERIFY(logic->isWelcomePageShown());
     QVERIFY(logic->welcomePage()->findChild<QWidget *>(QStringLiteral("optionsButton"))->isEnabled());
-    QVERIFY(!logic->welcomePage()->findChild<QWidget *>(QStringLiteral("showPreviousOutput"))
-                 ->isHidden());
+    QCOMPARE(!logic->welcomePage()->findChild<QWidget *>(QStringLiteral("showPreviousOutput"))
+                  ->isHidden(),
+             offered);
     QVERIFY(logic->getRemoteLaunchUiLogic()->isReverseConnectEnabled());
     QVERIFY(logic->quits.isEmpty());
-
-    logic->hideWelcomePage();
-    logic->setHidesPreviousOutputButton(true);
-    logic->showWelcomePage();
-    QVERIFY(logic->welcomePage()->findChild<QWidget *>(QStringLiteral("showPreviousOutput"))
-                ->isHidden());
     logic->getRemoteLaunchUiLogic()->setReverseConnectEnabled(false);
     ArgParser::commandLine = nullptr;
 }
