@@ -326,35 +326,51 @@ bool KIVConfig::read()
     return importLegacyConfig();
 }
 
-bool KIVConfig::readFile(Level &level)
+bool KIVConfig::readFile(Level &level, QString *error)
 {
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const auto unreadable = [](QString message) {
+        if (message.isEmpty())
+            return tr("It could not be read.");
+        if (!message.endsWith(QLatin1Char('.')))
+            message += QLatin1Char('.');
+        return tr("It could not be read: %1").arg(message);
+    };
     QString text;
     if (level.type == Level::System) {
         Portal *portal = Portal::getInstance();
         if (!portal)
-            return false;
-        if (portal->readTextFile(level.fileName, text) != 0) {
+            return fail(tr("No host is connected to read it from."));
+        QString message;
+        if (portal->readTextFile(level.fileName, text, &message) != 0) {
             if (level.legacyFilePath.isEmpty()
                 || portal->readTextFile(level.legacyFilePath, text) != 0)
-                return false;
+                return fail(unreadable(message));
         }
     } else {
         QString path = level.fileName;
         if (!QFileInfo::exists(path) && !level.legacyFilePath.isEmpty())
             path = level.legacyFilePath;
+        if (path.isEmpty())
+            return fail(tr("No file was named."));
         QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return false;
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(unreadable(file.errorString()));
         QTextStream stream(&file);
         stream.setAutoDetectUnicode(true);
         text = stream.readAll();
         if (file.error() != QFileDevice::NoError)
-            return false;
+            return fail(unreadable(file.errorString()));
     }
 
     ConfigMap couples;
     if (!ConfigFile::parse(text, &couples))
-        return false;
+        return fail(tr("It is not a configuration file: its first line is not \"%1\".")
+                        .arg(ConfigFile::header));
     level.version = 0;
     level.couples = std::move(couples);
     postProcessConfig(level);
@@ -368,14 +384,17 @@ bool KIVConfig::readSystemSettings()
     return readFile(mSystemLevel);
 }
 
-bool KIVConfig::importFile(const QString &path)
+bool KIVConfig::importFile(const QString &path, QString *error)
 {
     TimedEvent timed("KIVConfig::importFile");
     KIVConfig *store = getInstance();
-    if (!store)
+    if (!store) {
+        if (error)
+            *error = tr("No settings are open to import it into.");
         return false;
+    }
     Level level = Level::fromFile(path, Level::All);
-    return store->readFile(level);
+    return store->readFile(level, error);
 }
 
 void KIVConfig::postProcessConfig(Level &level)

@@ -95,14 +95,16 @@ public:
     // Start-up read: the user file, then the system file (which wins); false
     // when the system file could not be read and no legacy file was imported.
     bool read();
-    bool readFile(Level &level);
+    // False when the file cannot be read or is no configuration file;
+    // *error then says why (a sentence).
+    bool readFile(Level &level, QString *error = nullptr);
     bool readSystemSettings();
     bool writeSystemSettings();
     // The system level, then the user level; the user level's result.
     bool writeSettings();
     // Every setting to one local file.
     bool writeSettings(const QString &path);
-    static bool importFile(const QString &path);
+    static bool importFile(const QString &path, QString *error = nullptr);
 
     void updateSystemConfigFilename();
     void setUserConfigFileName(ArgParser *parser);

@@ -221,13 +221,18 @@ void MainGUI::onImportConfigClicked()
     const QString file = chooseConfigFileToImport(start, filter);
     if (file.isEmpty())
         return;
-    if (KIVConfig::importFile(file))
+    QString reason;
+    if (KIVConfig::importFile(file, &reason))
         return;
-    // Shown without waiting for it.
-    auto *box = new QMessageBox(QMessageBox::Critical, tr("Import Configuration Failed"),
-                                tr("The configuration file \"%1\" could not be imported.")
-                                        .arg(file),
+    // Shown without waiting for it. The reason is on a line of its own: the
+    // first line alone decides whether the box reads its text as markup.
+    QString text = tr("The configuration file \"%1\" could not be imported.").arg(file);
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    auto *box = new QMessageBox(QMessageBox::Critical, tr("Import Configuration Failed"), text,
                                 QMessageBox::Ok, &mWindow);
+    // A file name is shown as it is, never read as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

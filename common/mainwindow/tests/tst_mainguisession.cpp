@@ -93,6 +93,7 @@ private slots:
     void lockedOutReasonInStatusBar();
     void noRunningProcessNoQuestion();
     void importWithoutFileDoesNothing();
+    void failedImportIsShown_data();
     void failedImportIsShown();
     void importChooserStartsInTheFolder();
     void filesToDeleteAtSessionEnd();
@@ -321,17 +322,45 @@ void TestMainGUISession::importWithoutFileDoesNothing()
     QVERIFY(MainWindow::getWindow()->findChildren<QMessageBox *>().isEmpty());
 }
 
+void TestMainGUISession::failedImportIsShown_data()
+{
+    QTest::addColumn<QString>("name");
+    // The file's text; none for a file that is not there.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "nosuch/site.config" << QByteArray()
+                             << "It could not be read: No such file or directory.";
+    QTest::newRow("not a configuration")
+        << "notes.config" << QByteArray("[mpi]\ntype = x\n")
+        << "It is not a configuration file: its first line is not \"Config File\".";
+    QTest::newRow("markup in the name")
+        << "<b>site.config" << QByteArray("hello\n")
+        << "It is not a configuration file: its first line is not \"Config File\".";
+}
+
 void TestMainGUISession::failedImportIsShown()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(name);
+    if (!content.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
     Logic *logic = build();
-    logic->chosenFile = QStringLiteral("/nonexistent/site.config");
+    logic->chosenFile = path;
     logic->onImportConfigClicked();
     const QList<QMessageBox *> boxes = MainWindow::getWindow()->findChildren<QMessageBox *>();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("Import Configuration Failed"));
     QCOMPARE(boxes.first()->text(),
-             QStringLiteral("The configuration file \"/nonexistent/site.config\" could not be "
-                            "imported."));
+             QStringLiteral("The configuration file \"%1\" could not be imported.\n%2")
+                 .arg(path, reason));
+    QCOMPARE(boxes.first()->textFormat(), Qt::PlainText);
     QCOMPARE(boxes.first()->icon(), QMessageBox::Critical);
 }
 
