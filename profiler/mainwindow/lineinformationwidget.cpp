@@ -35,11 +35,13 @@ bool LineInformationWidget::isSingleLineSelected() const
 
 void LineInformationWidget::showWithData()
 {
-    // Only the first lines with data bring the dock up. After that it is the
-    // user's to close and open: a caret move or the source view taking the
-    // focus back (as it does whenever a menu closes) must not undo a close.
-    if (isEnabledTo(parentWidget()))
+    // Only the first lines with data of a profile bring the dock up. After
+    // that it is the user's to close and open: a caret move or the source
+    // view taking the focus back (as it does whenever a menu closes) must
+    // not undo a close.
+    if (mShownWithData)
         return;
+    mShownWithData = true;
     show();
     setEnabled(true);
 }
@@ -66,6 +68,7 @@ void LineInformationWidget::setRegionsNotIncludedMessageVisible(bool visible)
 
 void LineInformationWidget::onProfilerDataSet()
 {
+    mShownWithData = false;
     mPanel->onProfilerDataSet();
 }
 

@@ -8,9 +8,11 @@ class ProfilerDataSelection;
 class QScrollArea;
 
 // The dock "Time spent on selected lines": the panel of the lines selected
-// in the active source view, in a scroll area. Disabled until the panel
-// first finds data on the lines, then shown once and enabled for good (the
-// user shows and hides it from then on); its title names the lines.
+// in the active source view, in a scroll area. Disabled until a profile is
+// explored (the window enables it for every profile, so that the Window
+// menu shows and hides it); the first lines with data of a profile show it
+// once, and the user shows and hides it from then on. Its title names the
+// lines.
 class LineInformationWidget : public FeatureDockWidget
 {
     Q_OBJECT
@@ -37,4 +39,6 @@ private:
 
     QScrollArea *mScrollArea = nullptr;
     LineInformationPanel *mPanel = nullptr;
+    // The current profile's lines with data have shown the dock once.
+    bool mShownWithData = false;
 };

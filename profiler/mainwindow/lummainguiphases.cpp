@@ -37,8 +37,11 @@ void LUMMainGUI::clearWidgets()
     if (mMetricsDock)
         mMetricsDock->hide();
     // Off as well as hidden: the Window menu offers a dock only once the
-    // profile that fills it enables it again.
+    // profile that fills it enables it again. Hidden through the window, so
+    // that a dock the next profile does not show stays hidden when the
+    // window shows its docks again after the welcome page.
     for (QDockWidget *dock : profileDocks()) {
+        mWindow.setDockWidgetVisible(dock, false);
         dock->hide();
         dock->setEnabled(false);
     }

@@ -345,6 +345,10 @@ void LUMMainGUI::initLineInformationWidget()
         config->addConfigListener(EditorConfig::EDITOR, this, SLOT(updateLineInformation()));
     mLineInformationWidget->setRegionsNotIncludedMessageVisible(
             mProfilerDataSelection->isRegionsFocusedTimeGlyphModeEnabled());
+    // Every explored profile offers the dock in the Window menu, shown or
+    // not: it tells what the chosen lines cost, or that none are chosen.
+    connect(this, &LUMMainGUI::explorePhaseStarted, mLineInformationWidget,
+            [dock = mLineInformationWidget] { dock->setEnabled(true); });
 
     // Whichever source view is active says which lines are selected; with
     // the last one closed no lines are.

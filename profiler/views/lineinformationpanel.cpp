@@ -77,6 +77,14 @@ LineInformationPanel::LineInformationPanel(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
+    mNoLinesNote = new QLabel(
+        tr("No lines are selected. Select lines in a source view to see the time spent on "
+           "them."),
+        this);
+    mNoLinesNote->setObjectName(QStringLiteral("mNoLinesNote"));
+    mNoLinesNote->setWordWrap(true);
+    layout->addWidget(mNoLinesNote);
+
     mRegionsNote = new QLabel(
         tr("NB: Figures here are <i>not</i> restricted to the regions enabled under the Regions "
            "tab<br/><br/>"),
@@ -188,6 +196,7 @@ void LineInformationPanel::updateModel()
     // No file: every source view was closed, and nothing of the last lines
     // is left.
     const bool noFile = mFileName.isEmpty();
+    mNoLinesNote->setVisible(noFile || noLine);
     if (!mSelection || !mSelection->currentProfilerData() || noFile) {
         for (InstructionsPerLineDataModel *model :
              {mOverviewModel, mInstructionsModel, mCudaStallsModel}) {
@@ -196,6 +205,8 @@ void LineInformationPanel::updateModel()
         }
         if (noFile)
             mRegionsNote->hide();
+        mOverviewWidget->hide();
+        mInstructionsWidget->hide();
         setTitle(timeTitle);
         return;
     }
@@ -210,10 +221,12 @@ void LineInformationPanel::updateModel()
     if (cpu || gpu) {
         emit linesWithDataShown();
     } else {
-        // Said by the hidden overview, should it be shown.
+        // Lines without time say so in the overview; with no line chosen the
+        // note above says it instead.
         mOverviewModel->setError(noLine          ? InstructionsPerLineDataModel::NoError
                                  : single        ? InstructionsPerLineDataModel::NoTimeOnLine
                                                  : InstructionsPerLineDataModel::NoTimeOnLines);
+        mOverviewWidget->setVisible(!noLine);
     }
 }
 

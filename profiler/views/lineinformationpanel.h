@@ -23,8 +23,9 @@ class StallReasonCounts;
 // them stalled, as three bar tables under a note about regions. Every
 // input recomputes the tables from the selection's current trees; the
 // nodes of the file are found once per tree, so a caret move costs the
-// nodes of the file at most. The dock around it shows it once a range with
-// data comes.
+// nodes of the file at most. Lines without time say so, and so does the
+// panel while no lines are chosen. The dock around it shows it once a range
+// with data comes.
 class LineInformationPanel : public QWidget
 {
     Q_OBJECT
@@ -55,6 +56,9 @@ public:
     QString title() const { return mTitle; }
 
     QLabel *regionsNote() const { return mRegionsNote; }
+    // Shown while no lines are chosen (no source view, or nothing selected
+    // in it): the dock says so rather than stand empty.
+    QLabel *noLinesNote() const { return mNoLinesNote; }
     InstructionsPerLineDataModel *overviewModel() const { return mOverviewModel; }
     InstructionsPerLineDataModel *instructionsModel() const { return mInstructionsModel; }
     InstructionsPerLineDataModel *cudaStallsModel() const { return mCudaStallsModel; }
@@ -120,6 +124,7 @@ private:
     const QVector<GpuNode> &gpuNodes(const MultiSampleGpuPSVModelItem &root);
     void forgetTrees();
 
+    QLabel *mNoLinesNote = nullptr;
     QLabel *mRegionsNote = nullptr;
     InstructionsPerLineDataModel *mOverviewModel = nullptr;
     InstructionsPerLineWidget *mOverviewWidget = nullptr;

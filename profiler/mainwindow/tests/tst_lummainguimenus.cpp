@@ -85,6 +85,8 @@ private slots:
     void lineDockComesBackFromTheWindowMenu_data();
     void lineDockComesBackFromTheWindowMenu();
     void closingEverySourceEmptiesTheLineDock();
+    void lineDockOfferedWhileAProfileIsOpen_data();
+    void lineDockOfferedWhileAProfileIsOpen();
     void stacksToggleFollowsTheViewMode_data();
     void stacksToggleFollowsTheViewMode();
 
@@ -665,6 +667,82 @@ void TestLUMMainGUIMenus::closingEverySourceEmptiesTheLineDock()
     // Still there to be shown and hidden.
     QVERIFY(dock->isEnabled());
     mLogic->profilerDataSelection()->setProfilerData(nullptr);
+}
+
+void TestLUMMainGUIMenus::lineDockOfferedWhileAProfileIsOpen_data()
+{
+    QTest::addColumn<QStringList>("lineMetrics");
+    // As the program starts: the welcome page first, which hides every dock
+    // until a profile is shown.
+    QTest::addColumn<bool>("welcomeFirst");
+    QTest::addColumn<bool>("shown");
+    const QStringList lineMetrics {QStringLiteral("instr_mem")};
+    QTest::newRow("line metrics") << lineMetrics << false << true;
+    QTest::newRow("line metrics, after the welcome page") << lineMetrics << true << true;
+    QTest::newRow("no line metrics") << QStringList() << false << false;
+    QTest::newRow("no line metrics, after the welcome page") << QStringList() << true << false;
+}
+
+void TestLUMMainGUIMenus::lineDockOfferedWhileAProfileIsOpen()
+{
+    QFETCH(QStringList, lineMetrics);
+    QFETCH(bool, welcomeFirst);
+    QFETCH(bool, shown);
+    MainWindow *window = MainWindow::getWindow();
+    window->resize(1200, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    if (welcomeFirst) {
+        mLogic->showWelcomePage();
+        QVERIFY(mLogic->isWelcomePageShown());
+    }
+    ProfileShape shape;
+    shape.lineMetrics = lineMetrics;
+    const std::unique_ptr<ProfilerData> profile = shapedProfile(shape);
+    QCOMPARE(profile->hasLineMetrics(), !lineMetrics.isEmpty());
+    QSignalSpy started(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->showExploreWidgets(profile.get(), nullptr));
+    QTRY_COMPARE(started.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!mLogic->profilerDataSelection()->isBuilding(), 30000);
+
+    // Shown only for a profile with line metrics, and never greyed.
+    auto *dock = qobject_cast<LineInformationWidget *>(mLogic->lineInformationWidget());
+    QVERIFY(dock);
+    QCOMPARE(dock->isVisible(), shown);
+    QVERIFY(dock->isEnabled());
+
+    // The Window menu shows and hides it either way.
+    QMenu *windowMenu = menuBarEntry(QStringLiteral("&Window"))->menu();
+    QAction *toggle = entry(windowMenu, QStringLiteral("Selected &Line(s)"));
+    QVERIFY(toggle);
+    for (const bool visible : {shown, !shown, shown}) {
+        emit windowMenu->aboutToShow();
+        QVERIFY(toggle->isEnabled());
+        QCOMPARE(toggle->isChecked(), visible);
+        QTRY_COMPARE(dock->isVisible(), visible);
+        QVERIFY(dock->isEnabled());
+        toggle->trigger();
+        QTRY_COMPARE(dock->isVisible(), !visible);
+    }
+
+    // Shown, it says what the chosen lines hold, or that none are chosen.
+    if (!dock->isVisible()) {
+        emit windowMenu->aboutToShow();
+        toggle->trigger();
+        QTRY_VERIFY(dock->isVisible());
+    }
+    const LineInformationPanel *panel = dock->panel();
+    const bool noLines = panel->fileName().isEmpty() || panel->firstLine() < 1;
+    QCOMPARE(panel->noLinesNote()->isVisible(), noLines);
+    if (noLines)
+        QCOMPARE(panel->noLinesNote()->text(),
+                 QStringLiteral("No lines are selected. Select lines in a source view to see "
+                                "the time spent on them."));
+
+    mLogic->endExplorePhase(true);
+    QVERIFY(!dock->isVisible());
+    emit windowMenu->aboutToShow();
+    QVERIFY(!toggle->isEnabled());
 }
 
 void TestLUMMainGUIMenus::stacksToggleFollowsTheViewMode_data()

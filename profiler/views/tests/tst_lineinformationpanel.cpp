@@ -137,6 +137,8 @@ private slots:
     void titles();
     void noLineChosen_data();
     void noLineChosen();
+    void linesWithoutTimeSaySo_data();
+    void linesWithoutTimeSaySo();
     void overviewSplitsTheTime();
     void rangeCountsEachSampleOnce_data();
     void rangeCountsEachSampleOnce();
@@ -250,8 +252,51 @@ void tst_LineInformationPanel::noLineChosen()
         panel.setProfile(selection.get());
     panel.setLines(file, line, line);
     QCOMPARE(panel.title(), QStringLiteral("Time spent on selected lines"));
+    // The panel says that no lines are chosen, and shows no table.
+    QVERIFY(!panel.noLinesNote()->isHidden());
+    QCOMPARE(panel.noLinesNote()->text(),
+             QStringLiteral("No lines are selected. Select lines in a source view to see the "
+                            "time spent on them."));
+    QVERIFY(panel.overviewWidget()->isHidden());
     panel.setLines(file, 11, 11);
     QCOMPARE(panel.title(), QStringLiteral("Time spent on line 11"));
+    QVERIFY(panel.noLinesNote()->isHidden());
+    // Every source view closed: no lines again.
+    panel.setLines(QString(), 0, 0);
+    QVERIFY(!panel.noLinesNote()->isHidden());
+}
+
+void tst_LineInformationPanel::linesWithoutTimeSaySo_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("line") << 40 << 40 << "No time was measured on this line.";
+    QTest::newRow("lines") << 40 << 44 << "No time was measured on these lines.";
+}
+
+void tst_LineInformationPanel::linesWithoutTimeSaySo()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QString, text);
+    auto profile = ProfileGenerator::profile(cpuRun({}));
+    auto selection = select(profile.get());
+    QVERIFY(selection);
+    LineInformationPanel panel;
+    panel.setProfile(selection.get());
+    panel.resize(400, 300);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.setLines(file, first, last);
+    QCOMPARE(panel.overviewModel()->rowCount(), 0);
+    QCOMPARE(panel.overviewModel()->errorText(), text);
+    QVERIFY(panel.overviewWidget()->isVisible());
+    QVERIFY(panel.noLinesNote()->isHidden());
+    auto *help = panel.overviewWidget()->findChild<QLabel *>(QStringLiteral("mHelpText"));
+    QVERIFY(help);
+    QTRY_VERIFY(help->isVisible());
+    QCOMPARE(help->text(), text);
 }
 
 void tst_LineInformationPanel::overviewSplitsTheTime()
