@@ -361,8 +361,14 @@ inline bool write(const QString &root)
         options.workerType = example.threadsPerRank > 1 ? Sample::OpenMpThread : Sample::PThread;
         options.target = executablePath(root, example);
         const QString source = QDir(root).filePath(example.source);
+        // The script by its path from the profile's folder, which the window
+        // reads a relative script from, so that the written profile opens on
+        // its source wherever the root lies; the stacks keep the names the
+        // interpreter gave them.
         if (example.profile.endsWith(QLatin1String("/python_profiling.lum")))
-            options.pythonRootScript = QStringLiteral("././python-profiling.py");
+            options.pythonRootScript
+                = QDir(QFileInfo(QDir(root).filePath(example.profile)).path())
+                          .relativeFilePath(source);
         ExampleRemarks::prepare(example.profile, source, options);
         ExampleGpu::addTo(root, example.profile, options);
         const QString profile = QDir(root).filePath(example.profile);

@@ -17,6 +17,7 @@
 #include "common/startup/argparser.h"
 #include "common/utils/syscalls.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
+#include "platform/kiv-util/pathstring.h"
 #include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/lumpreloads.h"
 #include "profiler/mainwindow/spetableswidget.h"
@@ -85,6 +86,16 @@ bool LUMMainGUI::showExploreWidgets(ProfilerData *data, ProfilerData *baselineDa
     mExploreEntryFileFound = !entryFiles.isEmpty();
     if (index) {
         index->addTarget(data->target());
+        // A Python run's program is its script, named as the run was started:
+        // relative to the folder the run was in, where its profile is saved.
+        // The sources are looked for beside it, as beside any program.
+        const QString script = data->pythonRootScriptname();
+        if (!script.isEmpty()) {
+            const QString profileFolder = PathString(data->sourceLumFile()).path();
+            index->addTarget(PathString::isRelative(script) && !profileFolder.isEmpty()
+                                     ? PathString::filePath(profileFolder, script)
+                                     : script);
+        }
         index->setEntryPointFiles(entryFiles);
         index->addDebugFiles(data->debugFileSet());
         index->addDebugFiles(data->profileFileSet());

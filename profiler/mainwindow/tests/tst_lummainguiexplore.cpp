@@ -8,6 +8,8 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
 #include "common/projectfiles/internaldirsdialog.h"
+#include "common/projectfiles/projectfilesindex.h"
+#include "common/projectfiles/projectfileslookups.h"
 #include "common/tasks/progressobject.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/mainwindow/lineinformationwidget.h"
@@ -133,6 +135,7 @@ private slots:
     void internalDirsNotAskedWithNothingToChoose();
     void noGpuHidesBothGpuDocks();
     void busyIndexBehindTheLoadPageIsWaitedFor();
+    void pythonScriptIsLookedForBesideTheProfile();
     void cancelWhileTheIndexIsBusyEndsTheExploration();
     void gpuWithoutKernelsShowsTheEmptyLabel();
     void lineInformationDockWithLineMetrics_data();
@@ -650,6 +653,30 @@ void TestLUMMainGUIExplore::busyIndexBehindTheLoadPageIsWaitedFor()
     QVERIFY(mLogic->inExplorePhase());
 }
 
+// A Python run names its script as it was started, relative to the folder
+// it ran in, where its profile is saved: opened from anywhere, the profile
+// finds the script beside it.
+void TestLUMMainGUIExplore::pythonScriptIsLookedForBesideTheProfile()
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("run.py"));
+    QFile source(script);
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("import sys\nprint(1)\n");
+    source.close();
+    ProfileGenerator::Options options;
+    options.target = QStringLiteral("/usr/bin/python3");
+    options.pythonRootScript = QStringLiteral("././run.py");
+    options.stacks = QStringList {QStringLiteral("main@././run.py:2")};
+    mProfile = ProfileGenerator::profile(options);
+    QVERIFY(mProfile->writeToFile(dir.filePath(QStringLiteral("run.lum")),
+                                  ProfilerData::WriteSavedProfile));
+    QVERIFY(explore(mProfile.get()));
+    ProjectFilesIndex *index = mLogic->getFileIndex();
+    QVERIFY(index);
+    QTRY_COMPARE(index->lookups().localPath(QStringLiteral("././run.py")), script);
+}
+
 void TestLUMMainGUIExplore::cancelWhileTheIndexIsBusyEndsTheExploration()
 {
     ProgressObject loading(QStringLiteral("Loading"), QStringLiteral("Loading run.lum"));
@@ -691,7 +718,8 @@ void TestLUMMainGUIExplore::lineInformationDockWithLineMetrics()
     QCOMPARE(mProfile->hasLineMetrics(), shown);
     QVERIFY(explore(mProfile.get()));
     QCOMPARE(window->isDockWidgetWanted(dock), shown);
-    QCOMPARE(dock->isEnabled(), shown);
+    // Hidden or not, the Window menu shows and hides it.
+    QVERIFY(dock->isEnabled());
 
     // Closed, the profile's docks go, this one with them.
     mLogic->endExplorePhase(true);
@@ -832,7 +860,9 @@ void TestLUMMainGUIExplore::windowMenuOffersOnlyTheProfilesDocks_data()
     QTest::newRow("Functions") << QStringLiteral("&Functions") << true << true;
     QTest::newRow("Libraries") << QStringLiteral("Li&braries") << true << true;
     QTest::newRow("GPU Kernels") << QStringLiteral("&GPU Kernels") << true << false;
-    QTest::newRow("Selected Lines") << QStringLiteral("Selected &Line(s)") << true << false;
+    // The line dock is there for every profile: it says when no lines have
+    // figures.
+    QTest::newRow("Selected Lines") << QStringLiteral("Selected &Line(s)") << true << true;
     QTest::newRow("Regions") << QStringLiteral("&Regions") << false << false;
 }
 

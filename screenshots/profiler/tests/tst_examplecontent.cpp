@@ -12,6 +12,7 @@
 // point to be a line of the timeline.
 #include "profilerwindow.h"
 
+#include "common/editor/codeeditor.h"
 #include "common/editor/codeviewcontainer.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
@@ -30,6 +31,7 @@
 #include "testing/examplecomparison.h"
 
 #include <QDialog>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -327,6 +329,19 @@ void tst_ExampleContent::opensBesideItsSource()
              qPrintable(tabs.join(QLatin1Char('|'))));
     const ProfilerData *data = mWindow->logic->profilerDataSelection()->currentProfilerData();
     QVERIFY(!data->entryFunctionPositions().isEmpty());
+    // The source it opens on, where the examples have it, is found wherever
+    // the profile is kept, not asked for on the missing-source page.
+    const CodeEditor *editor = mWindow->logic->getActiveCodeEditor();
+    QVERIFY(editor);
+    bool laidOut = false;
+    for (const char *folder : {"examples", "kivdocs", "lum"}) {
+        QDirIterator it(mWindow->path(QLatin1String(folder)),
+                        {QFileInfo(editor->getDebugPath()).fileName()}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        laidOut = laidOut || it.hasNext();
+    }
+    if (laidOut)
+        QTRY_VERIFY2(!editor->isMissingLocal(), qPrintable(editor->getDebugPath()));
 }
 
 void tst_ExampleContent::framesNameStatementsOfTheirFunctions_data()
