@@ -68,6 +68,7 @@ public:
     std::optional<QString> commWorld() const override { return f->commWorld(); }
     QString jobRegexp() const override { return f->jobRegexp(); }
     bool isQueueSubmission() const override { return f->isQueueSubmission(); }
+    bool startsNoProgram() const override { return f->startsNoProgram(); }
     void fatalShutdown(const QString &message) const override
     {
         f->fatalShutdown(message);

@@ -68,6 +68,7 @@ public:
     bool requiresSampler = false;
     QString jobRegexpText;
     bool queueSubmission = false;
+    bool noProgram = false;
     std::optional<QString> commWorldValue;
     // Programs the job's host finds, by name, and executable files.
     QHash<QString, QString> programs;
@@ -98,6 +99,7 @@ public:
     std::optional<QString> commWorld() const override { return commWorldValue; }
     QString jobRegexp() const override { return jobRegexpText; }
     bool isQueueSubmission() const override { return queueSubmission; }
+    bool startsNoProgram() const override { return noProgram; }
     // Records the message instead of ending the test program.
     void fatalShutdown(const QString &message) const override { fatalMessages.append(message); }
     mutable QStringList fatalMessages;

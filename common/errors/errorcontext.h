@@ -59,6 +59,9 @@ public:
     virtual QString jobRegexp() const = 0;
     // The job goes through a queue (not attach, not manual, not norun).
     virtual bool isQueueSubmission() const = 0;
+    // The start runs no program of its own: it attaches, listens for
+    // programs started by hand, or opens a core file.
+    virtual bool startsNoProgram() const = 0;
     // Ends the program with status 1 after the message, through the orderly
     // shutdown, so the job's processes are ended too.
     virtual void fatalShutdown(const QString &message) const = 0;

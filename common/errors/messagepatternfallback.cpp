@@ -138,8 +138,9 @@ void ExceptionHandler::parseExceptionString(const QString &trace, const Exceptio
     const QString tool = ctx.toolName();
     QString Target = tr("The target program");
     QString target = tr("the target program");
+    // A program is named in quotes: a path with blanks reads back whole.
     if (session && !session->target().isEmpty())
-        Target = target = session->target();
+        Target = target = QStringLiteral("\"%1\"").arg(session->target());
     const MPIVersionInfo mpi = ctx.mpiVersionInfo();
     const QString starter = starterName(mpi, QStringLiteral("mpirun"));
     const QString paradigm = paradigmWord(ctx, mpi);
@@ -376,7 +377,12 @@ void ExceptionHandler::parseExceptionString(const QString &trace, const Exceptio
         critical(tr("%1 could not read the process table from %2.\nCheck that your %3 libraries and your executable have not been stripped of symbols.\nYou might also need to recompile your %3 libraries with debug information.").arg(tool, starter, paradigm));
         break;
     case CannotStart:
-        critical(tr("%1 cannot start %2.\n%3").arg(tool, target, first));
+        // Attaching, listening for programs started by hand and opening a
+        // core file start no program: what failed is the session.
+        if (ctx.startsNoProgram())
+            critical(tr("%1 cannot start the session.\n%2").arg(tool, first));
+        else
+            critical(tr("%1 cannot start %2.\n%3").arg(tool, target, first));
         break;
     case RestartForShared:
         critical(tr("The job must be restarted for the shared directory changes to take effect."));

@@ -217,6 +217,14 @@ bool SystemErrorContext::isQueueSubmission() const
         && !config->manualLaunchModeEnabled && !config->noRun;
 }
 
+bool SystemErrorContext::startsNoProgram() const
+{
+    const KIVConfig *config = KIVConfig::getInstance();
+    return config
+        && (config->attachModeEnabled || config->manualLaunchModeEnabled
+            || config->coreModeEnabled);
+}
+
 void SystemErrorContext::fatalShutdown(const QString &message) const
 {
     qCritical("%s", qPrintable(message));

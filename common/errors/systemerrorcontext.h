@@ -42,6 +42,7 @@ public:
     std::optional<QString> commWorld() const override;
     QString jobRegexp() const override;
     bool isQueueSubmission() const override;
+    bool startsNoProgram() const override;
     void fatalShutdown(const QString &message) const override;
     std::shared_ptr<ErrorSessionInfo> session() const override { return m_session.lock(); }
 

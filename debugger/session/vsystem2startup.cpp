@@ -219,11 +219,14 @@ QExplicitlySharedDataPointer<Exception> VSystem2::startFailure(StartStep step) c
 {
     using Failure = QExplicitlySharedDataPointer<Exception>;
     const KIVConfig *config = KIVConfig::getInstance();
-    // Manual Launch has no program of its own: the application field belongs
-    // to the run dialog's last start.
-    const QString program
-        = config && !config->manualLaunchModeEnabled && !config->application.isEmpty()
-        ? config->application
+    // Attach, Manual Launch and a core file start no program: the
+    // application field belongs to the run dialog's last start. A program
+    // is named in quotes, so that a path with blanks reads back whole.
+    const bool noProgram = config
+        && (config->manualLaunchModeEnabled || config->attachModeEnabled
+            || config->coreModeEnabled);
+    const QString program = !noProgram && config && !config->application.isEmpty()
+        ? QStringLiteral("\"%1\"").arg(config->application)
         : tr("the program");
     QStringList missing;
     const PortalObject *const proxies[] = {mLaunchSystem.get(), mLaunchContext.get()};
@@ -233,19 +236,34 @@ QExplicitlySharedDataPointer<Exception> VSystem2::startFailure(StartStep step) c
     }
     const QString host = mPortal ? mPortal->hostInfo() : QStringLiteral("localhost");
     if (!mLaunchSystem || !missing.isEmpty()) {
+        const QString classes = missing.isEmpty() ? QStringLiteral("launch::internal::LSystem2Impl")
+                                                  : missing.join(QStringLiteral(", "));
+        if (noProgram)
+            return Failure(new Exception(
+                    5045, tr("The launch system could not be started on %1: the back-end "
+                             "programs that launch and debug programs are not installed there "
+                             "(%2 not available).")
+                                  .arg(host, classes)));
         return Failure(new Exception(
                 5045,
                 tr("The launch system could not be started on %1, so %2 was not started: the "
                    "back-end programs that launch and debug programs are not installed there "
                    "(%3 not available).")
-                        .arg(host, program,
-                             missing.isEmpty() ? QStringLiteral("launch::internal::LSystem2Impl")
-                                               : missing.join(QStringLiteral(", ")))));
+                        .arg(host, program, classes)));
     }
-    if (step == StartStep::TreeServer)
+    if (step == StartStep::TreeServer) {
+        if (noProgram)
+            return Failure(new Exception(16001, tr("The tree server could not be started on %1: "
+                                                   "the launch system did not answer.")
+                                                        .arg(host)));
         return Failure(new Exception(16001, tr("The tree server for %1 could not be started on "
                                                "%2: the launch system did not answer.")
                                                     .arg(program, host)));
+    }
+    if (noProgram)
+        return Failure(new Exception(5045, tr("The launch system on %1 did not set up the files of "
+                                              "the session.")
+                                                   .arg(host)));
     return Failure(new Exception(5045, tr("The launch system on %1 did not set up the files of "
                                           "the session, so %2 was not started.")
                                                .arg(host, program)));

@@ -77,6 +77,37 @@ private slots:
             QVERIFY2(info.details.isEmpty(), qPrintable(info.details));
     }
 
+    void cannotStart_data()
+    {
+        QTest::addColumn<bool>("noProgram");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a program") << false << QString()
+                                   << "Strix Debugger cannot start the target program.\nwhy";
+        // The session's program is quoted, so that a path with blanks reads
+        // back whole.
+        QTest::newRow("the session's program")
+            << false << "/home/u/my runs/a.out"
+            << "Strix Debugger cannot start \"/home/u/my runs/a.out\".\nwhy";
+        // Attach, Manual Launch and a core file were to start no program.
+        QTest::newRow("no program") << true << QString()
+                                    << "Strix Debugger cannot start the session.\nwhy";
+    }
+    void cannotStart()
+    {
+        QFETCH(bool, noProgram);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        m_fixture->noProgram = noProgram;
+        if (!target.isEmpty()) {
+            m_fixture->setSession(true);
+            m_fixture->setSessionTarget(target);
+        }
+        QCOMPARE(m_handler->translate(*report(QStringLiteral("5045"), {QStringLiteral("why")}))
+                     .message,
+                 message);
+    }
+
     void genericSeverity()
     {
         auto e = report(QStringLiteral("5999"));

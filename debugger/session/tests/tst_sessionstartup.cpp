@@ -209,21 +209,35 @@ void TestSessionStartup::initParameters()
 // the start ends at once, with an error that names what could not start.
 void TestSessionStartup::noLaunchSystemEndsTheStart_data()
 {
-    QTest::addColumn<bool>("manualLaunch");
-    QTest::addColumn<QString>("named");
-    QTest::newRow("run") << false << "./prog";
-    // The application field is the run dialog's, not Manual Launch's.
-    QTest::newRow("manual launch") << true << "the program";
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("reported");
+    const QString missing = QStringLiteral(
+        "the back-end programs that launch and debug programs are not installed there "
+        "(launch::internal::LSystem2Impl, launch::internal::LaunchContextImpl not available).");
+    // The program is quoted: a path with blanks reads back whole.
+    QTest::newRow("run") << "run"
+                         << "5045|The launch system could not be started on localhost, so "
+                            "\"./my prog\" was not started: "
+            + missing;
+    // Manual Launch, attaching and a core file start no program; the
+    // application field is the run dialog's last one.
+    const QString noProgram
+        = QStringLiteral("5045|The launch system could not be started on localhost: ") + missing;
+    QTest::newRow("manual launch") << "manual" << noProgram;
+    QTest::newRow("attach") << "attach" << noProgram;
+    QTest::newRow("core file") << "core" << noProgram;
 }
 
 void TestSessionStartup::noLaunchSystemEndsTheStart()
 {
-    QFETCH(bool, manualLaunch);
-    QFETCH(QString, named);
+    QFETCH(QString, mode);
+    QFETCH(QString, reported);
     QTemporaryDir dir;
     KIVConfig config(dir.filePath("system"), dir.filePath("user"));
-    config.application = QStringLiteral("./prog");
-    config.setManualLaunchModeEnabled(manualLaunch);
+    config.application = QStringLiteral("./my prog");
+    config.setManualLaunchModeEnabled(mode == QLatin1String("manual"));
+    config.setAttachModeEnabled(mode == QLatin1String("attach"));
+    config.setCoreModeEnabled(mode == QLatin1String("core"));
     InProcessPortal portal;
     QTest::ignoreMessage(QtWarningMsg, "launch::internal::LaunchContextImpl given object ID -2");
     QTest::ignoreMessage(QtWarningMsg, "launch::internal::LSystem2Impl given object ID -2");
@@ -231,20 +245,13 @@ void TestSessionStartup::noLaunchSystemEndsTheStart()
     params.numProcesses = 1;
     VSystem2 session(nullptr, params, QStringLiteral("gdb"), false, false, false, false, false, 0,
                      0, nullptr, &portal);
-    QStringList reported;
-    connect(&session, &VSystem2::reportException, this, [&reported](Exception *error) {
-        reported << error->getTrace() + QLatin1Char('|') + error->getMessages().join(';');
+    QStringList got;
+    connect(&session, &VSystem2::reportException, this, [&got](Exception *error) {
+        got << error->getTrace() + QLatin1Char('|') + error->getMessages().join(';');
     });
     QSignalSpy cancelled(&session, &VSystem2::startupCancelled);
     session.init(QString(), false, false);
-    QCOMPARE(reported,
-             QStringList {
-                 QStringLiteral(
-                     "5045|The launch system could not be started on localhost, so %1 was "
-                     "not started: the back-end programs that launch and debug programs are not "
-                     "installed there (launch::internal::LSystem2Impl, "
-                     "launch::internal::LaunchContextImpl not available).")
-                     .arg(named)});
+    QCOMPARE(got, QStringList {reported});
     QCOMPARE(cancelled.count(), 1);
     QVERIFY(session.isStartupCancelled());
     QVERIFY(!session.isLaunched());
@@ -260,13 +267,13 @@ void TestSessionStartup::launchSystemThatGivesUpEndsTheStart_data()
     QTest::newRow("tree server refused") << "startTreeServer" << true << QString();
     QTest::newRow("tree server not asked")
             << "startTreeServer" << false
-            << "16001|The tree server for ./prog could not be started on fake: the launch "
+            << "16001|The tree server for \"./prog\" could not be started on fake: the launch "
                "system did not answer.";
     QTest::newRow("session files refused") << "initFileNames" << true << QString();
     QTest::newRow("session files not asked")
             << "initFileNames" << false
             << "5045|The launch system on fake did not set up the files of the session, "
-               "so ./prog was not started.";
+               "so \"./prog\" was not started.";
 }
 
 void TestSessionStartup::launchSystemThatGivesUpEndsTheStart()
