@@ -30,6 +30,8 @@
 #include <QIcon>
 #include <QMenu>
 
+#include <utility>
+
 namespace {
 
 // No signal of the object or of any object below it reaches the receiver.
@@ -345,6 +347,19 @@ void LUMMainGUI::connectWorkflow(LUMWorkflow *workflow)
     connect(workflow, &LUMWorkflow::savingFile, this, &LUMMainGUI::showLoadFileWidgets);
     connect(workflow, &LUMWorkflow::requestRunDisplay, this, &LUMMainGUI::showRunWidgets);
     connect(workflow, &LUMWorkflow::loadFileFailed, this, &LUMMainGUI::showConfigureWidgets);
+    // After the failed load has ended, the profile explored before it.
+    connect(workflow, &LUMWorkflow::loadFileFailed, this, [this] {
+        const QStringList files = std::exchange(mReopenAfterFailedLoad, QStringList());
+        if (files.size() != 2)
+            return;
+        QMetaObject::invokeMethod(
+                this,
+                [this, files] {
+                    if (!mExploring && mWorkflow)
+                        loadProfileFile(files.at(0), files.at(1));
+                },
+                Qt::QueuedConnection);
+    });
     connect(workflow, &LUMWorkflow::requestConfiguration, this,
             &LUMMainGUI::showConfigureWidgets);
     connect(workflow, &LUMWorkflow::requestOfflineExploration, this,

@@ -559,6 +559,9 @@ private:
     // The current or next session comes from a run rather than a file: a
     // restart offers a new run rather than the welcome page.
     bool mRunOrigin = false;
+    // The files of the profile (and baseline) explored when a load began:
+    // a load that fails reads them again, so that the profile stays open.
+    QStringList mReopenAfterFailedLoad;
     bool mStopReported = false;
     // Whether a start is waiting for its preloads and definitions: set by
     // startSession, cleared by every way a start ends.

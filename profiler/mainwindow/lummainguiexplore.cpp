@@ -55,6 +55,8 @@ bool LUMMainGUI::consoleProgressWanted()
 
 bool LUMMainGUI::showExploreWidgets(ProfilerData *data, ProfilerData *baselineData)
 {
+    // A profile shown: a later failed load has nothing older to open again.
+    mReopenAfterFailedLoad.clear();
     mExploring = true;
     updateWindowTitle(QString());
     mIndexWaitTimer.stop();

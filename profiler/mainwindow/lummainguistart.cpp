@@ -415,8 +415,20 @@ bool LUMMainGUI::loadProfileFile(const QString &fileName, const QString &baselin
                 tr("The file could not be opened or parsed:\n%1").arg(fileName), QString());
         return false;
     }
-    if (mExploring)
+    mReopenAfterFailedLoad.clear();
+    if (mExploring) {
+        // A file that cannot be read must not cost the user the profile
+        // they had open: its files are read again once the load has failed.
+        const ProfilerData *current = mWorkflow ? mWorkflow->getCurrentProfilerData() : nullptr;
+        const ProfilerData *baseline = mWorkflow ? mWorkflow->getBaselineProfilerData() : nullptr;
+        const QString currentFile = current ? current->sourceLumFile() : QString();
+        const QString baselineFile = baseline ? baseline->sourceLumFile() : QString();
+        if (isCommandLineInteractive() && !currentFile.isEmpty()
+            && (!baseline || !baselineFile.isEmpty())
+            && (currentFile != fileName || baselineFile != baselineFileName))
+            mReopenAfterFailedLoad = QStringList {currentFile, baselineFile};
         endExplorePhase(true);
+    }
     return mWorkflow && mWorkflow->loadProfileFile(fileName, baselineFileName);
 }
 

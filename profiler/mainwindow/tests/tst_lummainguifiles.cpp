@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -46,6 +47,7 @@ private slots:
     void typedSaveNameIsEmittedForTheProfile();
     void windowTitleFollowsTheSavedName_data();
     void windowTitleFollowsTheSavedName();
+    void unreadableFileKeepsTheOpenProfile();
     void cancelledCompareDoesNothing();
     void compareNamesTheMissingFile_data();
     void compareNamesTheMissingFile();
@@ -168,6 +170,40 @@ void TestLUMMainGUIFiles::windowTitleFollowsTheSavedName()
     const QString named = writable ? saved : opened;
     QVERIFY2(window->windowTitle().startsWith(named + QStringLiteral(" - ")),
              qPrintable(window->windowTitle()));
+    mLogic->endExplorePhase(true);
+}
+
+// A file that cannot be read is said, and the profile that was open stays
+// the one explored.
+void TestLUMMainGUIFiles::unreadableFileKeepsTheOpenProfile()
+{
+    QTemporaryDir dir;
+    const QString opened = dir.filePath(QStringLiteral("opened.lum"));
+    QVERIFY(ProfileGenerator::profile(ProfileGenerator::Options())
+                    ->writeToFile(opened, ProfilerData::WriteSavedProfile));
+    const QString cut = dir.filePath(QStringLiteral("cut.lum"));
+    {
+        QFile whole(opened);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QFile part(cut);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write(whole.read(whole.size() / 2));
+    }
+    QSignalSpy explored(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->loadProfileFile(opened, QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(explored.count(), 1, 20000);
+    QSignalSpy failed(mLogic->getWorkflow(), &LUMWorkflow::loadFileFailed);
+    QVERIFY(mLogic->loadProfileFile(cut, QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(explored.count(), 2, 20000);
+    QTRY_VERIFY(mLogic->inExplorePhase());
+    const ProfilerData *profile = mLogic->profilerDataSelection()->currentProfilerData();
+    QVERIFY(profile);
+    QCOMPARE(profile->sourceLumFile(), opened);
+    QVERIFY2(MainWindow::getWindow()->windowTitle().startsWith(opened + QStringLiteral(" - ")),
+             qPrintable(MainWindow::getWindow()->windowTitle()));
+    for (QMessageBox *box : MainWindow::getWindow()->findChildren<QMessageBox *>())
+        box->close();
     mLogic->endExplorePhase(true);
 }
 
