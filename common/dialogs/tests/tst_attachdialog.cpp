@@ -668,7 +668,9 @@ void TestAttachDialog::rescanWithEveryHostDisabled()
     QCOMPARE(ui.mStatusLabel->text(),
              QStringLiteral("1 node scanned; the node that failed is now disabled. No enabled "
                             "nodes are left to scan."));
-    QCOMPARE(ui.mHostsListLabel->text(), QStringLiteral("every host is disabled"));
+    // The label follows the settings' change notice, sent from the event loop.
+    QTRY_COMPARE_WITH_TIMEOUT(ui.mHostsListLabel->text(), QStringLiteral("every host is disabled"),
+                              10000);
 
     mHosts->clearScannedHosts();
     done.clear();
