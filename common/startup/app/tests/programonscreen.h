@@ -66,12 +66,14 @@ private:
     QProcess mServer;
 };
 
-// This program run on a screen of the size with its window of the size
-// `window` (told in the variable), a home of its own and the extra
-// environment, in a working folder it must leave as it found it. Fails the
-// current test where it does not end in good order.
+// This program (or the same program by another name, `program`) run on a
+// screen of the size with its window of the size `window` (told in the
+// variable), a home of its own and the extra environment, in a working
+// folder it must leave as it found it. Fails the current test where it does
+// not end in good order.
 inline void runOnScreen(const QString &screenSize, const QString &window, const char *variable,
-                        const QTemporaryDir &home, const ChildEnvironment &extra = {})
+                        const QTemporaryDir &home, const ChildEnvironment &extra = {},
+                        const QString &program = QString())
 {
     Screen screen(screenSize);
     const QByteArray display = screen.display();
@@ -84,16 +86,16 @@ inline void runOnScreen(const QString &screenSize, const QString &window, const 
                                   {"QT_XCB_GL_INTEGRATION", "none"},
                                   {"DISPLAY", ":" + display},
                                   {variable, window.toLatin1()}};
-    ChildProcess program(QCoreApplication::applicationFilePath(), {},
-                         isolatedEnvironment(home, environment + extra), work.path());
-    const bool ended = program.waitForEnd(ChildRunBound);
-    if (!ended || !program.exited() || program.exitCode() != 0)
-        qInfo().noquote() << program.standardOutput() << program.standardError();
+    ChildProcess child(program.isEmpty() ? QCoreApplication::applicationFilePath() : program, {},
+                       isolatedEnvironment(home, environment + extra), work.path());
+    const bool ended = child.waitForEnd(ChildRunBound);
+    if (!ended || !child.exited() || child.exitCode() != 0)
+        qInfo().noquote() << child.standardOutput() << child.standardError();
     QVERIFY2(ended, "the program did not end");
     QVERIFY2(
-        program.exited() && program.exitCode() == 0,
+        child.exited() && child.exitCode() == 0,
         qPrintable(
-            QStringLiteral("status %1, signal %2").arg(program.exitCode()).arg(program.signal())));
+            QStringLiteral("status %1, signal %2").arg(child.exitCode()).arg(child.signal())));
     QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
 }

@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -59,6 +60,8 @@
 
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +128,7 @@ private:
     void settle();
     void compareDockHeights(const QHash<QString, int> &before, const char *after);
     void checkNoEmptyQuestion();
+    void checkNoErrorReported();
     void openSource();
     void checkFurtherSources(bool whole);
 
@@ -726,6 +730,20 @@ void tst_ProfilerWindowPath::checkNoEmptyQuestion()
     }
 }
 
+// A load of an example from a whole installation reports no error. An
+// error box would also end the session a moment later (the window's answer
+// to a critical error), closing the profile's sources while the checks run.
+void tst_ProfilerWindowPath::checkNoErrorReported()
+{
+    QStringList errors;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && box->icon() == QMessageBox::Critical)
+            errors << box->text();
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+}
+
 // File > Open Source File..., answered with a new source beside the
 // examples' that no editor has open yet.
 void tst_ProfilerWindowPath::openSource()
@@ -947,6 +965,9 @@ void tst_ProfilerWindowPath::load()
     checkNoEmptyQuestion();
     if (QTest::currentTestFailed())
         return;
+    checkNoErrorReported();
+    if (QTest::currentTestFailed())
+        return;
     if (whole)
         QTRY_VERIFY2(rowsNotWhole().isEmpty(), qPrintable(rowsNotWhole()));
     else
@@ -1007,8 +1028,45 @@ private slots:
     void screen();
 
 private:
+    // An installation below the examples' root: the program in its bin
+    // folder, the build tree's report definitions, colour schemes, icons and
+    // helper programs beside it, as an installed program finds them.
+    bool layOutInstallation();
+
     QTemporaryDir mExamples {QDir::current().filePath(QStringLiteral("examples-XXXXXX"))};
+    // This test program, run from the installation.
+    QString mProgram;
 };
+
+bool tst_ProfilerWindowPathScreens::layOutInstallation()
+{
+    const QDir root(mExamples.path());
+    const QDir build(QStringLiteral(STRIX_BUILD_TREE));
+    for (const char *name : {"yardsticks", "styles", "icons", "libexec"}) {
+        const QString from = build.filePath(QLatin1String(name));
+        if (QFileInfo::exists(from) && !QFile::link(from, root.filePath(QLatin1String(name)))) {
+            qWarning("%s cannot be linked into the installation", qPrintable(from));
+            return false;
+        }
+    }
+    for (const char *needed : {"yardsticks/templates/report-default.xml", "styles/default.xml"}) {
+        if (!QFileInfo::exists(root.filePath(QLatin1String(needed)))) {
+            qWarning("The build tree has no %s", needed);
+            return false;
+        }
+    }
+    if (!root.mkpath(QStringLiteral("bin"))) {
+        qWarning("The installation has no bin folder");
+        return false;
+    }
+    // A second name of this program's file, not a symbolic link: the
+    // program finds its installation beside the name it was started by.
+    const QString self = QCoreApplication::applicationFilePath();
+    mProgram = root.filePath(QStringLiteral("bin/") + QFileInfo(self).fileName());
+    return ::link(QFile::encodeName(self).constData(), QFile::encodeName(mProgram).constData())
+                   == 0
+        || QFile::copy(self, mProgram);
+}
 
 void tst_ProfilerWindowPathScreens::initTestCase()
 {
@@ -1019,6 +1077,7 @@ void tst_ProfilerWindowPathScreens::initTestCase()
     // index keeps out of the application code).
     QVERIFY(mExamples.isValid());
     QVERIFY(ExampleProfiles::write(mExamples.path()));
+    QVERIFY(layOutInstallation());
 }
 
 void tst_ProfilerWindowPathScreens::screen_data()
@@ -1039,7 +1098,8 @@ void tst_ProfilerWindowPathScreens::screen()
     QFETCH(QString, window);
     QTemporaryDir home;
     programonscreen::runOnScreen(screen, window, WindowSizeVariable, home,
-                                 {{ExamplesVariable, QFile::encodeName(mExamples.path())}});
+                                 {{ExamplesVariable, QFile::encodeName(mExamples.path())}},
+                                 mProgram);
     if (QTest::currentTestFailed())
         return;
     // What the program keeps between runs is in its home.
