@@ -37,6 +37,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,11 @@ constexpr int maximumWidth = 805;
 constexpr int titleScale = 16;
 
 int sWaitLimit = 60000;
+std::function<bool()> &workInProgress()
+{
+    static std::function<bool()> running;
+    return running;
+}
 
 // A scene paints and lays out whole windows inside the coroutine.
 constexpr std::size_t scriptStackSize = 16 * 1024 * 1024;
@@ -131,6 +137,11 @@ int Screenshots::waitLimit()
 void Screenshots::setWaitLimit(int milliseconds)
 {
     sWaitLimit = milliseconds;
+}
+
+void Screenshots::setWorkInProgress(std::function<bool()> running)
+{
+    workInProgress() = std::move(running);
 }
 
 void Screenshots::start(const QString &names)
@@ -681,6 +692,13 @@ void Screenshots::Waiter::arrived()
 
 void Screenshots::Waiter::timedOut()
 {
+    // A loaded machine builds slowly: the limit counts from the end of the
+    // work, not from the start of the wait.
+    const std::function<bool()> &running = workInProgress();
+    if (++m_rounds < workRoundsBound && running && running()) {
+        m_limit.start(waitLimit());
+        return;
+    }
     m_timedOut = true;
     // A box left open would keep the scene's nested event loop, if any,
     // and the picture's window behind it.

@@ -77,6 +77,12 @@ public:
     // How long any one wait of a scene may last before the scene fails.
     static int waitLimit();
     static void setWaitLimit(int milliseconds);
+    // The work the waits wait on (a worker building what a picture shows),
+    // asked when a wait reaches the limit: while it runs the wait goes on,
+    // for at most workRoundsBound limits in all, so that a slow build ends
+    // its wait and a hung one still fails the scene. Empty: no such work.
+    static void setWorkInProgress(std::function<bool()> running);
+    static constexpr int workRoundsBound = 6;
 
     // Grabs the widget (the area of it, or all of it for a null area):
     // shrink first halves the way to its smallest size, decorate frames a
@@ -218,6 +224,7 @@ protected:
         QPointer<QObject> m_coroutine;
         bool m_arrived = false;
         bool m_timedOut = false;
+        int m_rounds = 0;
         QTimer m_limit;
     };
 

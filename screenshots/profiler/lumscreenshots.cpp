@@ -61,9 +61,22 @@ LUMScreenshots::LUMScreenshots(MainWindow *mainWindow, LUMMainGUI *gui, QObject 
     // The window start-up gives follows the screen: the pictures do not.
     if (mainWindow)
         mainWindow->resize(runWindowSize());
+    // What the scenes wait for comes from the profile's read, its trees and
+    // its source lines: a wait lasts as long as their building does.
+    setWorkInProgress([this] {
+        if (mLoad && mLoad->pending)
+            return true;
+        const ProfilerDataSelection *selection
+                = mLumGui ? mLumGui->profilerDataSelection() : nullptr;
+        return selection
+            && (selection->isBuilding() || !selection->hasBackgroundProcessingFinished());
+    });
 }
 
-LUMScreenshots::~LUMScreenshots() = default;
+LUMScreenshots::~LUMScreenshots()
+{
+    setWorkInProgress({});
+}
 
 void LUMScreenshots::LoadOutcome::end()
 {

@@ -126,6 +126,29 @@ public slots:
     void worksToo() { ran.append(QStringLiteral("worksToo")); }
 };
 
+// A scene that waits for a condition that some slow work makes true after
+// several wait limits.
+class SlowWorkScene : public Screenshots
+{
+    Q_OBJECT
+
+public:
+    SlowWorkScene()
+        : Screenshots(nullptr, nullptr)
+    {
+    }
+
+    bool done = false;
+    QStringList ran;
+
+public slots:
+    void waitsOnWork()
+    {
+        waitUntil([this] { return done; }, QStringLiteral("the slow work"));
+        ran.append(QStringLiteral("waitsOnWork"));
+    }
+};
+
 // Emits the signal that the main-window controller emits once the tool has
 // started.
 class Controller : public QObject
@@ -176,6 +199,8 @@ private slots:
     void failedScenesLetTheOthersRun();
     void failedSaveIsTheProgramsStatus_data();
     void failedSaveIsTheProgramsStatus();
+    void waitLastsAsLongAsTheWork_data();
+    void waitLastsAsLongAsTheWork();
     void startupSignalRunsScriptInCoroutine();
     void toolTipBackground();
     void environmentOfARun();
@@ -278,6 +303,44 @@ void tst_Screenshots::failedScenesLetTheOthersRun()
     QVERIFY(!script.leftOpen || !script.leftOpen->isVisible());
     delete script.leftOpen;
     QVERIFY(!QFile::exists(script.unwritable));
+}
+
+void tst_Screenshots::waitLastsAsLongAsTheWork_data()
+{
+    QTest::addColumn<bool>("working");
+    QTest::addColumn<QStringList>("ran");
+    QTest::newRow("work running") << true << QStringList {QStringLiteral("waitsOnWork")};
+    QTest::newRow("no work") << false << QStringList();
+}
+
+void tst_Screenshots::waitLastsAsLongAsTheWork()
+{
+    QFETCH(bool, working);
+    QFETCH(QStringList, ran);
+    SlowWorkScene script;
+    const int limit = Screenshots::waitLimit();
+    Screenshots::setWaitLimit(100);
+    // The work ends, and makes the condition true, after four limits.
+    QTimer::singleShot(400, &script, [&script] { script.done = true; });
+    if (working)
+        Screenshots::setWorkInProgress([&script] { return !script.done; });
+    QStringList messages;
+    auto *run = new StoredMemberFunctionPointerCall1<Screenshots, const QString &, QString>(
+        &Screenshots::start, &script, QStringLiteral("waitsOnWork"));
+    run->setAutoDelete(true);
+    const int status = runUntilQuit([run] { run->cont(); }, &messages);
+    Screenshots::setWorkInProgress({});
+    Screenshots::setWaitLimit(limit);
+
+    QCOMPARE(script.ran, ran);
+    QCOMPARE(status, working ? 0 : 1);
+    const QStringList failures = messages.filter(QStringLiteral("Screenshot scene "));
+    if (working)
+        QCOMPARE(failures, QStringList());
+    else
+        QCOMPARE(failures,
+                 QStringList {QStringLiteral("Screenshot scene waitsOnWork failed: waited "
+                                             "longer than 100 ms for the slow work")});
 }
 
 void tst_Screenshots::failedSaveIsTheProgramsStatus_data()

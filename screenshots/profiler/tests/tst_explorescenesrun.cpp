@@ -125,7 +125,11 @@ private:
 
 void tst_ExploreScenesRun::initTestCase()
 {
-    Screenshots::setWaitLimit(15000);
+    // The run's thirty-nine loads build their trees and views while the
+    // machine may be busy with other builds: its waits get three times the
+    // single scenes' bound, and a wait on the trees or the source lines
+    // lasts as long as they are being built.
+    Screenshots::setWaitLimit(45000);
     // A blinking text cursor would make two pictures of one editor differ
     // by the time they were taken.
     QApplication::setCursorFlashTime(0);
