@@ -718,7 +718,8 @@ void TestLUMMainGUIExplore::lineInformationDockWithLineMetrics()
     QCOMPARE(mProfile->hasLineMetrics(), shown);
     QVERIFY(explore(mProfile.get()));
     QCOMPARE(window->isDockWidgetWanted(dock), shown);
-    QCOMPARE(dock->isEnabled(), shown);
+    // Hidden or not, the Window menu shows and hides it.
+    QVERIFY(dock->isEnabled());
 
     // Closed, the profile's docks go, this one with them.
     mLogic->endExplorePhase(true);
@@ -859,7 +860,9 @@ void TestLUMMainGUIExplore::windowMenuOffersOnlyTheProfilesDocks_data()
     QTest::newRow("Functions") << QStringLiteral("&Functions") << true << true;
     QTest::newRow("Libraries") << QStringLiteral("Li&braries") << true << true;
     QTest::newRow("GPU Kernels") << QStringLiteral("&GPU Kernels") << true << false;
-    QTest::newRow("Selected Lines") << QStringLiteral("Selected &Line(s)") << true << false;
+    // The line dock is there for every profile: it says when no lines have
+    // figures.
+    QTest::newRow("Selected Lines") << QStringLiteral("Selected &Line(s)") << true << true;
     QTest::newRow("Regions") << QStringLiteral("&Regions") << false << false;
 }
 
