@@ -235,6 +235,11 @@ void DetailsWidget::setSummaryFontBold(bool b)
     d->summaryLabel->setFont(font);
 }
 
+void DetailsWidget::setSummaryWordWrap(bool on)
+{
+    d->summaryLabel->setWrapping(on);
+}
+
 void DetailsWidget::setState(State state)
 {
     if (state == d->state)

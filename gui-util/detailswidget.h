@@ -40,6 +40,9 @@ public:
     bool isChecked() const;
     void setIcon(const QIcon &icon);
     void setSummaryFontBold(bool b);
+    // A wrapping summary is shown whole on as many lines as it needs and
+    // asks for no width of its own; otherwise it is cut with an ellipsis.
+    void setSummaryWordWrap(bool on);
     void setState(State state);
     State state() const;
     bool isExpanded() const;

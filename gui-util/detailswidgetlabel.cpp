@@ -40,9 +40,28 @@ void DetailsWidgetLabel::setSummaryToolTip(const QString &toolTip)
     elide();
 }
 
+void DetailsWidgetLabel::setWrapping(bool on)
+{
+    if (on == wordWrap())
+        return;
+    setWordWrap(on);
+    // The bar grows with the lines of a wrapped summary.
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(on ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    measure();
+}
+
 QSize DetailsWidgetLabel::sizeHint() const
 {
-    return mWholeSizeHint;
+    if (!wordWrap())
+        return mWholeSizeHint;
+    // A wrapping summary asks for a short line's width; a longer one takes
+    // more lines at whatever width the bar has.
+    const QMargins margins = contentsMargins();
+    const int line = 30 * fontMetrics().averageCharWidth() + 2 * margin() + margins.left()
+        + margins.right();
+    return QSize(qMin(line, mWholeSizeHint.width()), mWholeSizeHint.height());
 }
 
 QSize DetailsWidgetLabel::minimumSizeHint() const
@@ -90,14 +109,26 @@ void DetailsWidgetLabel::changeEvent(QEvent *event)
 // whole text.
 void DetailsWidgetLabel::measure()
 {
+    // Measured on one line; a wrapping label's height then follows its
+    // width (heightForWidth).
+    const bool wrap = wordWrap();
+    if (wrap)
+        setWordWrap(false);
     QLabel::setText(mSummary);
     mWholeSizeHint = QLabel::sizeHint();
+    if (wrap)
+        setWordWrap(true);
     updateGeometry();
     elide();
 }
 
 void DetailsWidgetLabel::elide()
 {
+    if (wordWrap()) {
+        QLabel::setText(mSummary);
+        setToolTip(mToolTip);
+        return;
+    }
     const int width = contentsRect().width() - 2 * margin();
     const QString shown = elidedSummary(width);
     const bool elided = shown != mSummary;

@@ -18,6 +18,9 @@ public:
     QString summary() const;
     // A tip of the client's own, shown instead of the whole summary.
     void setSummaryToolTip(const QString &toolTip);
+    // Wrapping: the whole summary on as many lines as the label's width
+    // needs, asking only for the width of an ellipsis.
+    void setWrapping(bool on);
 
     // The size of the whole summary; the label can shrink to an ellipsis.
     QSize sizeHint() const override;

@@ -94,6 +94,9 @@ DetailsWidget *KIVRun::addSection(const char *name, bool checkBox, bool checked,
 {
     auto *section = new DetailsWidget(scrollAreaWidgetContents);
     section->setObjectName(QLatin1String(name));
+    // A long summary (a long command line) wraps rather than widen the
+    // dialog.
+    section->setSummaryWordWrap(true);
     section->setUseCheckBox(checkBox);
     if (checkBox)
         section->setChecked(checked);

@@ -106,6 +106,9 @@ public:
     void showGroupWidgets(bool on);
     void updateBriskLaunchOrManualLaunch();
     void adjustSize(bool layoutNow);
+    // The height the dialog needs at the given width to show its sections
+    // as they are, summaries wrapped, without scrolling.
+    int heightForSections(int width) const;
 
 signals:
     void run();
@@ -217,6 +220,9 @@ private slots:
     void onQueueSubmissionDetailsWidgetChecked(bool checked);
     void showQueueSettings();
     void onRuntimeSummaryTextNeedsUpdate();
+    // A section opened while the dialog shows: the dialog grows downward,
+    // within the screen, before its sections scroll.
+    void growForSections();
 
 private:
     void setupForm();

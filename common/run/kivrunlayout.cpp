@@ -403,6 +403,15 @@ void KIVRun::adjustSize(bool layoutNow)
     // count the sections whose width it ignores, and their summaries and
     // options are to read whole all the same.
     int sectionsWidth = 0;
+    // A section whose summary wraps is as tall as its lines at the width it
+    // will have.
+    const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+    const int sectionWidth = qMax(this->width(), sizeHint().width()) - outer.left()
+        - outer.right() - 2 * scrollArea->frameWidth() - margins.left() - margins.right();
+    const auto sectionHeight = [sectionWidth](const DetailsWidget *section) {
+        return section->hasHeightForWidth() ? section->heightForWidth(sectionWidth)
+                                            : section->sizeHint().height();
+    };
     const QList<DetailsWidget *> sections = scrollArea->findChildren<DetailsWidget *>();
     for (DetailsWidget *section : sections) {
         if (section->isHidden())
@@ -419,20 +428,21 @@ void KIVRun::adjustSize(bool layoutNow)
         if (section->useCheckBox())
             section->setChecked(opened);
         section->setState(opened ? DetailsWidget::Expanded : DetailsWidget::Collapsed);
-        height += verticalLayout->spacing() + section->sizeHint().height();
+        height += verticalLayout->spacing() + sectionHeight(section);
         if (section->useCheckBox())
             section->setChecked(checked);
         section->setState(state);
     }
     const int extra = layoutNow ? 20 : 0;
-    int h = height + extra + buttonHorizontalLayout->sizeHint().height();
+    // Sections open beyond those four, and summaries that wrap, need more.
+    int h = qMax(height + extra + buttonHorizontalLayout->sizeHint().height(),
+                 heightForSections(qMax(this->width(), sizeHint().width())));
     const int highest = available.height() - style()->pixelMetric(QStyle::PM_TitleBarHeight);
     // A dialog that the screen cuts scrolls, and its scroll bar takes room
     // from the sections' width.
     const int scrollBar = h > highest
         ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea)
         : 0;
-    const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
     const int contentsWidth = outer.left() + outer.right() + 2 * scrollArea->frameWidth() + margins.left()
         + margins.right() + sectionsWidth + scrollBar;
     int width = qMax(this->width(), qMax(sizeHint().width(), contentsWidth) + extra);
@@ -441,6 +451,47 @@ void KIVRun::adjustSize(bool layoutNow)
     h = qMin(h, highest);
     h = qMax(h, minimumSizeHint().height());
     resize(width, h);
+}
+
+int KIVRun::heightForSections(int width) const
+{
+    const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+    const int frames = 2 * scrollArea->frameWidth();
+    const int contentsWidth = qMax(0, width - outer.left() - outer.right() - frames);
+    const QWidget *contents = scrollArea->widget();
+    if (!contents)
+        return 0;
+    const int contentsHeight = contents->hasHeightForWidth()
+        ? contents->heightForWidth(contentsWidth)
+        : contents->sizeHint().height();
+    const int spacing = layout() ? qMax(0, layout()->spacing()) : 0;
+    return outer.top() + outer.bottom() + frames + contentsHeight + spacing
+        + buttonHorizontalLayout->sizeHint().height();
+}
+
+void KIVRun::growForSections()
+{
+    if (!isVisible())
+        return;
+    const int needed = heightForSections(width());
+    if (needed <= height())
+        return;
+    QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int decoration = frame.height() - height();
+    const int wanted = qMin(needed, available.height() - decoration);
+    if (wanted <= height())
+        return;
+    // Downward first; upward only as far as the screen's bottom asks.
+    int top = frame.top();
+    if (top + decoration + wanted > available.bottom() + 1)
+        top = qMax(available.top(), available.bottom() + 1 - decoration - wanted);
+    resize(width(), wanted);
+    if (top != frame.top())
+        move(frame.left(), top);
 }
 
 bool KIVRun::event(QEvent *e)
@@ -480,6 +531,13 @@ void KIVRun::setVisible(bool visible)
 void KIVRun::showEvent(QShowEvent *e)
 {
     if (!e->spontaneous()) {
+        // The derived dialogs' sections too.
+        for (DetailsWidget *section : scrollArea->findChildren<DetailsWidget *>()) {
+            connect(section, &DetailsWidget::expanded, this, &KIVRun::growForSections,
+                    Qt::UniqueConnection);
+            connect(section, &DetailsWidget::checked, this, &KIVRun::growForSections,
+                    Qt::UniqueConnection);
+        }
         emit showing();
         if (isManual())
             mpiDetailsWidget->setState(DetailsWidget::Expanded);

@@ -115,6 +115,7 @@ public:
     using KIVRun::noPluginsText;
     using KIVRun::pluginView;
     using KIVRun::pluginsDetailsWidget;
+    using KIVRun::scrollArea;
 
     QStringList questions;
     QStringList messages;

@@ -7,10 +7,13 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTextEdit>
@@ -71,6 +74,9 @@ private slots:
     void queueSummaryEmptyEnvironmentValue();
     void manualLaunchShape();
     void manualLaunchGivesTheSizeBack();
+    void longSummaryWrapsInsteadOfWidening_data();
+    void longSummaryWrapsInsteadOfWidening();
+    void openedSectionGrowsTheDialogDownward();
     void runningState();
     void autoRestartEmitsRunLater();
     void launchParamsKeepTypedDirectory();
@@ -571,7 +577,8 @@ void tst_KIVRun::manualLaunchGivesTheSizeBack()
     AnsweredRun dialog;
     // Sections that no mode changes stay out, and the text is small, so
     // that the dialog's height is its own and not the screen's.
-    for (QWidget *section : {dialog.cudaDetailsWidget, dialog.rocmDetailsWidget,
+    for (QWidget *section : {dialog.mpiDetailsWidget, dialog.openmpDetailsWidget,
+                             dialog.cudaDetailsWidget, dialog.rocmDetailsWidget,
                              dialog.intelXeDetailsWidget, dialog.memoryDebuggingDetailsWidget,
                              dialog.pluginsDetailsWidget})
         section->hide();
@@ -597,6 +604,93 @@ void tst_KIVRun::manualLaunchGivesTheSizeBack()
     QTRY_COMPARE(dialog.windowTitle(), QStringLiteral("Run"));
     dialog.show();
     QTRY_COMPARE(dialog.height(), plain);
+}
+
+void tst_KIVRun::longSummaryWrapsInsteadOfWidening_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::newRow("short") << "-n 4";
+    QStringList words;
+    for (int i = 0; i < 40; ++i)
+        words << QStringLiteral("--option%1=value").arg(i);
+    QTest::newRow("many words") << words.join(QLatin1Char(' '));
+    QTest::newRow("a long path")
+        << "/home/u/a/very/long/path/through/many/folders/to/the/input/of/the/run/that/the/"
+           "program/reads/before/it/starts/its/work/and/then/some/more/folders/input.dat";
+}
+
+// A long summary (the application's arguments) is shown whole on more lines:
+// the dialog keeps its width, and keeps it when the summary goes.
+void tst_KIVRun::longSummaryWrapsInsteadOfWidening()
+{
+    QFETCH(QString, arguments);
+    RunStore store(mpiImplementation());
+    AnsweredRun dialog;
+    dialog.appName->setEditText(QStringLiteral("/home/u/prog"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int plain = dialog.width();
+
+    dialog.hide();
+    dialog.arguments->setEditText(arguments);
+    store.config->arguments = arguments;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.width(), plain);
+    auto *summary = dialog.applicationDetailsWidget->findChild<QLabel *>(
+        QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(summary);
+    QCOMPARE(summary->text(), dialog.applicationDetailsWidget->summaryText());
+    QVERIFY2(summary->text().endsWith(arguments), qPrintable(summary->text()));
+    // All of it shows: the label is as tall as its wrapped text.
+    QTRY_VERIFY_WITH_TIMEOUT(summary->height() >= summary->heightForWidth(summary->width()), 10000);
+
+    dialog.hide();
+    dialog.arguments->setEditText(QString());
+    store.config->arguments.clear();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.width(), plain);
+}
+
+// Opening a section while the dialog shows grows it downward, within the
+// screen, before the sections scroll.
+void tst_KIVRun::openedSectionGrowsTheDialogDownward()
+{
+    JobSizeFlags processesOnly;
+    processesOnly.canNodes = processesOnly.canPerNode = false;
+    RunStore store(paradigmInfo(QStringLiteral("generic"), true, false, false, false,
+                                processesOnly));
+    AnsweredRun dialog;
+    // Fewer sections and a small text, so that the screen has room below.
+    for (QWidget *section : {dialog.mpiDetailsWidget, dialog.openmpDetailsWidget,
+                             dialog.cudaDetailsWidget, dialog.rocmDetailsWidget,
+                             dialog.intelXeDetailsWidget, dialog.memoryDebuggingDetailsWidget,
+                             dialog.pluginsDetailsWidget, dialog.queueSubmissionDetailsWidget})
+        section->hide();
+    QFont small = dialog.font();
+    small.setPixelSize(8);
+    dialog.setFont(small);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.move(dialog.x(), dialog.screen()->availableGeometry().top());
+    const int before = dialog.height();
+    QVERIFY2(before < dialog.screen()->availableGeometry().height() * 3 / 4,
+             qPrintable(QString::number(before)));
+
+    dialog.environmentVariables->setPlainText(QStringLiteral("A=1\nB=2\nC=3"));
+    dialog.environmentDetailsWidget->setState(DetailsWidget::Expanded);
+    const QRect available = dialog.screen()->availableGeometry();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.height() > before, 10000);
+    QVERIFY(dialog.frameGeometry().bottom() <= available.bottom());
+    // The box of the variables shows whole, without scrolling.
+    QWidget *viewport = dialog.scrollArea->viewport();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        dialog.environmentVariables->mapTo(viewport, QPoint(0, dialog.environmentVariables->height()))
+                .y()
+            <= viewport->height(),
+        10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.scrollArea->verticalScrollBar()->isVisible(), 10000);
 }
 
 void tst_KIVRun::runningState()
