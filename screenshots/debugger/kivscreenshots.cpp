@@ -527,10 +527,6 @@ KIVScreenshots::TempNodesListFile::TempNodesListFile()
     portal->writeTextFile(mFileName, QStringLiteral("localhost"));
     mPreviousNodeListFile = config->getNodeListFile(false);
     config->setNodeListFile(mFileName);
-    // Then pictured as the program's own list (none named), which the user
-    // edits in the dialog: the hosts of a file the user named are only
-    // ticked there, and its name would differ from run to run.
-    config->setNodeListFile(QString());
 }
 
 KIVScreenshots::TempNodesListFile::~TempNodesListFile()

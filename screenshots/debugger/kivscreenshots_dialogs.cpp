@@ -1018,8 +1018,12 @@ void KIVScreenshots::hostsWindow()
                              {QStringLiteral("host3"), true},
                              {QStringLiteral("host4"), false}};
     // A nodes file the user may edit, so the list is shown as the user
-    // works with it, not greyed for want of one.
+    // works with it, not greyed for want of one; then pictured as the
+    // program's own list (none named), whose hosts are added and removed in
+    // the dialog, unlike those of a file the user named, and whose name does
+    // not differ from run to run.
     TempNodesListFile nodes;
+    KIVConfig::getInstance()->setNodeListFile(QString());
     HostsDialog dialog(nullptr);
     dialog.setModal(true);
     dialog.setHosts(hosts);
