@@ -221,13 +221,14 @@ QExplicitlySharedDataPointer<Exception> VSystem2::startFailure(StartStep step) c
     const KIVConfig *config = KIVConfig::getInstance();
     // Attach, Manual Launch and a core file start no program: the
     // application field belongs to the run dialog's last start. A program
-    // is named in quotes, so that a path with blanks reads back whole.
+    // is named in quotes on a line of its own, so that a path with blanks
+    // reads back whole and is not broken after one of its folders.
     const bool noProgram = config
         && (config->manualLaunchModeEnabled || config->attachModeEnabled
             || config->coreModeEnabled);
     const QString program = !noProgram && config && !config->application.isEmpty()
         ? QStringLiteral("\"%1\"").arg(config->application)
-        : tr("the program");
+        : QString();
     QStringList missing;
     const PortalObject *const proxies[] = {mLaunchSystem.get(), mLaunchContext.get()};
     for (const PortalObject *proxy : proxies) {
@@ -244,28 +245,43 @@ QExplicitlySharedDataPointer<Exception> VSystem2::startFailure(StartStep step) c
                              "programs that launch and debug programs are not installed there "
                              "(%2 not available).")
                                   .arg(host, classes)));
+        if (program.isEmpty())
+            return Failure(new Exception(
+                    5045, tr("The launch system could not be started on %1, so the program was "
+                             "not started: the back-end programs that launch and debug programs "
+                             "are not installed there (%2 not available).")
+                                  .arg(host, classes)));
         return Failure(new Exception(
-                5045,
-                tr("The launch system could not be started on %1, so %2 was not started: the "
-                   "back-end programs that launch and debug programs are not installed there "
-                   "(%3 not available).")
-                        .arg(host, program, classes)));
+                5045, tr("The launch system could not be started on %1, so this program was not "
+                         "started:\n%2\nThe back-end programs that launch and debug programs are "
+                         "not installed there (%3 not available).")
+                              .arg(host, program, classes)));
     }
     if (step == StartStep::TreeServer) {
         if (noProgram)
             return Failure(new Exception(16001, tr("The tree server could not be started on %1: "
                                                    "the launch system did not answer.")
                                                         .arg(host)));
-        return Failure(new Exception(16001, tr("The tree server for %1 could not be started on "
-                                               "%2: the launch system did not answer.")
-                                                    .arg(program, host)));
+        if (program.isEmpty())
+            return Failure(new Exception(16001, tr("The tree server for the program could not be "
+                                                   "started on %1: the launch system did not "
+                                                   "answer.")
+                                                        .arg(host)));
+        return Failure(new Exception(16001, tr("The tree server for this program could not be "
+                                               "started on %1:\n%2\nThe launch system did not "
+                                               "answer.")
+                                                    .arg(host, program)));
     }
     if (noProgram)
         return Failure(new Exception(5045, tr("The launch system on %1 did not set up the files of "
                                               "the session.")
                                                    .arg(host)));
+    if (program.isEmpty())
+        return Failure(new Exception(5045, tr("The launch system on %1 did not set up the files of "
+                                              "the session, so the program was not started.")
+                                                   .arg(host)));
     return Failure(new Exception(5045, tr("The launch system on %1 did not set up the files of "
-                                          "the session, so %2 was not started.")
+                                          "the session, so this program was not started:\n%2")
                                                .arg(host, program)));
 }
 

@@ -76,7 +76,8 @@ void TestKIVMainGUINoBackEnd::runEndsOnTheWelcomePage()
         QTRY_COMPARE(criticalTexts().size(), 1);
         const QString text = criticalTexts().first();
         QVERIFY2(text.contains(QLatin1String("The launch system could not be started on "
-                                             "localhost, so \"./prog\" was not started")),
+                                             "localhost, so this program was not started:\n"
+                                             "\"./prog\"\n")),
                  qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("launch::internal::LSystem2Impl")), qPrintable(text));
         // The start ends by itself: no session is left to end by hand.

@@ -212,17 +212,18 @@ void TestSessionStartup::noLaunchSystemEndsTheStart_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("reported");
     const QString missing = QStringLiteral(
-        "the back-end programs that launch and debug programs are not installed there "
+        "back-end programs that launch and debug programs are not installed there "
         "(launch::internal::LSystem2Impl, launch::internal::LaunchContextImpl not available).");
-    // The program is quoted: a path with blanks reads back whole.
+    // The program is quoted on a line of its own: a path with blanks reads
+    // back whole.
     QTest::newRow("run") << "run"
-                         << "5045|The launch system could not be started on localhost, so "
-                            "\"./my prog\" was not started: "
+                         << "5045|The launch system could not be started on localhost, so this "
+                            "program was not started:\n\"./my prog\"\nThe "
             + missing;
     // Manual Launch, attaching and a core file start no program; the
     // application field is the run dialog's last one.
     const QString noProgram
-        = QStringLiteral("5045|The launch system could not be started on localhost: ") + missing;
+        = QStringLiteral("5045|The launch system could not be started on localhost: the ") + missing;
     QTest::newRow("manual launch") << "manual" << noProgram;
     QTest::newRow("attach") << "attach" << noProgram;
     QTest::newRow("core file") << "core" << noProgram;
@@ -267,13 +268,13 @@ void TestSessionStartup::launchSystemThatGivesUpEndsTheStart_data()
     QTest::newRow("tree server refused") << "startTreeServer" << true << QString();
     QTest::newRow("tree server not asked")
             << "startTreeServer" << false
-            << "16001|The tree server for \"./prog\" could not be started on fake: the launch "
-               "system did not answer.";
+            << "16001|The tree server for this program could not be started on fake:\n"
+               "\"./prog\"\nThe launch system did not answer.";
     QTest::newRow("session files refused") << "initFileNames" << true << QString();
     QTest::newRow("session files not asked")
             << "initFileNames" << false
             << "5045|The launch system on fake did not set up the files of the session, "
-               "so \"./prog\" was not started.";
+               "so this program was not started:\n\"./prog\"";
 }
 
 void TestSessionStartup::launchSystemThatGivesUpEndsTheStart()

@@ -744,7 +744,8 @@ void TestStrixProgram::debuggerRunWithoutBackEnd()
     const int dialog = steps.indexOf("run dialog\n");
     const int box = steps.indexOf("box: Tavrel KIV cannot start the target program.");
     const int reason = steps.indexOf(
-        "The launch system could not be started on localhost, so \"/bin/true\" was not started");
+        "The launch system could not be started on localhost, so this program was not started:\n"
+        "\"/bin/true\"");
     const int welcome = steps.indexOf("\nwelcome page\n");
     QVERIFY2(dialog == 0 && box > dialog && reason > box && welcome > reason, steps.constData());
     QVERIFY2(!steps.contains("other box: "), steps.constData());
