@@ -22,6 +22,7 @@
 #include "shapedprofile.h"
 #include "testing/profilegenerator.h"
 
+#include <QLabel>
 #include <QMenuBar>
 #include <QXmlStreamReader>
 #include <QTemporaryDir>
