@@ -489,7 +489,18 @@ void KIVRun::growForSections()
     int top = frame.top();
     if (top + decoration + wanted > available.bottom() + 1)
         top = qMax(available.top(), available.bottom() + 1 - decoration - wanted);
-    resize(width(), wanted);
+    // What still does not fit scrolls: the vertical scroll bar's room comes
+    // from the screen rather than from the sections' width, when it can.
+    int newWidth = width();
+    const QWidget *contents = scrollArea->widget();
+    if (needed > wanted && contents) {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea);
+        const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+        const int least = contents->minimumSizeHint().width() + bar
+            + 2 * scrollArea->frameWidth() + outer.left() + outer.right();
+        newWidth = qMin(qMax(newWidth, least), available.width() - (frame.width() - width()));
+    }
+    resize(newWidth, wanted);
     if (top != frame.top())
         move(frame.left(), top);
 }

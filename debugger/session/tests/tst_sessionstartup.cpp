@@ -223,7 +223,8 @@ void TestSessionStartup::noLaunchSystemEndsTheStart_data()
     // Manual Launch, attaching and a core file start no program; the
     // application field is the run dialog's last one.
     const QString noProgram
-        = QStringLiteral("5045|The launch system could not be started on localhost: the ") + missing;
+        = QStringLiteral("5045|The launch system could not be started on localhost: the ")
+        + missing;
     QTest::newRow("manual launch") << "manual" << noProgram;
     QTest::newRow("attach") << "attach" << noProgram;
     QTest::newRow("core file") << "core" << noProgram;
