@@ -87,6 +87,7 @@ private slots:
     void oldProfileWarnsAndWritesNothing();
     void exportAsksForTheName_data();
     void exportAsksForTheName();
+    void completedNameIsAskedAboutBeforeItIsReplaced();
     void commandsWaitForTheConversion();
     void cancelledWaitRunsNothing();
     void profileGoesDuringTheConversion();
@@ -365,6 +366,36 @@ void TestLUMMainGUIReports::exportAsksForTheName()
     // The window says where the report went.
     QCOMPARE(MainWindow::getWindow()->statusBar()->currentMessage(),
              QStringLiteral("Yardstick exported to %1").arg(dir.filePath(written)));
+}
+
+// The dialog asks about the name as typed; the name the chosen type
+// completes is asked about before a file of that name is replaced.
+void TestLUMMainGUIReports::completedNameIsAskedAboutBeforeItIsReplaced()
+{
+    explore();
+    QTemporaryDir dir;
+    const QString completed = dir.filePath(QStringLiteral("ys.txt"));
+    for (const bool replace : {false, true}) {
+        {
+            QFile earlier(completed);
+            QVERIFY(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            earlier.write("earlier");
+        }
+        answerNextModal<QFileDialog>(this, [&dir](QFileDialog *dialog) {
+            dialog->selectNameFilter(QStringLiteral("Text (*.txt)"));
+            chooseFileInDialog(dialog, dir.filePath(QStringLiteral("ys")));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QString asked;
+        answerNextModal<QMessageBox>(this, [&asked, replace](QMessageBox *box) {
+            asked = box->text();
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        mLogic->showExportToLocalHostYardstickDialog();
+        QCOMPARE(asked, QStringLiteral("ys.txt already exists.\nDo you want to replace it?"));
+        QCOMPARE(contents(completed) == "earlier", !replace);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("ys.txt")});
+    }
 }
 
 void TestLUMMainGUIReports::commandsWaitForTheConversion()
