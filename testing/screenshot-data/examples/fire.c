@@ -14,7 +14,6 @@
 
 #define TILE 512
 #define STEPS 4000
-
 struct tile {
     float heat[TILE + 2][TILE + 2];
     float fuel[TILE + 2][TILE + 2];
@@ -27,7 +26,8 @@ typedef void phase(struct tile *t, int step); /* a phase of a step */
 static phase exchange_halo, spread;
 static phase *const stages[12];
 static void write_heat(struct tile *t, MPI_File file, int snapshot);
-static int steps_argument(int argc, char **argv, int rank);
+static int start(int argc, char **argv, struct tile *t);
+static int finish(struct tile *t, int steps);
 
 int main(int argc, char **argv)
 {
@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     MPI_File file;
     MPI_Init(&argc, &argv);
     MPI_Comm_rank(MPI_COMM_WORLD, &t.rank);
-    const int steps = steps_argument(argc, argv, t.rank);
+    const int steps = start(argc, argv, &t);
     for (int step = 0; step < steps; step++) {
         /* A step's phases: the halo, the fire's spread, the step's stage. */
         phase *const phases[] = {exchange_halo, spread, stages[step % 12]};
@@ -59,12 +59,12 @@ int main(int argc, char **argv)
     }
     if (output)
         MPI_File_close(&file);
-    MPI_Finalize();
-    return 0;
+    return finish(&t, steps);
 }
 
 /* An edge of the tile out to one side and the opposite halo in, a side a
-   step: every halo is renewed each fourth step, often enough for the fire. */
+   step: every halo is renewed each fourth step, which is often enough for
+   the fire to cross from one tile to the next. */
 static void exchange_halo(struct tile *t, int step)
 {
     static float out[TILE], in[TILE];
@@ -152,4 +152,56 @@ static int steps_argument(int argc, char **argv, int rank)
         fprintf(stderr, "usage: %s [steps]\n", argv[0]);
     MPI_Finalize();
     exit(1);
+}
+
+/* The run on the 4 x 4 grid, its steps and the fire lit: every cell holds
+   fuel, and the fire starts in a disc at the middle of the square, where
+   four tiles meet. A run on another number of ranks ends at once, as its
+   ranks would find no tile or a neighbour that is not there. */
+static int start(int argc, char **argv, struct tile *t)
+{
+    int ranks;
+    MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+    if (ranks != 16) {
+        if (t->rank == 0)
+            fprintf(stderr,
+                    "%s: needs 16 ranks, one for each tile of its 4 x 4 grid, not %d:"
+                    " run it with mpirun -n 16 %s\n",
+                    argv[0], ranks, argv[0]);
+        MPI_Finalize();
+        exit(1);
+    }
+    const int steps = steps_argument(argc, argv, t->rank);
+    const int row = t->rank / 4, column = t->rank % 4, radius = 24;
+    for (int i = 1; i <= TILE; i++)
+        for (int j = 1; j <= TILE; j++) {
+            const int y = row * TILE + i - 1 - 2 * TILE, x = column * TILE + j - 1 - 2 * TILE;
+            t->fuel[i][j] = 1.0f;
+            t->heat[i][j] = x * x + y * y < radius * radius ? 1.0f : 0.0f;
+        }
+    return steps;
+}
+
+/* What the fire did, summed over the ranks: rank 0 says how much heat is
+   left, over how many cells, and how much fuel has burnt, and the run fails
+   when the fire never burnt. */
+static int finish(struct tile *t, int steps)
+{
+    double mine[3] = {t->burning, 0.0, 0.0}, all[3];
+    for (int i = 1; i <= TILE; i++)
+        for (int j = 1; j <= TILE; j++) {
+            mine[1] += t->heat[i][j] > 0.001f;
+            mine[2] += 1.0f - t->fuel[i][j];
+        }
+    MPI_Reduce(mine, all, 3, MPI_DOUBLE, MPI_SUM, 0, MPI_COMM_WORLD);
+    int failed = 0;
+    if (t->rank == 0) {
+        printf("after %d steps: heat %.1f over %.0f cells, fuel burnt %.2f\n", steps, all[0],
+               all[1], all[2]);
+        failed = !(all[0] > 0.0 && all[2] > 0.0);
+        if (failed)
+            fprintf(stderr, "the fire did not burn\n");
+    }
+    MPI_Finalize();
+    return failed;
 }

@@ -48,16 +48,16 @@ static void free_line(struct line *line)
     free(line->next);
 }
 
-/* The string's energy over this rank's points, for the reports. */
+/* The energy the scheme keeps, over this rank's points and their edges. */
 static double energy(const struct line *line)
 {
+    const double *now = line->current, *before = line->previous;
     double sum = 0.0;
-    int i;
 #pragma omp parallel for reduction(+ : sum)
-    for (i = 1; i <= line->npoints; i++) {
-        double speed = line->current[i] - line->previous[i];
-        double stretch = line->current[i + 1] - line->current[i];
-        sum += speed * speed + 0.25 * stretch * stretch;
+    for (int i = line->first ? 1 : 0; i <= line->npoints; i++) {
+        double speed = now[i] - before[i];
+        double stretch = (now[i + 1] - now[i]) * (before[i + 1] - before[i]);
+        sum += speed * speed + 0.25 * stretch;
     }
     return sum;
 }
@@ -90,7 +90,7 @@ static int argument(int argc, char **argv, int at, int fallback)
 }
 
 static void update(struct line *line, int rank, int nprocs);
-
+static void trade_ends(struct line *line, int rank, int nprocs);
 /*
  * Sets the string moving from a sine shape, then runs the steps; every
  * REPORT_EVERY steps rank 0 prints the total energy, which should stay
@@ -150,15 +150,15 @@ int main(int argc, char **argv)
     const int probe = middle >= line.first && middle < line.first + line.npoints
         ? middle - line.first + 1
         : 0;
-    double lowest = 0.0;
-    double highest = 0.0;
+    double lowest = probe > 0 ? line.current[probe] : 0.0;
+    double highest = lowest;
 
     for (step = 0; step < steps; step++) {
-        /*
-         * The ranks' energies are added up on rank 0 alone, which prints
-         * them with the change since the first step and the time so far.
-         */
+        /* Every report the ranks first trade the end points the energy needs;
+           rank 0 alone adds their energies up and prints them with the change
+           since the first step and the time so far. */
         if (step % REPORT_EVERY == 0) {
+            trade_ends(&line, rank, nprocs);
             double mine = energy(&line);
             double all = 0.0;
             MPI_Reduce(&mine, &all, 1, MPI_DOUBLE, MPI_SUM, 0, MPI_COMM_WORLD);
@@ -214,5 +214,25 @@ static void update(struct line *line, int rank, int nprocs)
     for (i = 1; i <= n; i++) {
         double curvature = current[i - 1] - 2.0 * current[i] + current[i + 1];
         next[i] = 2.0 * current[i] - previous[i] + c2 * curvature;
+    }
+}
+
+/* The end points of the last two steps into the neighbours' ghost points,
+ * for the energy of the edges between the ranks; the ghost points at the
+ * string's own ends stay still at zero. */
+static void trade_ends(struct line *line, int rank, int nprocs)
+{
+    double *const steps[2] = {line->previous, line->current};
+    const int n = line->npoints;
+    int left = rank > 0 ? rank - 1 : MPI_PROC_NULL;
+    int right = rank < nprocs - 1 ? rank + 1 : MPI_PROC_NULL;
+    for (int k = 0; k < 2; k++) {
+        double *points = steps[k];
+        points[0] = 0.0;
+        points[n + 1] = 0.0;
+        MPI_Sendrecv(&points[1], 1, MPI_DOUBLE, left, 2, &points[n + 1], 1, MPI_DOUBLE, right, 2,
+                     MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        MPI_Sendrecv(&points[n], 1, MPI_DOUBLE, right, 3, &points[0], 1, MPI_DOUBLE, left, 3,
+                     MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     }
 }

@@ -28,7 +28,7 @@ def settle(x, r, steps):
 def logistic_map_numpy(rates, steps):
     """Every rate at once: one array operation a step."""
     r = np.asarray(rates)
-    x = np.full(r.shape, 0.5)
+    x = settle(np.full(r.shape, 0.5), r, 100)
     total = np.zeros(r.shape)
     for _ in range(steps):
         x = r * x * (1.0 - x)
@@ -68,11 +68,18 @@ def run(count, steps):
     rates = rates_between(2.8, 4.0, count)
     seconds, means = timed(logistic_map_python, rates, steps)
     report("python", seconds, means)
-    seconds, means = timed(logistic_map_numpy, rates, steps)
-    report("numpy", seconds, means)
+    seconds, same = timed(logistic_map_numpy, rates, steps)
+    report("numpy", seconds, same)
+    # The two ways do the very same sums, so their means agree.
+    worst = max(abs(a - b) for a, b in zip(means, same))
+    if worst > 1e-9:
+        print(f"python and numpy differ: by up to {worst:.3g}", file=sys.stderr)
+        return 1
+    print("python and numpy agree")
+    return 0
 
 
 if __name__ == "__main__":
     count = int(sys.argv[1]) if len(sys.argv) > 1 else 2000
     steps = int(sys.argv[2]) if len(sys.argv) > 2 else 5000
-    run(count, steps)
+    sys.exit(run(count, steps))
