@@ -1,10 +1,18 @@
 // Every example program a user may open or build compiles with the command
 // of its "Built with" line and ends, run as its "Run with" line says (as one
-// process where it has none), within a bound: with Debian's Open MPI, GCC,
-// gfortran and clang, as a user who tries the examples has them. A row may
-// give a placeholder of the run, such as "[steps]", a small value so that
-// the test is quick; the others run in full. The Caliper example is built
-// and run against a stand-in of the library's module.
+// process where it has none), within a bound, and prints what shows that it
+// worked: with Debian's Open MPI, GCC, gfortran and clang, as
+// scripts/install-deps gives them, so that a compiler or interpreter that is
+// missing fails the row. A row may give a placeholder of the run, such as
+// "[steps]", a small value so that the test is quick; the others run in
+// full. A row may add runs of its own, such as a rank count the program
+// turns down with a message. The Caliper example is built and run against a
+// stand-in of the library's module.
+//
+// Each MPI program runs once more with every MPI_Send made synchronous by a
+// small library preloaded into its ranks (synchronous_sends.c, built here),
+// so that one that only ends because the library buffers small messages
+// hangs and fails rather than passing.
 //
 // CTest runs each row as a test of its own (testing/tests/CMakeLists.txt),
 // so that a parallel run spreads them; run bare, the program only checks
@@ -22,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace {
@@ -32,38 +42,140 @@ constexpr int RunBoundMs = 120000;
 
 const QString sourceRoot = QStringLiteral(STRIX_EXAMPLE_SOURCES);
 
+// A run of a row's own beside those of the "Run with" line.
+struct ExtraRun
+{
+    QString command; // as on a "Run with" line
+    bool succeeds; // or fails, with the message `expected` matches
+    QString expected; // a pattern its output matches
+    QString file = QString(); // a file the run writes: there, and not all zero bytes
+};
+
+// What a row's output shows beside the pattern: empty when it is right,
+// else what is wrong.
+using OutputCheck = std::function<QString(const QString &output)>;
+
 struct Example
 {
     const char *tag;
     const char *source; // below sourceRoot
     QStringList arguments; // "name=value": the value of the run's "[name]"
     bool caliper = false; // built against the stand-in of the Caliper module
+    // A pattern the output of each run of the "Run with" line matches: the
+    // result the program prints, or its own check.
+    QString expected = QString();
+    OutputCheck check = OutputCheck();
+    QList<ExtraRun> runs = {};
+    QString file = QString(); // a file the runs of the "Run with" line write, as ExtraRun's
 };
+
+// The energy the wave example reports keeps to a few digits, and the middle
+// of the string starts where the starting shape has it, near 0.75, from
+// where a short run moves it little.
+QString waveChecks(const QString &output)
+{
+    static const QRegularExpression report(
+        QStringLiteral("^step +(\\d+) +energy +(\\S+) +\\((\\S+)\\)"),
+        QRegularExpression::MultilineOption);
+    int reports = 0;
+    for (auto it = report.globalMatch(output); it.hasNext(); ++reports) {
+        const QRegularExpressionMatch match = it.next();
+        bool ok = false;
+        const double change = match.captured(3).toDouble(&ok);
+        if (!ok || !(match.captured(2).toDouble() > 0.0) || !(qAbs(change) < 1e-6))
+            return QStringLiteral("the energy does not keep at step %1: %2")
+                .arg(match.captured(1), match.captured(0));
+    }
+    if (reports < 2)
+        return QStringLiteral("%1 energy reports, too few to compare").arg(reports);
+    static const QRegularExpression middle(
+        QStringLiteral("^middle of the string: from (\\S+) to (\\S+)$"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch range = middle.match(output);
+    if (!range.hasMatch())
+        return QStringLiteral("no range of the middle of the string");
+    const double lowest = range.captured(1).toDouble();
+    const double highest = range.captured(2).toDouble();
+    if (!(lowest > 0.7 && lowest <= highest && highest < 0.8))
+        return QStringLiteral("the middle of the string moves from %1 to %2, not near 0.75")
+            .arg(range.captured(1), range.captured(2));
+    return QString();
+}
 
 // The short runs keep each row to a few seconds of work.
 QList<Example> examples()
 {
+    const QString fireRanks = QStringLiteral(
+        "needs 16 ranks, one for each tile of its 4 x 4 grid, not %1: run it with mpirun -n 16");
+    const QString fireResult = QStringLiteral(
+        "^after 40 steps: heat \\d+\\.\\d over [1-9]\\d* cells, fuel burnt \\d+\\.\\d\\d$");
+    const QString vectorized = QStringLiteral("^\\S+ \\S+$");
+    const QString checksum = QStringLiteral("^checksum: +\\S+");
     return {
-        {"hello", "examples/hello.c", {}},
-        {"ring", "examples/ring.c", {}},
-        {"p2p", "examples/p2p.c", {}},
-        {"wave", "examples/wave.c", {}},
-        {"wave_openmp", "examples/wave_openmp.c", {"points=100000", "steps=20"}},
-        {"mmult", "examples/mmult.c", {"size=256"}},
-        {"io", "examples/io.c", {"blocks=8"}},
-        {"interrupts", "examples/interrupts.c", {}},
-        {"vectorization", "examples/vectorization.c", {}},
-        {"vectorization_fixed1", "examples/vectorization_fixed1.c", {}},
-        {"vectorization_fixed2", "examples/vectorization_fixed2.c", {}},
-        {"vectorization_fixed3", "examples/vectorization_fixed3.c", {}},
-        {"slow", "examples/slow.f90", {"steps=2"}},
-        {"fire", "examples/fire.c", {"steps=40"}},
-        {"spe/slow", "kivdocs/userguide/screenshot-src/spe/slow.f90", {"steps=2"}},
-        {"spe/matrix", "kivdocs/userguide/screenshot-src/spe/matrix.c", {}},
-        {"caliper/slow", "kivdocs/userguide/screenshot-src/caliper/slow.f90", {"steps=2"}, true},
+        {"hello",
+         "examples/hello.c",
+         {},
+         false,
+         QStringLiteral("^Greetings from process 1!$(?s:.*)^Greetings from process 2!$(?s:.*)"
+                        "^Greetings from process 3!$")},
+        // Its one-rank guard: a ring of one has nothing to pass.
+        {"ring",
+         "examples/ring.c",
+         {},
+         false,
+         QStringLiteral("^after 1000 laps: 6000$"),
+         {},
+         {{QStringLiteral("mpirun -n 1 ./ring"), true, QStringLiteral("^after 1000 laps: 0$")}}},
+        {"p2p", "examples/p2p.c", {}, false, QStringLiteral("^100 rounds in \\S+ s$")},
+        {"wave", "examples/wave.c", {}, false,
+         QStringLiteral("^500 steps of 2000000 points in \\S+ s$")},
+        {"wave_openmp",
+         "examples/wave_openmp.c",
+         {"points=100000", "steps=201"},
+         false,
+         QStringLiteral("^201 steps in \\S+ s$"),
+         waveChecks},
+        {"mmult", "examples/mmult.c", {"size=256"}, false,
+         QStringLiteral("^256 x 256 in \\S+ s, checksum -2\\.796160e\\+06$")},
+        {"io", "examples/io.c", {"blocks=8"}, false,
+         QStringLiteral("^8 blocks (written|read), 0 bad$")},
+        {"interrupts", "examples/interrupts.c", {}, false,
+         QStringLiteral("^\\d+ changes seen in \\d+ rounds$")},
+        {"vectorization", "examples/vectorization.c", {}, false, vectorized},
+        {"vectorization_fixed1", "examples/vectorization_fixed1.c", {}, false, vectorized},
+        {"vectorization_fixed2", "examples/vectorization_fixed2.c", {}, false, vectorized},
+        {"vectorization_fixed3", "examples/vectorization_fixed3.c", {}, false, vectorized},
+        {"slow", "examples/slow.f90", {"steps=2"}, false, checksum},
+        // Its grid has 16 tiles: other rank counts end at once, with a
+        // message, and the heat it writes is the fire's.
+        {"fire",
+         "examples/fire.c",
+         {"steps=40"},
+         false,
+         fireResult,
+         {},
+         {{QStringLiteral("mpirun -n 4 ./fire [steps]"), false, fireRanks.arg(4)},
+          {QStringLiteral("mpirun -n 17 ./fire [steps]"), false, fireRanks.arg(17)},
+          {QStringLiteral("FIRE_OUTPUT=heat.out mpirun -n 16 ./fire [steps]"), true, fireResult,
+           QStringLiteral("heat.out")}}},
+        {"spe/slow", "kivdocs/userguide/screenshot-src/spe/slow.f90", {"steps=2"}, false,
+         checksum},
+        {"spe/matrix", "kivdocs/userguide/screenshot-src/spe/matrix.c", {}, false,
+         QStringLiteral("^c\\[0\\] = \\S+, c\\[last\\] = \\S+$")},
+        // It prints nothing: its sums go to a file.
+        {"caliper/slow",
+         "kivdocs/userguide/screenshot-src/caliper/slow.f90",
+         {"steps=2"},
+         true,
+         QString(),
+         {},
+         {},
+         QStringLiteral("slow.out")},
         {"python",
          "kivdocs/userguide/screenshot-src/python/python-profiling.py",
-         {"rates=50", "steps=50"}},
+         {"rates=50", "steps=50"},
+         false,
+         QStringLiteral("^python and numpy agree$")},
     };
 }
 
@@ -129,6 +241,11 @@ QProcessEnvironment runEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("OMPI_MCA_rmaps_base_oversubscribe"), QStringLiteral("1"));
+    // No example shows a window, but Open MPI's hardware probe opens the
+    // display it is given: one that another test's X server closes meanwhile
+    // ends the run ("X connection ... broken").
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (geteuid() == 0) {
         environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT"), QStringLiteral("1"));
         environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"), QStringLiteral("1"));
@@ -185,6 +302,105 @@ Outcome runBounded(const QString &program, const QStringList &arguments, const Q
 QString tail(const QString &output)
 {
     return output.size() > 6000 ? QStringLiteral("...") + output.right(6000) : output;
+}
+
+// Why the file a run wrote is not right: missing, empty or all zero bytes.
+QString fileFault(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return QStringLiteral("%1 is empty").arg(QDir::toNativeSeparators(path));
+    if (bytes.count('\0') == bytes.size())
+        return QStringLiteral("%1 holds only zero bytes").arg(QDir::toNativeSeparators(path));
+    return QString();
+}
+
+// Why the output does not show what the pattern asks; empty when it does.
+QString outputFault(const QString &output, const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return QString();
+    const QRegularExpression expression(pattern, QRegularExpression::MultilineOption);
+    if (!expression.isValid())
+        return QStringLiteral("the pattern %1 is not valid: %2").arg(pattern, expression.errorString());
+    return expression.match(output).hasMatch()
+        ? QString()
+        : QStringLiteral("the output does not show %1").arg(pattern);
+}
+
+// A command of a "Run with" line made ready to start in the folder.
+struct Command
+{
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment;
+    QString shown; // the command as run, for the messages
+    QString error; // why it cannot run
+};
+
+// Leading "NAME=value" words go to the environment; "[name]" takes the
+// row's value, or is left out for the full run (the values used are taken
+// off `unused`). With `preload`, an mpirun preloads that library into its
+// ranks.
+Command commandOf(const QString &text, const QStringList &values, const QString &folder,
+                  const QProcessEnvironment &environment, const QString &preload,
+                  QStringList *unused)
+{
+    Command command;
+    command.environment = environment;
+    QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    static const QRegularExpression assignment(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)=(.*)$"));
+    while (!words.isEmpty()) {
+        const QRegularExpressionMatch match = assignment.match(words.first());
+        if (!match.hasMatch())
+            break;
+        command.environment.insert(match.captured(1), match.captured(2));
+        words.removeFirst();
+    }
+    if (words.isEmpty()) {
+        command.error = QStringLiteral("no program in: ") + text;
+        return command;
+    }
+    const QString word = words.takeFirst();
+    if (word == QLatin1String("python3"))
+        command.program = python();
+    else if (word.contains(QLatin1Char('/')))
+        command.program = QDir(folder).absoluteFilePath(word);
+    else
+        command.program = QStandardPaths::findExecutable(word);
+    if (command.program.isEmpty()) {
+        command.error = QStringLiteral("needs %1: install it with scripts/install-deps").arg(word);
+        return command;
+    }
+    if (!preload.isEmpty() && word == QLatin1String("mpirun"))
+        command.arguments << QStringLiteral("-x") << QStringLiteral("LD_PRELOAD=") + preload;
+    for (const QString &argument : qAsConst(words)) {
+        if (!argument.startsWith(QLatin1Char('[')) || !argument.endsWith(QLatin1Char(']'))) {
+            command.arguments << argument;
+            continue;
+        }
+        const QString key = argument.mid(1, argument.size() - 2) + QLatin1Char('=');
+        for (const QString &given : values) {
+            if (given.startsWith(key)) {
+                command.arguments << given.mid(key.size());
+                unused->removeAll(given);
+            }
+        }
+    }
+    command.shown = word + QLatin1Char(' ') + command.arguments.join(QLatin1Char(' '));
+    return command;
+}
+
+// The row's example, whose tag the data row has.
+const Example *exampleOf(const QList<Example> &all, const char *tag)
+{
+    for (const Example &example : all)
+        if (qstrcmp(example.tag, tag) == 0)
+            return &example;
+    return nullptr;
 }
 
 } // namespace
@@ -263,16 +479,20 @@ void tst_ExamplePrograms::buildAndRun()
     // The build, where the source is compiled: the binary is what -o names.
     const QString build = headerCommand(lines, QStringLiteral("Built with"));
     QString binary;
+    bool mpi = false; // built by an MPI compiler wrapper
     if (!build.isEmpty()) {
         QStringList words = build.split(QLatin1Char(' '));
         const int output = words.indexOf(QStringLiteral("-o"));
         QVERIFY2(output > 0 && output + 1 < words.size(),
                  qPrintable(QStringLiteral("the build names no binary: ") + build));
         binary = words.at(output + 1);
-        const QString compiler = QStandardPaths::findExecutable(words.takeFirst());
-        if (compiler.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("needs %1: install it with scripts/install-deps")
-                                 .arg(build.section(QLatin1Char(' '), 0, 0))));
+        const QString compilerName = words.takeFirst();
+        const QString compiler = QStandardPaths::findExecutable(compilerName);
+        // The project's scripts install every compiler: one missing fails.
+        QVERIFY2(!compiler.isEmpty(),
+                 qPrintable(QStringLiteral("needs %1: install it with scripts/install-deps")
+                                .arg(compilerName)));
+        mpi = compilerName.startsWith(QLatin1String("mpi"));
         if (caliper) {
             // The module's stand-in, compiled by the same compiler, takes the
             // library's place.
@@ -299,59 +519,93 @@ void tst_ExamplePrograms::buildAndRun()
         QVERIFY2(!binary.isEmpty(), qPrintable(source + QStringLiteral(" has no run")));
         run = QStringLiteral("./") + binary;
     }
+    const QList<Example> all = examples();
+    const Example *example = exampleOf(all, QTest::currentDataTag());
+    QVERIFY(example);
+
+    // An MPI program runs a second time with every MPI_Send synchronous.
+    QStringList preloads {QString()};
+    if (mpi) {
+        const QString mpicc = QStandardPaths::findExecutable(QStringLiteral("mpicc"));
+        QVERIFY2(!mpicc.isEmpty(), "needs mpicc: install it with scripts/install-deps");
+        const QString library = folder.filePath(QStringLiteral("libsynchronous_sends.so"));
+        const Outcome built = runBounded(mpicc,
+                                         {QStringLiteral("-shared"), QStringLiteral("-fPIC"),
+                                          QStringLiteral("-o"), library,
+                                          QStringLiteral(SYNCHRONOUS_SENDS)},
+                                         folder.path(), environment, BuildBoundMs);
+        QVERIFY2(built.succeeded,
+                 qPrintable(QStringLiteral("the synchronous sends' library: ") + tail(built.output)));
+        preloads << library;
+    }
+
     QStringList unused = arguments;
-    for (const QString &command : run.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        QStringList words = command.simplified().split(QLatin1Char(' '));
-        QProcessEnvironment commandEnvironment = environment;
-        static const QRegularExpression assignment(
-            QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)=(.*)$"));
-        while (!words.isEmpty()) {
-            const QRegularExpressionMatch match = assignment.match(words.first());
-            if (!match.hasMatch())
-                break;
-            commandEnvironment.insert(match.captured(1), match.captured(2));
-            words.removeFirst();
+    for (const QString &preload : qAsConst(preloads)) {
+        const QString how = preload.isEmpty()
+            ? QString()
+            : QStringLiteral(" (with every MPI_Send synchronous)");
+        for (const QString &text : run.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const Command command
+                = commandOf(text, arguments, folder.path(), environment, preload, &unused);
+            QVERIFY2(command.error.isEmpty(), qPrintable(command.error));
+            if (!example->file.isEmpty())
+                QFile::remove(folder.filePath(example->file));
+            QElapsedTimer timer;
+            timer.start();
+            const Outcome ran = runBounded(command.program, command.arguments, folder.path(),
+                                           command.environment, RunBoundMs);
+            const QString shown = command.shown + how;
+            QVERIFY2(ran.started, qPrintable(shown + QStringLiteral(": ") + ran.output));
+            QVERIFY2(ran.ended,
+                     qPrintable(QStringLiteral("%1 did not end within %2 s:\n%3")
+                                    .arg(shown)
+                                    .arg(RunBoundMs / 1000)
+                                    .arg(tail(ran.output))));
+            QVERIFY2(ran.succeeded, qPrintable(shown + QLatin1Char('\n') + tail(ran.output)));
+            qInfo("%s: %lld ms", qPrintable(shown), timer.elapsed());
+            // The preloaded library says it is there, so that a run it
+            // missed does not pass unseen.
+            if (!preload.isEmpty())
+                QVERIFY2(ran.output.contains(QLatin1String("[every MPI_Send is synchronous]")),
+                         qPrintable(shown + QStringLiteral(": the library was not preloaded\n")
+                                    + tail(ran.output)));
+            QString fault = outputFault(ran.output, example->expected);
+            if (fault.isEmpty() && example->check)
+                fault = example->check(ran.output);
+            if (fault.isEmpty() && !example->file.isEmpty())
+                fault = fileFault(folder.filePath(example->file));
+            QVERIFY2(fault.isEmpty(),
+                     qPrintable(shown + QStringLiteral(": ") + fault + QLatin1Char('\n')
+                                + tail(ran.output)));
         }
-        QVERIFY2(!words.isEmpty(), qPrintable(command));
-        const QString word = words.takeFirst();
-        QString program;
-        if (word == QLatin1String("python3"))
-            program = python();
-        else if (word.contains(QLatin1Char('/')))
-            program = QDir(folder.path()).absoluteFilePath(word);
-        else
-            program = QStandardPaths::findExecutable(word);
-        if (program.isEmpty())
-            QSKIP(qPrintable(
-                QStringLiteral("needs %1: install it with scripts/install-deps").arg(word)));
-        // "[name]" takes the row's value, or is left out for the full run.
-        QStringList runArguments;
-        for (const QString &argument : qAsConst(words)) {
-            if (!argument.startsWith(QLatin1Char('[')) || !argument.endsWith(QLatin1Char(']'))) {
-                runArguments << argument;
-                continue;
-            }
-            const QString key = argument.mid(1, argument.size() - 2) + QLatin1Char('=');
-            for (const QString &given : qAsConst(arguments)) {
-                if (given.startsWith(key)) {
-                    runArguments << given.mid(key.size());
-                    unused.removeAll(given);
-                }
-            }
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const Outcome ran
-            = runBounded(program, runArguments, folder.path(), commandEnvironment, RunBoundMs);
-        const QString shown = word + QLatin1Char(' ') + runArguments.join(QLatin1Char(' '));
-        QVERIFY2(ran.started, qPrintable(shown + QStringLiteral(": ") + ran.output));
+    }
+
+    // The row's own runs, such as a rank count the program turns down.
+    for (const ExtraRun &extra : example->runs) {
+        const Command command
+            = commandOf(extra.command, arguments, folder.path(), environment, QString(), &unused);
+        QVERIFY2(command.error.isEmpty(), qPrintable(command.error));
+        if (!extra.file.isEmpty())
+            QFile::remove(folder.filePath(extra.file));
+        const Outcome ran = runBounded(command.program, command.arguments, folder.path(),
+                                       command.environment, RunBoundMs);
+        QVERIFY2(ran.started, qPrintable(command.shown + QStringLiteral(": ") + ran.output));
         QVERIFY2(ran.ended,
                  qPrintable(QStringLiteral("%1 did not end within %2 s:\n%3")
-                                .arg(shown)
+                                .arg(command.shown)
                                 .arg(RunBoundMs / 1000)
                                 .arg(tail(ran.output))));
-        QVERIFY2(ran.succeeded, qPrintable(shown + QLatin1Char('\n') + tail(ran.output)));
-        qInfo("%s: %lld ms", qPrintable(shown), timer.elapsed());
+        QVERIFY2(ran.succeeded == extra.succeeds,
+                 qPrintable(command.shown
+                            + (extra.succeeds ? QStringLiteral(" failed\n")
+                                              : QStringLiteral(" should have failed\n"))
+                            + tail(ran.output)));
+        QString fault = outputFault(ran.output, extra.expected);
+        if (fault.isEmpty() && !extra.file.isEmpty())
+            fault = fileFault(folder.filePath(extra.file));
+        QVERIFY2(fault.isEmpty(),
+                 qPrintable(command.shown + QStringLiteral(": ") + fault + QLatin1Char('\n')
+                            + tail(ran.output)));
     }
     QVERIFY2(unused.isEmpty(),
              qPrintable(QStringLiteral("the run takes no ") + unused.join(QStringLiteral(", "))));
