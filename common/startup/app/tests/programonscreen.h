@@ -75,29 +75,45 @@ inline void runOnScreen(const QString &screenSize, const QString &window, const 
                         const QTemporaryDir &home, const ChildEnvironment &extra = {},
                         const QString &program = QString())
 {
-    Screen screen(screenSize);
-    const QByteArray display = screen.display();
-    QVERIFY2(!display.isEmpty(), "Xvfb did not start");
-    QTemporaryDir work;
-    QVERIFY(home.isValid() && work.isValid());
-    // The window draws without OpenGL; the X server's GL driver would keep
-    // memory to the end that the sanitizer build's leak check reports.
-    ChildEnvironment environment {{"QT_QPA_PLATFORM", "xcb"},
-                                  {"QT_XCB_GL_INTEGRATION", "none"},
-                                  {"DISPLAY", ":" + display},
-                                  {variable, window.toLatin1()}};
-    ChildProcess child(program.isEmpty() ? QCoreApplication::applicationFilePath() : program, {},
-                       isolatedEnvironment(home, environment + extra), work.path());
-    const bool ended = child.waitForEnd(ChildRunBound);
-    if (!ended || !child.exited() || child.exitCode() != 0)
-        qInfo().noquote() << child.standardOutput() << child.standardError();
-    QVERIFY2(ended, "the program did not end");
-    QVERIFY2(
-        child.exited() && child.exitCode() == 0,
-        qPrintable(
-            QStringLiteral("status %1, signal %2").arg(child.exitCode()).arg(child.signal())));
-    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList());
+    // A server on a machine loaded far past its cores now and then refuses
+    // the program's connection before the program has done anything: that
+    // start is made again on a new server, twice at most.
+    for (int attempt = 1;; ++attempt) {
+        Screen screen(screenSize);
+        const QByteArray display = screen.display();
+        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+        QTemporaryDir work;
+        QVERIFY(home.isValid() && work.isValid());
+        // The window draws without OpenGL; the X server's GL driver would
+        // keep memory to the end that the sanitizer build's leak check
+        // reports.
+        ChildEnvironment environment {{"QT_QPA_PLATFORM", "xcb"},
+                                      {"QT_XCB_GL_INTEGRATION", "none"},
+                                      {"DISPLAY", ":" + display},
+                                      {variable, window.toLatin1()}};
+        ChildProcess child(program.isEmpty() ? QCoreApplication::applicationFilePath() : program,
+                           {}, isolatedEnvironment(home, environment + extra), work.path());
+        const bool ended = child.waitForEnd(ChildRunBound);
+        const bool refused = ended && child.exited() && child.exitCode() == 1
+                && child.standardError().contains("Unable to connect to display.");
+        if (refused && attempt < 3) {
+            qInfo("The X server :%s refused the program's connection; started again on a new "
+                  "one",
+                  display.constData());
+            continue;
+        }
+        if (!ended || !child.exited() || child.exitCode() != 0)
+            qInfo().noquote() << child.standardOutput() << child.standardError();
+        QVERIFY2(ended, "the program did not end");
+        QVERIFY2(child.exited() && child.exitCode() == 0,
+                 qPrintable(QStringLiteral("status %1, signal %2")
+                                    .arg(child.exitCode())
+                                    .arg(child.signal())));
+        QCOMPARE(
+            QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+        return;
+    }
 }
 
 // Runs the tests of Test inside the program's own event loop once it has
