@@ -235,17 +235,17 @@ QString python()
     return debian.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : debian;
 }
 
-// Open MPI runs as root only when told to, and runs more ranks than the
-// machine has cores only when told it may.
+// Open MPI runs as root only when told to, runs more ranks than the machine
+// has cores only when told it may, and leaves the X displays alone.
 QProcessEnvironment runEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("OMPI_MCA_rmaps_base_oversubscribe"), QStringLiteral("1"));
-    // No example shows a window, but Open MPI's hardware probe opens the
-    // display it is given: one that another test's X server closes meanwhile
-    // ends the run ("X connection ... broken").
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // No example shows a window, but the hardware probe of Open MPI's ranks
+    // (hwloc's GL component) opens every X display it finds: one that
+    // another test's server closes meanwhile ends the run ("XIO: fatal IO
+    // error", "X connection ... broken").
+    environment.insert(QStringLiteral("HWLOC_COMPONENTS"), QStringLiteral("-gl"));
     if (geteuid() == 0) {
         environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT"), QStringLiteral("1"));
         environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"), QStringLiteral("1"));
