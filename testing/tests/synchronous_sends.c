@@ -8,8 +8,8 @@
  * Every rank says so on its standard error when it starts, so that a run
  * can tell the library was loaded.
  */
-#include <stdio.h>
 #include <mpi.h>
+#include <stdio.h>
 
 __attribute__((constructor)) static void announce(void)
 {
@@ -24,8 +24,8 @@ int MPI_Send(const void *buffer, int count, MPI_Datatype type, int destination, 
 
 /* The Fortran binding, as gfortran names it, which the library would
  * otherwise send through without calling MPI_Send. */
-void mpi_send_(void *buffer, MPI_Fint *count, MPI_Fint *type, MPI_Fint *destination,
-               MPI_Fint *tag, MPI_Fint *communicator, MPI_Fint *error)
+void mpi_send_(void *buffer, MPI_Fint *count, MPI_Fint *type, MPI_Fint *destination, MPI_Fint *tag,
+               MPI_Fint *communicator, MPI_Fint *error)
 {
     *error = PMPI_Ssend(buffer, *count, PMPI_Type_f2c(*type), *destination, *tag,
                         PMPI_Comm_f2c(*communicator));

@@ -127,7 +127,10 @@ QList<Example> examples()
          {},
          {{QStringLiteral("mpirun -n 1 ./ring"), true, QStringLiteral("^after 1000 laps: 0$")}}},
         {"p2p", "examples/p2p.c", {}, false, QStringLiteral("^100 rounds in \\S+ s$")},
-        {"wave", "examples/wave.c", {}, false,
+        {"wave",
+         "examples/wave.c",
+         {},
+         false,
          QStringLiteral("^500 steps of 2000000 points in \\S+ s$")},
         {"wave_openmp",
          "examples/wave_openmp.c",
@@ -135,11 +138,20 @@ QList<Example> examples()
          false,
          QStringLiteral("^201 steps in \\S+ s$"),
          waveChecks},
-        {"mmult", "examples/mmult.c", {"size=256"}, false,
+        {"mmult",
+         "examples/mmult.c",
+         {"size=256"},
+         false,
          QStringLiteral("^256 x 256 in \\S+ s, checksum -2\\.796160e\\+06$")},
-        {"io", "examples/io.c", {"blocks=8"}, false,
+        {"io",
+         "examples/io.c",
+         {"blocks=8"},
+         false,
          QStringLiteral("^8 blocks (written|read), 0 bad$")},
-        {"interrupts", "examples/interrupts.c", {}, false,
+        {"interrupts",
+         "examples/interrupts.c",
+         {},
+         false,
          QStringLiteral("^\\d+ changes seen in \\d+ rounds$")},
         {"vectorization", "examples/vectorization.c", {}, false, vectorized},
         {"vectorization_fixed1", "examples/vectorization_fixed1.c", {}, false, vectorized},
@@ -158,9 +170,11 @@ QList<Example> examples()
           {QStringLiteral("mpirun -n 17 ./fire [steps]"), false, fireRanks.arg(17)},
           {QStringLiteral("FIRE_OUTPUT=heat.out mpirun -n 16 ./fire [steps]"), true, fireResult,
            QStringLiteral("heat.out")}}},
-        {"spe/slow", "kivdocs/userguide/screenshot-src/spe/slow.f90", {"steps=2"}, false,
-         checksum},
-        {"spe/matrix", "kivdocs/userguide/screenshot-src/spe/matrix.c", {}, false,
+        {"spe/slow", "kivdocs/userguide/screenshot-src/spe/slow.f90", {"steps=2"}, false, checksum},
+        {"spe/matrix",
+         "kivdocs/userguide/screenshot-src/spe/matrix.c",
+         {},
+         false,
          QStringLiteral("^c\\[0\\] = \\S+, c\\[last\\] = \\S+$")},
         // It prints nothing: its sums go to a file.
         {"caliper/slow",
@@ -325,7 +339,8 @@ QString outputFault(const QString &output, const QString &pattern)
         return QString();
     const QRegularExpression expression(pattern, QRegularExpression::MultilineOption);
     if (!expression.isValid())
-        return QStringLiteral("the pattern %1 is not valid: %2").arg(pattern, expression.errorString());
+        return QStringLiteral("the pattern %1 is not valid: %2")
+            .arg(pattern, expression.errorString());
     return expression.match(output).hasMatch()
         ? QString()
         : QStringLiteral("the output does not show %1").arg(pattern);
@@ -529,21 +544,21 @@ void tst_ExamplePrograms::buildAndRun()
         const QString mpicc = QStandardPaths::findExecutable(QStringLiteral("mpicc"));
         QVERIFY2(!mpicc.isEmpty(), "needs mpicc: install it with scripts/install-deps");
         const QString library = folder.filePath(QStringLiteral("libsynchronous_sends.so"));
-        const Outcome built = runBounded(mpicc,
-                                         {QStringLiteral("-shared"), QStringLiteral("-fPIC"),
-                                          QStringLiteral("-o"), library,
-                                          QStringLiteral(SYNCHRONOUS_SENDS)},
-                                         folder.path(), environment, BuildBoundMs);
-        QVERIFY2(built.succeeded,
-                 qPrintable(QStringLiteral("the synchronous sends' library: ") + tail(built.output)));
+        const Outcome built
+            = runBounded(mpicc,
+                         {QStringLiteral("-shared"), QStringLiteral("-fPIC"), QStringLiteral("-o"),
+                          library, QStringLiteral(SYNCHRONOUS_SENDS)},
+                         folder.path(), environment, BuildBoundMs);
+        QVERIFY2(
+            built.succeeded,
+            qPrintable(QStringLiteral("the synchronous sends' library: ") + tail(built.output)));
         preloads << library;
     }
 
     QStringList unused = arguments;
     for (const QString &preload : qAsConst(preloads)) {
-        const QString how = preload.isEmpty()
-            ? QString()
-            : QStringLiteral(" (with every MPI_Send synchronous)");
+        const QString how
+            = preload.isEmpty() ? QString() : QStringLiteral(" (with every MPI_Send synchronous)");
         for (const QString &text : run.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const Command command
                 = commandOf(text, arguments, folder.path(), environment, preload, &unused);
