@@ -368,12 +368,13 @@ Command commandOf(const QString &text, const QStringList &values, const QString 
     command.environment = environment;
     QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     static const QRegularExpression assignment(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)=(.*)$"));
+    QStringList assignments;
     while (!words.isEmpty()) {
         const QRegularExpressionMatch match = assignment.match(words.first());
         if (!match.hasMatch())
             break;
         command.environment.insert(match.captured(1), match.captured(2));
-        words.removeFirst();
+        assignments << words.takeFirst();
     }
     if (words.isEmpty()) {
         command.error = QStringLiteral("no program in: ") + text;
@@ -405,7 +406,7 @@ Command commandOf(const QString &text, const QStringList &values, const QString 
             }
         }
     }
-    command.shown = word + QLatin1Char(' ') + command.arguments.join(QLatin1Char(' '));
+    command.shown = (assignments << word << command.arguments).join(QLatin1Char(' '));
     return command;
 }
 
