@@ -7,6 +7,7 @@
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/editor/editormanager.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/launch/defaultmetricdefinitionsreader.h"
 #include "common/launch/mpiversioninfo.h"
 #include "common/mainwindow/mainwindow.h"
@@ -415,6 +416,10 @@ bool LUMMainGUI::loadProfileFile(const QString &fileName, const QString &baselin
                 tr("The file could not be opened or parsed:\n%1").arg(fileName), QString());
         return false;
     }
+    // A restart still due for an error of the profile being left would
+    // close the sources of the one read now, as a new run's start clears it.
+    if (GuiExceptionHandler *handler = exceptionHandler())
+        handler->clear();
     mReopenAfterFailedLoad.clear();
     if (mExploring) {
         // A file that cannot be read must not cost the user the profile

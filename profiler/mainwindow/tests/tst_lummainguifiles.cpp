@@ -1,8 +1,10 @@
 #include "profiler/mainwindow/lummaingui.h"
 
 #include "common/config/kivconfig.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/zorvanetool.h"
+#include "common/utils/suiteenv.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "profiler/analysis/gui/compareprofilesdialog.h"
 #include "profiler/session/lumargparser.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -48,6 +51,7 @@ private slots:
     void windowTitleFollowsTheSavedName_data();
     void windowTitleFollowsTheSavedName();
     void unreadableFileKeepsTheOpenProfile();
+    void restartDueForTheOldProfileSparesTheNewOne();
     void cancelledCompareDoesNothing();
     void compareNamesTheMissingFile_data();
     void compareNamesTheMissingFile();
@@ -204,6 +208,41 @@ void TestLUMMainGUIFiles::unreadableFileKeepsTheOpenProfile()
              qPrintable(MainWindow::getWindow()->windowTitle()));
     for (QMessageBox *box : MainWindow::getWindow()->findChildren<QMessageBox *>())
         box->close();
+    mLogic->endExplorePhase(true);
+}
+
+// A critical error of the profile that was open restarts the session two
+// seconds later; a profile opened meanwhile must not lose its sources to it.
+void TestLUMMainGUIFiles::restartDueForTheOldProfileSparesTheNewOne()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.lum"));
+    const QString second = dir.filePath(QStringLiteral("second.lum"));
+    for (const QString &file : {first, second})
+        QVERIFY(ProfileGenerator::profile(ProfileGenerator::Options())
+                        ->writeToFile(file, ProfilerData::WriteSavedProfile));
+    // Only the restart planted below may be due: the profiles' own errors
+    // (no report definitions beside the test) restart nothing.
+    qputenv("STRIX_NO_RESTART_ON_CRITICAL_ERROR", "1");
+    discardEnvCache();
+    const auto restore = qScopeGuard([] {
+        qunsetenv("STRIX_NO_RESTART_ON_CRITICAL_ERROR");
+        discardEnvCache();
+    });
+    GuiExceptionHandler *handler = mLogic->exceptionHandler();
+    QVERIFY(handler);
+    QSignalSpy explored(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QSignalSpy restarts(handler, &GuiExceptionHandler::restartSession);
+    QVERIFY(mLogic->loadProfileFile(first, QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(explored.count(), 1, 20000);
+    handler->delayedRestartSession();
+    QVERIFY(handler->isRestartPending());
+    QVERIFY(mLogic->loadProfileFile(second, QString()));
+    QVERIFY(!handler->isRestartPending());
+    QTRY_COMPARE_WITH_TIMEOUT(explored.count(), 2, 20000);
+    QCOMPARE(restarts.count(), 0);
+    QVERIFY(!handler->isRestartScheduled());
+    QCOMPARE(mLogic->profilerDataSelection()->currentProfilerData()->sourceLumFile(), second);
     mLogic->endExplorePhase(true);
 }
 
