@@ -279,6 +279,10 @@ private slots:
 void tst_DialogScenesRun::initTestCase()
 {
     prepareSceneProcess();
+    // A blinking text cursor (the run dialog's focused application field)
+    // would make the two pictures of one dialog differ by the time they
+    // were taken.
+    QApplication::setCursorFlashTime(0);
 }
 
 void tst_DialogScenesRun::wholeRunAsTheSingleScenes()
