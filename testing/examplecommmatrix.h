@@ -9,6 +9,7 @@
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/mpicallmetrics.h"
 #include "profiler/responses/mpicommmatrixdata.h"
+#include "testing/exampletimeline.h"
 #include "testing/profilegenerator.h"
 
 #include <QList>
@@ -272,8 +273,64 @@ inline MpiCallMetrics fireCalls(Kind kind, int ranks)
     return job;
 }
 
+// ring.c's run: rank 0 starts each of the 1000 laps, every rank adds its
+// rank to the 1024 doubles of the token and sends it on to rank + 1, and
+// the others wait in MPI_Recv until the token comes round to them.
+inline ExampleTimeline::Run ringRun(int ranks)
+{
+    using namespace ExampleTimeline;
+    const QString f = QStringLiteral("main@ring.c:%1");
+    const QString inPass = f.arg(24) + QStringLiteral(";pass@ring.c:%1");
+    // Microseconds: the start, the add of one rank, its send of 8 KiB to
+    // the next, and the end.
+    const qint64 init = 20000, add = 1, send = 3, finalize = 2000;
+    const qint64 hop = add + send;
+    const qint64 lap = ranks * hop;
+    const int laps = 1000;
+    const quint64 bytes = 1024 * 8;
+    Run run(ranks);
+    run.recordsMatrix = true;
+    for (int rank = 0; rank < ranks; ++rank) {
+        Thread &thread = run.processes[rank].main();
+        const int next = (rank + 1) % ranks;
+        const int previous = (rank + ranks - 1) % ranks;
+        thread.add(mpi(f.arg(20) + QStringLiteral(";MPI_Init"), init, {QStringLiteral("MPI_Init")}));
+        const Call receive {QStringLiteral("MPI_Recv"), -1, previous, 0, bytes};
+        const Call sendOn {QStringLiteral("MPI_Send"), next, -1, bytes, 0};
+        for (int k = 0; k < laps; ++k) {
+            const qint64 arrives = init + k * lap + rank * hop;
+            if (rank != 0)
+                thread.add(mpi(inPass.arg(36) + QStringLiteral(";MPI_Recv"),
+                               arrives - thread.length(), receive));
+            thread.add(compute(inPass.arg(38), add));
+            thread.add(mpi(inPass.arg(39) + QStringLiteral(";MPI_Send"), send, sendOn));
+            if (rank == 0)
+                thread.add(mpi(inPass.arg(41) + QStringLiteral(";MPI_Recv"),
+                               init + (k + 1) * lap - thread.length(), receive));
+        }
+    }
+    const qint64 end = init + laps * lap + finalize;
+    for (Process &process : run.processes)
+        process.main().padTo(end, mpi(f.arg(27) + QStringLiteral(";MPI_Finalize"), 0,
+                                      {QStringLiteral("MPI_Finalize")}));
+    run.samples = 100;
+    return run;
+}
+
+inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+{
+    switch (kindOf(profilePath)) {
+    case Kind::Ring:
+        return std::make_shared<const ExampleTimeline::Run>(ringRun(ranksOf(Kind::Ring)));
+    default:
+        return nullptr;
+    }
+}
+
 inline void addTo(const QString &profilePath, ProfilerData &profile)
 {
+    if (runOf(profilePath))
+        return;
     const Kind kind = kindOf(profilePath);
     if (kind == Kind::None)
         return;

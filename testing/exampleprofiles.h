@@ -16,6 +16,7 @@
 #include "testing/examplecaliper.h"
 #include "testing/exampleslow.h"
 #include "testing/examplespe.h"
+#include "testing/exampletimeline.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -339,6 +340,17 @@ inline QByteArray sourceText(int lines)
     return text;
 }
 
+// The model of the example's run, when its profile is read off one (null
+// for a profile still made from its stacks alone).
+inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+{
+    using Model = std::shared_ptr<const ExampleTimeline::Run> (*)(const QString &);
+    for (const Model model : {Model(&ExampleCommMatrix::runOf)})
+        if (std::shared_ptr<const ExampleTimeline::Run> run = model(profilePath))
+            return run;
+    return nullptr;
+}
+
 // Writes every example and its source below the root; false when a file
 // could not be written.
 inline bool write(const QString &root)
@@ -357,6 +369,9 @@ inline bool write(const QString &root)
         options.startSamples = example.startSamples;
         options.threadsPerRank = example.threadsPerRank;
         options.workerStacks = example.workerStacks;
+        const std::shared_ptr<const ExampleTimeline::Run> run = runOf(example.profile);
+        if (run)
+            ExampleTimeline::sample(run, options);
         // The runtime's other threads of an OpenMP program run below this.
         options.workerType = example.threadsPerRank > 1 ? Sample::OpenMpThread : Sample::PThread;
         options.target = executablePath(root, example);
@@ -380,6 +395,13 @@ inline bool write(const QString &root)
         ExampleAffinity::setNodeCores(profile, options);
         // A run records where its threads start: the sampler marks the
         // outermost main, and the OpenMP runtime's start of its threads.
+        if (options.threadAt) {
+            const std::function<QString(const QString &)> inner = options.rewriteStack;
+            const int mainLine = example.mainLine;
+            options.rewriteStack = [inner, mainLine](const QString &stack) {
+                return belowCEntry({inner ? inner(stack) : stack}, mainLine).constFirst();
+            };
+        }
         options.stacks = belowCEntry(options.stacks, example.mainLine);
         for (QStringList &stacks : options.stacksOfRank)
             stacks = belowCEntry(stacks, example.mainLine);
@@ -390,6 +412,8 @@ inline bool write(const QString &root)
         options.entries.insert(QStringLiteral("main"), BaseLUMPSVModelItem::Main);
         options.entries.insert(QStringLiteral("gomp_thread_start"), BaseLUMPSVModelItem::OmpThread);
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
+        if (run)
+            ExampleTimeline::addCalls(*run, *generated);
         ExampleAffinity::addTo(profile, *generated);
         ExampleExplore::addTo(profile, *generated);
         ExampleMpiCalls::addTo(profile, *generated);

@@ -29,9 +29,19 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace ProfileGenerator {
+
+// What a thread is doing when a sample finds it.
+struct ThreadState
+{
+    QString stack;
+    bool sleeping = false;
+    // The code-region labels active in the thread (see `footprints`).
+    QStringList footprint;
+};
 
 struct Options
 {
@@ -48,6 +58,14 @@ struct Options
     // A rank's own stacks in place of `stacks`, as many, so that the paths
     // of the ranks line up (a rank that calls from other lines).
     QHash<int, QStringList> stacksOfRank;
+    // Replaces every rule above where set: what thread t of rank r does in
+    // sample s, as a model of the run gives it (the thread is not sampled
+    // when it gives nothing: it has ended, or not started).
+    std::function<std::optional<ThreadState>(int sample, int rank, int thread)> threadAt;
+    // Rewrites every stack before the sampler reads it (where the run
+    // records more than its model names, such as the frame a thread starts
+    // in).
+    std::function<QString(const QString &stack)> rewriteStack;
     // The first samples of the run, in which every thread has this stack
     // instead, as a program's set-up takes the start of a real run (none
     // when empty).
@@ -82,8 +100,9 @@ struct Options
     QStringList sampleMetrics;
     std::function<qint64(int sample, int rank)> value
         = [](int s, int r) { return qint64(s + 1) * 10 + r; };
-    // Per-metric values that replace `value` for the metrics named.
-    QHash<QString, std::function<qint64(int sample, int rank)>> metricValues;
+    // Per-metric values that replace `value` for the metrics named (of
+    // other types than integers where the catalogue says so).
+    QHash<QString, std::function<SampleValue(int sample, int rank)>> metricValues;
     // The whole-run "runtime_ms" (none when negative).
     qint64 runtimeMs = 1000;
     // The cores of a node, which a real run always records: of every rank
@@ -223,18 +242,35 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
             const bool starting = !options.startStack.isEmpty() && s < options.startSamples;
             const QStringList stacks = options.stacksOfRank.value(r, options.stacks);
             const int mainPath = starting ? -1 : (s + r) % qMax(1, stacks.size());
-            for (int t = 0; t < options.threadsPerRank; ++t) {
+            for (int t = 0; options.threadAt && t < options.threadsPerRank; ++t) {
+                const std::optional<ThreadState> state = options.threadAt(s, r, t);
+                // Each thread keeps its id from sample to sample.
+                const int id = (r - first) * options.threadsPerRank + t + 1;
+                if (!state)
+                    continue;
+                const QString stack = options.rewriteStack ? options.rewriteStack(state->stack)
+                                                           : state->stack;
+                host->backendOnly_addThread(SamplerDouble::backtrace(stack), id, context,
+                                            InstructionQuery(),
+                                            t == 0 ? Sample::MainThread : options.workerType,
+                                            state->sleeping ? 0 : 10, state->sleeping);
+                if (!state->footprint.isEmpty())
+                    host->backendOnly_setFootprintHash(
+                            id, FootprintsHashTable().hashForFootprint(state->footprint));
+            }
+            for (int t = 0; !options.threadAt && t < options.threadsPerRank; ++t) {
                 const bool worker = t > 0 && mainPath >= 0 && mainPath < options.workerStacks.size();
                 const int path = starting ? -1 : (s + r + t) % qMax(1, stacks.size());
                 const QString &stack = worker ? options.workerStacks.at(mainPath).stack
                     : path < 0                ? options.startStack
                                               : stacks.at(path);
                 ++tid;
+                const QString rewritten = options.rewriteStack ? options.rewriteStack(stack) : stack;
                 const bool sleeping = worker
                     ? options.workerStacks.at(mainPath).sleeping
                     : options.sleepingEvery > 0 && tid % options.sleepingEvery == 0;
                 host->backendOnly_addThread(
-                    SamplerDouble::backtrace(stack), tid, context, InstructionQuery(),
+                    SamplerDouble::backtrace(rewritten), tid, context, InstructionQuery(),
                     t == 0 ? Sample::MainThread : options.workerType, sleeping ? 0 : 10, sleeping);
                 if (path >= 0 && path < options.footprints.size()
                     && !options.footprints.at(path).isEmpty())
@@ -245,10 +281,13 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
         host->mergeThreadSamples(hostName, CompactSet<int>());
         for (const QString &id : options.sampleMetrics) {
             const auto own = options.metricValues.constFind(id);
-            const auto &value = own != options.metricValues.constEnd() ? own.value() : options.value;
-            ScalarMetric metric(first, id, SampleValue(value(s, first)));
+            const auto value = [&](int r) {
+                return own != options.metricValues.constEnd() ? own.value()(s, r)
+                                                              : SampleValue(options.value(s, r));
+            };
+            ScalarMetric metric(first, id, value(first));
             for (int r = first + 1; r < last; ++r)
-                metric.merge(ScalarMetric(r, id, SampleValue(value(s, r))));
+                metric.merge(ScalarMetric(r, id, value(r)));
             host->metric(id) = metric;
         }
         if (!merged)

@@ -185,6 +185,13 @@ QHash<QString, SourceCalls> sourceCalls()
            {QStringLiteral("MPI_Waitall"), 0},
            {QStringLiteral("MPI_Reduce"), 8}},
           [](int a, int b) { return qAbs(a - b) == 1; }}},
+        // Each rank sends the token's 1024 doubles on to the next only.
+        {shots + QStringLiteral("mpicommmatrix_ring64.lum"),
+         {{{QStringLiteral("MPI_Init"), 0},
+           {QStringLiteral("MPI_Send"), 1024 * 8},
+           {QStringLiteral("MPI_Recv"), 1024 * 8},
+           {QStringLiteral("MPI_Finalize"), 0}},
+          [](int a, int b) { return (a + 1) % 64 == b; }}},
         {shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum"), fire},
         {shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum"), fire},
         {shots + QStringLiteral("mpicommmatrix_fire_balanced_16p.lum"), fire},
