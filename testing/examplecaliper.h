@@ -11,6 +11,7 @@
 #include "profiler/metrics/metricgroup.h"
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
+#include "testing/exampletimeline.h"
 #include "testing/profilegenerator.h"
 
 #include <QString>
@@ -70,6 +71,13 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
             timeline.addMetricId(id);
         definitions.addGroup(timeline);
     };
+}
+
+// The model of the run of an example of this kind (null for others).
+inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+{
+    Q_UNUSED(profilePath)
+    return nullptr;
 }
 
 } // namespace ExampleCaliper

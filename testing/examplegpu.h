@@ -8,6 +8,7 @@
 #include "profiler/metrics/metricids.h"
 #include "profiler/samples/gpuprofilepsvmodelitem.h"
 #include "profiler/samples/sample.h"
+#include "testing/exampletimeline.h"
 #include "testing/gpumemorytransfertext.h"
 #include "testing/profilegenerator.h"
 
@@ -510,6 +511,13 @@ inline bool writeSources(const QString &root)
             return false;
     }
     return true;
+}
+
+// The model of the run of an example of this kind (null for others).
+inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+{
+    Q_UNUSED(profilePath)
+    return nullptr;
 }
 
 } // namespace ExampleGpu

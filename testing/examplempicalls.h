@@ -11,6 +11,7 @@
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/mpicallmetrics.h"
 #include "testing/examplecommmatrix.h"
+#include "testing/exampletimeline.h"
 
 #include <QString>
 
@@ -86,6 +87,13 @@ inline void addTo(const QString &profilePath, ProfilerData &profile)
         profile.setMpiCallMetrics(metrics());
     else if (profilePath.endsWith(QLatin1String("/wave_openmp.lum")))
         profile.setMpiCallMetrics(waveOpenMpMetrics());
+}
+
+// The model of the run of an example of this kind (null for others).
+inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+{
+    Q_UNUSED(profilePath)
+    return nullptr;
 }
 
 } // namespace ExampleMpiCalls

@@ -13,6 +13,7 @@
 #include "testing/examplecomparison.h"
 #include "testing/examplegpu.h"
 #include "testing/examplempicalls.h"
+#include "testing/exampleprograms.h"
 #include "testing/examplecaliper.h"
 #include "testing/exampleslow.h"
 #include "testing/examplespe.h"
@@ -345,7 +346,10 @@ inline QByteArray sourceText(int lines)
 inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
 {
     using Model = std::shared_ptr<const ExampleTimeline::Run> (*)(const QString &);
-    for (const Model model : {Model(&ExampleCommMatrix::runOf)})
+    for (const Model model :
+         {Model(&ExampleCommMatrix::runOf), Model(&ExampleSlow::runOf), Model(&ExampleCaliper::runOf),
+          Model(&ExampleSpe::runOf), Model(&ExamplePrograms::runOf), Model(&ExampleMpiCalls::runOf),
+          Model(&ExampleGpu::runOf), Model(&ExampleRemarks::runOf)})
         if (std::shared_ptr<const ExampleTimeline::Run> run = model(profilePath))
             return run;
     return nullptr;

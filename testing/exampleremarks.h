@@ -11,6 +11,7 @@
 
 #include "debugger/logbook/iosummary.h"
 #include "profiler/samples/optimisationremark.h"
+#include "testing/exampletimeline.h"
 #include "testing/profilegenerator.h"
 
 #include <QByteArray>
@@ -263,6 +264,13 @@ inline bool addTo(const QString &profilePath, QByteArray &document)
         return false;
     document.replace(at, empty.size(), remarksElement(source, remarks));
     return true;
+}
+
+// The model of the run of an example of this kind (null for others).
+inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+{
+    Q_UNUSED(profilePath)
+    return nullptr;
 }
 
 } // namespace ExampleRemarks

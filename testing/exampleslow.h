@@ -9,6 +9,8 @@
 // rank's sends on line 60, made before it receives, wait for the next rank
 // to take them.
 
+#include "testing/exampletimeline.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +77,13 @@ inline QStringList stacks(const Shares &shares, int rank)
             result << stride;
     }
     return result;
+}
+
+// The model of the run of an example of this kind (null for others).
+inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+{
+    Q_UNUSED(profilePath)
+    return nullptr;
 }
 
 } // namespace ExampleSlow

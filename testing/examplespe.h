@@ -9,6 +9,7 @@
 
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/positionmetrictable.h"
+#include "testing/exampletimeline.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
@@ -83,6 +84,13 @@ inline void addTo(const QString &profilePath, ProfilerData &profile)
                       QStringLiteral("matrix.c"), QStringLiteral("matrix"),
                       {{"multiply", 42, 5200}, {"multiply", 41, 900}, {"main", 20, 60}}));
     }
+}
+
+// The model of the run of an example of this kind (null for others).
+inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+{
+    Q_UNUSED(profilePath)
+    return nullptr;
 }
 
 } // namespace ExampleSpe
