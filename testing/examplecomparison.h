@@ -11,12 +11,15 @@
 #include "profiler/profile/profilerdata.h"
 #include "testing/exampleaffinity.h"
 #include "testing/exampleslow.h"
+#include "testing/exampletimeline.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+
+#include <memory>
 
 namespace ExampleComparison {
 
@@ -33,24 +36,17 @@ inline const QString &ncclProfile()
     return path;
 }
 
-// slow.f90 run again: longer than the baseline, most of its time in the
-// stride loop rather than in the exchange, after the set-up on line 12, the
-// line the guide opens the source at, which fills the array once before
-// MPI starts. Its three ranks run on two nodes, sampled every 20 ms as the
-// first run was.
-inline ProfileGenerator::Options secondSlowRun(const QString &root, int samples)
+// slow.f90 run again with more steps, as its model gives it: longer than
+// the baseline, most of its time in the stride loop rather than in the
+// exchange, after the set-up on line 12, the line the guide opens the
+// source at, which fills the array once before MPI starts. Its three ranks
+// run on two nodes, sampled every 20 ms as the first run was.
+inline ProfileGenerator::Options secondSlowRun(const QString &root)
 {
     ProfileGenerator::Options options;
-    options.samples = samples;
-    options.runtimeMs = 20 * samples;
-    options.ranks = 3;
-    options.ranksPerHost = 2;
+    const std::shared_ptr<const ExampleTimeline::Run> run = ExampleSlow::runOf(currentProfile());
+    ExampleTimeline::sample(run, options);
     options.target = QDir(root).filePath(QStringLiteral("examples/slow"));
-    const ExampleSlow::Shares shares {15, 1, 2, 1};
-    options.stacks = ExampleSlow::stacks(shares, 0);
-    options.stacksOfRank = {{1, ExampleSlow::stacks(shares, 1)}};
-    options.startStack = ExampleSlow::fillingStack();
-    options.startSamples = 6;
     options.entries = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
     // The panel's rows of the whole program's and the main thread's
     // activity, which both runs' samples give.
@@ -63,12 +59,15 @@ inline ProfileGenerator::Options secondSlowRun(const QString &root, int samples)
     return options;
 }
 
+// A time a NCCL operation took, in seconds as the sampler records it.
 inline Metric durationMetric(const QString &id, const QString &name, const QString &colour)
 {
     Metric metric(id);
     metric.setDisplayName(name);
     metric.setGraphColour(colour);
-    metric.setDataType(QStringLiteral("int64"));
+    metric.setUnits(QStringLiteral("s"));
+    metric.setDisplayUnits(QStringLiteral("s"));
+    metric.setDataType(QStringLiteral("double"));
     metric.setSignificantFigures(3);
     metric.setDecimalPlaces(2);
     metric.setEnabled(true);
@@ -97,11 +96,12 @@ inline ProfileGenerator::Options ncclRun(const QString &root)
         entry + QStringLiteral("main@nccl-basic-p2p-coll-mix.cu:40;"
                                "exchange@nccl-basic-p2p-coll-mix.cu:124;ncclRecv")};
     options.sampleMetrics = QStringList {collective, p2p};
+    // Seconds of a sample's 25 ms.
     options.metricValues.insert(collective, [](int sample, int rank) {
-        return qint64((sample % 8) * 1500 + rank * 200);
+        return SampleValue(((sample % 8) * 1500 + rank * 200) * 1e-6);
     });
     options.metricValues.insert(p2p, [](int sample, int rank) {
-        return qint64(((sample + 4) % 8) * 900 + rank * 100);
+        return SampleValue((((sample + 4) % 8) * 900 + rank * 100) * 1e-6);
     });
     options.catalogue = [collective, p2p](MetricDefinitions &definitions) {
         // Named as the panel lists them; the ids stay those the samples use.
@@ -117,22 +117,31 @@ inline ProfileGenerator::Options ncclRun(const QString &root)
     return options;
 }
 
-inline bool save(ProfileGenerator::Options options, const QString &path)
+inline bool save(const ProfilerData &profile, const QString &path)
 {
-    ExampleAffinity::setNodeCores(path, options);
     QDir().mkpath(QFileInfo(path).path());
     QFile out(path);
     return out.open(QIODevice::WriteOnly)
-        && out.write(ProfileGenerator::profile(options)->toXml(ProfilerData::WriteSavedProfile))
-        >= 0;
+        && out.write(profile.toXml(ProfilerData::WriteSavedProfile)) >= 0;
+}
+
+inline bool save(ProfileGenerator::Options options, const QString &path)
+{
+    ExampleAffinity::setNodeCores(path, options);
+    return save(*ProfileGenerator::profile(options), path);
 }
 
 // Writes both profiles below the root; false when one could not be written.
 // The current run holds enough samples that an alignment point is a line of
 // the timeline, not a block.
-inline bool write(const QString &root, int currentSamples = 250)
+inline bool write(const QString &root)
 {
-    return save(secondSlowRun(root, currentSamples), QDir(root).filePath(currentProfile()))
+    const QString secondPath = QDir(root).filePath(currentProfile());
+    ProfileGenerator::Options options = secondSlowRun(root);
+    ExampleAffinity::setNodeCores(secondPath, options);
+    std::unique_ptr<ProfilerData> second = ProfileGenerator::profile(options);
+    ExampleTimeline::addCalls(*ExampleSlow::runOf(currentProfile()), *second);
+    return save(*second, secondPath)
         && save(ncclRun(root), QDir(root).filePath(ncclProfile()));
 }
 

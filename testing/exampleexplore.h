@@ -4,28 +4,35 @@
 // stacks: the metrics of the timeline (each profile's catalogue lists them
 // in one group with the activity rows, as the installed catalogue does, and
 // its samples hold values that change over the run) and the environment of
-// the launch.
+// the launch. The slow example's are read off the model of its run.
 
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "testing/exampleprograms.h"
+#include "testing/exampleslow.h"
+#include "testing/exampletimeline.h"
 #include "testing/profilegenerator.h"
 
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace ExampleExplore {
 
 // A custom metric of a sampler plug-in, beside the built-in ones.
-inline const QString customInterrupts = QStringLiteral("com.zorvane.metrics.custom1.interrupts");
+using ExamplePrograms::customInterrupts;
 
 struct Row
 {
     QString id;
     QString name;
     QString units;
-    std::function<qint64(int sample, int rank)> value;
+    std::function<SampleValue(int sample, int rank)> value;
+    // As the catalogue defines the metric.
+    QString dataType = QStringLiteral("int64");
 };
 
 // The resident memory of a run whose program holds `mib` MiB, its code
@@ -40,22 +47,28 @@ inline Row rss(qint64 mib, int filling = 0)
             }};
 }
 
+// The resident memory of each rank of a modelled run.
+inline Row rss(const std::shared_ptr<const ExampleTimeline::Run> &run)
+{
+    return {METRIC_RSS, QStringLiteral("Memory usage"), QStringLiteral("B"),
+            [run](int s, int r) { return SampleValue(run->memoryOfSample(s, r)); }};
+}
+
 inline Row floatingPoint()
 {
     return {METRIC_INSTR_FP, QStringLiteral("CPU floating-point"), QStringLiteral("%"),
             [](int s, int r) { return qint64(20 + (s * 7 + r * 3) % 40); }};
 }
 
-inline Row mpiCallTime(bool mpi = true)
+// The seconds each rank's main thread spends in MPI calls over a sample's
+// interval, as the model of its run gives them (none without one: a
+// program that calls no MPI).
+inline Row mpiCallTime(const std::shared_ptr<const ExampleTimeline::Run> &run = nullptr)
 {
     return {METRIC_MPI_TIME_IN_CALL, QStringLiteral("Time in MPI calls"), QStringLiteral("s"),
-            [mpi](int s, int) { return mpi ? qint64(s % 3) : qint64(0); }};
+            [run](int s, int r) { return SampleValue(run ? run->mpiSecondsOfSample(s, r) : 0.0); },
+            QStringLiteral("double")};
 }
-
-// The slow example's array: 16 million doubles beside some 24 MiB of its
-// program and MPI library, filled in the run's first samples.
-constexpr qint64 slowMiB = 128 + 24;
-constexpr int slowFillingSamples = 6;
 
 // Bytes a second, rising to the run's middle and falling after it.
 inline Row bytesPerSecond(const QString &id, const QString &name)
@@ -64,83 +77,46 @@ inline Row bytesPerSecond(const QString &id, const QString &name)
             [](int s, int r) { return qint64(1 + 5 - qAbs(5 - s) + r) << 20; }};
 }
 
+// The share of the instruction classes that a modelled rank of the slow
+// example executes over a sample, the classes of the mix by their indices.
+inline Row instructionShare(const std::shared_ptr<const ExampleTimeline::Run> &run,
+                            const QString &id, const QString &name, const QVector<int> &classes)
+{
+    return {id, name, QStringLiteral("%"),
+            [run, classes](int s, int r) {
+                const QVector<double> mix = ExampleSlow::mixOfSample(*run, s, r);
+                double share = 0;
+                for (const int k : classes)
+                    share += mix.at(k);
+                return SampleValue(share);
+            },
+            QStringLiteral("double")};
+}
+
 inline QList<Row> rowsOf(const QString &profilePath)
 {
-    if (profilePath.endsWith(QLatin1String("/slow.lum")))
-        return {rss(slowMiB, slowFillingSamples), floatingPoint(), mpiCallTime()};
-    // The serial programs call no MPI and hold little: the counters, or
-    // the two blocks of the I/O example.
-    if (profilePath.endsWith(QLatin1String("/custom-metrics.lum")))
-        return {rss(3),
-                floatingPoint(),
-                {customInterrupts, QStringLiteral("Interrupts"), QString(),
-                 [](int s, int r) { return qint64(400 + 90 * (s % 4) + 10 * r); }}};
-    if (profilePath.endsWith(QLatin1String("/file-read.lum")))
-        return {rss(6), floatingPoint(), mpiCallTime(false),
-                bytesPerSecond(METRIC_BYTES_READ_PER_SEC, QStringLiteral("Disk read transfer"))};
-    if (profilePath.endsWith(QLatin1String("/file-write.lum")))
-        return {
-            rss(6), floatingPoint(), mpiCallTime(false),
-            bytesPerSecond(METRIC_BYTES_WRITTEN_PER_SEC, QStringLiteral("Disk write transfer"))};
-    return {};
+    if (const std::shared_ptr<const ExampleTimeline::Run> run = ExampleSlow::runOf(profilePath))
+        return {rss(run),
+                // The floating-point classes, scalar and vector.
+                instructionShare(run, METRIC_INSTR_FP, QStringLiteral("CPU floating-point"), {0, 1}),
+                mpiCallTime(run)};
+    // The serial programs' rows follow the models of their runs.
+    QList<Row> rows;
+    for (const ExamplePrograms::MetricRow &row : ExamplePrograms::rowsOf(profilePath))
+        rows.append({row.id, row.name, row.units, row.value, row.dataType});
+    return rows;
 }
 
-// The instruction classes of the line metrics with their colours.
+// The instruction classes of the line metrics with their colours, in the
+// order of the slow example's mixes.
 inline QList<QPair<QString, QString>> instructionMix()
 {
-    return {{QStringLiteral("instr_scalar_fp"), QStringLiteral("#2f7fd0")},
-            {QStringLiteral("instr_vector_fp"), QStringLiteral("#1c4f9c")},
-            {QStringLiteral("instr_scalar_int"), QStringLiteral("#e0902a")},
-            {QStringLiteral("instr_vector_int"), QStringLiteral("#b8641a")},
-            {QStringLiteral("instr_mem"), QStringLiteral("#4fa34f")},
-            {QStringLiteral("instr_branch"), QStringLiteral("#c04040")},
-            {QStringLiteral("instr_other"), QStringLiteral("#909090")}};
-}
-
-// The per cent of each class of instructionMix() that a thread runs on a
-// line of the slow example: nearly every load of the stride loop's line 87
-// misses the cache, line 12 divides and stores as it fills the array, and
-// the scaling of line 91 runs on vectors; its other lines a plain mix.
-inline QVector<int> slowLineMix(int line)
-{
-    switch (line) {
-    case 87:
-        return {20, 0, 15, 0, 55, 7, 3};
-    case 12:
-        return {35, 0, 12, 0, 45, 5, 3};
-    case 91:
-        return {0, 60, 8, 0, 25, 5, 2};
-    default:
-        return {20, 5, 30, 0, 25, 15, 5};
-    }
-}
-
-// The class that the threads on a line of the slow example run in sample s:
-// over the run each class takes its share of the line's samples.
-inline int slowClassAt(int sample, int line)
-{
-    const QVector<int> mix = slowLineMix(line);
-    int point = (sample * 37 + line * 11) % 100;
-    for (int k = 0; k < mix.size(); ++k) {
-        if (point < mix.at(k))
-            return k;
-        point -= mix.at(k);
-    }
-    return int(mix.size()) - 1;
-}
-
-// The share of class k over the whole slow program in sample s of rank r:
-// the stride loop's mix, the fill's while it runs, a little apart from
-// sample to sample; the classes add up to 100.
-inline qint64 slowProgramShare(int k, int s, int r)
-{
-    const QVector<int> mix = slowLineMix(s < slowFillingSamples ? 12 : 87);
-    const int wobble = (s + r) % 5 - 2;
-    if (k == 0)
-        return mix.at(0) + wobble;
-    if (k == 4)
-        return mix.at(4) - wobble;
-    return mix.at(k);
+    static const char *const colours[]
+        = {"#2f7fd0", "#1c4f9c", "#e0902a", "#b8641a", "#4fa34f", "#c04040", "#909090"};
+    QList<QPair<QString, QString>> mix;
+    for (int k = 0; k < ExampleSlow::instructionClasses().size(); ++k)
+        mix.append({ExampleSlow::instructionClasses().at(k), QLatin1String(colours[k])});
+    return mix;
 }
 
 // The examples whose pictures show metrics get them; `sourcePath` is where
@@ -155,7 +131,7 @@ inline void prepare(const QString &profilePath, const QString &sourcePath,
     // example's own source name it by its whole path, as the window opens
     // it, so that its editor is the one the profile's lines belong to.
     const QString source = QFileInfo(sourcePath).fileName();
-    const auto wholePath = [&source, &sourcePath](QString &stack) {
+    const auto wholePath = [source, sourcePath](QString &stack) {
         stack.replace(QLatin1Char('@') + source + QLatin1Char(':'),
                       QLatin1Char('@') + sourcePath + QLatin1Char(':'));
     };
@@ -165,42 +141,62 @@ inline void prepare(const QString &profilePath, const QString &sourcePath,
         for (QString &stack : stacks)
             wholePath(stack);
     wholePath(options.startStack);
+    if (options.threadAt) {
+        const std::function<QString(const QString &)> inner = options.rewriteStack;
+        options.rewriteStack = [inner, wholePath](const QString &stack) {
+            QString rewritten = inner ? inner(stack) : stack;
+            wholePath(rewritten);
+            return rewritten;
+        };
+    }
     for (const Row &row : rows) {
         options.sampleMetrics << row.id;
         options.metricValues.insert(row.id, row.value);
     }
     // The slow example's lines carry the instruction mix of their cores,
-    // and each sample the share of each class over the whole program, as
-    // the sampler records them.
-    const QList<QPair<QString, QString>> mix = profilePath.endsWith(QLatin1String("/slow.lum"))
-        ? instructionMix()
-        : QList<QPair<QString, QString>>();
-    for (int k = 0; k < mix.size(); ++k) {
-        options.lineMetrics << mix.at(k).first;
-        options.sampleMetrics << mix.at(k).first;
-        options.metricValues.insert(mix.at(k).first,
-                                    [k](int s, int r) { return slowProgramShare(k, s, r); });
+    // and each sample the share of each class over the whole program, and
+    // of the integer classes, as the sampler records them.
+    const std::shared_ptr<const ExampleTimeline::Run> run = ExampleSlow::runOf(profilePath);
+    const QList<QPair<QString, QString>> mix = run ? instructionMix() : QList<QPair<QString, QString>>();
+    QList<Row> classes;
+    for (int k = 0; k < mix.size(); ++k)
+        classes << instructionShare(run, mix.at(k).first, mix.at(k).first, {k});
+    if (run)
+        classes << instructionShare(run, QStringLiteral("instr_int"), QStringLiteral("CPU integer"), {2, 3});
+    for (const Row &row : qAsConst(classes)) {
+        options.sampleMetrics << row.id;
+        options.metricValues.insert(row.id, row.value);
     }
+    for (const auto &entry : mix)
+        options.lineMetrics << entry.first;
     options.lineMetricValue = [](int sample, int line) { return qint64(20 + (sample + line) % 7); };
-    if (!mix.isEmpty()) {
+    if (run) {
         // One thread per rank: the main-thread view reads the same mix.
         options.mainThreadLineMetrics = true;
-        // The threads found on a line execute one class in a sample, the
-        // line's mix over the run, so that the classes add up to the line's
-        // own time.
-        options.lineMetricOfSelfHits = [mix](const QString &id, int sample, int line,
-                                             quint64 self) {
-            return qint64(id == mix.at(slowClassAt(sample, line)).first ? self : 0);
+        // The hits on a line counted in the classes of its mix, so that the
+        // classes add up to the line's own time.
+        const auto hits = std::make_shared<const ExampleSlow::LineClassHits>(
+                ExampleSlow::lineClassHits(*run));
+        options.lineMetricOfSelfHits = [hits](const QString &id, int sample, int line, quint64) {
+            const int k = int(ExampleSlow::instructionClasses().indexOf(id));
+            const auto found = hits->constFind(line);
+            if (k < 0 || found == hits->constEnd() || sample >= found->size())
+                return qint64(0);
+            return qint64(found->at(sample).at(k));
         };
     }
-    options.catalogue = [rows, mix](MetricDefinitions &definitions) {
-        for (const auto &[id, colour] : mix) {
-            Metric metric(id);
-            metric.setDisplayName(id);
-            metric.setUnits(QStringLiteral("%"));
-            metric.setDataType(QStringLiteral("int64"));
-            metric.setGraphColour(colour);
-            metric.setInstructionsWidgetColour(colour);
+    options.catalogue = [rows, mix, classes](MetricDefinitions &definitions) {
+        for (const Row &row : classes) {
+            Metric metric(row.id);
+            metric.setDisplayName(row.name);
+            metric.setUnits(row.units);
+            metric.setDataType(row.dataType);
+            for (const auto &[id, colour] : mix) {
+                if (id != row.id)
+                    continue;
+                metric.setGraphColour(colour);
+                metric.setInstructionsWidgetColour(colour);
+            }
             definitions.addDefinition(metric);
         }
         MetricGroup group(DEFAULT_METRIC_GROUP_ID, QStringLiteral("Metrics"));
@@ -213,7 +209,7 @@ inline void prepare(const QString &profilePath, const QString &sourcePath,
             metric.setGraphColour(ProfileGenerator::graphColour(i));
             metric.setUnits(row.units);
             metric.setDisplayUnits(row.units);
-            metric.setDataType(QStringLiteral("int64"));
+            metric.setDataType(row.dataType);
             metric.setEnabled(true);
             definitions.addDefinition(metric);
             group.addMetricId(row.id);

@@ -1,19 +1,21 @@
 #pragma once
 
-// The MPI call statistics of the examples that record them, which add up to
-// less than the time their runs' samples find in MPI. The slow example's,
-// whose pictures show the statistics dialog: on each of its three ranks, 40
-// steps of two rounds of the ring, each round an 8 KiB MPI_Send and
-// MPI_Recv, and a checksum MPI_Allreduce a step; a function's call times are
-// spread over the bins round their mean, as the calls of a real run are,
-// and add up to the time the function took. And the OpenMP wave example's.
+// The MPI call statistics of the slow example, which the statistics
+// dialog's tests show: those the model of its run (ExampleSlow) records,
+// as its profile does. And the model of the OpenMP
+// wave example's run, whose calls its profiles record.
 
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/mpicallmetrics.h"
 #include "testing/examplecommmatrix.h"
+#include "testing/exampleslow.h"
 #include "testing/exampletimeline.h"
 
 #include <QString>
+#include <QVector>
+
+#include <algorithm>
+#include <memory>
 
 namespace ExampleMpiCalls {
 
@@ -22,77 +24,220 @@ using ExampleCommMatrix::callsOf;
 
 inline MpiCallMetrics metrics()
 {
-    const quint64 block = 8192;
-    MpiCallMetrics job;
-    for (int rank = 0; rank < 3; ++rank) {
-        // The later ranks wait longer for the ring to come round.
-        const double wait = 1.0 + 0.1 * rank;
-        MpiCallMetrics bundle(rank);
-        // An even rank's send waits until the next rank takes it, which
-        // the odd rank does at once: it has received already.
-        const std::initializer_list<Calls> evenSends {
-                {30, block, 0.0005}, {40, block, 0.0015}, {10, block, 0.004}};
-        const std::initializer_list<Calls> oddSends {{80, block, 0.0002}};
-        bundle.addCall(callsOf(rank, QStringLiteral("MPI_Send"), ExampleCommMatrix::Sends,
-                               rank % 2 == 0 ? evenSends : oddSends));
-        bundle.addCall(callsOf(rank, QStringLiteral("MPI_Recv"), ExampleCommMatrix::Receives,
-                               {{20, block, 0.002 * wait},
-                                {40, block, 0.005 * wait},
-                                {20, block, 0.009 * wait}}));
-        bundle.addCall(callsOf(rank, QStringLiteral("MPI_Allreduce"),
-                               ExampleCommMatrix::SendsAndReceives,
-                               {{25, 8, 0.0001}, {15, 8, 0.0002}}));
-        job.merge(bundle);
-    }
-    return job;
+    return ExampleTimeline::callMetrics(
+            ExampleSlow::run(ExampleSlow::firstRunSteps, ExampleSlow::firstRunSamples));
 }
 
-// The OpenMP wave example's calls on each of its ranks: 400 steps, each
-// trading one end point with either neighbour by MPI_Isend and MPI_Recv
-// (towards the string's ends with MPI_PROC_NULL, which moves nothing and
-// returns at once) and waiting for the sends, and every 100 steps an
-// MPI_Reduce of the energy onto rank 0. The receives wait for the
-// neighbours' threads to finish their step.
-inline MpiCallMetrics waveOpenMpMetrics(int ranks = 3)
+// The OpenMP wave example's run, as its "Run with" line makes it with its
+// defaults: 4000000 points over 3 ranks of 2 OpenMP threads, 400 steps.
+// Each rank starts MPI, sets up its part of the string, then every step
+// sends its end points to its neighbours by MPI_Isend (towards the string's
+// ends to MPI_PROC_NULL, which moves nothing and returns at once), waits
+// in MPI_Recv for theirs and in MPI_Waitall for its sends, and updates its
+// points in a parallel loop that both threads share; every 100 steps it
+// first trades the end points of the last two steps by MPI_Sendrecv, sums
+// its energy in a parallel loop and reduces it onto rank 0. The OpenMP
+// runtime starts the second thread at the first parallel loop; between
+// the loops it sleeps in the runtime while the main thread goes on alone
+// (its MPI calls among them). A receive waits until the neighbour has
+// sent, so the ranks whose loops took less wait for the others.
+namespace WaveOpenMp {
+
+inline const QString file = QStringLiteral("wave_openmp.c");
+
+// Microseconds, the medians of six runs of the program on a development
+// machine (Open MPI 4.1.4, built as its "Built with" line says; each MPI
+// call timed through the MPI profiling interface, each phase by the
+// monotonic clock in a scratch copy of the source).
+constexpr qint64 initUs = 220000; // MPI_Init_thread
+constexpr qint64 setupUs = 27000; // the arrays and the starting shape
+// A step's parallel loop over the rank's 1333334 points takes from this
+// long to loopSpreadUs longer, differing from rank to rank and step to
+// step as the runs' did (their loops took 0.10 s to 0.20 s a rank over
+// the 400 steps, their receives waited 3 ms to 30 ms a rank).
+constexpr qint64 loopUs = 310;
+constexpr qint64 loopSpreadUs = 100;
+constexpr qint64 energyUs = 1500; // a report's parallel sum
+// The calls that do not wait, each at the least the clock's unit.
+constexpr qint64 isendUs = 1;
+constexpr qint64 receiveUs = 1;
+constexpr qint64 waitallUs = 1;
+constexpr qint64 sendrecvUs = 30;
+constexpr qint64 reduceUs = 10;
+// A message's way from a rank to its neighbour.
+constexpr qint64 messageUs = 2;
+// MPI_Finalize, from the last rank's arrival.
+constexpr qint64 finalizeUs = 46000;
+constexpr int ranks = 3;
+constexpr int steps = 400;
+constexpr int reportEvery = 100;
+constexpr quint64 point = sizeof(double);
+
+// How much longer than loopUs a rank's loop of a step takes: spread evenly
+// over [0, loopSpreadUs), the same in every profile.
+inline qint64 spreadUs(int rank, int step)
 {
-    const quint64 steps = 400;
-    const quint64 point = 8;
-    MpiCallMetrics job;
-    for (int rank = 0; rank < ranks; ++rank) {
-        const quint64 traded = steps * (quint64(rank > 0) + quint64(rank < ranks - 1));
-        const quint64 idle = 2 * steps - traded;
-        MpiCallMetrics bundle(rank);
-        bundle.addCall(callsOf(rank, QStringLiteral("MPI_Isend"), ExampleCommMatrix::Sends,
-                               {{traded, point, 3e-6}, {idle, 0, 5e-7}}));
-        bundle.addCall(callsOf(rank, QStringLiteral("MPI_Recv"), ExampleCommMatrix::Receives,
-                               {{traded / 2, point, 0.0001},
-                                {traded / 2, point, 0.00015},
-                                {idle, 0, 5e-7}}));
-        bundle.addCall(callsOf(rank, QStringLiteral("MPI_Waitall"), ExampleCommMatrix::Sends,
-                               {{steps, 0, 4e-6}}));
-        // Each rank's energy goes to rank 0, which alone receives.
-        bundle.addCall(callsOf(rank, QStringLiteral("MPI_Reduce"),
-                               rank == 0 ? ExampleCommMatrix::SendsAndReceives
-                                         : ExampleCommMatrix::Sends,
-                               {{4, point, 0.0005}}));
-        job.merge(bundle);
-    }
-    return job;
+    quint32 h = quint32(rank + 1) * 2654435761u ^ quint32(step + 1) * 2246822519u;
+    h ^= h >> 15;
+    h *= 2654435761u;
+    h ^= h >> 13;
+    return qint64(h % quint32(loopSpreadUs));
 }
 
-// The examples whose pictures show the statistics get them.
+inline QString at(int line)
+{
+    return QStringLiteral("%1@%2:%3").arg(QStringLiteral("main"), file).arg(line);
+}
+
+inline QString in(int mainLine, const char *function, int line)
+{
+    return at(mainLine) + QStringLiteral(";%1@%2:%3").arg(QLatin1String(function), file).arg(line);
+}
+
+inline ExampleTimeline::Run run()
+{
+    using namespace ExampleTimeline;
+    Run run(ranks);
+    run.ranksPerHost = 2;
+    // At this rate (a sample every 4.6 ms) the samples find each rank in
+    // MPI no shorter than its calls took.
+    run.samples = 98;
+    run.ompNumThreads = QStringLiteral("2");
+    for (Process &process : run.processes)
+        process.threads.append(Thread(Sample::OpenMpThread));
+    QVector<bool> started(ranks, false);
+    const QString asleep = QStringLiteral("gomp_thread_start!libgomp.so.1;"
+                                          "gomp_team_barrier_wait_end!libgomp.so.1");
+    const auto clock = [&run](int rank) { return run.processes.at(rank).main().length(); };
+    // The other thread beside a phase of the main thread alone: not there
+    // before the first parallel loop, asleep in the runtime after it.
+    const auto alone = [&](int rank, const Phase &phase) {
+        Process &process = run.processes[rank];
+        process.main().add(phase);
+        Phase idle;
+        idle.us = phase.us;
+        if (started.at(rank)) {
+            idle.stack = asleep;
+            idle.sleeping = true;
+        }
+        process.threads[1].add(idle);
+    };
+    const auto parallel = [&](int rank, const QString &stack, qint64 us) {
+        started[rank] = true;
+        for (Thread &thread : run.processes[rank].threads)
+            thread.add(compute(stack, us));
+    };
+    const auto neighbour = [](int rank, int step) {
+        const int other = rank + step;
+        return other >= 0 && other < ranks ? other : -1;
+    };
+    // A call that sends to `to` and receives from `from` (-1: MPI_PROC_NULL),
+    // each rank from the time in `enter`, ending once the message from
+    // `from`, sent as that rank entered its own call, has come.
+    const auto exchange = [&](const char *function, const QString &stack, int to, int from,
+                              qint64 least, const QVector<qint64> &sent, int rank) {
+        const qint64 enter = clock(rank);
+        qint64 end = enter + least;
+        if (from >= 0)
+            end = qMax(end, sent.at(from) + messageUs);
+        alone(rank, mpi(stack, end - enter,
+                        {QLatin1String(function), to, from, to >= 0 ? point : 0,
+                         from >= 0 ? point : 0}));
+    };
+    QVector<qint64> entered(ranks);
+    const auto enterAll = [&] {
+        for (int rank = 0; rank < ranks; ++rank)
+            entered[rank] = clock(rank);
+    };
+
+    for (int rank = 0; rank < ranks; ++rank) {
+        alone(rank, mpi(at(104) + QStringLiteral(";MPI_Init_thread"), initUs,
+                        {QStringLiteral("MPI_Init_thread")}));
+        alone(rank, compute(at(127), setupUs));
+    }
+    for (int step = 0; step < steps; ++step) {
+        if (step % reportEvery == 0) {
+            // The previous and the current step's end points: to the left
+            // first, then to the right.
+            for (int k = 0; k < 4; ++k) {
+                const int toward = k % 2 == 0 ? -1 : 1;
+                enterAll();
+                for (int rank = 0; rank < ranks; ++rank)
+                    exchange("MPI_Sendrecv",
+                             in(161, "trade_ends", toward < 0 ? 233 : 235) + QStringLiteral(";MPI_Sendrecv"),
+                             neighbour(rank, toward), neighbour(rank, -toward), sendrecvUs, entered,
+                             rank);
+            }
+            for (int rank = 0; rank < ranks; ++rank)
+                parallel(rank, in(162, "energy", 56) + QStringLiteral(";energy._omp_fn.0@%1:60").arg(file),
+                         energyUs);
+            // Rank 0 receives every rank's energy; the others' sends go at
+            // once.
+            enterAll();
+            const qint64 last = *std::max_element(entered.cbegin(), entered.cend());
+            for (int rank = 0; rank < ranks; ++rank) {
+                const qint64 end = rank == 0 ? qMax(entered.at(0), last + messageUs) + reduceUs
+                                             : entered.at(rank) + reduceUs;
+                alone(rank, mpi(at(164) + QStringLiteral(";MPI_Reduce"), end - entered.at(rank),
+                                {QStringLiteral("MPI_Reduce"), -1, -1, point, rank == 0 ? point : 0}));
+            }
+        }
+        // Both sends go as update starts, the second a call later.
+        enterAll();
+        QVector<qint64> leftSent = entered;
+        QVector<qint64> rightSent = entered;
+        for (int rank = 0; rank < ranks; ++rank) {
+            rightSent[rank] += isendUs;
+            const int left = neighbour(rank, -1);
+            const int right = neighbour(rank, 1);
+            alone(rank, mpi(in(180, "update", 208) + QStringLiteral(";MPI_Isend"), isendUs,
+                            {QStringLiteral("MPI_Isend"), left, -1, left >= 0 ? point : 0, 0}));
+            alone(rank, mpi(in(180, "update", 209) + QStringLiteral(";MPI_Isend"), isendUs,
+                            {QStringLiteral("MPI_Isend"), right, -1, right >= 0 ? point : 0, 0}));
+        }
+        for (int rank = 0; rank < ranks; ++rank) {
+            const int left = neighbour(rank, -1);
+            const int right = neighbour(rank, 1);
+            // From the left its send to the right, from the right its send
+            // to the left.
+            exchange("MPI_Recv", in(180, "update", 210) + QStringLiteral(";MPI_Recv"), -1, left,
+                     receiveUs, rightSent, rank);
+            exchange("MPI_Recv", in(180, "update", 211) + QStringLiteral(";MPI_Recv"), -1, right,
+                     receiveUs, leftSent, rank);
+            alone(rank, mpi(in(180, "update", 212) + QStringLiteral(";MPI_Waitall"), waitallUs,
+                            {QStringLiteral("MPI_Waitall")}));
+            // The loop's two statements, the second the longer.
+            const QString loop = in(180, "update", 213) + QStringLiteral(";update._omp_fn.0@%1:%2").arg(file);
+            const qint64 us = loopUs + spreadUs(rank, step);
+            parallel(rank, loop.arg(215), us / 3);
+            parallel(rank, loop.arg(216), us - us / 3);
+        }
+    }
+    enterAll();
+    const qint64 last = *std::max_element(entered.cbegin(), entered.cend());
+    for (int rank = 0; rank < ranks; ++rank)
+        alone(rank, mpi(at(188) + QStringLiteral(";MPI_Finalize"), last + finalizeUs - entered.at(rank),
+                        {QStringLiteral("MPI_Finalize")}));
+    return run;
+}
+
+} // namespace WaveOpenMp
+
+// Nothing beyond the models: the writer adds the calls their runs make.
 inline void addTo(const QString &profilePath, ProfilerData &profile)
 {
-    if (profilePath.endsWith(QLatin1String("/slow.lum")))
-        profile.setMpiCallMetrics(metrics());
-    else if (profilePath.endsWith(QLatin1String("/wave_openmp.lum")))
-        profile.setMpiCallMetrics(waveOpenMpMetrics());
+    Q_UNUSED(profilePath)
+    Q_UNUSED(profile)
 }
 
 // The model of the run of an example of this kind (null for others).
 inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
 {
-    Q_UNUSED(profilePath)
+    // The advisor's worked examples are runs of the OpenMP wave example too.
+    for (const char *name : {"/wave_openmp.lum", "/threadaffinityexample1.lum",
+                             "/threadaffinityexample2.lum", "/threadaffinityexample3.lum"})
+        if (profilePath.endsWith(QLatin1String(name)))
+            return std::make_shared<const ExampleTimeline::Run>(WaveOpenMp::run());
     return nullptr;
 }
 

@@ -107,43 +107,22 @@ inline Example slowRun(const QString &profile, const QStringList &stacks,
             belowFortranMain(stacks, QStringLiteral("slow.f90"), 42)};
 }
 
-// A run of the OpenMP wave example, two threads a rank. Most of each step
-// runs in the parallel loop that update opens, which GCC outlines into
-// update._omp_fn.0, and there both threads of a rank work, the other
-// thread's frames hung below the call that opened the region as the
-// sampler sets them; while the main thread waits for its neighbours' end
-// points the other thread sleeps in the OpenMP runtime.
-inline Example waveOpenMpRun(const QString &profile, int ranks)
+// A run of the OpenMP wave example, whose model ExampleMpiCalls gives:
+// two threads a rank, the runtime's second thread an OpenMP one.
+inline Example waveOpenMpRun(const QString &profile)
 {
-    const QString loop = QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:213;"
-                                        "update._omp_fn.0@wave_openmp.c:%1");
-    const QString wait = QStringLiteral("main@wave_openmp.c:180;update@wave_openmp.c:%1;MPI_Recv");
-    QStringList stacks;
-    for (int i = 0; i < 16; ++i)
-        stacks << (i == 5 ? wait.arg(210) : i == 13 ? wait.arg(211) : loop.arg(i % 3 ? 216 : 215));
     Example example {profile, QStringLiteral("examples/wave_openmp.c"),
-                     QStringLiteral("wave_openmp"), stacks};
-    for (const QString &stack : stacks) {
-        if (stack.endsWith(QLatin1String(";MPI_Recv")))
-            example.workerStacks.append({QStringLiteral("gomp_thread_start!libgomp.so.1;"
-                                                        "gomp_team_barrier_wait_end!libgomp.so.1"),
-                                         true});
-        else
-            example.workerStacks.append({stack, false});
-    }
-    example.samples = 2 * int(stacks.size());
+                     QStringLiteral("wave_openmp"), {}};
     example.mainLine = 99;
     example.threadsPerRank = 2;
-    example.ranks = ranks;
-    example.ranksPerHost = 2;
     return example;
 }
 
-// A worked example of the advisor: ranks 0 and 1 of the OpenMP program on
-// its one node.
+// A worked example of the advisor: a run of the OpenMP program, as its
+// "Run with" line makes it.
 inline Example affinityRun(const QString &profile)
 {
-    return waveOpenMpRun(profile, 2);
+    return waveOpenMpRun(profile);
 }
 
 // A run of one process, as a serial program's is.
@@ -164,53 +143,31 @@ inline Example cRun(const QString &profile, const QString &source, const QString
 }
 
 // A run of the vectorization example, or of its source after that many of
-// its fixes: the second fix puts a line above the second loop, so that the
-// loops after it and main's lines lie a line lower.
+// its fixes, which ExampleRemarks models: the second fix puts a line above
+// the second loop, so that main lies a line lower.
 inline Example vectorizationRun(int fixes)
 {
     const QString name = fixes == 0 ? QStringLiteral("vectorization")
                                     : QStringLiteral("vectorization_fixed%1").arg(fixes);
     const int shift = fixes >= 2 ? 1 : 0;
     const QString file = name + QStringLiteral(".c");
-    const auto frame = [&file](const char *function, int line) {
-        return QStringLiteral("%1@%2:%3").arg(QLatin1String(function), file).arg(line);
-    };
-    // Filling the array divides once an element, which takes longer than
-    // any of the three loops.
-    const QStringList stacks {
-        frame("main", 53 + shift),
-        frame("main", 54 + shift) + QLatin1Char(';') + frame("reduce", 15),
-        frame("main", 53 + shift),
-        frame("main", 55 + shift) + QLatin1Char(';') + frame("scan", 37 + shift),
-        frame("main", 56 + shift) + QLatin1Char(';') + frame("copy", 44 + shift)};
     return serialRun(cRun(QStringLiteral("lum/frontend/screenshots/") + name + QStringLiteral(".lum"),
-                          QStringLiteral("examples/") + file, name, 48 + shift, stacks));
+                          QStringLiteral("examples/") + file, name, 48 + shift, {}));
 }
 
 inline QList<Example> examples()
 {
     const QString gpu = QStringLiteral("kivdocs/userguide/screenshot-src/gpu/");
     const QString shots = QStringLiteral("lum/frontend/screenshots/");
-    // Enough samples that an alignment point of the comparison with the
-    // second run is a line of the timeline rather than a block; the array
-    // is filled first. The advisor's data places three ranks on two nodes.
-    const ExampleSlow::Shares shares {40, 1, 6, 2};
-    Example slow {QStringLiteral("examples/slow.lum"), QStringLiteral("examples/slow.f90"),
-                  QStringLiteral("slow"), ExampleSlow::stacks(shares, 0)};
-    slow.stacksOfRank = {{1, ExampleSlow::stacks(shares, 1)}};
-    slow.samples = 200;
-    slow.startStack = ExampleSlow::fillingStack();
-    slow.startSamples = ExampleExplore::slowFillingSamples;
-    slow.runtimeMs = 4000;
-    slow.ranks = 3;
-    slow.ranksPerHost = 2;
+    // Its model (ExampleSlow) gives its ranks, samples and stacks.
+    const Example slow {QStringLiteral("examples/slow.lum"), QStringLiteral("examples/slow.f90"),
+                        QStringLiteral("slow"), {}};
+    // Its model (ExamplePrograms) gives its samples and stacks, as it
+    // gives those of the other small programs.
     Example python = serialRun(
             {shots + QStringLiteral("python_profiling.lum"),
              QStringLiteral("kivdocs/userguide/screenshot-src/python/python-profiling.py"),
-             QStringLiteral("/usr/bin/python3"),
-             // The interpreter's own main stands at the script's line.
-             {QStringLiteral("main@././python-profiling.py:55;"
-                             "logistic_map_python@python-profiling.py:55")}});
+             QStringLiteral("/usr/bin/python3"), {}});
     // The GPU runs and their sources are those of ExampleGpu, which name
     // main's line.
     const auto gpuRun = [](const QString &profile, const QString &source,
@@ -219,11 +176,8 @@ inline QList<Example> examples()
     };
     return {
         cRun(shots + QStringLiteral("wave_c.lum"), QStringLiteral("examples/wave.c"),
-             QStringLiteral("wave"), 20,
-             {QStringLiteral("main@wave.c:40;compute@wave.c:77;MPI_Send"),
-              QStringLiteral("main@wave.c:40;compute@wave.c:81")}),
-        // The advisor's data places three ranks on two nodes.
-        waveOpenMpRun(shots + QStringLiteral("wave_openmp.lum"), 3),
+             QStringLiteral("wave"), 20, {}),
+        waveOpenMpRun(shots + QStringLiteral("wave_openmp.lum")),
         affinityRun(shots + QStringLiteral("threadaffinityexample1.lum")),
         affinityRun(shots + QStringLiteral("threadaffinityexample2.lum")),
         affinityRun(shots + QStringLiteral("threadaffinityexample3.lum")),
@@ -253,48 +207,27 @@ inline QList<Example> examples()
                 QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow.f90")),
         serialRun(cRun(shots + QStringLiteral("custom-metrics.lum"),
                        QStringLiteral("examples/interrupts.c"), QStringLiteral("interrupts"), 17,
-                       {QStringLiteral("main@interrupts.c:20;poll@interrupts.c:37")})),
+                       {})),
         serialRun(cRun(shots + QStringLiteral("file-read.lum"), QStringLiteral("examples/io.c"),
-                       QStringLiteral("io"), 22,
-                       {QStringLiteral("main@io.c:43;fread!libc.so.6"),
-                        QStringLiteral("main@io.c:45;fill@io.c:19")})),
+                       QStringLiteral("io"), 22, {})),
         serialRun(cRun(shots + QStringLiteral("file-write.lum"), QStringLiteral("examples/io.c"),
-                       QStringLiteral("io"), 22,
-                       {QStringLiteral("main@io.c:39;fwrite!libc.so.6"),
-                        QStringLiteral("main@io.c:38;fill@io.c:19")})),
-        // The debugger's example, run as its root receives the greetings.
+                       QStringLiteral("io"), 22, {})),
+        // The debugger's example, whose run ExampleRemarks models.
         cRun(shots + QStringLiteral("hello.lum"), QStringLiteral("examples/hello.c"),
-             QStringLiteral("hello"), 102,
-             {QStringLiteral("main@hello.c:118;MPI_Init"),
-              QStringLiteral("main@hello.c:144;MPI_Recv")}),
+             QStringLiteral("hello"), 102, {}),
         cRun(shots + QStringLiteral("mmult_c_analysis_Ofast.lum"),
-             QStringLiteral("examples/mmult.c"), QStringLiteral("mmult_c"), 84,
-             {QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:75"),
-              QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:75"),
-              QStringLiteral("main@examples/mmult.c:110;mmult@examples/mmult.c:74"),
-              QStringLiteral("main@examples/mmult.c:109;MPI_Bcast")}),
+             QStringLiteral("examples/mmult.c"), QStringLiteral("mmult_c"), 84, {}),
         cRun(shots + QStringLiteral("mmult_c_optimize_Ofast.lum"),
-             QStringLiteral("examples/mmult.c"), QStringLiteral("mmult_c"), 84,
-             {QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:73!mmult_c"),
-              QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:73!mmult_c"),
-              QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:75!mmult_c"),
-              QStringLiteral("main@examples/mmult.c:105!mmult_c;MPI_Send!liblum-sampler-pmpi.so;"
-                             "PMPI_Send!libmpi.so.40"),
-              QStringLiteral("main@examples/mmult.c:110!mmult_c;mmult@examples/mmult.c:80!mmult_c;"
-                             "memcpy!libc.so.6"),
-              QStringLiteral("main@examples/mmult.c:107!mmult_c;MPI_Recv!liblum-sampler-pmpi.so;"
-                             "PMPI_Recv!libmpi.so.40")}),
+             QStringLiteral("examples/mmult.c"), QStringLiteral("mmult_c"), 84, {}),
         vectorizationRun(0),
         vectorizationRun(1),
         vectorizationRun(2),
         vectorizationRun(3),
+        // Their runs are those of ExampleCommMatrix.
         cRun(shots + QStringLiteral("mpicommmatrix_p2p_16p_all.lum"),
-             QStringLiteral("examples/p2p.c"), QStringLiteral("p2p"), 17,
-             {QStringLiteral("main@p2p.c:27;exchange@p2p.c:48;MPI_Isend")}),
+             QStringLiteral("examples/p2p.c"), QStringLiteral("p2p"), 17, {}),
         cRun(shots + QStringLiteral("mpicommmatrix_ring64.lum"), QStringLiteral("examples/ring.c"),
-             QStringLiteral("ring"), 16,
-             {QStringLiteral("main@ring.c:24;pass@ring.c:39;MPI_Send")}),
-        // Their stacks are those of ExampleCommMatrix.
+             QStringLiteral("ring"), 16, {}),
         cRun(shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum"),
              QStringLiteral("examples/fire.c"), QStringLiteral("fire"), 32, {}),
         cRun(shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum"),

@@ -1,18 +1,26 @@
 #pragma once
 
-// The runs of the slow example ("examples/slow.f90"): the call paths that a
-// rank's samples find, in the shares of the run's time that a run gives,
-// below the main function its compiler makes (at the program's end, where
-// a run starts), every frame in the library it runs in. The stride loop's
-// line 87 takes nearly all of it, the scaling of line 91 a little; in the
-// exchange the receives wait for the slowest stride loop, and an even
-// rank's sends on line 60, made before it receives, wait for the next rank
-// to take them.
+// The runs of the slow example ("examples/slow.f90"), as a model of what
+// each of its three ranks does: fill the array on line 12 before MPI
+// starts, start MPI, then every step sum the array with the stride on line
+// 87 (scaling the bins on line 91 after each offset), pass the partial sums
+// round the ring in MPI_Send and MPI_Recv, and add up the checksum in
+// MPI_Allreduce; at the end free the array and finish MPI. Every frame
+// stands below the main function its compiler makes (at the program's end,
+// where a run starts), every MPI call in the library it runs in. A send
+// of 8 KiB waits for its receive to be posted and a receive for its send,
+// so the ranks whose stride loops were quicker wait in the exchange for
+// the slowest.
 
 #include "testing/exampletimeline.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <algorithm>
+#include <memory>
 
 namespace ExampleSlow {
 
@@ -38,52 +46,314 @@ inline QString fillingStack()
     return below({frame("slow", 12)});
 }
 
-// How many paths of a rank's list take each part of a step. The checksum's
-// MPI_Allreduce of one number, after a ring that leaves the ranks in step,
-// takes too little of a run for its samples to find it.
-struct Shares
-{
-    int stride;
-    int scaling;
-    int receives;
-    int sends;
-};
+// Lengths in microseconds and memory in bytes, from runs of the program
+// on a development machine: built with its "Built with" line, run with
+// `mpirun -n 3 ./slow` under Open MPI 4.1.4, each phase timed by the
+// program's clocks (system_clock before MPI_Init, MPI_Wtime after it) in a
+// scratch copy of the source, the lines' shares of the stride by perf, and
+// the resident memory read from /proc/self/status (VmRSS, and VmHWM for the
+// peak) after each phase. testing/exampleruns/slow.txt is where the
+// measuring script keeps such figures.
+namespace Measured {
+// Line 12: the array constructor builds a temporary that grows to twice the
+// array, then the assignment copies it into the array and frees it; split
+// by the bytes each part writes.
+constexpr qint64 constructorUs = 107000;
+constexpr qint64 assignmentUs = 53000;
+constexpr qint64 initUs = 222000;
+// A step's stride loop on each rank (rank 1's offset puts its loads a
+// little further apart), of which the scaling of line 91 takes 1.5 %.
+constexpr qint64 strideUs[] = {35050, 35890, 34800};
+constexpr int scalingPerMille = 15;
+// An 8 KiB message between two ranks once both calls are posted, and the
+// sum of one number over the ranks once all have come.
+constexpr qint64 messageUs = 3;
+constexpr qint64 allreduceUs = 8;
+// The calls that return at once.
+constexpr qint64 quickCallUs = 1;
+constexpr qint64 deallocateUs = 1000;
+// MPI_Finalize, from the last rank's arrival.
+constexpr qint64 finalizeUs = 45000;
+constexpr qint64 KiB = 1024;
+constexpr qint64 startBytes = 3968 * KiB;
+// The temporary beside what the program held.
+constexpr qint64 constructedBytes = 253968 * KiB;
+constexpr qint64 peakBytes = 378868 * KiB;
+constexpr qint64 filledBytes = 129044 * KiB;
+constexpr qint64 initialisedBytes = 136780 * KiB;
+constexpr qint64 freedBytes = 11850 * KiB;
+} // namespace Measured
 
-// A rank's paths, the others spread evenly among the stride loop's so that
-// no stretch of the run holds them all.
-inline QStringList stacks(const Shares &shares, int rank)
+constexpr int ranks = 3;
+constexpr quint64 block = 1024 * sizeof(double);
+
+// The per cent of each instruction class a line executes, in the order of
+// instructionClasses(): each load of the stride loop's line 87 misses the
+// cache, line 12 divides and stores as it fills the array, the scaling of
+// line 91 runs on vectors, and a rank waiting in MPI polls its queues.
+inline const QStringList &instructionClasses()
 {
-    const QString stride = below({frame("slow", 30), frame("stride", 87)});
-    QStringList others;
-    for (int i = 0; i < shares.scaling; ++i)
-        others << below({frame("slow", 30), frame("stride", 91)});
-    for (int i = 0; i < shares.receives; ++i)
-        others << below({frame("slow", 31), frame("exchange", 64), mpi("MPI_Recv")});
-    // An odd rank sends once it has received, to a rank that waits for it
-    // already: its sends are too quick to be found, and the stride loop
-    // takes their share.
-    const bool sends = rank % 2 == 0;
-    for (int i = 0; sends && i < shares.sends; ++i)
-        others << below({frame("slow", 31), frame("exchange", 60), mpi("MPI_Send")});
-    const int strides = shares.stride + (sends ? 0 : shares.sends);
-    const int total = strides + int(others.size());
-    QStringList result;
-    int placed = 0;
-    for (int i = 0; i < total; ++i) {
-        // The next of the others goes where its even spacing falls.
-        if (placed < others.size() && i == (2 * placed + 1) * total / (2 * int(others.size())))
-            result << others.at(placed++);
-        else
-            result << stride;
-    }
-    return result;
+    static const QStringList ids {QStringLiteral("instr_scalar_fp"), QStringLiteral("instr_vector_fp"),
+                                  QStringLiteral("instr_scalar_int"), QStringLiteral("instr_vector_int"),
+                                  QStringLiteral("instr_mem"), QStringLiteral("instr_branch"),
+                                  QStringLiteral("instr_other")};
+    return ids;
 }
+
+inline QVector<int> lineMix(int line)
+{
+    switch (line) {
+    case 87:
+        return {20, 0, 15, 0, 55, 7, 3};
+    case 12:
+        return {35, 0, 12, 0, 45, 5, 3};
+    case 91:
+        return {0, 60, 8, 0, 25, 5, 2};
+    default:
+        return {20, 5, 30, 0, 25, 15, 5};
+    }
+}
+
+inline QVector<int> pollingMix()
+{
+    return {0, 0, 40, 0, 35, 20, 5};
+}
+
+// The line of slow.f90 the innermost of the program's frames stands on.
+inline int lineOf(const QString &stack)
+{
+    int line = 0;
+    for (const QString &frame : stack.split(QLatin1Char(';'))) {
+        const int at = frame.indexOf(QLatin1String("slow.f90:"));
+        if (at >= 0)
+            line = frame.mid(at + 9).section(QLatin1Char('!'), 0, 0).toInt();
+    }
+    return line;
+}
+
+inline QVector<int> mixOf(const ExampleTimeline::Phase &phase)
+{
+    return phase.call ? pollingMix() : lineMix(lineOf(phase.stack));
+}
+
+// The run of `steps` steps, sampled `samples` times. The ranks' calls are
+// matched as MPI matches them: a send with the receive of its partner and
+// round, a collective once every rank has come to it.
+inline ExampleTimeline::Run run(int steps, int samples)
+{
+    using ExampleTimeline::Call;
+    using ExampleTimeline::Phase;
+    using ExampleTimeline::Run;
+    using namespace Measured;
+    enum Kind { Local, Send, Receive, Collective };
+    struct Step
+    {
+        Kind kind;
+        Phase phase;
+        // The partner and round of a send or receive, or the extra time of
+        // a collective.
+        int partner = -1;
+        int round = 0;
+        qint64 extraUs = 0;
+    };
+    const auto local = [](const QString &stack, qint64 us, qint64 memory = -1) {
+        Step step {Local, ExampleTimeline::compute(stack, us)};
+        step.phase.memoryBytes = memory;
+        return step;
+    };
+    const auto collective = [](const QString &stack, const char *function, qint64 extra,
+                               quint64 bytes = 0, qint64 memory = -1) {
+        Step step {Collective,
+                    ExampleTimeline::mpi(stack, 0, {QLatin1String(function), -1, -1, bytes, bytes})};
+        step.extraUs = extra;
+        step.phase.memoryBytes = memory;
+        return step;
+    };
+    QVector<QVector<Step>> program(ranks);
+    for (int rank = 0; rank < ranks; ++rank) {
+        QVector<Step> &ops = program[rank];
+        const int next = (rank + 1) % ranks;
+        const int previous = (rank + ranks - 1) % ranks;
+        ops << local(fillingStack(), constructorUs, constructedBytes)
+               << local(fillingStack(), assignmentUs, peakBytes)
+               << local(fillingStack(), quickCallUs, filledBytes)
+               << collective(below({frame("slow", 14), mpi("MPI_Init")}), "MPI_Init", initUs, 0,
+                             initialisedBytes)
+               << local(below({frame("slow", 15), mpi("MPI_Comm_rank")}), quickCallUs)
+               << local(below({frame("slow", 16), mpi("MPI_Comm_size")}), quickCallUs);
+        // The two quick calls are MPI calls too.
+        ops[ops.size() - 2].phase.call
+                = std::make_shared<const Call>(Call {QStringLiteral("MPI_Comm_rank")});
+        ops.last().phase.call = std::make_shared<const Call>(Call {QStringLiteral("MPI_Comm_size")});
+        const qint64 scaling = strideUs[rank] * scalingPerMille / 1000;
+        const qint64 summing = strideUs[rank] - scaling;
+        for (int step = 0; step < steps; ++step) {
+            // The offsets' loads and scalings alternate thousands of times
+            // a step; four of each keep a sample's chance of either.
+            for (int part = 0; part < 4; ++part)
+                ops << local(below({frame("slow", 30), frame("stride", 87)}),
+                                summing / 4 + (part < summing % 4))
+                       << local(below({frame("slow", 30), frame("stride", 91)}),
+                                scaling / 4 + (part < scaling % 4));
+            for (int round = 1; round < ranks; ++round) {
+                Step send {Send,
+                           ExampleTimeline::mpi(
+                                   below({frame("slow", 31), frame("exchange", rank % 2 == 0 ? 60 : 67),
+                                      mpi("MPI_Send")}),
+                               0, {QStringLiteral("MPI_Send"), next, -1, block, 0}),
+                           next, round};
+                Step receive {Receive,
+                              ExampleTimeline::mpi(
+                                      below({frame("slow", 31), frame("exchange", 64), mpi("MPI_Recv")}),
+                                  0, {QStringLiteral("MPI_Recv"), -1, previous, 0, block}),
+                              previous, round};
+                if (rank % 2 == 0)
+                    ops << send << receive;
+                else
+                    ops << receive << send;
+            }
+            ops << collective(below({frame("slow", 32), mpi("MPI_Allreduce")}), "MPI_Allreduce",
+                                 allreduceUs, sizeof(double));
+        }
+        ops << local(below({frame("slow", 38)}), deallocateUs, freedBytes)
+               << collective(below({frame("slow", 39), mpi("MPI_Finalize")}), "MPI_Finalize",
+                             finalizeUs);
+    }
+
+    Run run(ranks);
+    run.ranksPerHost = 2;
+    run.samples = samples;
+    run.initialMemoryBytes = Measured::startBytes;
+    QVector<int> at(ranks, 0);
+    const auto clock = [&run](int rank) { return run.processes.at(rank).main().length(); };
+    const auto finish = [&](int rank, qint64 end) {
+        Phase phase = program.at(rank).at(at.at(rank)).phase;
+        phase.us = qMax<qint64>(1, end - clock(rank));
+        run.processes[rank].main().add(phase);
+        ++at[rank];
+    };
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int rank = 0; rank < ranks; ++rank) {
+            while (at.at(rank) < program.at(rank).size()) {
+                const Step &step = program.at(rank).at(at.at(rank));
+                if (step.kind == Local) {
+                    run.processes[rank].main().add(step.phase);
+                    ++at[rank];
+                    moved = true;
+                    continue;
+                }
+                if (step.kind == Collective) {
+                    bool all = true;
+                    qint64 last = 0;
+                    for (int other = 0; other < ranks; ++other) {
+                        all = all && at.at(other) < program.at(other).size()
+                            && program.at(other).at(at.at(other)).kind == Collective;
+                        last = qMax(last, clock(other));
+                    }
+                    if (!all)
+                        break;
+                    for (int other = 0; other < ranks; ++other)
+                        finish(other, last + step.extraUs);
+                    moved = true;
+                    continue;
+                }
+                const int partner = step.partner;
+                if (at.at(partner) >= program.at(partner).size())
+                    break;
+                const Step &other = program.at(partner).at(at.at(partner));
+                const Kind matching = step.kind == Send ? Receive : Send;
+                if (other.kind != matching || other.partner != rank || other.round != step.round)
+                    break;
+                const qint64 end = qMax(clock(rank), clock(partner)) + messageUs;
+                finish(rank, end);
+                finish(partner, end);
+                moved = true;
+            }
+        }
+    }
+    return run;
+}
+
+// The steps of the runs the examples profile, sampled every 20 ms: the
+// first run's of about 4 s, the comparison's second run's of about 5 s.
+constexpr int firstRunSteps = 100;
+constexpr int firstRunSamples = 200;
+constexpr int secondRunSteps = 128;
+constexpr int secondRunSamples = 250;
 
 // The model of the run of an example of this kind (null for others).
 inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
 {
-    Q_UNUSED(profilePath)
+    if (profilePath.endsWith(QLatin1String("examples/slow.lum")))
+        return std::make_shared<const ExampleTimeline::Run>(run(firstRunSteps, firstRunSamples));
+    if (profilePath.endsWith(QLatin1String("examples/slow2.lum")))
+        return std::make_shared<const ExampleTimeline::Run>(run(secondRunSteps, secondRunSamples));
     return nullptr;
+}
+
+// The per cent of each instruction class a rank executes over sample s's
+// interval, from the mixes of the phases it runs then.
+inline QVector<double> mixOfSample(const ExampleTimeline::Run &run, int s, int rank)
+{
+    const qint64 from = run.intervalStart(s);
+    const qint64 to = run.intervalEnd(s);
+    QVector<double> shares(int(instructionClasses().size()), 0.0);
+    if (to <= from)
+        return shares;
+    const ExampleTimeline::Thread &thread = run.processes.at(rank).main();
+    for (int k = 0; k < shares.size(); ++k)
+        shares[k] = thread.sumBetween(from, to,
+                                      [k](const ExampleTimeline::Phase &phase) {
+                                          return double(mixOf(phase).at(k)) * double(phase.us);
+                                      })
+            / double(to - from);
+    return shares;
+}
+
+// What a sampler's counters give of the hits on a line: each hit counted
+// in one class, the classes taking turns so that every stretch of the run
+// gives each class its share of the line's hits. By sample, the hits of
+// each class, for every line the run's samples find a thread on.
+using LineClassHits = QHash<int, QVector<QVector<int>>>;
+
+inline LineClassHits lineClassHits(const ExampleTimeline::Run &run)
+{
+    LineClassHits result;
+    const int classes = int(instructionClasses().size());
+    QHash<int, QVector<int>> given;
+    QHash<int, int> hits;
+    for (int s = 0; s < run.samples; ++s) {
+        for (int rank = 0; rank < run.ranks(); ++rank) {
+            const ExampleTimeline::Phase *phase = run.processes.at(rank).main().at(run.sampleTime(s));
+            if (!phase || phase->call)
+                continue;
+            const int line = lineOf(phase->stack);
+            if (line <= 0)
+                continue;
+            QVector<QVector<int>> &bySample = result[line];
+            if (bySample.isEmpty())
+                bySample = QVector<QVector<int>>(run.samples, QVector<int>(classes, 0));
+            QVector<int> &counted = given[line];
+            if (counted.isEmpty())
+                counted = QVector<int>(classes, 0);
+            const int n = ++hits[line];
+            // The class furthest behind its share of the hits so far.
+            const QVector<int> mix = lineMix(line);
+            int behind = 0;
+            double most = -1e300;
+            for (int k = 0; k < classes; ++k) {
+                const double due = double(mix.at(k)) * n / 100.0 - counted.at(k);
+                if (mix.at(k) > 0 && due > most) {
+                    most = due;
+                    behind = k;
+                }
+            }
+            ++counted[behind];
+            ++bySample[s][behind];
+        }
+    }
+    return result;
 }
 
 } // namespace ExampleSlow

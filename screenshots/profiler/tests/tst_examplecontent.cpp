@@ -28,19 +28,26 @@
 #include "profiler/views/model/fileprofilemodel.h"
 #include "profiler/views/instructionsperlinedatamodel.h"
 #include "profiler/views/lineinformationpanel.h"
+#include "report/render/yardstick.h"
 #include "testing/examplecomparison.h"
+#include "testing/exampleremarks.h"
+#include "testing/exampleslow.h"
 
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 
 #include <cmath>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -150,6 +157,9 @@ struct SourceCalls
 {
     QHash<QString, quint64> bytes;
     std::function<bool(int, int)> partners;
+    // What each point-to-point call carries from a rank to its partner, as
+    // the communication matrix counts it (0 where the source has none).
+    quint64 message = 0;
 };
 
 // The fire program's tiles lie on a 4 x 4 grid, a rank's partners the
@@ -171,27 +181,68 @@ QHash<QString, SourceCalls> sourceCalls()
                              {QStringLiteral("MPI_File_open"), 0},
                              {QStringLiteral("MPI_File_set_view"), 0},
                              {QStringLiteral("MPI_File_write_all"), 514 * 514 * 4},
-                             {QStringLiteral("MPI_File_close"), 0}},
-                            fireNeighbours};
+                             {QStringLiteral("MPI_File_close"), 0},
+                             {QStringLiteral("MPI_Init"), 0},
+                             {QStringLiteral("MPI_Reduce"), 3 * 8},
+                             {QStringLiteral("MPI_Finalize"), 0}},
+                            fireNeighbours,
+                            512 * 4};
+    // The slow example passes its 1024 partial sums round the ring and adds
+    // up one number, both runs of it.
+    const SourceCalls slow {{{QStringLiteral("MPI_Init"), 0},
+                             {QStringLiteral("MPI_Comm_rank"), 0},
+                             {QStringLiteral("MPI_Comm_size"), 0},
+                             {QStringLiteral("MPI_Send"), 1024 * 8},
+                             {QStringLiteral("MPI_Recv"), 1024 * 8},
+                             {QStringLiteral("MPI_Allreduce"), 8},
+                             {QStringLiteral("MPI_Finalize"), 0}},
+                            [](int a, int b) { return (a + 1) % 3 == b || (b + 1) % 3 == a; }};
+    // Every step the wave sends one end point to each neighbour and waits
+    // for theirs; every report it trades the last two steps' end points
+    // and reduces the energy, one double, onto rank 0. The advisor's worked
+    // examples are runs of it too.
+    const SourceCalls wave {{{QStringLiteral("MPI_Init_thread"), 0},
+                             {QStringLiteral("MPI_Isend"), 8},
+                             {QStringLiteral("MPI_Recv"), 8},
+                             {QStringLiteral("MPI_Waitall"), 0},
+                             {QStringLiteral("MPI_Sendrecv"), 8},
+                             {QStringLiteral("MPI_Reduce"), 8},
+                             {QStringLiteral("MPI_Finalize"), 0}},
+                            [](int a, int b) { return qAbs(a - b) == 1; }};
     return {
-        {QStringLiteral("examples/slow.lum"),
-         {{{QStringLiteral("MPI_Send"), 1024 * 8},
-           {QStringLiteral("MPI_Recv"), 1024 * 8},
-           {QStringLiteral("MPI_Allreduce"), 8}},
-          [](int a, int b) { return (a + 1) % 3 == b || (b + 1) % 3 == a; }}},
-        {shots + QStringLiteral("wave_openmp.lum"),
-         {{{QStringLiteral("MPI_Isend"), 8},
-           {QStringLiteral("MPI_Recv"), 8},
-           {QStringLiteral("MPI_Waitall"), 0},
-           {QStringLiteral("MPI_Reduce"), 8}},
-          [](int a, int b) { return qAbs(a - b) == 1; }}},
+        {shots + QStringLiteral("threadaffinityexample1.lum"), wave},
+        {shots + QStringLiteral("threadaffinityexample2.lum"), wave},
+        {shots + QStringLiteral("threadaffinityexample3.lum"), wave},
+        {QStringLiteral("examples/slow.lum"), slow},
+        {ExampleComparison::currentProfile(), slow},
+        {shots + QStringLiteral("wave_openmp.lum"), wave},
+        // Every rank but the root sends its greeting of 26 bytes to the root.
+        {shots + QStringLiteral("hello.lum"),
+         {{{QStringLiteral("MPI_Init"), 0},
+           {QStringLiteral("MPI_Comm_rank"), 0},
+           {QStringLiteral("MPI_Comm_size"), 0},
+           {QStringLiteral("MPI_Send"), 26},
+           {QStringLiteral("MPI_Recv"), 26},
+           {QStringLiteral("MPI_Finalize"), 0}},
+          [](int a, int b) { return a != 0 && b == 0; }}},
         // Each rank sends the token's 1024 doubles on to the next only.
         {shots + QStringLiteral("mpicommmatrix_ring64.lum"),
          {{{QStringLiteral("MPI_Init"), 0},
            {QStringLiteral("MPI_Send"), 1024 * 8},
            {QStringLiteral("MPI_Recv"), 1024 * 8},
            {QStringLiteral("MPI_Finalize"), 0}},
-          [](int a, int b) { return (a + 1) % 64 == b; }}},
+          [](int a, int b) { return (a + 1) % 64 == b; },
+          1024 * 8}},
+        // Each rank sends a block of 4096 doubles to every other rank, and
+        // receives one from each, every round.
+        {shots + QStringLiteral("mpicommmatrix_p2p_16p_all.lum"),
+         {{{QStringLiteral("MPI_Init"), 0},
+           {QStringLiteral("MPI_Irecv"), 4096 * 8},
+           {QStringLiteral("MPI_Isend"), 4096 * 8},
+           {QStringLiteral("MPI_Waitall"), 0},
+           {QStringLiteral("MPI_Finalize"), 0}},
+          [](int, int) { return true; },
+          4096 * 8}},
         {shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum"), fire},
         {shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum"), fire},
         {shots + QStringLiteral("mpicommmatrix_fire_balanced_16p.lum"), fire},
@@ -243,7 +294,32 @@ private slots:
     void openMpRegionsAreNamed_data();
     void openMpRegionsAreNamed();
     void alignmentPointsAreLines();
+    void openMpRunsAreTheirRunWithLines_data();
+    void openMpRunsAreTheirRunWithLines();
+    void hostWaitsForTheGpuInItsCalls_data();
+    void hostWaitsForTheGpuInItsCalls();
+    void transfersAreTheSourcesCopies_data();
+    void transfersAreTheSourcesCopies();
+    void matricesCarryTheSourcesMessages_data();
+    void matricesCarryTheSourcesMessages();
+    void commExamplesRunTheirRunWithLines_data();
+    void commExamplesRunTheirRunWithLines();
+    void commExamplesSampleTheTimeOfTheirCalls_data();
+    void commExamplesSampleTheTimeOfTheirCalls();
+    void fireWritesItsHeatOnlyWithOutput_data();
+    void fireWritesItsHeatOnlyWithOutput();
 
+    void slowMpiTimeIsTheTimeOfItsCalls();
+    void slowReportSupportsItsCpuFigures();
+    void slowLinesShowTheirInstructionMix_data();
+    void slowLinesShowTheirInstructionMix();
+    void slowMemoryPeaksWhileTheArrayIsFilled();
+    void ncclDurationsHaveUnits();
+    void remarksAreWhatTheBuildPrints_data();
+    void remarksAreWhatTheBuildPrints();
+    void recordedOutputIsWhatTheProgramPrints_data();
+    void recordedOutputIsWhatTheProgramPrints();
+    void helloLeavesMpiInitOnceOnEachRank();
 private:
     bool load(const QString &profile, const QString &baseline = QString());
     std::unique_ptr<ProfilerData> read(const QString &relative) const;
@@ -886,6 +962,722 @@ void tst_ExampleContent::alignmentPointsAreLines()
     };
     QTRY_VERIFY(widest() > 0);
     QVERIFY2(widest() <= 4, qPrintable(QStringLiteral("%1 pixels wide").arg(widest())));
+}
+
+// The examples whose "Run with" line starts OpenMP threads on MPI ranks.
+void tst_ExampleContent::openMpRunsAreTheirRunWithLines_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("source");
+    for (const ExampleProfiles::Example &example : ExampleProfiles::examples()) {
+        QFile file(mWindow->path(example.source));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("OMP_NUM_THREADS="))
+            QTest::newRow(qPrintable(example.profile)) << example.profile << example.source;
+    }
+}
+
+// A run of an OpenMP program has the processes its "Run with" line starts
+// and records the OMP_NUM_THREADS it sets, and its advisor tells of every
+// one of those processes with as many threads.
+void tst_ExampleContent::openMpRunsAreTheirRunWithLines()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, source);
+    QFile file(mWindow->path(source));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch runWith
+            = QRegularExpression(QStringLiteral("Run with: +OMP_NUM_THREADS=(\\d+) +mpirun -n (\\d+)"))
+                      .match(QString::fromUtf8(file.readAll()));
+    QVERIFY(runWith.hasMatch());
+    const QString threads = runWith.captured(1);
+    const int processes = runWith.captured(2).toInt();
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    QCOMPARE(data->numTargetProcs(), processes);
+    QCOMPARE(data->formatOmpNumThreads(), threads);
+    if (!data->hasThreadAffinityData())
+        return;
+    for (const ThreadAffinitySnapshot &snapshot : data->threadAffinityData().snapshots()) {
+        QMap<int, int> threadsOfRank;
+        for (const ThreadAffinityExemplar &node : snapshot.exemplars())
+            for (const ThreadAffinityProcessData &process : node.processes())
+                threadsOfRank.insert(process.rank(), int(process.threadData().size()));
+        QCOMPARE(threadsOfRank.keys().size(), processes);
+        for (auto it = threadsOfRank.constBegin(); it != threadsOfRank.constEnd(); ++it) {
+            QVERIFY2(it.key() >= 0 && it.key() < processes, qPrintable(QString::number(it.key())));
+            QVERIFY2(it.value() == threads.toInt(),
+                     qPrintable(QStringLiteral("rank %1: %2 threads").arg(it.key()).arg(it.value())));
+        }
+    }
+}
+
+void tst_ExampleContent::hostWaitsForTheGpuInItsCalls_data()
+{
+    everyWrittenProfile();
+}
+
+// The host's calls of a GPU runtime (an allocation, a copy, a device
+// synchronize) wait for the GPU: the window counts their time as waiting
+// for the accelerator, whichever maker's runtime it is.
+void tst_ExampleContent::hostWaitsForTheGpuInItsCalls()
+{
+    QFETCH(QString, profile);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    if (!data->gpuUsed())
+        QSKIP("no GPU");
+    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    QVERIFY(selection);
+    QStringList calls;
+    QStringList computing;
+    walk(selection->psvModel(), [&](const PSVModelItem *item) {
+        const QString function = item->position().function;
+        if (!function.startsWith(QLatin1String("cuda")) && !function.startsWith(QLatin1String("hip")))
+            return;
+        calls << function;
+        if (!static_cast<const MultiSamplePSVModelItem *>(item)->isAccelerator())
+            computing << function;
+    });
+    QVERIFY(!calls.isEmpty());
+    QVERIFY2(computing.isEmpty(), qPrintable(computing.join(QLatin1Char(' '))));
+}
+
+void tst_ExampleContent::transfersAreTheSourcesCopies_data()
+{
+    everyWrittenProfile();
+}
+
+// The memory transfers of a GPU run are the copies its source makes: its
+// call sites are the source's copies, at lines that make them (an
+// allocation or a memset moves nothing between host and GPU), and a rate
+// is above 0 only in the directions the source copies.
+void tst_ExampleContent::transfersAreTheSourcesCopies()
+{
+    QFETCH(QString, profile);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    if (!data->cudaMemcpyAnalysisEnabled())
+        QSKIP("no memory transfers recorded");
+    QFile file(mWindow->path(sourcesOfProfiles().value(profile)));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const struct
+    {
+        const char *rate;
+        const char *kind;
+    } directions[] = {{"gpu_htod_bytes_transferred_per_second", "MemcpyHostToDevice"},
+                      {"gpu_dtoh_bytes_transferred_per_second", "MemcpyDeviceToHost"}};
+    for (const auto &direction : directions) {
+        const QString rate = QLatin1String(direction.rate);
+        const bool copies = text.contains(QLatin1String(direction.kind));
+        double most = 0;
+        for (int s = 0; s < data->numSamples(); ++s)
+            if (const ScalarMetric *value = data->findMetricAt(rate, s))
+                most = qMax(most, value->max().to_double());
+        QVERIFY2(copies ? most > 0 : most == 0,
+                 qPrintable(QStringLiteral("%1 up to %2 B/s").arg(rate).arg(most)));
+    }
+    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    QVERIFY(selection);
+    PSVModelItem *transfers = selection->gpuMemPsvModel();
+    if (!transfers)
+        return;
+    QStringList sites;
+    walk(transfers, [&](const PSVModelItem *item) {
+        if (item->childCount() > 0 || !item->parent())
+            return;
+        const QString function = item->position().function;
+        const int line = item->parent()->position().line;
+        const bool copy = function.contains(QLatin1String("Memcpy")) && line > 0
+            && line <= lines.size() && lines.at(line - 1).contains(function + QLatin1Char('('));
+        if (!copy)
+            sites << QStringLiteral("%1 at line %2").arg(function).arg(line);
+    });
+    QVERIFY2(sites.isEmpty(), qPrintable(sites.join(QStringLiteral(", "))));
+}
+
+// The range of values the matrix's bucket of a pair stands for; none when
+// the pair does not trade.
+static std::optional<std::pair<double, double>> pairRange(const MpiCommMatrixData &matrix,
+                                                          int from, int to)
+{
+    const auto line = matrix.lines().constFind(from);
+    if (line == matrix.lines().constEnd())
+        return std::nullopt;
+    for (auto bucket = line->constBegin(); bucket != line->constEnd(); ++bucket)
+        for (const Range<int> &run : bucket.value())
+            if (to >= run.first && to < run.end)
+                return std::pair(double(matrix.bucketLowerBound(bucket.key())),
+                                 double(matrix.bucketUpperBound(bucket.key())));
+    return std::nullopt;
+}
+
+void tst_ExampleContent::matricesCarryTheSourcesMessages_data()
+{
+    everyWrittenProfile();
+}
+
+// Every communication matrix is its program's: its calls, bytes and time
+// pair the ranks the source pairs, and no others, and each pair's bytes
+// are its calls times the message the source sends between them.
+void tst_ExampleContent::matricesCarryTheSourcesMessages()
+{
+    QFETCH(QString, profile);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    if (!data->hasMpiCommMatrixData())
+        QSKIP("no communication matrix");
+    const QHash<QString, SourceCalls> sources = sourceCalls();
+    QVERIFY2(sources.contains(profile), "a matrix of no source's calls");
+    const SourceCalls &source = sources.value(profile);
+    QVERIFY(source.message > 0);
+    QHash<QString, MpiCommMatrixData> matrices;
+    for (const MpiCommMatrixData &matrix : data->mpiCommMatrixData())
+        matrices.insert(matrix.internalName(), matrix);
+    const QStringList names {QStringLiteral("mpi_comm_num_calls"), QStringLiteral("mpi_comm_bytes"),
+                             QStringLiteral("mpi_comm_time")};
+    for (const QString &name : names)
+        QVERIFY2(matrices.contains(name), qPrintable(name));
+    const int ranks = data->numTargetProcs();
+    QStringList wrong;
+    for (int from = 0; from < ranks; ++from) {
+        for (int to = 0; to < ranks; ++to) {
+            const bool partners = from != to && source.partners(from, to);
+            for (const QString &name : names)
+                if (pairRange(matrices.value(name), from, to).has_value() != partners)
+                    wrong << QStringLiteral("%1: %2 to %3 %4")
+                                     .arg(name)
+                                     .arg(from)
+                                     .arg(to)
+                                     .arg(partners ? QStringLiteral("do not trade")
+                                                   : QStringLiteral("trade"));
+            if (!partners)
+                continue;
+            const auto calls = pairRange(matrices.value(names.at(0)), from, to);
+            const auto bytes = pairRange(matrices.value(names.at(1)), from, to);
+            if (!calls || !bytes)
+                continue;
+            const double message = double(source.message);
+            if (bytes->second < calls->first * message * 0.9999
+                || bytes->first > calls->second * message * 1.0001)
+                wrong << QStringLiteral("%1 to %2: %3 to %4 bytes in %5 to %6 calls of %7 bytes")
+                                 .arg(from)
+                                 .arg(to)
+                                 .arg(bytes->first)
+                                 .arg(bytes->second)
+                                 .arg(calls->first)
+                                 .arg(calls->second)
+                                 .arg(message);
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 8).join(QStringLiteral("; "))));
+}
+
+// The profiles of the communication examples, with their sources.
+static void commExamples(const QHash<QString, QString> &sources)
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("source");
+    for (auto it = sources.constBegin(); it != sources.constEnd(); ++it)
+        for (const char *name : {"examples/ring.c", "examples/p2p.c", "examples/fire.c"})
+            if (it.value() == QLatin1String(name))
+                QTest::newRow(qPrintable(it.key())) << it.key() << it.value();
+}
+
+void tst_ExampleContent::commExamplesRunTheirRunWithLines_data()
+{
+    commExamples(sourcesOfProfiles());
+}
+
+// A run of a communication example has the processes of its source's
+// "Run with" line.
+void tst_ExampleContent::commExamplesRunTheirRunWithLines()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, source);
+    QFile file(mWindow->path(source));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch runWith
+            = QRegularExpression(QStringLiteral("Run with: +(?:\\S+=\\S+ +)*mpirun -n (\\d+) "))
+                      .match(QString::fromUtf8(file.readAll()));
+    QVERIFY(runWith.hasMatch());
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    QCOMPARE(data->numTargetProcs(), runWith.captured(1).toInt());
+}
+
+void tst_ExampleContent::commExamplesSampleTheTimeOfTheirCalls_data()
+{
+    commExamples(sourcesOfProfiles());
+}
+
+// The samples of a communication example find its processes in MPI for as
+// long as their calls took: the main threads' sampled time in MPI is the
+// time of their calls (MPI's file calls, which the window counts as I/O,
+// apart), within what sampling may miss.
+void tst_ExampleContent::commExamplesSampleTheTimeOfTheirCalls()
+{
+    QFETCH(QString, profile);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    const MpiCallMetrics metrics = data->getMpiCallMetrics();
+    QVERIFY(!metrics.calls().isEmpty());
+    double calls = 0;
+    for (const QString &name : metrics.calls())
+        if (!name.startsWith(QLatin1String("MPI_File_")))
+            calls += metrics.metricsFor(name).timeSeconds().mean().to_double();
+    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    QVERIFY(selection);
+    const double run = double(data->getSampledRuntimeMs()) / 1000.0;
+    QVERIFY(run > 0);
+    const double sampled = selection->psvModel()->mpiProportion(DataScope::MainThreadOnly) * run;
+    QVERIFY2(qAbs(sampled - calls) <= 0.03 * run,
+             qPrintable(QStringLiteral("%1 s of calls a process, %2 s sampled in MPI of %3 s")
+                                .arg(calls)
+                                .arg(sampled)
+                                .arg(run)));
+}
+
+void tst_ExampleContent::fireWritesItsHeatOnlyWithOutput_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<bool>("output");
+    const QString shots = QStringLiteral("lum/frontend/screenshots/");
+    QTest::newRow("baseline") << shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum")
+                              << false;
+    QTest::newRow("io") << shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum") << true;
+    QTest::newRow("balanced") << shots + QStringLiteral("mpicommmatrix_fire_balanced_16p.lum")
+                              << false;
+}
+
+// The fire program writes its tiles' heat to a file only in the run that
+// names one: there each rank writes whole tiles, the samples find the
+// writes (so that the report counts time in I/O) and the rate it wrote at
+// adds up over the run to what it wrote; the other runs write nothing.
+void tst_ExampleContent::fireWritesItsHeatOnlyWithOutput()
+{
+    QFETCH(QString, profile);
+    QFETCH(bool, output);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    QVERIFY(selection);
+    const double io = selection->psvModel()->getIOHits(DataScope::MainThreadOnly);
+    if (!output) {
+        QCOMPARE(io, 0.0);
+        QVERIFY(!data->hasMetric(QStringLiteral("wchar_total")));
+        return;
+    }
+    QVERIFY(io > 0);
+    QVERIFY(data->hasMetric(QStringLiteral("wchar_total")));
+    const ScalarMetric written = data->getMetricOrEmpty(QStringLiteral("wchar_total"));
+    const double tile = 514.0 * 514.0 * 4.0;
+    for (const double bytes : {written.min().to_double(), written.max().to_double()})
+        QVERIFY2(bytes >= tile && std::fmod(bytes, tile) == 0,
+                 qPrintable(QStringLiteral("%1 bytes a rank").arg(bytes)));
+    double rated = 0;
+    for (int s = 0; s < data->numSamples(); ++s) {
+        const ScalarMetric *rate = data->findMetricAt(QStringLiteral("bytes_written"), s);
+        QVERIFY(rate);
+        const double seconds = double(data->timeAt(s + 1) - data->timeAt(s)) / 1000.0;
+        rated += rate->mean().to_double() * seconds;
+    }
+    const double mean = written.mean().to_double();
+    QVERIFY2(qAbs(rated - mean) <= 0.05 * mean,
+             qPrintable(QStringLiteral("%1 bytes a rank written, %2 at the sampled rate")
+                                .arg(mean)
+                                .arg(rated)));
+}
+
+// The per-sample values of a metric over a profile's samples (a null
+// entry where a sample holds none).
+static QVector<const ScalarMetric *> valuesOf(const ProfilerData &data, const QString &id)
+{
+    QVector<const ScalarMetric *> values;
+    for (int s = 0; s < data.numSamples(); ++s)
+        values << data.findMetricAt(id, s);
+    return values;
+}
+
+// Milliseconds from the run's start to where the slow example's array is
+// filled and MPI starts, and to where MPI has started, in its model.
+static std::pair<qint64, qint64> slowStartMs()
+{
+    const ExampleTimeline::Run run
+            = ExampleSlow::run(ExampleSlow::firstRunSteps, ExampleSlow::firstRunSamples);
+    const ExampleTimeline::Thread &thread = run.processes.first().main();
+    qint64 filled = -1;
+    qint64 started = -1;
+    for (int i = 0; i < thread.phases().size() && started < 0; ++i) {
+        const ExampleTimeline::Phase &phase = thread.phases().at(i);
+        if (phase.call && filled < 0)
+            filled = thread.startOf(i) / 1000;
+        if (phase.call && phase.call->function == QLatin1String("MPI_Init"))
+            started = (thread.startOf(i) + phase.us) / 1000;
+    }
+    return {filled, started};
+}
+
+// "Time in MPI calls" of the slow example is the time its ranks spend in
+// their calls: none before MPI starts, on every process no more than a
+// sample's length in a sample and than the run so far, and over the run
+// what its MPI call statistics give.
+void tst_ExampleContent::slowMpiTimeIsTheTimeOfItsCalls()
+{
+    const std::unique_ptr<ProfilerData> data = read(QStringLiteral("examples/slow.lum"));
+    QVERIFY(data);
+    const QString id = QStringLiteral("mpi_call_time");
+    const Metric *definition = data->getMetricDefinitions().getMetricById(id);
+    QVERIFY(definition);
+    QCOMPARE(definition->getUnits(), QStringLiteral("s"));
+    const QVector<const ScalarMetric *> values = valuesOf(*data, id);
+    const qint64 filled = slowStartMs().first;
+    QVERIFY(filled > 0);
+    double soFar = 0;
+    double total = 0;
+    for (int s = 0; s < values.size(); ++s) {
+        QVERIFY2(values.at(s), qPrintable(QString::number(s)));
+        const double least = values.at(s)->min().to_double();
+        const double most = values.at(s)->max().to_double();
+        const double end = double(data->timeAt(s + 1)) / 1000;
+        // The sample times are whole milliseconds.
+        const double length = end - double(data->timeAt(s)) / 1000 + 0.001;
+        soFar += most;
+        total += values.at(s)->sum().to_double();
+        const QString where = QStringLiteral("sample %1 (%2 s to %3 s): %4 s to %5 s in MPI, %6 s so far")
+                                      .arg(s)
+                                      .arg(double(data->timeAt(s)) / 1000)
+                                      .arg(end)
+                                      .arg(least)
+                                      .arg(most)
+                                      .arg(soFar);
+        QVERIFY2(least >= 0 && most <= length, qPrintable(where));
+        QVERIFY2(soFar <= end + 0.001, qPrintable(where));
+        if (data->timeAt(s + 1) <= filled)
+            QVERIFY2(most == 0, qPrintable(where));
+    }
+    const MpiCallMetrics calls = data->getMpiCallMetrics();
+    double took = 0;
+    for (const QString &name : calls.calls())
+        took += calls.metricsFor(name).timeSeconds().sum().to_double();
+    QVERIFY(took > 0);
+    QVERIFY2(qAbs(total - took) <= 1e-6 * took,
+             qPrintable(QStringLiteral("%1 s in MPI over the samples, %2 s in the calls").arg(total).arg(took)));
+}
+
+// The Yardstick of the slow example tells its instruction mix: its
+// profile holds the counters a sampler records, so the scalar, vector and
+// memory figures are supported, and they share the time the lines' mixes
+// give, the stride loop's memory accesses the most.
+void tst_ExampleContent::slowReportSupportsItsCpuFigures()
+{
+    const QString path = mWindow->path(QStringLiteral("examples/slow.lum"));
+    QVERIFY(load(path));
+    ProfilerDataSelection *selection = mWindow->logic->profilerDataSelection();
+    QTRY_VERIFY_WITH_TIMEOUT(selection && !selection->isBuilding()
+                                     && selection->hasBackgroundProcessingFinished()
+                                     && !selection->isYardstickPending() && selection->yardstick(),
+                             60000);
+    yardstick *report = selection->yardstick();
+    QByteArray text;
+    QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
+    for (const char *figure : {"Scalar numeric ops:", "Vector numeric ops:", "Memory accesses:"}) {
+        const QRegularExpressionMatch line
+                = QRegularExpression(QRegularExpression::escape(QLatin1String(figure))
+                                     + QStringLiteral(" +([^\n]*)\n"))
+                          .match(QString::fromUtf8(text));
+        QVERIFY2(line.hasMatch(), text.constData());
+        QVERIFY2(!line.captured(1).contains(QLatin1String("not supported")),
+                 qPrintable(line.captured(0)));
+    }
+    const double scalar = report->getMetricValue(QStringLiteral("cpu.scalarNumPercent")).toDouble();
+    const double vector = report->getMetricValue(QStringLiteral("cpu.vectorNumPercent")).toDouble();
+    const double memory = report->getMetricValue(QStringLiteral("cpu.memPercent")).toDouble();
+    const QString figures = QStringLiteral("scalar %1%, vector %2%, memory %3%").arg(scalar).arg(vector).arg(memory);
+    QVERIFY2(std::isfinite(scalar) && std::isfinite(vector) && std::isfinite(memory), qPrintable(figures));
+    // The stride loop's loads take most of the run, its scaling on vectors
+    // a little.
+    QVERIFY2(memory > scalar && scalar > vector && vector > 0, qPrintable(figures));
+}
+
+void tst_ExampleContent::slowLinesShowTheirInstructionMix_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::newRow("the fill of line 12") << 12;
+    QTest::newRow("the stride loop of line 87") << 87;
+}
+
+// The line panel shows the instruction mix of the slow example's lines,
+// each class its share of the line's time to a sample's hit.
+void tst_ExampleContent::slowLinesShowTheirInstructionMix()
+{
+    QFETCH(int, line);
+    const std::unique_ptr<ProfilerData> data = read(QStringLiteral("examples/slow.lum"));
+    QVERIFY(data);
+    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    QVERIFY(selection);
+    QString file;
+    walk(selection->psvModel(), [&](const PSVModelItem *item) {
+        const Position &at = item->position();
+        if (at.line == line && QFileInfo(at.file.toString()).fileName() == QLatin1String("slow.f90"))
+            file = at.file.toString();
+    });
+    QVERIFY(!file.isEmpty());
+    LineInformationPanel panel;
+    panel.setProfile(selection.get());
+    panel.setLines(file, line, line);
+    const QList<InstructionData> rows = panel.instructionsModel()->rows();
+    const QVector<int> mix = ExampleSlow::lineMix(line);
+    QCOMPARE(rows.size(), mix.size());
+    for (int k = 0; k < rows.size(); ++k) {
+        const InstructionData &row = rows.at(k);
+        QVERIFY(row.total > 0);
+        const double shown = 100 * row.value / row.total;
+        QVERIFY2(qAbs(shown - mix.at(k)) <= 100 / row.total + 1e-9,
+                 qPrintable(QStringLiteral("%1: %2% of %3 hits, the line's mix %4%")
+                                    .arg(row.label)
+                                    .arg(shown)
+                                    .arg(row.total)
+                                    .arg(mix.at(k))));
+    }
+}
+
+// The slow example's memory is what a run of it holds: its array
+// constructor on line 12 peaks at about three times the array (a temporary
+// of twice its size beside it), and once the temporary is freed the ranks
+// hold the array and the MPI library.
+void tst_ExampleContent::slowMemoryPeaksWhileTheArrayIsFilled()
+{
+    const std::unique_ptr<ProfilerData> data = read(QStringLiteral("examples/slow.lum"));
+    QVERIFY(data);
+    const double array = 16000000.0 * 8;
+    const auto [filled, started] = slowStartMs();
+    double filling = 0;
+    double least = HUGE_VAL;
+    double most = 0;
+    const QVector<const ScalarMetric *> values = valuesOf(*data, QStringLiteral("rss"));
+    for (int s = 0; s < values.size(); ++s) {
+        QVERIFY(values.at(s));
+        if (data->timeAt(s) < filled) {
+            filling = qMax(filling, values.at(s)->max().to_double());
+        } else if (data->timeAt(s) > started && s + 2 < values.size()) {
+            least = qMin(least, values.at(s)->min().to_double());
+            most = qMax(most, values.at(s)->max().to_double());
+        }
+    }
+    const QString figures = QStringLiteral("%1 B while filling, then %2 B to %3 B")
+                                    .arg(filling)
+                                    .arg(least)
+                                    .arg(most);
+    QVERIFY2(filling > 2.5 * array, qPrintable(figures));
+    QVERIFY2(least >= array && most <= 1.1 * array + 16 * 1024 * 1024, qPrintable(figures));
+}
+
+// The NCCL example's durations are times: seconds, which the timeline
+// shows with their unit, each no longer than its sample.
+void tst_ExampleContent::ncclDurationsHaveUnits()
+{
+    const std::unique_ptr<ProfilerData> data = read(ExampleComparison::ncclProfile());
+    QVERIFY(data);
+    for (const char *id : {"nccl_collective_op_duration", "nccl_p2p_op_duration"}) {
+        const Metric *metric = data->getMetricDefinitions().getMetricById(QLatin1String(id));
+        QVERIFY2(metric, id);
+        QCOMPARE(metric->getUnits(), QStringLiteral("s"));
+        QCOMPARE(metric->getDisplayUnits(), QStringLiteral("s"));
+        const QVector<const ScalarMetric *> values = valuesOf(*data, QLatin1String(id));
+        for (int s = 0; s < values.size(); ++s) {
+            QVERIFY(values.at(s));
+            const double length = double(data->timeAt(s + 1) - data->timeAt(s)) / 1000;
+            QVERIFY2(values.at(s)->max().to_double() <= length,
+                     qPrintable(QStringLiteral("%1: %2 s in a sample of %3 s")
+                                        .arg(QLatin1String(id))
+                                        .arg(values.at(s)->max().to_double())
+                                        .arg(length)));
+        }
+    }
+}
+
+void tst_ExampleContent::remarksAreWhatTheBuildPrints_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("source");
+    for (const ExampleProfiles::Example &example : ExampleProfiles::examples())
+        if (ExampleRemarks::vectorizationFixesOf(example.profile) >= 0)
+            QTest::newRow(qPrintable(example.profile)) << example.profile << example.source;
+}
+
+// The compiler remarks a profile of the vectorization example carries are
+// those its source's build command prints, each at its line and column
+// with the kind of its report: what the loops' pictures show is what a
+// user building the source sees.
+void tst_ExampleContent::remarksAreWhatTheBuildPrints()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, source);
+    QTemporaryDir folder;
+    QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
+    QString output;
+    QString error;
+    QVERIFY2(ExampleRemarks::buildWithItsCommand(mWindow->path(source), folder.path(), &output,
+                                                 &error),
+             qPrintable(error));
+    QSet<QString> built;
+    for (const ExampleRemarks::Remark &remark : ExampleRemarks::remarksOfBuild(output))
+        built.insert(QStringLiteral("%1 %2 %3")
+                             .arg(remark.line)
+                             .arg(int(remark.kind))
+                             .arg(remark.message));
+    QVERIFY(!built.isEmpty());
+    const QSet<QString> carried
+            = remarksOf(mWindow->path(profile)).value(QFileInfo(source).fileName());
+    QStringList differ;
+    for (const QString &remark : built - carried)
+        differ << QStringLiteral("printed, not carried: ") + remark;
+    for (const QString &remark : carried - built)
+        differ << QStringLiteral("carried, not printed: ") + remark;
+    differ.sort();
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QLatin1Char('\n'))));
+}
+
+void tst_ExampleContent::recordedOutputIsWhatTheProgramPrints_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("source");
+    const QHash<QString, QString> sources = sourcesOfProfiles();
+    for (const QString &profile : mWindow->writtenProfiles()) {
+        const std::unique_ptr<ProfilerData> data = read(profile);
+        QVERIFY(data);
+        if (!data->getIOSummary().prologue().lines.empty()
+            || !data->getIOSummary().epilogue().lines.empty())
+            QTest::newRow(qPrintable(profile)) << profile << sources.value(profile);
+    }
+}
+
+// The output a profile records is what its program prints, built with its
+// "Built with" line and run as its "Run with" line says: each channel's
+// lines, in whatever order the ranks' lines arrive.
+void tst_ExampleContent::recordedOutputIsWhatTheProgramPrints()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, source);
+    QVERIFY2(!source.isEmpty(), qPrintable(profile));
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    QMap<int, QStringList> recorded;
+    for (const IOSummary::IOLine &line : data->getIOSummary().prologue().lines)
+        recorded[int(line.channel)] << line.text;
+    for (const IOSummary::IOLine &line : data->getIOSummary().epilogue().lines)
+        recorded[int(line.channel)] << line.text;
+
+    QTemporaryDir folder;
+    QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
+    QString output;
+    QString error;
+    QVERIFY2(ExampleRemarks::buildWithItsCommand(mWindow->path(source), folder.path(), &output,
+                                                 &error),
+             qPrintable(error));
+    QFile file(mWindow->path(source));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList run = ExampleRemarks::headerCommandOf(QString::fromUtf8(file.readAll()),
+                                                      QStringLiteral("Run with"));
+    QVERIFY2(!run.isEmpty(), qPrintable(source + QStringLiteral(" has no \"Run with\" line")));
+    const QString program = QStandardPaths::findExecutable(run.takeFirst());
+    QVERIFY2(!program.isEmpty(), "the run's program is not installed: install it with "
+                                 "scripts/install-deps");
+    // Open MPI runs more ranks than the machine has cores, as root, only
+    // when told; the hardware probe leaves the X displays alone.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMPI_MCA_rmaps_base_oversubscribe"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("HWLOC_COMPONENTS"), QStringLiteral("-gl"));
+    environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"), QStringLiteral("1"));
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.setProcessEnvironment(environment);
+    process.start(program, run);
+    QVERIFY2(process.waitForFinished(120000), qPrintable(process.errorString()));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QMap<int, QStringList> printed;
+    for (const auto &[channel, bytes] :
+         {std::pair(int(IOChannel::Stdout), process.readAllStandardOutput()),
+          std::pair(int(IOChannel::Stderr), process.readAllStandardError())}) {
+        QStringList lines = QString::fromLocal8Bit(bytes).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.constLast().isEmpty())
+            lines.removeLast();
+        if (!lines.isEmpty())
+            printed[channel] = lines;
+    }
+    for (QStringList &lines : recorded)
+        lines.sort();
+    for (QStringList &lines : printed)
+        lines.sort();
+    QCOMPARE(recorded, printed);
+}
+
+// The debugger's example runs on the ranks of its "Run with" line, and
+// each rank leaves MPI_Init once, never to come back: the samples find no
+// more ranks in MPI_Init than the sample before, every rank calls it and
+// MPI_Finalize once, and only the root reaches the receive of line 144.
+void tst_ExampleContent::helloLeavesMpiInitOnceOnEachRank()
+{
+    const QString profile = QStringLiteral("lum/frontend/screenshots/hello.lum");
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    QCOMPARE(data->numTargetProcs(), ExampleRemarks::helloRanks);
+    const MpiCallMetrics metrics = data->getMpiCallMetrics();
+    for (const char *name : {"MPI_Init", "MPI_Finalize"}) {
+        QVERIFY2(metrics.calls().contains(QLatin1String(name)), name);
+        const ScalarMetric calls = metrics.metricsFor(QLatin1String(name)).numCalls();
+        QVERIFY2(calls.min().to_double() == 1 && calls.max().to_double() == 1, name);
+    }
+    QFile file(mWindow->path(profile));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&file);
+    int samples = 0;
+    int before = ExampleRemarks::helloRanks;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("sample")) {
+            // The ranks in MPI_Init and on line 144 in the sample, in its
+            // merged tree.
+            int initialising = 0;
+            int receiving = 0;
+            int depth = 0;
+            while (!reader.atEnd() && depth >= 0) {
+                const QXmlStreamReader::TokenType token = reader.readNext();
+                if (token == QXmlStreamReader::EndElement) {
+                    --depth;
+                    continue;
+                }
+                if (token != QXmlStreamReader::StartElement)
+                    continue;
+                ++depth;
+                const QXmlStreamAttributes attributes = reader.attributes();
+                const int ranks = attributes.value(QLatin1String("active_main_threads")).toInt();
+                if (reader.name() != QLatin1String("node"))
+                    continue;
+                if (attributes.value(QLatin1String("function")) == QLatin1String("MPI_Init"))
+                    initialising += ranks;
+                if (attributes.value(QLatin1String("file")) == QLatin1String("hello.c")
+                    && attributes.value(QLatin1String("line")) == QLatin1String("144"))
+                    receiving += ranks;
+            }
+            QVERIFY2(initialising <= before,
+                     qPrintable(QStringLiteral("sample %1: %2 ranks in MPI_Init after %3")
+                                        .arg(samples)
+                                        .arg(initialising)
+                                        .arg(before)));
+            QVERIFY2(receiving <= 1, qPrintable(QStringLiteral("sample %1: %2 ranks on line 144")
+                                                        .arg(samples)
+                                                        .arg(receiving)));
+            before = initialising;
+            ++samples;
+        }
+    }
+    QVERIFY(samples > 0);
 }
 
 QTEST_MAIN(tst_ExampleContent)
