@@ -7,7 +7,10 @@
 // multiplication's hot lines before and after its optimisation, and the
 // hello example's standard output and error. The remarks are embedded as a
 // saved profile carries them, keyed by the source's name as the profile's
-// stacks give it.
+// stacks give it. The vectorization example's remarks are those its build
+// command prints, recorded by scripts/record-remarks in
+// testing/compilerremarks/, and its runs and the hello example's are read
+// off models of runs of them made on this project's development machine.
 
 #include "debugger/logbook/iosummary.h"
 #include "profiler/samples/optimisationremark.h"
@@ -15,12 +18,23 @@
 #include "testing/profilegenerator.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QList>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamWriter>
 
 #include <memory>
+
+// The example programs' sources; the recorded remarks lie beside them in
+// the source tree.
+#ifndef STRIX_EXAMPLE_SOURCES
+#error "STRIX_EXAMPLE_SOURCES names the directory of the example sources"
+#endif
 
 namespace ExampleRemarks {
 
@@ -31,58 +45,166 @@ struct Remark
     QString message;
     QStringList passes;
     QStringList identifiers = {};
+    int column = 5;
+
+    bool operator==(const Remark &other) const
+    {
+        return line == other.line && kind == other.kind && message == other.message
+            && passes == other.passes && identifiers == other.identifiers
+            && column == other.column;
+    }
 };
 
-// The vectorization example's three loops, at lines 15, 37 and 44 before
-// the fixes, each source after that many fixes its own; the second fix adds
-// a line above its loop, which moves the third loop down too.
+// A remark as the compiler printed it, for messages.
+inline QString remarkText(const Remark &remark)
+{
+    return QStringLiteral("%1:%2 %3 %4 [%5]")
+        .arg(remark.line)
+        .arg(remark.column)
+        .arg(OptimisationRemark::remarkKindToString(remark.kind), remark.message,
+             remark.passes.join(QLatin1Char(',')));
+}
+
+// The remarks clang printed building a source, in the order it printed
+// them: "-Rpass" reports what a pass did, "-Rpass-missed" what it could not
+// do, and "-Rpass-analysis" why. Other lines are left out.
+inline QList<Remark> remarksOfBuild(const QString &output)
+{
+    static const QRegularExpression printed(
+        QStringLiteral("^[^:\\n]+:(\\d+):(\\d+): remark: (.*) \\[-Rpass(-missed|-analysis)?"
+                       "(?:=([^\\]]+))?\\]$"),
+        QRegularExpression::MultilineOption);
+    QList<Remark> remarks;
+    for (auto it = printed.globalMatch(output); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString flag = match.captured(4);
+        const RemarkKind kind = flag.isEmpty()      ? RemarkKind::Success
+            : flag == QLatin1String("-missed") ? RemarkKind::Failed
+                                                : RemarkKind::Information;
+        Remark remark {match.captured(1).toInt(), kind, match.captured(3),
+                       match.captured(5).isEmpty() ? QStringList()
+                                                   : QStringList {match.captured(5)}};
+        remark.column = match.captured(2).toInt();
+        remarks << remark;
+    }
+    return remarks;
+}
+
+// The command of a source's "<label>:" line ("Built with", "Run with"),
+// word by word, continued onto the next line where a line ends in a
+// backslash; empty when it has none.
+inline QStringList headerCommandOf(const QString &sourceText, const QString &label)
+{
+    const QStringList lines = sourceText.split(QLatin1Char('\n'));
+    const QString key = label + QLatin1Char(':');
+    for (int i = 0; i < lines.size(); ++i) {
+        const int at = lines.at(i).indexOf(key);
+        if (at < 0)
+            continue;
+        QString command;
+        QString line = lines.at(i).mid(at + key.size());
+        for (;;) {
+            line = line.trimmed();
+            if (line.endsWith(QLatin1String("*/")))
+                line.chop(2);
+            line = line.trimmed();
+            const bool more = line.endsWith(QLatin1Char('\\'));
+            if (more)
+                line.chop(1);
+            command += QLatin1Char(' ') + line;
+            if (!more || ++i >= lines.size())
+                break;
+            line = lines.at(i).trimmed();
+            if (line.startsWith(QLatin1Char('*')))
+                line.remove(0, 1);
+        }
+        return command.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return {};
+}
+
+// Builds the source in the folder with the command of its "Built with"
+// line; false, and why, when it cannot or the build fails. `output` gets
+// what the compiler printed.
+inline bool buildWithItsCommand(const QString &sourcePath, const QString &folder, QString *output,
+                                QString *error)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: %2").arg(sourcePath, source.errorString());
+        return false;
+    }
+    QStringList words
+        = headerCommandOf(QString::fromUtf8(source.readAll()), QStringLiteral("Built with"));
+    if (words.isEmpty()) {
+        *error = QStringLiteral("%1 has no \"Built with\" line").arg(sourcePath);
+        return false;
+    }
+    const QString name = words.takeFirst();
+    const QString compiler = QStandardPaths::findExecutable(name);
+    // The project's scripts install the compilers: one missing fails.
+    if (compiler.isEmpty()) {
+        *error = QStringLiteral("needs %1: install it with scripts/install-deps").arg(name);
+        return false;
+    }
+    const QString copy = QDir(folder).filePath(QFileInfo(sourcePath).fileName());
+    QFile::remove(copy);
+    if (!QFile::copy(sourcePath, copy)) {
+        *error = QStringLiteral("cannot copy %1 to %2").arg(sourcePath, folder);
+        return false;
+    }
+    QProcess build;
+    build.setWorkingDirectory(folder);
+    build.setProcessChannelMode(QProcess::MergedChannels);
+    build.start(compiler, words);
+    const bool ended = build.waitForFinished(300000);
+    *output = QString::fromLocal8Bit(build.readAll());
+    if (!ended || build.exitStatus() != QProcess::NormalExit || build.exitCode() != 0) {
+        *error = QStringLiteral("%1 %2 failed: %3\n%4")
+                     .arg(name, words.join(QLatin1Char(' ')), build.errorString(), *output);
+        return false;
+    }
+    return true;
+}
+
+// Where scripts/record-remarks keeps what building the source printed.
+inline QString recordedRemarksPath(const QString &sourceName)
+{
+    return QDir::cleanPath(QStringLiteral(STRIX_EXAMPLE_SOURCES "/../compilerremarks/")
+                           + QFileInfo(sourceName).completeBaseName() + QStringLiteral(".txt"));
+}
+
+inline QList<Remark> recordedRemarks(const QString &sourceName)
+{
+    QFile file(recordedRemarksPath(sourceName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return remarksOfBuild(QString::fromUtf8(file.readAll()));
+}
+
+// The name of the vectorization example's source after that many of its
+// fixes.
+inline QString vectorizationSource(int fixes)
+{
+    return fixes == 0 ? QStringLiteral("vectorization.c")
+                      : QStringLiteral("vectorization_fixed%1.c").arg(fixes);
+}
+
+// How many fixes the build of the vectorization example that the profile
+// saved at that path ran ("vectorization.lum" or "vectorization_fixedN.lum",
+// each of its own source); -1 for the other examples.
+inline int vectorizationFixesOf(const QString &profilePath)
+{
+    static const QRegularExpression name(QStringLiteral("/vectorization(?:_fixed([1-3]))?\\.lum$"));
+    const QRegularExpressionMatch match = name.match(profilePath);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The remarks of the vectorization example, or of its source after that
+// many of its fixes, as its build command gives them.
 inline QList<Remark> vectorizationRemarks(int fixes)
 {
-    const QString vectorize = QStringLiteral("loop-vectorize");
-    const int copyLoop = fixes >= 2 ? 45 : 44;
-    QList<Remark> remarks;
-    if (fixes >= 1)
-        remarks << Remark {15, RemarkKind::Success,
-                           QStringLiteral("vectorized loop (vectorization width: 4, interleaved "
-                                          "count: 2)"),
-                           {vectorize}};
-    else
-        remarks << Remark {15, RemarkKind::Failed,
-                           QStringLiteral("loop not vectorized: cannot prove it is safe to "
-                                          "reorder floating-point operations"),
-                           {vectorize},
-                           {QStringLiteral("sum")}}
-                << Remark {15, RemarkKind::Information,
-                           QStringLiteral("the cost-model indicates that interleaving is not "
-                                          "beneficial"),
-                           {vectorize}};
-    if (fixes >= 2)
-        remarks << Remark {38, RemarkKind::Success,
-                           QStringLiteral("vectorized loop (vectorization width: 4, interleaved "
-                                          "count: 1)"),
-                           {vectorize}};
-    else
-        remarks << Remark {37, RemarkKind::Failed,
-                           QStringLiteral("loop not vectorized: value that could not be "
-                                          "identified as reduction is used outside the loop"),
-                           {vectorize},
-                           {QStringLiteral("x")}};
-    if (fixes >= 3)
-        remarks << Remark {45, RemarkKind::Success,
-                           QStringLiteral("vectorized loop (vectorization width: 2, interleaved "
-                                          "count: 2)"),
-                           {vectorize}};
-    else
-        remarks << Remark {copyLoop, RemarkKind::Failed,
-                           QStringLiteral("loop not vectorized: unsafe dependent memory "
-                                          "operations in loop"),
-                           {vectorize},
-                           {QStringLiteral("a"), QStringLiteral("b")}}
-                << Remark {copyLoop, RemarkKind::Information,
-                           QStringLiteral("loop not vectorized: use -Rpass-analysis=loop-"
-                                          "vectorize for more info"),
-                           {vectorize}};
-    return remarks;
+    return recordedRemarks(vectorizationSource(fixes));
 }
 
 // The OpenMP wave example's remarks, on the lines its pictures show.
@@ -114,16 +236,10 @@ inline QList<Remark> remarksOf(const QString &profilePath, QString *source)
         *source = QStringLiteral("wave_openmp.c");
         return waveOpenMpRemarks();
     }
-    const QString vectorization = QStringLiteral("/vectorization");
-    const int at = profilePath.lastIndexOf(vectorization);
-    if (at < 0 || !profilePath.endsWith(QLatin1String(".lum")))
+    const int fixes = vectorizationFixesOf(profilePath);
+    if (fixes < 0)
         return {};
-    // "vectorization.lum" or "vectorization_fixedN.lum", each of its own
-    // source.
-    const QString rest = profilePath.mid(at + vectorization.size());
-    const int fixes = rest.startsWith(QLatin1String("_fixed")) ? rest.mid(6, 1).toInt() : 0;
-    *source = fixes == 0 ? QStringLiteral("vectorization.c")
-                         : QStringLiteral("vectorization_fixed%1.c").arg(fixes);
+    *source = vectorizationSource(fixes);
     return vectorizationRemarks(fixes);
 }
 
@@ -141,7 +257,7 @@ inline QByteArray remarksElement(const QString &source, const QList<Remark> &rem
         writer.writeAttribute(QStringLiteral("kind"), QString::number(int(remark.kind)));
         writer.writeAttribute(QStringLiteral("file"), source);
         writer.writeAttribute(QStringLiteral("line"), QString::number(remark.line));
-        writer.writeAttribute(QStringLiteral("column"), QStringLiteral("5"));
+        writer.writeAttribute(QStringLiteral("column"), QString::number(remark.column));
         writer.writeAttribute(QStringLiteral("message"), remark.message);
         writer.writeAttribute(QStringLiteral("passes"), remark.passes.join(QLatin1Char(',')));
         writer.writeAttribute(QStringLiteral("identifiers"),
@@ -152,22 +268,30 @@ inline QByteArray remarksElement(const QString &source, const QList<Remark> &rem
     return element;
 }
 
+// What the hello example prints, run with "mpirun -n 4 ./hello": every
+// rank describes its test structure on standard error before it sends its
+// greeting, and the root prints the greetings it receives, in rank order.
+inline IOSummary helloOutput(int ranks)
+{
+    IOSummary summary;
+    for (int rank = 0; rank < ranks; ++rank)
+        summary.append(QStringLiteral("test: 1 2 three\n"), IOChannel::Stderr);
+    for (int rank = 1; rank < ranks; ++rank)
+        summary.append(QStringLiteral("Greetings from process %1!\n").arg(rank),
+                       IOChannel::Stdout);
+    return summary;
+}
+
+// The ranks of the hello example's "Run with" line.
+constexpr int helloRanks = 4;
+
 // The recorded output of the example profile saved at that path; empty
 // for the examples that record none.
 inline IOSummary outputOf(const QString &profilePath)
 {
-    IOSummary summary;
     if (!profilePath.endsWith(QLatin1String("/hello.lum")))
-        return summary;
-    summary.append(QStringLiteral("Hello from rank 0 of 4\n"), IOChannel::Stdout);
-    summary.append(QStringLiteral("Hello from rank 1 of 4\n"), IOChannel::Stdout);
-    summary.append(QStringLiteral("warning: rank 2 could not read hello.conf, using the "
-                                  "defaults\n"),
-                   IOChannel::Stderr);
-    summary.append(QStringLiteral("Hello from rank 2 of 4\n"), IOChannel::Stdout);
-    summary.append(QStringLiteral("Hello from rank 3 of 4\n"), IOChannel::Stdout);
-    summary.append(QStringLiteral("All 4 ranks said hello\n"), IOChannel::Stdout);
-    return summary;
+        return IOSummary();
+    return helloOutput(helloRanks);
 }
 
 // The instruction classes of the line breakdown and their colours.
@@ -266,11 +390,129 @@ inline bool addTo(const QString &profilePath, QByteArray &document)
     return true;
 }
 
+// How long each of the vectorization example's loops took over the 50
+// repeats of a run, in microseconds: the run of each of its four builds,
+// built with its "Built with" line and timed with clock_gettime around each
+// loop in a scratch copy of its source (the median of three runs, on the
+// project's development machine: clang 14.0.6, an otherwise idle x86-64
+// host). The loops take all of the run; the time outside them is below a
+// millisecond. The fixes vectorise the loops, but the last two loops stream
+// through arrays far larger than the caches and gain nothing: the
+// vectorised scan compares indices at two a step, slower than the scalar
+// loop's conditional moves, and the fixed copy stores every entry.
+struct LoopTimes
+{
+    qint64 fill;
+    qint64 reduce;
+    qint64 scan;
+    qint64 copy;
+};
+
+inline LoopTimes vectorizationLoopTimes(int fixes)
+{
+    static const LoopTimes measured[] = {{421000, 380000, 224000, 271000},
+                                         {422000, 179000, 225000, 273000},
+                                         {422000, 179000, 304000, 277000},
+                                         {421000, 188000, 305000, 388000}};
+    return measured[qBound(0, fixes, 3)];
+}
+
+// A run of the vectorization example after that many fixes: one process,
+// repeating its four loops 50 times. The second fix puts a line above the
+// second loop, so that the loops after it and main's lines lie a line lower.
+inline ExampleTimeline::Run vectorizationRun(int fixes)
+{
+    using namespace ExampleTimeline;
+    const QString file = vectorizationSource(fixes);
+    const int shift = fixes >= 2 ? 1 : 0;
+    const auto frame = [&file](const char *function, int line) {
+        return QStringLiteral("%1@%2:%3").arg(QLatin1String(function), file).arg(line);
+    };
+    const auto called = [&frame, shift](int mainLine, const char *function, int line) {
+        return frame("main", mainLine + shift) + QLatin1Char(';') + frame(function, line);
+    };
+    constexpr int repeats = 50;
+    const LoopTimes times = vectorizationLoopTimes(fixes);
+    Run run(1);
+    run.recordsCalls = false;
+    Thread &thread = run.processes[0].main();
+    for (int r = 0; r < repeats; ++r) {
+        thread.add(compute(frame("main", 53 + shift), times.fill / repeats));
+        thread.add(compute(called(54, "reduce", 15), times.reduce / repeats));
+        thread.add(compute(called(55, "scan", 37 + shift), times.scan / repeats));
+        thread.add(compute(called(56, "copy", 44 + shift), times.copy / repeats));
+    }
+    // Samples enough that each loop's share of them is its share of the
+    // run: about 20 a repeat, and a count that is no multiple of the
+    // repeats, so that the samples fall on another part of each repeat.
+    run.samples = 1009;
+    return run;
+}
+
+// A run of the hello example with "mpirun -n 4 ./hello", as runs of it on
+// the project's development machine give it (Open MPI 4.1.4, timed with
+// clock_gettime around its MPI calls and phases in a scratch copy of its
+// source, five runs alike to a few milliseconds): MPI_Init takes most of the run and ends on
+// every rank at once; each rank fills its tables and arrays, about a fifth
+// of a millisecond at -O0, most of it in the big array, and describes its
+// test structure; the others send their 26-byte greeting to the root,
+// which receives them in rank order; MPI_Finalize, called by the exit
+// handler after main returns, ends the run together on every rank.
+inline ExampleTimeline::Run helloRun()
+{
+    using namespace ExampleTimeline;
+    const QString f = QStringLiteral("main@hello.c:%1");
+    // Microseconds.
+    const qint64 init = 222000, finalize = 45000;
+    const qint64 fillTables = 10, fillBigArray = 150, describe = 20, sumTo = 20;
+    const qint64 send = 15, receive = 30, print = 3;
+    // "Greetings from process N!" and its terminating zero.
+    const quint64 greeting = 26;
+    Run run(helloRanks);
+    run.ranksPerHost = helloRanks;
+    qint64 end = 0;
+    for (int rank = 0; rank < helloRanks; ++rank) {
+        Thread &thread = run.processes[rank].main();
+        thread.add(mpi(f.arg(118) + QStringLiteral(";MPI_Init"), init, {QStringLiteral("MPI_Init")}));
+        thread.add(mpi(f.arg(120) + QStringLiteral(";MPI_Comm_rank"), 1,
+                       {QStringLiteral("MPI_Comm_rank")}));
+        thread.add(mpi(f.arg(121) + QStringLiteral(";MPI_Comm_size"), 1,
+                       {QStringLiteral("MPI_Comm_size")}));
+        thread.add(compute(f.arg(123) + QStringLiteral(";fill_tables@hello.c:37"), fillTables));
+        thread.add(compute(f.arg(124) + QStringLiteral(";fill_big_array@hello.c:46"), fillBigArray));
+        thread.add(compute(f.arg(131) + QStringLiteral(";describe@hello.c:81"), describe));
+        thread.add(compute(f.arg(132) + QStringLiteral(";sum_to@hello.c:74"), sumTo));
+        if (rank != 0) {
+            thread.add(mpi(f.arg(141) + QStringLiteral(";MPI_Send"), send,
+                           {QStringLiteral("MPI_Send"), 0, -1, greeting, 0}));
+        } else {
+            for (int source = 1; source < helloRanks; ++source) {
+                thread.add(mpi(f.arg(144) + QStringLiteral(";MPI_Recv"), receive,
+                               {QStringLiteral("MPI_Recv"), -1, source, 0, greeting}));
+                thread.add(compute(f.arg(148), print));
+            }
+        }
+        end = qMax(end, thread.length() + finalize);
+    }
+    // The sampler gives a run's length in whole milliseconds.
+    end = (end + 999) / 1000 * 1000;
+    // After main has returned: the exit handler that ends MPI.
+    for (Process &process : run.processes)
+        process.main().padTo(end, mpi(QStringLiteral("exit!libc.so.6;finish@hello.c:87;MPI_Finalize"),
+                                      0, {QStringLiteral("MPI_Finalize")}));
+    run.samples = 100;
+    return run;
+}
+
 // The model of the run of an example of this kind (null for others).
 inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
 {
-    Q_UNUSED(profilePath)
-    return nullptr;
+    if (profilePath.endsWith(QLatin1String("/hello.lum")))
+        return std::make_shared<const ExampleTimeline::Run>(helloRun());
+    const int fixes = vectorizationFixesOf(profilePath);
+    if (fixes < 0)
+        return nullptr;
+    return std::make_shared<const ExampleTimeline::Run>(vectorizationRun(fixes));
 }
 
 } // namespace ExampleRemarks

@@ -693,8 +693,9 @@ void tst_RemarkScenes::standardOutputAndError()
     // At most 640 wide, unless the tabs of the dock's group need more.
     QVERIFY(limit >= 640);
     QVERIFY(width <= limit);
-    QVERIFY2(text.contains(QLatin1String("Hello from rank 0 of 4")), qPrintable(text));
-    QVERIFY2(text.contains(QLatin1String("could not read hello.conf")), qPrintable(text));
+    // The root's output and every rank's description on standard error.
+    QVERIFY2(text.contains(QLatin1String("Greetings from process 1!")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("test: 1 2 three")), qPrintable(text));
     QVERIFY(enabled);
     QVERIFY(shown);
     const QImage picture(path);

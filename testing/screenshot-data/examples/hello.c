@@ -75,10 +75,10 @@ static int sum_to(int n)
     return total;
 }
 
-/* A structure passed by pointer. */
+/* A structure passed by pointer, described on standard error. */
 static void describe(const struct test_t *test)
 {
-    printf("test: %d %g %s\n", test->one, test->two, test->three);
+    fprintf(stderr, "test: %d %g %s\n", test->one, test->two, test->three);
 }
 
 /* Ends MPI however main returns. */

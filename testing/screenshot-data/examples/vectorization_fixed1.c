@@ -7,7 +7,7 @@
 #define N (1 << 24)
 #define REPEATS 50
 
-/* A sum the compiler is given leave to reorder, four additions at a time. */
+/* A sum the compiler is given leave to reorder, several additions at a time. */
 static double reduce(const double *x, int n)
 {
     double sum = 0.0;
@@ -17,43 +17,43 @@ static double reduce(const double *x, int n)
     return sum;
 }
 
-/*
- * A running total written back into the array: each entry needs the one
- * before it, and the last value of the running total is used after the
- * loop, which the vectoriser does not see as a reduction.
- *
- * The fix computes the total in a local first and returns it once the
- * loop is done, so that only the stores still depend on one another, as
- * a scan's must.
- */
-static double scan(double *x, int n)
+/* The value the entries of the last two loops are compared with. The
+   last loop stores the doubled entries below it, on those iterations
+   only: a store the default target's vector instructions cannot mask,
+   so that the cost model finds vectorising the loop not worth while. */
+#define LIMIT 1e-7
+
+/* The index of the last entry above the limit, kept from each one the
+   loop meets: the index the loop carries changes on some iterations
+   only, which the vectoriser does not take for a reduction, and it is
+   used after the loop. */
+static int scan(const double *x, int n, double limit)
 {
-    double last = 0.0;
-    /* Every entry becomes the sum of the entries up to it. The loop
-     * carries `last` from one iteration to the next, and the value is
-     * returned: the running total both feeds the stores and leaves the
-     * loop. */
-    int i;
-    for (i = 0; i < n; i++)
-        last = x[i] = last + x[i];
+    int last = -1;
+    /* Every entry above the limit replaces the index kept so far; the
+     * entries lie in order, so that the index kept last is the largest:
+     * taken as a maximum, the order of the comparisons would not matter.
+     */
+    for (int i = 0; i < n; i++)
+        last = x[i] > limit ? i : last;
     return last;
 }
 
-static void copy(double *a, const double *b, int n)
+static void copy(double *a, const double *b, int n, double limit)
 {
-    for (int i = 0; i < n; i++) /* a and b may be the same array */
-        a[i] = 2.0 * b[i];
+    for (int i = 0; i < n; i++) /* a store on some iterations only */
+        if (b[i] < limit) a[i] = 2.0 * b[i];
 }
 
 int main(void)
 {
-    double *x = malloc(N * sizeof(double)), *y = malloc(N * sizeof(double)), total = 0.0;
+    double *x = malloc(N * sizeof(double)), *y = calloc(N, sizeof(double)), total = 0.0;
     for (int r = 0; r < REPEATS; r++) {
         for (int i = 0; i < N; i++)
             x[i] = 1.0 / (i + r + 1);
         total += reduce(x, N);
-        total += scan(x, N);
-        copy(y, x, N);
+        total += scan(x, N, LIMIT);
+        copy(y, x, N, LIMIT);
     }
     printf("%g %g\n", total, y[N - 1]);
     free(x);

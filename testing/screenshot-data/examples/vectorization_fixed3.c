@@ -7,7 +7,7 @@
 #define N (1 << 24)
 #define REPEATS 50
 
-/* A sum the compiler is given leave to reorder, four additions at a time. */
+/* A sum the compiler is given leave to reorder, several additions at a time. */
 static double reduce(const double *x, int n)
 {
     double sum = 0.0;
@@ -17,44 +17,44 @@ static double reduce(const double *x, int n)
     return sum;
 }
 
-/*
- * A running total written back into the array: each entry needs the one
- * before it. The total the function returns is the array's last entry,
- * not the value the loop carries, so that nothing the loop computes but
- * its stores is used after it, and the stores depend on one another as a
- * scan's must.
- */
-static double scan(double *x, int n)
+/* The value the entries of the last two loops are compared with. The
+   last loop stores the doubled entries below it and 0 for the others, on
+   every iteration, which needs no mask: each entry it passed over held
+   the 0 it started with, as an entry once below the limit stays below. */
+#define LIMIT 1e-7
+
+/* The index of the last entry above the limit, taken as the largest index
+   of an entry above it: a maximum, which the vectoriser takes for a
+   reduction and works out several entries at a time. */
+static int larger(int a, int b) { return a > b ? a : b; }
+
+static int scan(const double *x, int n, double limit)
 {
-    double last = 0.0;
-    /* Every entry becomes the sum of the entries up to it. The loop
-     * carries `last` from one iteration to the next and leaves it there:
-     * the vectoriser is told that the stores may be taken together, each
-     * vector of them after the one before. */
-    int i;
-    /* The running total stays inside the loop; the function's result is
-     * read from the array. */
-#pragma clang loop vectorize(enable)
-    for (i = 0; i < n; i++)
-        last = x[i] = last + x[i];
-    return n > 0 ? x[n - 1] : 0.0;
+    int last = -1;
+    /* The entries lie in order, so that the index of the last one above
+     * the limit is the largest of them; an entry below it gives -1, which
+     * leaves the maximum as it is.
+     */
+    for (int i = 0; i < n; i++)
+        last = larger(last, x[i] > limit ? i : -1);
+    return last;
 }
 
-static void copy(double *restrict a, const double *restrict b, int n)
+static void copy(double *a, const double *b, int n, double limit)
 {
-    for (int i = 0; i < n; i++) /* a and b are never the same array */
-        a[i] = 2.0 * b[i];
+    for (int i = 0; i < n; i++) /* a store on every iteration */
+        a[i] = b[i] < limit ? 2.0 * b[i] : 0.0;
 }
 
 int main(void)
 {
-    double *x = malloc(N * sizeof(double)), *y = malloc(N * sizeof(double)), total = 0.0;
+    double *x = malloc(N * sizeof(double)), *y = calloc(N, sizeof(double)), total = 0.0;
     for (int r = 0; r < REPEATS; r++) {
         for (int i = 0; i < N; i++)
             x[i] = 1.0 / (i + r + 1);
         total += reduce(x, N);
-        total += scan(x, N);
-        copy(y, x, N);
+        total += scan(x, N, LIMIT);
+        copy(y, x, N, LIMIT);
     }
     printf("%g %g\n", total, y[N - 1]);
     free(x);

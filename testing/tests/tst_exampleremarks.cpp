@@ -1,0 +1,96 @@
+// The vectorization example's sources, each built with the command of its
+// "Built with" line by the clang that scripts/install-deps installs, print
+// the remarks that their profiles carry (scripts/record-remarks records
+// them in testing/compilerremarks/), build without a warning, and vectorise
+// the loops their fixes say: none of the three loops as written, then the
+// sum, then the scan, then the copy. A missing compiler fails.
+#include "testing/exampleremarks.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The three loops' lines in a source after that many fixes: the second
+// fix puts a line above its loop.
+QList<int> loopLines(int fixes)
+{
+    const int shift = fixes >= 2 ? 1 : 0;
+    return {15, 37 + shift, 44 + shift};
+}
+
+QString remarksText(const QList<ExampleRemarks::Remark> &remarks)
+{
+    QStringList lines;
+    for (const ExampleRemarks::Remark &remark : remarks)
+        lines << ExampleRemarks::remarkText(remark);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class tst_ExampleRemarks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void remarksAreTheBuildsOwn_data();
+    void remarksAreTheBuildsOwn();
+};
+
+void tst_ExampleRemarks::remarksAreTheBuildsOwn_data()
+{
+    QTest::addColumn<int>("fixes");
+    for (int fixes = 0; fixes <= 3; ++fixes)
+        QTest::newRow(qPrintable(ExampleRemarks::vectorizationSource(fixes))) << fixes;
+}
+
+void tst_ExampleRemarks::remarksAreTheBuildsOwn()
+{
+    QFETCH(int, fixes);
+    const QString name = ExampleRemarks::vectorizationSource(fixes);
+    const QString source = QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES "/examples")).filePath(name);
+    QTemporaryDir folder;
+    QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
+    QString output;
+    QString error;
+    QVERIFY2(ExampleRemarks::buildWithItsCommand(source, folder.path(), &output, &error),
+             qPrintable(error));
+    QVERIFY2(!output.contains(QLatin1String(": warning: ")), qPrintable(output));
+
+    const QList<ExampleRemarks::Remark> built = ExampleRemarks::remarksOfBuild(output);
+    const QList<ExampleRemarks::Remark> recorded = ExampleRemarks::vectorizationRemarks(fixes);
+    QVERIFY2(!recorded.isEmpty(), qPrintable(ExampleRemarks::recordedRemarksPath(name)));
+    QVERIFY2(built == recorded,
+             qPrintable(QStringLiteral("the build prints:\n%1\nthe profiles carry (%2):\n%3\n"
+                                       "record them again with scripts/record-remarks")
+                                .arg(remarksText(built),
+                                     ExampleRemarks::recordedRemarksPath(name),
+                                     remarksText(recorded))));
+
+    // The loops each fix has mended are vectorised, the others not.
+    const QList<int> loops = loopLines(fixes);
+    for (int loop = 0; loop < loops.size(); ++loop) {
+        bool vectorized = false;
+        bool missed = false;
+        for (const ExampleRemarks::Remark &remark : built) {
+            if (remark.line != loops.at(loop))
+                continue;
+            vectorized = vectorized
+                || (remark.kind == RemarkKind::Success
+                    && remark.message.startsWith(QLatin1String("vectorized loop")));
+            missed = missed || remark.kind == RemarkKind::Failed;
+        }
+        const bool fixed = loop < fixes;
+        QVERIFY2(vectorized == fixed && missed == !fixed,
+                 qPrintable(QStringLiteral("%1:%2 is %3 vectorized:\n%4")
+                                    .arg(name)
+                                    .arg(loops.at(loop))
+                                    .arg(vectorized ? QString() : QStringLiteral("not"))
+                                    .arg(remarksText(built))));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_ExampleRemarks)
+#include "tst_exampleremarks.moc"
