@@ -17,12 +17,15 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/affinity/threadaffinitydata.h"
+#include "profiler/metrics/metricids.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/profile/words/lumdiffutil.h"
 #include "profiler/profile/words/lumnomenclature.h"
 #include "profiler/responses/mpicallmetrics.h"
 #include "profiler/responses/mpicommmatrixdata.h"
+#include "profiler/responses/positionmetrictable.h"
 #include "profiler/samples/gpuprofilepsvmodelitem.h"
+#include "profiler/samples/sample.h"
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/model/fileprofilemodel.h"
@@ -30,6 +33,7 @@
 #include "profiler/views/lineinformationpanel.h"
 #include "report/render/yardstick.h"
 #include "testing/examplecomparison.h"
+#include "testing/exampleprograms.h"
 #include "testing/exampleremarks.h"
 #include "testing/exampleslow.h"
 
@@ -50,6 +54,7 @@
 #include <optional>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -202,6 +207,8 @@ QHash<QString, SourceCalls> sourceCalls()
     // and reduces the energy, one double, onto rank 0. The advisor's worked
     // examples are runs of it too.
     const SourceCalls wave {{{QStringLiteral("MPI_Init_thread"), 0},
+                             {QStringLiteral("MPI_Comm_rank"), 0},
+                             {QStringLiteral("MPI_Comm_size"), 0},
                              {QStringLiteral("MPI_Isend"), 8},
                              {QStringLiteral("MPI_Recv"), 8},
                              {QStringLiteral("MPI_Waitall"), 0},
@@ -246,6 +253,26 @@ QHash<QString, SourceCalls> sourceCalls()
         {shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum"), fire},
         {shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum"), fire},
         {shots + QStringLiteral("mpicommmatrix_fire_balanced_16p.lum"), fire},
+        // The builds of the slow example for the Caliper and SPE pictures
+        // pass their partial sums round the ring of their ranks too; the
+        // SPE build adds up its checksum.
+        {QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"),
+         {{{QStringLiteral("MPI_Init"), 0},
+           {QStringLiteral("MPI_Comm_rank"), 0},
+           {QStringLiteral("MPI_Comm_size"), 0},
+           {QStringLiteral("MPI_Send"), 1024 * 8},
+           {QStringLiteral("MPI_Recv"), 1024 * 8},
+           {QStringLiteral("MPI_Finalize"), 0}},
+          [](int a, int b) { return (a + 1) % 3 == b || (b + 1) % 3 == a; }}},
+        {QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum"),
+         {{{QStringLiteral("MPI_Init"), 0},
+           {QStringLiteral("MPI_Comm_rank"), 0},
+           {QStringLiteral("MPI_Comm_size"), 0},
+           {QStringLiteral("MPI_Send"), 1024 * 8},
+           {QStringLiteral("MPI_Recv"), 1024 * 8},
+           {QStringLiteral("MPI_Allreduce"), 8},
+           {QStringLiteral("MPI_Finalize"), 0}},
+          [](int a, int b) { return a != b; }}},
     };
 }
 
@@ -320,6 +347,26 @@ private slots:
     void recordedOutputIsWhatTheProgramPrints_data();
     void recordedOutputIsWhatTheProgramPrints();
     void helloLeavesMpiInitOnceOnEachRank();
+    void callTimesFitEachProcessesSamples_data();
+    void callTimesFitEachProcessesSamples();
+    void mpiTimeIsOnlyInsideMpiAndWithinTheRun_data();
+    void mpiTimeIsOnlyInsideMpiAndWithinTheRun();
+    void profilesRunTheirRunWithLines_data();
+    void profilesRunTheirRunWithLines();
+    void waveWaitsInItsReceives();
+    void ioMovesItsBlocks_data();
+    void ioMovesItsBlocks();
+    void mmultRanksKeepToTheirOwnLines_data();
+    void mmultRanksKeepToTheirOwnLines();
+    void customMetricsRunLastsItsRounds();
+    void setUpAndOutputRunOnceAtTheEnds_data();
+    void setUpAndOutputRunOnceAtTheEnds();
+    void registerLinesCauseNoCacheRefills_data();
+    void registerLinesCauseNoCacheRefills();
+    void caliperMetricsHaveUnits();
+    void caliperMemoryHoldsTheArrayFromItsFilling();
+    void slowBuildsSpendTheirCallsInMpi_data();
+    void slowBuildsSpendTheirCallsInMpi();
 private:
     bool load(const QString &profile, const QString &baseline = QString());
     std::unique_ptr<ProfilerData> read(const QString &relative) const;
@@ -804,7 +851,10 @@ void tst_ExampleContent::callsMoveTheSourcesMessages()
         QVERIFY(calls > 0);
         for (const auto &[what, bytes] : {std::pair("sent", call.numBytesSent()),
                                           std::pair("received", call.numBytesRecv())}) {
-            const double each = bytes.max().to_double() / qMax(1.0, call.numCalls().min().to_double());
+            // Over the ranks the statistics average, of which some may not
+            // make the call at all (in hello only the root receives).
+            const double each = bytes.mean().to_double()
+                / qMax(1e-9, call.numCalls().mean().to_double());
             QVERIFY2(each <= double(message) * 1.0001,
                      qPrintable(QStringLiteral("%1: %2 bytes %3 a call, the source's calls move %4")
                                         .arg(name)
@@ -1678,6 +1728,665 @@ void tst_ExampleContent::helloLeavesMpiInitOnceOnEachRank()
         }
     }
     QVERIFY(samples > 0);
+}
+
+// The main threads of each sample that stand in MPI (file calls, which
+// the window counts as I/O, apart), and the sample's length in seconds.
+struct SampledMpi
+{
+    QVector<double> inMpi;
+    QVector<double> seconds;
+};
+
+static std::optional<SampledMpi> sampledMpiOf(const ProfilerData &data)
+{
+    SampledMpi sampled;
+    const int ranks = data.numTargetProcs();
+    for (int s = 0; s < data.numSamples(); ++s) {
+        const std::unique_ptr<MultiSamplePSVModelRootItem> tree(
+                data.mergedPSVModelWithoutSourceInfo(MergedTreeContext::take(nullptr),
+                                                     DataScope::MainThreadOnly, s, s));
+        if (!tree)
+            return std::nullopt;
+        const double combined = tree->getTotalCombinedHits(DataScope::MainThreadOnly);
+        sampled.inMpi << (combined > 0
+                                  ? ranks * tree->getTotalMpiHits(DataScope::MainThreadOnly) / combined
+                                  : 0.0);
+        sampled.seconds << double(data.timeAt(s + 1) - data.timeAt(s)) / 1000.0;
+    }
+    return sampled;
+}
+
+void tst_ExampleContent::callTimesFitEachProcessesSamples_data()
+{
+    everyWrittenProfile();
+}
+
+// Each process's MPI calls take as long as its own main thread was sampled
+// in MPI, within what sampling may miss, not only on average over the
+// ranks. The samples merge the ranks, so the rule holds where it can be
+// told apart: for every k, the k ranks whose calls took longest were
+// together sampled in MPI no more often than the samples let k ranks be,
+// and the k ranks whose calls took least no less often than the samples
+// force on them. A rank's calls' time is known where it holds a function's
+// least or most; elsewhere it lies between them.
+void tst_ExampleContent::callTimesFitEachProcessesSamples()
+{
+    QFETCH(QString, profile);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    const MpiCallMetrics metrics = data->getMpiCallMetrics();
+    if (metrics.calls().isEmpty())
+        QSKIP("no MPI call statistics");
+    const int ranks = data->numTargetProcs();
+    QVERIFY(ranks > 0);
+    QVector<double> least(ranks, 0.0);
+    QVector<double> most(ranks, 0.0);
+    double calls = 0;
+    for (const QString &name : metrics.calls()) {
+        if (name.startsWith(QLatin1String("MPI_File_")))
+            continue;
+        const ScalarMetric seconds = metrics.metricsFor(name).timeSeconds();
+        const double low = seconds.min().to_double();
+        const double high = seconds.max().to_double();
+        calls += seconds.sum().to_double();
+        for (int rank = 0; rank < ranks; ++rank) {
+            const bool exact = seconds.hasExactValue() || rank == seconds.minRank()
+                || rank == seconds.maxRank();
+            const double known = rank == seconds.maxRank() ? high : low;
+            least[rank] += exact ? known : low;
+            most[rank] += exact ? known : high;
+        }
+    }
+    const std::optional<SampledMpi> sampled = sampledMpiOf(*data);
+    QVERIFY(sampled);
+    const int samples = sampled->inMpi.size();
+    QVERIFY(samples > 0);
+    double run = 0;
+    double inMpi = 0;
+    for (int s = 0; s < samples; ++s) {
+        run += sampled->seconds.at(s);
+        inMpi += sampled->inMpi.at(s) * sampled->seconds.at(s);
+    }
+    QVERIFY(run > 0);
+    const double interval = run / samples;
+    // Sampling error: a sample's length at the phases' edges and two
+    // standard deviations of the count each rank's share gives.
+    const auto error = [&](const QVector<int> &which) {
+        double variance = 0;
+        for (const int rank : which) {
+            const double share = qBound(0.0, (least.at(rank) + most.at(rank)) / 2 / run, 1.0);
+            variance += samples * share * (1 - share);
+        }
+        return interval * (1 + 2 * std::sqrt(variance));
+    };
+    QVector<int> all(ranks);
+    std::iota(all.begin(), all.end(), 0);
+    QVERIFY2(qAbs(calls - inMpi) <= error(all),
+             qPrintable(QStringLiteral("%1: the ranks' calls took %2 s, their main threads were "
+                                       "sampled %3 s in MPI (%4 samples of %5 s)")
+                                .arg(profile)
+                                .arg(calls)
+                                .arg(inMpi)
+                                .arg(samples)
+                                .arg(interval)));
+    QVector<int> byLeast = all;
+    std::sort(byLeast.begin(), byLeast.end(),
+              [&](int a, int b) { return least.at(a) > least.at(b); });
+    QVector<int> byMost = all;
+    std::sort(byMost.begin(), byMost.end(), [&](int a, int b) { return most.at(a) < most.at(b); });
+    double longest = 0;
+    double shortest = 0;
+    for (int k = 1; k <= ranks; ++k) {
+        double room = 0;
+        double forced = 0;
+        for (int s = 0; s < samples; ++s) {
+            room += qMin(sampled->inMpi.at(s), double(k)) * sampled->seconds.at(s);
+            forced += qMax(0.0, sampled->inMpi.at(s) - (ranks - k)) * sampled->seconds.at(s);
+        }
+        const QVector<int> top = byLeast.mid(0, k);
+        const QVector<int> bottom = byMost.mid(0, k);
+        longest += least.at(byLeast.at(k - 1));
+        shortest += most.at(byMost.at(k - 1));
+        QVERIFY2(longest <= room + error(top),
+                 qPrintable(QStringLiteral("%1: the calls of the %2 busiest ranks (rank %3 the "
+                                           "last) took %4 s at least, but the samples hold at most "
+                                           "%5 s of MPI for %2 main threads")
+                                    .arg(profile)
+                                    .arg(k)
+                                    .arg(byLeast.at(k - 1))
+                                    .arg(longest)
+                                    .arg(room)));
+        QVERIFY2(shortest >= forced - error(bottom),
+                 qPrintable(QStringLiteral("%1: the calls of the %2 least busy ranks (rank %3 the "
+                                           "last) took %4 s at most, but the samples find their "
+                                           "main threads %5 s in MPI at least")
+                                    .arg(profile)
+                                    .arg(k)
+                                    .arg(byMost.at(k - 1))
+                                    .arg(shortest)
+                                    .arg(forced)));
+    }
+}
+
+void tst_ExampleContent::mpiTimeIsOnlyInsideMpiAndWithinTheRun_data()
+{
+    everyWrittenProfile();
+}
+
+// "Time in MPI calls" is seconds a process spent in MPI calls over the
+// sample's interval: never below zero nor longer than the sample, so that
+// no process spends more than the run so far; some where a main thread is
+// sampled in MPI and on every process where all are, less than the whole
+// sample where none is; and over the run, on all processes, what their MPI
+// calls took, so that none is counted outside MPI (before MPI_Init, say).
+void tst_ExampleContent::mpiTimeIsOnlyInsideMpiAndWithinTheRun()
+{
+    QFETCH(QString, profile);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    const QString id = QStringLiteral("mpi_call_time");
+    if (!data->hasMetric(id) && !data->hasSampledMetric(id))
+        QSKIP("records no \"Time in MPI calls\"");
+    const Metric *definition = data->getMetricDefinitions().getMetricById(id);
+    QVERIFY2(definition, qPrintable(profile + QStringLiteral(": no definition of ") + id));
+    QVERIFY2(definition->getUnits() == QLatin1String("s"),
+             qPrintable(QStringLiteral("%1: \"Time in MPI calls\" in \"%2\", not in seconds")
+                                .arg(profile, definition->getUnits())));
+    const std::optional<SampledMpi> sampled = sampledMpiOf(*data);
+    QVERIFY(sampled);
+    const int ranks = data->numTargetProcs();
+    double soFar = 0;
+    double total = 0;
+    for (int s = 0; s < data->numSamples(); ++s) {
+        const ScalarMetric *value = data->findMetricAt(id, s);
+        QVERIFY2(value, qPrintable(QStringLiteral("%1: sample %2 has no %3").arg(profile).arg(s).arg(id)));
+        const double low = value->min().to_double();
+        const double high = value->max().to_double();
+        const double start = double(data->timeAt(s)) / 1000;
+        const double end = double(data->timeAt(s + 1)) / 1000;
+        // The sample times are whole milliseconds.
+        const double length = end - start + 0.001;
+        const double inMpi = sampled->inMpi.at(s);
+        soFar += high;
+        total += value->sum().to_double();
+        const QString where = QStringLiteral("%1, sample %2 (%3 s to %4 s, %5 of %6 main threads "
+                                             "in MPI): %7 s to %8 s in MPI")
+                                      .arg(profile)
+                                      .arg(s)
+                                      .arg(start)
+                                      .arg(end)
+                                      .arg(inMpi)
+                                      .arg(ranks)
+                                      .arg(low)
+                                      .arg(high);
+        QVERIFY2(low >= 0 && high <= length, qPrintable(where + QStringLiteral(": longer than the sample")));
+        QVERIFY2(soFar <= end + 0.001 * (s + 1),
+                 qPrintable(where + QStringLiteral(": %1 s in MPI by the sample's end").arg(soFar)));
+        if (inMpi < 0.5)
+            QVERIFY2(high < end - start,
+                     qPrintable(where + QStringLiteral(": the whole sample in MPI, where none is")));
+        else
+            QVERIFY2(high > 0, qPrintable(where + QStringLiteral(": no time in the MPI it is in")));
+        if (inMpi > ranks - 0.5)
+            QVERIFY2(low > 0, qPrintable(where + QStringLiteral(": a process in MPI has no time in it")));
+    }
+    const MpiCallMetrics calls = data->getMpiCallMetrics();
+    double took = 0;
+    for (const QString &name : calls.calls())
+        took += calls.metricsFor(name).timeSeconds().sum().to_double();
+    QVERIFY2(qAbs(total - took) <= 0.01 * took + 0.001,
+             qPrintable(QStringLiteral("%1: %2 s of \"Time in MPI calls\" over the samples and "
+                                       "processes, %3 s in the MPI calls")
+                                .arg(profile)
+                                .arg(total)
+                                .arg(took)));
+}
+
+// The processes and threads a source's "Run with" line starts: mpirun's
+// -n ranks (one process without mpirun), and OMP_NUM_THREADS threads each
+// (0 where it sets none).
+struct RunWith
+{
+    int processes = 1;
+    int threads = 0;
+    QString line;
+};
+
+static std::optional<RunWith> runWithOf(const QString &sourcePath)
+{
+    QFile file(sourcePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.readAll());
+    RunWith run;
+    const QStringList words = ExampleRemarks::headerCommandOf(text, QStringLiteral("Run with"));
+    run.line = words.join(QLatin1Char(' '));
+    // Several commands run one after the other: the first says it.
+    for (int i = 0; i < words.size() && !words.at(i).endsWith(QLatin1Char(';')); ++i) {
+        if (words.at(i).startsWith(QLatin1String("OMP_NUM_THREADS=")))
+            run.threads = words.at(i).mid(int(qstrlen("OMP_NUM_THREADS="))).toInt();
+        if (words.at(i) == QLatin1String("-n") && i > 0 && words.at(i - 1) == QLatin1String("mpirun")
+            && i + 1 < words.size())
+            run.processes = words.at(i + 1).toInt();
+    }
+    return run;
+}
+
+void tst_ExampleContent::profilesRunTheirRunWithLines_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("source");
+    const QHash<QString, QString> sources = sourcesOfProfiles();
+    for (const QString &profile : mWindow->writtenProfiles())
+        QTest::newRow(qPrintable(profile)) << profile << sources.value(profile);
+}
+
+// Each profile is a run of its program as its source's "Run with" line
+// starts it: that many processes, each sampled with its one main thread,
+// and the OMP_NUM_THREADS it sets recorded of the run's environment; a
+// program without a "Run with" line runs alone, as one process.
+void tst_ExampleContent::profilesRunTheirRunWithLines()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, source);
+    // Runs whose program gives no "Run with" line to hold them to, and why.
+    static const QHash<QString, QString> exempt {
+            {QStringLiteral("lum/frontend/screenshots/nccl-basic-p2p-coll-mix.lum"),
+             QStringLiteral("an NCCL program across GPUs, whose source is not among the examples")},
+    };
+    if (exempt.contains(profile))
+        QSKIP(qPrintable(exempt.value(profile)));
+    QVERIFY2(!source.isEmpty(), qPrintable(profile + QStringLiteral(" names no example source")));
+    const std::optional<RunWith> run = runWithOf(mWindow->path(source));
+    QVERIFY2(run, qPrintable(source));
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    const QString what = QStringLiteral("%1, a run of %2 (\"%3\")")
+                                 .arg(profile, source,
+                                      run->line.isEmpty() ? QStringLiteral("no Run with line")
+                                                          : run->line);
+    QVERIFY2(data->numTargetProcs() == run->processes,
+             qPrintable(QStringLiteral("%1: %2 processes, not %3")
+                                .arg(what)
+                                .arg(data->numTargetProcs())
+                                .arg(run->processes)));
+    if (run->threads > 0) {
+        QVERIFY2(data->ompNumThreads() == QSet<QString> {QString::number(run->threads)},
+                 qPrintable(QStringLiteral("%1: OMP_NUM_THREADS %2, not %3")
+                                    .arg(what, data->formatOmpNumThreads())
+                                    .arg(run->threads)));
+    }
+    // Every sample holds at most one main thread a process, and some hold
+    // all of them.
+    double fullest = 0;
+    for (int s = 0; s < data->numSamples(); ++s) {
+        const std::unique_ptr<MultiSamplePSVModelRootItem> tree(
+                data->mergedPSVModelWithoutSourceInfo(MergedTreeContext::take(nullptr),
+                                                      DataScope::MainThreadOnly, s, s));
+        QVERIFY(tree);
+        const HitCounts &hits = tree->unscaledHitCounts(DataScope::MainThreadOnly);
+        const double mains = hits.mActiveSelfAndChildHits.sum() + hits.mSleepingSelfAndChildHits.sum();
+        QVERIFY2(mains <= run->processes + 1e-9,
+                 qPrintable(QStringLiteral("%1: sample %2 holds %3 main threads")
+                                    .arg(what)
+                                    .arg(s)
+                                    .arg(mains)));
+        fullest = qMax(fullest, mains);
+    }
+    QVERIFY2(fullest > run->processes - 1e-9 || data->numSamples() == 0,
+             qPrintable(QStringLiteral("%1: no sample holds every process's main thread (at most %2)")
+                                .arg(what)
+                                .arg(fullest)));
+}
+
+// The wave's ranks wait for their neighbours' end points in MPI_Recv and
+// MPI_Sendrecv; the send of one double returns at once. The call tree
+// holds the time of each call on the line of compute that makes it.
+void tst_ExampleContent::waveWaitsInItsReceives()
+{
+    const std::unique_ptr<ProfilerData> data = read(QStringLiteral("lum/frontend/screenshots/wave_c.lum"));
+    QVERIFY(data);
+    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    QVERIFY(selection);
+    const auto *root = static_cast<const MultiSamplePSVModelItem *>(selection->psvModel());
+    const double whole = root->getTotalCombinedHits(DataScope::MainThreadOnly);
+    QVERIFY(whole > 0);
+    QHash<int, double> lines;
+    walk(root, [&](const PSVModelItem *item) {
+        if (item->position().function == QLatin1String("compute"))
+            lines[item->position().line] += static_cast<const MultiSamplePSVModelItem *>(item)
+                                                    ->getTotalCombinedHits(DataScope::MainThreadOnly);
+    });
+    const double sendrecv = lines.value(71);
+    const double receive = lines.value(76);
+    const double send = lines.value(77);
+    const QString shares = QStringLiteral("MPI_Sendrecv %1%, MPI_Recv %2%, MPI_Send %3%")
+                                   .arg(100 * sendrecv / whole)
+                                   .arg(100 * receive / whole)
+                                   .arg(100 * send / whole);
+    QVERIFY2(send <= 0.02 * whole, qPrintable(shares));
+    QVERIFY2(receive > 0.1 * whole && sendrecv > 0.1 * whole && receive + sendrecv > 0.3 * whole,
+             qPrintable(shares));
+}
+
+void tst_ExampleContent::ioMovesItsBlocks_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("metric");
+    QTest::newRow("read") << QStringLiteral("lum/frontend/screenshots/file-read.lum")
+                          << METRIC_BYTES_READ_PER_SEC;
+    QTest::newRow("write") << QStringLiteral("lum/frontend/screenshots/file-write.lum")
+                           << METRIC_BYTES_WRITTEN_PER_SEC;
+}
+
+// The I/O example moves its whole file, its default blocks of its block
+// size, at the rate its samples give over the run; it calls no MPI, so
+// its run records no time in MPI calls.
+void tst_ExampleContent::ioMovesItsBlocks()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, metric);
+    QFile file(mWindow->path(QStringLiteral("examples/io.c")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    const QRegularExpressionMatch blocks
+            = QRegularExpression(QStringLiteral("^#define BLOCKS (\\d+)$"),
+                                 QRegularExpression::MultilineOption)
+                      .match(text);
+    const QRegularExpressionMatch block
+            = QRegularExpression(QStringLiteral("^#define BLOCK \\(1 << (\\d+)\\)$"),
+                                 QRegularExpression::MultilineOption)
+                      .match(text);
+    QVERIFY(blocks.hasMatch() && block.hasMatch());
+    const double moved = blocks.captured(1).toDouble() * double(1ull << block.captured(1).toInt());
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    QVERIFY(data->numSamples() > 0);
+    const double interval = double(data->getSampledRuntimeMs()) / 1000.0 / data->numSamples();
+    double bytes = 0;
+    for (int s = 0; s < data->numSamples(); ++s) {
+        const ScalarMetric *rate = data->findMetricAt(metric, s);
+        QVERIFY2(rate, qPrintable(QStringLiteral("sample %1 has no %2").arg(s).arg(metric)));
+        const ScalarMetric *mpi = data->findMetricAt(METRIC_MPI_TIME_IN_CALL, s);
+        QVERIFY2(!mpi || mpi->max().to_double() == 0,
+                 qPrintable(QStringLiteral("sample %1 has time in MPI calls").arg(s)));
+        bytes += rate->sum().to_double() * interval;
+    }
+    QVERIFY2(qAbs(bytes - moved) <= 0.05 * moved,
+             qPrintable(QStringLiteral("%1 bytes moved at the samples' rates over %2 s, the "
+                                       "program moves %3")
+                                .arg(bytes)
+                                .arg(double(data->getSampledRuntimeMs()) / 1000.0)
+                                .arg(moved)));
+}
+
+void tst_ExampleContent::mmultRanksKeepToTheirOwnLines_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("analysis") << QStringLiteral("lum/frontend/screenshots/mmult_c_analysis_Ofast.lum");
+    QTest::newRow("optimize") << QStringLiteral("lum/frontend/screenshots/mmult_c_optimize_Ofast.lum");
+}
+
+// Rank 0 sends the rows of A from line 105 while the others wait for
+// theirs on line 107, and no rank multiplies before every rank has its
+// rows and B: a sample that finds a process on either line finds none in
+// the multiplication (line 110), and one process at most on line 105.
+void tst_ExampleContent::mmultRanksKeepToTheirOwnLines()
+{
+    QFETCH(QString, profile);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    int sending = 0;
+    int waiting = 0;
+    for (int s = 0; s < data->numSamples(); ++s) {
+        const std::unique_ptr<MultiSamplePSVModelRootItem> tree(data->mergedPSVModelWithoutSourceInfo(
+                MergedTreeContext::take(nullptr), DataScope::MainThreadOnly, s, s));
+        QVERIFY(tree);
+        QHash<int, double> lines;
+        walk(tree.get(), [&](const PSVModelItem *item) {
+            const Position &at = item->position();
+            if (at.function == QLatin1String("main")
+                && at.file.toString().endsWith(QLatin1String("mmult.c")))
+                lines[at.line] += static_cast<const MultiSamplePSVModelItem *>(item)
+                                          ->getTotalCombinedHits(DataScope::MainThreadOnly);
+        });
+        const double send = lines.value(105);
+        const double receive = lines.value(107);
+        sending += send > 0;
+        waiting += receive > 0;
+        QVERIFY2((send == 0 && receive == 0) || lines.value(110) == 0,
+                 qPrintable(QStringLiteral("sample %1: %2 on line 105, %3 on line 107, %4 "
+                                           "multiplying")
+                                    .arg(s)
+                                    .arg(send)
+                                    .arg(receive)
+                                    .arg(lines.value(110))));
+    }
+    // The sends of A and their receives take a sample or two.
+    QVERIFY2(sending > 0 && waiting > 0,
+             qPrintable(QStringLiteral("%1 samples on line 105, %2 on line 107").arg(sending).arg(waiting)));
+}
+
+// The custom metrics' run of the polling program lasts what its default
+// rounds take at the pace a run of it measured.
+void tst_ExampleContent::customMetricsRunLastsItsRounds()
+{
+    QFile file(mWindow->path(QStringLiteral("examples/interrupts.c")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch rounds
+            = QRegularExpression(QStringLiteral("^#define ROUNDS (\\d+)\\b"),
+                                 QRegularExpression::MultilineOption)
+                      .match(QString::fromUtf8(file.readAll()));
+    QVERIFY(rounds.hasMatch());
+    const double ms = rounds.captured(1).toDouble() * ExamplePrograms::pollNsPerRound / 1e6;
+    const std::unique_ptr<ProfilerData> data
+            = read(QStringLiteral("lum/frontend/screenshots/custom-metrics.lum"));
+    QVERIFY(data);
+    const double run = double(data->getSampledRuntimeMs());
+    QVERIFY2(qAbs(run - ms) <= 0.05 * ms,
+             qPrintable(QStringLiteral("a run of %1 ms, its %2 rounds take %3 ms")
+                                .arg(run)
+                                .arg(rounds.captured(1))
+                                .arg(ms)));
+}
+
+// The functions each sample of a profile finds a thread in, by the sample.
+static QVector<QSet<QString>> functionsOfSamples(const ProfilerData &data)
+{
+    QVector<QSet<QString>> functions;
+    for (const QVariant &copy : data.samplesAsVariantList()) {
+        QSet<QString> found;
+        const Sample sample = copy.value<Sample>();
+        if (const PSVModelItem *root = sample.psv())
+            walk(root, [&found](const PSVModelItem *node) { found.insert(node->position().function); });
+        functions << found;
+    }
+    return functions;
+}
+
+void tst_ExampleContent::setUpAndOutputRunOnceAtTheEnds_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("loop");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("caliper") << "kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"
+                             << "init" << "stride" << "output";
+    QTest::newRow("spe") << "kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum" << "init"
+                         << "stride" << "";
+}
+
+// A program that fills its array once before its loop and writes its
+// results once after it is found filling only before the loop and writing
+// only after it, on every rank.
+void tst_ExampleContent::setUpAndOutputRunOnceAtTheEnds()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, setUp);
+    QFETCH(QString, loop);
+    QFETCH(QString, output);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    const QVector<QSet<QString>> functions = functionsOfSamples(*data);
+    int firstLoop = -1;
+    int lastLoop = -1;
+    for (int s = 0; s < functions.size(); ++s) {
+        if (!functions.at(s).contains(loop))
+            continue;
+        firstLoop = firstLoop < 0 ? s : firstLoop;
+        lastLoop = s;
+    }
+    QVERIFY(firstLoop >= 0);
+    int setUps = 0;
+    for (int s = 0; s < functions.size(); ++s) {
+        if (functions.at(s).contains(setUp)) {
+            ++setUps;
+            QVERIFY2(s < firstLoop, qPrintable(QStringLiteral("%1 in sample %2, %3 from sample %4")
+                                                       .arg(setUp)
+                                                       .arg(s)
+                                                       .arg(loop)
+                                                       .arg(firstLoop)));
+        }
+        if (!output.isEmpty() && functions.at(s).contains(output))
+            QVERIFY2(s > lastLoop, qPrintable(QStringLiteral("%1 in sample %2, %3 until sample %4")
+                                                      .arg(output)
+                                                      .arg(s)
+                                                      .arg(loop)
+                                                      .arg(lastLoop)));
+    }
+    QVERIFY(setUps > 0);
+}
+
+void tst_ExampleContent::registerLinesCauseNoCacheRefills_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("registers");
+    QTest::addColumn<int>("load");
+    // The line that picks the bin, and the load of a(i) with the stride;
+    // the inner loop's own line, and the load of B down a column.
+    QTest::newRow("slow") << "kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum" << 112 << 114;
+    QTest::newRow("matrix") << "kivdocs/userguide/screenshot-src/spe/matrix_spe.lum" << 41 << 42;
+}
+
+// The refills of the level 1 data cache the SPE tables count are a line's
+// own loads' and stores': a line that works in registers is sampled, but
+// refills nothing, and takes a small share of the time of the load beside
+// it that waits for memory, which refills the most of any line.
+void tst_ExampleContent::registerLinesCauseNoCacheRefills()
+{
+    QFETCH(QString, profile);
+    QFETCH(int, registers);
+    QFETCH(int, load);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    QVERIFY(selection);
+    const DataScope::Enum scope = selection->dataScopeForCurrentViewMode();
+    QHash<int, double> hits;
+    walk(selection->psvModel(), [&](const PSVModelItem *item) {
+        hits[item->position().line]
+                += static_cast<const MultiSamplePSVModelItem *>(item)->getTotalSelfHits(scope);
+    });
+    QVERIFY2(hits.value(registers) > 0, qPrintable(QString::number(registers)));
+    QVERIFY2(hits.value(registers) * 5 < hits.value(load),
+             qPrintable(QStringLiteral("line %1: %2 hits, line %3: %4")
+                                .arg(registers)
+                                .arg(hits.value(registers))
+                                .arg(load)
+                                .arg(hits.value(load))));
+    const PositionMetricTable refills
+            = data->getSpePositionMetricTables().table(QStringLiteral("l1d_refill"));
+    QVERIFY(!refills.isNull());
+    double most = 0;
+    int mostAt = 0;
+    for (const Position &position : refills.positions()) {
+        const double events = refills.metricFor(position).max().to_double();
+        QVERIFY2(position.line != registers || events == 0,
+                 qPrintable(QStringLiteral("line %1 refills %2").arg(registers).arg(events)));
+        if (events > most) {
+            most = events;
+            mostAt = position.line;
+        }
+    }
+    QCOMPARE(mostAt, load);
+}
+
+void tst_ExampleContent::caliperMetricsHaveUnits()
+{
+    const std::unique_ptr<ProfilerData> data
+            = read(QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"));
+    QVERIFY(data);
+    const QMap<QString, Metric> metrics = data->getMetricDefinitions().getAllMetrics();
+    int shown = 0;
+    for (const Metric &metric : metrics) {
+        if (!data->hasSampledMetric(metric.getId()))
+            continue;
+        ++shown;
+        QVERIFY2(!metric.getUnits().isEmpty(), qPrintable(metric.getId()));
+        QVERIFY2(!metric.getDisplayUnits().isEmpty(), qPrintable(metric.getId()));
+    }
+    QVERIFY(shown >= 2);
+    QCOMPARE(metrics.value(METRIC_RSS).getUnits(), QStringLiteral("B"));
+    QCOMPARE(metrics.value(METRIC_INSTR_FP).getUnits(), QStringLiteral("%"));
+}
+
+// The Caliper example's ranks hold their 128 MB array from its filling on,
+// before the loop starts, and hold little besides; they free it before
+// MPI finishes.
+void tst_ExampleContent::caliperMemoryHoldsTheArrayFromItsFilling()
+{
+    const QString profile = QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum");
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    const double array = 16000000.0 * 8;
+    const QVector<QSet<QString>> functions = functionsOfSamples(*data);
+    const QVector<const ScalarMetric *> values = valuesOf(*data, QStringLiteral("rss"));
+    QCOMPARE(values.size(), functions.size());
+    int loops = 0;
+    for (int s = 0; s < values.size(); ++s) {
+        QVERIFY(values.at(s));
+        if (!functions.at(s).contains(QStringLiteral("stride")))
+            continue;
+        ++loops;
+        const QString figures = QStringLiteral("sample %1: %2 B to %3 B")
+                                        .arg(s)
+                                        .arg(values.at(s)->min().to_double())
+                                        .arg(values.at(s)->max().to_double());
+        QVERIFY2(values.at(s)->min().to_double() >= array, qPrintable(figures));
+        QVERIFY2(values.at(s)->max().to_double() <= 1.1 * array + 16 * 1024 * 1024,
+                 qPrintable(figures));
+    }
+    QVERIFY(loops > 0);
+    QVERIFY2(values.last()->max().to_double() < array,
+             qPrintable(QString::number(values.last()->max().to_double())));
+}
+
+void tst_ExampleContent::slowBuildsSpendTheirCallsInMpi_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("caliper") << "kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum";
+    QTest::newRow("spe") << "kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum";
+}
+
+// The builds of the slow example call MPI, and their samples find them
+// there about as long as their calls take.
+void tst_ExampleContent::slowBuildsSpendTheirCallsInMpi()
+{
+    QFETCH(QString, profile);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    const MpiCallMetrics metrics = data->getMpiCallMetrics();
+    QVERIFY(!metrics.calls().isEmpty());
+    double calls = 0;
+    for (const QString &name : metrics.calls())
+        calls += metrics.metricsFor(name).timeSeconds().mean().to_double();
+    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    QVERIFY(selection);
+    const double sampled = selection->psvModel()->mpiProportion(DataScope::MainThreadOnly)
+            * double(data->getSampledRuntimeMs()) / 1000.0;
+    QVERIFY2(sampled > 0 && qAbs(sampled - calls) <= 0.25 * calls,
+             qPrintable(QStringLiteral("%1 s sampled in MPI, %2 s of calls").arg(sampled).arg(calls)));
 }
 
 QTEST_MAIN(tst_ExampleContent)
