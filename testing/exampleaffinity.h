@@ -16,8 +16,6 @@
 
 #include <QString>
 
-#include <tuple>
-
 namespace ExampleAffinity {
 
 inline AffinityMask pus(int first, int count)
@@ -80,26 +78,37 @@ inline ThreadAffinityData data(bool openMp = true)
     return data;
 }
 
-// One node of four single-PU cores hosting ranks 0 and 1 of the OpenMP wave
-// example with two threads each, every thread bound to the PUs from its first one, that many wide.
+// The OpenMP wave example's three ranks of two threads each, every thread
+// bound to the PUs from its first one, that many wide: ranks 0 and 1 on
+// the node the pictures show, of four single-PU cores, and rank 2 on the
+// next node ("node-2" after "node-1"), of two, which its threads fill as
+// the pictured node's fill its cores, bound as rank 0 is.
 inline ThreadAffinityData workedExample(const QString &node, int rank1FirstPu, int pusPerThread,
                                         int threadStep)
 {
+    const QString otherNode
+        = QStringLiteral("node-%1").arg(node.section(QLatin1Char('-'), -1).toInt() + 1);
     ThreadAffinityData data;
     data.addNodeCpuTopologyData(1, cpuTopologyFromText(QStringLiteral("core:4 pu:1")).release());
+    data.addNodeCpuTopologyData(2, cpuTopologyFromText(QStringLiteral("core:2 pu:1")).release());
     data.setRelevantLaunchEnvVars({QStringLiteral("OMP_NUM_THREADS=2")});
     ThreadAffinitySnapshot snapshot(TAA::FinalizePhase);
-    ThreadAffinityExemplar exemplar(1, node);
-    for (const auto &[rank, pid, firstPu] : {std::tuple(0, 100, 0), std::tuple(1, 200, rank1FirstPu)}) {
+    const auto process = [&](int rank, int pid, int firstPu) {
         ThreadAffinityProcessData process(pid, rank, QStringLiteral("./wave_openmp"));
         process.insertEnvironmentVariable(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("2"));
         process.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid), TAA::MainThread,
                               pus(firstPu, pusPerThread), 0);
         process.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid + 1), TAA::OpenMPThread,
                               pus(firstPu + threadStep, pusPerThread), 0);
-        exemplar.addProcessData(process);
-    }
-    snapshot.addExemplar(exemplar);
+        return process;
+    };
+    ThreadAffinityExemplar pictured(1, node);
+    pictured.addProcessData(process(0, 100, 0));
+    pictured.addProcessData(process(1, 200, rank1FirstPu));
+    snapshot.addExemplar(pictured);
+    ThreadAffinityExemplar other(2, otherNode);
+    other.addProcessData(process(2, 300, 0));
+    snapshot.addExemplar(other);
     data.addSnapshotData(snapshot);
     return data;
 }
@@ -112,7 +121,7 @@ inline ThreadAffinityData dataFor(const QString &profilePath)
         return data(false);
     if (profilePath.endsWith(QLatin1String("/wave_openmp.lum")))
         return data();
-    // Overlapping: both ranks over the same two cores.
+    // Overlapping: ranks 0 and 1 over the same two cores.
     if (profilePath.endsWith(QLatin1String("/threadaffinityexample1.lum")))
         return workedExample(QStringLiteral("node-0"), 0, 2, 0);
     // Bound: each rank's threads share its two cores.
@@ -145,14 +154,20 @@ inline NodeCores coresOf(const NodeCpuTopology &topology)
             objects.value(ThreadAffinityCheckSupport::PuType)};
 }
 
-// The cores of an example's nodes: those of the topology it records, else
-// those of the advisor pictures' nodes, where the other examples ran too.
+// The cores of an example's nodes: the most of the topologies it records,
+// else those of the advisor pictures' nodes, where the other examples ran
+// too.
 inline NodeCores nodeCores(const QString &profilePath)
 {
-    const ThreadAffinityData affinity = dataFor(profilePath);
-    if (!affinity.cpuTopologies().isEmpty())
-        return coresOf(*affinity.cpuTopologies().first());
-    return coresOf(*data().cpuTopologies().first());
+    ThreadAffinityData affinity = dataFor(profilePath);
+    if (affinity.cpuTopologies().isEmpty())
+        affinity = data();
+    NodeCores most;
+    for (const NodeCpuTopology *topology : affinity.cpuTopologies()) {
+        const NodeCores cores = coresOf(*topology);
+        most = {qMax(most.physical, cores.physical), qMax(most.logical, cores.logical)};
+    }
+    return most;
 }
 
 inline void setNodeCores(const QString &profilePath, ProfileGenerator::Options &options)

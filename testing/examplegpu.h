@@ -2,8 +2,11 @@
 
 // The GPU examples of the profiler's user-guide pictures: a CUDA program
 // profiled with and without kernel analysis, the memory transfers of such
-// a program, and a ROCm program, each with the sampled metrics and GPU trees
-// its pictures show, and the two sources the pictures open.
+// a program, and a ROCm program, and the two sources the pictures open.
+// Each profile is read off a model of its program's run: the host's calls,
+// the GPU's kernels and the copies between them on one clock, from which
+// the samples, the kernels' hits, the sampled metrics and the transfers
+// follow.
 
 #include "profiler/metrics/metricids.h"
 #include "profiler/samples/gpuprofilepsvmodelitem.h"
@@ -14,8 +17,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace ExampleGpu {
 
@@ -311,15 +324,317 @@ inline void group(MetricDefinitions &definitions, const QString &id, const QStri
     definitions.addGroup(group);
 }
 
+// A model of a GPU example's run on one clock: the host's one process,
+// the GPU's work in the order the host queued it, the copies between them
+// and the memory the host allocates on the GPU. The host's calls that wait
+// for the GPU (a synchronising copy, a device synchronize) last until the
+// GPU has done what was queued before them.
+struct GpuRun
+{
+    std::shared_ptr<ExampleTimeline::Run> host = std::make_shared<ExampleTimeline::Run>(1);
+    // The GPU's phases: each stack names the kernel running, an empty one
+    // the GPU idle or copying.
+    ExampleTimeline::Thread device;
+    struct Copy
+    {
+        qint64 startUs = 0;
+        qint64 us = 0;
+        quint64 bytes = 0;
+        bool toDevice = false;
+        // The host call's line and function.
+        int line = 0;
+        QString function;
+    };
+    QVector<Copy> copies;
+    // When each allocation on the GPU was made, and its bytes.
+    QVector<QPair<qint64, qint64>> allocations;
+    // The program and the source that its kernels' lines name.
+    QString program;
+    // The share of the host's instructions that are floating point, by
+    // the stack of a host phase (none where not named).
+    QHash<QString, double> floatingPointShare;
+
+    ExampleTimeline::Thread &main() { return host->processes[0].main(); }
+    qint64 now() const { return host->processes.at(0).main().length(); }
+
+    // A host call of that length.
+    void call(const QString &stack, qint64 us, qint64 memoryBytes = -1)
+    {
+        ExampleTimeline::Phase phase = ExampleTimeline::compute(stack, us);
+        phase.memoryBytes = memoryBytes;
+        main().add(phase);
+    }
+    // Queues the GPU's work: it starts once the host has queued it and the
+    // GPU has done the work before it.
+    void queue(const QString &kernel, qint64 us)
+    {
+        if (device.length() < now())
+            device.add(ExampleTimeline::compute(QString(), now() - device.length()));
+        device.add(ExampleTimeline::compute(kernel, us));
+    }
+    // A host call that waits for the GPU, then for its own copy of `bytes`
+    // (none when 0), which takes `copyUs`.
+    void wait(const QString &stack, int line, const QString &function, qint64 callUs,
+              quint64 bytes = 0, bool toDevice = false, qint64 copyUs = 0)
+    {
+        const qint64 start = now();
+        const qint64 ready = qMax(start + callUs, device.length());
+        if (bytes) {
+            if (device.length() < ready)
+                device.add(ExampleTimeline::compute(QString(), ready - device.length()));
+            copies.append({ready, copyUs, bytes, toDevice, line, function});
+            device.add(ExampleTimeline::compute(QString(), copyUs));
+        }
+        main().add(ExampleTimeline::compute(stack, ready + (bytes ? copyUs : 0) - start));
+    }
+    void allocate(qint64 bytes) { allocations.append({now(), bytes}); }
+
+    // The share of sample s's interval the GPU ran a kernel, and that
+    // share for one kernel alone.
+    double kernelShare(int s, const QString &kernel = QString()) const
+    {
+        const qint64 from = host->intervalStart(s);
+        const qint64 to = host->intervalEnd(s);
+        if (to <= from)
+            return 0;
+        return device.sumBetween(from, to,
+                                 [&kernel](const ExampleTimeline::Phase &phase) {
+                                     const bool counts = kernel.isEmpty() ? !phase.stack.isEmpty()
+                                                                          : phase.stack == kernel;
+                                     return counts ? double(phase.us) : 0.0;
+                                 })
+            / double(to - from);
+    }
+    // The kernels the GPU ran over sample s's interval, in the order it
+    // first ran them.
+    QStringList kernelsOf(int s) const
+    {
+        QStringList kernels;
+        const qint64 from = host->intervalStart(s);
+        const qint64 to = host->intervalEnd(s);
+        for (int i = 0; i < device.phases().size(); ++i) {
+            const ExampleTimeline::Phase &phase = device.phases().at(i);
+            const qint64 start = device.startOf(i);
+            if (start >= to)
+                break;
+            if (start + phase.us > from && !phase.stack.isEmpty() && !kernels.contains(phase.stack))
+                kernels << phase.stack;
+        }
+        return kernels;
+    }
+    // The copies that started in sample s's interval.
+    QVector<Copy> copiesOf(int s) const
+    {
+        QVector<Copy> result;
+        for (const Copy &copy : copies)
+            if (copy.startUs >= host->intervalStart(s) && copy.startUs < host->intervalEnd(s))
+                result << copy;
+        return result;
+    }
+    // Bytes a second copied over sample s's interval, to the device or
+    // from it.
+    qint64 copyRate(int s, bool toDevice) const
+    {
+        const qint64 from = host->intervalStart(s);
+        const qint64 to = host->intervalEnd(s);
+        double bytes = 0;
+        for (const Copy &copy : copies) {
+            if (copy.toDevice != toDevice)
+                continue;
+            const qint64 inside = qMin(to, copy.startUs + copy.us) - qMax(from, copy.startUs);
+            if (inside > 0)
+                bytes += double(copy.bytes) * double(inside) / double(qMax<qint64>(1, copy.us));
+        }
+        return to > from ? qint64(bytes * 1e6 / double(to - from)) : 0;
+    }
+    qint64 deviceMemoryOfSample(int s) const
+    {
+        qint64 bytes = 0;
+        for (const auto &[at, size] : allocations)
+            if (at <= host->sampleTime(s))
+                bytes += size;
+        return bytes;
+    }
+    double floatingPointOfSample(int s) const
+    {
+        const qint64 from = host->intervalStart(s);
+        const qint64 to = host->intervalEnd(s);
+        if (to <= from)
+            return 0;
+        return host->processes.at(0).main().sumBetween(
+                       from, to,
+                       [this](const ExampleTimeline::Phase &phase) {
+                           return floatingPointShare.value(phase.stack) * double(phase.us);
+                       })
+            / double(to - from);
+    }
+};
+
+// The relaxation program's run with its defaults: 1000 steps over a plate
+// of 4096 x 4096 floats (its tolerance is not reached in as few steps),
+// each step a memset of the change, the step's kernel and a copy of the
+// change back, which waits for the kernel. The program copies nothing to
+// the GPU: the kernels set the plate up there. A GPU is not at hand where
+// the examples are made; these lengths are assumed, for a GPU that moves
+// about 450 GB/s.
+namespace Jacobi {
+inline const QString file = QStringLiteral("device.cu");
+// The first runtime call sets the GPU's context up.
+constexpr qint64 contextUs = 200000;
+constexpr qint64 mallocUs = 100;
+constexpr qint64 launchUs = 5;
+constexpr qint64 memsetUs = 5;
+// The plate written once, and a step's kernel: the plate read and the next
+// written, and the block reductions.
+constexpr qint64 initialiseUs = 150;
+constexpr qint64 stepUs = 780;
+// The change's four bytes back, once the kernel has ended.
+constexpr qint64 copyUs = 10;
+constexpr qint64 freeUs = 200;
+constexpr int steps = 1000;
+constexpr qint64 plateBytes = qint64(4096) * 4096 * 4;
+// The host process before the context, and with it.
+constexpr qint64 startMemory = qint64(6) << 20;
+constexpr qint64 contextMemory = qint64(190) << 20;
+} // namespace Jacobi
+
+inline GpuRun cudaRun()
+{
+    using namespace Jacobi;
+    GpuRun run;
+    run.program = QStringLiteral("/home/user/code/jacobi");
+    run.host->samples = 12;
+    run.host->recordsCalls = false;
+    run.host->initialMemoryBytes = startMemory;
+    const auto at = [](int line, const char *function) {
+        return QStringLiteral("main@%1:%2;%3!libcudart.so.12")
+            .arg(file)
+            .arg(line)
+            .arg(QLatin1String(function));
+    };
+    run.call(at(85, "cudaMalloc"), contextUs + mallocUs, contextMemory);
+    run.allocate(plateBytes);
+    run.call(at(86, "cudaMalloc"), mallocUs);
+    run.allocate(plateBytes);
+    run.call(at(87, "cudaMalloc"), mallocUs);
+    run.allocate(sizeof(float));
+    for (int line : {91, 92}) {
+        run.call(at(line, "cudaLaunchKernel"), launchUs);
+        run.queue(QStringLiteral("initialise"), initialiseUs);
+    }
+    for (int step = 0; step < steps; ++step) {
+        run.call(at(97, "cudaMemset"), memsetUs);
+        run.call(at(98, "cudaLaunchKernel"), launchUs);
+        run.queue(QStringLiteral("jacobi_step"), stepUs);
+        run.wait(at(99, "cudaMemcpy"), 99, QStringLiteral("cudaMemcpy"), 0, sizeof(float), false,
+                 copyUs);
+    }
+    for (int line : {106, 107, 108})
+        run.call(at(line, "cudaFree"), freeUs);
+    return run;
+}
+
+// The filter's run with its defaults: 200 passes over 1 << 26 doubles. The
+// host makes the signal and measures it, which take as long as the
+// functions built by clang 14 at -O3 took on a development machine; the
+// GPU's lengths are assumed, for a GPU that moves about 1 TB/s, and a copy
+// of the 512 MiB signal that moves 12 GB/s.
+namespace Smooth {
+inline const QString file = QStringLiteral("rocm.cpp");
+constexpr qint64 makeSignalUs = 250000;
+constexpr qint64 roughnessUs = 40000;
+// The first runtime call starts the runtime and opens the GPU.
+constexpr qint64 runtimeUs = 150000;
+constexpr qint64 mallocUs = 100;
+constexpr qint64 copyUs = 45000;
+constexpr qint64 eventUs = 5;
+constexpr qint64 launchUs = 5;
+constexpr qint64 passUs = 2000;
+constexpr qint64 scaleUs = 1000;
+constexpr qint64 freeUs = 200;
+constexpr int passes = 200;
+constexpr qint64 signalBytes = qint64(1) << 26 << 3;
+constexpr qint64 startMemory = qint64(6) << 20;
+constexpr qint64 runtimeMemory = qint64(150) << 20;
+// The share of floating-point instructions of the host's two loops.
+constexpr double makeSignalFloatingPoint = 0.30;
+constexpr double roughnessFloatingPoint = 0.25;
+} // namespace Smooth
+
+inline GpuRun rocmRun()
+{
+    using namespace Smooth;
+    GpuRun run;
+    run.program = QStringLiteral("/home/user/code/smooth");
+    run.host->samples = 12;
+    run.host->recordsCalls = false;
+    run.host->initialMemoryBytes = startMemory;
+    const auto at = [](int line, const char *function) {
+        return QStringLiteral("main@%1:%2;%3!libamdhip64.so.5")
+            .arg(file)
+            .arg(line)
+            .arg(QLatin1String(function));
+    };
+    const auto in = [](int line, const char *function, int inner) {
+        return QStringLiteral("main@%1:%2;%3@%1:%4").arg(file).arg(line).arg(QLatin1String(function)).arg(inner);
+    };
+    const QString make = in(71, "makeSignal", 42);
+    const QString before = in(72, "roughness", 54);
+    const QString after = in(104, "roughness", 54);
+    run.floatingPointShare = {{make, makeSignalFloatingPoint},
+                              {before, roughnessFloatingPoint},
+                              {after, roughnessFloatingPoint}};
+    run.call(make, makeSignalUs, startMemory + signalBytes);
+    run.call(before, roughnessUs);
+    run.call(at(77, "hipMalloc"), runtimeUs + mallocUs, startMemory + signalBytes + runtimeMemory);
+    run.allocate(signalBytes);
+    run.call(at(78, "hipMalloc"), mallocUs);
+    run.allocate(signalBytes);
+    run.wait(at(79, "hipMemcpy"), 79, QStringLiteral("hipMemcpy"), 0, signalBytes, true, copyUs);
+    for (int line : {82, 83, 84})
+        run.call(at(line, line == 84 ? "hipEventRecord" : "hipEventCreate"), eventUs);
+    for (int pass = 0; pass < passes; ++pass) {
+        run.call(at(89, "hipLaunchKernel"), launchUs);
+        run.queue(QStringLiteral("smooth"), passUs);
+    }
+    run.call(at(94, "hipLaunchKernel"), launchUs);
+    run.queue(QStringLiteral("scale"), scaleUs);
+    run.call(at(95, "hipEventRecord"), eventUs);
+    // The launches returned at once: the host waits here for the GPU.
+    run.wait(at(99, "hipDeviceSynchronize"), 99, QStringLiteral("hipDeviceSynchronize"), eventUs);
+    run.call(at(101, "hipEventElapsedTime"), eventUs);
+    run.wait(at(103, "hipMemcpy"), 103, QStringLiteral("hipMemcpy"), 0, signalBytes, false, copyUs);
+    run.call(after, roughnessUs);
+    for (int line : {106, 107})
+        run.call(at(line, "hipFree"), freeUs);
+    return run;
+}
+
+// The model of a GPU example's run, by its profile (none for others).
+inline std::optional<GpuRun> gpuRunOf(const QString &profilePath)
+{
+    for (const char *name : {"/singlegpu.lum", "/noanalysis.lum", "/gpu-memory-transfers.lum",
+                             "/only_transfers.lum"})
+        if (profilePath.endsWith(QLatin1String(name)))
+            return cudaRun();
+    if (profilePath.endsWith(QLatin1String("/rocm.lum")))
+        return rocmRun();
+    return std::nullopt;
+}
+
 // Every GPU example: the memory footprint and floating-point rows that the
-// GPU pictures hide, a GPU's busy share, and the activity rows.
-inline void commonMetrics(ProfileGenerator::Options &options, const QStringList &gpuRows,
+// GPU pictures hide, a GPU's busy share, and the activity rows, the values
+// read off the run.
+inline void commonMetrics(ProfileGenerator::Options &options,
+                          const std::shared_ptr<const GpuRun> &run, const QStringList &gpuRows,
                           const std::function<void(MetricDefinitions &)> &more)
 {
     options.sampleMetrics = QStringList {METRIC_RSS, METRIC_INSTR_FP} + gpuRows;
     options.metricValues.insert(METRIC_RSS,
-                                [](int s, int r) { return qint64(900 + 40 * s + r) << 20; });
-    options.metricValues.insert(METRIC_INSTR_FP, [](int s, int) { return qint64(12 + s % 4); });
+                                [run](int s, int r) { return run->host->memoryOfSample(s, r); });
+    options.metricValues.insert(METRIC_INSTR_FP, [run](int s, int) {
+        return qint64(std::lround(100 * run->floatingPointOfSample(s)));
+    });
     options.catalogue = [gpuRows, more](MetricDefinitions &definitions) {
         define(definitions, METRIC_RSS, QStringLiteral("Resident memory"), QStringLiteral("B"));
         define(definitions, METRIC_INSTR_FP, QStringLiteral("FP instructions"),
@@ -335,76 +650,88 @@ inline void commonMetrics(ProfileGenerator::Options &options, const QStringList 
     };
 }
 
+// The stalls of a kernel's warps at each of its lines, as shares of the
+// kernel's time (assumed: the block reductions' barriers hold the step's
+// warps longest, its loads next).
+inline QList<QPair<int, QString>> stallsOf(const QString &kernel)
+{
+    if (kernel == QLatin1String("initialise"))
+        return {{40, QStringLiteral("mem_throttle=0.2")}};
+    if (kernel == QLatin1String("jacobi_step"))
+        return {{73, QStringLiteral("sync=0.35 exec_dep=0.05")},
+                {74, QStringLiteral("sync=0.12")},
+                {57, QStringLiteral("mem_dep=0.15 mem_throttle=0.05")},
+                {61, QStringLiteral("exec_dep=0.04 inst_fetch=0.02")}};
+    return {};
+}
+
+// The stalls scaled by the share of the sample's time the kernel ran.
+inline QString scaled(const QString &stalls, double share)
+{
+    QStringList words;
+    for (const QString &word : stalls.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = word.indexOf(QLatin1Char('='));
+        words << word.left(eq + 1) + QString::number(word.mid(eq + 1).toDouble() * share, 'g', 6);
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 // The relaxation program on one GPU, its source at that path; with kernel
 // analysis its kernels' lines hold warp stalls, without it only the
 // kernels are sampled. A stall count is the share of a sample's time.
-inline void cuda(ProfileGenerator::Options &options, bool analysis, const QString &file)
+inline void cuda(ProfileGenerator::Options &options, const std::shared_ptr<const GpuRun> &run,
+                 bool analysis, const QString &file)
 {
-    options.samples = 12;
-    options.ranks = 1;
-    options.stacks = QStringList {QStringLiteral("main@%1:99;cudaMemcpy").arg(file),
-                                  QStringLiteral("main@%1:99;cudaMemcpy").arg(file),
-                                  QStringLiteral("main@%1:98;cudaLaunchKernel").arg(file),
-                                  QStringLiteral("main@%1:97;cudaMemset").arg(file)};
     options.lineMetrics = QStringList {QStringLiteral("cpu_instructions")};
     options.gpuProfiling = ProfilerData::GpuProfilingEnabled;
     options.cuda = ProfilerData::CudaUsed;
     options.cudaPcSampling
         = analysis ? ProfilerData::CudaPcSamplingOn : ProfilerData::CudaPcSamplingOff;
     const QString utilisation = QStringLiteral("gpu_utilization");
-    options.metricValues.insert(utilisation,
-                                [](int s, int) { return qint64(s == 0 ? 20 : 85 + s % 3 * 5); });
-    commonMetrics(options, QStringList {utilisation, QStringLiteral("gpu_memory_used")},
-                  [utilisation](MetricDefinitions &definitions) {
+    const QString memory = QStringLiteral("gpu_memory_used");
+    options.metricValues.insert(
+            utilisation, [run](int s, int) { return qint64(std::lround(100 * run->kernelShare(s))); });
+    options.metricValues.insert(memory, [run](int s, int) { return run->deviceMemoryOfSample(s); });
+    commonMetrics(options, run, QStringList {utilisation, memory},
+                  [utilisation, memory](MetricDefinitions &definitions) {
                       define(definitions, utilisation, QStringLiteral("GPU utilization"),
                              QStringLiteral("%"));
-                      define(definitions, QStringLiteral("gpu_memory_used"),
-                             QStringLiteral("GPU memory used"), QStringLiteral("B"));
+                      define(definitions, memory, QStringLiteral("GPU memory used"),
+                             QStringLiteral("B"));
                   });
-    options.metricValues.insert(QStringLiteral("gpu_memory_used"),
-                                [](int, int) { return qint64(128) << 20; });
-    options.extendSample = [analysis, file](Sample &sample, int s) {
-        const QString program = QStringLiteral("/home/user/code/jacobi");
-        const QString step = QStringLiteral("jacobi_step");
-        if (s == 0)
-            addKernelHit(sample, program, QStringLiteral("initialise"), file,
-                         analysis ? 40 : 0, QStringLiteral("mem_throttle=0.2"));
-        if (!analysis) {
-            addKernelHit(sample, program, step);
-            return;
+    options.extendSample = [run, analysis, file](Sample &sample, int s) {
+        for (const QString &kernel : run->kernelsOf(s)) {
+            if (!analysis) {
+                addKernelHit(sample, run->program, kernel);
+                continue;
+            }
+            const double share = run->kernelShare(s, kernel);
+            for (const auto &[line, stalls] : stallsOf(kernel))
+                addKernelHit(sample, run->program, kernel, file, line, scaled(stalls, share));
         }
-        addKernelHit(sample, program, step, file, 73,
-                     QStringLiteral("sync=0.%1 exec_dep=0.05").arg(30 + s % 3 * 5));
-        addKernelHit(sample, program, step, file, 74, QStringLiteral("sync=0.12"));
-        addKernelHit(sample, program, step, file, 57,
-                     QStringLiteral("mem_dep=0.15 mem_throttle=0.05"));
-        addKernelHit(sample, program, step, file, 61,
-                     QStringLiteral("exec_dep=0.04 inst_fetch=0.02"));
     };
 }
 
 // The same program profiled for its memory transfers: the transfer rates,
-// and the call sites that made the transfers.
-inline void transfers(ProfileGenerator::Options &options, bool callSites, const QString &file)
+// and the call sites that made the transfers: the copies of the change
+// back from the GPU alone, as the program makes no other.
+inline void transfers(ProfileGenerator::Options &options, const std::shared_ptr<const GpuRun> &run,
+                      bool callSites, const QString &file)
 {
-    cuda(options, false, file);
+    cuda(options, run, false, file);
     options.cudaMemcpyAnalysis = ProfilerData::CudaMemcpyAnalysisOn;
     const QStringList rates {QStringLiteral("gpu_htod_bytes_transferred_per_second"),
                              QStringLiteral("gpu_dtoh_bytes_transferred_per_second"),
                              QStringLiteral("gpu_offdevice_bytes_transferred_per_second")};
-    // Copies in at the start, a small result out every step, and spills of
-    // the host's pages late in the run.
-    options.metricValues.insert(rates.at(0),
-                                [](int s, int) { return qint64(s < 2 ? 6000 : 40) << 20; });
-    options.metricValues.insert(rates.at(1),
-                                [](int s, int) { return qint64(s % 2 ? 3 : 1) << 20; });
-    options.metricValues.insert(rates.at(2),
-                                [](int s, int) { return qint64(s > 8 ? 700 : 0) << 20; });
+    options.metricValues.insert(rates.at(0), [run](int s, int) { return run->copyRate(s, true); });
+    options.metricValues.insert(rates.at(1), [run](int s, int) { return run->copyRate(s, false); });
+    // No memory of the program is managed: nothing moves off the device.
+    options.metricValues.insert(rates.at(2), [](int, int) { return qint64(0); });
     const QStringList names {QStringLiteral("Host to device"), QStringLiteral("Device to host"),
                              QStringLiteral("Off device")};
     // The first rate stands in the overview, as the busy share does for the
     // kernels.
-    commonMetrics(options, rates + QStringList {QStringLiteral("gpu_utilization")},
+    commonMetrics(options, run, rates + QStringList {QStringLiteral("gpu_utilization")},
                   [rates, names](MetricDefinitions &definitions) {
                       define(definitions, QStringLiteral("gpu_utilization"),
                              QStringLiteral("GPU utilization"), QStringLiteral("%"));
@@ -418,31 +745,37 @@ inline void transfers(ProfileGenerator::Options &options, bool callSites, const 
     if (!callSites)
         return;
     const std::function<void(Sample &, int)> kernels = options.extendSample;
-    options.extendSample = [kernels, file](Sample &sample, int s) {
+    options.extendSample = [kernels, run, file](Sample &sample, int s) {
         kernels(sample, s);
-        const QString main = QStringLiteral("jacobi>main@") + file;
-        QStringList lines {
-                main + QStringLiteral(":99>cudaMemcpy hits=10 bytes=40 calls=10 time=0.02")};
-        if (s < 2)
-            lines << main + QStringLiteral(":97>cudaMemset hits=10 bytes=40 calls=10 time=0.01")
-                  << main
-                             + QStringLiteral(":86>cudaMalloc hits=2 bytes=134217728 calls=2 "
-                                              "time=0.4");
-        sample.setGpuMemPsvModel(GpuMemoryTransferText::tree(lines).release());
+        // Each call site's copies of the interval.
+        QMap<QPair<int, QString>, QVector<GpuRun::Copy>> sites;
+        for (const GpuRun::Copy &copy : run->copiesOf(s))
+            sites[{copy.line, copy.function}] << copy;
+        QStringList lines;
+        for (auto it = sites.constBegin(); it != sites.constEnd(); ++it) {
+            quint64 bytes = 0;
+            qint64 us = 0;
+            for (const GpuRun::Copy &copy : it.value()) {
+                bytes += copy.bytes;
+                us += copy.us;
+            }
+            lines << QStringLiteral("%1>main@%2:%3>%4 hits=%5 bytes=%6 calls=%5 time=%7")
+                             .arg(QFileInfo(run->program).fileName(), file)
+                             .arg(it.key().first)
+                             .arg(it.key().second)
+                             .arg(it.value().size())
+                             .arg(bytes)
+                             .arg(QString::number(double(us) / 1e6, 'f', 6));
+        }
+        if (!lines.isEmpty())
+            sample.setGpuMemPsvModel(GpuMemoryTransferText::tree(lines).release());
     };
 }
 
 // The filter on an AMD GPU: its kernels, and the GPU's own figures in a
 // group of their own, its power in another.
-inline void rocm(ProfileGenerator::Options &options, const QString &file)
+inline void rocm(ProfileGenerator::Options &options, const std::shared_ptr<const GpuRun> &run)
 {
-    options.samples = 12;
-    options.ranks = 1;
-    options.stacks
-        = QStringList {QStringLiteral("main@%1:99;hipDeviceSynchronize").arg(file),
-                       QStringLiteral("main@%1:99;hipDeviceSynchronize").arg(file),
-                       QStringLiteral("main@%1:89;hipLaunchKernel").arg(file),
-                       QStringLiteral("main@%1:71;makeSignal@%1:42").arg(file)};
     options.lineMetrics = QStringList {QStringLiteral("cpu_instructions")};
     options.gpuProfiling = ProfilerData::GpuProfilingEnabled;
     options.rocm = ProfilerData::RocmUsed;
@@ -450,14 +783,25 @@ inline void rocm(ProfileGenerator::Options &options, const QString &file)
                                 QStringLiteral("rocm.gpu_memory_used"),
                                 QStringLiteral("rocm.gpu_temperature")};
     const QString power = QStringLiteral("rocm.gpu_power");
-    options.metricValues.insert(rocmRows.at(0),
-                                [](int s, int) { return qint64(s == 0 ? 10 : 92 + s % 2 * 4); });
+    // Watts idle and at full load, assumed; the temperature, from 40 C,
+    // follows the power with a lag of a few seconds.
+    const auto watts = [run](int s) { return 90.0 + 210.0 * run->kernelShare(s); };
+    options.metricValues.insert(rocmRows.at(0), [run](int s, int) {
+        return qint64(std::lround(100 * run->kernelShare(s)));
+    });
     options.metricValues.insert(rocmRows.at(1),
-                                [](int s, int) { return qint64(s == 0 ? 64 : 1088) << 20; });
-    options.metricValues.insert(rocmRows.at(2), [](int s, int) { return qint64(41 + 2 * s); });
-    options.metricValues.insert(power,
-                                [](int s, int) { return qint64(s == 0 ? 90 : 280 + s % 3 * 15); });
-    commonMetrics(options, rocmRows + QStringList {power},
+                                [run](int s, int) { return run->deviceMemoryOfSample(s); });
+    options.metricValues.insert(rocmRows.at(2), [run, watts](int s, int) {
+        double celsius = 40;
+        for (int i = 0; i <= s; ++i) {
+            const double seconds = double(run->host->intervalEnd(i) - run->host->intervalStart(i)) / 1e6;
+            const double steady = 40 + 0.15 * (watts(i) - 90);
+            celsius += (steady - celsius) * (1 - std::exp(-seconds / 3.0));
+        }
+        return qint64(std::lround(celsius));
+    });
+    options.metricValues.insert(power, [watts](int s, int) { return qint64(std::lround(watts(s))); });
+    commonMetrics(options, run, rocmRows + QStringList {power},
                   [rocmRows, power](MetricDefinitions &definitions) {
                       define(definitions, rocmRows.at(0), QStringLiteral("GPU utilization"),
                              QStringLiteral("%"));
@@ -472,33 +816,39 @@ inline void rocm(ProfileGenerator::Options &options, const QString &file)
                       group(definitions, QStringLiteral("energy_group"),
                             QStringLiteral("Energy"), QStringList {power});
                   });
-    options.extendSample = [](Sample &sample, int s) {
-        if (s == 0)
-            return;
+    options.extendSample = [run](Sample &sample, int s) {
         // No lines: the ROCm sampler records kernels only.
-        const QString program = QStringLiteral("/home/user/code/smooth");
-        addKernelHit(sample, program, QStringLiteral("smooth"));
-        if (s % 4 == 0)
-            addKernelHit(sample, program, QStringLiteral("scale"));
+        for (const QString &kernel : run->kernelsOf(s))
+            addKernelHit(sample, run->program, kernel);
     };
 }
 
-// The examples whose pictures show GPUs get their runs, which name their
-// sources by their paths below the root, as a run records them.
+// The examples whose pictures show GPUs get their runs' GPU figures, and
+// name their sources by their paths below the root, as a run records them.
 inline void addTo(const QString &root, const QString &profilePath,
                   ProfileGenerator::Options &options)
 {
-    const QString cudaFile = QDir::cleanPath(QDir(root).filePath(cudaSource));
-    if (profilePath.endsWith(QLatin1String("/singlegpu.lum")))
-        cuda(options, true, cudaFile);
+    std::optional<GpuRun> model = gpuRunOf(profilePath);
+    if (!model)
+        return;
+    const auto run = std::make_shared<const GpuRun>(std::move(*model));
+    const bool isRocm = profilePath.endsWith(QLatin1String("/rocm.lum"));
+    const QString name = isRocm ? Smooth::file : Jacobi::file;
+    const QString file = QDir::cleanPath(QDir(root).filePath(isRocm ? rocmSource : cudaSource));
+    const std::function<QString(const QString &)> inner = options.rewriteStack;
+    options.rewriteStack = [inner, name, file](const QString &stack) {
+        QString named = inner ? inner(stack) : stack;
+        return named.replace(QLatin1Char('@') + name + QLatin1Char(':'),
+                             QLatin1Char('@') + file + QLatin1Char(':'));
+    };
+    if (isRocm)
+        rocm(options, run);
+    else if (profilePath.endsWith(QLatin1String("/singlegpu.lum")))
+        cuda(options, run, true, file);
     else if (profilePath.endsWith(QLatin1String("/noanalysis.lum")))
-        cuda(options, false, cudaFile);
-    else if (profilePath.endsWith(QLatin1String("/gpu-memory-transfers.lum")))
-        transfers(options, false, cudaFile);
-    else if (profilePath.endsWith(QLatin1String("/only_transfers.lum")))
-        transfers(options, true, cudaFile);
-    else if (profilePath.endsWith(QLatin1String("/rocm.lum")))
-        rocm(options, QDir::cleanPath(QDir(root).filePath(rocmSource)));
+        cuda(options, run, false, file);
+    else
+        transfers(options, run, profilePath.endsWith(QLatin1String("/only_transfers.lum")), file);
 }
 
 // The two sources below the root; false when one could not be written.
@@ -516,8 +866,8 @@ inline bool writeSources(const QString &root)
 // The model of the run of an example of this kind (null for others).
 inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
 {
-    Q_UNUSED(profilePath)
-    return nullptr;
+    const std::optional<GpuRun> run = gpuRunOf(profilePath);
+    return run ? run->host : nullptr;
 }
 
 } // namespace ExampleGpu

@@ -45,20 +45,23 @@ namespace WaveOpenMp {
 
 inline const QString file = QStringLiteral("wave_openmp.c");
 
-// Microseconds, the medians of six runs of the program on a development
-// machine (Open MPI 4.1.4, built as its "Built with" line says; each MPI
-// call timed through the MPI profiling interface, each phase by the
-// monotonic clock in a scratch copy of the source).
-constexpr qint64 initUs = 220000; // MPI_Init_thread
+// Microseconds. The calls' from testing/exampleruns/wave_openmp.txt (a
+// run on a development machine, each call timed through the MPI profiling
+// interface: its means over the ranks); the phases between them, which
+// that file does not time, from six runs of a scratch copy of the source
+// timed by the monotonic clock (their medians), Open MPI 4.1.4, built as
+// its "Built with" line says.
+constexpr qint64 initUs = 224000; // MPI_Init_thread
 constexpr qint64 setupUs = 27000; // the arrays and the starting shape
 // A step's parallel loop over the rank's 1333334 points takes from this
 // long to loopSpreadUs longer, differing from rank to rank and step to
-// step as the runs' did (their loops took 0.10 s to 0.20 s a rank over
-// the 400 steps, their receives waited 3 ms to 30 ms a rank).
-constexpr qint64 loopUs = 310;
-constexpr qint64 loopSpreadUs = 100;
+// step as in the runs, where a rank's receives waited 14 ms to 38 ms in
+// all: a rank waits for the slower of its neighbours.
+constexpr qint64 loopUs = 250;
+constexpr qint64 loopSpreadUs = 300;
 constexpr qint64 energyUs = 1500; // a report's parallel sum
 // The calls that do not wait, each at the least the clock's unit.
+constexpr qint64 queryUs = 1; // MPI_Comm_rank, MPI_Comm_size
 constexpr qint64 isendUs = 1;
 constexpr qint64 receiveUs = 1;
 constexpr qint64 waitallUs = 1;
@@ -67,7 +70,7 @@ constexpr qint64 reduceUs = 10;
 // A message's way from a rank to its neighbour.
 constexpr qint64 messageUs = 2;
 // MPI_Finalize, from the last rank's arrival.
-constexpr qint64 finalizeUs = 46000;
+constexpr qint64 finalizeUs = 47000;
 constexpr int ranks = 3;
 constexpr int steps = 400;
 constexpr int reportEvery = 100;
@@ -99,9 +102,9 @@ inline ExampleTimeline::Run run()
     using namespace ExampleTimeline;
     Run run(ranks);
     run.ranksPerHost = 2;
-    // At this rate (a sample every 4.6 ms) the samples find each rank in
+    // At this rate (a sample every 4.9 ms) the samples find each rank in
     // MPI no shorter than its calls took.
-    run.samples = 98;
+    run.samples = 100;
     run.ompNumThreads = QStringLiteral("2");
     for (Process &process : run.processes)
         process.threads.append(Thread(Sample::OpenMpThread));
@@ -153,6 +156,10 @@ inline ExampleTimeline::Run run()
     for (int rank = 0; rank < ranks; ++rank) {
         alone(rank, mpi(at(104) + QStringLiteral(";MPI_Init_thread"), initUs,
                         {QStringLiteral("MPI_Init_thread")}));
+        alone(rank, mpi(at(105) + QStringLiteral(";MPI_Comm_rank"), queryUs,
+                        {QStringLiteral("MPI_Comm_rank")}));
+        alone(rank, mpi(at(106) + QStringLiteral(";MPI_Comm_size"), queryUs,
+                        {QStringLiteral("MPI_Comm_size")}));
         alone(rank, compute(at(127), setupUs));
     }
     for (int step = 0; step < steps; ++step) {

@@ -186,6 +186,9 @@ struct Run
     // matrix (a run that makes none records neither).
     bool recordsCalls = true;
     bool recordsMatrix = false;
+    // The OMP_NUM_THREADS the processes were started with (none when
+    // empty), which the run records of its environment.
+    QString ompNumThreads;
 
     explicit Run(int ranks = 1)
         : processes(ranks)
@@ -375,6 +378,8 @@ inline void sample(const std::shared_ptr<const Run> &run, ProfileGenerator::Opti
     options.ranksPerHost = run->ranksPerHost;
     options.samples = run->samples;
     options.runtimeMs = (run->lengthUs() + 500) / 1000;
+    if (!run->ompNumThreads.isEmpty())
+        options.ompNumThreads = {run->ompNumThreads};
     int threads = 1;
     for (const Process &process : run->processes)
         threads = qMax(threads, int(process.threads.size()));
@@ -388,7 +393,9 @@ inline void sample(const std::shared_ptr<const Run> &run, ProfileGenerator::Opti
         if (thread >= process.threads.size())
             return std::nullopt;
         const Phase *phase = process.threads.at(thread).at(run->sampleTime(s));
-        if (!phase)
+        // A phase of no stack: the thread is not there yet (a runtime
+        // starts its threads when they are first needed).
+        if (!phase || phase->stack.isEmpty())
             return std::nullopt;
         return ProfileGenerator::ThreadState {phase->stack, phase->sleeping, phase->regions};
     };

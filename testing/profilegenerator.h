@@ -130,6 +130,8 @@ struct Options
     // The program's recorded input and output (none when null). Held by
     // pointer, so that users of the samples alone need not link it.
     std::shared_ptr<const IOSummary> ioSummary;
+    // The values of OMP_NUM_THREADS the processes were started with.
+    QSet<QString> ompNumThreads;
     // What the run records of its GPUs (none used by default).
     ProfilerData::GpuProfilingStatus gpuProfiling = ProfilerData::GpuProfilingDisabled;
     ProfilerData::CudaPcSamplingMode cudaPcSampling = ProfilerData::CudaPcSamplingOff;
@@ -313,7 +315,7 @@ inline std::unique_ptr<ProfilerData> profile(const Options &options)
                                       Qt::UTC),
         ProfilerData::SamplerRanToEnd, options.notes, ProfilerData::SharedSampler,
         ProfilerData::SharedWrapper, definitions(options), QStringLiteral("login1"),
-        QSet<QString>(), options.gpuProfiling, options.cudaPcSampling, options.cudaMemcpyAnalysis,
+        options.ompNumThreads, options.gpuProfiling, options.cudaPcSampling, options.cudaMemcpyAnalysis,
         options.cuda, options.rocm, options.ioSummary ? *options.ioSummary : IOSummary(),
         ProfilerData::OmpRegionsUncertain, QSet<OmpRuntime>(), options.pythonRootScript,
         QHash<QString, QString>());

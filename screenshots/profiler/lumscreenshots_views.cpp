@@ -101,6 +101,8 @@ void LUMScreenshots::lumFunctionsView()
     waitFor(0);
     dock->raise();
     view->raise();
+    // Every function's row whole: the dock grows taller where it must.
+    fitDockToRows(mMainWindow, dock, view);
     view->selectHottestFrame();
     shootTabbedWidget(view, QStringLiteral("lum_functions_view.png"));
 }

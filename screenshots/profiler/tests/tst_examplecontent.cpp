@@ -2041,32 +2041,36 @@ void tst_ExampleContent::profilesRunTheirRunWithLines()
 }
 
 // The wave's ranks wait for their neighbours' end points in MPI_Recv and
-// MPI_Sendrecv; the send of one double returns at once. The call tree
-// holds the time of each call on the line of compute that makes it.
+// MPI_Sendrecv, a good part of each step; the send of one double returns
+// at once. The call tree holds the time of each call on the line of
+// compute that makes it, and the steps' on main's line that calls compute.
 void tst_ExampleContent::waveWaitsInItsReceives()
 {
     const std::unique_ptr<ProfilerData> data = read(QStringLiteral("lum/frontend/screenshots/wave_c.lum"));
     QVERIFY(data);
     const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
     QVERIFY(selection);
-    const auto *root = static_cast<const MultiSamplePSVModelItem *>(selection->psvModel());
-    const double whole = root->getTotalCombinedHits(DataScope::MainThreadOnly);
-    QVERIFY(whole > 0);
-    QHash<int, double> lines;
-    walk(root, [&](const PSVModelItem *item) {
-        if (item->position().function == QLatin1String("compute"))
-            lines[item->position().line] += static_cast<const MultiSamplePSVModelItem *>(item)
-                                                    ->getTotalCombinedHits(DataScope::MainThreadOnly);
+    QHash<int, double> compute;
+    double steps = 0;
+    walk(selection->psvModel(), [&](const PSVModelItem *item) {
+        const Position &at = item->position();
+        const double hits = static_cast<const MultiSamplePSVModelItem *>(item)->getTotalCombinedHits(
+                DataScope::MainThreadOnly);
+        if (at.function == QLatin1String("compute"))
+            compute[at.line] += hits;
+        else if (at.function == QLatin1String("main") && at.line == 40)
+            steps += hits;
     });
-    const double sendrecv = lines.value(71);
-    const double receive = lines.value(76);
-    const double send = lines.value(77);
-    const QString shares = QStringLiteral("MPI_Sendrecv %1%, MPI_Recv %2%, MPI_Send %3%")
-                                   .arg(100 * sendrecv / whole)
-                                   .arg(100 * receive / whole)
-                                   .arg(100 * send / whole);
-    QVERIFY2(send <= 0.02 * whole, qPrintable(shares));
-    QVERIFY2(receive > 0.1 * whole && sendrecv > 0.1 * whole && receive + sendrecv > 0.3 * whole,
+    QVERIFY(steps > 0);
+    const double sendrecv = compute.value(71);
+    const double receive = compute.value(76);
+    const double send = compute.value(77);
+    const QString shares = QStringLiteral("of the steps: MPI_Sendrecv %1%, MPI_Recv %2%, MPI_Send %3%")
+                                   .arg(100 * sendrecv / steps)
+                                   .arg(100 * receive / steps)
+                                   .arg(100 * send / steps);
+    QVERIFY2(send <= 0.02 * steps, qPrintable(shares));
+    QVERIFY2(receive > 0.1 * steps && sendrecv > 0.1 * steps && receive + sendrecv > 0.3 * steps,
              qPrintable(shares));
 }
 

@@ -92,13 +92,20 @@ void tst_ExampleCores::coresOfTheTopology()
     ProfilerDataSelection *selection = mWindow->logic->profilerDataSelection();
     const ProfilerData *data = selection->currentProfilerData();
 
-    // The table's counts are those of the topology the profile holds.
+    // The table's counts are those of the largest node's topology the
+    // profile holds: each node has at most that many cores.
     QVERIFY(data->hasThreadAffinityData());
     const auto topologies = data->threadAffinityData().cpuTopologies();
-    QCOMPARE(topologies.size(), 1);
-    const auto objects = topologies.first()->objectCounts();
-    QCOMPARE(objects.value(ThreadAffinityCheckSupport::CoreType), physical);
-    QCOMPARE(objects.value(ThreadAffinityCheckSupport::PuType), logical);
+    QVERIFY(!topologies.isEmpty());
+    int mostCores = 0;
+    int mostPus = 0;
+    for (const NodeCpuTopology *topology : topologies) {
+        const auto objects = topology->objectCounts();
+        mostCores = qMax(mostCores, objects.value(ThreadAffinityCheckSupport::CoreType));
+        mostPus = qMax(mostPus, objects.value(ThreadAffinityCheckSupport::PuType));
+    }
+    QCOMPARE(mostCores, physical);
+    QCOMPARE(mostPus, logical);
 
     // What the run records of its nodes.
     QCOMPARE(data->metric(QStringLiteral("num_physical_cores_per_node")).max().to_int(), physical);

@@ -894,7 +894,7 @@ void tst_ProfilerWindowPath::load_data()
 
     // The rows run in order in one program: each load replaces the last.
     QTest::newRow("command line") << "command line" << example(QLatin1String(firstProfile))
-                                  << QString() << "wave_openmp</a>  on 2 processes" << true << false << false
+                                  << QString() << "wave_openmp</a>  on 3 processes" << true << false << false
                                   << false << false;
     QTest::newRow("file menu, a catalogue of its own")
         << "file menu" << QDir(examplesRoot()).filePath(QStringLiteral("examples/slow.lum"))

@@ -1329,14 +1329,14 @@ void TestThreadAffinityAdvisorDialog::highlightKeepsTheNodeInView()
 {
     // The worked example's overlapping node: four cores, both threads of
     // rank 0 on the first two. The whole node fits; the highlight shows it
-    // no larger than that.
+    // no larger than that. Rank 2 runs on a second node.
     {
         const auto profile
             = profileOf(ExampleAffinity::workedExample(QStringLiteral("node-0"), 0, 2, 0));
         ThreadAffinityAdvisorDialog dialog(profile.get(), nullptr);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QVERIFY(waitForExemplars(&dialog, 1));
+        QVERIFY(waitForExemplars(&dialog, 2));
         auto *view = child<NodeTopologyView>(&dialog, "mTopologyView");
         settledGrab(view);
         highlightThread(dialog, 1);
