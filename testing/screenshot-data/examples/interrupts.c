@@ -9,7 +9,7 @@
 #include <stdlib.h>
 
 #define COUNTERS 64
-#define ROUNDS 200000
+#define ROUNDS 33000000 /* about a second */
 
 static volatile unsigned long counters[COUNTERS];
 static unsigned long poll(int rounds);
