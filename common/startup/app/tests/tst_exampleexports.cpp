@@ -113,17 +113,15 @@ QList<Pair> matrixPairs(const QString &path, QString *error)
     return pairs;
 }
 
-// The programs that move files, what their runs do with them, and what
-// the report says of a run that moves nothing.
-const QHash<QString, QString> &filesMoved()
+// The programs that move files, and whether their runs read or write.
+const QHash<QString, bool> &filesMoved()
 {
-    static const QHash<QString, QString> moved {
-        {QStringLiteral("lum/frontend/screenshots/file-read.lum"), QStringLiteral("rchar_total")},
-        {QStringLiteral("lum/frontend/screenshots/file-write.lum"), QStringLiteral("wchar_total")},
-        {QStringLiteral("lum/frontend/screenshots/mpicommmatrix_fire_io_16p.lum"),
-         QStringLiteral("wchar_total")},
+    static const QHash<QString, bool> written {
+        {QStringLiteral("lum/frontend/screenshots/file-read.lum"), false},
+        {QStringLiteral("lum/frontend/screenshots/file-write.lum"), true},
+        {QStringLiteral("lum/frontend/screenshots/mpicommmatrix_fire_io_16p.lum"), true},
     };
-    return moved;
+    return written;
 }
 
 // Runs whose program gives no "Run with" line to hold them to, and why.
@@ -271,19 +269,39 @@ void TestExampleExports::exportsTellTheRun()
         }
     }
 
-    // File traffic for the programs that move files: the totals, and the
-    // report's I/O section.
+    // File traffic for the programs that move files: the bytes, as a
+    // total of the run or a rate over its samples, and the report's rate.
     if (filesMoved().contains(profile)) {
-        const QString total = filesMoved().value(profile);
-        const QJsonValue bytes
-            = info.value(QLatin1String("metrics")).toObject().value(total);
-        const double moved = bytes.isObject()
-            ? bytes.toObject().value(QLatin1String("sum")).toDouble()
-            : bytes.toDouble();
+        const bool written = filesMoved().value(profile);
+        const QString total = written ? QStringLiteral("wchar_total") : QStringLiteral("rchar_total");
+        const QString rate = written ? QStringLiteral("bytes_written") : QStringLiteral("bytes_read");
+        const QJsonValue bytes = info.value(QLatin1String("metrics")).toObject().value(total);
+        double moved = bytes.isObject() ? bytes.toObject().value(QLatin1String("sum")).toDouble()
+                                        : bytes.toDouble();
+        const QJsonArray means = samples.value(QLatin1String("metrics"))
+                                         .toObject()
+                                         .value(rate)
+                                         .toObject()
+                                         .value(QLatin1String("means"))
+                                         .toArray();
+        for (const QJsonValue &mean : means)
+            moved = qMax(moved, mean.toDouble());
         if (!(moved > 0))
-            faults << QStringLiteral("no %1 in the export of a program that moves files").arg(total);
+            faults << QStringLiteral("neither %1 nor a %2 rate in the export of a program that "
+                                     "moves files")
+                          .arg(total, rate);
         if (report.contains(QLatin1String("No time is spent in I/O operations")))
             faults << QStringLiteral("the report says \"No time is spent in I/O operations.\"");
+        const QString label = written ? QStringLiteral("Effective process write rate:")
+                                      : QStringLiteral("Effective process read rate:");
+        const QRegularExpressionMatch line
+            = QRegularExpression(QRegularExpression::escape(label) + QStringLiteral(" *(.*)$"),
+                                 QRegularExpression::MultilineOption)
+                  .match(report);
+        const QString shown = line.captured(1).trimmed();
+        if (!line.hasMatch() || shown.contains(QLatin1String("not supported"))
+            || shown.startsWith(QLatin1String("0.00 ")))
+            faults << QStringLiteral("the report reads \"%1 %2\"").arg(label, shown);
     }
 
     // The matrix: the ring passes to the next rank only, p2p trades alike
