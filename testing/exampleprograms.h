@@ -5,14 +5,16 @@
 // program as its "Run with" line starts it, and the metric rows the
 // explore pictures show of the serial ones, read off the same phases.
 //
-// The lengths were measured on a development machine (Open MPI 4.1.4,
-// gcc 12, 15 cores), each program built with its "Built with" line: the
-// MPI calls with a timing interposer on the MPI profiling interface, the
-// phases between them with clock_gettime in a scratch copy of the source,
-// the lines' shares with perf, the memory with /usr/bin/time's maximum
-// resident size. testing/exampleruns/ keeps the measured figures of each
-// program (wave.txt, mmult.txt, io.txt, interrupts.txt, python.txt), and
-// scripts/measure-examples measures them again.
+// The lengths are those of runs on a development machine (Open MPI 4.1.4,
+// gcc 12, 15 cores), each program built with its "Built with" line and run
+// as its "Run with" line says: testing/exampleruns/ keeps each run's
+// figures (wave.txt, mmult.txt, io.txt, interrupts.txt,
+// python-profiling.txt: every MPI call of each rank timed through the
+// profiling interface, the wall time, the peak memory, the bytes read and
+// written), and scripts/measure-examples measures them again. How a phase
+// between two calls splits into its parts was timed once with
+// clock_gettime in a scratch copy of the source, and the lines' shares of
+// a loop taken with perf; each figure below says which it is.
 
 #include "profiler/metrics/metricids.h"
 #include "testing/exampletimeline.h"
@@ -25,26 +27,28 @@
 
 namespace ExamplePrograms {
 
-// What Open MPI's start and end take on each rank, microseconds.
+// What Open MPI's start and end take on each rank, microseconds (the
+// MPI_Init and MPI_Finalize of wave.txt and mmult.txt).
 constexpr qint64 mpiInitUs = 222000;
 constexpr qint64 mpiFinalizeUs = 46000;
 
-// wave.c on 4 ranks: each step's update of a rank's 500000 points, and
-// the time its calls wait for the neighbours, microseconds a step (the
-// interposer's totals over the 500 steps, divided by them; the loop took
-// 0.317 s). The one-double MPI_Send returns at once, below the eager
-// limit: a microsecond is the least a phase lasts.
+// wave.c on 4 ranks (wave.txt): 500 steps in 0.16 s, 320 us a step, and
+// the time each rank's calls wait for its neighbours, microseconds a step
+// (each call's seconds over the 500 steps, divided by them); the start,
+// its arrays filled, takes what the run leaves beside MPI and the steps.
+// The one-double MPI_Send returns at once, below the eager limit: a
+// microsecond is the least a phase lasts.
 constexpr int waveRanks = 4;
 constexpr int waveSteps = 500;
+constexpr qint64 waveStepUs = 320;
 constexpr qint64 waveSetupUs = 5000;
+constexpr qint64 waveSendUs = 1;
 struct WaveStep
 {
     qint64 sendrecvUs;
     qint64 recvUs;
-    qint64 updateUs;
 };
-constexpr WaveStep waveStepOfRank[waveRanks] = {
-        {0, 282, 351}, {142, 172, 319}, {170, 114, 349}, {284, 0, 350}};
+constexpr WaveStep waveStepOfRank[waveRanks] = {{0, 13}, {2, 1}, {11, 1}, {5, 0}};
 
 // wave.c's run: every step a rank trades its end points with the rank on
 // its left (MPI_Sendrecv) and then with the one on its right (MPI_Recv,
@@ -60,6 +64,8 @@ inline ExampleTimeline::Run waveRun()
     for (int rank = 0; rank < waveRanks; ++rank) {
         Thread &thread = run.processes[rank].main();
         const WaveStep step = waveStepOfRank[rank];
+        const qint64 update = waveStepUs - step.sendrecvUs - step.recvUs
+            - (rank + 1 < waveRanks ? waveSendUs : 0);
         const int left = rank - 1;
         const int right = rank + 1 < waveRanks ? rank + 1 : -1;
         thread.add(mpi(main.arg(23) + QStringLiteral(";MPI_Init"), mpiInitUs,
@@ -72,10 +78,10 @@ inline ExampleTimeline::Run waveRun()
             if (right >= 0) {
                 thread.add(mpi(inCompute.arg(76) + QStringLiteral(";MPI_Recv"), step.recvUs,
                                {QStringLiteral("MPI_Recv"), -1, right, 0, point}));
-                thread.add(mpi(inCompute.arg(77) + QStringLiteral(";MPI_Send"), 1,
+                thread.add(mpi(inCompute.arg(77) + QStringLiteral(";MPI_Send"), waveSendUs,
                                {QStringLiteral("MPI_Send"), right, -1, point, 0}));
             }
-            thread.add(compute(inCompute.arg(81), step.updateUs));
+            thread.add(compute(inCompute.arg(81), update));
         }
     }
     // Every rank leaves its loop within a step of the others; MPI_Finalize
@@ -86,26 +92,29 @@ inline ExampleTimeline::Run waveRun()
     for (Process &process : run.processes)
         process.main().padTo(end + mpiFinalizeUs, mpi(main.arg(52) + QStringLiteral(";MPI_Finalize"),
                                                       0, {QStringLiteral("MPI_Finalize")}));
-    // About 6 ms apart, which no step's length divides.
+    // About 4 ms apart, which no step's length divides.
     run.samples = 100;
     return run;
 }
 
-// mmult.c on 4 ranks at its default size, 2048: rank 0 fills A and B
-// (16 ms each), sends each other rank its 512 rows of A (8 MiB, 8 ms
-// each), and broadcasts B (32 MiB, 16 ms on the root, 4 ms more to the
-// last leaf); every rank multiplies its rows (the lengths of one run);
-// rank 0 copies its rows into C (2 ms) and receives the others' in rank
-// order (8 MiB, 4 ms each once both ends are there), and sums C (4 ms).
+// mmult.c on 4 ranks at its default size, 2048 (mmult.txt): rank 0 fills
+// A and B (17 ms each: the others' MPI_Recv waits for it), sends each
+// other rank its 512 rows of A (8 MiB, 4.2 ms each), and broadcasts B
+// (32 MiB, 15.5 ms on the root; the leaves have it 16 to 32 ms later, by
+// their MPI_Bcast); every rank multiplies its rows, as long as the waits
+// of the result's sends and receives give (rank 1 waits 264 ms in its
+// MPI_Send for rank 0 to finish); rank 0 copies its rows into C (2 ms)
+// and receives the others' in rank order (4.2 ms each once both ends are
+// there), and sums C (4 ms).
 constexpr int mmultRanks = 4;
 constexpr int mmultSize = 2048;
-constexpr qint64 mmultFillUs = 16000;
-constexpr qint64 mmultRowsUs = 8000;
-constexpr qint64 mmultBcastUs = 16000;
-constexpr qint64 mmultBcastLeafUs = 4000;
-constexpr qint64 mmultMultiplyUs[mmultRanks] = {719000, 860000, 827000, 890000};
+constexpr qint64 mmultFillUs = 16700;
+constexpr qint64 mmultRowsUs = 4200;
+constexpr qint64 mmultBcastUs = 15500;
+constexpr qint64 mmultBcastLeafUs[mmultRanks] = {0, 16000, 32000, 30000};
+constexpr qint64 mmultMultiplyUs[mmultRanks] = {943000, 667000, 701000, 949000};
 constexpr qint64 mmultCopyUs = 2000;
-constexpr qint64 mmultResultUs = 4000;
+constexpr qint64 mmultResultUs = 4200;
 constexpr qint64 mmultChecksumUs = 4000;
 
 // mmult.c's run, as the profile of the build before the loop's
@@ -166,7 +175,7 @@ inline ExampleTimeline::Run mmultRun(bool optimised)
     for (int p = 1; p < mmultRanks; ++p) {
         Thread &other = run.processes[p].main();
         other.add(mpi(call(109, QStringLiteral("MPI_Bcast")),
-                      root.length() + mmultBcastLeafUs - other.length(),
+                      root.length() + mmultBcastLeafUs[p] - other.length(),
                       {QStringLiteral("MPI_Bcast"), -1, 0, 0, matrixBytes}));
     }
     for (int p = 0; p < mmultRanks; ++p) {
@@ -196,19 +205,22 @@ inline ExampleTimeline::Run mmultRun(bool optimised)
     return run;
 }
 
-// io.c moving its default 2048 blocks of 1 MiB, microseconds a block: the
-// fill of a block's contents, and its fwrite, or its fread (from the page
-// cache, the file just written) and the comparison. Its resident memory:
-// the program and its C library, then each of its two blocks once
-// touched (/usr/bin/time: 2280 kB writing, 3396 kB reading).
+// io.c moving its default 2048 blocks of 1 MiB (io.txt: 2 GiB written in
+// 0.568 s, read back in 0.334 s from the page cache), microseconds a
+// block: the fill of a block's contents and its fwrite, or its fread and
+// the fill and comparison of the expected block (the fill's, the read's
+// and the comparison's parts timed in a scratch copy). Its resident
+// memory: the program and its C library, then each of its two blocks once
+// touched (io.txt: 2484 kB writing, 3580 kB reading).
 constexpr qint64 ioBlocks = 2048;
 constexpr quint64 ioBlockBytes = 1 << 20;
-constexpr qint64 ioFillUs = 106;
-constexpr qint64 ioWriteUs = 160;
+constexpr qint64 ioWriteFillUs = 106;
+constexpr qint64 ioWriteUs = 171;
 constexpr qint64 ioReadUs = 45;
+constexpr qint64 ioReadFillUs = 99;
 constexpr qint64 ioCompareUs = 19;
 constexpr qint64 ioStartUs = 1000;
-constexpr qint64 ioProgramBytes = 1232 << 10;
+constexpr qint64 ioProgramBytes = 1460 << 10;
 
 inline ExampleTimeline::Run ioRun(bool writing)
 {
@@ -223,7 +235,7 @@ inline ExampleTimeline::Run ioRun(bool writing)
         // Each block a page-by-page touch of its buffer the first time.
         const qint64 touched = number == 0 ? ioProgramBytes + qint64(ioBlockBytes) : -1;
         if (writing) {
-            Phase filling = compute(fill, ioFillUs);
+            Phase filling = compute(fill, ioWriteFillUs);
             filling.memoryBytes = touched;
             thread.add(filling);
             Phase write = compute(QStringLiteral("main@io.c:39;fwrite!libc.so.6;"
@@ -240,7 +252,7 @@ inline ExampleTimeline::Run ioRun(bool writing)
         read.bytesRead = ioBlockBytes;
         read.memoryBytes = touched;
         thread.add(read);
-        Phase filling = compute(fill, ioFillUs);
+        Phase filling = compute(fill, ioReadFillUs);
         filling.memoryBytes = number == 0 ? touched + qint64(ioBlockBytes) : -1;
         thread.add(filling);
         thread.add(compute(QStringLiteral("main@io.c:46;__memcmp_evex_movbe!libc.so.6"),
@@ -252,24 +264,24 @@ inline ExampleTimeline::Run ioRun(bool writing)
     return run;
 }
 
-// interrupts.c at its default rounds: each round reads the 64 counters,
-// some 30 ns (perf: 33 million rounds in 1.0 s), its lines' shares of the
+// interrupts.c at its default rounds: each round reads the 64 counters
+// (interrupts.txt: 33 million rounds in 1.194 s), its lines' shares of the
 // loop as perf found them, per mille. Its resident memory stays at
-// /usr/bin/time's 1364 kB. The sampler's custom metric counts the
-// interrupts the node took in each 20 ms of such a run (from
-// /proc/stat), as the metric's plug-in does.
-constexpr double pollNsPerRound = 30.3;
-constexpr qint64 interruptsProgramBytes = 1364 << 10;
+// interrupts.txt's 1460 kB. The sampler's custom metric counts the
+// interrupts the node takes meanwhile: 76 in each 20 ms of such a run, by
+// /proc/stat, with one 20 ms of 118.
+constexpr double pollNsPerRound = 1194060.0 * 1000.0 / 33000000.0;
+constexpr qint64 interruptsProgramBytes = 1460 << 10;
 struct LineShare
 {
     int line;
     int perMille;
 };
 constexpr LineShare pollLines[] = {{36, 345}, {38, 366}, {39, 120}, {35, 73}, {43, 57}, {37, 27}};
-constexpr int nodeInterrupts[] = {76, 76, 76, 75, 76, 76, 76, 77, 75, 76, 76, 76, 76,
-                                  75, 76, 76, 76, 76, 75, 76, 76, 76, 76, 75, 76, 77,
-                                  76, 76, 75, 76, 76, 76, 76, 75, 76, 76, 76, 118, 75,
-                                  76, 76, 76, 76, 75, 79, 76, 76, 76, 75, 77};
+constexpr int nodeInterrupts[] = {76, 76, 76, 75, 76, 76, 76, 77, 75, 76, 76, 76, 76, 75, 76,
+                                  76, 76, 76, 75, 76, 76, 76, 76, 75, 76, 77, 76, 76, 75, 76,
+                                  76, 76, 76, 75, 76, 76, 76, 118, 75, 76, 76, 76, 76, 75, 79,
+                                  76, 76, 76, 75, 77, 76, 76, 76, 75, 76, 76, 76, 78};
 
 // The rounds interrupts.c runs when given none: about a second of them.
 constexpr long interruptsRounds = 33000000;
@@ -290,19 +302,21 @@ inline ExampleTimeline::Run interruptsRun(long rounds)
             thread.add(compute(QStringLiteral("main@interrupts.c:20;poll@interrupts.c:%1")
                                        .arg(share.line),
                                qMin(stretch * share.perMille / 1000, length - thread.length())));
-    run.samples = int(sizeof nodeInterrupts / sizeof *nodeInterrupts);
+    // The sampler's 20 ms.
+    run.samples = int(thread.length() / 20000);
     return run;
 }
 
-// python-profiling.py at its default 2000 rates of 5000 steps: the
-// interpreter's start and NumPy's import (60 ms), the plain loop (0.25 s,
-// some 127 us a rate: settling 100 steps, then each step's three lines),
-// the NumPy version (10 ms) and the reports. The interpreter's own main
-// stands at the script's line.
+// python-profiling.py at its default 2000 rates of 5000 steps
+// (python-profiling.txt: 0.345 s, of which the plain loop 0.26 s and the
+// NumPy version 0.01 s, as the script prints): the interpreter's start and
+// NumPy's import (the rest), the plain loop (130 us a rate: settling 100
+// steps, then each step's three lines, their shares assumed), the NumPy
+// version. The interpreter's own main stands at the script's line.
 constexpr int pythonRates = 2000;
-constexpr qint64 pythonStartUs = 60000;
+constexpr qint64 pythonStartUs = 75000;
 constexpr qint64 pythonSettleUs = 3;
-constexpr qint64 pythonStepLinesUs[] = {31, 62, 31};
+constexpr qint64 pythonStepLinesUs[] = {32, 64, 31};
 constexpr qint64 pythonNumpyLineUs = 5000;
 
 inline ExampleTimeline::Run pythonRun()
@@ -410,7 +424,8 @@ inline QList<MetricRow> rowsOf(const QString &profilePath)
              [](int, int) { return SampleValue(qint64(0)); }}};
     if (kind == Kind::Interrupts)
         rows.append({customInterrupts, QStringLiteral("Interrupts"), QString(), [run](int s, int) {
-                         return SampleValue(qint64(nodeInterrupts[qBound(0, s, run->samples - 1)]));
+                         constexpr int measured = int(sizeof nodeInterrupts / sizeof *nodeInterrupts);
+                         return SampleValue(qint64(nodeInterrupts[s % measured]));
                      }});
     else if (kind == Kind::FileRead)
         rows.append({METRIC_BYTES_READ_PER_SEC, QStringLiteral("Disk read transfer"),

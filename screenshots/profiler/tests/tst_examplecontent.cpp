@@ -2040,10 +2040,11 @@ void tst_ExampleContent::profilesRunTheirRunWithLines()
                                 .arg(fullest)));
 }
 
-// The wave's ranks wait for their neighbours' end points in MPI_Recv and
-// MPI_Sendrecv, a good part of each step; the send of one double returns
-// at once. The call tree holds the time of each call on the line of
-// compute that makes it, and the steps' on main's line that calls compute.
+// The wave's steps are its update: a run waits for the neighbours' end
+// points a few per cent of a step, in MPI_Recv and MPI_Sendrecv, and its
+// send of one double returns at once. The call tree holds the time of
+// each call on the line of compute that makes it, and the steps' on main's
+// line that calls compute.
 void tst_ExampleContent::waveWaitsInItsReceives()
 {
     const std::unique_ptr<ProfilerData> data = read(QStringLiteral("lum/frontend/screenshots/wave_c.lum"));
@@ -2070,8 +2071,8 @@ void tst_ExampleContent::waveWaitsInItsReceives()
                                    .arg(100 * receive / steps)
                                    .arg(100 * send / steps);
     QVERIFY2(send <= 0.02 * steps, qPrintable(shares));
-    QVERIFY2(receive > 0.1 * steps && sendrecv > 0.1 * steps && receive + sendrecv > 0.3 * steps,
-             qPrintable(shares));
+    QVERIFY2(send + receive + sendrecv <= 0.1 * steps, qPrintable(shares));
+    QVERIFY2(send <= receive + sendrecv, qPrintable(shares));
 }
 
 void tst_ExampleContent::ioMovesItsBlocks_data()
