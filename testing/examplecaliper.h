@@ -1,10 +1,16 @@
 #pragma once
 
 // The example profile whose pictures show code regions marked by Caliper
-// annotations: five regions over the Fortran example's call paths, the
-// metrics timeline's activity rows (the regions' among them) beside
-// "instr_fp" and "rss", and one thread per rank, so that the window shows
-// the main thread's call tree.
+// annotations, read off a model of its program's run
+// ("kivdocs/userguide/screenshot-src/caliper/slow.f90" on three ranks): each
+// rank starts MPI, fills its 128 MB array once in `init` (the "initialise"
+// region), then every step sums the array with the stride ("compute" and
+// "stride") and passes the partial sums round the ring ("compute" and
+// "exchange"), and at the end rank 0 writes the sums in `output` and every
+// rank frees the array ("finalise") before MPI finishes. The metrics
+// timeline shows the regions' activity row beside the floating-point share
+// of the instructions and the resident memory, each with its unit, and one
+// thread per rank, so that the window shows the main thread's call tree.
 
 #include "profiler/metrics/metric.h"
 #include "profiler/metrics/metricdefinitions.h"
@@ -14,10 +20,11 @@
 #include "testing/exampletimeline.h"
 #include "testing/profilegenerator.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
-#include <utility>
+#include <memory>
 
 namespace ExampleCaliper {
 
@@ -28,40 +35,252 @@ inline QStringList regions()
             QStringLiteral("exchange"), QStringLiteral("finalise")};
 }
 
-// The example of that profile gets its regions, threads and metrics.
+inline bool isCaliperExample(const QString &profilePath)
+{
+    return profilePath.endsWith(QLatin1String("/caliper/slow_caliper.lum"));
+}
+
+// Lengths in microseconds and memory in bytes, from runs of the program on
+// a development machine: built with its "Built with" line against the
+// stand-in of the Caliper module (testing/tests/caliper_mod.f90), run with
+// `mpirun -n 3 ./slow` under Open MPI 4.1.4, each phase timed by MPI_Wtime
+// in a scratch copy of the source and the resident memory read from
+// /proc/self/statm after each phase. testing/exampleruns/ is where the
+// measuring script keeps such figures.
+constexpr int ranks = 3;
+constexpr int steps = 40;
+constexpr qint64 mpiInitUs = 222000;
+// The first touch of every page of the array as init fills it.
+constexpr qint64 initUs = 46000;
+// A step's stride loop on each rank (each starts at its own offset), and a
+// whole step: the ranks leave each exchange together, the quicker ones
+// having waited for the slowest in MPI_Recv.
+constexpr qint64 strideUs[ranks] = {33821, 33805, 33604};
+constexpr qint64 stepUs = 34600;
+// An 8 KiB message once its receive is posted; a copy or sum of the 1024
+// partial sums.
+constexpr qint64 sendUs = 3;
+constexpr qint64 copyUs = 1;
+// The calls that return at once.
+constexpr qint64 quickCallUs = 1;
+// Rank 0 writing its 1024 lines, and every rank freeing the array.
+constexpr qint64 outputUs = 1000;
+constexpr qint64 deallocateUs = 11000;
+constexpr qint64 finalizeUs = 45000;
+// Before MPI_Init; once MPI has started; with the array filled.
+constexpr qint64 startBytes = 4170000;
+constexpr qint64 mpiBytes = 12000000;
+constexpr qint64 filledBytes = 140000000;
+// Sampled about every 20 ms.
+constexpr int samples = 81;
+
+// The per mille of a step's stride loop each of its lines takes, from
+// timings of the loop without the load of a(i) and without the scaling:
+// the load misses the cache and takes nearly all of it, the bin's integer
+// work and the loop's own are done while the load waits.
+struct LineShare
+{
+    int line;
+    int perMille;
+    // The per cent of the line's instructions that are floating-point.
+    int floatingPoint;
+};
+constexpr LineShare strideLines[] = {{88, 905, 40}, {87, 45, 0}, {86, 35, 0}, {90, 15, 33}};
+// The stride loop's time is sampled in this many stretches a step, so that
+// its lines are found in their shares.
+constexpr int stretches = 8;
+
+// The per cent of the instructions that are floating-point in the other
+// phases: init converts, adds and divides once a store; the sums of the
+// exchange add; the writes format; a rank in MPI polls its queues.
+constexpr int initFloatingPoint = 50;
+constexpr int addFloatingPoint = 25;
+constexpr int outputFloatingPoint = 10;
+
+inline QString frame(const char *function, int line)
+{
+    return QStringLiteral("%1@slow.f90:%2").arg(QLatin1String(function)).arg(line);
+}
+
+// Below the main function the compiler makes, at the program's end.
+inline QString stack(const QStringList &frames)
+{
+    return (QStringList {frame("main", 40)} + frames).join(QLatin1Char(';'));
+}
+
+inline ExampleTimeline::Phase inRegions(ExampleTimeline::Phase phase, const QStringList &labels)
+{
+    phase.regions = labels;
+    return phase;
+}
+
+// The floating-point share of the phase's instructions, by the line it
+// stands on.
+inline int floatingPointOf(const ExampleTimeline::Phase &phase)
+{
+    if (phase.call)
+        return 0;
+    const QString leaf = phase.stack.section(QLatin1Char(';'), -1);
+    const int line = leaf.section(QLatin1Char(':'), -1).toInt();
+    if (leaf.startsWith(QLatin1String("stride@"))) {
+        for (const LineShare &share : strideLines)
+            if (share.line == line)
+                return share.floatingPoint;
+    }
+    if (leaf.startsWith(QLatin1String("init@")))
+        return initFloatingPoint;
+    if (leaf.startsWith(QLatin1String("output@")))
+        return outputFloatingPoint;
+    if (leaf.startsWith(QLatin1String("exchange@")) && line == 71)
+        return addFloatingPoint;
+    return 0;
+}
+
+inline ExampleTimeline::Run run()
+{
+    using namespace ExampleTimeline;
+    const QStringList initialise {QStringLiteral("initialise")};
+    const QStringList striding {QStringLiteral("compute"), QStringLiteral("stride")};
+    const QStringList exchanging {QStringLiteral("compute"), QStringLiteral("exchange")};
+    const QStringList finalise {QStringLiteral("finalise")};
+    const quint64 block = 1024 * sizeof(double);
+    Run result(ranks);
+    result.samples = samples;
+    result.initialMemoryBytes = startBytes;
+    for (int rank = 0; rank < ranks; ++rank) {
+        Thread &thread = result.processes[rank].main();
+        Phase start = mpi(stack({frame("slow", 14), QStringLiteral("MPI_Init")}), mpiInitUs,
+                          {QStringLiteral("MPI_Init")});
+        start.memoryBytes = mpiBytes;
+        thread.add(start);
+        thread.add(mpi(stack({frame("slow", 15), QStringLiteral("MPI_Comm_rank")}), quickCallUs,
+                       {QStringLiteral("MPI_Comm_rank")}));
+        thread.add(mpi(stack({frame("slow", 16), QStringLiteral("MPI_Comm_size")}), quickCallUs,
+                       {QStringLiteral("MPI_Comm_size")}));
+        Phase fill = inRegions(compute(stack({frame("slow", 19), frame("init", 49)}), initUs),
+                               initialise);
+        fill.memoryBytes = filledBytes;
+        thread.add(fill);
+        const int next = (rank + 1) % ranks;
+        const int previous = (rank + ranks - 1) % ranks;
+        const Call send {QStringLiteral("MPI_Send"), next, -1, block, 0};
+        const Call receive {QStringLiteral("MPI_Recv"), -1, previous, 0, block};
+        const auto inExchange = [](int line) {
+            return stack({frame("slow", 30), frame("exchange", line)});
+        };
+        // The exchange's own work, and its waits for the rank before.
+        const qint64 exchangeUs = stepUs - strideUs[rank];
+        const qint64 rounds = ranks - 1;
+        const qint64 waitUs = (exchangeUs - 2 * copyUs - rounds * (sendUs + 2 * copyUs)) / rounds;
+        for (int step = 0; step < steps; ++step) {
+            const qint64 stepStart = thread.length();
+            for (int stretch = 0; stretch < stretches; ++stretch)
+                for (const LineShare &share : strideLines)
+                    thread.add(inRegions(
+                            compute(stack({frame("slow", 27), frame("stride", share.line)}),
+                                    strideUs[rank] * share.perMille / 1000 / stretches),
+                            striding));
+            thread.add(inRegions(compute(inExchange(64), copyUs), exchanging));
+            thread.add(inRegions(compute(inExchange(65), copyUs), exchanging));
+            for (int round = 0; round < rounds; ++round) {
+                // Even ranks send first, odd ranks receive first.
+                const Phase sending = inRegions(
+                        mpi(inExchange(rank % 2 == 0 ? 67 : 70) + QStringLiteral(";MPI_Send"),
+                            sendUs, send),
+                        exchanging);
+                const qint64 wait = round + 1 < rounds
+                        ? waitUs
+                        : stepStart + stepUs - thread.length() - sendUs - 2 * copyUs;
+                if (rank % 2 == 0)
+                    thread.add(sending);
+                thread.add(inRegions(
+                        mpi(inExchange(68) + QStringLiteral(";MPI_Recv"), wait, receive),
+                        exchanging));
+                if (rank % 2 == 1)
+                    thread.add(sending);
+                thread.add(inRegions(compute(inExchange(71), copyUs), exchanging));
+                thread.add(inRegions(compute(inExchange(72), copyUs), exchanging));
+            }
+        }
+        if (rank == 0)
+            thread.add(inRegions(compute(stack({frame("slow", 36), frame("output", 103)}),
+                                         outputUs),
+                                 finalise));
+        Phase freeing = inRegions(compute(stack({frame("slow", 37)}), deallocateUs), finalise);
+        freeing.memoryBytes = mpiBytes;
+        thread.add(freeing);
+    }
+    // MPI_Finalize ends together on every rank, once the last has come.
+    qint64 last = 0;
+    for (const Process &process : qAsConst(result.processes))
+        last = qMax(last, process.main().length());
+    for (Process &process : result.processes)
+        process.main().padTo(last + finalizeUs,
+                             mpi(stack({frame("slow", 39), QStringLiteral("MPI_Finalize")}), 0,
+                                 {QStringLiteral("MPI_Finalize")}));
+    return result;
+}
+
+// The model of the run of an example of this kind (null for others).
+inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+{
+    if (!isCaliperExample(profilePath))
+        return nullptr;
+    static const std::shared_ptr<const ExampleTimeline::Run> model
+            = std::make_shared<const ExampleTimeline::Run>(run());
+    return model;
+}
+
+// The per cent of a rank's instructions over sample s's interval that are
+// floating-point, from the phases it runs then.
+inline double floatingPointOfSample(const ExampleTimeline::Run &run, int s, int rank)
+{
+    const qint64 from = run.intervalStart(s);
+    const qint64 to = run.intervalEnd(s);
+    if (to <= from)
+        return 0;
+    const ExampleTimeline::Thread &thread = run.processes.at(rank).main();
+    const double weighted = thread.sumBetween(from, to, [](const ExampleTimeline::Phase &phase) {
+        return double(floatingPointOf(phase)) * double(phase.us);
+    });
+    return weighted / double(to - from);
+}
+
+// The example's regions and metrics, read off its model.
 inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
 {
-    if (!profilePath.endsWith(QLatin1String("/caliper/slow_caliper.lum")))
+    const std::shared_ptr<const ExampleTimeline::Run> model = runOf(profilePath);
+    if (!model)
         return;
-    options.samples = 12;
-    // Run as its source says, on three ranks.
-    options.ranks = 3;
-    // Each call path with the regions open while it runs, innermost last.
-    // Below the main function the compiler makes, at the program's end.
-    const QString main = QStringLiteral("main@slow.f90:40;");
-    options.stacks = QStringList {main + QStringLiteral("slow@slow.f90:19;init@slow.f90:49"),
-                                  main + QStringLiteral("slow@slow.f90:27;stride@slow.f90:88"),
-                                  main + QStringLiteral("slow@slow.f90:27;stride@slow.f90:90"),
-                                  // The receives wait for the slowest stride loop.
-                                  main + QStringLiteral("slow@slow.f90:30;exchange@slow.f90:68;"
-                                                        "MPI_Recv"),
-                                  main + QStringLiteral("slow@slow.f90:36;output@slow.f90:103")};
+    // Every label set the run's phases name, so that the footprint table
+    // holds them, in the order the program opens them.
     options.footprints = QList<QStringList> {
             QStringList {QStringLiteral("initialise")},
-            QStringList {QStringLiteral("compute"), QStringLiteral("stride")},
             QStringList {QStringLiteral("compute"), QStringLiteral("stride")},
             QStringList {QStringLiteral("compute"), QStringLiteral("exchange")},
             QStringList {QStringLiteral("finalise")}};
     options.sampleMetrics = QStringList {METRIC_INSTR_FP, METRIC_RSS};
     options.metricValues = {
-            {METRIC_INSTR_FP, [](int s, int r) { return qint64(2000 + 150 * ((s * 7 + r) % 9)); }},
-            {METRIC_RSS, [](int s, int r) { return qint64(40000000 + 1500000 * s + 250000 * r); }}};
+            {METRIC_INSTR_FP,
+             [model](int s, int r) { return SampleValue(floatingPointOfSample(*model, s, r)); }},
+            {METRIC_RSS, [model](int s, int r) { return SampleValue(model->memoryOfSample(s, r)); }}};
     options.catalogue = [](MetricDefinitions &definitions) {
-        for (const auto &[id, name] : {std::pair(METRIC_INSTR_FP, "FP instructions"),
-                                       std::pair(METRIC_RSS, "Memory usage")}) {
-            if (const Metric *made = definitions.getMetricById(id)) {
+        struct Definition
+        {
+            QString id;
+            const char *name;
+            const char *units;
+            const char *dataType;
+        };
+        const Definition metrics[] = {{METRIC_INSTR_FP, "FP instructions", "%", "double"},
+                                      {METRIC_RSS, "Memory usage", "B", "int64"}};
+        for (const Definition &definition : metrics) {
+            if (const Metric *made = definitions.getMetricById(definition.id)) {
                 Metric named = *made;
-                named.setDisplayName(QString::fromLatin1(name));
+                named.setDisplayName(QString::fromLatin1(definition.name));
+                named.setUnits(QString::fromLatin1(definition.units));
+                named.setDisplayUnits(QString::fromLatin1(definition.units));
+                named.setDataType(QString::fromLatin1(definition.dataType));
                 definitions.addDefinition(named);
             }
         }
@@ -71,13 +290,6 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
             timeline.addMetricId(id);
         definitions.addGroup(timeline);
     };
-}
-
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    Q_UNUSED(profilePath)
-    return nullptr;
 }
 
 } // namespace ExampleCaliper

@@ -194,12 +194,10 @@ inline QList<Example> examples()
         gpuRun(shots + QStringLiteral("rocm.lum"), gpu + QStringLiteral("rocm.cpp"),
                QStringLiteral("smooth"), ExampleGpu::rocmMainLine),
         python,
+        // Their runs are those of ExampleSpe and ExampleCaliper.
         serialRun(cRun(QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix_spe.lum"),
                        QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix.c"),
-                       QStringLiteral("matrix"), 15,
-                       {QStringLiteral("main@matrix.c:23;multiply@matrix.c:42"),
-                        QStringLiteral("main@matrix.c:23;multiply@matrix.c:41")})),
-        // Their stacks are those of ExampleSpe and ExampleCaliper.
+                       QStringLiteral("matrix"), 15, {})),
         slowRun(QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum"), {},
                 QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow.f90"),
                 QStringLiteral("slow_f")),

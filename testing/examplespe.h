@@ -1,11 +1,17 @@
 #pragma once
 
-// The SPE tables of the example profiles whose pictures show the SPE
-// tables dock and the SPE glyphs of the source view: events in several
-// functions of the example's source, the hottest on the line the pictures
-// show. The runs name their sources where they lie, beside the profile, as
-// a run recorded there would: the source view opened on that path shows
-// the profile's glyphs.
+// The example profiles whose pictures show the SPE tables dock and the SPE
+// glyphs of the source view, read off models of their programs' runs: the
+// Fortran example ("spe/slow.f90", two ranks), which sums a large array with
+// a long stride, and the matrix product ("spe/matrix.c", one process). The
+// samples show what each process does at their times; the SPE tables count
+// the events of the operations the sampler picked, one in every
+// `speInterval`, on the lines and in the library functions that ran them,
+// as each line's own loads and stores give them: the stride's load of a(i)
+// misses the level 1 data cache and the TLB on every execution, the line
+// that picks the bin works in registers and gives none. The runs name their
+// sources where they lie, beside the profile, as a run recorded there
+// would: the source view opened on that path shows the profile's glyphs.
 
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/positionmetrictable.h"
@@ -14,29 +20,22 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
-#include <initializer_list>
+#include <functional>
+#include <memory>
 #include <tuple>
 
 namespace ExampleSpe {
 
-// (function, line, events) rows of one table over the file.
-using Rows = std::initializer_list<std::tuple<const char *, int, qint64>>;
-
-inline PositionMetricTable table(const QString &name, const QString &displayName,
-                                 const QString &file, const QString &library, Rows rows)
-{
-    PositionMetricTable result(0, name, displayName,
-                               QStringLiteral("SPE ") + displayName.toLower(), QString());
-    for (const auto &[function, line, events] : rows)
-        result.addPosition(Position(QString::fromLatin1(function), file, line, 0, 0), library, 0,
-                           SampleValue(events), false);
-    return result;
-}
-
-// The line of the Fortran example whose SPE glyphs are pictured.
+// The line of the Fortran example whose SPE glyphs are pictured: the load
+// of a(i), the line with most refills.
 constexpr int slowHotLine = 114;
+
+// The sampler picks one operation in every so many.
+constexpr double speInterval = 4096;
 
 // The source of that name beside the profile.
 inline QString besideProfile(const QString &profilePath, const QString &source)
@@ -49,48 +48,409 @@ inline bool isSlowExample(const QString &profilePath)
     return profilePath.endsWith(QLatin1String("/spe/slow_f_cache.lum"));
 }
 
-// The Fortran example's call paths, through its source where it lies.
-inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+inline bool isMatrixExample(const QString &profilePath)
 {
-    if (!isSlowExample(profilePath))
-        return;
-    const QString file = besideProfile(profilePath, QStringLiteral("slow.f90"));
-    // Below the main function the compiler makes, at the program's end.
-    options.stacks = QStringList {
-            QStringLiteral("main@%1:42;slow@%1:30;stride@%1:%2").arg(file).arg(slowHotLine),
-            QStringLiteral("main@%1:42;slow@%1:30;stride@%1:112").arg(file),
-            QStringLiteral("main@%1:42;slow@%1:18;init@%1:52").arg(file)};
+    return profilePath.endsWith(QLatin1String("/spe/matrix_spe.lum"));
 }
 
-// The examples whose pictures show SPE data get their tables.
-inline void addTo(const QString &profilePath, ProfilerData &profile)
+// The level 1 data cache refills and TLB walks the operations of a piece
+// of code cause: for each microsecond it runs, and for each time it runs
+// (a call's set-up, a message's copy).
+struct Events
 {
-    if (isSlowExample(profilePath)) {
-        const QString file = besideProfile(profilePath, QStringLiteral("slow.f90"));
-        const QString library = QStringLiteral("slow_f");
-        profile.appendSpePositionMetricTables(
-                table(QStringLiteral("l1d_refill"), QStringLiteral("L1D Cache Refills"), file,
-                      library,
-                      {{"stride", slowHotLine, 9120}, {"stride", 112, 2480}, {"stride", 116, 310},
-                       {"slow", 31, 760}, {"slow", 35, 95}, {"init", 52, 1340}, {"init", 54, 410},
-                       {"exchange", 72, 220}}));
-        profile.appendSpePositionMetricTables(
-                table(QStringLiteral("tlb_walk"), QStringLiteral("TLB Walks"), file, library,
-                      {{"stride", slowHotLine, 3050}, {"stride", 112, 640}, {"init", 52, 180},
-                       {"slow", 31, 75}}));
-    } else if (profilePath.endsWith(QLatin1String("/spe/matrix_spe.lum"))) {
-        profile.appendSpePositionMetricTables(
-                table(QStringLiteral("l1d_refill"), QStringLiteral("L1D Cache Refills"),
-                      QStringLiteral("matrix.c"), QStringLiteral("matrix"),
-                      {{"multiply", 42, 5200}, {"multiply", 41, 900}, {"main", 20, 60}}));
+    double refillsPerUs = 0;
+    double walksPerUs = 0;
+    double refillsPerRun = 0;
+    double walksPerRun = 0;
+};
+
+// Where a phase's operations run: a line of the program's source, or a
+// function of a library without one.
+struct Code
+{
+    QString function;
+    int line = 0;
+    QString library;
+    bool operator<(const Code &other) const
+    {
+        return std::tie(function, line, library) < std::tie(other.function, other.line, other.library);
     }
+};
+
+// The code the innermost frame of a phase's stack stands on: "f@file:line"
+// or "f!library"; an MPI function without a library runs in Open MPI's.
+inline Code codeOf(const QString &stack)
+{
+    const QString leaf = stack.section(QLatin1Char(';'), -1);
+    Code code;
+    const int at = leaf.indexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        code.function = leaf.left(at);
+        code.line = leaf.section(QLatin1Char(':'), -1).section(QLatin1Char('!'), 0, 0).toInt();
+        return code;
+    }
+    code.function = leaf.section(QLatin1Char('!'), 0, 0);
+    code.library = leaf.contains(QLatin1Char('!')) ? leaf.section(QLatin1Char('!'), 1)
+                                                   : QStringLiteral("libmpi.so.40");
+    return code;
+}
+
+// ---- The Fortran example ----
+
+// Lengths in microseconds and memory in bytes, from runs of the program on
+// a development machine: built with its "Built with" line, run with
+// `mpirun -n 2 ./slow_f` under Open MPI 4.1.4, each phase timed by
+// MPI_Wtime in a scratch copy of the source, the resident memory read from
+// /proc/self/statm after each phase, and the stride loop's lines timed
+// apart by runs of the loop without the load of a(i) and without the
+// scaling. testing/exampleruns/ is where the measuring script keeps such
+// figures.
+namespace Slow {
+constexpr int ranks = 2;
+constexpr int steps = 40;
+constexpr qint64 mpiInitUs = 219000;
+// Filling the array, the first touch of each of its pages with it; the
+// line that doubles every 64th value takes a tenth of it.
+constexpr qint64 initUs = 52000;
+// A step's stride loop on each rank, and a whole step: the ranks leave each
+// exchange together, the quicker one having waited for the other in
+// MPI_Recv.
+constexpr qint64 strideUs[ranks] = {33641, 34116};
+constexpr qint64 stepUs = 34230;
+// An 8 KiB message once its receive is posted, the sum of one number over
+// the ranks, a copy or sum of the 1024 partial sums, rank 0's report of a
+// step.
+constexpr qint64 sendUs = 3;
+constexpr qint64 allreduceUs = 6;
+constexpr qint64 copyUs = 1;
+// The calls that return at once.
+constexpr qint64 quickCallUs = 1;
+constexpr qint64 printUs = 30;
+constexpr qint64 deallocateUs = 10000;
+constexpr qint64 finalizeUs = 47000;
+constexpr qint64 startBytes = 4200000;
+constexpr qint64 mpiBytes = 12000000;
+constexpr qint64 filledBytes = 140000000;
+// Sampled about every 20 ms.
+constexpr int samples = 78;
+
+// The per mille of the stride loop each of its lines takes: the load of
+// a(i) waits for memory, and the loop's and the bin's integer work is done
+// meanwhile.
+struct LineShare
+{
+    int line;
+    int perMille;
+};
+constexpr LineShare strideLines[] = {{114, 905}, {112, 45}, {111, 35}, {116, 15}};
+constexpr int stretches = 8;
+constexpr qint64 n = 16000000;
+} // namespace Slow
+
+inline QString slowFrame(const char *function, int line)
+{
+    return QStringLiteral("%1@slow.f90:%2").arg(QLatin1String(function)).arg(line);
+}
+
+// Below the main function the compiler makes, at the program's end.
+inline QString slowStack(const QStringList &frames)
+{
+    return (QStringList {slowFrame("main", 42)} + frames).join(QLatin1Char(';'));
+}
+
+inline ExampleTimeline::Run slowRun()
+{
+    using namespace ExampleTimeline;
+    using namespace Slow;
+    const quint64 block = 1024 * sizeof(double);
+    Run result(ranks);
+    result.samples = samples;
+    result.initialMemoryBytes = startBytes;
+    for (int rank = 0; rank < ranks; ++rank) {
+        Thread &thread = result.processes[rank].main();
+        Phase start = mpi(slowStack({slowFrame("slow", 14), QStringLiteral("MPI_Init")}),
+                          mpiInitUs, {QStringLiteral("MPI_Init")});
+        start.memoryBytes = mpiBytes;
+        thread.add(start);
+        thread.add(mpi(slowStack({slowFrame("slow", 15), QStringLiteral("MPI_Comm_rank")}),
+                       quickCallUs, {QStringLiteral("MPI_Comm_rank")}));
+        thread.add(mpi(slowStack({slowFrame("slow", 16), QStringLiteral("MPI_Comm_size")}),
+                       quickCallUs, {QStringLiteral("MPI_Comm_size")}));
+        // The array filled, the memory of each page taken as it is first
+        // written.
+        const qint64 doubling = initUs / 10;
+        Phase fill = compute(slowStack({slowFrame("slow", 18), slowFrame("init", 52)}),
+                             initUs - doubling);
+        fill.memoryBytes = filledBytes - (filledBytes - mpiBytes) / 10;
+        thread.add(fill);
+        Phase doubled = compute(slowStack({slowFrame("slow", 18), slowFrame("init", 54)}),
+                                doubling);
+        doubled.memoryBytes = filledBytes;
+        thread.add(doubled);
+        const int other = (rank + 1) % ranks;
+        const Call send {QStringLiteral("MPI_Send"), other, -1, block, 0};
+        const Call receive {QStringLiteral("MPI_Recv"), -1, other, 0, block};
+        const Call allreduce {QStringLiteral("MPI_Allreduce"), -1, -1, sizeof(double),
+                              sizeof(double)};
+        const auto inExchange = [](int line) {
+            return slowStack({slowFrame("slow", 32), slowFrame("exchange", line)});
+        };
+        for (int step = 1; step <= steps; ++step) {
+            const qint64 stepStart = thread.length();
+            if (rank == 0 && step % 10 == 0)
+                thread.add(compute(slowStack({slowFrame("slow", 25)}), printUs));
+            for (int stretch = 0; stretch < stretches; ++stretch)
+                for (const LineShare &share : strideLines)
+                    thread.add(compute(slowStack({slowFrame("slow", 30),
+                                                  slowFrame("stride", share.line)}),
+                                       strideUs[rank] * share.perMille / 1000 / stretches));
+            thread.add(compute(slowStack({slowFrame("slow", 31)}), copyUs));
+            thread.add(compute(inExchange(69), copyUs));
+            thread.add(compute(inExchange(70), copyUs));
+            // One round between two ranks: rank 0 sends first, rank 1
+            // receives first; the receive waits out the rest of the step.
+            const Phase sending = mpi(inExchange(rank % 2 == 0 ? 72 : 78) + QStringLiteral(";MPI_Send"),
+                                      sendUs, send);
+            const qint64 wait = stepStart + stepUs - thread.length() - sendUs - 2 * copyUs
+                    - allreduceUs;
+            if (rank % 2 == 0)
+                thread.add(sending);
+            thread.add(mpi(inExchange(76) + QStringLiteral(";MPI_Recv"), wait, receive));
+            if (rank % 2 == 1)
+                thread.add(sending);
+            thread.add(compute(inExchange(79), copyUs));
+            thread.add(compute(inExchange(80), copyUs));
+            thread.add(mpi(slowStack({slowFrame("slow", 33), QStringLiteral("MPI_Allreduce")}),
+                           allreduceUs, allreduce));
+        }
+        if (rank == 0)
+            thread.add(compute(slowStack({slowFrame("slow", 38)}), printUs));
+        Phase freeing = compute(slowStack({slowFrame("slow", 40)}), deallocateUs);
+        freeing.memoryBytes = mpiBytes;
+        thread.add(freeing);
+    }
+    qint64 last = 0;
+    for (const Process &process : qAsConst(result.processes))
+        last = qMax(last, process.main().length());
+    for (Process &process : result.processes)
+        process.main().padTo(last + finalizeUs,
+                             mpi(slowStack({slowFrame("slow", 41), QStringLiteral("MPI_Finalize")}),
+                                 0, {QStringLiteral("MPI_Finalize")}));
+    return result;
+}
+
+// What the Fortran example's code does to the caches, from its source:
+//  - each load of a(i) on line 114 is of a new cache line, gone again by
+//    the time the next offset comes near it, on a page eight pages past
+//    the last: each refills the cache and walks the page tables (n loads a
+//    step, in the line's share of the stride loop);
+//  - lines 111, 112 and 116 work in registers and on the 1024 sums, which
+//    stay in the cache: none;
+//  - init's stores fill a new cache line every eighth double and a new
+//    page every 512th; its doubling of every 64th value stores to a line
+//    just written: none;
+//  - the copies of the sums into the exchange's arrays, which the stride
+//    loop has pushed out of the cache since the last step, refill each of
+//    their 128 lines; the program's other lines touch data just used;
+//  - an MPI call's own state is cold after the stride loop, and a message
+//    is copied through shared memory, its 128 lines refilled; a rank
+//    waiting in MPI polls queues the other rank writes; MPI_Init and
+//    MPI_Finalize map and touch the library's segments.
+inline QMap<Code, Events> slowEvents()
+{
+    using namespace Slow;
+    const double strideLoadUs = double(strideUs[0] + strideUs[1]) / 2 * 905 / 1000;
+    const double initStoreUs = double(initUs) * 9 / 10;
+    const auto at = [](const char *function, int line) {
+        return Code {QLatin1String(function), line, QString()};
+    };
+    const auto in = [](const char *function) {
+        return Code {QLatin1String(function), 0, QStringLiteral("libmpi.so.40")};
+    };
+    return {
+            {at("stride", slowHotLine), {double(n) / strideLoadUs, double(n) / strideLoadUs}},
+            {at("init", 52), {double(n) / 8 / initStoreUs, double(n) / 512 / initStoreUs}},
+            {at("exchange", 69), {0, 0, 128, 2}},
+            {at("exchange", 70), {0, 0, 128, 2}},
+            {in("MPI_Send"), {0, 0, 160, 4}},
+            {in("MPI_Recv"), {0.5, 0, 160, 4}},
+            {in("MPI_Allreduce"), {0, 0, 40, 2}},
+            {in("MPI_Init"), {20, 0.5, 0, 0}},
+            {in("MPI_Finalize"), {10, 0.2, 0, 0}},
+    };
+}
+
+// ---- The matrix product ----
+
+// Lengths in microseconds, from runs of the program on a development
+// machine: built with its "Built with" line, each part timed by
+// clock_gettime in a scratch copy of the source.
+namespace Matrix {
+constexpr qint64 fillUs = 6000;
+constexpr qint64 multiplyUs = 1622000;
+constexpr qint64 printUs = 50;
+constexpr qint64 freeUs = 2100;
+constexpr int samples = 81;
+constexpr qint64 n = 1024;
+// The per mille of the product each line of its loops takes: the load of
+// b down a column waits for memory, the loop's own work is done meanwhile,
+// and C is stored once a dot product.
+struct LineShare
+{
+    int line;
+    int perMille;
+};
+constexpr LineShare multiplyLines[] = {{42, 950}, {41, 40}, {43, 10}};
+constexpr int stretches = 32;
+} // namespace Matrix
+
+inline QString matrixFrame(const char *function, int line)
+{
+    return QStringLiteral("%1@matrix.c:%2").arg(QLatin1String(function)).arg(line);
+}
+
+inline ExampleTimeline::Run matrixRun()
+{
+    using namespace ExampleTimeline;
+    using namespace Matrix;
+    Run result(1);
+    result.samples = samples;
+    // A program that calls no MPI.
+    result.recordsCalls = false;
+    Thread &thread = result.processes[0].main();
+    // Below main, which the writer puts at the line that opens it.
+    thread.add(compute(matrixFrame("main", 20), fillUs / 2));
+    thread.add(compute(matrixFrame("main", 21), fillUs / 2));
+    for (int stretch = 0; stretch < stretches; ++stretch)
+        for (const LineShare &share : multiplyLines)
+            thread.add(compute(matrixFrame("main", 23) + QLatin1Char(';')
+                                       + matrixFrame("multiply", share.line),
+                               multiplyUs * share.perMille / 1000 / stretches));
+    thread.add(compute(matrixFrame("main", 24), printUs));
+    for (int line = 25; line <= 27; ++line)
+        thread.add(compute(matrixFrame("main", line), freeUs / 3));
+    return result;
+}
+
+// What the matrix product's code does to the caches, from its source: each
+// load of B down a column (line 42) lands n doubles past the last, a cache
+// line that the column's other loads have pushed out since, and refills it,
+// while A is read along memory; C and the filled arrays are stored along
+// memory, a new line every eighth double; the loop's own work (line 41)
+// stays in registers.
+inline QMap<Code, Events> matrixEvents()
+{
+    using namespace Matrix;
+    const double loadUs = double(multiplyUs) * 950 / 1000;
+    const double storeUs = double(multiplyUs) * 10 / 1000;
+    const double fillLineUs = double(fillUs) / 2;
+    const auto at = [](const char *function, int line) {
+        return Code {QLatin1String(function), line, QString()};
+    };
+    return {
+            {at("multiply", 42), {double(n * n * n) / loadUs, 0}},
+            {at("multiply", 43), {double(n * n) / 8 / storeUs, 0}},
+            {at("main", 20), {double(n * n) / 8 / fillLineUs, 0}},
+            {at("main", 21), {double(n * n) / 8 / fillLineUs, 0}},
+    };
 }
 
 // The model of the run of an example of this kind (null for others).
 inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
 {
-    Q_UNUSED(profilePath)
+    if (isSlowExample(profilePath)) {
+        static const std::shared_ptr<const ExampleTimeline::Run> model
+                = std::make_shared<const ExampleTimeline::Run>(slowRun());
+        return model;
+    }
+    if (isMatrixExample(profilePath)) {
+        static const std::shared_ptr<const ExampleTimeline::Run> model
+                = std::make_shared<const ExampleTimeline::Run>(matrixRun());
+        return model;
+    }
     return nullptr;
+}
+
+// The events the sampler counts of each code over the whole run: of the
+// operations every phase of every process runs there, one in
+// `speInterval`.
+inline QMap<Code, double> eventsOfRun(const ExampleTimeline::Run &run,
+                                      const QMap<Code, Events> &costs, bool walks)
+{
+    QMap<Code, double> counted;
+    for (const ExampleTimeline::Process &process : run.processes)
+        for (const ExampleTimeline::Thread &thread : process.threads)
+            for (const ExampleTimeline::Phase &phase : thread.phases()) {
+                const Code code = codeOf(phase.stack);
+                const auto cost = costs.constFind(code);
+                if (cost == costs.constEnd())
+                    continue;
+                const double events = walks
+                        ? cost->walksPerUs * double(phase.us) + cost->walksPerRun
+                        : cost->refillsPerUs * double(phase.us) + cost->refillsPerRun;
+                counted[code] += events / speInterval;
+            }
+    return counted;
+}
+
+// A table of the events counted, the program's lines in its source file;
+// codes where none were counted are left out, as the sampler leaves them.
+inline PositionMetricTable table(const QString &name, const QString &displayName,
+                                 const QString &file, const QString &program,
+                                 const QMap<Code, double> &events)
+{
+    PositionMetricTable result(0, name, displayName,
+                               QStringLiteral("SPE ") + displayName.toLower(), QString());
+    for (auto it = events.constBegin(); it != events.constEnd(); ++it) {
+        const qint64 count = qRound64(it.value());
+        if (count <= 0)
+            continue;
+        const Code &code = it.key();
+        result.addPosition(Position(code.function, code.library.isEmpty() ? file : QString(),
+                                    code.line, 0, 0),
+                           code.library.isEmpty() ? program : code.library, 0, SampleValue(count),
+                           false);
+    }
+    return result;
+}
+
+// The Fortran example's frames name its source where it lies, beside the
+// profile.
+inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+{
+    if (!isSlowExample(profilePath))
+        return;
+    const QString file = besideProfile(profilePath, QStringLiteral("slow.f90"));
+    const std::function<QString(const QString &)> inner = options.rewriteStack;
+    options.rewriteStack = [inner, file](const QString &stack) {
+        QString named = inner ? inner(stack) : stack;
+        return named.replace(QLatin1String("@slow.f90:"), QLatin1Char('@') + file + QLatin1Char(':'));
+    };
+}
+
+// The examples whose pictures show SPE data get their tables, counted off
+// their runs.
+inline void addTo(const QString &profilePath, ProfilerData &profile)
+{
+    const std::shared_ptr<const ExampleTimeline::Run> model = runOf(profilePath);
+    if (!model)
+        return;
+    if (isSlowExample(profilePath)) {
+        const QString file = besideProfile(profilePath, QStringLiteral("slow.f90"));
+        const QString program = QStringLiteral("slow_f");
+        const QMap<Code, Events> costs = slowEvents();
+        profile.appendSpePositionMetricTables(
+                table(QStringLiteral("l1d_refill"), QStringLiteral("L1D Cache Refills"), file,
+                      program, eventsOfRun(*model, costs, false)));
+        profile.appendSpePositionMetricTables(
+                table(QStringLiteral("tlb_walk"), QStringLiteral("TLB Walks"), file, program,
+                      eventsOfRun(*model, costs, true)));
+    } else {
+        profile.appendSpePositionMetricTables(
+                table(QStringLiteral("l1d_refill"), QStringLiteral("L1D Cache Refills"),
+                      QStringLiteral("matrix.c"), QStringLiteral("matrix"),
+                      eventsOfRun(*model, matrixEvents(), false)));
+    }
 }
 
 } // namespace ExampleSpe

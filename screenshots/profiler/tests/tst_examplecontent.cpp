@@ -1984,8 +1984,9 @@ void tst_ExampleContent::profilesRunTheirRunWithLines_data()
 
 // Each profile is a run of its program as its source's "Run with" line
 // starts it: that many processes, each sampled with its one main thread,
-// and the OMP_NUM_THREADS it sets recorded of the run's environment; a
-// program without a "Run with" line runs alone, as one process.
+// and the OMP_NUM_THREADS it sets recorded of the run's environment, with
+// no more threads a process than that; a program without a "Run with"
+// line runs alone, as one process.
 void tst_ExampleContent::profilesRunTheirRunWithLines()
 {
     QFETCH(QString, profile);
@@ -2033,6 +2034,21 @@ void tst_ExampleContent::profilesRunTheirRunWithLines()
                                     .arg(s)
                                     .arg(mains)));
         fullest = qMax(fullest, mains);
+        // With OMP_NUM_THREADS, no more threads a process than it starts.
+        if (run->threads > 0) {
+            const std::unique_ptr<MultiSamplePSVModelRootItem> all(
+                    data->mergedPSVModelWithoutSourceInfo(MergedTreeContext::take(nullptr),
+                                                          DataScope::Threads, s, s));
+            QVERIFY(all);
+            const HitCounts &threads = all->unscaledHitCounts(DataScope::Threads);
+            const double count = threads.mActiveSelfAndChildHits.sum()
+                    + threads.mSleepingSelfAndChildHits.sum();
+            QVERIFY2(count <= run->processes * run->threads + 1e-9,
+                     qPrintable(QStringLiteral("%1: sample %2 holds %3 threads")
+                                        .arg(what)
+                                        .arg(s)
+                                        .arg(count)));
+        }
     }
     QVERIFY2(fullest > run->processes - 1e-9 || data->numSamples() == 0,
              qPrintable(QStringLiteral("%1: no sample holds every process's main thread (at most %2)")

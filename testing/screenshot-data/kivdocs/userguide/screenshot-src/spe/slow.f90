@@ -86,8 +86,8 @@ end subroutine exchange
 !  - every load is of a new cache line, and the line is gone again by the
 !    time the next offset comes near it, so each one refills the level 1
 !    data cache;
-!  - every eighth load or so is of a new page, which the TLB does not hold,
-!    so the load waits for a walk of the page tables as well.
+!  - every load is of a page eight pages past the last, which the TLB no
+!    longer holds, so the load waits for a walk of the page tables as well.
 ! Reading the array in order instead, and keeping 1024 sums per offset in
 ! a small table, takes a fraction of the time.
 ! The SPE tables show both costs on the line of the load: the refills of
