@@ -1,33 +1,31 @@
 #pragma once
 
-// What the example profiles of the communication matrix pictures hold: the
-// ranks of their runs, the fire program's stacks (two hot functions beside
-// twelve that each take too few samples to show on their own, so that the
-// call tree groups them), its MPI call statistics, and the time, bytes and
-// calls matrices of point-to-point traffic between the ranks.
+// What the example profiles of the communication matrix pictures hold:
+// models of the runs of the ring, the all-to-all and the fire programs,
+// from which the writer reads their samples, their MPI call statistics and
+// the time, bytes and calls matrices of point-to-point traffic between the
+// ranks. The figures were measured on a development machine of 15 cores
+// (Open MPI 4.1.4, oversubscribed where a run has more ranks than cores,
+// each program built as its "Built with" line says, every MPI call timed
+// through the MPI profiling interface); testing/exampleruns/ keeps each
+// program's figures under its name (ring.txt, p2p.txt, fire.txt) and how
+// they were measured.
 
+#include "profiler/metrics/metricids.h"
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/mpicallmetrics.h"
 #include "profiler/responses/mpicommmatrixdata.h"
+#include "profiler/samples/scalarmetric.h"
 #include "testing/exampletimeline.h"
 #include "testing/profilegenerator.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QVector>
 
-#include <functional>
 #include <initializer_list>
-#include <tuple>
+#include <memory>
 
 namespace ExampleCommMatrix {
-
-using Pairs = QList<std::tuple<int, int, unsigned long long>>;
-
-// The functions the fire program's main calls too briefly to be shown
-// apart.
-constexpr int rareFunctions = 12;
 
 enum class Kind { None, AllToAll, Ring, FireBaseline, FireIo, FireBalanced };
 
@@ -51,127 +49,11 @@ inline bool isFire(Kind kind)
     return kind == Kind::FireBaseline || kind == Kind::FireIo || kind == Kind::FireBalanced;
 }
 
-inline int ranksOf(Kind kind)
-{
-    return kind == Kind::Ring ? 64 : 16;
-}
-
-// 150 stacks over 16 ranks and 150 samples: each stack takes 16 of the 2,400
-// thread samples, below the 1 % a row needs to be shown by itself.
-inline QStringList fireStacks()
-{
-    QStringList stacks;
-    for (int i = 0; i < 150; ++i) {
-        if (i % 10 == 5 && i / 10 < rareFunctions)
-            stacks << QStringLiteral("main@fire.c:45;fire_step_%1@fire.c:%2")
-                              .arg(i / 10 + 1)
-                              .arg(118 + i / 10);
-        else if (i % 3 == 0)
-            stacks << QStringLiteral("main@fire.c:45;exchange_halo@fire.c:83;MPI_Sendrecv");
-        else
-            stacks << QStringLiteral("main@fire.c:45;spread@fire.c:104");
-    }
-    return stacks;
-}
-
-// The run's ranks, and the fire program's samples and stacks.
-inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
-{
-    const Kind kind = kindOf(profilePath);
-    if (kind == Kind::None)
-        return;
-    options.ranks = ranksOf(kind);
-    if (isFire(kind)) {
-        // Sampled every 20 ms.
-        options.samples = 150;
-        options.runtimeMs = 3000;
-        options.stacks = fireStacks();
-    }
-}
-
-// The pairs of a matrix of that many ranks, each with the value the function
-// gives (none for 0).
-inline Pairs pairs(int ranks, const std::function<unsigned long long(int, int)> &value)
-{
-    Pairs result;
-    for (int source = 0; source < ranks; ++source)
-        for (int destination = 0; destination < ranks; ++destination)
-            if (const unsigned long long v = value(source, destination))
-                result.append({source, destination, v});
-    return result;
-}
-
-// The fire program's ranks lie on a 4 x 4 grid, and each trades one edge
-// of its tile with the tile beside it a step, a side in turn: with the
-// ranks beside it in its row and above and below it, 1000 calls of 512
-// floats each way over the run's 4000 steps. The baseline's work is
-// uneven, the ranks of the grid's middle waiting longest for their halos,
-// and the I/O run waits longer still; the balanced run waits evenly.
-// Milliseconds of a rank's calls with each neighbour.
+// The fire program's tiles lie on a 4 x 4 grid, a rank's partners the
+// tiles beside it in its row and above and below it.
 inline bool fireNeighbours(int a, int b)
 {
     return qAbs(a - b) == 4 || (qAbs(a - b) == 1 && a / 4 == b / 4);
-}
-
-constexpr unsigned long long fireHaloCalls = 1000;
-constexpr unsigned long long fireHaloBytes = 512 * 4;
-
-inline unsigned long long fireMilliseconds(Kind kind, int source, int destination)
-{
-    if (!fireNeighbours(source, destination))
-        return 0;
-    if (kind == Kind::FireBalanced)
-        return 40;
-    const bool middle = (source % 4 == 1 || source % 4 == 2) && (source / 4 == 1 || source / 4 == 2);
-    const unsigned long long baseline = middle ? 90 + source : 20 + 2 * destination;
-    return kind == Kind::FireIo ? baseline * 6 / 5 : baseline;
-}
-
-inline unsigned long long largest(const Pairs &values)
-{
-    unsigned long long result = 1;
-    for (const auto &pair : values)
-        result = qMax(result, std::get<2>(pair));
-    return result;
-}
-
-inline MpiCommMatrixData matrix(const QString &internalName, const QString &displayName,
-                                const Pairs &values)
-{
-    return MpiCommMatrixData(internalName, displayName, largest(values), std::nullopt, values);
-}
-
-inline QList<MpiCommMatrixData> matrices(Kind kind)
-{
-    const int ranks = ranksOf(kind);
-    std::function<unsigned long long(int, int, unsigned long long)> value;
-    if (kind == Kind::AllToAll)
-        value = [](int s, int d, unsigned long long scale) {
-            return s == d ? 0 : scale * (1 + (s * 7 + d * 3) % 16);
-        };
-    else if (kind == Kind::Ring)
-        value = [ranks](int s, int d, unsigned long long scale) {
-            return (d == (s + 1) % ranks || s == (d + 1) % ranks) ? scale * (10 + s % 5) : 0;
-        };
-    const auto of = [&](unsigned long long scale) {
-        return pairs(ranks, [&](int s, int d) { return value(s, d, scale); });
-    };
-    // Short display names, as the sampler gives them: the dialog's details
-    // name the matrix in a narrow column.
-    if (isFire(kind)) {
-        const auto calls = [](int s, int d) { return fireNeighbours(s, d) ? fireHaloCalls : 0; };
-        return {matrix(QStringLiteral("mpi_comm_num_calls"), QStringLiteral("Calls"),
-                       pairs(ranks, calls)),
-                matrix(QStringLiteral("mpi_comm_bytes"), QStringLiteral("Bytes"),
-                       pairs(ranks, [&](int s, int d) { return calls(s, d) * fireHaloBytes; })),
-                matrix(QStringLiteral("mpi_comm_time"), QStringLiteral("Time"),
-                       pairs(ranks, [kind](int s, int d) {
-                           return fireMilliseconds(kind, s, d) * 1000000;
-                       }))};
-    }
-    return {matrix(QStringLiteral("mpi_comm_num_calls"), QStringLiteral("Calls"), of(1)),
-            matrix(QStringLiteral("mpi_comm_bytes"), QStringLiteral("Bytes"), of(4096)),
-            matrix(QStringLiteral("mpi_comm_time"), QStringLiteral("Time"), of(1000000))};
 }
 
 // Calls of one MPI function on a rank, each of which moved that many bytes
@@ -233,83 +115,54 @@ inline MpiCallMetric callsOf(int rank, const QString &name, Moves moves,
                                              [](const Calls &group) { return group.seconds; }));
 }
 
-// The fire program's MPI calls on every rank over its 4000 steps: a
-// halo trade a step (with MPI_PROC_NULL, which moves nothing, on the sides
-// of a tile at the grid's edge), a sum of what burns every 20 steps, the
-// wind from rank 0 every 200, a barrier every 400, and in the I/O run the
-// heat written every 1000. The later columns of the grid wait a little
-// longer; together the calls take less than the time the run's samples
-// find in MPI.
-inline MpiCallMetrics fireCalls(Kind kind, int ranks)
-{
-    const bool balanced = kind == Kind::FireBalanced;
-    const double halo = balanced ? 0.45 : kind == Kind::FireIo ? 0.65 : 0.7;
-    MpiCallMetrics job;
-    for (int rank = 0; rank < ranks; ++rank) {
-        const int row = rank / 4;
-        const int column = rank % 4;
-        const quint64 sides = quint64(row > 0) + quint64(row < 3) + quint64(column > 0)
-            + quint64(column < 3);
-        const double later = 1.0 + 0.05 * column;
-        const quint64 trades = fireHaloCalls * sides;
-        MpiCallMetrics bundle(rank);
-        const auto add = [&](const char *name, Moves moves, std::initializer_list<Calls> calls) {
-            bundle.addCall(callsOf(rank, QLatin1String(name), moves, calls));
-        };
-        add("MPI_Sendrecv", SendsAndReceives,
-            {{trades, fireHaloBytes, halo * later / double(trades)},
-             {4 * fireHaloCalls - trades, 0, 1e-6}});
-        add("MPI_Allreduce", SendsAndReceives, {{200, 8, (balanced ? 0.0002 : 0.0004) * later}});
-        add("MPI_Bcast", rank == 0 ? Sends : Receives, {{20, 4, 0.0001 * later}});
-        add("MPI_Barrier", Sends, {{10, 0, (balanced ? 0.002 : 0.005) * later}});
-        if (kind == Kind::FireIo) {
-            add("MPI_File_open", Sends, {{1, 0, 0.003 * later}});
-            add("MPI_File_set_view", Sends, {{4, 0, 0.0002 * later}});
-            add("MPI_File_write_all", Sends, {{4, 514 * 514 * 4, 0.008 * later}});
-            add("MPI_File_close", Sends, {{1, 0, 0.001 * later}});
-        }
-        job.merge(bundle);
-    }
-    return job;
-}
 
-// ring.c's run: rank 0 starts each of the 1000 laps, every rank adds its
-// rank to the 1024 doubles of the token and sends it on to rank + 1, and
-// the others wait in MPI_Recv until the token comes round to them.
-inline ExampleTimeline::Run ringRun(int ranks)
+// ring.c's run on 64 ranks, as its "Run with" line makes it: rank 0 starts
+// each of the 1000 laps, every rank adds its rank to the 1024 doubles of
+// the token and sends it on to rank + 1, and the others wait in MPI_Recv
+// until the token comes round to them. Microseconds, from the run in
+// testing/exampleruns/ring.txt (the means over the ranks).
+namespace Ring {
+constexpr int ranks = 64;
+constexpr int laps = 1000;
+constexpr quint64 tokenBytes = 1024 * 8;
+constexpr qint64 initUs = 1209283; // MPI_Init of 64 ranks on 15 cores
+constexpr qint64 lapUs = 517; // (wall - MPI_Init - MPI_Finalize) / laps
+constexpr qint64 addUs = 1; // the token's add, below the microsecond
+constexpr qint64 sendUs = 13; // an MPI_Send of the 8 KiB token
+constexpr qint64 finalizeUs = 56458;
+} // namespace Ring
+
+inline ExampleTimeline::Run ringRun()
 {
     using namespace ExampleTimeline;
+    const int ranks = Ring::ranks;
     const QString f = QStringLiteral("main@ring.c:%1");
     const QString inPass = f.arg(24) + QStringLiteral(";pass@ring.c:%1");
-    // Microseconds: the start, the add of one rank, its send of 8 KiB to
-    // the next, and the end.
-    const qint64 init = 20000, add = 1, send = 3, finalize = 2000;
-    const qint64 hop = add + send;
-    const qint64 lap = ranks * hop;
-    const int laps = 1000;
-    const quint64 bytes = 1024 * 8;
     Run run(ranks);
     run.recordsMatrix = true;
     for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = run.processes[rank].main();
         const int next = (rank + 1) % ranks;
         const int previous = (rank + ranks - 1) % ranks;
-        thread.add(mpi(f.arg(20) + QStringLiteral(";MPI_Init"), init, {QStringLiteral("MPI_Init")}));
-        const Call receive {QStringLiteral("MPI_Recv"), -1, previous, 0, bytes};
-        const Call sendOn {QStringLiteral("MPI_Send"), next, -1, bytes, 0};
-        for (int k = 0; k < laps; ++k) {
-            const qint64 arrives = init + k * lap + rank * hop;
+        thread.add(mpi(f.arg(20) + QStringLiteral(";MPI_Init"), Ring::initUs,
+                       {QStringLiteral("MPI_Init")}));
+        const Call receive {QStringLiteral("MPI_Recv"), -1, previous, 0, Ring::tokenBytes};
+        const Call sendOn {QStringLiteral("MPI_Send"), next, -1, Ring::tokenBytes, 0};
+        for (int k = 0; k < Ring::laps; ++k) {
+            // The token reaches each rank a hop after the rank before.
+            const qint64 lapStart = Ring::initUs + k * Ring::lapUs;
+            const qint64 arrives = lapStart + rank * Ring::lapUs / ranks;
             if (rank != 0)
                 thread.add(mpi(inPass.arg(36) + QStringLiteral(";MPI_Recv"),
                                arrives - thread.length(), receive));
-            thread.add(compute(inPass.arg(38), add));
-            thread.add(mpi(inPass.arg(39) + QStringLiteral(";MPI_Send"), send, sendOn));
+            thread.add(compute(inPass.arg(38), Ring::addUs));
+            thread.add(mpi(inPass.arg(39) + QStringLiteral(";MPI_Send"), Ring::sendUs, sendOn));
             if (rank == 0)
                 thread.add(mpi(inPass.arg(41) + QStringLiteral(";MPI_Recv"),
-                               init + (k + 1) * lap - thread.length(), receive));
+                               lapStart + Ring::lapUs - thread.length(), receive));
         }
     }
-    const qint64 end = init + laps * lap + finalize;
+    const qint64 end = Ring::initUs + Ring::laps * Ring::lapUs + Ring::finalizeUs;
     for (Process &process : run.processes)
         process.main().padTo(end, mpi(f.arg(27) + QStringLiteral(";MPI_Finalize"), 0,
                                       {QStringLiteral("MPI_Finalize")}));
@@ -317,26 +170,294 @@ inline ExampleTimeline::Run ringRun(int ranks)
     return run;
 }
 
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+// p2p.c's run on 16 ranks, as its "Run with" line makes it: 100 rounds,
+// in each of which every rank fills its blocks, posts an MPI_Irecv and an
+// MPI_Isend of 4096 doubles for every other rank, and waits for them all
+// in MPI_Waitall. Microseconds, from the run in testing/exampleruns/p2p.txt
+// (the means over the ranks); the posts take below a microsecond each,
+// the least this model counts.
+namespace P2p {
+constexpr int ranks = 16;
+constexpr int rounds = 100;
+constexpr quint64 blockBytes = 4096 * 8;
+constexpr qint64 initUs = 453692;
+constexpr qint64 fillUs = 91; // a round's fill of the blocks and its requests
+constexpr qint64 postUs = 1; // an MPI_Irecv or MPI_Isend
+constexpr qint64 waitUs = 249; // an MPI_Waitall
+constexpr qint64 finalizeUs = 49754;
+} // namespace P2p
+
+inline ExampleTimeline::Run p2pRun()
 {
-    switch (kindOf(profilePath)) {
-    case Kind::Ring:
-        return std::make_shared<const ExampleTimeline::Run>(ringRun(ranksOf(Kind::Ring)));
-    default:
-        return nullptr;
+    using namespace ExampleTimeline;
+    const int ranks = P2p::ranks;
+    const QString f = QStringLiteral("main@p2p.c:%1");
+    const QString inExchange = f.arg(27) + QStringLiteral(";exchange@p2p.c:%1");
+    Run run(ranks);
+    run.recordsMatrix = true;
+    for (int rank = 0; rank < ranks; ++rank) {
+        Thread &thread = run.processes[rank].main();
+        thread.add(mpi(f.arg(20) + QStringLiteral(";MPI_Init"), P2p::initUs,
+                       {QStringLiteral("MPI_Init")}));
+        for (int round = 0; round < P2p::rounds; ++round) {
+            thread.add(compute(inExchange.arg(42), P2p::fillUs));
+            for (int peer = 0; peer < ranks; ++peer) {
+                if (peer == rank)
+                    continue;
+                thread.add(mpi(inExchange.arg(46) + QStringLiteral(";MPI_Irecv"), P2p::postUs,
+                               {QStringLiteral("MPI_Irecv"), -1, peer, 0, P2p::blockBytes}));
+                thread.add(mpi(inExchange.arg(48) + QStringLiteral(";MPI_Isend"), P2p::postUs,
+                               {QStringLiteral("MPI_Isend"), peer, -1, P2p::blockBytes, 0}));
+            }
+            thread.add(mpi(inExchange.arg(51) + QStringLiteral(";MPI_Waitall"), P2p::waitUs,
+                           {QStringLiteral("MPI_Waitall")}));
+        }
+        thread.add(mpi(f.arg(32) + QStringLiteral(";MPI_Finalize"), P2p::finalizeUs,
+                       {QStringLiteral("MPI_Finalize")}));
     }
+    run.samples = 100;
+    return run;
 }
 
+// fire.c's runs on its 4 x 4 grid of 16 ranks, 1200 steps each: every
+// step a rank trades one edge of its tile by MPI_Sendrecv, sending to the
+// tile on that side and taking from the opposite one (MPI_PROC_NULL past
+// the grid's edge, which moves nothing that way), spreads the fire over its
+// cells and runs one of the twelve stages; it sums what burns every 20
+// steps by MPI_Allreduce, takes the wind from rank 0 every 200 by
+// MPI_Bcast, meets the others every 400 in MPI_Barrier and, with
+// FIRE_OUTPUT set, writes its tile's heat at steps 0 and 1000. At the end
+// it reduces its totals onto rank 0.
+//
+// The baseline is `mpirun -n 16 ./fire 1200`, the I/O run
+// `FIRE_OUTPUT=heat.out mpirun -n 16 ./fire 1200`, both on 15 cores: a
+// rank that loses its core holds its neighbours up, and the ranks of the
+// grid's middle, with four neighbours, wait longest for their halos. The
+// balanced run is the same program with a core for every rank, which the
+// machine it was measured on did not have: the model gives every rank the
+// baseline's start and end and the step that one rank alone takes there,
+// and the calls the lengths of their transfers, so that the waits are even.
+namespace Fire {
+constexpr int ranks = 16;
+constexpr int steps = 1200;
+constexpr quint64 haloBytes = 512 * 4;
+constexpr quint64 heatBytes = 514 * 514 * 4;
+constexpr qint64 startUs = 500; // the tile's fuel and fire lit (assumed)
+constexpr qint64 finishUs = 500; // the totals of the tile's cells (assumed)
+// A stage's cooling of the rows from its own, one rank alone (the mean
+// over the stages, timed by the monotonic clock in a scratch copy).
+constexpr qint64 stageUs = 26;
+// What a rank's calls took in all, and its run from MPI_Init on; from the
+// runs in testing/exampleruns/fire.txt.
+struct Figures
+{
+    qint64 wall, init, sendrecv, allreduce, bcast, barrier, reduce, finalize;
+    qint64 fileOpen = 0, setView = 0, writeAll = 0, fileClose = 0;
+};
+inline const Figures baseline[ranks] = {
+        {4205654, 499368, 1686664, 371117, 47, 64, 15934, 49285},
+        {4204058, 497919, 1829628, 293725, 58, 64, 9277, 49541},
+        {4204227, 494983, 1870799, 248449, 64, 65, 9493, 52515},
+        {4199972, 493733, 1725018, 330064, 83, 51, 6823, 53495},
+        {4197756, 492218, 1800728, 314329, 86, 58, 1273, 50123},
+        {4196060, 488833, 1890555, 217144, 72, 43, 1180, 50521},
+        {4196214, 487265, 1891572, 159221, 54, 63, 3886, 52581},
+        {4194186, 485047, 1838488, 270190, 71, 1260, 14, 56457},
+        {4189847, 483999, 1735449, 396929, 52, 58, 26, 50627},
+        {4187895, 482964, 1753439, 273743, 90, 32, 22, 50611},
+        {4187609, 479502, 1866227, 227825, 1295, 58, 12, 54015},
+        {4185493, 477146, 1756331, 311008, 1373, 1320, 12, 59657},
+        {4181139, 475000, 1607293, 507248, 98, 59, 22, 49561},
+        {4179463, 472809, 1720929, 397742, 73, 48, 19, 50156},
+        {4176739, 471021, 1778184, 356612, 67, 59, 11, 49088},
+        {4176294, 466974, 1675775, 431413, 112, 44, 21, 61983}};
+inline const Figures io[ranks] = {
+        {3716121, 483779, 1307330, 311460, 92, 83, 313, 47037, 5064, 149, 13728, 10977},
+        {3716001, 486942, 1507604, 137761, 243, 732, 285, 48177, 4382, 113, 2236, 6444},
+        {3712333, 481105, 1513631, 127250, 48, 116, 40, 47149, 5077, 158, 10570, 3677},
+        {3711480, 480238, 1431907, 219936, 175, 76, 50, 46991, 5065, 151, 6780, 2639},
+        {3709094, 476713, 1357621, 293234, 64, 116, 27, 47347, 5062, 152, 3436, 10952},
+        {3707039, 474925, 1474222, 117335, 107, 129, 9, 47184, 5087, 154, 7550, 6312},
+        {3706406, 473893, 1501061, 102094, 1364, 2060, 19, 48557, 3065, 154, 6767, 321},
+        {3704396, 472030, 1445970, 190067, 159, 107, 172, 47375, 5068, 151, 6851, 365},
+        {3705556, 470643, 1313595, 307694, 55, 1846, 9, 49879, 3306, 152, 14177, 10943},
+        {3700716, 469351, 1398251, 200385, 128, 1864, 10, 47355, 3304, 152, 5285, 6314},
+        {3698970, 466920, 1413432, 216693, 58, 96, 7, 47190, 5075, 158, 6421, 4071},
+        {3697418, 464954, 1343462, 293856, 135, 641, 7, 47543, 4511, 151, 8170, 4083},
+        {3695395, 459659, 1188928, 472437, 91, 95, 8, 50679, 5061, 145, 2436, 11011},
+        {3690574, 457909, 1213881, 432862, 124, 114, 10, 47592, 5082, 146, 10328, 7760},
+        {3685233, 455209, 1196894, 450424, 46, 2057, 16, 47299, 3058, 148, 7112, 7713},
+        {3684719, 451372, 1164663, 468482, 146, 95, 11, 48238, 5065, 148, 4756, 7769}};
+// The balanced run: a step's spread as one rank alone takes it (timed as
+// the stage is), and calls that wait for nothing but their transfer,
+// assumed from the ring's hop of 8 KiB in 8 us on the same machine.
+constexpr qint64 balancedSpreadUs = 1189;
+constexpr qint64 balancedSendrecvUs = 4;
+constexpr qint64 balancedCollectiveUs = 15;
+} // namespace Fire
+
+inline ExampleTimeline::Run fireRun(Kind kind)
+{
+    using namespace ExampleTimeline;
+    const QString f = QStringLiteral("main@fire.c:%1");
+    const QString step = f.arg(45) + QStringLiteral(";%1@fire.c:%2");
+    const bool output = kind == Kind::FireIo;
+    Run run(Fire::ranks);
+    run.recordsMatrix = true;
+    run.samples = 500;
+    qint64 meanInit = 0;
+    qint64 meanFinalize = 0;
+    for (const Fire::Figures &figures : Fire::baseline) {
+        meanInit += figures.init / Fire::ranks;
+        meanFinalize += figures.finalize / Fire::ranks;
+    }
+    // Each call of a rank's calls the same length, a microsecond at least.
+    const auto each = [](qint64 total, int calls) {
+        return qMax<qint64>(1, (total + calls / 2) / calls);
+    };
+    for (int rank = 0; rank < Fire::ranks; ++rank) {
+        Fire::Figures figures = kind == Kind::FireIo ? Fire::io[rank] : Fire::baseline[rank];
+        if (kind == Kind::FireBalanced) {
+            figures = {0, meanInit, Fire::balancedSendrecvUs * Fire::steps,
+                       Fire::balancedCollectiveUs * (Fire::steps / 20),
+                       Fire::balancedCollectiveUs * (Fire::steps / 200),
+                       Fire::balancedCollectiveUs * (Fire::steps / 400),
+                       Fire::balancedCollectiveUs, meanFinalize};
+            figures.wall = figures.init + figures.sendrecv + figures.allreduce + figures.bcast
+                + figures.barrier + figures.reduce + figures.finalize + Fire::startUs
+                + Fire::finishUs + Fire::steps * (Fire::balancedSpreadUs + Fire::stageUs);
+        }
+        const qint64 sendrecvUs = each(figures.sendrecv, Fire::steps);
+        const qint64 allreduceUs = each(figures.allreduce, Fire::steps / 20);
+        const qint64 bcastUs = each(figures.bcast, Fire::steps / 200);
+        const qint64 barrierUs = each(figures.barrier, Fire::steps / 400);
+        const int snapshots = output ? (Fire::steps + 999) / 1000 : 0;
+        const qint64 setViewUs = output ? each(figures.setView, snapshots) : 0;
+        const qint64 writeUs = output ? each(figures.writeAll, snapshots) : 0;
+        // What the rank's steps computed: its run less its calls, its start
+        // and its end.
+        const qint64 calls = Fire::steps * sendrecvUs + (Fire::steps / 20) * allreduceUs
+            + (Fire::steps / 200) * bcastUs + (Fire::steps / 400) * barrierUs
+            + snapshots * (setViewUs + writeUs) + figures.fileOpen + figures.fileClose;
+        const qint64 spreadUs = (figures.wall - figures.init - figures.reduce - figures.finalize
+                                 - calls - Fire::startUs - Fire::finishUs)
+                / Fire::steps
+            - Fire::stageUs;
+
+        Thread &thread = run.processes[rank].main();
+        thread.add(mpi(f.arg(37) + QStringLiteral(";MPI_Init"), figures.init,
+                       {QStringLiteral("MPI_Init")}));
+        thread.add(compute(f.arg(39) + QStringLiteral(";start@fire.c:180"), Fire::startUs));
+        const int row = rank / 4;
+        const int column = rank % 4;
+        const int up = row > 0 ? rank - 4 : -1;
+        const int down = row < 3 ? rank + 4 : -1;
+        const int left = column > 0 ? rank - 1 : -1;
+        const int right = column < 3 ? rank + 1 : -1;
+        const int to[4] = {up, down, left, right};
+        const int from[4] = {down, up, right, left};
+        for (int k = 0; k < Fire::steps; ++k) {
+            const int side = k % 4;
+            thread.add(mpi(step.arg(QStringLiteral("exchange_halo")).arg(83)
+                                   + QStringLiteral(";MPI_Sendrecv"),
+                           sendrecvUs,
+                           {QStringLiteral("MPI_Sendrecv"), to[side], from[side],
+                            to[side] < 0 ? 0 : Fire::haloBytes,
+                            from[side] < 0 ? 0 : Fire::haloBytes}));
+            thread.add(compute(step.arg(QStringLiteral("spread")).arg(104), spreadUs));
+            const int stage = k % 12 + 1;
+            thread.add(compute(step.arg(QStringLiteral("fire_step_%1").arg(stage)).arg(117 + stage),
+                               Fire::stageUs));
+            if (k % 20 == 0)
+                thread.add(mpi(f.arg(47) + QStringLiteral(";MPI_Allreduce"), allreduceUs,
+                               {QStringLiteral("MPI_Allreduce"), -1, -1, 8, 8}));
+            if (k % 200 == 0)
+                thread.add(mpi(f.arg(49) + QStringLiteral(";MPI_Bcast"), bcastUs,
+                               {QStringLiteral("MPI_Bcast"), -1, -1, rank == 0 ? 4u : 0u,
+                                rank == 0 ? 0u : 4u}));
+            if (k % 400 == 0)
+                thread.add(mpi(f.arg(52) + QStringLiteral(";MPI_Barrier"), barrierUs,
+                               {QStringLiteral("MPI_Barrier")}));
+            if (output && k % 1000 == 0) {
+                if (k == 0)
+                    thread.add(mpi(f.arg(55) + QStringLiteral(";MPI_File_open"), figures.fileOpen,
+                                   {QStringLiteral("MPI_File_open")}));
+                const QString write = f.arg(57) + QStringLiteral(";write_heat@fire.c:%1");
+                thread.add(mpi(write.arg(138) + QStringLiteral(";MPI_File_set_view"), setViewUs,
+                               {QStringLiteral("MPI_File_set_view")}));
+                Phase written = mpi(write.arg(140) + QStringLiteral(";MPI_File_write_all"), writeUs,
+                                    {QStringLiteral("MPI_File_write_all")});
+                written.bytesWritten = Fire::heatBytes;
+                thread.add(written);
+            }
+        }
+        if (output)
+            thread.add(mpi(f.arg(61) + QStringLiteral(";MPI_File_close"), figures.fileClose,
+                           {QStringLiteral("MPI_File_close")}));
+        const QString finish = f.arg(62) + QStringLiteral(";finish@fire.c:%1");
+        thread.add(compute(finish.arg(193), Fire::finishUs));
+        thread.add(mpi(finish.arg(196) + QStringLiteral(";MPI_Reduce"), figures.reduce,
+                       {QStringLiteral("MPI_Reduce"), -1, -1, rank == 0 ? 0u : 24u,
+                        rank == 0 ? 24u : 0u}));
+        thread.add(mpi(finish.arg(205) + QStringLiteral(";MPI_Finalize"), figures.finalize,
+                       {QStringLiteral("MPI_Finalize")}));
+    }
+    return run;
+}
+
+inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+{
+    const Kind kind = kindOf(profilePath);
+    if (kind == Kind::Ring)
+        return std::make_shared<const ExampleTimeline::Run>(ringRun());
+    if (kind == Kind::AllToAll)
+        return std::make_shared<const ExampleTimeline::Run>(p2pRun());
+    if (isFire(kind))
+        return std::make_shared<const ExampleTimeline::Run>(fireRun(kind));
+    return nullptr;
+}
+
+// The I/O run's file traffic: the rate each rank writes at in every
+// sample, as the sampler records it, read off the same run.
+inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+{
+    if (kindOf(profilePath) != Kind::FireIo)
+        return;
+    const std::shared_ptr<const ExampleTimeline::Run> run = runOf(profilePath);
+    options.sampleMetrics << METRIC_BYTES_WRITTEN_PER_SEC;
+    options.metricValues.insert(METRIC_BYTES_WRITTEN_PER_SEC, [run](int s, int r) {
+        return SampleValue(qint64(run->fileRateOfSample(s, r, true) + 0.5));
+    });
+    const std::function<void(MetricDefinitions &)> before = options.catalogue;
+    options.catalogue = [before](MetricDefinitions &definitions) {
+        if (before)
+            before(definitions);
+        Metric metric(METRIC_BYTES_WRITTEN_PER_SEC);
+        metric.setDisplayName(QStringLiteral("Disk write transfer"));
+        metric.setUnits(QStringLiteral("B/s"));
+        metric.setDisplayUnits(QStringLiteral("B/s"));
+        metric.setDataType(QStringLiteral("int64"));
+        metric.setEnabled(true);
+        definitions.addDefinition(metric);
+    };
+}
+
+// The I/O run's whole-run count of the bytes each rank wrote.
 inline void addTo(const QString &profilePath, ProfilerData &profile)
 {
-    if (runOf(profilePath))
+    if (kindOf(profilePath) != Kind::FireIo)
         return;
-    const Kind kind = kindOf(profilePath);
-    if (kind == Kind::None)
-        return;
-    profile.setMpiCommMatrixData(matrices(kind), 0, false);
-    if (isFire(kind))
-        profile.setMpiCallMetrics(fireCalls(kind, ranksOf(kind)));
+    const std::shared_ptr<const ExampleTimeline::Run> run = runOf(profilePath);
+    const auto written = [&run](int rank) {
+        quint64 bytes = 0;
+        for (const ExampleTimeline::Phase &phase : run->processes.at(rank).main().phases())
+            bytes += phase.bytesWritten;
+        return SampleValue(qulonglong(bytes));
+    };
+    ScalarMetric total(0, QStringLiteral("wchar_total"), written(0));
+    for (int rank = 1; rank < run->ranks(); ++rank)
+        total.merge(ScalarMetric(rank, QStringLiteral("wchar_total"), written(rank)));
+    profile.addMetric(total);
 }
 
 } // namespace ExampleCommMatrix

@@ -821,7 +821,7 @@ void TestLUMMainGUIExplore::endOfExplorationTurnsTheProfileEntriesOff()
     mProfile->setMpiCallMetrics(ExampleMpiCalls::metrics());
     mProfile->setThreadAffinityData(ExampleAffinity::data());
     mProfile->setMpiCommMatrixData(
-            ExampleCommMatrix::matrices(ExampleCommMatrix::Kind::AllToAll), 0, false);
+            ExampleTimeline::commMatrices(ExampleCommMatrix::p2pRun()), 0, false);
 
     const QHash<QString, QObject *> docks {
             {QStringLiteral("threadStacksDock"), mLogic->threadStacksDock()},

@@ -108,10 +108,10 @@ static void spread(struct tile *t, int step)
     t->burning = burning;
 }
 
-/* The model's small stages: each cools every sixteenth row from its own. */
+/* The model's small stages: each cools the rows from its own to the last. */
 static void cool(struct tile *t, int from, float by)
 {
-    for (int i = from; i <= TILE; i += 16)
+    for (int i = from; i <= TILE; i++)
         for (int j = 1; j <= TILE; j++)
             t->heat[i][j] *= 1.0f - by + t->wind * 0.0001f;
 }

@@ -3,7 +3,7 @@
  * from each, all at once, for a number of rounds: the all-to-all traffic
  * of the communication matrix pictures.
  * Built with: mpicc -O2 -g -o p2p p2p.c
- * Run with:   mpirun -n 4 ./p2p
+ * Run with:   mpirun -n 16 ./p2p
  */
 #include <stdio.h>
 #include <stdlib.h>

@@ -3,7 +3,7 @@
  * before it sends it on: the neighbour-only traffic of the communication
  * matrix pictures. A ring of one rank has nothing to pass.
  * Built with: mpicc -O2 -g -o ring ring.c
- * Run with:   mpirun -n 4 ./ring
+ * Run with:   mpirun -n 64 ./ring
  */
 #include <stdio.h>
 #include <mpi.h>

@@ -268,8 +268,9 @@ void TestLumMpiCallMetricsDialog::examplesHistogramTheirCalls()
 {
     QFETCH(int, example);
     const auto kind = ExampleCommMatrix::Kind(example);
-    LUMMpiCallMetricsDialog dialog(example ? ExampleCommMatrix::fireCalls(kind, 16)
-                                           : ExampleMpiCalls::metrics());
+    LUMMpiCallMetricsDialog dialog(
+            example ? ExampleTimeline::callMetrics(ExampleCommMatrix::fireRun(kind))
+                    : ExampleMpiCalls::metrics());
     const LUMMpiCallMetricsModel *model = dialog.model();
     QVERIFY(model->rowCount() > 0);
     const LUMMpiCallHistogramModel *histogram = dialog.callWidget()->histogramModel();
