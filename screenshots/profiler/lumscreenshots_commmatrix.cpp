@@ -31,6 +31,7 @@
 #include <QItemSelectionModel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTreeView>
 
@@ -156,7 +157,7 @@ void LUMScreenshots::commMatrixDialogBaselineVolumeExample()
     const StateBack back(this);
     openedCommMatrixDialog(fireBaseline);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_BYTES_TRANSFERRED);
-    selectCommMatrixCell(QPoint(0, 9));
+    selectCommMatrixCell(QPoint(9, 5));
     saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_baseline_volume.png"));
 }
 
@@ -165,7 +166,7 @@ void LUMScreenshots::commMatrixDialogIOTimeExample()
     const StateBack back(this);
     openedCommMatrixDialog(fireIo);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
-    selectCommMatrixCell(QPoint(8, 5));
+    selectCommMatrixCell(QPoint(6, 5));
     saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_io_time.png"));
 }
 
@@ -174,7 +175,7 @@ void LUMScreenshots::commMatrixDialogIOVolumeExample()
     const StateBack back(this);
     openedCommMatrixDialog(fireIo);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_BYTES_TRANSFERRED);
-    selectCommMatrixCell(QPoint(8, 7));
+    selectCommMatrixCell(QPoint(11, 7));
     saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_io_volume.png"));
 }
 
@@ -183,7 +184,7 @@ void LUMScreenshots::commMatrixDialogBalancedTimeExample()
     const StateBack back(this);
     openedCommMatrixDialog(fireBalanced);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
-    selectCommMatrixCell(QPoint(9, 6));
+    selectCommMatrixCell(QPoint(10, 6));
     saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_balanced_time.png"));
 }
 
@@ -316,7 +317,15 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
                     : QModelIndexList();
     if (found.isEmpty())
         throw SceneFailure(tr("the main-thread stacks have no row \"12 others\""));
-    stacks->expand(found.first());
+    {
+        // Opened as the picture shows it, with the rows above it, without
+        // the view's choice of the row's hottest frame, whose source the
+        // window then shows and whose new selection lays the view's rows
+        // out afresh, closing the row again.
+        const QSignalBlocker quiet(stacks);
+        for (QModelIndex row = found.first(); row.isValid(); row = row.parent())
+            stacks->expand(row);
+    }
     settlePicture(stacks);
     savePicture(grabAllRows(stacks), QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"));
 }

@@ -115,16 +115,16 @@ void tst_CommMatrixScenes::dialogPictures_data()
                                    << "mpi_comm_time" << QPoint(4, 5) << fire(QPoint(4, 5));
     QTest::newRow("baseline volume") << "commMatrixDialogBaselineVolumeExample"
                                      << "lum_mpi_comm_matrix_fire_baseline_volume.png"
-                                     << "mpi_comm_bytes" << QPoint(0, 9) << fire(QPoint(0, 9));
+                                     << "mpi_comm_bytes" << QPoint(9, 5) << fire(QPoint(9, 5));
     QTest::newRow("io time") << "commMatrixDialogIOTimeExample"
                              << "lum_mpi_comm_matrix_fire_io_time.png" << "mpi_comm_time"
-                             << QPoint(8, 5) << fire(QPoint(8, 5));
+                             << QPoint(6, 5) << fire(QPoint(6, 5));
     QTest::newRow("io volume") << "commMatrixDialogIOVolumeExample"
                                << "lum_mpi_comm_matrix_fire_io_volume.png" << "mpi_comm_bytes"
-                               << QPoint(8, 7) << fire(QPoint(8, 7));
+                               << QPoint(11, 7) << fire(QPoint(11, 7));
     QTest::newRow("balanced time") << "commMatrixDialogBalancedTimeExample"
                                    << "lum_mpi_comm_matrix_fire_balanced_time.png"
-                                   << "mpi_comm_time" << QPoint(9, 6) << fire(QPoint(9, 6));
+                                   << "mpi_comm_time" << QPoint(10, 6) << fire(QPoint(10, 6));
 }
 
 void tst_CommMatrixScenes::dialogPictures()
@@ -179,6 +179,8 @@ void tst_CommMatrixScenes::dialogPictures()
         // A cell holds traffic where the program's ranks trade.
         QVERIFY(!data.isEmpty());
         QCOMPARE(data != QStringLiteral("No communication"), traffic);
+        // The guide's worked examples select cells of ranks that trade.
+        QVERIFY(traffic);
     }
 }
 
