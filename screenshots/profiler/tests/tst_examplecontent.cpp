@@ -5,8 +5,9 @@
 // it times shows that time in the source view and the line panel, its
 // process count holds every rank its advisor data shows and is one for a
 // program that calls no MPI, it names the source it was run from, its MPI
-// call times add up to what the calls took and to no more than the run
-// spent in MPI, its calls move the messages of its source between the
+// call times add up to what the calls took and, on each process, to the
+// time its main thread was sampled in MPI, within sampling error, its
+// calls move the messages of its source between the
 // partners of its source, the Functions view's own times add up to the
 // whole, and the comparison's runs hold samples enough for an alignment
 // point to be a line of the timeline.
@@ -312,8 +313,6 @@ private slots:
     void profilesNameTheirSources_data();
     void profilesNameTheirSources();
     void callTimesAddUpToWhatTheCallsTook();
-    void callTimesFitTheRunsMpiTime_data();
-    void callTimesFitTheRunsMpiTime();
     void callsMoveTheSourcesMessages_data();
     void callsMoveTheSourcesMessages();
     void functionsSelfTimesAddUpToTheWhole_data();
@@ -347,6 +346,8 @@ private slots:
     void recordedOutputIsWhatTheProgramPrints_data();
     void recordedOutputIsWhatTheProgramPrints();
     void helloLeavesMpiInitOnceOnEachRank();
+    void vectorizationLoopsTakeTheirRunsShares_data();
+    void vectorizationLoopsTakeTheirRunsShares();
     void callTimesFitEachProcessesSamples_data();
     void callTimesFitEachProcessesSamples();
     void mpiTimeIsOnlyInsideMpiAndWithinTheRun_data();
@@ -780,43 +781,6 @@ void tst_ExampleContent::callTimesAddUpToWhatTheCallsTook()
                                     .arg(sum)
                                     .arg(took)));
     }
-}
-
-void tst_ExampleContent::callTimesFitTheRunsMpiTime_data()
-{
-    everyWrittenProfile();
-}
-
-// A process's MPI calls take no longer, together, than its calling thread
-// was sampled in MPI: the time of the run its samples find there.
-void tst_ExampleContent::callTimesFitTheRunsMpiTime()
-{
-    QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
-    QVERIFY(data);
-    const MpiCallMetrics metrics = data->getMpiCallMetrics();
-    if (metrics.calls().isEmpty())
-        QSKIP("no MPI call statistics");
-    double calls = 0;
-    QStringList each;
-    for (const QString &name : metrics.calls()) {
-        const double seconds = metrics.metricsFor(name).timeSeconds().mean().to_double();
-        calls += seconds;
-        each << QStringLiteral("%1 %2 s").arg(name).arg(seconds);
-    }
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
-    QVERIFY(selection);
-    const double share = selection->psvModel()->mpiProportion(DataScope::MainThreadOnly);
-    const double run = double(data->getSampledRuntimeMs()) / 1000.0;
-    QVERIFY(run > 0);
-    each.sort();
-    QVERIFY2(calls <= share * run * 1.0001,
-             qPrintable(QStringLiteral("%1 s of calls a process (%2) in %3 s of MPI: %4% of %5 s")
-                                .arg(calls)
-                                .arg(each.join(QStringLiteral(", ")))
-                                .arg(share * run)
-                                .arg(100 * share)
-                                .arg(run)));
 }
 
 void tst_ExampleContent::callsMoveTheSourcesMessages_data()
@@ -2408,6 +2372,54 @@ void tst_ExampleContent::slowBuildsSpendTheirCallsInMpi()
             * double(data->getSampledRuntimeMs()) / 1000.0;
     QVERIFY2(sampled > 0 && qAbs(sampled - calls) <= 0.25 * calls,
              qPrintable(QStringLiteral("%1 s sampled in MPI, %2 s of calls").arg(sampled).arg(calls)));
+}
+
+void tst_ExampleContent::vectorizationLoopsTakeTheirRunsShares_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("fixes");
+    for (const ExampleProfiles::Example &example : ExampleProfiles::examples()) {
+        const int fixes = ExampleRemarks::vectorizationFixesOf(example.profile);
+        if (fixes >= 0)
+            QTest::newRow(qPrintable(example.profile)) << example.profile << fixes;
+    }
+}
+
+// Each loop of a vectorization profile takes the share of the run that a
+// timed run of its build gives it, to a per cent: main's own time is the
+// loop that fills the array, the other three have their functions.
+void tst_ExampleContent::vectorizationLoopsTakeTheirRunsShares()
+{
+    QFETCH(QString, profile);
+    QFETCH(int, fixes);
+    const std::unique_ptr<ProfilerData> data = read(profile);
+    QVERIFY(data);
+    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    QVERIFY(selection);
+    const DataScope::Enum scope = selection->dataScopeForCurrentViewMode();
+    const auto *functions = static_cast<const MultiSamplePSVModelItem *>(selection->functionsModel());
+    QVERIFY(functions);
+    QHash<QString, double> self;
+    for (int i = 0; i < functions->childCount(); ++i) {
+        const auto *row = static_cast<const MultiSamplePSVModelItem *>(functions->childAt(i));
+        self[row->displayName().section(QLatin1Char(' '), 0, 0)] += row->getTotalSelfHits(scope);
+    }
+    const double whole = selection->psvModel()->getTotalCombinedHits(scope);
+    QVERIFY(whole > 0);
+    const ExampleRemarks::LoopTimes times = ExampleRemarks::vectorizationLoopTimes(fixes);
+    const double run = double(times.fill + times.reduce + times.scan + times.copy);
+    const std::pair<const char *, qint64> loops[] = {
+            {"main", times.fill}, {"reduce", times.reduce}, {"scan", times.scan}, {"copy", times.copy}};
+    QStringList shares;
+    bool near = true;
+    for (const auto &[function, us] : loops) {
+        const double share = 100 * self.value(QLatin1String(function)) / whole;
+        const double timed = 100 * double(us) / run;
+        near = near && qAbs(share - timed) <= 1.0;
+        shares << QStringLiteral("%1 %2% (timed %3%)").arg(QLatin1String(function)).arg(share).arg(timed);
+    }
+    qInfo("%s", qPrintable(shares.join(QStringLiteral(", "))));
+    QVERIFY2(near, qPrintable(shares.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(tst_ExampleContent)
