@@ -71,8 +71,8 @@ constexpr qint64 finalizeUs = 45000;
 constexpr qint64 startBytes = 4170000;
 constexpr qint64 mpiBytes = 12000000;
 constexpr qint64 filledBytes = 140000000;
-// Sampled about every 20 ms.
-constexpr int samples = 81;
+// Sampled about every 23 ms.
+constexpr int samples = 75;
 
 // The per mille of a step's stride loop each of its lines takes, from
 // timings of the loop without the load of a(i) and without the scaling:
@@ -88,7 +88,7 @@ struct LineShare
 constexpr LineShare strideLines[] = {{88, 905, 40}, {87, 45, 0}, {86, 35, 0}, {90, 15, 33}};
 // The stride loop's time is sampled in this many stretches a step, so that
 // its lines are found in their shares.
-constexpr int stretches = 8;
+constexpr int stretches = 64;
 
 // The per cent of the instructions that are floating-point in the other
 // phases: init converts, adds and divides once a store; the sums of the

@@ -131,8 +131,8 @@ constexpr qint64 finalizeUs = 47000;
 constexpr qint64 startBytes = 4200000;
 constexpr qint64 mpiBytes = 12000000;
 constexpr qint64 filledBytes = 140000000;
-// Sampled about every 20 ms.
-constexpr int samples = 78;
+// Sampled about every 23 ms.
+constexpr int samples = 75;
 
 // The per mille of the stride loop each of its lines takes: the load of
 // a(i) waits for memory, and the loop's and the bin's integer work is done
@@ -143,7 +143,7 @@ struct LineShare
     int perMille;
 };
 constexpr LineShare strideLines[] = {{114, 905}, {112, 45}, {111, 35}, {116, 15}};
-constexpr int stretches = 8;
+constexpr int stretches = 64;
 constexpr qint64 n = 16000000;
 } // namespace Slow
 
