@@ -23,21 +23,27 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPalette>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QSet>
 #include <QStringList>
+#include <QStyleOption>
 #include <QTableView>
+#include <QTextEdit>
 #include <QToolTip>
 #include <QTreeView>
 #include <QVector>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,6 +98,179 @@ QFont frameFont()
     return font;
 }
 
+// ---- The focus in pictures ----
+
+int sFocusUnshown = 0;
+int sTyping = 0;
+
+bool focusUnshown()
+{
+    return sFocusUnshown > 0 && sTyping == 0;
+}
+
+// Takes the signs of the focus out of a style option while it lives and
+// gives the option back as it came. Widgets make their options afresh on
+// their own stacks for each drawing.
+class WithoutFocus
+{
+public:
+    explicit WithoutFocus(const QStyleOption *option)
+        : mOption(option && focusUnshown() ? const_cast<QStyleOption *>(option) : nullptr)
+        , mState(mOption ? mOption->state : QStyle::State())
+    {
+        if (mOption)
+            mOption->state &= ~(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
+    }
+    ~WithoutFocus()
+    {
+        if (mOption)
+            mOption->state = mState;
+    }
+    WithoutFocus(const WithoutFocus &) = delete;
+    WithoutFocus &operator=(const WithoutFocus &) = delete;
+
+private:
+    QStyleOption *mOption;
+    QStyle::State mState;
+};
+
+// Put between the application's proxy style and that style's base while
+// the focus is unshown: the proxy's own answers stay, and the base draws
+// as if no widget had the focus, text fields without their cursor.
+class UnfocusedStyle : public QProxyStyle
+{
+public:
+    explicit UnfocusedStyle(QStyle *base)
+        : QProxyStyle(base)
+    {
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_TextCursorWidth && focusUnshown())
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_FrameFocusRect && focusUnshown())
+            return;
+        const WithoutFocus plain(option);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const WithoutFocus plain(option);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        const WithoutFocus plain(option);
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+};
+
+struct InsertedStyle
+{
+    QPointer<QProxyStyle> application;
+    QPointer<QStyle> base;
+    QPointer<QStyle> unfocused;
+};
+
+InsertedStyle &insertedStyle()
+{
+    static InsertedStyle inserted;
+    return inserted;
+}
+
+void insertUnfocusedStyle()
+{
+    auto *application = qobject_cast<QProxyStyle *>(QApplication::style());
+    if (!application)
+        return;
+    QStyle *base = application->baseStyle();
+    // A proxy deletes the base it owns when it is given another; the new
+    // style takes it over instead.
+    base->setParent(nullptr);
+    auto *unfocused = new UnfocusedStyle(base);
+    application->setBaseStyle(unfocused);
+    insertedStyle() = {application, base, unfocused};
+}
+
+void removeUnfocusedStyle()
+{
+    const InsertedStyle inserted = std::exchange(insertedStyle(), InsertedStyle());
+    if (!inserted.application || !inserted.base || !inserted.unfocused
+        || inserted.application->baseStyle() != inserted.unfocused)
+        return;
+    inserted.base->setParent(nullptr);
+    // The proxy owns its base again, and deletes the style between them.
+    inserted.application->setBaseStyle(inserted.base);
+}
+
+// For one grab: the text fields' selections taken away and given back as
+// they were, the cursor at the same end; the text view that has the focus,
+// which draws its cursor as wide as its own setting, not the style's, with
+// no width, and its own back. Nothing runs between the two, so a scene
+// never sees the change.
+class PlainFields
+{
+public:
+    explicit PlainFields(QWidget *widget)
+    {
+        if (!focusUnshown())
+            return;
+        QList<QLineEdit *> fields = widget->findChildren<QLineEdit *>();
+        if (auto *field = qobject_cast<QLineEdit *>(widget))
+            fields.prepend(field);
+        for (QLineEdit *field : qAsConst(fields)) {
+            if (!field->hasSelectedText())
+                continue;
+            const int start = field->selectionStart();
+            mSelected.push_back({field, start, field->selectionLength(),
+                                 field->cursorPosition() == start});
+            field->deselect();
+        }
+        QWidget *focus = QApplication::focusWidget();
+        if (qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus)) {
+            mView = focus;
+            mCursorWidth = focus->property("cursorWidth").toInt();
+            focus->setProperty("cursorWidth", 0);
+        }
+    }
+    ~PlainFields()
+    {
+        if (mView)
+            mView->setProperty("cursorWidth", mCursorWidth);
+        for (const Selected &selected : mSelected) {
+            if (!selected.field)
+                continue;
+            if (selected.backwards)
+                selected.field->setSelection(selected.start + selected.length, -selected.length);
+            else
+                selected.field->setSelection(selected.start, selected.length);
+        }
+    }
+    PlainFields(const PlainFields &) = delete;
+    PlainFields &operator=(const PlainFields &) = delete;
+
+private:
+    struct Selected
+    {
+        QPointer<QLineEdit> field;
+        int start;
+        int length;
+        bool backwards;
+    };
+    std::vector<Selected> mSelected;
+    QPointer<QWidget> mView;
+    int mCursorWidth = 1;
+};
+
 } // namespace
 
 Screenshots::SceneFailure::SceneFailure(const QString &message, int status)
@@ -112,6 +291,36 @@ Screenshots::Screenshots(MainWindow *mainWindow, MainGUI *gui, QObject *parent)
 }
 
 Screenshots::~Screenshots() = default;
+
+Screenshots::FocusUnshown::FocusUnshown()
+{
+    if (sFocusUnshown++ == 0)
+        insertUnfocusedStyle();
+}
+
+Screenshots::FocusUnshown::~FocusUnshown()
+{
+    if (--sFocusUnshown == 0)
+        removeUnfocusedStyle();
+}
+
+bool Screenshots::FocusUnshown::active()
+{
+    return focusUnshown();
+}
+
+Screenshots::Typing::Typing()
+    : mFlashTime(QApplication::cursorFlashTime())
+{
+    ++sTyping;
+    QApplication::setCursorFlashTime(0);
+}
+
+Screenshots::Typing::~Typing()
+{
+    --sTyping;
+    QApplication::setCursorFlashTime(mFlashTime);
+}
 
 Coroutine *Screenshots::createRun(Screenshots *script, const QString &names, QObject *parent)
 {
@@ -150,6 +359,8 @@ void Screenshots::start(const QString &names)
     for (const QString &name : names.split(QLatin1Char(',')))
         wanted.insert(name.trimmed());
     const bool all = wanted.contains(QStringLiteral("all"));
+    // Every picture of the run, whichever way its scene grabs it.
+    const FocusUnshown unshown;
 
     // The status of the first scene that failed; the others still run.
     int failure = 0;
@@ -209,6 +420,7 @@ QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, cons
 {
     if (!widget)
         throw SceneFailure(tr("there is no widget to capture"));
+    const FocusUnshown unshown;
     const QSize size = widget->size();
     // A change lays its widgets out over several passes of events, one
     // level of layouts a pass (a scroll area's range follows its contents'
@@ -219,7 +431,11 @@ QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, cons
         widget->resize((size.width() + smallest.width()) / 2, smallest.height());
         settleEvents();
     }
-    QPixmap picture = area.isNull() ? widget->grab() : widget->grab(area);
+    QPixmap picture;
+    {
+        const PlainFields plain(widget);
+        picture = area.isNull() ? widget->grab() : widget->grab(area);
+    }
     if (decorate && widget->isWindow() && widget->windowType() != Qt::ToolTip)
         picture = decoratePixmap(picture, widget->windowTitle());
     if (limitWidth && picture.width() > maximumWidth)

@@ -84,11 +84,48 @@ public:
     static void setWorkInProgress(std::function<bool()> running);
     static constexpr int workRoundsBound = 6;
 
+    // While one lives, the windows show nothing of where the keyboard
+    // focus is: no text field's cursor (wherever its blink stands), no
+    // focus frame and no focused field's outline. A picture then shows a
+    // window as the user reads it, not as the focus and the moment of the
+    // grab left it. The run of the scenes holds one, so that a scene's own
+    // grabs show no focus either, and so does each capture; the
+    // application's style is as before once the last one ends. It works
+    // through the application's style, a proxy style in the program; any
+    // other style is left alone.
+    class FocusUnshown
+    {
+    public:
+        FocusUnshown();
+        ~FocusUnshown();
+        FocusUnshown(const FocusUnshown &) = delete;
+        FocusUnshown &operator=(const FocusUnshown &) = delete;
+        // Whether the focus is unshown now.
+        static bool active();
+    };
+    // Held by a scene about typing: while it lives the focus shows again,
+    // the text cursor steady (not blinking), so that its picture shows
+    // where the typed text goes. The blink comes back afterwards.
+    class Typing
+    {
+    public:
+        Typing();
+        ~Typing();
+        Typing(const Typing &) = delete;
+        Typing &operator=(const Typing &) = delete;
+
+    private:
+        int mFlashTime;
+    };
+
     // Grabs the widget (the area of it, or all of it for a null area):
     // shrink first halves the way to its smallest size, decorate frames a
     // top-level window other than a tool tip with its title, limitWidth
     // scales a picture wider than 805 pixels down to 805. The widget gets
-    // its size back afterwards.
+    // its size back afterwards. Unless a scene about typing holds Typing,
+    // the grab shows no sign of the focus (see FocusUnshown), no text
+    // selected in a text field and no text view's cursor; the fields and
+    // the view are given back as they were.
     static QPixmap capture(QWidget *widget, bool shrink, bool limitWidth, const QRect &area,
                            bool decorate);
     // Delivers the events posted so far and those they post in turn, pass

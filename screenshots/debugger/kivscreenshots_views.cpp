@@ -775,14 +775,9 @@ void KIVScreenshots::rawCommand()
             qApp, &QGuiApplication::focusWindowChanged, [this] { mMainWindow->activateWindow(); },
             QStringLiteral("the main window's activation"));
     }
-    // Its text cursor shown steadily: a blinking one would be in the picture
-    // or not by the time the grab comes. The blinking comes back afterwards.
-    struct SteadyCursor
-    {
-        const int flashTime = QApplication::cursorFlashTime();
-        SteadyCursor() { QApplication::setCursorFlashTime(0); }
-        ~SteadyCursor() { QApplication::setCursorFlashTime(flashTime); }
-    } steadyCursor;
+    // The picture is of typing a command: the command box shows its focus
+    // and its text cursor, steadily, where the next command goes.
+    const Typing typing;
     dock.setCommandText(QStringLiteral("All"), QStringLiteral("bt"));
     RawOutputResponse response;
     response.setNodeId(0);

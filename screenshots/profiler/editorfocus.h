@@ -7,19 +7,17 @@
 #include <QWidget>
 
 // Makes the editor's window the active one and gives the editor the focus
-// while it is in scope, its text cursor shown steadily: a picture of the
-// source then shows the cursor at the line it is about whatever window had
-// the focus before and wherever the blink was at the grab. The focus and
-// the blink come back afterwards.
+// while it is in scope: a picture of the source then shows it as the view
+// the user works in, with the active look of its selection, whatever window
+// had the focus before. (Pictures draw no text cursor.) The focus comes
+// back afterwards.
 class EditorFocus
 {
 public:
     explicit EditorFocus(QWidget *text)
         : mText(text)
-        , mFlashTime(QApplication::cursorFlashTime())
         , mPreviousFocus(QApplication::focusWidget())
     {
-        QApplication::setCursorFlashTime(0);
         if (!text)
             return;
         Screenshots::makeActive(text->window());
@@ -31,13 +29,11 @@ public:
             mPreviousFocus->setFocus(Qt::OtherFocusReason);
         else if (mText)
             mText->clearFocus();
-        QApplication::setCursorFlashTime(mFlashTime);
     }
     EditorFocus(const EditorFocus &) = delete;
     EditorFocus &operator=(const EditorFocus &) = delete;
 
 private:
     QPointer<QWidget> mText;
-    int mFlashTime;
     QPointer<QWidget> mPreviousFocus;
 };
