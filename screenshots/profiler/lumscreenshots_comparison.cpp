@@ -11,6 +11,7 @@
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/editormanager.h"
 #include "common/mainwindow/mainwindow.h"
+#include "common/plist/parallelstackviewmodel.h"
 #include "common/projectfiles/projectfiles.h"
 #include "profiler/analysis/gui/compareprofilesdialog.h"
 #include "profiler/mainwindow/lummaingui.h"
@@ -22,12 +23,14 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointF>
 #include <QPointer>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -339,6 +342,23 @@ void LUMScreenshots::lumDiffPSV()
     // From their first row, however far a shorter view of them scrolled.
     settlePicture(window);
     stacks->scrollToTop();
+    // The functions' column as wide as its title and the rows in view need,
+    // so that the source lines beside it show whole (the run's hot stride
+    // loop opens its line).
+    const int column = ParallelStackViewModel::FUNCTION_NAME_COLUMN;
+    QHeaderView *header = stacks->header();
+    int needed = header->fontMetrics().horizontalAdvance(
+                         header->model()->headerData(column, Qt::Horizontal).toString())
+        + 2 * stacks->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header)
+        + header->fontMetrics().height();
+    for (QModelIndex row = stacks->indexAt(QPoint(0, 0)); row.isValid();
+         row = stacks->indexBelow(row)) {
+        const QModelIndex cell = row.siblingAtColumn(column);
+        needed = qMax(needed, stacks->visualRect(cell).left() - header->sectionViewportPosition(column)
+                                      + stacks->sizeHintForIndex(cell).width());
+    }
+    if (needed < stacks->columnWidth(column))
+        stacks->setColumnWidth(column, needed);
     QCoreApplication::processEvents();
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_compare_profiles_psv.png"));
 }

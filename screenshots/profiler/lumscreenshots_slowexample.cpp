@@ -349,6 +349,12 @@ void LUMScreenshots::mainWindow()
     // and its start whole.
     settleEvents();
     fitWindowToSummaryBar(mMainWindow, controller()->summaryBar(), [this] { settleEvents(); });
+    // The stacks from their first row, wherever an earlier scene left them:
+    // the run's rows are more than the dock shows.
+    if (LUMParallelStackView *stacks = controller()->mainThreadStacks()) {
+        stacks->scrollToTop();
+        settleEvents();
+    }
     clearSourceFocus();
     QList<QPoint> centres;
     for (const auto &callout : mainWindowCallouts())
