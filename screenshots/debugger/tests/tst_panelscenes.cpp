@@ -260,6 +260,8 @@ void tst_PanelScenes::rawCommand()
     QString output;
     bool locationWhole = false;
     bool commandFocused = false;
+    bool cursorDrawn = false;
+    const QString picture = mWork.filePath(QStringLiteral("kiv_raw_command.png"));
     const int flashTime = QApplication::cursorFlashTime();
     QElapsedTimer timer;
     timer.start();
@@ -273,6 +275,15 @@ void tst_PanelScenes::rawCommand()
                                locationWhole = locationOnOneLine(dock);
                                auto *box = dock->findChild<QComboBox *>();
                                commandFocused = box && box->hasFocus();
+                               // A picture about typing draws the box's
+                               // text cursor: as the window was painted for
+                               // it.
+                               if (!QFileInfo::exists(picture))
+                                   cursorDrawn = commandFocused
+                                       && !Screenshots::FocusUnshown::active()
+                                       && box->style()->pixelMetric(
+                                              QStyle::PM_TextCursorWidth, nullptr, box)
+                                           > 0;
                            }
                        }),
              0);
@@ -284,6 +295,7 @@ void tst_PanelScenes::rawCommand()
     QVERIFY(locationWhole);
     // The command box waits for the next command, as after a user's.
     QVERIFY(commandFocused);
+    QVERIFY(cursorDrawn);
     // Its cursor, steady in the picture, blinks again.
     QCOMPARE(QApplication::cursorFlashTime(), flashTime);
     QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_raw_command.png"))));
