@@ -443,9 +443,10 @@ inline ExampleTimeline::Run vectorizationRun(int fixes)
         thread.add(compute(called(56, "copy", 44 + shift), times.copy / repeats));
     }
     // Samples enough that each loop's share of them is its share of the
-    // run: about 20 a repeat, and a count that is no multiple of the
-    // repeats, so that the samples fall on another part of each repeat.
-    run.samples = 1009;
+    // run to a few tenths of a per cent: about five a repeat, a count that
+    // is no multiple of the repeats, so that the samples fall on another
+    // part of each repeat.
+    run.samples = 251;
     return run;
 }
 

@@ -2418,7 +2418,6 @@ void tst_ExampleContent::vectorizationLoopsTakeTheirRunsShares()
         near = near && qAbs(share - timed) <= 1.0;
         shares << QStringLiteral("%1 %2% (timed %3%)").arg(QLatin1String(function)).arg(share).arg(timed);
     }
-    qInfo("%s", qPrintable(shares.join(QStringLiteral(", "))));
     QVERIFY2(near, qPrintable(shares.join(QStringLiteral(", "))));
 }
 
