@@ -58,9 +58,8 @@ struct Example
     // Ranks that call from other lines, and their stacks, as
     // ProfileGenerator takes them.
     QHash<int, QStringList> stacksOfRank = {};
-    // A rank's other threads, as ProfileGenerator takes them.
+    // A rank's threads, as ProfileGenerator takes them.
     int threadsPerRank = 1;
-    QList<ProfileGenerator::Options::WorkerStack> workerStacks = {};
 };
 
 // The stacks of a C program below the frame where its run starts: its main
@@ -303,7 +302,6 @@ inline bool write(const QString &root)
         options.startStack = example.startStack;
         options.startSamples = example.startSamples;
         options.threadsPerRank = example.threadsPerRank;
-        options.workerStacks = example.workerStacks;
         const std::shared_ptr<const ExampleTimeline::Run> run = runOf(example.profile);
         if (run)
             ExampleTimeline::sample(run, options);
@@ -342,8 +340,6 @@ inline bool write(const QString &root)
             stacks = belowCEntry(stacks, example.mainLine);
         if (!options.startStack.isEmpty())
             options.startStack = belowCEntry({options.startStack}, example.mainLine).constFirst();
-        for (ProfileGenerator::Options::WorkerStack &worker : options.workerStacks)
-            worker.stack = belowCEntry({worker.stack}, example.mainLine).constFirst();
         options.entries.insert(QStringLiteral("main"), BaseLUMPSVModelItem::Main);
         options.entries.insert(QStringLiteral("gomp_thread_start"), BaseLUMPSVModelItem::OmpThread);
         std::unique_ptr<ProfilerData> generated = ProfileGenerator::profile(options);
