@@ -203,6 +203,7 @@ void TestExampleExports::exportsTellTheRun()
     const QString report = QString::fromUtf8(fileBytes(work.filePath(QStringLiteral("run.txt"))));
     QVERIFY2(!report.isEmpty(), qPrintable(profile + QStringLiteral(": no text report")));
     const int processes = info.value(QLatin1String("number_of_processes")).toInt();
+    QVERIFY2(processes > 0, qPrintable(profile + QStringLiteral(": the export names no processes")));
     QStringList faults;
 
     // The processes of the "Run with" line.
