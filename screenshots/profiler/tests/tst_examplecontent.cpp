@@ -1076,6 +1076,28 @@ void tst_ExampleContent::transfersAreTheSourcesCopies()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     const QStringList lines = text.split(QLatin1Char('\n'));
+    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    QVERIFY(selection);
+    // The call sites, where the profile records them.
+    const PSVModelItem *transfers = selection->gpuMemPsvModel();
+    if (transfers && transfers->childCount() > 0) {
+        QStringList others;
+        int copies = 0;
+        walk(transfers, [&](const PSVModelItem *item) {
+            if (item->childCount() > 0 || !item->parent())
+                return;
+            const QString function = item->position().function;
+            const int line = item->parent()->position().line;
+            const bool copy = function.contains(QLatin1String("Memcpy")) && line > 0
+                && line <= lines.size() && lines.at(line - 1).contains(function + QLatin1Char('('));
+            if (copy)
+                ++copies;
+            else
+                others << QStringLiteral("%1 at line %2").arg(function).arg(line);
+        });
+        QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral(", "))));
+        QVERIFY(copies > 0);
+    }
     const struct
     {
         const char *rate;
@@ -1092,23 +1114,6 @@ void tst_ExampleContent::transfersAreTheSourcesCopies()
         QVERIFY2(copies ? most > 0 : most == 0,
                  qPrintable(QStringLiteral("%1 up to %2 B/s").arg(rate).arg(most)));
     }
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
-    QVERIFY(selection);
-    PSVModelItem *transfers = selection->gpuMemPsvModel();
-    if (!transfers)
-        return;
-    QStringList sites;
-    walk(transfers, [&](const PSVModelItem *item) {
-        if (item->childCount() > 0 || !item->parent())
-            return;
-        const QString function = item->position().function;
-        const int line = item->parent()->position().line;
-        const bool copy = function.contains(QLatin1String("Memcpy")) && line > 0
-            && line <= lines.size() && lines.at(line - 1).contains(function + QLatin1Char('('));
-        if (!copy)
-            sites << QStringLiteral("%1 at line %2").arg(function).arg(line);
-    });
-    QVERIFY2(sites.isEmpty(), qPrintable(sites.join(QStringLiteral(", "))));
 }
 
 // The range of values the matrix's bucket of a pair stands for; none when
