@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFont>
 #include <QFontMetrics>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,6 +34,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QSet>
 #include <QStringList>
 #include <QStyleOption>
@@ -108,23 +111,50 @@ bool focusUnshown()
     return sFocusUnshown > 0 && sTyping == 0;
 }
 
+// Whether the focused push button is drawn as the default only for its
+// focus: an auto-default button is the default while it has the focus,
+// where a message box's own default, or a button box's accepting button,
+// is the default anyway.
+bool defaultForItsFocus(const QWidget *widget)
+{
+    auto *button = qobject_cast<QPushButton *>(const_cast<QWidget *>(widget));
+    if (!button || !button->autoDefault())
+        return false;
+    if (auto *box = qobject_cast<QMessageBox *>(button->window()))
+        return box->defaultButton() != button;
+    if (auto *buttons = qobject_cast<QDialogButtonBox *>(button->parentWidget())) {
+        const QDialogButtonBox::ButtonRole role = buttons->buttonRole(button);
+        return role != QDialogButtonBox::AcceptRole && role != QDialogButtonBox::YesRole;
+    }
+    return true;
+}
+
 // Takes the signs of the focus out of a style option while it lives and
 // gives the option back as it came. Widgets make their options afresh on
 // their own stacks for each drawing.
 class WithoutFocus
 {
 public:
-    explicit WithoutFocus(const QStyleOption *option)
+    WithoutFocus(const QStyleOption *option, const QWidget *widget)
         : mOption(option && focusUnshown() ? const_cast<QStyleOption *>(option) : nullptr)
         , mState(mOption ? mOption->state : QStyle::State())
     {
-        if (mOption)
-            mOption->state &= ~(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
+        if (!mOption || !(mState & QStyle::State_HasFocus))
+            return;
+        mOption->state &= ~(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange);
+        auto *button = qstyleoption_cast<QStyleOptionButton *>(mOption);
+        if (button && (button->features & QStyleOptionButton::DefaultButton)
+            && defaultForItsFocus(widget)) {
+            mButton = button;
+            button->features &= ~QStyleOptionButton::DefaultButton;
+        }
     }
     ~WithoutFocus()
     {
         if (mOption)
             mOption->state = mState;
+        if (mButton)
+            mButton->features |= QStyleOptionButton::DefaultButton;
     }
     WithoutFocus(const WithoutFocus &) = delete;
     WithoutFocus &operator=(const WithoutFocus &) = delete;
@@ -132,6 +162,7 @@ public:
 private:
     QStyleOption *mOption;
     QStyle::State mState;
+    QStyleOptionButton *mButton = nullptr;
 };
 
 // Put between the application's proxy style and that style's base while
@@ -157,19 +188,19 @@ public:
     {
         if (element == PE_FrameFocusRect && focusUnshown())
             return;
-        const WithoutFocus plain(option);
+        const WithoutFocus plain(option, widget);
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget) const override
     {
-        const WithoutFocus plain(option);
+        const WithoutFocus plain(option, widget);
         QProxyStyle::drawControl(element, option, painter, widget);
     }
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                             QPainter *painter, const QWidget *widget) const override
     {
-        const WithoutFocus plain(option);
+        const WithoutFocus plain(option, widget);
         QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
 };

@@ -11,6 +11,7 @@
 #include "platform/texteditor/mimedatabase.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -27,9 +28,9 @@
 
 namespace {
 
-enum class Kind { Text, Selection, SpinBox, Editor, TreeRow, Button };
+enum class Kind { Text, Selection, SpinBox, Editor, TreeRow, Button, AutoDefaultButton };
 
-// A window of the subject beside a button that holds the focus when the
+// A dialog of the subject beside a button that holds the focus when the
 // subject does not.
 struct FocusWindow
 {
@@ -72,6 +73,7 @@ struct FocusWindow
             break;
         }
         case Kind::Button:
+        case Kind::AutoDefaultButton:
             subject = new QPushButton(QStringLiteral("Help"));
             break;
         }
@@ -92,17 +94,20 @@ struct FocusWindow
     }
 
     TextEditor::MimeDatabase mimes;
-    QWidget window;
+    QDialog window;
     QWidget *subject = nullptr;
     QPushButton *elsewhere = nullptr;
 };
 
 // The focus where the user put it with the keyboard (the look of focus
-// frames in the style), a field's text selected where the kind has it.
+// frames in the style), a field's text selected where the kind has it. A
+// dialog's button given the focus otherwise is its default while it has
+// it.
 void focusSubject(FocusWindow &shown, Kind kind)
 {
     shown.subject->setFocus(Qt::OtherFocusReason);
-    shown.window.setAttribute(Qt::WA_KeyboardFocusChange);
+    if (kind != Kind::AutoDefaultButton)
+        shown.window.setAttribute(Qt::WA_KeyboardFocusChange);
     if (kind == Kind::Selection)
         static_cast<QLineEdit *>(shown.subject)->setSelection(13, 4);
     if (kind == Kind::SpinBox)
@@ -218,6 +223,8 @@ void tst_FocusUnshown::captureShowsNoFocus_data()
     QTest::newRow("code editor's cursor line") << int(Kind::Editor);
     QTest::newRow("tree's current row") << int(Kind::TreeRow);
     QTest::newRow("push button") << int(Kind::Button);
+    QTest::newRow("dialog's button, the default while it has the focus")
+        << int(Kind::AutoDefaultButton);
 }
 
 void tst_FocusUnshown::captureShowsNoFocus()
