@@ -201,6 +201,7 @@ inline ExampleTimeline::Run mmultRun(bool optimised)
     for (Process &process : run.processes)
         process.main().padTo(end, mpi(call(128, QStringLiteral("MPI_Finalize")), 0,
                                       {QStringLiteral("MPI_Finalize")}));
+    // About 13 ms apart: rank 0's sends of A take one or two of them.
     run.samples = 100;
     return run;
 }

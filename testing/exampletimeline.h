@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 namespace ExampleTimeline {
 
@@ -401,13 +402,40 @@ inline void sample(const std::shared_ptr<const Run> &run, ProfileGenerator::Opti
     };
 }
 
-// Adds what the sampler records of the run's MPI calls.
+// Adds the bytes each process read and wrote over the run, which the
+// sampler records of a program that moves files ("rchar_total",
+// "wchar_total").
+inline void addFileTotals(const Run &run, ProfilerData &profile)
+{
+    QVector<quint64> read(run.ranks(), 0);
+    QVector<quint64> written(run.ranks(), 0);
+    for (int rank = 0; rank < run.ranks(); ++rank)
+        for (const Thread &thread : run.processes.at(rank).threads)
+            for (const Phase &phase : thread.phases()) {
+                read[rank] += phase.bytesRead;
+                written[rank] += phase.bytesWritten;
+            }
+    if (std::all_of(read.cbegin(), read.cend(), [](quint64 bytes) { return bytes == 0; })
+        && std::all_of(written.cbegin(), written.cend(), [](quint64 bytes) { return bytes == 0; }))
+        return;
+    for (const auto &[id, bytes] : {std::pair(QStringLiteral("rchar_total"), read),
+                                    std::pair(QStringLiteral("wchar_total"), written)}) {
+        ScalarMetric total(0, id, SampleValue(qulonglong(bytes.at(0))));
+        for (int rank = 1; rank < run.ranks(); ++rank)
+            total.merge(ScalarMetric(rank, id, SampleValue(qulonglong(bytes.at(rank)))));
+        profile.addMetric(total);
+    }
+}
+
+// Adds what the sampler records of the run's MPI calls, and of its file
+// traffic.
 inline void addCalls(const Run &run, ProfilerData &profile)
 {
     if (run.recordsCalls)
         profile.setMpiCallMetrics(callMetrics(run));
     if (run.recordsMatrix)
         profile.setMpiCommMatrixData(commMatrices(run), 0, false);
+    addFileTotals(run, profile);
 }
 
 } // namespace ExampleTimeline

@@ -2109,6 +2109,17 @@ void tst_ExampleContent::ioMovesItsBlocks()
                                 .arg(bytes)
                                 .arg(double(data->getSampledRuntimeMs()) / 1000.0)
                                 .arg(moved)));
+    // The process's own count of what its reads or writes moved.
+    const bool written = metric == METRIC_BYTES_WRITTEN_PER_SEC;
+    const double total = data->getMetricOrEmpty(written ? QStringLiteral("wchar_total")
+                                                        : QStringLiteral("rchar_total"))
+                                 .mean()
+                                 .to_double();
+    QVERIFY2(qAbs(total - moved) <= 0.05 * moved,
+             qPrintable(QStringLiteral("the process %1 %2 bytes, the program moves %3")
+                                .arg(written ? QStringLiteral("wrote") : QStringLiteral("read"))
+                                .arg(total)
+                                .arg(moved)));
 }
 
 void tst_ExampleContent::mmultRanksKeepToTheirOwnLines_data()
