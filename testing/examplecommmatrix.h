@@ -23,6 +23,7 @@
 #include <QVector>
 
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 
 namespace ExampleCommMatrix {
@@ -119,17 +120,17 @@ inline MpiCallMetric callsOf(int rank, const QString &name, Moves moves,
 // ring.c's run on 64 ranks, as its "Run with" line makes it: rank 0 starts
 // each of the 1000 laps, every rank adds its rank to the 1024 doubles of
 // the token and sends it on to rank + 1, and the others wait in MPI_Recv
-// until the token comes round to them. Microseconds, from the run in
-// testing/exampleruns/ring.txt (the means over the ranks).
+// until the token comes round to them. Microseconds, the means over the
+// ranks of the run in testing/exampleruns/ring.txt.
 namespace Ring {
 constexpr int ranks = 64;
 constexpr int laps = 1000;
 constexpr quint64 tokenBytes = 1024 * 8;
-constexpr qint64 initUs = 1209283; // MPI_Init of 64 ranks on 15 cores
-constexpr qint64 lapUs = 517; // (wall - MPI_Init - MPI_Finalize) / laps
+constexpr qint64 initUs = 1265859; // MPI_Init of 64 ranks on 15 cores
+constexpr qint64 lapUs = 480; // (wall - MPI_Init - MPI_Finalize) / laps
 constexpr qint64 addUs = 1; // the token's add, below the microsecond
-constexpr qint64 sendUs = 13; // an MPI_Send of the 8 KiB token
-constexpr qint64 finalizeUs = 56458;
+constexpr qint64 sendUs = 11; // an MPI_Send of the 8 KiB token
+constexpr qint64 finalizeUs = 59498;
 } // namespace Ring
 
 inline ExampleTimeline::Run ringRun()
@@ -173,18 +174,18 @@ inline ExampleTimeline::Run ringRun()
 // p2p.c's run on 16 ranks, as its "Run with" line makes it: 100 rounds,
 // in each of which every rank fills its blocks, posts an MPI_Irecv and an
 // MPI_Isend of 4096 doubles for every other rank, and waits for them all
-// in MPI_Waitall. Microseconds, from the run in testing/exampleruns/p2p.txt
-// (the means over the ranks); the posts take below a microsecond each,
+// in MPI_Waitall. Microseconds, the means over the ranks of the run in
+// testing/exampleruns/p2p.txt; the posts take below a microsecond each,
 // the least this model counts.
 namespace P2p {
 constexpr int ranks = 16;
 constexpr int rounds = 100;
 constexpr quint64 blockBytes = 4096 * 8;
-constexpr qint64 initUs = 453692;
-constexpr qint64 fillUs = 91; // a round's fill of the blocks and its requests
+constexpr qint64 initUs = 476720;
+constexpr qint64 fillUs = 71; // a round's fill of the blocks and its requests
 constexpr qint64 postUs = 1; // an MPI_Irecv or MPI_Isend
-constexpr qint64 waitUs = 249; // an MPI_Waitall
-constexpr qint64 finalizeUs = 49754;
+constexpr qint64 waitUs = 401; // an MPI_Waitall
+constexpr qint64 finalizeUs = 46730;
 } // namespace P2p
 
 inline ExampleTimeline::Run p2pRun()
@@ -247,47 +248,50 @@ constexpr qint64 finishUs = 500; // the totals of the tile's cells (assumed)
 // A stage's cooling of the rows from its own, one rank alone (the mean
 // over the stages, timed by the monotonic clock in a scratch copy).
 constexpr qint64 stageUs = 26;
-// What a rank's calls took in all, and its run from MPI_Init on; from the
-// runs in testing/exampleruns/fire.txt.
+// What a rank's calls took in all, and its run from MPI_Init on, in the
+// two runs of 1200 steps, timed as testing/exampleruns/fire.txt says of
+// the program's run of its default 4000 steps (and on a machine as
+// loaded: its load average near 10).
 struct Figures
 {
     qint64 wall, init, sendrecv, allreduce, bcast, barrier, reduce, finalize;
     qint64 fileOpen = 0, setView = 0, writeAll = 0, fileClose = 0;
 };
-inline const Figures baseline[ranks] = {
-        {4205654, 499368, 1686664, 371117, 47, 64, 15934, 49285},
-        {4204058, 497919, 1829628, 293725, 58, 64, 9277, 49541},
-        {4204227, 494983, 1870799, 248449, 64, 65, 9493, 52515},
-        {4199972, 493733, 1725018, 330064, 83, 51, 6823, 53495},
-        {4197756, 492218, 1800728, 314329, 86, 58, 1273, 50123},
-        {4196060, 488833, 1890555, 217144, 72, 43, 1180, 50521},
-        {4196214, 487265, 1891572, 159221, 54, 63, 3886, 52581},
-        {4194186, 485047, 1838488, 270190, 71, 1260, 14, 56457},
-        {4189847, 483999, 1735449, 396929, 52, 58, 26, 50627},
-        {4187895, 482964, 1753439, 273743, 90, 32, 22, 50611},
-        {4187609, 479502, 1866227, 227825, 1295, 58, 12, 54015},
-        {4185493, 477146, 1756331, 311008, 1373, 1320, 12, 59657},
-        {4181139, 475000, 1607293, 507248, 98, 59, 22, 49561},
-        {4179463, 472809, 1720929, 397742, 73, 48, 19, 50156},
-        {4176739, 471021, 1778184, 356612, 67, 59, 11, 49088},
-        {4176294, 466974, 1675775, 431413, 112, 44, 21, 61983}};
-inline const Figures io[ranks] = {
-        {3716121, 483779, 1307330, 311460, 92, 83, 313, 47037, 5064, 149, 13728, 10977},
-        {3716001, 486942, 1507604, 137761, 243, 732, 285, 48177, 4382, 113, 2236, 6444},
-        {3712333, 481105, 1513631, 127250, 48, 116, 40, 47149, 5077, 158, 10570, 3677},
-        {3711480, 480238, 1431907, 219936, 175, 76, 50, 46991, 5065, 151, 6780, 2639},
-        {3709094, 476713, 1357621, 293234, 64, 116, 27, 47347, 5062, 152, 3436, 10952},
-        {3707039, 474925, 1474222, 117335, 107, 129, 9, 47184, 5087, 154, 7550, 6312},
-        {3706406, 473893, 1501061, 102094, 1364, 2060, 19, 48557, 3065, 154, 6767, 321},
-        {3704396, 472030, 1445970, 190067, 159, 107, 172, 47375, 5068, 151, 6851, 365},
-        {3705556, 470643, 1313595, 307694, 55, 1846, 9, 49879, 3306, 152, 14177, 10943},
-        {3700716, 469351, 1398251, 200385, 128, 1864, 10, 47355, 3304, 152, 5285, 6314},
-        {3698970, 466920, 1413432, 216693, 58, 96, 7, 47190, 5075, 158, 6421, 4071},
-        {3697418, 464954, 1343462, 293856, 135, 641, 7, 47543, 4511, 151, 8170, 4083},
-        {3695395, 459659, 1188928, 472437, 91, 95, 8, 50679, 5061, 145, 2436, 11011},
-        {3690574, 457909, 1213881, 432862, 124, 114, 10, 47592, 5082, 146, 10328, 7760},
-        {3685233, 455209, 1196894, 450424, 46, 2057, 16, 47299, 3058, 148, 7112, 7713},
-        {3684719, 451372, 1164663, 468482, 146, 95, 11, 48238, 5065, 148, 4756, 7769}};
+inline const Figures baseline[] = {
+        {5294122, 569565, 2322994, 371664, 77, 4622, 6434, 48977},
+        {5292537, 565635, 2463668, 321933, 178, 70, 3447, 49320},
+        {5291596, 564817, 2509534, 333668, 190, 125, 1971, 49125},
+        {5289056, 562253, 2284244, 426515, 173, 3048, 3527, 49264},
+        {5290495, 560764, 2600392, 342336, 235, 1606, 44, 56854},
+        {5280828, 556686, 2578953, 294840, 118, 1737, 1708, 49120},
+        {5285402, 553258, 2616265, 286220, 246, 122, 1970, 55627},
+        {5277089, 551344, 2460726, 405228, 187, 3050, 3704, 49363},
+        {5277283, 555729, 2416395, 427085, 211, 1587, 28, 57299},
+        {5273180, 542239, 2493919, 349753, 211, 71, 31, 54600},
+        {5256719, 532421, 2516581, 369978, 1683, 96, 20, 50250},
+        {5259229, 529627, 2416767, 463448, 157, 4566, 17, 54753},
+        {5253586, 526576, 2260546, 605930, 248, 1598, 29, 53433},
+        {5243556, 521436, 2332648, 545081, 194, 1655, 17, 49335},
+        {5226606, 501003, 2292227, 549811, 198, 110, 19, 49258},
+        {5223811, 493578, 2176341, 667289, 172, 3067, 19, 52806}};
+inline const Figures io[] = {
+        {5685577, 537136, 2527654, 680093, 63, 6534, 1048, 52801, 6830, 244, 81629, 4072},
+        {5680945, 535966, 2669531, 518139, 94, 5579, 211, 49605, 6811, 266, 5113, 1773},
+        {5682855, 533091, 2704203, 599285, 82, 6526, 27, 54718, 6833, 260, 6892, 2933},
+        {5676347, 531880, 2529554, 659851, 1565, 6519, 271, 50175, 6820, 219, 9401, 3028},
+        {5674702, 531261, 2694764, 548385, 101, 8275, 41, 50783, 5070, 288, 7109, 4827},
+        {5671416, 526213, 2852570, 321348, 120, 7053, 14, 49889, 6443, 288, 14835, 3739},
+        {5670584, 525561, 2833657, 342365, 1544, 9834, 314, 51587, 4927, 281, 14692, 4535},
+        {5667891, 523329, 2800725, 404987, 3008, 8000, 10, 50537, 6807, 271, 12179, 5108},
+        {5665936, 520622, 2560751, 541295, 72, 6506, 14, 50706, 6830, 242, 62018, 6183},
+        {5664984, 518252, 2828335, 328171, 6616, 52, 9, 51814, 6809, 271, 22708, 4164},
+        {5664503, 514707, 2956754, 291556, 127, 6508, 18, 55183, 6833, 258, 22584, 2017},
+        {5665460, 514613, 2729604, 442982, 206, 6495, 15, 55738, 6808, 230, 24586, 4173},
+        {5661626, 512491, 2572634, 674268, 171, 7412, 9, 54172, 5911, 227, 15350, 9319},
+        {5657217, 507406, 2722514, 476603, 201, 6883, 20, 54583, 6438, 257, 20691, 5916},
+        {5648530, 504009, 2757843, 495872, 216, 8965, 21, 50178, 5785, 201, 21012, 5410},
+        {5650932, 504637, 2622154, 589764, 289, 8005, 9, 52652, 6806, 159, 22920, 5902}};
+static_assert(std::size(baseline) == ranks && std::size(io) == ranks, "a figure set a rank");
 // The balanced run: a step's spread as one rank alone takes it (timed as
 // the stage is), and calls that wait for nothing but their transfer,
 // assumed from the ring's hop of 8 KiB in 8 us on the same machine.
@@ -328,6 +332,27 @@ inline ExampleTimeline::Run fireRun(Kind kind)
                 + Fire::finishUs + Fire::steps * (Fire::balancedSpreadUs + Fire::stageUs);
         }
         const qint64 sendrecvUs = each(figures.sendrecv, Fire::steps);
+        // A rank waits in its halo trades as long as its run did, but not
+        // alike each step: its waits differ from step to step as the
+        // measured runs' did (their longest trade took ten times the mean).
+        QVector<qint64> trades(Fire::steps, sendrecvUs);
+        if (kind != Kind::FireBalanced) {
+            quint64 state = 0x9e3779b97f4a7c15ull * quint64(rank + 1) + quint64(kind);
+            QVector<double> weights(Fire::steps);
+            double sum = 0;
+            for (double &weight : weights) {
+                state = state * 6364136223846793005ull + 1442695040888963407ull;
+                weight = 0.5 + double(state >> 11) / double(1ull << 53);
+                sum += weight;
+            }
+            qint64 given = 0;
+            for (int k = 0; k < Fire::steps; ++k) {
+                trades[k] = qMax<qint64>(1, qint64(double(sendrecvUs * Fire::steps) * weights.at(k)
+                                                   / sum));
+                given += trades.at(k);
+            }
+            trades.last() = qMax<qint64>(1, trades.last() + sendrecvUs * Fire::steps - given);
+        }
         const qint64 allreduceUs = each(figures.allreduce, Fire::steps / 20);
         const qint64 bcastUs = each(figures.bcast, Fire::steps / 200);
         const qint64 barrierUs = each(figures.barrier, Fire::steps / 400);
@@ -360,7 +385,7 @@ inline ExampleTimeline::Run fireRun(Kind kind)
             const int side = k % 4;
             thread.add(mpi(step.arg(QStringLiteral("exchange_halo")).arg(83)
                                    + QStringLiteral(";MPI_Sendrecv"),
-                           sendrecvUs,
+                           trades.at(k),
                            {QStringLiteral("MPI_Sendrecv"), to[side], from[side],
                             to[side] < 0 ? 0 : Fire::haloBytes,
                             from[side] < 0 ? 0 : Fire::haloBytes}));

@@ -108,12 +108,12 @@ static void spread(struct tile *t, int step)
     t->burning = burning;
 }
 
-/* The model's small stages: each cools the rows from its own to the last. */
+/* The model's small stages: each cools the rows from its own on, gently. */
 static void cool(struct tile *t, int from, float by)
 {
     for (int i = from; i <= TILE; i++)
         for (int j = 1; j <= TILE; j++)
-            t->heat[i][j] *= 1.0f - by + t->wind * 0.0001f;
+            t->heat[i][j] *= 1.0f - by / 16 + t->wind * 0.0001f;
 }
 static void fire_step_1(struct tile *t, int step) { (void)step; cool(t, 1, 0.001f); }
 static void fire_step_2(struct tile *t, int step) { (void)step; cool(t, 2, 0.002f); }
