@@ -1,4 +1,4 @@
-/* vectorization.c: three loops the compiler does not vectorise as written.
+/* vectorization.c: three of its four loops the compiler does not vectorise as written.
  * Built with: clang -O3 -g -Rpass=loop-vectorize -Rpass-missed=loop-vectorize \
  *                 -Rpass-analysis=loop-vectorize -o vectorization vectorization.c */
 #include <stdio.h>
