@@ -1,6 +1,7 @@
 // The thread-affinity advisor's pictures over the real profiler window:
 // which parts of the dialog each cuts out, and what each leaves the open
-// advisor holding.
+// advisor holding. The windows share one installation of the examples,
+// laid out once.
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "iconpictures.h"
@@ -113,7 +114,7 @@ void tst_AdvisorScenes::cleanup()
 
 void tst_AdvisorScenes::slowExampleHoldsAffinityData()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
@@ -152,7 +153,7 @@ void tst_AdvisorScenes::picturedOnTheSecondNode()
 {
     QFETCH(QString, scene);
     QFETCH(QString, file);
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QVERIFY(window.ready());
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QString current;
@@ -171,7 +172,7 @@ void tst_AdvisorScenes::picturedOnTheSecondNode()
 // picture is the same however far it had marched before.
 void tst_AdvisorScenes::highlightOutlineHoldsStill()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
     const QString scene = QStringLiteral("workedExample_threadAffinityTopologyOverlappingHighlighted");
@@ -215,7 +216,7 @@ void tst_AdvisorScenes::plainPictures()
     QFETCH(QString, scene);
     QFETCH(QString, file);
     QFETCH(QString, widget);
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
     QSize size;
@@ -234,7 +235,7 @@ void tst_AdvisorScenes::plainPictures()
 
 void tst_AdvisorScenes::sliderCropEndsFourPixelsBelow()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     const QString file = QStringLiteral("lum_thread_affinity_advisor_snapshot_slider.png");
     QRect label;
@@ -255,7 +256,7 @@ void tst_AdvisorScenes::sliderCropEndsFourPixelsBelow()
 
 void tst_AdvisorScenes::envVarsLeavesSubmissionScriptTab()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     int current = -1;
     QString second;
@@ -284,7 +285,7 @@ void tst_AdvisorScenes::envVarsLeavesSubmissionScriptTab()
 
 void tst_AdvisorScenes::processesThreadsFindsTheNodeOfRankZero()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     const QString file = QStringLiteral("lum_thread_affinity_advisor_processes_threads.png");
     int node = -1;
@@ -324,7 +325,7 @@ void tst_AdvisorScenes::nextLoadAfterAHighlightedThread()
 {
     // The next load deletes the advisor after its profile: the highlighted
     // cores go with the drawing and must not reach the dialog's slots.
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
     const int status = scenerun::runScenes(
@@ -355,7 +356,7 @@ void tst_AdvisorScenes::workedExampleIcons()
     QFETCH(QString, scene);
     QFETCH(QString, file);
     QFETCH(QString, icon);
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
     bool opened = false;
@@ -373,7 +374,7 @@ void tst_AdvisorScenes::workedExampleIcons()
 
 void tst_AdvisorScenes::overlappingThreadsMarksBothRanks()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
     const QString file = QStringLiteral("lum_thread_affinity_example_threads_overlapping.png");
@@ -402,7 +403,7 @@ void tst_AdvisorScenes::overlappingThreadsMarksBothRanks()
 
 void tst_AdvisorScenes::boundTopologyReachesTheThreadsTable()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
     const QString file = QStringLiteral("lum_thread_affinity_example_topology_bound.png");
@@ -441,7 +442,7 @@ void tst_AdvisorScenes::boundThreadsLaidOut()
 {
     QFETCH(QString, scene);
     QFETCH(QString, file);
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
     QStringList messages;
     bool laid = false;

@@ -1,7 +1,8 @@
 // The GPU pictures over the real profiler window: the CUDA example with
 // and without kernel analysis, its memory transfers and warp stalls, the
 // GPU part of the run dialog and the ROCm example; what each writes and
-// what it leaves for the next scene.
+// what it leaves for the next scene. The windows share one installation of
+// the examples, laid out once, but for the test that shortens a source.
 #include "screenshots/profiler/lumscreenshots.h"
 #include "screenshots/profiler/sourcefit.h"
 
@@ -184,7 +185,7 @@ int tst_GpuScenes::run(ProfilerWindow &window, const QString &scenes, QStringLis
 
 void tst_GpuScenes::examplesHoldTheirLines()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QVERIFY(window.ready());
     const auto line = [&window](const QString &source, int number) {
         QFile file(window.path(source));
@@ -200,7 +201,7 @@ void tst_GpuScenes::examplesHoldTheirLines()
 
 void tst_GpuScenes::lineMetricsShowTheKernelLineIn1280By980()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QStringList messages;
     bool timelineHidden = false;
     // The stalls as the picture shows them: the scene gives the dock back
@@ -226,7 +227,7 @@ void tst_GpuScenes::lineMetricsShowTheKernelLineIn1280By980()
 
 void tst_GpuScenes::sourceCodeAtTheKernelLineWithoutScrollBar()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QStringList messages;
     // The editor as the picture shows it: it goes with the profile when
     // the scene gives the window back to its welcome page.
@@ -247,7 +248,7 @@ void tst_GpuScenes::sourceCodeAtTheKernelLineWithoutScrollBar()
 
 void tst_GpuScenes::runDialogShowsKernelAnalysis()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QString app;
     bool expanded = false;
     bool analysis = false;
@@ -290,7 +291,7 @@ void tst_GpuScenes::kernelsViews()
     QFETCH(QString, scene);
     QFETCH(QString, file);
     QFETCH(bool, lines);
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMGpuParallelStackView *view = window.logic->gpuStacks();
     QVERIFY(view);
     bool inFront = false;
@@ -345,7 +346,7 @@ void tst_GpuScenes::kernelsViews()
 
 void tst_GpuScenes::memoryTransferMetricsShowTheRates()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QStringList messages;
     QStringList shown;
     QStringList ids(std::begin(transferRates), std::end(transferRates));
@@ -364,7 +365,7 @@ void tst_GpuScenes::memoryTransferMetricsShowTheRates()
 
 void tst_GpuScenes::memoryTransferCallSites()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMGpuMemoryTransferParallelStackView *view = window.logic->gpuMemStacks();
     QVERIFY(view);
     bool inFront = false;
@@ -404,7 +405,7 @@ void tst_GpuScenes::memoryTransferCallSites()
 
 void tst_GpuScenes::warpStallsWithoutRssAndFloatingPoint()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     const QSize before = LUMScreenshots::runWindowSize();
     QStringList messages;
     MetricRoom room;
@@ -434,7 +435,7 @@ void tst_GpuScenes::warpStallsWithoutRssAndFloatingPoint()
 
 void tst_GpuScenes::rocmKernelsViewKeepsItsColumns()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QStringList messages;
     LUMGpuParallelStackView *view = window.logic->gpuStacks();
     QVERIFY(view);
@@ -474,7 +475,7 @@ void tst_GpuScenes::rocmKernelsViewKeepsItsColumns()
 
 void tst_GpuScenes::rocmMetricsViewAtFixedHeight()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QStringList messages;
     QStringList shown;
     QStringList ids(std::begin(rocmRows), std::end(rocmRows));
@@ -495,7 +496,7 @@ void tst_GpuScenes::rocmMetricsViewAtFixedHeight()
 
 void tst_GpuScenes::rocmProfilingIsShrunkAndTitled()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMGpuParallelStackView *view = window.logic->gpuStacks();
     QVERIFY(view);
     bool shown = false;
@@ -536,7 +537,7 @@ void tst_GpuScenes::rocmProfilingIsShrunkAndTitled()
 // group's rows are in it whole, below the activity row every preset shows.
 void tst_GpuScenes::rocmProfilingShowsTheRocmRows()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QVERIFY(window.ready());
     MetricView *metrics = window.logic->metricView();
     QStringList pictured;
@@ -565,7 +566,7 @@ void tst_GpuScenes::rocmProfilingShowsTheRocmRows()
 
 void tst_GpuScenes::rocmSourceAtTheWaitingLine()
 {
-    ProfilerWindow window;
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QStringList messages;
     EditorAt editor;
     QVERIFY2(run(window, QStringLiteral("gpuSourceCode"), &messages,
