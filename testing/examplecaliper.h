@@ -40,39 +40,57 @@ inline bool isCaliperExample(const QString &profilePath)
     return profilePath.endsWith(QLatin1String("/caliper/slow_caliper.lum"));
 }
 
-// Lengths in microseconds and memory in bytes, from runs of the program on
-// a development machine: built with its "Built with" line against the
-// stand-in of the Caliper module (testing/tests/caliper_mod.f90), run with
-// `mpirun -n 3 ./slow` under Open MPI 4.1.4, each phase timed by MPI_Wtime
-// in a scratch copy of the source and the resident memory read from
-// /proc/self/statm after each phase. testing/exampleruns/ is where the
-// measuring script keeps such figures.
+// Lengths in microseconds and memory in bytes. The run's length, its MPI
+// calls and its peak memory are those testing/exampleruns/caliper-slow.txt
+// holds (scripts/measure-examples: the program built with its "Built
+// with" line against the stand-in of the Caliper module, run with
+// `mpirun -n 3 ./slow` under Open MPI 4.1.4, each rank's calls timed
+// through the MPI profiling interface): the ranks' mean wall time from
+// MPI_Init's entry to MPI_Finalize's return, MPI_Init's and
+// MPI_Finalize's mean, and each rank's sends and receives (80 of each:
+// an 8 KiB message goes by rendezvous, so a send waits for its receive as
+// a receive waits for its send). The phases between them were timed by
+// MPI_Wtime in a scratch copy of the source, and the resident memory
+// before and after them read from /proc/self/statm.
 constexpr int ranks = 3;
 constexpr int steps = 40;
-constexpr qint64 mpiInitUs = 222000;
+constexpr qint64 wallUs = 1730533;
+constexpr qint64 mpiInitUs = 222451;
+constexpr qint64 finalizeUs = 45679;
+constexpr qint64 sendsUs[ranks] = {6356, 7553, 8461};
+constexpr qint64 receivesUs[ranks] = {6063, 66479, 1132};
+constexpr qint64 messages = 2 * steps;
 // The first touch of every page of the array as init fills it.
 constexpr qint64 initUs = 46000;
-// A step's stride loop on each rank (each starts at its own offset), and a
-// whole step: the ranks leave each exchange together, the quicker ones
-// having waited for the slowest in MPI_Recv.
-constexpr qint64 strideUs[ranks] = {33821, 33805, 33604};
-constexpr qint64 stepUs = 34600;
-// An 8 KiB message once its receive is posted; a copy or sum of the 1024
-// partial sums.
-constexpr qint64 sendUs = 3;
+// A copy or sum of the 1024 partial sums.
 constexpr qint64 copyUs = 1;
+constexpr qint64 copiesPerStep = 6;
 // The calls that return at once.
 constexpr qint64 quickCallUs = 1;
 // Rank 0 writing its 1024 lines, and every rank freeing the array.
 constexpr qint64 outputUs = 1000;
 constexpr qint64 deallocateUs = 11000;
-constexpr qint64 finalizeUs = 45000;
-// Before MPI_Init; once MPI has started; with the array filled.
+// A whole step, the same on every rank (they pass the sums round the ring
+// each step): what the run leaves between the start and the end. A rank's
+// stride loop takes what its exchange leaves of it: the rank whose loop
+// is quickest waits longest for its partners.
+constexpr qint64 stepUs
+        = (wallUs - mpiInitUs - 2 * quickCallUs - initUs - deallocateUs - finalizeUs) / steps;
+constexpr qint64 exchangeUs(int rank)
+{
+    return (sendsUs[rank] + receivesUs[rank]) / steps + copiesPerStep * copyUs;
+}
+constexpr qint64 strideUs(int rank)
+{
+    return stepUs - exchangeUs(rank);
+}
+// Before MPI_Init; once MPI has started; with the array filled, the
+// largest process's peak.
 constexpr qint64 startBytes = 4170000;
 constexpr qint64 mpiBytes = 12000000;
-constexpr qint64 filledBytes = 140000000;
-// Sampled about every 23 ms.
-constexpr int samples = 75;
+constexpr qint64 filledBytes = 136576 * 1024;
+// Sampled about every 20 ms.
+constexpr int samples = 85;
 
 // The per mille of a step's stride loop each of its lines takes, from
 // timings of the loop without the load of a(i) and without the scaling:
@@ -85,7 +103,7 @@ struct LineShare
     // The per cent of the line's instructions that are floating-point.
     int floatingPoint;
 };
-constexpr LineShare strideLines[] = {{88, 905, 40}, {87, 45, 0}, {86, 35, 0}, {90, 15, 33}};
+constexpr LineShare strideLines[] = {{90, 905, 40}, {89, 45, 0}, {88, 35, 0}, {92, 15, 33}};
 // The stride loop's time is sampled in this many stretches a step, so that
 // its lines are found in their shares.
 constexpr int stretches = 64;
@@ -131,7 +149,7 @@ inline int floatingPointOf(const ExampleTimeline::Phase &phase)
         return initFloatingPoint;
     if (leaf.startsWith(QLatin1String("output@")))
         return outputFloatingPoint;
-    if (leaf.startsWith(QLatin1String("exchange@")) && line == 71)
+    if (leaf.startsWith(QLatin1String("exchange@")) && line == 73)
         return addFloatingPoint;
     return 0;
 }
@@ -168,42 +186,37 @@ inline ExampleTimeline::Run run()
         const auto inExchange = [](int line) {
             return stack({frame("slow", 30), frame("exchange", line)});
         };
-        // The exchange's own work, and its waits for the rank before.
-        const qint64 exchangeUs = stepUs - strideUs[rank];
+        const qint64 sendUs = sendsUs[rank] / messages;
+        const qint64 receiveUs = receivesUs[rank] / messages;
         const qint64 rounds = ranks - 1;
-        const qint64 waitUs = (exchangeUs - 2 * copyUs - rounds * (sendUs + 2 * copyUs)) / rounds;
         for (int step = 0; step < steps; ++step) {
-            const qint64 stepStart = thread.length();
             for (int stretch = 0; stretch < stretches; ++stretch)
                 for (const LineShare &share : strideLines)
                     thread.add(inRegions(
                             compute(stack({frame("slow", 27), frame("stride", share.line)}),
-                                    strideUs[rank] * share.perMille / 1000 / stretches),
+                                    strideUs(rank) * share.perMille / 1000 / stretches),
                             striding));
             thread.add(inRegions(compute(inExchange(64), copyUs), exchanging));
             thread.add(inRegions(compute(inExchange(65), copyUs), exchanging));
             for (int round = 0; round < rounds; ++round) {
                 // Even ranks send first, odd ranks receive first.
                 const Phase sending = inRegions(
-                        mpi(inExchange(rank % 2 == 0 ? 67 : 70) + QStringLiteral(";MPI_Send"),
+                        mpi(inExchange(rank % 2 == 0 ? 67 : 71) + QStringLiteral(";MPI_Send"),
                             sendUs, send),
                         exchanging);
-                const qint64 wait = round + 1 < rounds
-                        ? waitUs
-                        : stepStart + stepUs - thread.length() - sendUs - 2 * copyUs;
                 if (rank % 2 == 0)
                     thread.add(sending);
                 thread.add(inRegions(
-                        mpi(inExchange(68) + QStringLiteral(";MPI_Recv"), wait, receive),
+                        mpi(inExchange(69) + QStringLiteral(";MPI_Recv"), receiveUs, receive),
                         exchanging));
                 if (rank % 2 == 1)
                     thread.add(sending);
-                thread.add(inRegions(compute(inExchange(71), copyUs), exchanging));
-                thread.add(inRegions(compute(inExchange(72), copyUs), exchanging));
+                thread.add(inRegions(compute(inExchange(73), copyUs), exchanging));
+                thread.add(inRegions(compute(inExchange(74), copyUs), exchanging));
             }
         }
         if (rank == 0)
-            thread.add(inRegions(compute(stack({frame("slow", 36), frame("output", 103)}),
+            thread.add(inRegions(compute(stack({frame("slow", 36), frame("output", 105)}),
                                          outputUs),
                                  finalise));
         Phase freeing = inRegions(compute(stack({frame("slow", 37)}), deallocateUs), finalise);

@@ -97,42 +97,57 @@ inline Code codeOf(const QString &stack)
 
 // ---- The Fortran example ----
 
-// Lengths in microseconds and memory in bytes, from runs of the program on
-// a development machine: built with its "Built with" line, run with
-// `mpirun -n 2 ./slow_f` under Open MPI 4.1.4, each phase timed by
-// MPI_Wtime in a scratch copy of the source, the resident memory read from
-// /proc/self/statm after each phase, and the stride loop's lines timed
-// apart by runs of the loop without the load of a(i) and without the
-// scaling. testing/exampleruns/ is where the measuring script keeps such
-// figures.
+// Lengths in microseconds and memory in bytes. The run's length, its MPI
+// calls and its peak memory are those testing/exampleruns/spe-slow.txt
+// holds (scripts/measure-examples: the program built with its "Built
+// with" line, run with `mpirun -n 2 ./slow_f` under Open MPI 4.1.4, each
+// rank's calls timed through the MPI profiling interface): the ranks' mean
+// wall time from MPI_Init's entry to MPI_Finalize's return, MPI_Init's
+// and MPI_Finalize's mean, and each rank's 40 sends, receives and sums
+// (an 8 KiB message goes by rendezvous: rank 0's send waits for rank 1 to
+// receive, rank 1's receive for rank 0 to send). The phases between them
+// were timed by MPI_Wtime in a scratch copy of the source, the resident
+// memory before and after them read from /proc/self/statm, and the stride
+// loop's lines timed apart by runs of the loop without the load of a(i)
+// and without the scaling.
 namespace Slow {
 constexpr int ranks = 2;
 constexpr int steps = 40;
-constexpr qint64 mpiInitUs = 219000;
+constexpr qint64 wallUs = 2042154;
+constexpr qint64 mpiInitUs = 225990;
+constexpr qint64 finalizeUs = 46398;
+constexpr qint64 sendsUs[ranks] = {57861, 714};
+constexpr qint64 receivesUs[ranks] = {620, 48731};
+constexpr qint64 allreducesUs[ranks] = {378, 357};
 // Filling the array, the first touch of each of its pages with it; the
 // line that doubles every 64th value takes a tenth of it.
 constexpr qint64 initUs = 52000;
-// A step's stride loop on each rank, and a whole step: the ranks leave each
-// exchange together, the quicker one having waited for the other in
-// MPI_Recv.
-constexpr qint64 strideUs[ranks] = {33641, 34116};
-constexpr qint64 stepUs = 34230;
-// An 8 KiB message once its receive is posted, the sum of one number over
-// the ranks, a copy or sum of the 1024 partial sums, rank 0's report of a
-// step.
-constexpr qint64 sendUs = 3;
-constexpr qint64 allreduceUs = 6;
+// A copy or sum of the 1024 partial sums, rank 0's report of a step.
 constexpr qint64 copyUs = 1;
+constexpr qint64 copiesPerStep = 5;
+constexpr qint64 printUs = 30;
 // The calls that return at once.
 constexpr qint64 quickCallUs = 1;
-constexpr qint64 printUs = 30;
 constexpr qint64 deallocateUs = 10000;
-constexpr qint64 finalizeUs = 47000;
+// A whole step, the same on both ranks (they trade their sums each step):
+// what the run leaves between the start and the end. A rank's stride loop
+// takes what its calls leave of it.
+constexpr qint64 stepUs
+        = (wallUs - mpiInitUs - 2 * quickCallUs - initUs - deallocateUs - finalizeUs) / steps;
+constexpr qint64 exchangeUs(int rank)
+{
+    return (sendsUs[rank] + receivesUs[rank] + allreducesUs[rank]) / steps
+            + copiesPerStep * copyUs;
+}
+constexpr qint64 strideUs(int rank)
+{
+    return stepUs - exchangeUs(rank);
+}
 constexpr qint64 startBytes = 4200000;
 constexpr qint64 mpiBytes = 12000000;
-constexpr qint64 filledBytes = 140000000;
-// Sampled about every 23 ms.
-constexpr int samples = 75;
+constexpr qint64 filledBytes = 136468 * 1024;
+// Sampled about every 20 ms.
+constexpr int samples = 101;
 
 // The per mille of the stride loop each of its lines takes: the load of
 // a(i) waits for memory, and the loop's and the bin's integer work is done
@@ -203,12 +218,14 @@ inline ExampleTimeline::Run slowRun()
                 for (const LineShare &share : strideLines)
                     thread.add(compute(slowStack({slowFrame("slow", 30),
                                                   slowFrame("stride", share.line)}),
-                                       strideUs[rank] * share.perMille / 1000 / stretches));
+                                       strideUs(rank) * share.perMille / 1000 / stretches));
             thread.add(compute(slowStack({slowFrame("slow", 31)}), copyUs));
             thread.add(compute(inExchange(69), copyUs));
             thread.add(compute(inExchange(70), copyUs));
             // One round between two ranks: rank 0 sends first, rank 1
             // receives first; the receive waits out the rest of the step.
+            const qint64 sendUs = sendsUs[rank] / steps;
+            const qint64 allreduceUs = allreducesUs[rank] / steps;
             const Phase sending = mpi(inExchange(rank % 2 == 0 ? 72 : 78) + QStringLiteral(";MPI_Send"),
                                       sendUs, send);
             const qint64 wait = stepStart + stepUs - thread.length() - sendUs - 2 * copyUs
@@ -259,7 +276,7 @@ inline ExampleTimeline::Run slowRun()
 inline QMap<Code, Events> slowEvents()
 {
     using namespace Slow;
-    const double strideLoadUs = double(strideUs[0] + strideUs[1]) / 2 * 905 / 1000;
+    const double strideLoadUs = double(strideUs(0) + strideUs(1)) / 2 * 905 / 1000;
     const double initStoreUs = double(initUs) * 9 / 10;
     const auto at = [](const char *function, int line) {
         return Code {QLatin1String(function), line, QString()};
@@ -272,7 +289,7 @@ inline QMap<Code, Events> slowEvents()
             {at("init", 52), {double(n) / 8 / initStoreUs, double(n) / 512 / initStoreUs}},
             {at("exchange", 69), {0, 0, 128, 2}},
             {at("exchange", 70), {0, 0, 128, 2}},
-            {in("MPI_Send"), {0, 0, 160, 4}},
+            {in("MPI_Send"), {0.5, 0, 160, 4}},
             {in("MPI_Recv"), {0.5, 0, 160, 4}},
             {in("MPI_Allreduce"), {0, 0, 40, 2}},
             {in("MPI_Init"), {20, 0.5, 0, 0}},
@@ -282,15 +299,18 @@ inline QMap<Code, Events> slowEvents()
 
 // ---- The matrix product ----
 
-// Lengths in microseconds, from runs of the program on a development
-// machine: built with its "Built with" line, each part timed by
-// clock_gettime in a scratch copy of the source.
+// Lengths in microseconds: the run's wall time that
+// testing/exampleruns/spe-matrix.txt holds (scripts/measure-examples: the
+// program built with its "Built with" line and run), shared out as
+// clock_gettime timed each part in a scratch copy of the source.
 namespace Matrix {
+constexpr qint64 wallUs = 1749632;
 constexpr qint64 fillUs = 6000;
-constexpr qint64 multiplyUs = 1622000;
 constexpr qint64 printUs = 50;
 constexpr qint64 freeUs = 2100;
-constexpr int samples = 81;
+constexpr qint64 multiplyUs = wallUs - fillUs - printUs - freeUs;
+// Sampled about every 20 ms.
+constexpr int samples = 84;
 constexpr qint64 n = 1024;
 // The per mille of the product each line of its loops takes: the load of
 // b down a column waits for memory, the loop's own work is done meanwhile,
