@@ -317,11 +317,13 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
                     : QModelIndexList();
     if (found.isEmpty())
         throw SceneFailure(tr("the main-thread stacks have no row \"12 others\""));
-    {
-        // Opened as the picture shows it, with the rows above it, without
-        // the view's choice of the row's hottest frame, whose source the
-        // window then shows and whose new selection lays the view's rows
-        // out afresh, closing the row again.
+    stacks->expand(found.first());
+    settlePicture(stacks);
+    // The view shows the row's hottest frame on its opening, and the window
+    // that frame's source, whose new selection lays the view's rows out
+    // afresh and closes the row again: it is opened once more, with the
+    // rows above it, without that choice.
+    if (!stacks->isExpanded(found.first())) {
         const QSignalBlocker quiet(stacks);
         for (QModelIndex row = found.first(); row.isValid(); row = row.parent())
             stacks->expand(row);
