@@ -396,7 +396,9 @@ inline bool addTo(const QString &profilePath, QByteArray &document)
 // loop in a scratch copy of its source (the median of three runs, on the
 // project's development machine: clang 14.0.6, an otherwise idle x86-64
 // host). The loops take all of the run; the time outside them is below a
-// millisecond. The fixes vectorise the loops, but the last two loops stream
+// millisecond. The runs' wall times that testing/exampleruns/
+// vectorization*.txt keep (scripts/measure-examples, on a busier machine)
+// are up to a tenth longer. The fixes vectorise the loops, but the last two loops stream
 // through arrays far larger than the caches and gain nothing: the
 // vectorised scan compares indices at two a step, slower than the scalar
 // loop's conditional moves, and the fixed copy stores every entry.
@@ -450,23 +452,26 @@ inline ExampleTimeline::Run vectorizationRun(int fixes)
     return run;
 }
 
-// A run of the hello example with "mpirun -n 4 ./hello", as runs of it on
-// the project's development machine give it (Open MPI 4.1.4, timed with
-// clock_gettime around its MPI calls and phases in a scratch copy of its
-// source, five runs alike to a few milliseconds): MPI_Init takes most of the run and ends on
-// every rank at once; each rank fills its tables and arrays, about a fifth
-// of a millisecond at -O0, most of it in the big array, and describes its
-// test structure; the others send their 26-byte greeting to the root,
-// which receives them in rank order; MPI_Finalize, called by the exit
-// handler after main returns, ends the run together on every rank.
+// A run of the hello example with "mpirun -n 4 ./hello", as
+// testing/exampleruns/hello.txt measured it (scripts/measure-examples: each
+// MPI call timed through the profiling interface): MPI_Init takes most of
+// the run, 219 to 225 ms a rank from each process's start, and ends on every
+// rank at once (clock_gettime prints in a scratch copy of the source showed
+// the ranks leave it within a few microseconds of one another), so the
+// model gives every rank its mean; each rank fills its tables and arrays,
+// about a fifth of a millisecond at -O0 by those prints, most of it in the
+// big array, and describes its test structure; the others send their
+// 26-byte greeting to the root in 11 to 17 us, which receives them in rank
+// order, 50 us for the three; MPI_Finalize, called by the exit handler
+// after main returns, takes 46 ms and ends the run together on every rank.
 inline ExampleTimeline::Run helloRun()
 {
     using namespace ExampleTimeline;
     const QString f = QStringLiteral("main@hello.c:%1");
     // Microseconds.
-    const qint64 init = 222000, finalize = 45000;
+    const qint64 init = 222000, finalize = 46000;
     const qint64 fillTables = 10, fillBigArray = 150, describe = 20, sumTo = 20;
-    const qint64 send = 15, receive = 30, print = 3;
+    const qint64 send = 13, receive = 17, print = 3;
     // "Greetings from process N!" and its terminating zero.
     const quint64 greeting = 26;
     Run run(helloRanks);
