@@ -256,7 +256,9 @@ inline ExampleTimeline::Run slowRun()
     return result;
 }
 
-// What the Fortran example's code does to the caches, from its source:
+// What the Fortran example's code does to the caches, from its source (the
+// development machine has no SPE to count them: the counts follow the
+// code's loads and stores as told here, not a recorded run):
 //  - each load of a(i) on line 114 is of a new cache line, gone again by
 //    the time the next offset comes near it, on a page eight pages past
 //    the last: each refills the cache and walks the page tables (n loads a
@@ -352,12 +354,13 @@ inline ExampleTimeline::Run matrixRun()
     return result;
 }
 
-// What the matrix product's code does to the caches, from its source: each
-// load of B down a column (line 42) lands n doubles past the last, a cache
-// line that the column's other loads have pushed out since, and refills it,
-// while A is read along memory; C and the filled arrays are stored along
-// memory, a new line every eighth double; the loop's own work (line 41)
-// stays in registers.
+// What the matrix product's code does to the caches, from its source (not
+// recorded, as the Fortran example's are not): each load of B down a
+// column (line 42) lands n doubles past the last, a cache line that the
+// column's other loads have pushed out since, and refills it, while A is
+// read along memory; C and the filled arrays are stored along memory, a
+// new line every eighth double; the loop's own work (line 41) stays in
+// registers.
 inline QMap<Code, Events> matrixEvents()
 {
     using namespace Matrix;
