@@ -308,7 +308,7 @@ inline ExampleTimeline::Run fireRun(Kind kind)
     const bool output = kind == Kind::FireIo;
     Run run(Fire::ranks);
     run.recordsMatrix = true;
-    run.samples = 500;
+    run.samples = 400;
     qint64 meanInit = 0;
     qint64 meanFinalize = 0;
     for (const Fire::Figures &figures : Fire::baseline) {
