@@ -454,11 +454,15 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
         return SampleValue(qint64(run->fileRateOfSample(s, r, true) + 0.5));
     });
     const std::function<void(MetricDefinitions &)> before = options.catalogue;
-    options.catalogue = [before](MetricDefinitions &definitions) {
+    // Every metric a run samples names its graph's colour, as the installed
+    // catalogue gives each.
+    const QString colour = ProfileGenerator::graphColour(int(options.sampleMetrics.size()) - 1);
+    options.catalogue = [before, colour](MetricDefinitions &definitions) {
         if (before)
             before(definitions);
         Metric metric(METRIC_BYTES_WRITTEN_PER_SEC);
         metric.setDisplayName(QStringLiteral("Disk write transfer"));
+        metric.setGraphColour(colour);
         metric.setUnits(QStringLiteral("B/s"));
         metric.setDisplayUnits(QStringLiteral("B/s"));
         metric.setDataType(QStringLiteral("int64"));

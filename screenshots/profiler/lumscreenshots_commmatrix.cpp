@@ -329,5 +329,9 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
             stacks->expand(row);
     }
     settlePicture(stacks);
+    // The functions' names whole, whatever width an earlier scene left
+    // their column at.
+    stacks->resizeColumnToContents(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
+    settlePicture(stacks);
     savePicture(grabAllRows(stacks), QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"));
 }
