@@ -142,6 +142,11 @@ void LUMScreenshots::speWarningMessages()
     tables->treeView()->expandAll();
     tables->raise();
     boundWidget(mMainWindow, mainWindowBound);
+    // The warnings' one-line texts make the dock wider than the bounded
+    // window; a window left narrower than that lays the dock out past its
+    // edge, and the picture would cut the dock's tab bar.
+    layOutNow(mMainWindow);
+    mMainWindow->resize(mMainWindow->size().expandedTo(mMainWindow->minimumSizeHint()));
     fitDockToColumns(mMainWindow, tables, tables->treeView());
     fitDockToRows(mMainWindow, tables, tables->treeView());
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_warning_messages.png"));
