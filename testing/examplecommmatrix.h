@@ -22,7 +22,6 @@
 #include <QString>
 #include <QVector>
 
-#include <initializer_list>
 #include <iterator>
 #include <memory>
 
@@ -56,66 +55,6 @@ inline bool fireNeighbours(int a, int b)
 {
     return qAbs(a - b) == 4 || (qAbs(a - b) == 1 && a / 4 == b / 4);
 }
-
-// Calls of one MPI function on a rank, each of which moved that many bytes
-// (none for a call to MPI_PROC_NULL or a barrier) and took that long.
-struct Calls
-{
-    quint64 calls;
-    quint64 bytes;
-    double seconds;
-};
-
-// Whether a function's calls send their messages, receive them, or both.
-enum Moves { Sends = 1, Receives = 2, SendsAndReceives = Sends | Receives };
-
-// The bins of a histogram the sampler keeps: limits that double from
-// `unit`, each call in the bin of its own value.
-template <typename T, typename Value>
-MPICallHistogram<T> histogramOf(std::initializer_list<Calls> groups, T unit, Value value)
-{
-    constexpr int bins = 24;
-    QVector<T> limits;
-    for (int i = 0; i + 1 < bins; ++i)
-        limits.append(unit * T(1ull << i));
-    QVector<quint64> counts(bins, 0);
-    QVector<T> totals(bins, T(0));
-    for (const Calls &group : groups) {
-        const T each = value(group);
-        int bin = 0;
-        while (bin < limits.size() && each > limits.at(bin))
-            ++bin;
-        counts[bin] += group.calls;
-        totals[bin] += T(group.calls) * each;
-    }
-    return MPICallHistogram<T>(limits, counts, totals);
-}
-
-// A rank's calls of one function as the sampler counts them: their bytes,
-// their message sizes (none when no call moved a byte) and their times.
-inline MpiCallMetric callsOf(int rank, const QString &name, Moves moves,
-                             std::initializer_list<Calls> groups)
-{
-    quint64 calls = 0;
-    quint64 bytes = 0;
-    double seconds = 0;
-    for (const Calls &group : groups) {
-        calls += group.calls;
-        bytes += group.calls * group.bytes;
-        seconds += double(group.calls) * group.seconds;
-    }
-    const auto sizes = bytes == 0
-        ? MPICallHistogram<unsigned long long>()
-        : histogramOf<unsigned long long>(groups, 1ull,
-                                          [](const Calls &group) { return group.bytes; });
-    return MpiCallMetric(rank, name, SampleValue(qulonglong(calls)),
-                         SampleValue(qulonglong(moves & Sends ? bytes : 0)),
-                         SampleValue(qulonglong(moves & Receives ? bytes : 0)),
-                         SampleValue(seconds), sizes,
-                         histogramOf<double>(groups, 1e-6,
-                                             [](const Calls &group) { return group.seconds; }));
-}
-
 
 // ring.c's run on 64 ranks, as its "Run with" line makes it: rank 0 starts
 // each of the 1000 laps, every rank adds its rank to the 1024 doubles of

@@ -19,9 +19,6 @@
 
 namespace ExampleMpiCalls {
 
-using ExampleCommMatrix::Calls;
-using ExampleCommMatrix::callsOf;
-
 inline MpiCallMetrics metrics()
 {
     return ExampleTimeline::callMetrics(
