@@ -67,6 +67,11 @@ std::function<bool()> &workInProgress()
     static std::function<bool()> running;
     return running;
 }
+Screenshots::PictureWatch &pictureWatch()
+{
+    static Screenshots::PictureWatch watch;
+    return watch;
+}
 
 // A scene paints and lays out whole windows inside the coroutine.
 constexpr std::size_t scriptStackSize = 16 * 1024 * 1024;
@@ -447,7 +452,7 @@ void Screenshots::start(const QString &names)
 }
 
 QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, const QRect &area,
-                             bool decorate)
+                             bool decorate, double *scale)
 {
     if (!widget)
         throw SceneFailure(tr("there is no widget to capture"));
@@ -469,8 +474,13 @@ QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, cons
     }
     if (decorate && widget->isWindow() && widget->windowType() != Qt::ToolTip)
         picture = decoratePixmap(picture, widget->windowTitle());
-    if (limitWidth && picture.width() > maximumWidth)
+    if (scale)
+        *scale = 1.0;
+    if (limitWidth && picture.width() > maximumWidth) {
+        if (scale)
+            *scale = double(maximumWidth) / picture.width();
         picture = picture.scaledToWidth(maximumWidth, Qt::SmoothTransformation);
+    }
     widget->resize(size);
     return picture;
 }
@@ -512,13 +522,22 @@ void Screenshots::takeScreenshot(QWidget *widget, const QString &fileName, bool 
 {
     if (mVerbose)
         qDebug("  %s", qPrintable(fileName));
-    savePicture(capture(widget, shrink, limitWidth, area, decorate), fileName);
+    double scale = 1.0;
+    const QPixmap picture = capture(widget, shrink, limitWidth, area, decorate, &scale);
+    savePicture(picture, fileName, scale);
 }
 
-void Screenshots::savePicture(const QPixmap &picture, const QString &fileName)
+void Screenshots::savePicture(const QPixmap &picture, const QString &fileName, double scale)
 {
     if (picture.isNull() || !picture.save(fileName))
         throw SceneFailure(tr("Couldn't save %1").arg(fileName));
+    if (pictureWatch())
+        pictureWatch()(fileName, picture.size(), scale);
+}
+
+void Screenshots::setPictureWatch(PictureWatch watch)
+{
+    pictureWatch() = std::move(watch);
 }
 
 QSize Screenshots::wholeContentsSize(QAbstractScrollArea *view)
@@ -718,8 +737,14 @@ QPoint Screenshots::overviewPoint(const QWidget *window, const QPoint &inWindow)
 {
     // decoratePixmap's frame: one pixel each side, the title bar above.
     const int titleBar = QFontMetrics(frameFont()).height() + 6;
-    const double scale = double(overviewWidth) / (window->width() + 2);
+    const double scale = overviewScale(window);
     return QPoint(qRound((inWindow.x() + 1) * scale), qRound((inWindow.y() + titleBar) * scale));
+}
+
+double Screenshots::overviewScale(const QWidget *window)
+{
+    // decoratePixmap's frame: one pixel each side.
+    return double(overviewWidth) / (window->width() + 2);
 }
 
 QPixmap Screenshots::numberedOverview(QWidget *window, const QList<QPoint> &labels)

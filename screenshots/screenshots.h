@@ -125,9 +125,10 @@ public:
     // its size back afterwards. Unless a scene about typing holds Typing,
     // the grab shows no sign of the focus (see FocusUnshown), no text
     // selected in a text field and no text view's cursor; the fields and
-    // the view are given back as they were.
+    // the view are given back as they were. scale, when given, receives how
+    // much the picture was scaled (1 when it was not).
     static QPixmap capture(QWidget *widget, bool shrink, bool limitWidth, const QRect &area,
-                           bool decorate);
+                           bool decorate, double *scale = nullptr);
     // Delivers the events posted so far and those they post in turn, pass
     // after pass, until a pass delivers none, at most `passes` passes; false
     // when events still came at the bound.
@@ -137,8 +138,16 @@ public:
                         bool limitWidth = true, const QRect &area = QRect(),
                         bool decorate = true);
     // Every scripted picture is saved here: a picture that cannot be saved
-    // fails the scene with "Couldn't save <name>".
-    static void savePicture(const QPixmap &picture, const QString &fileName);
+    // fails the scene with "Couldn't save <name>". scale: how much the
+    // picture was scaled from its grab to the size it is saved at (1 when
+    // it was not), handed on by the scene that scaled it.
+    static void savePicture(const QPixmap &picture, const QString &fileName, double scale = 1.0);
+    // Learns of every picture savePicture saves: its file name, its size as
+    // saved and its scale. For tests that read the guide's pictures as a
+    // reader meets them; an empty watch watches nothing.
+    using PictureWatch =
+        std::function<void(const QString &fileName, const QSize &saved, double scale)>;
+    static void setPictureWatch(PictureWatch watch);
 
     // The size the view needs to show all of its contents without
     // scrolling: every column and every open row, with its headers and
@@ -180,6 +189,8 @@ public:
                                    int radius);
     // Where a point of the window lands in its numbered overview.
     static QPoint overviewPoint(const QWidget *window, const QPoint &inWindow);
+    // How much the numbered overview scales the window's framed grab.
+    static double overviewScale(const QWidget *window);
     // The overview's width and its discs' font.
     static constexpr int overviewWidth = 800;
     static QFont overviewFont();

@@ -1044,5 +1044,5 @@ void KIVScreenshots::mainWindow()
         {QRect(), areaOf(mKivGui->getGroupDockWindow()), QRect(), areaOf(localsView)});
     if (mVerbose)
         qDebug("  %s", "kiv_main_window.png");
-    savePicture(picture, QStringLiteral("kiv_main_window.png"));
+    savePicture(picture, QStringLiteral("kiv_main_window.png"), overviewScale(mMainWindow));
 }

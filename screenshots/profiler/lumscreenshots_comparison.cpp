@@ -192,7 +192,7 @@ void LUMScreenshots::lumDiffMainWindow()
         throw SceneFailure(tr("lum_compare_profiles_main_window.png: the window does not show the "
                               "alignment points, the selection, the source and the stacks"));
     savePicture(numberedOverview(window, callouts),
-                QStringLiteral("lum_compare_profiles_main_window.png"));
+                QStringLiteral("lum_compare_profiles_main_window.png"), overviewScale(window));
 }
 
 QList<QPoint> LUMScreenshots::comparisonCallouts() const

@@ -150,7 +150,7 @@ void LUMScreenshots::threadModeSelector()
         painter.drawRect(button->x() - 5, 0, button->width() + 10, button->height() + 5);
     }
     savePicture(picture.scaledToWidth(805, Qt::SmoothTransformation),
-                QStringLiteral("lum_thread_mode_selector.png"));
+                QStringLiteral("lum_thread_mode_selector.png"), 805.0 / picture.width());
 }
 
 void LUMScreenshots::lineMetrics()
@@ -360,7 +360,7 @@ void LUMScreenshots::mainWindow()
     for (const auto &callout : mainWindowCallouts())
         centres << overviewPoint(mMainWindow, callout.second);
     const QPixmap picture = numberedOverview(mMainWindow, centres);
-    savePicture(picture, QStringLiteral("lum_main_window.png"));
+    savePicture(picture, QStringLiteral("lum_main_window.png"), overviewScale(mMainWindow));
 }
 
 QRect LUMScreenshots::programDetailsFrame(ProgramDetailsDialog *dialog)

@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,9 @@ class tst_Capture : public QObject
 private slots:
     void widthLimit_data();
     void widthLimit();
+    void savedScale_data();
+    void savedScale();
+    void overviewScale();
     void decoratedWindowHoldsThePlainGrab();
     void childAndToolTipSavedPlain_data();
     void childAndToolTipSavedPlain();
@@ -100,6 +105,91 @@ void tst_Capture::widthLimit()
     const QPixmap picture = Screenshots::capture(window.get(), false, limit, QRect(), false);
     QCOMPARE(picture.width(), expected);
     QCOMPARE(window->size(), QSize(width, 40));
+}
+
+namespace {
+
+struct SavedPicture
+{
+    QString fileName;
+    QSize size;
+    double scale;
+};
+
+// Every picture saved while it lives, as the picture watch reports it.
+class SavedPictures
+{
+public:
+    SavedPictures()
+    {
+        Screenshots::setPictureWatch([this](const QString &fileName, const QSize &size,
+                                            double scale) {
+            saved.push_back({fileName, size, scale});
+        });
+    }
+    ~SavedPictures() { Screenshots::setPictureWatch({}); }
+    SavedPictures(const SavedPictures &) = delete;
+    SavedPictures &operator=(const SavedPictures &) = delete;
+
+    std::vector<SavedPicture> saved;
+};
+
+} // namespace
+
+void tst_Capture::savedScale_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("limit");
+    QTest::addColumn<int>("savedWidth");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("1610 scaled to half") << 1610 << true << 805 << 0.5;
+    QTest::newRow("806 scaled") << 806 << true << 805 << 805.0 / 806;
+    QTest::newRow("805 kept") << 805 << true << 805 << 1.0;
+    QTest::newRow("no limit") << 1000 << false << 1000 << 1.0;
+}
+
+// The watch learns each saved picture's size and how much the capture
+// scaled it, as the scene's takeScreenshot saves it.
+void tst_Capture::savedScale()
+{
+    QFETCH(int, width);
+    QFETCH(bool, limit);
+    QFETCH(int, savedWidth);
+    QFETCH(double, scale);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    auto window = plainWindow(width, 40);
+    Screenshots script(nullptr, nullptr);
+    const SavedPictures pictures;
+    const QString fileName = folder.filePath(QStringLiteral("wide.png"));
+    script.takeScreenshot(window.get(), fileName, false, limit, QRect(), false);
+    QCOMPARE(pictures.saved.size(), std::size_t(1));
+    const SavedPicture &saved = pictures.saved.front();
+    QCOMPARE(saved.fileName, fileName);
+    QCOMPARE(saved.size, QImage(fileName).size());
+    QCOMPARE(saved.size.width(), savedWidth);
+    QVERIFY2(qFuzzyCompare(saved.scale, scale),
+             qPrintable(QStringLiteral("%1 for %2").arg(saved.scale).arg(scale)));
+
+    double captured = 0;
+    Screenshots::capture(window.get(), false, limit, QRect(), false, &captured);
+    QVERIFY(qFuzzyCompare(captured, scale));
+    // A picture saved without its scale was not scaled.
+    Screenshots::savePicture(window->grab(), fileName);
+    QCOMPARE(pictures.saved.size(), std::size_t(2));
+    QCOMPARE(pictures.saved.back().scale, 1.0);
+}
+
+// The overview's scale is its width over the framed window's.
+void tst_Capture::overviewScale()
+{
+    auto window = plainWindow(1598, 300);
+    const QPixmap overview = Screenshots::numberedOverview(window.get(), {QPoint(10, 10)});
+    QCOMPARE(overview.width(), Screenshots::overviewWidth);
+    QVERIFY(qFuzzyCompare(Screenshots::overviewScale(window.get()), 0.5));
+    const int framed = Screenshots::decoratePixmap(window->grab(), window->windowTitle()).width();
+    QVERIFY(qFuzzyCompare(Screenshots::overviewScale(window.get()),
+                          double(Screenshots::overviewWidth) / framed));
 }
 
 void tst_Capture::decoratedWindowHoldsThePlainGrab()
