@@ -156,6 +156,10 @@ void CpuMetricConfigDialog::Form::setupUi(QDialog *dialog)
     helpButton = named(new QPushButton(trDialog("Help"), dialog), "helpButton");
     okButton = named(new QPushButton(trDialog("Ok"), dialog), "okButton");
     cancelButton = named(new QPushButton(trDialog("Cancel"), dialog), "cancelButton");
+    // Enter outside the lists accepts the choice: without a default the
+    // dialog would make the first button after the focus, Help, the one
+    // Enter presses.
+    okButton->setDefault(true);
     buttonRow->addWidget(helpButton);
     buttonRow->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     buttonRow->addWidget(okButton);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -57,6 +58,8 @@ private slots:
     void longDescriptionsAreCut();
     void nothingHappensWithoutAHost();
     void helpButton();
+    void enterAccepts_data();
+    void enterAccepts();
     void acceptStoresTheConfiguration();
 
 private:
@@ -368,6 +371,39 @@ void TestCpuMetricConfigDialog::helpButton()
     child<QPushButton>(dialog, "helpButton")->click();
     QCOMPARE(help.count(), 1);
     QVERIFY(!dialog.isVisible());
+}
+
+void TestCpuMetricConfigDialog::enterAccepts_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::newRow("command line, Return") << "cmdLineEdit" << int(Qt::Key_Return);
+    QTest::newRow("command line, Enter") << "cmdLineEdit" << int(Qt::Key_Enter);
+    QTest::newRow("name filter") << "availableEventFilterEdit" << int(Qt::Key_Return);
+}
+
+// Enter where it adds or removes no events presses Ok, the one button drawn
+// as the default, not Help.
+void TestCpuMetricConfigDialog::enterAccepts()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    CpuMetricConfigDialog dialog(params({probe("/p/a.json", "a", kX86)}), nullptr);
+    QSignalSpy help(&dialog, &CpuMetricConfigDialog::helpRequested);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *field = child<QWidget>(dialog, qPrintable(focus));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key(key));
+    QCOMPARE(help.count(), 0);
+    QTRY_COMPARE(accepted.count(), 1);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // Drawn so: the picture of the dialog frames Ok alone.
+    QVERIFY(child<QPushButton>(dialog, "okButton")->isDefault());
+    QVERIFY(!child<QPushButton>(dialog, "helpButton")->isDefault());
+    QVERIFY(!child<QPushButton>(dialog, "cancelButton")->isDefault());
 }
 
 void TestCpuMetricConfigDialog::acceptStoresTheConfiguration()
