@@ -6,6 +6,8 @@
 
 #include "screenshots/profiler/heightlimitsback.h"
 
+#include "screenshots/fieldroom.h"
+
 #include "common/config/kivconfig.h"
 #include "common/config/lumconfig.h"
 #include "common/dialogs/optionsdialog.h"
@@ -46,10 +48,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
 #include <QTabBar>
 #include <QSpinBox>
 #include <QtMath>
@@ -131,6 +136,75 @@ private:
     bool mInputEnabled = false;
     bool mDockEnabled = true;
 };
+
+// The widest the perf metrics dialog grows for its texts: its picture is
+// then scaled to no less than the least scale at which the guide's text
+// still reads as the program's own.
+constexpr int widestCpuMetricsDialog = 1070;
+
+// How much wider the list's viewport must be for the widest of its rows,
+// as its delegate lays it out.
+int missingRowWidth(QListView *list)
+{
+    QAbstractItemModel *model = list->model();
+    if (!model || !list->itemDelegate())
+        return 0;
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+        widest = std::max(widest, list->itemDelegate()->sizeHint(option, model->index(row, 0)).width());
+    return widest + 2 * list->spacing() - list->viewport()->width();
+}
+
+// How much higher the list's viewport must be for its last row in view to
+// be whole: a list of more rows than it can show ends at a row's end.
+int missingRowHeight(QListView *list)
+{
+    QAbstractItemModel *model = list->model();
+    const int height = list->viewport()->height();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const QRect rect = list->visualRect(model->index(row, 0));
+        if (rect.top() < height && rect.bottom() >= height)
+            return rect.bottom() + 1 - height;
+    }
+    return 0;
+}
+
+// The perf metrics dialog as wide as its event lists' rows and its command
+// line need, and as high as ends its lists at whole rows.
+void roomForEvents(QDialog *dialog)
+{
+    auto *available = Screenshots::childField<QListView>(dialog, "availableEventList");
+    auto *selected = Screenshots::childField<QListView>(dialog, "selectedEventList");
+    QCoreApplication::processEvents();
+    // The chosen events, few and short, give the available ones the width
+    // they do not need: the dialog grows less.
+    const int selectedMissing = missingRowWidth(selected);
+    if (selectedMissing < 0)
+        selected->setMaximumWidth(selected->width() + selectedMissing
+                                  + selected->style()->pixelMetric(QStyle::PM_ScrollBarExtent,
+                                                                   nullptr, selected));
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        const int missing = std::max(missingRowWidth(available), missingRowWidth(selected));
+        if (missing <= 0)
+            break;
+        dialog->resize(std::min(widestCpuMetricsDialog, dialog->width() + missing),
+                       dialog->height());
+    }
+    fieldroom::roomFor(dialog, Screenshots::childField<QLineEdit>(dialog, "cmdLineEdit"));
+    if (dialog->width() > widestCpuMetricsDialog)
+        dialog->resize(widestCpuMetricsDialog, dialog->height());
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        const int missing = std::max(missingRowHeight(available), missingRowHeight(selected));
+        if (missing <= 0)
+            break;
+        dialog->resize(dialog->width(), dialog->height() + missing);
+    }
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -260,6 +334,7 @@ void LUMScreenshots::configureCpuMetricsDialog()
     param.cpuNameOverride = QStringLiteral("cpu id");
     CpuMetricConfigDialog dialog(param, nullptr);
     dialog.show();
+    roomForEvents(&dialog);
     takeScreenshot(&dialog, QStringLiteral("lum_configure_perf_metrics_dialog.png"), false, true,
                    QRect(), true);
 }
@@ -367,6 +442,35 @@ void LUMScreenshots::substituteMPICommands()
             ->setText(QStringLiteral("\"([^\"]+)\".*has been submitted"));
     Screenshots::childField<QLineEdit>(options, "cancelCommand")->setText(QStringLiteral("llcancel JOB_ID_TAG"));
     Screenshots::childField<QLineEdit>(options, "displayCommand")->setText(QStringLiteral("llq"));
+    // The page list's width and the dialog's size given back after the
+    // picture: the room the path takes is this picture's alone.
+    struct LayoutBack
+    {
+        QPointer<QWidget> dialog;
+        QSize size;
+        QPointer<QSplitter> splitter;
+        QList<int> sizes;
+        QPointer<QWidget> pages;
+        int pagesWidth;
+        ~LayoutBack()
+        {
+            if (pages)
+                pages->setMinimumWidth(pagesWidth);
+            if (dialog)
+                dialog->resize(size);
+            if (splitter)
+                splitter->setSizes(sizes);
+        }
+    };
+    // Laid out first, although not shown: the split it is given back is its
+    // own, not the empty one of a dialog never painted.
+    fieldroom::settle(options);
+    auto *splitter = options->findChild<QSplitter *>();
+    auto *pages = Screenshots::childField<QListWidget>(options, "PageChooser");
+    const LayoutBack layoutBack {options, options->size(), splitter,
+                                 splitter ? splitter->sizes() : QList<int>(), pages,
+                                 pages->minimumWidth()};
+    fieldroom::roomFor(options, Screenshots::childField<QLineEdit>(options, "templateFile"));
     takeScreenshot(options, QStringLiteral("lum_use_substitute_mpi_commands.png"), false, true,
                    QRect(), true);
 }

@@ -10,6 +10,7 @@
 #include "common/remote/connection/remotelaunchsettingsmodel.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFont>
@@ -21,7 +22,9 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTreeView>
 #include <QWidget>
 
@@ -109,7 +112,18 @@ inline void noteItems(QAbstractItemView *view, const QModelIndex &parent, QWidge
             int line = 0;
             for (const QString &part : text.split(QLatin1Char('\n')))
                 line = qMax(line, metrics.horizontalAdvance(part));
-            const int needed = line + (icon ? view->iconSize().width() + 4 : 0) + 6;
+            int needed = line + (icon ? view->iconSize().width() + 4 : 0) + 6;
+            // A delegate that draws the text as rich text (the perf metrics
+            // dialog's events) needs the room of its size hint, and the
+            // text reads as its plain text.
+            if (view->itemDelegate() && view->itemDelegate()->inherits("HtmlItemDelegate")) {
+                QTextDocument document;
+                document.setHtml(text);
+                text = document.toPlainText();
+                QStyleOptionViewItem option;
+                option.initFrom(view);
+                needed = view->itemDelegate()->sizeHint(option, index).width();
+            }
             const bool whole = inside(view->viewport(), cell, root) && needed <= cell.width();
             (whole ? shown->whole : shown->cut) << text;
         }

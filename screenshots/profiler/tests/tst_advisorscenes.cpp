@@ -5,6 +5,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "iconpictures.h"
+#include "keptpictures.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
@@ -109,6 +110,7 @@ void tst_AdvisorScenes::init()
 void tst_AdvisorScenes::cleanup()
 {
     QDir::setCurrent(mPreviousDir);
+    keptpictures::keep(QDir(mDir->path()), QStringLiteral("advisorscenes"));
     mDir.reset();
 }
 

@@ -5,6 +5,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "iconpictures.h"
+#include "keptpictures.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 
@@ -89,6 +90,7 @@ void tst_CommMatrixScenes::init()
 void tst_CommMatrixScenes::cleanup()
 {
     QDir::setCurrent(mPreviousDir);
+    keptpictures::keep(QDir(mDir->path()), QStringLiteral("commmatrixscenes"));
     mDir.reset();
 }
 

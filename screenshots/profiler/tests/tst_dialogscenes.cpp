@@ -13,6 +13,7 @@
 #include "common/run/kivrun.h"
 #include "common/run/mpiconfigurationwidget.h"
 #include "gui-util/detailswidget.h"
+#include "keptpictures.h"
 #include "menubarpictures.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/mainwindow/runtimecontrolwidget.h"
@@ -30,6 +31,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -136,6 +138,7 @@ private slots:
     void briskLaunchAfterRunDialog();
     void briskLaunchLeavesTheNextLoadRunning();
     void cpuMetricDialogSelectsItsOneHost();
+    void cpuMetricDialogShowsItsTextsWhole();
     void customScriptsTwice();
     void substituteCommandsLeaveTheConfiguration();
     void runningPageBoundsTheWindow_data();
@@ -161,6 +164,7 @@ void tst_DialogScenes::init()
 void tst_DialogScenes::cleanup()
 {
     QDir::setCurrent(mPrevious);
+    keptpictures::keep(QDir(mWork.path()), QStringLiteral("dialogscenes"));
     for (const QString &file : QDir(mWork.path()).entryList(QDir::Files))
         QFile::remove(mWork.filePath(file));
 }
@@ -436,6 +440,54 @@ void tst_DialogScenes::cpuMetricDialogSelectsItsOneHost()
     QVERIFY2(available >= 5, qPrintable(QString::number(available)));
 }
 
+// The perf metrics picture shows every text of the dialog whole: the
+// command line from its start to its end, each event in view, title and
+// captions; Ok is the button drawn as the default, and the picture reads
+// at the guide's width.
+void tst_DialogScenes::cpuMetricDialogShowsItsTextsWhole()
+{
+    ProfilerWindow window;
+    QVERIFY(window.ready());
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    const QString file = QStringLiteral("lum_configure_perf_metrics_dialog.png");
+    showntexts::Shown shown;
+    QString commandLine;
+    int width = 0;
+    int events = 0;
+    QStringList defaults;
+    const auto watch = profilerscenes::untilWritten(file, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<CpuMetricConfigDialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            shown = showntexts::shownTexts(dialog);
+            width = dialog->width();
+            if (auto *line = dialog->findChild<QLineEdit *>(QStringLiteral("cmdLineEdit")))
+                commandLine = line->text();
+            if (auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("availableEventList")))
+                events = list->model() ? list->model()->rowCount() : 0;
+            defaults.clear();
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->isDefault())
+                    defaults << button->text();
+        }
+    });
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("configureCpuMetricsDialog"), nullptr, watch), 0);
+    QVERIFY(events >= 5);
+    QVERIFY2(shown.cut.isEmpty(), qPrintable(QStringLiteral("cut: %1").arg(shown.cut.join(QLatin1String(" | ")))));
+    for (const QString &text : {QStringLiteral("Configure Perf Metrics"), QStringLiteral("Command Line:"),
+                                QStringLiteral("Available Events"), QStringLiteral("Selected Events"),
+                                commandLine})
+        QVERIFY2(shown.whole.contains(text), qPrintable(text));
+    QVERIFY(commandLine.startsWith(QStringLiteral("--perf-metrics=")));
+    QCOMPARE(defaults, QStringList {QStringLiteral("Ok")});
+    const QImage picture(mWork.filePath(file));
+    QVERIFY(picture.width() <= 805);
+    // The frame adds a pixel on either side.
+    QVERIFY2(picture.width() >= 0.75 * (width + 2),
+             qPrintable(QStringLiteral("%1 of %2").arg(picture.width()).arg(width + 2)));
+}
+
 namespace {
 
 // What the options dialog shows as its picture is taken: its texts, and
@@ -543,19 +595,25 @@ void tst_DialogScenes::substituteCommandsLeaveTheConfiguration()
     const OptionsPainted painted(
         mWork.filePath(QStringLiteral("lum_use_substitute_mpi_commands.png")), &shown);
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("substituteMPICommands")), 0);
+    // The template's path whole, from its start, in the room the page list
+    // does not need.
     const QString missing = notShownWhole(
         shown.texts,
         {"System", "Job Submission", "Code Viewer", "Appearance", "Job Submission Settings",
-         "llsubmit", "\"([^\"]+)\".*has been submitted", "llcancel JOB_ID_TAG", "llq"});
+         "/home/user/tavrel/tools/templates/loadleveler.qtf", "llsubmit",
+         "\"([^\"]+)\".*has been submitted", "llcancel JOB_ID_TAG", "llq"});
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
-    // The template's path is shown, from its end.
-    const QString templateFile
-        = QStringLiteral("/home/user/tavrel/tools/templates/loadleveler.qtf");
-    QVERIFY(shown.texts.whole.contains(templateFile) || shown.texts.cut.contains(templateFile));
+    QVERIFY2(shown.texts.cut.isEmpty(), qPrintable(shown.texts.cut.join(QLatin1String(", "))));
     auto *chooser = MainWindow::getWindow()->findChild<QListWidget *>(QStringLiteral("PageChooser"));
     QVERIFY(chooser);
     QWidget *dialog = chooser->window();
     QVERIFY(!dialog->isVisible());
+    // The list's width is given back with the picture.
+    QCOMPARE(chooser->minimumWidth(), 0);
+    const QImage picture(mWork.filePath(QStringLiteral("lum_use_substitute_mpi_commands.png")));
+    QVERIFY(picture.width() <= 805);
+    QVERIFY2(picture.width() >= 0.75 * (dialog->width() + 2),
+             qPrintable(QStringLiteral("%1 of %2").arg(picture.width()).arg(dialog->width() + 2)));
     QVERIFY(window.config->queueSubmitCommand != QStringLiteral("llsubmit"));
 }
 
