@@ -40,8 +40,26 @@ constexpr int cudaKernelLine = 73;
 constexpr int sourceWaitMs = 10000;
 constexpr int kernelsSettleMs = 3000;
 const QSize usualBound(1200, 800);
+// The lines a source picture shows round its line.
+constexpr int sourcePictureLines = 7;
 // The most a kernels dock takes of the bounded window.
 constexpr int tallestDock = 500;
+
+// The source's line in the middle of the lines round it, each whole, the
+// window larger where it must be, wherever an earlier scene scrolled the
+// source or left the docks: the line is centred again each time the
+// window has laid itself out.
+template <typename Settle>
+void fitWindowToLinesRound(QWidget *window, QPlainTextEdit *text, Settle settle)
+{
+    const auto centred = [text, settle] {
+        settle();
+        text->centerCursor();
+        text->horizontalScrollBar()->setValue(0);
+    };
+    centred();
+    fitWindowToSourceLines(window, text, sourcePictureLines, centred);
+}
 
 } // namespace
 
@@ -129,7 +147,7 @@ void LUMScreenshots::gpuCudaSourceCode()
         throw SceneFailure(tr("the window shows no source"));
     editor->getBaseEditor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The kernel's lines in view end inside the picture.
-    fitWindowToSourceLines(shownWindow(), editor->getBaseEditor(), 0, [this] { waitFor(0); });
+    fitWindowToLinesRound(shownWindow(), editor->getBaseEditor(), [this] { waitFor(0); });
     const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(editor->parentWidget(), QStringLiteral("lum_gpu_source_code.png"), false, true,
                    QRect(), true);
@@ -308,9 +326,11 @@ void LUMScreenshots::gpuSourceCode()
     loadRocm(true);
     CodeEditor *editor
             = activeEditorAtLine(99, QStringLiteral("CodeEditor not at expected line 99"));
-    if (!editor->parentWidget())
+    CodeEditorBaseWidget *text = editor->getBaseEditor();
+    if (!editor->parentWidget() || !text)
         throw SceneFailure(tr("the window shows no source"));
-    const EditorFocus focus(editor->getBaseEditor());
+    fitWindowToLinesRound(shownWindow(), text, [this] { waitFor(0); });
+    const EditorFocus focus(text);
     takeScreenshot(editor->parentWidget(), QStringLiteral("lum_gpu_waiting_source_code.png"), false,
                    true, QRect(), true);
 }

@@ -10,6 +10,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/subjectinpicture.h"
 
 #include "common/editor/codeeditor.h"
@@ -91,8 +92,13 @@ struct EditorAt
     QString path;
     int line = -1;
     Qt::ScrollBarPolicy scrollBar = Qt::ScrollBarAsNeeded;
-    // What the view lacks to show its lines in view whole.
+    // What the view lacks to show its lines in view whole: their ends, and
+    // the last line's foot.
     int widthMissing = -1;
+    int heightMissing = -1;
+    // The lines in view, their first and last.
+    int firstLine = -1;
+    int lastLine = -1;
 };
 
 // A watch that notes the active editor until the picture is written.
@@ -105,7 +111,13 @@ std::function<void()> noteEditor(ProfilerWindow &window, const QString &picture,
         at->path = editor->getLocalPath();
         at->line = editor->getLine();
         at->scrollBar = editor->getBaseEditor()->horizontalScrollBarPolicy();
-        at->widthMissing = widthMissingForLinesInView(editor->getBaseEditor());
+        QPlainTextEdit *text = editor->getBaseEditor();
+        at->widthMissing = widthMissingForLinesInView(text);
+        at->heightMissing = heightMissingForLines(text, 0);
+        at->firstLine = firstBlockInView(text).blockNumber() + 1;
+        at->lastLine
+                = text->cursorForPosition(QPoint(0, text->viewport()->height() - 1)).blockNumber()
+                + 1;
     });
 }
 
@@ -138,6 +150,7 @@ private slots:
     void rocmMetricsViewAtFixedHeight();
     void rocmProfilingIsShrunkAndTitled();
     void rocmProfilingShowsTheRocmRows();
+    void rocmSourceAtTheWaitingLine_data();
     void rocmSourceAtTheWaitingLine();
     void shortRocmSourceFailsItsSceneOnly();
 
@@ -147,6 +160,8 @@ private:
     QImage picture(const QString &name) const { return QImage(mDir->filePath(name)); }
 
     std::unique_ptr<QTemporaryDir> mDir;
+    // The pictures saved, each with its scale.
+    std::unique_ptr<savedpictures::Watch> mSaved;
     QString mPreviousDir;
 };
 
@@ -157,6 +172,7 @@ void tst_GpuScenes::initTestCase()
 
 void tst_GpuScenes::init()
 {
+    mSaved = std::make_unique<savedpictures::Watch>();
     mDir = std::make_unique<QTemporaryDir>();
     // Kept for a look when asked.
     if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
@@ -169,6 +185,7 @@ void tst_GpuScenes::init()
 
 void tst_GpuScenes::cleanup()
 {
+    mSaved.reset();
     QDir::setCurrent(mPreviousDir);
     mDir.reset();
 }
@@ -240,8 +257,12 @@ void tst_GpuScenes::sourceCodeAtTheKernelLineWithoutScrollBar()
     QVERIFY2(editor.path.endsWith(QStringLiteral("/device.cu")), qPrintable(editor.path));
     QCOMPARE(editor.line, 73);
     QCOMPARE(editor.scrollBar, Qt::ScrollBarAlwaysOff);
-    // Without a scroll bar, the kernel's lines in view end inside the picture.
+    // Without a scroll bar, the kernel's lines in view end inside the picture,
+    // the last of them whole, the kernel's line in their middle.
     QVERIFY2(editor.widthMissing <= 0, qPrintable(QString::number(editor.widthMissing)));
+    QVERIFY2(editor.heightMissing <= 0, qPrintable(QString::number(editor.heightMissing)));
+    QVERIFY2(editor.firstLine <= 70 && editor.lastLine >= 76,
+             qPrintable(QStringLiteral("%1-%2").arg(editor.firstLine).arg(editor.lastLine)));
     // The scene gives the window back at the size it found it.
     QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
 }
@@ -564,18 +585,65 @@ void tst_GpuScenes::rocmProfilingShowsTheRocmRows()
         QVERIFY2(pictured.contains(row), qPrintable(pictured.join(QLatin1Char(','))));
 }
 
+void tst_GpuScenes::rocmSourceAtTheWaitingLine_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("scrolled");
+    QTest::newRow("alone") << QString() << false;
+    // The main window picture leaves the same source at its line 13.
+    QTest::newRow("after the ROCm window") << QStringLiteral("gpuRocmProfiling") << false;
+    // The source as a reader left it, scrolled to its end and sideways.
+    QTest::newRow("scrolled") << QStringLiteral("gpuRocmProfiling") << true;
+}
+
 void tst_GpuScenes::rocmSourceAtTheWaitingLine()
 {
+    QFETCH(QString, before);
+    QFETCH(bool, scrolled);
+    const QString file = QStringLiteral("lum_gpu_waiting_source_code.png");
+    // The picture alone, to hold the one after another scene to.
+    QImage alone;
+    if (!before.isEmpty()) {
+        ProfilerWindow first(ProfilerWindow::Started, ProfilerWindow::SharedTree);
+        QStringList messages;
+        QVERIFY2(run(first, QStringLiteral("gpuSourceCode"), &messages) == 0,
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+        alone = picture(file);
+        QVERIFY(QFile::remove(mDir->filePath(file)));
+    }
     ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QStringList messages;
+    if (!before.isEmpty()) {
+        QVERIFY2(run(window, before, &messages) == 0,
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+        for (CodeEditorBaseWidget *text :
+             MainWindow::getWindow()->findChildren<CodeEditorBaseWidget *>()) {
+            if (!scrolled)
+                break;
+            text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+            text->horizontalScrollBar()->setValue(text->horizontalScrollBar()->maximum());
+        }
+    }
     EditorAt editor;
     QVERIFY2(run(window, QStringLiteral("gpuSourceCode"), &messages,
-                 noteEditor(window, QStringLiteral("lum_gpu_waiting_source_code.png"), &editor))
+                 noteEditor(window, file, &editor))
                      == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
-    QVERIFY(!picture(QStringLiteral("lum_gpu_waiting_source_code.png")).isNull());
+    const QImage image = picture(file);
+    QVERIFY(!image.isNull());
     QVERIFY2(editor.path.endsWith(QStringLiteral("/rocm.cpp")), qPrintable(editor.path));
     QCOMPARE(editor.line, 99);
+    // Whatever the scene before it left.
+    if (!alone.isNull()) {
+        QCOMPARE(image.size(), alone.size());
+        QVERIFY(image == alone);
+    }
+    // The lines round the waiting one end inside the picture, the last of
+    // them whole, the waiting line in their middle.
+    QVERIFY2(editor.widthMissing <= 0, qPrintable(QString::number(editor.widthMissing)));
+    QVERIFY2(editor.heightMissing <= 0, qPrintable(QString::number(editor.heightMissing)));
+    QVERIFY2(editor.firstLine <= 96 && editor.lastLine >= 102,
+             qPrintable(QStringLiteral("%1-%2").arg(editor.firstLine).arg(editor.lastLine)));
 }
 
 void tst_GpuScenes::shortRocmSourceFailsItsSceneOnly()
