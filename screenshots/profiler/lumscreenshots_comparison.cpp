@@ -34,6 +34,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -73,6 +74,39 @@ MainWindow *resized(MainWindow *window, int width, int height)
         throw Screenshots::SceneFailure(QStringLiteral("the main window is not there"));
     window->resize(width, height);
     return window;
+}
+
+// Where the overview's disc on the stacks stands in the functions' column,
+// just after the longest of the names in the rows it spans, clear of them
+// and of the rows' graphs; null where the column has no room for it.
+QPoint besideStackNames(const LUMParallelStackView *stacks, const QWidget *window)
+{
+    const QHeaderView *header = stacks->header();
+    const int column = ParallelStackViewModel::FUNCTION_NAME_COLUMN;
+    if (!stacks->model() || header->isSectionHidden(column))
+        return QPoint();
+    // The disc's radius with room round it, in the window's pixels.
+    const int radius = int(std::ceil(1.5 * Screenshots::overviewLabelRadius()
+                                     / Screenshots::overviewScale(window)));
+    const QWidget *viewport = stacks->viewport();
+    const int middle = viewport->height() / 2;
+    const int left = header->sectionViewportPosition(column);
+    int end = left;
+    for (QModelIndex row = stacks->indexAt(QPoint(0, 0)); row.isValid();
+         row = stacks->indexBelow(row)) {
+        const QRect place = stacks->visualRect(row.siblingAtColumn(column));
+        if (place.top() > middle + radius)
+            break;
+        if (place.bottom() < middle - radius)
+            continue;
+        const QModelIndex cell = row.siblingAtColumn(column);
+        if (!cell.data().toString().isEmpty())
+            end = std::max(end, place.left() + stacks->sizeHintForIndex(cell).width());
+    }
+    const int x = end + radius;
+    if (x + radius > left + header->sectionSize(column))
+        return QPoint();
+    return Screenshots::overviewPoint(window, viewport->mapTo(window, QPoint(x, middle)));
 }
 
 } // namespace
@@ -236,8 +270,14 @@ QList<QPoint> LUMScreenshots::comparisonCallouts() const
         centres[1] = overviewPoint(window, end) + QPoint(overviewLabelRadius() + 2, 0);
         centres[1].setX(std::min(centres[1].x(), right));
     }
+    // The stacks: the disc in the functions' column, just after the longest
+    // of the names in the rows it spans, rather than over a row's graph.
+    if (auto *stacks = qobject_cast<const LUMParallelStackView *>(marked[3].widget))
+        if (const QPoint clear = besideStackNames(stacks, window); !clear.isNull())
+            centres[3] = clear;
     return centres;
 }
+
 
 void LUMScreenshots::lumDiffMetricsView()
 {
@@ -408,6 +448,11 @@ void LUMScreenshots::ncclAllMetrics()
     panel->doPreset(QStringLiteral("NCCL_group"), MetricView::ResizeToFit);
     panel->showMetric(QStringLiteral("nccl_collective_op_duration"));
     panel->showMetric(QStringLiteral("nccl_p2p_op_duration"));
+    // The run's summary and its start whole, not cut to an ellipsis: the
+    // window widens by what the bar lacks at 1200 pixels.
+    settlePicture(window);
+    fitWindowToSummaryBar(window, controller()->summaryBar(),
+                          [this, window] { settlePicture(window); });
     // As high as its rows, for the picture only.
     struct HeightBack
     {

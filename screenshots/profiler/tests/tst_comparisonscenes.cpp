@@ -8,6 +8,7 @@
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 #include "sourcefocusinpictures.h"
+#include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/subjectinpicture.h"
 
 #include "common/editor/codeeditor.h"
@@ -32,6 +33,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
@@ -42,6 +44,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <memory>
@@ -101,6 +104,9 @@ struct WindowState
     // Whether rows of theirs lie above or below the view.
     bool stacksScrollDown = false;
     QStringList cutSources;
+    // What the stacks' rows in view draw, in the overview's pixels: each
+    // cell's text and the whole of each graph.
+    QList<QRect> stacksDrawn;
     // The profiles shown: the current run's samples, whether a baseline is
     // compared with it, and the alignment points' count and steps (each
     // kind, side's sample and point's sample), the last step's index and
@@ -135,6 +141,37 @@ QStringList cutSourceTexts(QTreeView *view)
     if (view->isColumnHidden(column))
         return {QStringLiteral("(the source column is hidden)")};
     return subjectinpicture::cutCellTexts(view, column);
+}
+
+// What the view's rows in view draw in the window's numbered overview: the
+// text of each cell that has one, and the whole cell of each graph column.
+QList<QRect> drawnCells(QTreeView *view, QWidget *window)
+{
+    QList<QRect> drawn;
+    const QWidget *viewport = view->viewport();
+    const QHeaderView *header = view->header();
+    for (QModelIndex row = view->indexAt(QPoint(0, 0)); row.isValid();
+         row = view->indexBelow(row)) {
+        if (view->visualRect(row).top() >= viewport->height())
+            break;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const QModelIndex cell = row.siblingAtColumn(column);
+            QRect place = view->visualRect(cell);
+            const bool graph = column == LUMParallelStackViewModel::TIME_COLUMN;
+            if (!graph) {
+                if (cell.data().toString().isEmpty())
+                    continue;
+                place.setWidth(std::min(place.width(), view->sizeHintForIndex(cell).width()));
+            }
+            drawn << QRect(
+                    Screenshots::overviewPoint(window, viewport->mapTo(window, place.topLeft())),
+                    Screenshots::overviewPoint(window,
+                                               viewport->mapTo(window, place.bottomRight())));
+        }
+    }
+    return drawn;
 }
 
 // Calls its function as the widget is about to paint (a grab paints it).
@@ -194,6 +231,8 @@ private:
     int run(ProfilerWindow &window, const QString &scene, const QString &picture,
             WindowState *during);
     std::unique_ptr<QTemporaryDir> mDir;
+    // The pictures saved, each with its scale.
+    std::unique_ptr<savedpictures::Watch> mSaved;
     QString mPreviousDir;
 };
 
@@ -205,6 +244,7 @@ void tst_ComparisonScenes::initTestCase()
 
 void tst_ComparisonScenes::init()
 {
+    mSaved = std::make_unique<savedpictures::Watch>();
     mDir = std::make_unique<QTemporaryDir>();
     // Kept for a look when asked.
     if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
@@ -217,6 +257,7 @@ void tst_ComparisonScenes::init()
 
 void tst_ComparisonScenes::cleanup()
 {
+    mSaved.reset();
     QDir::setCurrent(mPreviousDir);
     mDir.reset();
 }
@@ -296,6 +337,7 @@ int tst_ComparisonScenes::run(ProfilerWindow &window, const QString &scene,
             during->stacksScrollSideways = stacks->horizontalScrollBar()->isVisible();
             during->stacksScrollDown = stacks->verticalScrollBar()->maximum() > 0;
             during->cutSources = cutSourceTexts(stacks);
+            during->stacksDrawn = drawnCells(stacks, main);
         }
         if (LineInformationWidget *dock = window.logic->lineInformationWidget()) {
             during->lineTitle = dock->windowTitle();
@@ -377,6 +419,18 @@ void tst_ComparisonScenes::mainWindowScaledWithFourLabels()
                  qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
         QVERIFY(isDark(picture.pixelColor(centre.x() + r - 3, centre.y())));
     }
+    // The stacks' disc covers none of their names, texts and graphs.
+    QVERIFY(!during.stacksDrawn.isEmpty());
+    const QRect disc(during.callouts.at(3) - QPoint(r, r), QSize(2 * r, 2 * r));
+    for (const QRect &drawn : qAsConst(during.stacksDrawn))
+        QVERIFY2(!disc.intersects(drawn),
+                 qPrintable(QStringLiteral("disc %1,%2 over %3,%4 %5x%6")
+                                    .arg(disc.x())
+                                    .arg(disc.y())
+                                    .arg(drawn.x())
+                                    .arg(drawn.y())
+                                    .arg(drawn.width())
+                                    .arg(drawn.height())));
     // Given back for the scenes that follow.
     QCOMPARE(main->size(), LUMScreenshots::runWindowSize().expandedTo(main->minimumSizeHint()));
     // Back at its welcome page with its own title, not the guide's.
@@ -516,9 +570,13 @@ void tst_ComparisonScenes::ncclPanelAsHighAsItsRows()
     ProfilerWindow window;
     const int least = panel()->minimumHeight();
     WindowState during;
+    const SummaryBarInPictures summary({QStringLiteral("lum_gpu_nccl_metrics.png")});
     QCOMPARE(run(window, QStringLiteral("ncclAllMetrics"), QStringLiteral("lum_gpu_nccl_metrics.png"),
                  &during),
              0);
+    // The run's summary and the start of its sampling whole.
+    const QString cut = summary.fault(QStringLiteral("lum_gpu_nccl_metrics.png"));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
     MetricView *metrics = panel();
     QCOMPARE(during.metrics, QStringList({QStringLiteral("nccl_collective_op_duration"),
                                           QStringLiteral("nccl_p2p_op_duration")}));
