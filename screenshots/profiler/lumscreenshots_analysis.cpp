@@ -65,7 +65,9 @@ void LUMScreenshots::processesAndCoresDialog()
     dialog->setMaxCoresPerProcess(4);
     dialog->setAverageCoresPerProcess(4.0);
     dialog->setGuessedCoresPerProcess(4);
-    dialog->setMaxCoresPerNode(4, 4);
+    // The job's 1024 cores, 4 for each of 256 processes, fill its 16 nodes
+    // of 64 cores each.
+    dialog->setMaxCoresPerNode(64, 64);
     takeScreenshot(dialog.get(), QStringLiteral("lum_processes_and_cores.png"), false, true,
                    QRect(), true);
 }

@@ -5,6 +5,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 
 #include "common/mainwindow/mainwindow.h"
 #include "profiler/analysis/gui/lummpicallmetricsdialog.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,11 +34,14 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
+    // The pictures saved, each with its scale.
+    std::unique_ptr<savedpictures::Watch> mSaved;
     QString mPreviousDir;
 };
 
 void tst_AnalysisScenes::init()
 {
+    mSaved = std::make_unique<savedpictures::Watch>();
     mDir = std::make_unique<QTemporaryDir>();
     mPreviousDir = QDir::currentPath();
     QDir::setCurrent(mDir->path());
@@ -44,6 +49,7 @@ void tst_AnalysisScenes::init()
 
 void tst_AnalysisScenes::cleanup()
 {
+    mSaved.reset();
     QDir::setCurrent(mPreviousDir);
     MainWindow::destroyWindow();
     mDir.reset();
@@ -53,14 +59,16 @@ void tst_AnalysisScenes::processesAndCoresIsFramedAndGoes()
 {
     LUMScreenshots script(MainWindow::getWindow(), nullptr);
     QStringList figures;
+    int coresPerProcess = -1;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("processesAndCoresDialog"), nullptr,
-                                 [&figures] {
+                                 [&figures, &coresPerProcess] {
                                      auto *dialog = MainWindow::getWindow()
                                                             ->findChild<ProcessesAndCoresDialog *>();
                                      if (!dialog || !figures.isEmpty())
                                          return;
                                      for (QLabel *label : dialog->findChildren<QLabel *>())
                                          figures << label->text();
+                                     coresPerProcess = dialog->getCoresPerProcess();
                                  }),
              0);
     const QImage picture(mDir->filePath(QStringLiteral("lum_processes_and_cores.png")));
@@ -70,6 +78,17 @@ void tst_AnalysisScenes::processesAndCoresIsFramedAndGoes()
     QVERIFY(MainWindow::getWindow()->findChildren<ProcessesAndCoresDialog *>().isEmpty());
     QVERIFY2(figures.join(QLatin1Char(' ')).contains(QStringLiteral("256")),
              qPrintable(figures.join(QLatin1Char('|'))));
+    // The figures agree: the processes' cores fit on the nodes that the
+    // advice says have at most so many cores each.
+    const QString all = figures.join(QLatin1Char('|'));
+    const QRegularExpressionMatch perNode
+            = QRegularExpression(QStringLiteral("at most <b>(\\d+)</b> physical")).match(all);
+    QVERIFY2(perNode.hasMatch(), qPrintable(all));
+    const QStringList values = {QStringLiteral("256"), QStringLiteral("16")};
+    for (const QString &value : values)
+        QVERIFY2(figures.contains(value), qPrintable(all));
+    QCOMPARE(coresPerProcess, 4);
+    QVERIFY2(256 * coresPerProcess <= 16 * perNode.captured(1).toInt(), qPrintable(all));
 }
 
 void tst_AnalysisScenes::mpiCallStatisticsAreThreePlainCuts()
