@@ -92,7 +92,7 @@ int main(int argc, char **argv)
         QTemporaryDir dir;
         KIVConfig config(dir.filePath(QStringLiteral("system.config")),
                          dir.filePath(QStringLiteral("user.config")));
-        config.setMPIName(QStringLiteral("openmpi"));
+        config.setMPIName(MPIVersionInfo::OPEN_MPI_NAME);
         config.getMPIVersionInfo();
         timer.restart();
         for (int i = 0; i < calls; ++i)

@@ -80,7 +80,8 @@ ScriptedLaunchHost::~ScriptedLaunchHost()
 QList<ScriptedLaunchHost::Mpi> ScriptedLaunchHost::defaultImplementations()
 {
     return {
-        {QStringLiteral("openmpi"), QStringLiteral("Open MPI"), QStringLiteral("mpirun")},
+        {MPIVersionInfo::OPEN_MPI_NAME, QStringLiteral("Open MPI"), QStringLiteral("mpirun"),
+         MPIVersionInfo::SendToProcesses, MPI_ENV_OPEN_MPI},
         {QStringLiteral("mpich"), QStringLiteral("MPICH"), QStringLiteral("/usr/bin/mpiexec")},
         {QStringLiteral("intel-mpi"), QStringLiteral("Intel MPI"), QStringLiteral("mpiexec.hydra")},
         {QStringLiteral("slurm"), QStringLiteral("SLURM (generic)"), QStringLiteral("srun")},
@@ -92,7 +93,8 @@ QList<ScriptedLaunchHost::Mpi> ScriptedLaunchHost::defaultImplementations()
 
 MPIVersionInfo ScriptedLaunchHost::describe(const Mpi &mpi)
 {
-    return MPIVersionInfo(mpi.configName, mpi.configName, mpi.displayName, mpi.launcher,
+    return MPIVersionInfo(mpi.configName, mpi.envName.isEmpty() ? mpi.configName : mpi.envName,
+                          mpi.displayName, mpi.launcher,
                           mpi.launcher, QStringList(), QString(), QString(),
                           QStringList {QStringLiteral("-np")}, QStringList(),
                           mpi.sendInput, true, false, false, false, false, true,

@@ -19,7 +19,9 @@
 // (also the file calls of the utilities object, such as "readFile").
 //
 // Session launcher: the MPI implementations (configuration name, display
-// name, default launcher) in the order given; "auto" describes the first one
+// name, default launcher) in the order given, Open MPI first under the
+// names a real launch system gives it ("OpenMPI", tested as "openmpi"), which
+// a run for pictures requires; "auto" describes the first one
 // as automatic detection finds it; the node list check reads the file on
 // this host (valid when it can be read and holds host names, one on every
 // non-empty line; a line end "\r\n" counts as "\n") unless an answer is set.
@@ -56,6 +58,9 @@ public:
         QString launcher;
         // Where the implementation lets input for the program go.
         MPIVersionInfo::InputLocation sendInput = MPIVersionInfo::SendToProcesses;
+        // The name the program tests the implementation by; empty: the
+        // configuration name.
+        QString envName = QString();
     };
 
     ScriptedLaunchHost();

@@ -1,6 +1,9 @@
 // The debugger's dialog scenes: each opens one of the debugger's real
 // dialogs over made-up data and captures it.
 #include "screenshots/debugger/kivscreenshots.h"
+#include "screenshots/debugger/windowback.h"
+
+#include "screenshots/fieldroom.h"
 
 #include "common/config/kivconfig.h"
 #include "common/config/remotelaunchsettings.h"
@@ -8,6 +11,7 @@
 #include "common/dialogs/coredialog.h"
 #include "common/dialogs/hostsdialog.h"
 #include "common/dialogs/optionsdialog.h"
+#include "common/tasks/nodeprocesslisting.h"
 #include "common/launch/reverseconnectrequest.h"
 #include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/errors/boxes/parallelmessagebox.h"
@@ -28,6 +32,7 @@
 #include "debugger/control/gpudeviceview.h"
 #include "debugger/control/gputhreadwidget.h"
 #include "debugger/control/messagequeuedialog.h"
+#include "debugger/control/messagequeuetable.h"
 #include "debugger/control/signaldispositiondialog.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivmaingui.h"
@@ -74,6 +79,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -86,6 +92,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -159,12 +166,15 @@ QList<ExampleEntry> madeUpEntries(const QString &name)
                 {false, "Tracepoints set at wave.c:57 and wave.c:102", false},
                 {false, "Output from processes 0-3: step 1 of 100", false},
                 {true, "Process paused at wave.c:57 (breakpoint 1)", true}};
+    // The comparison sets two of them side by side in a window 1000 pixels
+    // wide: their messages are short enough for a pane's half of it, so
+    // that the picture keeps to the guide's width with its text readable.
     if (name == QLatin1String("logbook-compare-example-left.html"))
-        return {{false, "Session started with 4 processes", false},
-                {true, "Memory error detected: pointer freed twice in wave.c:88", true}};
-    return {{false, "Session started with 4 processes", false},
-            {true, "Memory error detected: pointer freed twice in wave.c:88", true},
-            {true, "Process paused at wave.c:102 (breakpoint 2)", true}};
+        return {{false, "Session started: 4 processes", false},
+                {true, "Memory error at wave.c:88", true}};
+    return {{false, "Session started: 4 processes", false},
+            {true, "Memory error at wave.c:88", true},
+            {true, "Process paused at wave.c:102", true}};
 }
 
 // The example logbooks the scene pictures: the guide's own in "examples" of
@@ -462,6 +472,45 @@ QSize missingForAllRows(QAbstractItemView *view)
     return (needed - view->viewport()->size()).expandedTo(QSize(0, 0));
 }
 
+// The job the attach pictures show on each scanned host, as the host's
+// process listing ("pid ppid command line") would print it: an Open MPI
+// starter and its four processes.
+const char scriptedJobListing[] = "10407 10204 /openmpi/mpirun -n 4 /home/user/hello_c\n"
+                                  "10409 10407 /home/user/hello_c\n"
+                                  "10410 10407 /home/user/hello_c\n"
+                                  "10411 10407 /home/user/hello_c\n"
+                                  "10412 10407 /home/user/hello_c\n";
+
+// The attach dialog of the pictures: its scan runs as the user's does, but
+// each host it reads is taken to list the scripted job alone, so that the
+// pictures show neither the processes of the machine that makes them nor
+// ones that differ from run to run.
+class ScriptedJobAttachDialog : public AttachDialog
+{
+public:
+    explicit ScriptedJobAttachDialog(QWidget *parent)
+        : AttachDialog(parent, nullptr, false, Qt::WindowFlags())
+    {
+    }
+
+    void nodeComplete(const QVariant &result) override
+    {
+        const AttachList read = result.canConvert<AttachList>() ? result.value<AttachList>()
+                                                                 : AttachList();
+        QString host = QStringLiteral("localhost");
+        if (!read.isEmpty() && !read.first().getHost().isEmpty())
+            host = read.first().getHost();
+        if (mListed.contains(host))
+            return;
+        mListed.insert(host);
+        AttachDialog::nodeComplete(
+            QVariant::fromValue(NodeProcessListing::read(QByteArray(scriptedJobListing), host)));
+    }
+
+private:
+    QSet<QString> mListed;
+};
+
 } // namespace
 
 void KIVScreenshots::scanHosts(AttachDialog *dialog)
@@ -492,7 +541,7 @@ void KIVScreenshots::scanHosts(AttachDialog *dialog)
 
 std::unique_ptr<AttachDialog> KIVScreenshots::scannedAttachDialog()
 {
-    auto dialog = std::make_unique<AttachDialog>(mMainWindow, nullptr, false, Qt::WindowFlags());
+    std::unique_ptr<AttachDialog> dialog = std::make_unique<ScriptedJobAttachDialog>(mMainWindow);
     dialog->show();
     dialog->form().mTabWidget->setCurrentIndex(0);
     scanHosts(dialog.get());
@@ -540,7 +589,7 @@ void KIVScreenshots::mpiAttachDialog()
     // The scan looks at this machine only, whatever hosts the configuration
     // names: hosts that do not answer would hold the picture back.
     TempNodesListFile nodes;
-    auto dialog = std::make_unique<AttachDialog>(mMainWindow, nullptr, false, Qt::WindowFlags());
+    std::unique_ptr<AttachDialog> dialog = std::make_unique<ScriptedJobAttachDialog>(mMainWindow);
     dialog->show();
     dialog->resize(700, 500);
     scanHosts(dialog.get());
@@ -630,12 +679,20 @@ void KIVScreenshots::gpuThreadSelector()
 namespace {
 
 // The rectangle a red outline of the widgets is drawn on, in the window's
-// coordinates.
-QRect outlineOf(QWidget *window, std::initializer_list<QWidget *> marked)
+// coordinates, or in its picture's at the scale: the widgets' rectangle
+// scaled, its left and top edges rounded down, its right and bottom edges
+// rounded up.
+QRect outlineOf(QWidget *window, std::initializer_list<QWidget *> marked, double scale = 1.0)
 {
     QRect covered;
     for (QWidget *widget : marked)
         covered |= QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    if (scale != 1.0) {
+        covered = QRect(QPoint(int(std::floor(covered.left() * scale)),
+                               int(std::floor(covered.top() * scale))),
+                        QPoint(int(std::ceil((covered.right() + 1) * scale)) - 1,
+                               int(std::ceil((covered.bottom() + 1) * scale)) - 1));
+    }
     // Three pixels clear of the widgets on every side: a one-pixel pen
     // draws the right and bottom edges one pixel outside the rectangle.
     return covered.adjusted(-3, -3, 2, 2);
@@ -832,43 +889,6 @@ namespace {
 const char openingSizeProperty[] = "sceneOpeningSize";
 const char openingSplitProperty[] = "sceneOpeningSplit";
 
-// Grows the window until the field shows its whole text, the pages' side
-// of the splitter taking all of the room: the path is what is pictured.
-void roomFor(QWidget *window, QLineEdit *field)
-{
-    auto *splitter = window->findChild<QSplitter *>();
-    // The frame and the two pixels the line edit keeps clear on either side.
-    const int wanted = field->fontMetrics().horizontalAdvance(field->text())
-                       + 2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field)
-                       + 8;
-    // The page list first gives up the width its entries do not need, so
-    // that the window keeps its width, and its pictures their one scale,
-    // where it can; the list's least width is given back with its page.
-    QCoreApplication::processEvents();
-    auto *pages = splitter ? qobject_cast<QListWidget *>(splitter->widget(0)) : nullptr;
-    if (pages && splitter->count() == 2 && field->width() < wanted) {
-        const QList<int> sizes = splitter->sizes();
-        const int least = pages->sizeHintForColumn(0) + 2 * pages->frameWidth() + 4;
-        const int freed = qMin(sizes.at(0) - least, wanted - field->width());
-        if (freed > 0) {
-            pages->setMinimumWidth(sizes.at(0) - freed);
-            splitter->setSizes({sizes.at(0) - freed, sizes.at(1) + freed});
-        }
-    }
-    for (int round = 0; round < 4; ++round) {
-        QCoreApplication::processEvents();
-        const int missing = wanted - field->width();
-        if (missing <= 0)
-            return;
-        const QList<int> before = splitter ? splitter->sizes() : QList<int>();
-        window->resize(window->width() + missing, window->height());
-        QCoreApplication::processEvents();
-        if (before.size() == 2) {
-            const QList<int> after = splitter->sizes();
-            splitter->setSizes({before.at(0), after.at(0) + after.at(1) - before.at(0)});
-        }
-    }
-}
 } // namespace
 
 OptionsDialog *KIVScreenshots::optionsAtPage(int page)
@@ -923,13 +943,17 @@ void KIVScreenshots::optionsMpi()
     implementation->setCurrentIndex(entry);
     QWidget *label = Screenshots::childField<QWidget>(options, "MPILbl");
     QCoreApplication::processEvents();
-    QPixmap picture = options->grab();
+    // No wider than the guide's page, as every picture of the dialog; the
+    // outline is drawn on the scaled picture, so that it stays one crisp
+    // pixel wide.
+    double scale = 1.0;
+    QPixmap picture = capture(options, false, true, QRect(), false, &scale);
     QPainter painter(&picture);
     painter.setPen(QPen(QColor(255, 0, 0)));
     // The whole row, its label with it.
-    painter.drawRect(outlineOf(options, {label, implementation}));
+    painter.drawRect(outlineOf(options, {label, implementation}, scale));
     painter.end();
-    savePicture(picture, QStringLiteral("apx_set_mpi_options.png"));
+    savePicture(picture, QStringLiteral("apx_set_mpi_options.png"), scale);
 }
 
 void KIVScreenshots::optionsQueue()
@@ -942,7 +966,7 @@ void KIVScreenshots::optionsQueue()
         ->setText(QStringLiteral("\"([^\"]+)\" .*has been submitted"));
     Screenshots::childField<QLineEdit>(options, "cancelCommand")->setText(QStringLiteral("llcancel JOB_ID_TAG"));
     Screenshots::childField<QLineEdit>(options, "displayCommand")->setText(QStringLiteral("llq"));
-    roomFor(options, Screenshots::childField<QLineEdit>(options, "templateFile"));
+    fieldroom::roomFor(options, Screenshots::childField<QLineEdit>(options, "templateFile"));
     takeScreenshot(options, QStringLiteral("apx_options_queue.png"), false, true, QRect(), true);
 }
 
@@ -958,7 +982,7 @@ void KIVScreenshots::optionsTemplateFile()
         QLineEdit *field;
         ~Emptied() { field->setText(QString()); }
     } emptied {templateFile};
-    roomFor(options, templateFile);
+    fieldroom::roomFor(options, templateFile);
     takeScreenshot(options, QStringLiteral("kiv_options_submit_template_file.png"), false, true,
                    QRect(), true);
 }
@@ -976,6 +1000,12 @@ void KIVScreenshots::optionsSubmitCommand()
         QLineEdit *field;
         ~Emptied() { field->setText(QString()); }
     } emptied {submit};
+    // Laid out as the other two pictures of the page are, the page list as
+    // narrow as their template path makes it, the template field empty.
+    QLineEdit *templateFile = Screenshots::childField<QLineEdit>(options, "templateFile");
+    templateFile->setText(exampleTemplateFile());
+    fieldroom::roomFor(options, templateFile);
+    templateFile->setText(QString());
     takeScreenshot(options, QStringLiteral("kiv_options_submit_custom_mpi.png"), false, true,
                    QRect(), true);
 }
@@ -1040,6 +1070,7 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
     GpuDeviceView *view = mKivGui ? mKivGui->getGpuDeviceView() : nullptr;
     if (!dock || !view || !view->getActor())
         throw SceneFailure(QStringLiteral("the GPU devices dock is not there"));
+    fprintf(stderr, "XX start %d %d vis %d\n", dock->width(), dock->height(), dock->isVisible());
     WidgetEnabler dockEnabler(dock, true);
     WidgetEnabler viewEnabler(view, true);
     GpuDeviceResponse response;
@@ -1062,7 +1093,9 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
             content->setMinimumWidth(minimumWidth);
         }
     } limitsBack {content};
+    fprintf(stderr, "XX before activate %d %d vis %d\n", dock->width(), dock->height(), dock->isVisible());
     activate(dock->window());
+    fprintf(stderr, "XX after activate %d %d vis %d\n", dock->width(), dock->height(), dock->isVisible());
     // No row looks current: the picture is of the device, not of where the
     // focus landed when the window was last made active.
     for (QAbstractItemView *list : dock->findChildren<QAbstractItemView *>()) {
@@ -1075,6 +1108,7 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
         content->setFixedHeight(maximumHeight);
     if (minimumWidth > 0)
         content->setMinimumWidth(minimumWidth);
+    fprintf(stderr, "XX grab %d %d vis %d\n", dock->width(), dock->height(), dock->isVisible());
     takeScreenshot(dock, fileName, false, true, QRect(), true);
 }
 
@@ -1205,6 +1239,31 @@ void KIVScreenshots::messageQueues()
             splitter->setSizes({after.at(0) + after.at(1) - lower, lower});
         }
     }
+    // The columns the receives fill in from their queue to their length
+    // whole in view, the table scrolled to its queue column: all sixteen
+    // columns, or the long text and communicator columns with these, would
+    // shrink the picture past reading. The communicators are named in the
+    // list above, and the text repeats the queue and the address.
+    QHeaderView *columns = table->horizontalHeader();
+    const int first = columns->visualIndex(MessageQueueTable::QueueColumn);
+    const int last = columns->visualIndex(MessageQueueTable::LengthColumn);
+    const auto shownWidth = [columns, first, last] {
+        return columns->sectionPosition(columns->logicalIndex(last))
+               + columns->sectionSize(columns->logicalIndex(last))
+               - columns->sectionPosition(columns->logicalIndex(first));
+    };
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        const int missing = shownWidth() - table->viewport()->width();
+        if (missing <= 0)
+            break;
+        dialog->resize(dialog->width() + missing, dialog->height());
+    }
+    QCoreApplication::processEvents();
+    table->horizontalScrollBar()->setValue(
+        table->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+            ? first
+            : columns->sectionPosition(columns->logicalIndex(first)));
     takeScreenshot(dialog.get(), QStringLiteral("kiv_message_queues.png"), false, true, QRect(),
                    true);
 }
@@ -1264,6 +1323,22 @@ void KIVScreenshots::logbook()
             trees << tree->tree();
     }
     showAllColumns(window.get(), trees);
+    // And where a pane's field would not show its file's name whole: the
+    // two panes share what the window gains.
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        if (!window->isVisible())
+            window->grab(QRect(0, 0, 1, 1));
+        int missing = 0;
+        for (QLineEdit *name : window->findChildren<QLineEdit *>()) {
+            const int frame = name->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, name);
+            missing = qMax(missing, name->fontMetrics().horizontalAdvance(name->text()) + 2 * frame
+                                        + 8 - name->width());
+        }
+        if (missing <= 0)
+            break;
+        window->resize(window->width() + 2 * missing, window->height());
+    }
     takeScreenshot(window.get(), QStringLiteral("kiv_logbook_compare.png"), false, true, QRect(),
                    true);
 }
@@ -1368,7 +1443,9 @@ void KIVScreenshots::welcomeDialog()
         QSize size = window->size();
         ~SizeBack() { window->resize(size); }
     } sizeBack {mMainWindow};
-    mMainWindow->resize(1230, 890);
+    // As wide as the guide's page, framed: the page's entries stand in its
+    // left part, and a wider window would only be scaled down to it.
+    mMainWindow->resize(803, 890);
     if (WelcomePage *page = mGui->welcomePage()) {
         page->disableShowPreviousOutputButton();
         page->enableButtonsForKIVScreenshot();
@@ -1388,6 +1465,24 @@ void KIVScreenshots::signalDispositionsDialog()
     SignalDispositionDialog dialog(nullptr);
     dialog.setDispositions(config->getSignalDispositions());
     dialog.show();
+    // The signals scroll: the list ends with its last whole row in view,
+    // not with a row cut across by its bottom edge.
+    auto *signalList = Screenshots::childField<QTreeView>(&dialog, "treeView");
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        const int shown = signalList->viewport()->height();
+        int wholeRows = 0;
+        QModelIndex row = signalList->indexAt(QPoint(0, 0));
+        while (row.isValid() && signalList->visualRect(row).bottom() < shown) {
+            wholeRows = signalList->visualRect(row).bottom() + 1;
+            row = signalList->indexBelow(row);
+        }
+        // Nothing below the last whole row, or no row at all.
+        const int cut = row.isValid() && wholeRows > 0 ? shown - wholeRows : 0;
+        if (cut <= 0)
+            break;
+        dialog.resize(dialog.width(), dialog.height() - cut);
+    }
     takeScreenshot(&dialog, QStringLiteral("kiv_signal_dispositions_dialog.png"), false, true,
                    QRect(), true);
 }
@@ -1418,6 +1513,19 @@ void KIVScreenshots::remoteLaunchCombo()
     const QRect boxRect = box->geometry().translated(box->parentWidget()->mapTo(page.get(), QPoint(0, 0)));
     const QRect popupRect(popup->mapToGlobal(QPoint(0, 0)) - pageOrigin, popup->size());
     const QRect cut = (boxRect | popupRect).adjusted(-50, -70, 50, 30);
+    // What of the page lies under the open list would peek out below it,
+    // cut by the list's edge: it keeps its place in the layout, unpainted.
+    for (QWidget *child : page->findChildren<QWidget *>()) {
+        if (!child->isVisible() || child->isWindow() || child == box || child->isAncestorOf(box)
+            || box->isAncestorOf(child))
+            continue;
+        if (!QRect(child->mapTo(page.get(), QPoint(0, 0)), child->size()).intersects(popupRect))
+            continue;
+        QSizePolicy policy = child->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        child->setSizePolicy(policy);
+        child->hide();
+    }
 
     QPixmap picture = page->grab(cut);
     const QPixmap popupPicture = popup->grab();

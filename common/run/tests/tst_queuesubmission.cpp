@@ -111,7 +111,7 @@ void tst_QueueSubmission::submitFromTheRunDialog()
     QTemporaryDir configDir;
     KIVConfig config(configDir.filePath(QStringLiteral("system.config")),
                      configDir.filePath(QStringLiteral("user.config")));
-    config.setMPIName(QStringLiteral("openmpi"));
+    config.setMPIName(MPIVersionInfo::OPEN_MPI_NAME);
     config.setMPIEnabled(true);
     config.setWorkingDirectory(mPrograms->dir());
     // The queue commands as the options dialog takes them from the template.

@@ -1,5 +1,6 @@
 // The attach pictures over a scan of this machine through the scripted
-// remote-exec, and the GPU thread selector.
+// remote-exec, which show the scripted job alone, and the GPU thread
+// selector.
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "common/dialogs/attachdialog.h"
@@ -8,6 +9,7 @@
 #include "common/widgets/customspinbox.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/subjectinpicture.h"
 #include "testing/scriptedscanhosts.h"
 #include "testing/zorvaneglobalsfixture.h"
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QDockWidget>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -66,6 +69,8 @@ public:
     // The GPU choices' group box at each paint of a dialog, in its
     // coordinates.
     QRect gpuBox;
+    // The MPI the dialog names at its last paint.
+    QString mpi;
     // What the process tree did not show whole at its last paint: a
     // header, a row (scrolled away or not), a shown row's text.
     QStringList cut;
@@ -84,6 +89,8 @@ protected:
                 tabs << tabWidget->tabText(tabWidget->currentIndex());
             if (QWidget *group = window->findChild<QWidget *>(QStringLiteral("mGpuAttachGroup")))
                 gpuBox = QRect(group->mapTo(window, QPoint(0, 0)), group->size());
+            if (auto *label = window->findChild<QLabel *>(QStringLiteral("mCurrentMPI")))
+                mpi = label->text();
         } else if (auto *tree = qobject_cast<QTreeWidget *>(widget->parentWidget())) {
             if (widget == tree->viewport()) {
                 cut = subjectinpicture::cutOfView(tree, window) + cutCells(tree);
@@ -152,14 +159,22 @@ void tst_AttachScenes::attachPictures()
     ScriptedScanHosts hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"));
     DebuggerWindow window;
     QVERIFY(hosts.isValid());
+    // A job of this machine's own, which the scan finds here: the pictures
+    // show none of it, nor any other process of the machine.
+    QVERIFY(hosts.startJob(2) > 0);
     MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     const QString nodes = window.config->getNodeListFile(false);
     KIVScreenshots script(main, window.logic);
     QStringList messages;
+    const savedpictures::Watch saved;
     // Both pictures are of the list of processes: the last paint of each
     // dialog, its grab, shows that tab.
     const QStringList scenes {QStringLiteral("attachDialog"), QStringLiteral("gpuAttachDialog")};
+    // The scripted job alone, on the host scanned, whatever runs there.
+    QStringList job {QStringLiteral("mpirun 10407 +")};
+    for (int pid = 10409; pid <= 10412; ++pid)
+        job << QStringLiteral("  hello_c %1").arg(pid);
     // Where the GPU choices lay in the last dialog's grab.
     QRect gpuBox;
     for (const QString &scene : scenes) {
@@ -168,12 +183,11 @@ void tst_AttachScenes::attachPictures()
                  qPrintable(messages.join(QLatin1Char('\n'))));
         QVERIFY2(!spy.tabs.isEmpty(), qPrintable(scene));
         QCOMPARE(spy.tabs.last(), QStringLiteral("List of all processes"));
-        // The processes' columns whole; the rows below scroll.
-        QStringList columnsCut;
-        for (const QString &cut : qAsConst(spy.cut))
-            if (!cut.endsWith(QLatin1String("not whole in the picture")))
-                columnsCut << cut;
-        QVERIFY2(columnsCut.isEmpty(), qPrintable(scene + ": " + columnsCut.join(", ")));
+        QCOMPARE(spy.rows, job);
+        // The MPI named as a run for pictures requires it.
+        QCOMPARE(spy.mpi, QStringLiteral("OpenMPI"));
+        // The job's processes whole, every column and every row.
+        QVERIFY2(spy.cut.isEmpty(), qPrintable(scene + ": " + spy.cut.join(", ")));
         gpuBox = spy.gpuBox;
     }
     // Whatever the scan found, the pictured tree is the made-up job:
@@ -188,6 +202,7 @@ void tst_AttachScenes::attachPictures()
         QCOMPARE(spy.rows, expected);
         QVERIFY2(spy.cut.isEmpty(), qPrintable(spy.cut.join(", ")));
     }
+    QVERIFY2(saved.unreadable().isEmpty(), qPrintable(saved.unreadable()));
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), files);
     for (const QString &file : files)
         QVERIFY(!QImage(mWork.filePath(file)).isNull());

@@ -10,6 +10,7 @@
 #include "debugger/logbook/ui/logbookwidget.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/showntexts.h"
 
 #include <QApplication>
@@ -63,6 +64,8 @@ struct ShownLogbooks
     QStringList files;
     // What the comparison window does not show whole.
     QStringList cut;
+    // The comparison window's size as it is painted.
+    QSize compareSize;
 
     std::function<void()> watch()
     {
@@ -73,6 +76,7 @@ struct ShownLogbooks
                         left = shown(compare->leftView()->getLogbookWidget());
                         right = shown(compare->rightView()->getLogbookWidget());
                         cut = showntexts::shownTexts(compare).cut;
+                        compareSize = compare->size();
                         // Its tool buttons show their icons only.
                         for (const QToolButton *button : compare->findChildren<QToolButton *>())
                             if (button->toolButtonStyle() == Qt::ToolButtonIconOnly)
@@ -181,8 +185,12 @@ void tst_LogbookScene::madeUpExamplesLeaveThePicturesAlone()
         main->resize(1200, 900);
         KIVScreenshots script(main, window.logic);
         const OwnTemporaryDirectory own(temporary.path());
+        const savedpictures::Watch saved;
         status = scenerun::runScenes(script, QStringLiteral("logbook"), &messages,
                                      logbooks.watch());
+        // Both read at the guide's width.
+        QVERIFY2(saved.unreadable().isEmpty(), qPrintable(saved.unreadable()));
+        QCOMPARE(saved.saved.keys().size(), 2);
         // The comparison window ends with the scene.
         QVERIFY(!main->findChild<LogbookCompareWindow *>());
     }
@@ -224,8 +232,13 @@ void tst_LogbookScene::madeUpExamplesLeaveThePicturesAlone()
                            QStringLiteral("examples/logbook-compare-example-right.html")}));
     QVERIFY2(!containsPart(logbooks.right, QStringLiteral("Memory error")),
              qPrintable(logbooks.right.join(QLatin1Char('\n'))));
-    // Every message and file name of the comparison whole.
+    // Every message and file name of the comparison whole, in the window
+    // of 1000 x 400 the comparison is set in, widened for the files' names
+    // alone.
     QVERIFY2(logbooks.cut.isEmpty(), qPrintable(logbooks.cut.join(QLatin1Char('\n'))));
+    QCOMPARE(logbooks.compareSize.height(), 400);
+    QVERIFY2(logbooks.compareSize.width() >= 1000 && logbooks.compareSize.width() <= 1050,
+             qPrintable(QString::number(logbooks.compareSize.width())));
 
     const QImage session(work.filePath(QStringLiteral("kiv_logbook_example_debug_session.png")));
     QVERIFY(!session.isNull());

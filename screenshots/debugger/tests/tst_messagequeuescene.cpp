@@ -2,13 +2,16 @@
 // what the scene leaves behind.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "debugger/control/messagequeuetable.h"
 #include "debugger/responses/message.h"
 #include "debugger/session/morphable.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QListWidget>
 #include <QScrollBar>
@@ -138,8 +141,12 @@ RowsInView rowsInView(QAbstractItemView *view)
     RowsInView seen;
     const QAbstractItemModel *model = view->model();
     seen.rows = model->rowCount();
+    // The column at the viewport's left edge: a table may be scrolled
+    // sideways.
+    const auto *table = qobject_cast<QTableView *>(view);
+    const int column = table ? qMax(0, table->columnAt(0)) : 0;
     for (int row = 0; row < seen.rows; ++row) {
-        const QRect cell = view->visualRect(model->index(row, 0));
+        const QRect cell = view->visualRect(model->index(row, column));
         if (cell.isValid() && view->viewport()->rect().contains(cell))
             ++seen.whole;
     }
@@ -150,7 +157,8 @@ RowsInView rowsInView(QAbstractItemView *view)
 } // namespace
 
 // The picture shows every communicator and every receive: the list's seven
-// rows and the table's twelve, neither scrolled, the names whole.
+// rows and the table's twelve, neither scrolled, the names whole, and the
+// receives' queue, ranks, tag and length columns whole.
 void tst_MessageQueueScene::everyRowInView()
 {
     DebuggerWindow window;
@@ -160,8 +168,12 @@ void tst_MessageQueueScene::everyRowInView()
     RowsInView list;
     RowsInView table;
     bool listWide = false;
+    // The columns the receives fill in, from their queue to their length,
+    // that the table's viewport does not show whole.
+    QStringList columnsHidden {QStringLiteral("never seen")};
+    const savedpictures::Watch saved;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("messageQueues"), nullptr,
-                                 [main, &list, &table, &listWide] {
+                                 [main, &list, &table, &listWide, &columnsHidden] {
                                      auto *dialog = main->findChild<QDialog *>(
                                          QStringLiteral("MessageQueueDialog"));
                                      if (!dialog || !dialog->isVisible())
@@ -176,8 +188,23 @@ void tst_MessageQueueScene::everyRowInView()
                                      table = rowsInView(rows);
                                      listWide = names->viewport()->width()
                                                 >= names->sizeHintForColumn(0);
+                                     columnsHidden.clear();
+                                     QHeaderView *header = rows->horizontalHeader();
+                                     for (int column = MessageQueueTable::QueueColumn;
+                                          column <= MessageQueueTable::LengthColumn; ++column) {
+                                         const int left = header->sectionViewportPosition(column);
+                                         if (left < 0
+                                             || left + header->sectionSize(column)
+                                                    > rows->viewport()->width())
+                                             columnsHidden
+                                                 << rows->horizontalHeaderItem(column)->text();
+                                     }
                                  }),
              0);
+    // The ranks, tag and length of every receive in view, the picture
+    // readable at the guide's width.
+    QVERIFY2(columnsHidden.isEmpty(), qPrintable(columnsHidden.join(QLatin1String(", "))));
+    QVERIFY2(saved.unreadable().isEmpty(), qPrintable(saved.unreadable()));
     QCOMPARE(list.rows, 7);
     QCOMPARE(list.whole, 7);
     QVERIFY(!list.scrolls);

@@ -5,6 +5,7 @@
 #include "common/dialogs/optionsdialog.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,10 +14,12 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 class tst_OptionsScenes : public QObject
 {
@@ -80,11 +83,12 @@ void tst_OptionsScenes::pictures()
     KIVScreenshots script(main, window.logic);
     const QString nodes = window.config->getNodeListFile(false);
     QSignalSpy changes(window.config.get(), &KIVConfig::changed);
+    const savedpictures::Watch saved;
     QCOMPARE(scenerun::runScenes(script, scene), 0);
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    QVERIFY2(saved.unreadable().isEmpty(), qPrintable(saved.unreadable()));
     // The hosts scene borrows a nodes file of its own for the picture and
     // gives the configured one back; nothing else touches the configuration.
     if (scene == QLatin1String("hostsWindow"))
@@ -119,8 +123,8 @@ void tst_OptionsScenes::queueFieldsAndCursor()
     QVERIFY(field("submitCommand").isEmpty());
 }
 
-// The pages of one dialog are pictured at one scale, the made-up path whole
-// in its field as the picture is taken.
+// The pages of one dialog are pictured at one scale, the page list at one
+// width, the made-up path whole in its field as the picture is taken.
 void tst_OptionsScenes::jobSubmissionPicturesShareOneScale()
 {
     DebuggerWindow window;
@@ -137,11 +141,29 @@ void tst_OptionsScenes::jobSubmissionPicturesShareOneScale()
         shownPath = edit->contentsRect().width();
         pathNeeds = edit->fontMetrics().horizontalAdvance(edit->text());
     });
+    // The page list's width as each picture is taken: a grab paints it.
+    QMap<QString, int> pageList;
+    QString scene;
+    const auto watchLists = [&] {
+        watch();
+        auto *options = main->findChild<OptionsDialog *>();
+        auto *pages = options ? options->findChild<QWidget *>(QStringLiteral("PageChooser")) : nullptr;
+        if (pages && pages->isVisible())
+            pageList[scene] = pages->width();
+    };
     QCOMPARE(scenerun::runScenes(script,
                                  QStringLiteral("optionsQueue, optionsTemplateFile, "
                                                 "optionsSubmitCommand"),
-                                 nullptr, watch),
+                                 nullptr, watchLists, 60000,
+                                 [&scene](const QString &started) { scene = started; }),
              0);
+    QCOMPARE(pageList.keys(), (QStringList {QStringLiteral("optionsQueue"),
+                                            QStringLiteral("optionsSubmitCommand"),
+                                            QStringLiteral("optionsTemplateFile")}));
+    QCOMPARE(pageList.value(QStringLiteral("optionsTemplateFile")),
+             pageList.value(QStringLiteral("optionsQueue")));
+    QCOMPARE(pageList.value(QStringLiteral("optionsSubmitCommand")),
+             pageList.value(QStringLiteral("optionsQueue")));
     QVERIFY2(shownPath >= pathNeeds, qPrintable(QStringLiteral("%1 px for %2 px of the path")
                                                      .arg(shownPath)
                                                      .arg(pathNeeds)));
@@ -213,6 +235,7 @@ void tst_OptionsScenes::mpiOutline()
     }
     QRect row;
     QSize grabbed;
+    const savedpictures::Watch saved;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("optionsMpi"), nullptr,
                                  [main, &row, &grabbed] {
                                      auto *dialog = main->findChild<OptionsDialog *>();
@@ -229,10 +252,19 @@ void tst_OptionsScenes::mpiOutline()
                                  }),
              0);
     const QImage picture(mWork.filePath(QStringLiteral("apx_set_mpi_options.png")));
-    // Plain, at the dialog's size.
-    QCOMPARE(picture.size(), grabbed);
+    // Plain, at the dialog's size scaled to the guide's width at most.
+    QVERIFY2(saved.unreadable().isEmpty(), qPrintable(saved.unreadable()));
+    const double scale = saved.scale(QStringLiteral("apx_set_mpi_options.png"));
+    QCOMPARE(picture.size(), grabbed.width() > 805
+                                 ? QSize(805, qRound(grabbed.height() * 805.0 / grabbed.width()))
+                                 : grabbed);
     QVERIFY(row.isValid());
-    QCOMPARE(redBounds(picture), row.adjusted(-3, -3, 3, 3));
+    // The row's rectangle in the scaled picture, its edges rounded outwards.
+    const QRect scaledRow(QPoint(int(std::floor(row.left() * scale)),
+                                 int(std::floor(row.top() * scale))),
+                          QPoint(int(std::ceil((row.right() + 1) * scale)) - 1,
+                                 int(std::ceil((row.bottom() + 1) * scale)) - 1));
+    QCOMPARE(redBounds(picture), scaledRow.adjusted(-3, -3, 3, 3));
     if (size.isValid())
         QCOMPARE(main->findChild<OptionsDialog *>()->size(), size);
 }

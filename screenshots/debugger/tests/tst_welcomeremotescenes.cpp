@@ -9,6 +9,7 @@
 #include "common/remote/connection/remotelaunchoptions.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 #include "welcomepicture.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -73,6 +75,7 @@ private slots:
     void configurationKeepsTheExampleHost();
     void reverseConnectNamesTheNodeAndTheDebugger();
     void comboCutHoldsTheOpenList();
+    void signalListEndsWithAWholeRow();
 
 private:
     QTemporaryDir mWork;
@@ -116,7 +119,7 @@ void tst_WelcomeRemoteScenes::pictures_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("width");
     QTest::newRow("welcome") << QStringLiteral("welcomeDialog") << QStringLiteral("kiv_welcome.png")
-                             << 1232;
+                             << 805;
     QTest::newRow("signals") << QStringLiteral("signalDispositionsDialog")
                              << QStringLiteral("kiv_signal_dispositions_dialog.png") << 0;
     QTest::newRow("combo") << QStringLiteral("remoteLaunchCombo")
@@ -139,14 +142,15 @@ void tst_WelcomeRemoteScenes::pictures()
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic);
     QStringList messages;
+    const savedpictures::Watch saved;
     QCOMPARE(scenerun::runScenes(script, scene, &messages), 0);
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
     if (width)
         QCOMPARE(picture.width(), width);
-    else
-        QVERIFY(picture.width() <= 805);
+    // Read at the guide's width, as the program draws it.
+    QVERIFY2(saved.unreadable().isEmpty(), qPrintable(saved.unreadable()));
     // No box of the scene is left open.
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
@@ -184,7 +188,7 @@ void tst_WelcomeRemoteScenes::welcomeShowsItsEntries()
     welcomepicture::Entries seen;
     QStringList messages;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("welcomeDialog"), &messages,
-                                 seen.watch(main, QSize(1230, 890))),
+                                 seen.watch(main, QSize(803, 890))),
              0);
     const QImage picture(mWork.filePath(QStringLiteral("kiv_welcome.png")));
     QVERIFY(!picture.isNull());
@@ -279,6 +283,50 @@ void tst_WelcomeRemoteScenes::comboCutHoldsTheOpenList()
                                                           .arg(at.y())));
     QVERIFY(picture.width() - (at.x() + grabber.list.width()) >= 50);
     QVERIFY(picture.height() - (at.y() + grabber.list.height()) >= 30);
+    // Below the list the page shows nothing that the list would cut: no
+    // part of an entry it covers peeks out under it.
+    const QRect below(at.x(), at.y() + grabber.list.height(), grabber.list.width(),
+                      picture.height() - at.y() - grabber.list.height());
+    const QRgb background = picture.pixel(below.topLeft());
+    QStringList marked;
+    for (int y = below.top(); y <= below.bottom(); ++y)
+        for (int x = below.left(); x <= below.right(); ++x)
+            if (picture.pixel(x, y) != background)
+                marked << QStringLiteral("%1,%2").arg(x).arg(y);
+    QVERIFY2(marked.isEmpty(), qPrintable(QStringLiteral("%1 pixels below the list, first %2")
+                                              .arg(marked.size())
+                                              .arg(marked.value(0))));
+}
+
+// The signal list scrolls: the picture ends it with a whole row, none cut
+// across by its bottom edge.
+void tst_WelcomeRemoteScenes::signalListEndsWithAWholeRow()
+{
+    DebuggerWindow window;
+    KIVScreenshots script(MainWindow::getWindow(), window.logic);
+    int cut = -1;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("signalDispositionsDialog"), nullptr,
+                                 scenerun::untilWritten(
+                                     QStringLiteral("kiv_signal_dispositions_dialog.png"), [&cut] {
+                                         QTreeView *list = nullptr;
+                                         for (QWidget *top : QApplication::topLevelWidgets())
+                                             if (top->inherits("SignalDispositionDialog")
+                                                 && top->isVisible())
+                                                 list = top->findChild<QTreeView *>(
+                                                     QStringLiteral("treeView"));
+                                         if (!list)
+                                             return;
+                                         const int shown = list->viewport()->height();
+                                         cut = 0;
+                                         for (QModelIndex row = list->indexAt(QPoint(0, 0));
+                                              row.isValid(); row = list->indexBelow(row)) {
+                                             const QRect place = list->visualRect(row);
+                                             if (place.top() < shown && place.bottom() >= shown)
+                                                 cut = shown - place.top();
+                                         }
+                                     })),
+             0);
+    QCOMPARE(cut, 0);
 }
 
 QTEST_MAIN(tst_WelcomeRemoteScenes)
