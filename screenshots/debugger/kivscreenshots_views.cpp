@@ -60,7 +60,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionDockWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextStream>
@@ -69,6 +73,7 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QTreeWidgetItem>
+#include <QVector>
 #include <QWindow>
 
 #include <functional>
@@ -226,6 +231,110 @@ private:
     QPointer<QDockWidget> mStacksDock;
 };
 
+// The room a column takes for its header's text and its cells' texts as
+// the view paints them: each text between its margins, the sort mark
+// beside the sorted section's, a check box before a cell's.
+int columnTextsWidth(QAbstractItemView *view, int column, const QHeaderView *header)
+{
+    const int headerMargin
+        = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int widest = header->fontMetrics().horizontalAdvance(
+                     view->model()->headerData(column, Qt::Horizontal).toString())
+        + 2 * headerMargin;
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+        widest += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header)
+            + headerMargin;
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int check = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex cell = model->index(row, column, view->rootIndex());
+        const QVariant font = cell.data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+        int width = 0;
+        const QString text = cell.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty())
+            width = metrics.horizontalAdvance(text) + 2 * margin;
+        if (cell.data(Qt::CheckStateRole).isValid())
+            width += check + 2 * margin;
+        widest = qMax(widest, width);
+    }
+    // Where the delegate asks for more, for an icon among them, it gets it.
+    const QAbstractItemView *items = view;
+    return qMax(widest, items->sizeHintForColumn(column));
+}
+
+int columnTextsWidth(QTreeView *view, int column)
+{
+    return columnTextsWidth(view, column, view->header());
+}
+
+int columnTextsWidth(QTableView *view, int column)
+{
+    return columnTextsWidth(view, column, view->horizontalHeader());
+}
+
+// The table's columns, for its picture, each as wide as its cells' and its
+// header's texts ask, without the room the header keeps in every section
+// for a sort mark that only the sorted one shows; the widths the table had
+// come back afterwards. The header's signals rest meanwhile: the table
+// takes a resized column for one the user sized, which it no longer fits
+// to its entries.
+class ColumnsToTexts
+{
+public:
+    explicit ColumnsToTexts(QTableView *view)
+        : mHeader(view->horizontalHeader())
+    {
+        QHeaderView *header = mHeader;
+        const QSignalBlocker quiet(header);
+        // The last column as wide as its texts too, not as the view.
+        mStretch = header->stretchLastSection();
+        header->setStretchLastSection(false);
+        // The check box column is narrower than the header's least.
+        mMinimum = header->minimumSectionSize();
+        header->setMinimumSectionSize(1);
+        for (int column = 0; column < header->count(); ++column) {
+            mWidths.append(header->sectionSize(column));
+            if (!header->isSectionHidden(column))
+                header->resizeSection(column, columnTextsWidth(view, column));
+        }
+        // Grown to show everything, the table has nothing to scroll: the
+        // bars shown before the fit would keep their room beside it.
+        mView = view;
+        mHorizontal = view->horizontalScrollBarPolicy();
+        mVertical = view->verticalScrollBarPolicy();
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->viewport()->update();
+    }
+    ~ColumnsToTexts()
+    {
+        if (mView) {
+            mView->setHorizontalScrollBarPolicy(mHorizontal);
+            mView->setVerticalScrollBarPolicy(mVertical);
+        }
+        if (!mHeader)
+            return;
+        const QSignalBlocker quiet(mHeader.data());
+        for (int column = 0; column < mWidths.size() && column < mHeader->count(); ++column)
+            mHeader->resizeSection(column, mWidths.at(column));
+        mHeader->setMinimumSectionSize(mMinimum);
+        mHeader->setStretchLastSection(mStretch);
+    }
+    ColumnsToTexts(const ColumnsToTexts &) = delete;
+    ColumnsToTexts &operator=(const ColumnsToTexts &) = delete;
+
+private:
+    QPointer<QHeaderView> mHeader;
+    QPointer<QTableView> mView;
+    Qt::ScrollBarPolicy mHorizontal = Qt::ScrollBarAsNeeded;
+    Qt::ScrollBarPolicy mVertical = Qt::ScrollBarAsNeeded;
+    QVector<int> mWidths;
+    bool mStretch = false;
+    int mMinimum = 0;
+};
+
 // The find bar back in the place it had, enabled and shown as it was: the
 // editor it is lent to closes (and would delete it) after the picture.
 class LentFindBar
@@ -259,17 +368,47 @@ private:
     bool mWasHidden;
 };
 
+// The width at which the dock's title bar shows its title whole: the style
+// elides the title to the room its title bar leaves beside the float and
+// close buttons. A dock with a title bar widget of its own draws none.
+int wholeTitleWidth(QDockWidget *dock)
+{
+    if (dock->titleBarWidget() || dock->windowTitle().isEmpty())
+        return 0;
+    QStyleOptionDockWidget option;
+    option.initFrom(dock);
+    const int frame = dock->isFloating()
+        ? dock->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, dock)
+        : 0;
+    option.rect = QRect(frame, frame, dock->width() - 2 * frame, dock->fontMetrics().height());
+    option.title = dock->windowTitle();
+    option.closable = dock->features().testFlag(QDockWidget::DockWidgetClosable);
+    option.movable = dock->features().testFlag(QDockWidget::DockWidgetMovable);
+    option.floatable = dock->features().testFlag(QDockWidget::DockWidgetFloatable);
+    option.verticalTitleBar = dock->features().testFlag(QDockWidget::DockWidgetVerticalTitleBar);
+    const int room
+        = dock->style()->subElementRect(QStyle::SE_DockWidgetTitleBarText, &option, dock).width();
+    // A margin's room between the title and the buttons, as the title bar
+    // keeps at its start.
+    return dock->width() - room + dock->fontMetrics().horizontalAdvance(dock->windowTitle())
+        + dock->style()->pixelMetric(QStyle::PM_DockWidgetTitleMargin, nullptr, dock);
+}
+
 // The dock held, for its picture, at the size that shows every expanded
 // row and every column of its view whole (the columns sized to their
 // contents), with no scroll bar: the picture's size comes from what it
 // shows, not from what earlier scenes left the window. Where its panel may
 // be at most so high, the rows below scroll, the vertical scroll bar beside
-// the whole columns. The dock's and its panel's size limits come back
-// afterwards.
+// the whole columns. Where the picture shows the dock's title bar, the dock
+// is at least as wide as its whole title. The dock's and its panel's size
+// limits come back afterwards.
 class DockFit
 {
 public:
-    DockFit(QDockWidget *dock, QTreeView *view, int panelHeightLimit = QWIDGETSIZE_MAX)
+    enum Title { TitleShown, TitleNotShown };
+
+    DockFit(QDockWidget *dock, QTreeView *view, int panelHeightLimit = QWIDGETSIZE_MAX,
+            Title title = TitleShown)
         : mDock(dock)
         , mPanel(dock->widget())
         , mDockMinimum(dock->minimumSize())
@@ -310,6 +449,8 @@ public:
                 view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
                 size.rwidth() += view->verticalScrollBar()->sizeHint().width();
             }
+            if (title == TitleShown)
+                size.setWidth(qMax(size.width(), wholeTitleWidth(dock)));
             dock->setFixedSize(size);
             if (dock->layout())
                 dock->layout()->activate();
@@ -622,6 +763,10 @@ void KIVScreenshots::shootBreakpointTable(Program *program, SimpleBreakpoint::Ty
     // dock; the limits go first, then the window's size and docks.
     const WindowBack windowBack(mMainWindow);
     DockContentBack limits(dock);
+    // The table lays its new rows out and fits its columns to them a turn
+    // later: its columns follow their texts once it has.
+    settleEvents();
+    const ColumnsToTexts columns(view);
     fitDockToContents(dock, view);
     takeScreenshot(dock, fileName, false, true, QRect(), true);
 }
@@ -664,18 +809,15 @@ void KIVScreenshots::stackTab()
     dock->raise();
     static const char *const frames[] = {
         "#0  0x00007ffff6d0dce3 in epoll_wait () from /lib/libc.so.6",
-        "#1  0x00007ffff7b43eeb in epoll_dispatch () from /usr/local/openmpi-4.1.0/lib/libmpi.so.1",
-        "#2  0x00007ffff7b78c5a in opal_event_base_loop () from "
-        "/usr/local/openmpi-4.1.0/lib/libmpi.so.1",
-        "#3  0x00007ffff7b4f439 in opal_progress () from /usr/local/openmpi-4.1.0/lib/libmpi.so.1",
+        "#1  0x00007ffff7b43eeb in epoll_dispatch () from /opt/openmpi/lib/libmpi.so.1",
+        "#2  0x00007ffff7b78c5a in opal_event_base_loop () from /opt/openmpi/lib/libmpi.so.1",
+        "#3  0x00007ffff7b4f439 in opal_progress () from /opt/openmpi/lib/libmpi.so.1",
         "#4  0x00007ffff5de03c5 in orte_grpcomm_bad_get_proc_attr () from "
-        "/usr/local/openmpi-4.1.0/lib/openmpi/mca_grpcomm_bad.so",
-        "#5  0x00007ffff7abf7a1 in ompi_modex_recv_key_value () from "
-        "/usr/local/openmpi-4.1.0/lib/libmpi.so.1",
-        "#6  0x00007ffff7aba489 in ompi_proc_set_arch () from "
-        "/usr/local/openmpi-4.1.0/lib/libmpi.so.1",
-        "#7  0x00007ffff7abd183 in ompi_mpi_init () from /usr/local/openmpi-4.1.0/lib/libmpi.so.1",
-        "#8  0x00007ffff7ad2ef0 in PMPI_Init () from /usr/local/openmpi-4.1.0/lib/libmpi.so.1",
+        "/opt/openmpi/lib/openmpi/mca_grpcomm_bad.so",
+        "#5  0x00007ffff7abf7a1 in ompi_modex_recv_key_value () from /opt/openmpi/lib/libmpi.so.1",
+        "#6  0x00007ffff7aba489 in ompi_proc_set_arch () from /opt/openmpi/lib/libmpi.so.1",
+        "#7  0x00007ffff7abd183 in ompi_mpi_init () from /opt/openmpi/lib/libmpi.so.1",
+        "#8  0x00007ffff7ad2ef0 in PMPI_Init () from /opt/openmpi/lib/libmpi.so.1",
         "#9  0x0000000000400d91 in main (argc=1, argv=0x7fffffffd418) at "
         "/home/user/programs/offline/simple.c:30",
     };
@@ -1018,6 +1160,28 @@ void KIVScreenshots::findInFiles()
         dialog.get(), &FindInFilesDialog::searchFinished,
         [&dialog] { dialog->startSearchForString(QStringLiteral("iarr2d")); },
         QStringLiteral("the search in files"));
+    // Every match whole, its folder's path to the end: the columns that fit
+    // their contents keep no room for a sort mark they do not show, and the
+    // dialog widens to its results' columns, the picture then scaled to the
+    // page's width.
+    if (auto *results = dialog->findChild<QTreeView *>()) {
+        settleEvents();
+        QHeaderView *header = results->header();
+        header->setStretchLastSection(false);
+        int length = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            if (header->sectionResizeMode(column) == QHeaderView::ResizeToContents) {
+                header->setSectionResizeMode(column, QHeaderView::Interactive);
+                header->resizeSection(column, columnTextsWidth(results, column));
+            }
+            length += header->sectionSize(column);
+        }
+        const int missing = length - results->viewport()->width();
+        if (missing > 0)
+            dialog->resize(dialog->width() + missing, dialog->height());
+    }
     takeScreenshot(dialog.get(), QStringLiteral("kiv_find_in_files.png"), false, true, QRect(),
                    true);
     index->clear(ProjectFilesIndex::ClearAll);
@@ -1506,8 +1670,9 @@ std::unique_ptr<Node> rocmTree()
 {
     const QString file = QStringLiteral("/tmp/test/matrixMul.cpp");
     auto root = std::make_unique<Node>();
-    Node *k1 = frame(QStringLiteral("MatrixMulHIPShared(float*, float*, float*, int, int, int)"),
-                     file, 16);
+    // The kernel's frame by its name, as its inlined frame below it: its
+    // parameter list would not fit the dock beside the thread counts.
+    Node *k1 = frame(QStringLiteral("MatrixMulHIPShared"), file, 16);
     Node *k2 = frame(QStringLiteral("MatrixMulHIPShared"), file, 26);
     Node *m = frame(QStringLiteral("main"), file, 191);
     Node *mm = frame(QStringLiteral("MatrixMultiply"), file, 124);
@@ -1528,9 +1693,9 @@ std::unique_ptr<Node> rocmTree()
 std::unique_ptr<Node> intelTree()
 {
     const QString file = QStringLiteral("demo.cpp");
-    const QString kernel = QStringLiteral(
-        "main::{lambda(auto:1&)#1}::operator()<sycl::_V1::handler>(sycl::_V1::handler&) "
-        "const::{lambda(sycl::_V1::id<1>)#1}::operator()(sycl::_V1::id<1>) const");
+    // A kernel written as a function object: its frame's name fits the
+    // dock beside the thread counts, as a lambda's long name would not.
+    const QString kernel = QStringLiteral("Saxpy::operator()(sycl::id<1>) const");
     auto root = std::make_unique<Node>();
     Node *a = frame(kernel, file, 64);
     Node *b = frame(kernel, file, 65);
@@ -1652,12 +1817,12 @@ void KIVScreenshots::cuda_psv()
 
 void KIVScreenshots::rocm_psv()
 {
-    QString tip = QStringLiteral("/tmp/test/matrixMul.cpp:26\n\nKernel 2: 1024 GPU Threads\n");
-    for (int y = 0; y < 10; y += 2)
-        tip += QStringLiteral("<<<(0,0,0),(0,%1,0)>>>...<<<(0,0,0),(31,%2,0)>>> (64 threads)\n")
-                   .arg(y)
-                   .arg(y + 1);
-    tip += QStringLiteral("...");
+    // The kernel's block of 32 x 32 threads in the two halves it stopped
+    // in: the tip below the rows fits the dock.
+    const QString tip = QStringLiteral(
+        "/tmp/test/matrixMul.cpp:26\n\nKernel 2: 1024 GPU Threads\n"
+        "<<<(0,0,0),(0,0,0)>>>...<<<(0,0,0),(31,15,0)>>> (512 threads)\n"
+        "<<<(0,0,0),(0,16,0)>>>...<<<(0,0,0),(31,31,0)>>> (512 threads)");
     shootStacksDock(rocmTree(), StacksShot::Gpu, QSize(700, 250), std::nullopt, tip,
                     Position(QStringLiteral("MatrixMulHIPShared"),
                              QStringLiteral("/tmp/test/matrixMul.cpp"), 26, -1, 0),
@@ -1716,7 +1881,7 @@ void KIVScreenshots::shootStacksDock(std::unique_ptr<KIVPSVModelItem> root, Stac
     // where their rows or function names would not be whole in it.
     std::optional<DockFit> fit;
     if (shot == StacksShot::Highlight) {
-        fit.emplace(dock, view.get());
+        fit.emplace(dock, view.get(), QWIDGETSIZE_MAX, DockFit::TitleNotShown);
     } else {
         // Grown to show everything, the view has nothing to scroll; bars
         // left to themselves may still take room from each other.

@@ -14,7 +14,9 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QImage>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -75,6 +77,28 @@ int textCut(const QLineEdit *edit)
     return qMax(0, edit->fontMetrics().horizontalAdvance(edit->text()) - shown);
 }
 
+// The width of the table's shown columns, each as wide as its header's
+// text (with the sort mark in the sorted one) and its cells' texts ask.
+int textsWidth(const KIVBreakpointView *view)
+{
+    const QHeaderView *head = view->horizontalHeader();
+    const QAbstractItemView *items = view;
+    int width = 0;
+    for (int column = 0; column < head->count(); ++column) {
+        if (head->isSectionHidden(column))
+            continue;
+        int widest = subjectinpicture::headerTextWidth(
+            head, column, view->model()->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < view->rowCount(); ++row) {
+            const QModelIndex cell = view->model()->index(row, column);
+            widest = qMax(widest, subjectinpicture::cellTextWidth(
+                                      view, cell, cell.data(Qt::DisplayRole).toString()));
+        }
+        width += qMax(widest, items->sizeHintForColumn(column));
+    }
+    return width;
+}
+
 } // namespace
 
 class tst_BreakpointScenes : public QObject
@@ -86,6 +110,8 @@ private slots:
     void cleanup();
     void tables_data();
     void tables();
+    void columnsComeBack_data();
+    void columnsComeBack();
     void failedTableTakesItsEntriesAway_data();
     void failedTableTakesItsEntriesAway();
     void addBreakpoint();
@@ -154,14 +180,24 @@ void tst_BreakpointScenes::tables()
     bool tableInFront = false;
     // What the dock's picture cut of its table as it was grabbed.
     QStringList cut {QStringLiteral("never grabbed")};
+    // The width the table's columns need for their texts, as grabbed.
+    int natural = 0;
+    // How much the capture scaled the picture to the guide's width.
+    double scale = 0.0;
+    Screenshots::setPictureWatch([&scale](const QString &, const QSize &, double saved) {
+        scale = saved;
+    });
+    const auto unwatch = qScopeGuard([] { Screenshots::setPictureWatch({}); });
 
     QCOMPARE(runScenes(script, scene, nullptr,
                        [&] {
                            // Built once its dock is first shown.
                            auto *view = table->findChild<KIVBreakpointView *>();
                            if (view && !model->getBreakpoints().isEmpty()
-                               && !QFileInfo::exists(mWork.filePath(file)))
+                               && !QFileInfo::exists(mWork.filePath(file))) {
                                cut = subjectinpicture::cutOfView(view, table);
+                               natural = textsWidth(view) + 2 * view->frameWidth();
+                           }
                            if (!shown.isEmpty() || model->getBreakpoints().isEmpty())
                                return;
                            for (const Breakpoint *point : model->getBreakpoints())
@@ -179,6 +215,19 @@ void tst_BreakpointScenes::tables()
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
+    // The picture is scaled no more than its texts ask: its columns keep no
+    // room beyond their header's and cells' texts (a sort mark's beside
+    // every header's, which only the sorted one shows, would scale the
+    // breakpoint tables down where the watchpoint table is not).
+    QVERIFY2(natural > 0, "the table's columns were never seen");
+    const double needed = qMin(1.0, 805.0 / natural);
+    QVERIFY2(qAbs(scale - needed) < 0.005,
+             qPrintable(QStringLiteral("scale %1, its texts need %2 (%3 pixels)")
+                            .arg(scale)
+                            .arg(needed)
+                            .arg(natural)));
+    if (natural <= 805)
+        QCOMPARE(scale, 1.0);
     QVERIFY(model->getBreakpoints().isEmpty());
     // The scene gives back the welcome page it started on; the stacks are
     // in front again as its docks come back.
@@ -189,6 +238,44 @@ void tst_BreakpointScenes::tables()
     QCOMPARE(table->isEnabled(), tableEnabled);
     QCOMPARE(VProcess::getTotal(), 0);
     QCOMPARE(VProcessGroup::getTotal(), 0);
+}
+
+// The table's columns come back as they were, and the table still fits
+// the columns that the scene narrowed to the entries it shows later.
+void tst_BreakpointScenes::columnsComeBack_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("dock");
+    QTest::newRow("C") << "breakpointsTable"
+                       << "mBreakpointDock";
+    QTest::newRow("watchpoint") << "watchpointsTable"
+                                << "mWatchpointDock";
+}
+
+void tst_BreakpointScenes::columnsComeBack()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, dock);
+    DebuggerWindow window;
+    MainWindow *main = window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QDockWidget *table = dockNamed(dock);
+    QVERIFY(table);
+    KIVScreenshots script(main, window.logic);
+    // Built once its dock is first shown: run once for it.
+    QCOMPARE(runScenes(script, scene), 0);
+    auto *view = table->findChild<KIVBreakpointView *>();
+    QVERIFY(view);
+    QList<int> before;
+    for (int column = 0; column < view->columnCount(); ++column)
+        before << view->columnWidth(column);
+
+    QCOMPARE(runScenes(script, scene), 0);
+
+    QList<int> after;
+    for (int column = 0; column < view->columnCount(); ++column)
+        after << view->columnWidth(column);
+    QCOMPARE(after, before);
 }
 
 void tst_BreakpointScenes::failedTableTakesItsEntriesAway_data()

@@ -10,12 +10,15 @@
 #include "debuggerwindow.h"
 #include "platform/texteditor/findsystem.h"
 #include "scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -27,6 +30,21 @@ bool isFrame(const QImage &picture)
 {
     return QColor(picture.pixel(0, 0)) == QColor(49, 76, 102)
         && QColor(picture.pixel(2, 3)) == QColor(85, 152, 215);
+}
+
+bool near(const QColor &colour, const QColor &expected)
+{
+    return qAbs(colour.red() - expected.red()) <= 24
+        && qAbs(colour.green() - expected.green()) <= 24
+        && qAbs(colour.blue() - expected.blue()) <= 24;
+}
+
+// A framed picture scaled down: its edge pixel blends the border with the
+// title bar.
+bool isScaledFrame(const QImage &picture)
+{
+    return near(QColor(picture.pixel(0, 0)), QColor(49, 76, 102))
+        && near(QColor(picture.pixel(4, 6)), QColor(85, 152, 215));
 }
 
 // The top-level widgets but the menus of the main window's panes (a pane
@@ -120,17 +138,28 @@ void tst_FindScenes::findInFiles()
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic);
     const int topLevels = windowsBesides(main);
-    // The folders of the matches as the picture shows them.
+    // The folders of the matches as the picture shows them, and what of
+    // the results the dialog cut as it was grabbed.
     QStringList folders;
-    const auto note = [&folders] {
+    QStringList cut;
+    const auto note = [&folders, &cut] {
         folders.clear();
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<FindInFilesDialog *>(widget);
             const QAbstractItemModel *results = dialog ? dialog->resultsModel() : nullptr;
             for (int row = 0; results && row < results->rowCount(); ++row)
                 folders << results->index(row, FindInFilesModel::DirectoryColumn).data().toString();
+            if (auto *view = dialog ? dialog->findChild<QTreeView *>() : nullptr;
+                view && view->isVisible())
+                cut = subjectinpicture::cutOfView(view, dialog);
         }
     };
+    // How much the capture scaled the picture to the guide's width.
+    double scale = 0.0;
+    Screenshots::setPictureWatch([&scale](const QString &, const QSize &, double saved) {
+        scale = saved;
+    });
+    const auto unwatch = qScopeGuard([] { Screenshots::setPictureWatch({}); });
 
     QCOMPARE(runScenes(script, QStringLiteral("findInFiles"), nullptr,
                        scenerun::untilWritten(QStringLiteral("kiv_find_in_files.png"), note)),
@@ -138,8 +167,10 @@ void tst_FindScenes::findInFiles()
 
     const QImage picture(mWork.filePath(QStringLiteral("kiv_find_in_files.png")));
     QVERIFY(!picture.isNull());
-    QVERIFY(isFrame(picture));
+    QVERIFY(scale < 1.0 ? isScaledFrame(picture) : isFrame(picture));
     QVERIFY(picture.width() <= 805);
+    // Every match whole, its folder's path to the end.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     // Each match below the installation, at the path the tests' shared one
     // has in every run.
     QCOMPARE(folders.isEmpty(), !withSources);

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -101,6 +102,12 @@ void tst_PanelScenes::stackTwice()
         }
         fitted.append(dock->size());
     };
+    // How much the capture scaled the picture to the guide's width.
+    double scale = 0.0;
+    Screenshots::setPictureWatch([&scale](const QString &, const QSize &, double saved) {
+        scale = saved;
+    });
+    const auto unwatch = qScopeGuard([] { Screenshots::setPictureWatch({}); });
     for (int run = 0; run < 2; ++run) {
         QCOMPARE(runScenes(script, QStringLiteral("stackTab"), nullptr, watch), 0);
         QCOMPARE(list->topLevelItemCount(), 10);
@@ -113,6 +120,8 @@ void tst_PanelScenes::stackTwice()
     const QImage picture(mWork.filePath(QStringLiteral("kiv_stacks_tab.png")));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
+    // Its text no smaller than the program's own at three quarters.
+    QVERIFY2(scale >= 0.75, qPrintable(QString::number(scale)));
     QVERIFY(!isFrame(picture));
     // At the dock's size in the picture, every frame's row and text lay
     // inside the list: no row or text cut.

@@ -9,6 +9,7 @@
 #include "debugger/mainwindow/kivparallelstackview.h"
 #include "debugger/mainwindow/kivparallelstackviewmodel.h"
 #include "debuggerwindow.h"
+#include "docktitle.h"
 #include "scenerun.h"
 #include "screenshots/tests/subjectinpicture.h"
 
@@ -207,19 +208,23 @@ void tst_StackScenes::docks_data()
     // The row that the painted tool tip describes, by its function's text.
     QTest::addColumn<QString>("described");
     QTest::addColumn<QString>("current");
+    // Whether the picture is the dock at its size exactly: the GPU
+    // scenes' stacks and tips fit it, at the guide's width unscaled.
+    QTest::addColumn<bool>("exact");
     QTest::newRow("tool tip") << "psvTooltip"
                               << "kiv_psv_tooltip.png" << QSize(482, 165) << "func2 (hello.c:30)"
-                              << "func2";
+                              << "func2" << false;
     QTest::newRow("highlight") << "psvHighlight"
                                << "kiv_psv_highlight.png" << QSize() << ""
-                               << "progress_engine";
+                               << "progress_engine" << false;
     QTest::newRow("cuda") << "cuda_psv"
-                          << "kiv_cuda_psv.png" << QSize(700, 250) << "zarro (prefix.cu:90)" << "";
+                          << "kiv_cuda_psv.png" << QSize(700, 250) << "zarro (prefix.cu:90)" << ""
+                          << true;
     QTest::newRow("rocm") << "rocm_psv"
                           << "kiv_rocm_psv.png" << QSize(700, 250)
-                          << "MatrixMulHIPShared (matrixMul.cpp:26)" << "";
+                          << "MatrixMulHIPShared (matrixMul.cpp:26)" << "" << true;
     QTest::newRow("intel") << "intel_psv"
-                           << "kiv_intel_xe_psv.png" << QSize(750, 250) << "" << "";
+                           << "kiv_intel_xe_psv.png" << QSize(750, 250) << "" << "" << true;
 }
 
 void tst_StackScenes::docks()
@@ -229,6 +234,7 @@ void tst_StackScenes::docks()
     QFETCH(QSize, size);
     QFETCH(QString, described);
     QFETCH(QString, current);
+    QFETCH(bool, exact);
     DebuggerWindow window;
     MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
@@ -265,6 +271,9 @@ void tst_StackScenes::docks()
                            rows = openRowsIn(view, dock);
                            cut = subjectinpicture::cutOfView(view, dock)
                                + cutCells(view);
+                           if (const QString title = docktitle::cutTitle(dock);
+                               !title.isEmpty())
+                               cut << QStringLiteral("title \"%1\" cut").arg(title);
                            if (auto *tip
                                = main->findChild<QLabel *>(QStringLiteral("qtooltip_label"));
                                tip && tip->isVisible())
@@ -284,6 +293,9 @@ void tst_StackScenes::docks()
     // At least the dock's size, more where its tool tip needs it.
     if (size.isValid())
         QVERIFY(picture.width() >= size.width() && picture.height() >= size.height());
+    if (exact)
+        QCOMPARE(picture.size(), size);
+    QVERIFY2(picture.width() <= 805, qPrintable(QString::number(picture.width())));
     if (!described.isEmpty()) {
         const QColor toolTip(255, 249, 221);
         // The dock's own frame round the tip: nothing added below or beside.

@@ -7,6 +7,7 @@
 #include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/variablemodel.h"
 #include "debuggerwindow.h"
+#include "docktitle.h"
 #include "scenerun.h"
 
 #include <QDir>
@@ -75,14 +76,22 @@ std::function<void()> watchBelowTree(QDockWidget *dock, QTreeView *view, const Q
 
 // The rows the tree shows, the cells it cuts and the room below it, as the
 // picture shows them: what the scene puts back afterwards is not pictured.
+// The dock's title is noted in cut when its title bar shortens it.
 std::function<void()> watchPictured(const QString &picture, QDockWidget *dock, QTreeView *view,
                                     QStringList *rows, QStringList *cut, int *below)
 {
+    QPointer<QDockWidget> guardedDock(dock);
     return scenerun::untilWritten(picture,
                                   [shown = watchShownWhole(view, rows, cut),
-                                   room = watchBelowTree(dock, view, picture, below)] {
+                                   room = watchBelowTree(dock, view, picture, below), guardedDock,
+                                   cut] {
                                       shown();
                                       room();
+                                      const QString title = guardedDock
+                                          ? docktitle::cutTitle(guardedDock)
+                                          : QString();
+                                      if (!title.isEmpty() && !cut->contains(title))
+                                          cut->append(title);
                                   });
 }
 
@@ -199,6 +208,8 @@ void tst_VariableScenes::arrays()
     QStringList shown;
     // The dock's size until its picture is written, so as it is grabbed.
     QSize pictured;
+    // The dock's title as its title bar showed it in the picture.
+    QString cutTitle;
     const auto firstRows = recordFirstRows(view->model(), &shown);
     int belowTree = -1;
     const auto below = watchBelowTree(dock, view, mWork.filePath(file), &belowTree);
@@ -207,12 +218,16 @@ void tst_VariableScenes::arrays()
                        [&] {
                            firstRows();
                            below();
-                           if (!QFileInfo::exists(mWork.filePath(file)))
+                           if (!QFileInfo::exists(mWork.filePath(file))) {
                                pictured = dock->size();
+                               cutTitle = docktitle::cutTitle(dock);
+                           }
                        }),
              0);
 
     QCOMPARE(shown, rows);
+    // "Current Line(s)" whole in the title bar, not "Current Lin...".
+    QVERIFY2(cutTitle.isEmpty(), qPrintable(cutTitle));
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
