@@ -5,6 +5,7 @@
 #include "profiler/mainwindow/timedisplay/timedisplayformat.h"
 
 #include <QFont>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -28,9 +29,13 @@ LUMMpiCallMetricsModel::LUMMpiCallMetricsModel(const MpiCallMetrics &metrics, QO
     , mMetrics(metrics)
 {
     const QSet<QString> calls = mMetrics.calls();
+    // In the names' order, not the set's, which varies from one process to
+    // the next: calls a sort finds equal stand in one order in every run.
+    QStringList names(calls.cbegin(), calls.cend());
+    std::sort(names.begin(), names.end());
     mCallNames.reserve(calls.size());
     mCalls.reserve(calls.size());
-    for (const QString &name : calls) {
+    for (const QString &name : qAsConst(names)) {
         mCallNames.append(name);
         mCalls.append(mMetrics.metricsFor(name));
     }

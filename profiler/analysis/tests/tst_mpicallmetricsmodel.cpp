@@ -20,6 +20,7 @@ private slots:
     void valueTexts();
     void nameSortsByCodeUnit();
     void countsSortByValue();
+    void equalTimesInNameOrder();
     void displayedBins_data();
     void displayedBins();
     void binHeaders();
@@ -138,6 +139,28 @@ void TestMpiCallMetricsModel::countsSortByValue()
     QCOMPARE(proxy.index(1, 1).data().toString(), QStringLiteral("10.00"));
     proxy.sort(1, Qt::DescendingOrder);
     QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("MPI_B"));
+}
+
+void TestMpiCallMetricsModel::equalTimesInNameOrder()
+{
+    // Calls of one time stand in the order of their names, in every run:
+    // not in the order of a set, which varies from one process to the next.
+    QMap<QString, Call> calls;
+    QStringList names;
+    for (int i = 0; i < 16; ++i) {
+        const QString name = QStringLiteral("MPI_Call%1").arg(i, 2, 10, QLatin1Char('0'));
+        calls.insert(name, Call {1, 0, 0, 0.0, {}, {}});
+        names << name;
+    }
+    calls.insert(QStringLiteral("MPI_Slow"), Call {1, 0, 0, 1.0, {}, {}});
+    LUMMpiCallMetricsModel model(MpiFixture::sameOnRanks(1, calls));
+    LumMpiCallMetricsProxy proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(2, Qt::DescendingOrder);
+    QStringList shown;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        shown << proxy.index(row, 0).data().toString();
+    QCOMPARE(shown, QStringList {QStringLiteral("MPI_Slow")} + names);
 }
 
 void TestMpiCallMetricsModel::displayedBins_data()
