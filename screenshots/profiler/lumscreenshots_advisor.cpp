@@ -14,10 +14,14 @@
 #include <QIcon>
 #include <QListWidget>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
+
+#include <algorithm>
 
 namespace {
 
@@ -144,8 +148,27 @@ void LUMScreenshots::threadAffinityAdvisorProcessesThreads()
     }
     // The topology marks the selected thread's cores in passes of its own.
     waitForTopologyLoaded();
-    saveCornerCrop(advisor, "mTopologyView", "mThreadsInProcessTable",
-                   QStringLiteral("lum_thread_affinity_advisor_processes_threads.png"));
+    // From the topology's corner, but as high as the nodes' caption, which
+    // stands above the topology's top, and then as high as the topology's
+    // title, which reaches below the caption's top: the crop would slice
+    // either.
+    QWidget *topology = Screenshots::childField<QWidget>(advisor, "mTopologyView");
+    QPoint from = topology->mapTo(advisor, QPoint(0, 0));
+    for (const char *name : {"mExemplarNodesLabel", "mTopologyTitleLabel"}) {
+        QWidget *above = Screenshots::childField<QWidget>(advisor, name);
+        const QRect rect(above->mapTo(advisor, QPoint(0, 0)), above->size());
+        if (rect.bottom() >= from.y())
+            from.setY(std::min(from.y(), rect.top()));
+    }
+    QPoint to = threads->mapTo(advisor, QPoint(threads->width() - 1, threads->height() - 1));
+    // One pixel short of the threads table's right and bottom edges, unless
+    // the topology's note below it reaches lower.
+    QWidget *note = Screenshots::childField<QWidget>(advisor, "mTopologyDetailsLabel");
+    if (note->isVisibleTo(advisor))
+        to.setY(std::max(to.y(), note->mapTo(advisor, QPoint(0, note->height())).y()));
+    NodeTopologyItem::sDashOffset = 0;
+    savePicture(advisor->grab().copy(QRect(from, QSize(to.x() - from.x(), to.y() - from.y()))),
+                QStringLiteral("lum_thread_affinity_advisor_processes_threads.png"));
 }
 
 void LUMScreenshots::threadAffinityAdvisorCommentary()
@@ -154,8 +177,30 @@ void LUMScreenshots::threadAffinityAdvisorCommentary()
     loadWaveOpenMp(false);
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
     waitForTopologyLoaded();
-    savePlain(Screenshots::childField<QWidget>(advisor, "mCommentaryGroupBox"),
-              QStringLiteral("lum_thread_affinity_advisor_commentary.png"));
+    // The commentary pane as high as its last comment needs: the advisor
+    // grows by what the text still scrolls, all of it given to the pane,
+    // whose bound of a few lines is lifted for the picture.
+    auto *text = Screenshots::childField<QTextBrowser>(advisor, "mCommentaryTextBrowser");
+    auto *split = Screenshots::childField<QSplitter>(advisor, "mCommentarySplitter");
+    QWidget *pane = Screenshots::childField<QWidget>(advisor, "mCommentaryGroupBox");
+    QScrollBar *bar = text->verticalScrollBar();
+    for (int round = 0; round < 6 && bar->maximum() > bar->minimum(); ++round) {
+        const int missing = bar->maximum() - bar->minimum();
+        const QList<int> sizes = split->sizes();
+        pane->setMaximumHeight(std::max(pane->maximumHeight(), pane->height() + missing));
+        advisor->resize(advisor->width(), advisor->height() + missing);
+        QCoreApplication::processEvents();
+        if (sizes.size() == 2)
+            split->setSizes({sizes.at(0), split->sizes().at(0) + split->sizes().at(1) - sizes.at(0)});
+        waitForTopologyLoaded();
+    }
+    if (bar->maximum() > bar->minimum())
+        throw SceneFailure(tr("lum_thread_affinity_advisor_commentary.png: the commentary does not fit"));
+    // Scaled to the guide's width where wider.
+    NodeTopologyItem::sDashOffset = 0;
+    double scale = 1.0;
+    const QPixmap picture = capture(pane, false, true, QRect(), false, &scale);
+    savePicture(picture, QStringLiteral("lum_thread_affinity_advisor_commentary.png"), scale);
 }
 
 // ---- The worked example on thread affinity ----

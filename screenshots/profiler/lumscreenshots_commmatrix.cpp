@@ -110,7 +110,10 @@ void LUMScreenshots::saveCommMatrixDialog(const QString &fileName)
             square->setPen(pen);
         }
     }
-    savePicture(dialog->grab(), fileName);
+    // Scaled to the guide's width where wider, as the framed pictures are.
+    double scale = 1.0;
+    const QPixmap picture = capture(dialog, false, true, QRect(), false, &scale);
+    savePicture(picture, fileName, scale);
 }
 
 void LUMScreenshots::commMatrixDialog()

@@ -16,12 +16,17 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,6 +83,7 @@ private slots:
     void highlightOutlineHoldsStill();
     void plainPictures_data();
     void plainPictures();
+    void commentaryShowsEveryComment();
     void sliderCropEndsFourPixelsBelow();
     void envVarsLeavesSubmissionScriptTab();
     void processesThreadsFindsTheNodeOfRankZero();
@@ -208,9 +214,6 @@ void tst_AdvisorScenes::plainPictures_data()
     QTest::newRow("env vars") << "threadAffinityAdvisorEnvVars"
                               << "lum_thread_affinity_advisor_env_vars.png"
                               << "mEnvVarsGroupBox";
-    QTest::newRow("commentary") << "threadAffinityAdvisorCommentary"
-                                << "lum_thread_affinity_advisor_commentary.png"
-                                << "mCommentaryGroupBox";
 }
 
 void tst_AdvisorScenes::plainPictures()
@@ -233,6 +236,43 @@ void tst_AdvisorScenes::plainPictures()
     QVERIFY2(size.isValid(), qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage picture(mDir->filePath(file));
     QCOMPARE(picture.size(), size);
+}
+
+// The commentary pane shows its last comment whole, no part of the advice
+// scrolled away, in a picture no wider than the guide's page that reads
+// at three quarters of the program's size at least.
+void tst_AdvisorScenes::commentaryShowsEveryComment()
+{
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    const QString file = QStringLiteral("lum_thread_affinity_advisor_commentary.png");
+    int scrolled = -1;
+    int lines = 0;
+    QSize size;
+    QString title;
+    QStringList messages;
+    const int status = runNoting(script, QStringLiteral("threadAffinityAdvisorCommentary"), file,
+                       [&] {
+                           auto *text = field<QTextBrowser>("mCommentaryTextBrowser");
+                           auto *pane = field<QWidget>("mCommentaryGroupBox");
+                           auto *label = field<QLabel>("mCommentaryLabel");
+                           if (!text || !pane || !label)
+                               return;
+                           scrolled = text->verticalScrollBar()->maximum()
+                                      - text->verticalScrollBar()->minimum();
+                           lines = text->document()->lineCount();
+                           size = pane->size() * pane->devicePixelRatioF();
+                           title = label->text();
+                       },
+                       &messages);
+    QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(lines > 0);
+    QCOMPARE(scrolled, 0);
+    QCOMPARE(title, QStringLiteral("Commentary:"));
+    const QImage picture(mDir->filePath(file));
+    QCOMPARE(picture.width(), std::min(805, size.width()));
+    QVERIFY2(picture.width() >= 0.75 * size.width(),
+             qPrintable(QStringLiteral("%1 of %2").arg(picture.width()).arg(size.width())));
 }
 
 void tst_AdvisorScenes::sliderCropEndsFourPixelsBelow()
@@ -295,6 +335,8 @@ void tst_AdvisorScenes::processesThreadsFindsTheNodeOfRankZero()
     bool threadSelected = false;
     QRect from;
     QRect to;
+    // The captions of the location pane, where the crop shows them.
+    QList<QRect> captions;
     QCOMPARE(runNoting(script, QStringLiteral("threadAffinityAdvisorProcessesThreads"), file,
                        [&] {
                            auto *nodes = field<QListWidget>("mExemplarNodesList");
@@ -310,6 +352,14 @@ void tst_AdvisorScenes::processesThreadsFindsTheNodeOfRankZero()
                            threadSelected = threads->selectionModel()->isRowSelected(1, QModelIndex());
                            from = inAdvisor(topology);
                            to = inAdvisor(threads);
+                           captions.clear();
+                           for (const char *name : {"mExemplarNodesLabel", "mProcessesOnNodeLabel",
+                                                    "mThreadsInProcessLabel", "mTopologyTitleLabel",
+                                                    "mSnapshotLabel", "mTopologyDetailsLabel"})
+                               if (auto *caption = field<QLabel>(name))
+                                   captions << QRect(inAdvisor(caption).topLeft(),
+                                                     QSize(caption->sizeHint().width(),
+                                                           caption->height()));
                        }),
              0);
     QVERIFY(from.isValid() && to.isValid());
@@ -318,9 +368,24 @@ void tst_AdvisorScenes::processesThreadsFindsTheNodeOfRankZero()
     QVERIFY(!selected.isEmpty());
     QVERIFY(selected.first().startsWith(QStringLiteral("Rank 0")));
     QVERIFY(threadSelected);
-    // One pixel short of the threads table's right and bottom edges.
+    // From the topology's left to one pixel short of the threads table's
+    // right and bottom edges, and from no lower than the topology's top:
+    // the captions of the three location lists in it, and no caption of
+    // either pane sliced by its edges.
+    QCOMPARE(captions.size(), 6);
     const QImage picture(mDir->filePath(file));
-    QCOMPARE(picture.size(), QSize(to.right() - from.left(), to.bottom() - from.top()));
+    QCOMPARE(picture.width(), to.right() - from.left());
+    // The topology's note below it lower than the table: the crop ends there.
+    const int bottom = std::max(to.bottom() - 1, captions.at(5).bottom());
+    const QRect crop(QPoint(from.left(), bottom + 1 - picture.height()), QPoint(to.right() - 1, bottom));
+    QVERIFY(crop.top() <= from.top());
+    for (int caption = 0; caption < captions.size(); ++caption) {
+        const QRect rect = captions.at(caption);
+        QVERIFY2(caption >= 3 ? crop.contains(rect) || !crop.intersects(rect) : crop.contains(rect),
+                 qPrintable(QStringLiteral("caption %1 at (%2, %3) %4 x %5 cut by the crop from (%6, %7)")
+                                    .arg(caption).arg(rect.x()).arg(rect.y()).arg(rect.width())
+                                    .arg(rect.height()).arg(crop.x()).arg(crop.y())));
+    }
 }
 
 void tst_AdvisorScenes::nextLoadAfterAHighlightedThread()

@@ -167,9 +167,13 @@ void tst_CommMatrixScenes::dialogPictures()
     QCOMPARE(scenerun::runScenes(script, scene, &messages, watch), 0);
     QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
     QVERIFY(shown);
-    // A plain grab: the dialog's own size.
+    // A plain grab, scaled to the guide's width where wider, never below
+    // three quarters.
     const QImage picture(mDir->filePath(file));
-    QCOMPARE(picture.size(), size);
+    QCOMPARE(picture.width(), std::min(805, size.width()));
+    QVERIFY2(picture.width() >= 0.75 * size.width(),
+             qPrintable(QStringLiteral("%1 of %2").arg(picture.width()).arg(size.width())));
+    QVERIFY(qAbs(picture.height() - size.height() * picture.width() / double(size.width())) <= 1);
     if (!matrix.isEmpty())
         QCOMPARE(chosen, matrix);
     QCOMPARE(selected, cell.x() >= 0);
