@@ -122,6 +122,7 @@ private slots:
     void scanThatCannotStartFailsByName();
     void cancelledScanFailsByName();
     void mpiAttachScansThisMachineOnly();
+    void attachPictureRepeats();
     void gpuThreadSelector();
 
 private:
@@ -308,6 +309,33 @@ void tst_AttachScenes::mpiAttachScansThisMachineOnly()
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files),
              QStringList {QStringLiteral("kiv_attaching_with_open_mpi.png")});
     QCOMPARE(window.config->getNodeListFile(false), nodes);
+}
+
+// The attach picture is the same from one scan to the next, whatever
+// starts on the machine in between: a whole run's picture is its scene's
+// alone.
+void tst_AttachScenes::attachPictureRepeats()
+{
+    ZorvaneGlobalsFixture globals;
+    ScriptedScanHosts hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"));
+    DebuggerWindow window;
+    QVERIFY(hosts.isValid());
+    MainWindow *main = window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic);
+    const QString file = mWork.filePath(QStringLiteral("kiv_attach_dialog.png"));
+    QStringList messages;
+    QVERIFY2(scenerun::runScenes(script, QStringLiteral("attachDialog"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    const QImage first(file);
+    QVERIFY(!first.isNull());
+    QVERIFY(QFile::remove(file));
+    QVERIFY(hosts.startLoneSolver() > 0);
+    QVERIFY2(scenerun::runScenes(script, QStringLiteral("attachDialog"), &messages) == 0,
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    const QImage second(file);
+    QCOMPARE(second.size(), first.size());
+    QVERIFY(scenerun::differingArea(second, first, 22).isEmpty());
 }
 
 void tst_AttachScenes::gpuThreadSelector()
