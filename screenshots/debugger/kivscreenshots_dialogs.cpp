@@ -1070,7 +1070,6 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
     GpuDeviceView *view = mKivGui ? mKivGui->getGpuDeviceView() : nullptr;
     if (!dock || !view || !view->getActor())
         throw SceneFailure(QStringLiteral("the GPU devices dock is not there"));
-    fprintf(stderr, "XX start %d %d vis %d\n", dock->width(), dock->height(), dock->isVisible());
     WidgetEnabler dockEnabler(dock, true);
     WidgetEnabler viewEnabler(view, true);
     GpuDeviceResponse response;
@@ -1093,9 +1092,7 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
             content->setMinimumWidth(minimumWidth);
         }
     } limitsBack {content};
-    fprintf(stderr, "XX before activate %d %d vis %d\n", dock->width(), dock->height(), dock->isVisible());
     activate(dock->window());
-    fprintf(stderr, "XX after activate %d %d vis %d\n", dock->width(), dock->height(), dock->isVisible());
     // No row looks current: the picture is of the device, not of where the
     // focus landed when the window was last made active.
     for (QAbstractItemView *list : dock->findChildren<QAbstractItemView *>()) {
@@ -1108,7 +1105,6 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
         content->setFixedHeight(maximumHeight);
     if (minimumWidth > 0)
         content->setMinimumWidth(minimumWidth);
-    fprintf(stderr, "XX grab %d %d vis %d\n", dock->width(), dock->height(), dock->isVisible());
     takeScreenshot(dock, fileName, false, true, QRect(), true);
 }
 
