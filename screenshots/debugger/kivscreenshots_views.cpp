@@ -76,10 +76,14 @@
 #include <QVector>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace {
+
+// The guide's page width, which no picture exceeds.
+constexpr int maximumPictureWidth = 805;
 
 // The main window's dock of that object name; a missing one ends the scene.
 QDockWidget *requireDock(const QString &objectName)
@@ -673,7 +677,8 @@ void KIVScreenshots::addBreakpoint()
     EnsureProcessGroups groups(mKivGui, program.get(), 5);
     auto dialog = std::make_unique<AddBreakpointDialog>(SimpleBreakpoint::BREAKPOINT,
                                                         mKivGui->getFileIndex(), mMainWindow);
-    dialog->setFileAndLine(QStringLiteral("/home/user/kiv/examples/hello.c"), 133);
+    // The first breakpoint of the breakpoints table.
+    dialog->setFileAndLine(QStringLiteral("/home/user/examples/hello.c"), 133);
     dialog->show();
     // Shrunk no narrower than keeps the file whole in its field: the field
     // holds the width its text needs while the dialog shrinks; the dialog
@@ -684,27 +689,33 @@ void KIVScreenshots::addBreakpoint()
                    QRect(), true);
 }
 
+namespace {
+
+// The made-up C program's breakpoints: one for process 0, one for every
+// process under a condition.
+QList<Breakpoint *> helloCBreakpoints()
+{
+    const QString file = QStringLiteral("/home/user/examples/hello.c");
+    return QList<Breakpoint *> {
+        Breakpoint::createBreakpoint(file, 133, QString(), QString(), QStringLiteral("process 0"),
+                                     LanguageTag(0), false, true),
+        Breakpoint::createBreakpoint(file, 148, QString(), QStringLiteral("my_rank == 3"),
+                                     QStringLiteral("All"), LanguageTag(0), false, true)};
+}
+
+} // namespace
+
 void KIVScreenshots::breakpointsTable()
 {
     HelloCProgram program(512);
-    const QString file = QStringLiteral("/home/user/kiv/examples/hello.c");
-    shootBreakpointTable(
-        &program, SimpleBreakpoint::BREAKPOINT,
-        [&file] {
-            return QList<Breakpoint *> {
-                Breakpoint::createBreakpoint(file, 133, QString(), QString(),
-                                             QStringLiteral("process 0"), LanguageTag(0), false,
-                                             true),
-                Breakpoint::createBreakpoint(file, 148, QString(), QStringLiteral("my_rank == 3"),
-                                             QStringLiteral("All"), LanguageTag(0), false, true)};
-        },
-        QStringLiteral("kiv_breakpoints_tab.png"));
+    shootBreakpointTable(&program, SimpleBreakpoint::BREAKPOINT, &helloCBreakpoints,
+                         QStringLiteral("kiv_breakpoints_tab.png"));
 }
 
 void KIVScreenshots::breakpointsTableFortran()
 {
     HelloFProgram program;
-    const QString file = QStringLiteral("/home/user/kiv/examples/hello.f");
+    const QString file = QStringLiteral("/home/user/examples/hello.f");
     shootBreakpointTable(
         &program, SimpleBreakpoint::BREAKPOINT,
         [&file] {
@@ -763,12 +774,39 @@ void KIVScreenshots::shootBreakpointTable(Program *program, SimpleBreakpoint::Ty
     // dock; the limits go first, then the window's size and docks.
     const WindowBack windowBack(mMainWindow);
     DockContentBack limits(dock);
+    // The guide shows the breakpoint and watchpoint tables at one scale,
+    // the breakpoint table's, whose columns are the most: the watchpoint
+    // scene measures the breakpoint table over the C program's
+    // breakpoints, which the watchpoint table does not show.
+    KIVBreakpointView *measured = view;
+    if (type == SimpleBreakpoint::WATCHPOINT) {
+        measured = requireView(mKivGui->breakpointView(SimpleBreakpoint::BREAKPOINT),
+                               "breakpoint table");
+        std::vector<std::unique_ptr<Breakpoint>> others;
+        for (Breakpoint *point : helloCBreakpoints())
+            others.emplace_back(point);
+        for (std::unique_ptr<Breakpoint> &point : others)
+            model->addBreakpoint(point.release(), false);
+    }
     // The table lays its new rows out and fits its columns to them a turn
     // later: its columns follow their texts once it has.
     settleEvents();
     const ColumnsToTexts columns(view);
     fitDockToContents(dock, view);
-    takeScreenshot(dock, fileName, false, true, QRect(), true);
+    int tableWidth = 2 * measured->frameWidth();
+    const QHeaderView *header = measured->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        if (!header->isSectionHidden(column))
+            tableWidth += columnTextsWidth(measured, column);
+    }
+    QPixmap picture = capture(dock, false, false, QRect(), true);
+    const double scale = std::min({1.0, double(maximumPictureWidth) / tableWidth,
+                                   double(maximumPictureWidth) / picture.width()});
+    if (scale < 1.0)
+        picture = picture.scaledToWidth(qRound(picture.width() * scale), Qt::SmoothTransformation);
+    if (mVerbose)
+        qDebug("  %s", qPrintable(fileName));
+    savePicture(picture, fileName, scale);
 }
 
 // ---- Locals, stack and process control ----

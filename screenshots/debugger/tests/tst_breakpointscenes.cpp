@@ -14,8 +14,10 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QMap>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QStyle>
@@ -110,6 +112,7 @@ private slots:
     void cleanup();
     void tables_data();
     void tables();
+    void tablesAgree();
     void columnsComeBack_data();
     void columnsComeBack();
     void failedTableTakesItsEntriesAway_data();
@@ -146,13 +149,13 @@ void tst_BreakpointScenes::tables_data()
     QTest::newRow("C") << "breakpointsTable"
                        << "kiv_breakpoints_tab.png"
                        << "mBreakpointDock"
-                       << QStringList {"/home/user/kiv/examples/hello.c:133||process 0",
-                                       "/home/user/kiv/examples/hello.c:148|my_rank == 3|All"};
+                       << QStringList {"/home/user/examples/hello.c:133||process 0",
+                                       "/home/user/examples/hello.c:148|my_rank == 3|All"};
     QTest::newRow("Fortran") << "breakpointsTableFortran"
                              << "kiv_breakpoints_tab_fortran.png"
                              << "mBreakpointDock"
-                             << QStringList {"/home/user/kiv/examples/hello.f:55||process 0",
-                                             "/home/user/kiv/examples/hello.f:49|my_rank .EQ. "
+                             << QStringList {"/home/user/examples/hello.f:55||process 0",
+                                             "/home/user/examples/hello.f:49|my_rank .EQ. "
                                              "3|All"};
     QTest::newRow("watchpoint") << "watchpointsTable"
                                 << "kiv_watchpoints_view.png"
@@ -200,8 +203,13 @@ void tst_BreakpointScenes::tables()
                            }
                            if (!shown.isEmpty() || model->getBreakpoints().isEmpty())
                                return;
-                           for (const Breakpoint *point : model->getBreakpoints())
-                               shown.append(describe(point));
+                           // The table's own kind: the watchpoint scene
+                           // measures the breakpoint table too.
+                           for (const Breakpoint *point : model->getBreakpoints()) {
+                               if ((point->getType() == SimpleBreakpoint::WATCHPOINT)
+                                   == (dock == QLatin1String("mWatchpointDock")))
+                                   shown.append(describe(point));
+                           }
                            tableInFront = inFront(table);
                        }),
              0);
@@ -215,19 +223,21 @@ void tst_BreakpointScenes::tables()
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
-    // The picture is scaled no more than its texts ask: its columns keep no
-    // room beyond their header's and cells' texts (a sort mark's beside
-    // every header's, which only the sorted one shows, would scale the
-    // breakpoint tables down where the watchpoint table is not).
+    // A breakpoint table is scaled no more than its texts ask: its columns
+    // keep no room beyond their header's and cells' texts (a sort mark's
+    // beside every header's, which only the sorted one shows, scaled them
+    // down far below the program's own size). The watchpoint table takes
+    // the breakpoint table's scale (see tablesAgree).
     QVERIFY2(natural > 0, "the table's columns were never seen");
     const double needed = qMin(1.0, 805.0 / natural);
-    QVERIFY2(qAbs(scale - needed) < 0.005,
-             qPrintable(QStringLiteral("scale %1, its texts need %2 (%3 pixels)")
-                            .arg(scale)
-                            .arg(needed)
-                            .arg(natural)));
-    if (natural <= 805)
-        QCOMPARE(scale, 1.0);
+    if (dock == QLatin1String("mBreakpointDock"))
+        QVERIFY2(qAbs(scale - needed) < 0.005,
+                 qPrintable(QStringLiteral("scale %1, its texts need %2 (%3 pixels)")
+                                .arg(scale)
+                                .arg(needed)
+                                .arg(natural)));
+    // Its text no smaller than the program's own at three quarters.
+    QVERIFY2(scale >= 0.75, qPrintable(QString::number(scale)));
     QVERIFY(model->getBreakpoints().isEmpty());
     // The scene gives back the welcome page it started on; the stacks are
     // in front again as its docks come back.
@@ -238,6 +248,40 @@ void tst_BreakpointScenes::tables()
     QCOMPARE(table->isEnabled(), tableEnabled);
     QCOMPARE(VProcess::getTotal(), 0);
     QCOMPARE(VProcessGroup::getTotal(), 0);
+}
+
+// The three tables in the order a run takes them: the guide shows them at
+// one scale, each no wider than its page.
+void tst_BreakpointScenes::tablesAgree()
+{
+    DebuggerWindow window;
+    MainWindow *main = window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    KIVScreenshots script(main, window.logic);
+    QMap<QString, double> scales;
+    QMap<QString, int> widths;
+    Screenshots::setPictureWatch([&](const QString &file, const QSize &size, double scale) {
+        scales.insert(QFileInfo(file).fileName(), scale);
+        widths.insert(QFileInfo(file).fileName(), size.width());
+    });
+    const auto unwatch = qScopeGuard([] { Screenshots::setPictureWatch({}); });
+
+    QCOMPARE(runScenes(script,
+                       QStringLiteral("watchpointsTable, breakpointsTable, breakpointsTableFortran")),
+             0);
+
+    QCOMPARE(scales.size(), 3);
+    const double watchpoints = scales.value(QStringLiteral("kiv_watchpoints_view.png"));
+    for (auto it = scales.cbegin(); it != scales.cend(); ++it) {
+        const QString text = QStringLiteral("%1 at %2, the watchpoints at %3")
+                                 .arg(it.key())
+                                 .arg(it.value())
+                                 .arg(watchpoints);
+        QVERIFY2(qAbs(it.value() - watchpoints) < 0.01, qPrintable(text));
+        QVERIFY2(it.value() >= 0.75, qPrintable(text));
+        QVERIFY2(widths.value(it.key()) <= 805, qPrintable(it.key()));
+    }
+    QVERIFY(BreakpointModel::getInstance()->getBreakpoints().isEmpty());
 }
 
 // The table's columns come back as they were, and the table still fits
@@ -359,7 +403,7 @@ void tst_BreakpointScenes::addBreakpoint()
                        }),
              0);
 
-    QCOMPARE(file, QStringLiteral("/home/user/kiv/examples/hello.c"));
+    QCOMPARE(file, QStringLiteral("/home/user/examples/hello.c"));
     // The path whole in its field, shrunk as the dialog is for the picture.
     QCOMPARE(cut, 0);
     const QImage picture(mWork.filePath(QStringLiteral("kiv_add_breakpoint_dialog.png")));
