@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QVector>
 
+#include <tuple>
+
 namespace {
 
 const SPEModelItem *itemOf(const QModelIndex &index)
@@ -180,8 +182,22 @@ bool SPESortFilterProxyModel::lessThan(const QModelIndex &left, const QModelInde
     const int column = left.column();
     switch (column) {
     case SPETreeViewModel::BarColumn:
-    case SPETreeViewModel::SamplesColumn:
-        return valueOf(*l) < valueOf(*r);
+    case SPETreeViewModel::SamplesColumn: {
+        const SampleValue &lv = valueOf(*l);
+        const SampleValue &rv = valueOf(*r);
+        if (lv < rv || rv < lv)
+            return lv < rv;
+        // Equal counts in the order of their functions, files and lines,
+        // whichever way the counts go: the rows come in the order of a hash
+        // of the positions, which varies from one process to the next.
+        const Position &lp = l->position();
+        const Position &rp = r->position();
+        const bool before = std::make_tuple(lp.function, lp.file.toString(), lp.line)
+                < std::make_tuple(rp.function, rp.file.toString(), rp.line);
+        const bool after = std::make_tuple(rp.function, rp.file.toString(), rp.line)
+                < std::make_tuple(lp.function, lp.file.toString(), lp.line);
+        return sortOrder() == Qt::AscendingOrder ? before : after;
+    }
     case SPETreeViewModel::SourceColumn:
     case SPETreeViewModel::LibraryColumn:
         return collatesBefore(*l, *r, column);

@@ -39,6 +39,8 @@ private slots:
     void sortByFunction();
     void sortByPosition();
     void sortGroupsBySum();
+    void equalCountsInPositionOrder_data();
+    void equalCountsInPositionOrder();
     void unsortableColumn();
     void findItemGivesGroupRow();
     void columnWidths();
@@ -212,6 +214,45 @@ void tst_SPETreeViewModel::sortGroupsBySum()
     QCOMPARE(column(proxy, 0), QStringList({"h", "f", "g"}));
     proxy.sort(1, Qt::AscendingOrder);
     QCOMPARE(column(proxy, 0), QStringList({"g", "f", "h"}));
+}
+
+void tst_SPETreeViewModel::equalCountsInPositionOrder_data()
+{
+    QTest::addColumn<int>("sorted");
+    QTest::addColumn<int>("order");
+    QTest::newRow("samples descending") << 4 << int(Qt::DescendingOrder);
+    QTest::newRow("bar descending") << 1 << int(Qt::DescendingOrder);
+    QTest::newRow("samples ascending") << 4 << int(Qt::AscendingOrder);
+}
+
+void tst_SPETreeViewModel::equalCountsInPositionOrder()
+{
+    // Entries of one count in the order of their functions and lines, in
+    // every run and either way round: the table lists its entries in the
+    // order of a hash of their positions, which varies from one process to
+    // the next.
+    QFETCH(int, sorted);
+    QFETCH(int, order);
+    // Two ranks' tables merged, as a profile's are.
+    QString rows = QStringLiteral("hot /a.c 1 9\n");
+    QString others;
+    QStringList tied;
+    for (int line = 10; line < 42; ++line) {
+        (line % 2 ? rows : others) += QStringLiteral("f /a.c %1 3\n").arg(line);
+        tied << QStringLiteral("a.c:%1").arg(line);
+    }
+    PositionMetricTable merged = table(rows);
+    merged.addTable(table(others), false);
+    SPEModelRootItem tree(0, merged, SPEModelRootItem::Flat);
+    SPETreeViewModel model;
+    model.setSPEModel(&tree);
+    SPESortFilterProxyModel proxy(AllColumns);
+    proxy.setSourceModel(&model);
+    proxy.sort(sorted, Qt::SortOrder(order));
+    QStringList shown = column(proxy, 2);
+    QCOMPARE(shown.size(), 33);
+    QCOMPARE(shown.takeAt(order == Qt::DescendingOrder ? 0 : 32), QStringLiteral("a.c:1"));
+    QCOMPARE(shown, tied);
 }
 
 void tst_SPETreeViewModel::unsortableColumn()
