@@ -22,6 +22,7 @@
 #include <QTextBrowser>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -31,6 +32,39 @@ void savePlain(QWidget *widget, const QString &fileName)
     // however long the scenes before took.
     NodeTopologyItem::sDashOffset = 0;
     Screenshots::savePicture(widget->grab(), fileName);
+}
+
+// The picture of a pane or of the whole advisor, wider than the guide's
+// page, scaled to it.
+void saveScaled(QWidget *widget, const QString &fileName)
+{
+    NodeTopologyItem::sDashOffset = 0;
+    double scale = 1.0;
+    const QPixmap picture = Screenshots::capture(widget, false, true, QRect(), false, &scale);
+    Screenshots::savePicture(picture, fileName, scale);
+}
+
+// The commentary pane as high as its last comment needs: the advisor grows
+// by what the text still scrolls, all of it given to the pane, whose bound
+// of a few lines is lifted for the picture.
+void wholeCommentary(QWidget *advisor, const std::function<void()> &settle)
+{
+    auto *text = Screenshots::childField<QTextBrowser>(advisor, "mCommentaryTextBrowser");
+    auto *split = Screenshots::childField<QSplitter>(advisor, "mCommentarySplitter");
+    QWidget *pane = Screenshots::childField<QWidget>(advisor, "mCommentaryGroupBox");
+    QScrollBar *bar = text->verticalScrollBar();
+    for (int round = 0; round < 6 && bar->maximum() > bar->minimum(); ++round) {
+        const int missing = bar->maximum() - bar->minimum();
+        const QList<int> sizes = split->sizes();
+        pane->setMaximumHeight(std::max(pane->maximumHeight(), pane->height() + missing));
+        advisor->resize(advisor->width(), advisor->height() + missing);
+        QCoreApplication::processEvents();
+        if (sizes.size() == 2)
+            split->setSizes({sizes.at(0), split->sizes().at(0) + split->sizes().at(1) - sizes.at(0)});
+        settle();
+    }
+    if (bar->maximum() > bar->minimum())
+        throw Screenshots::SceneFailure(QStringLiteral("the advisor's commentary does not fit"));
 }
 
 } // namespace
@@ -66,7 +100,9 @@ void LUMScreenshots::threadAffinityAdvisorDialog()
 {
     const StateBack back(this);
     loadSlowF90ThreadAffinity();
-    savePlain(shownAdvisor(), QStringLiteral("lum_thread_affinity_advisor.png"));
+    ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
+    wholeCommentary(advisor, [this] { waitForTopologyLoaded(); });
+    saveScaled(advisor, QStringLiteral("lum_thread_affinity_advisor.png"));
 }
 
 void LUMScreenshots::threadAffinityAdvisorSnapshotSlider()
@@ -177,30 +213,9 @@ void LUMScreenshots::threadAffinityAdvisorCommentary()
     loadWaveOpenMp(false);
     ThreadAffinityAdvisorDialog *advisor = shownAdvisor();
     waitForTopologyLoaded();
-    // The commentary pane as high as its last comment needs: the advisor
-    // grows by what the text still scrolls, all of it given to the pane,
-    // whose bound of a few lines is lifted for the picture.
-    auto *text = Screenshots::childField<QTextBrowser>(advisor, "mCommentaryTextBrowser");
-    auto *split = Screenshots::childField<QSplitter>(advisor, "mCommentarySplitter");
-    QWidget *pane = Screenshots::childField<QWidget>(advisor, "mCommentaryGroupBox");
-    QScrollBar *bar = text->verticalScrollBar();
-    for (int round = 0; round < 6 && bar->maximum() > bar->minimum(); ++round) {
-        const int missing = bar->maximum() - bar->minimum();
-        const QList<int> sizes = split->sizes();
-        pane->setMaximumHeight(std::max(pane->maximumHeight(), pane->height() + missing));
-        advisor->resize(advisor->width(), advisor->height() + missing);
-        QCoreApplication::processEvents();
-        if (sizes.size() == 2)
-            split->setSizes({sizes.at(0), split->sizes().at(0) + split->sizes().at(1) - sizes.at(0)});
-        waitForTopologyLoaded();
-    }
-    if (bar->maximum() > bar->minimum())
-        throw SceneFailure(tr("lum_thread_affinity_advisor_commentary.png: the commentary does not fit"));
-    // Scaled to the guide's width where wider.
-    NodeTopologyItem::sDashOffset = 0;
-    double scale = 1.0;
-    const QPixmap picture = capture(pane, false, true, QRect(), false, &scale);
-    savePicture(picture, QStringLiteral("lum_thread_affinity_advisor_commentary.png"), scale);
+    wholeCommentary(advisor, [this] { waitForTopologyLoaded(); });
+    saveScaled(Screenshots::childField<QWidget>(advisor, "mCommentaryGroupBox"),
+               QStringLiteral("lum_thread_affinity_advisor_commentary.png"));
 }
 
 // ---- The worked example on thread affinity ----

@@ -129,6 +129,7 @@ void tst_AdvisorScenes::slowExampleHoldsAffinityData()
     bool affinity = false;
     bool shown = false;
     QSize size;
+    int scrolled = -1;
     const QString file = QStringLiteral("lum_thread_affinity_advisor.png");
     const int failed = runNoting(
             script, QStringLiteral("threadAffinityAdvisorDialog"), file,
@@ -136,14 +137,23 @@ void tst_AdvisorScenes::slowExampleHoldsAffinityData()
                 affinity = window.logic->profilerDataSelection()->hasThreadAffinityData();
                 shown = advisor()->isVisible();
                 size = advisor()->size() * advisor()->devicePixelRatioF();
+                if (auto *text = field<QTextBrowser>("mCommentaryTextBrowser"))
+                    scrolled = text->verticalScrollBar()->maximum()
+                               - text->verticalScrollBar()->minimum();
             },
             &messages);
     QVERIFY2(failed == 0, qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY2(affinity, qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(shown);
+    // The commentary whole, no comment scrolled away.
+    QCOMPARE(scrolled, 0);
     const QImage picture(mDir->filePath(file));
-    // Undecorated and unscaled: the dialog's own size.
-    QCOMPARE(picture.size(), size);
+    // Undecorated, and scaled to the guide's width, by no less than three
+    // quarters.
+    QCOMPARE(picture.width(), std::min(805, size.width()));
+    QVERIFY2(picture.width() >= 0.75 * size.width(),
+             qPrintable(QStringLiteral("%1 of %2").arg(picture.width()).arg(size.width())));
+    QVERIFY(qAbs(picture.height() - size.height() * picture.width() / double(size.width())) <= 1);
 }
 
 void tst_AdvisorScenes::picturedOnTheSecondNode_data()
