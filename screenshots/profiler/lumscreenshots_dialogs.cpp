@@ -367,6 +367,9 @@ void LUMScreenshots::singleProcRunDialog()
     Screenshots::childField<QComboBox>(run.get(), "appName")
             ->setEditText(QStringLiteral("/home/user/kiv/examples/simple"));
     Screenshots::childField<QComboBox>(run.get(), "arguments")->setEditText(QStringLiteral("busy"));
+    // Hidden once the dialog has taken the window's process mode, which
+    // shows the panel again outside single-process mode.
+    settleEvents();
     Screenshots::childField<DetailsWidget>(run.get(), "mpiDetailsWidget")->hide();
     takeScreenshot(run.get(), QStringLiteral("lum_single_process_run_dialog.png"), false, true,
                    QRect(), true);
