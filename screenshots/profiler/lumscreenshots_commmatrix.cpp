@@ -4,6 +4,8 @@
 // fire program's call statistics and stacks.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/fieldroom.h"
+
 #include "common/mainwindow/mainwindow.h"
 #include "common/run/kivrun.h"
 #include "common/run/mpiconfigurationwidget.h"
@@ -32,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTableView>
 #include <QTreeView>
 
@@ -291,6 +294,27 @@ void LUMScreenshots::commMatrixBaselineExampleCallStats()
         throw SceneFailure(tr("the MPI call statistics have fewer than four calls"));
     table->selectionModel()->select(fourth, QItemSelectionModel::ClearAndSelect
                                                     | QItemSelectionModel::Rows);
+    // Every call's row whole: the dialog grows by the rows' height, all of
+    // it given to the table's pane.
+    fieldroom::settle(dialog);
+    auto *split = Screenshots::childField<QSplitter>(dialog, "splitter");
+    for (int round = 0; round < 4; ++round) {
+        int rows = 0;
+        for (int row = 0; row < sorted->rowCount(); ++row)
+            rows += table->rowHeight(row);
+        const int scrollBar = table->horizontalScrollBar()->isVisible()
+                ? table->horizontalScrollBar()->height() : 0;
+        const int missing = rows + table->horizontalHeader()->height() + 2 * table->frameWidth()
+                + scrollBar - table->height();
+        const QList<int> sizes = split->sizes();
+        if (missing <= 0 || sizes.size() != 2)
+            break;
+        dialog->resize(dialog->width(), dialog->height() + missing);
+        fieldroom::settle(dialog);
+        const QList<int> grown = split->sizes();
+        split->setSizes({sizes.at(0) + missing, grown.at(0) + grown.at(1) - sizes.at(0) - missing});
+        fieldroom::settle(dialog);
+    }
     savePicture(dialog->grab(), QStringLiteral("lum_mpi_comm_matrix_fire_baseline_callstats.png"));
 }
 

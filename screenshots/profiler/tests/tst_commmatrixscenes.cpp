@@ -10,6 +10,8 @@
 #include "profilerwindow.h"
 
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/showntexts.h"
+#include "screenshots/tests/subjectinpicture.h"
 #include "testing/examplecommmatrix.h"
 
 #include "profiler/analysis/gui/gridheatmapview.h"
@@ -368,6 +370,8 @@ void tst_CommMatrixScenes::callStatisticsSelectFourthSortedRow()
     int calls = -1;
     QList<int> selected;
     QSize size;
+    // What the picture does not show whole: rows of the table, texts.
+    QStringList cut {QStringLiteral("never painted")};
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("commMatrixBaselineExampleCallStats"),
                                  &messages,
                                  profilerscenes::untilWritten(file, [&] {
@@ -384,6 +388,8 @@ void tst_CommMatrixScenes::callStatisticsSelectFourthSortedRow()
                                           table->selectionModel()->selectedRows())
                                          selected << row.row();
                                      size = dialog->size() * dialog->devicePixelRatioF();
+                                     cut = subjectinpicture::cutOfView(table, dialog);
+                                     cut << showntexts::shownTexts(dialog).cut;
                                  })),
              0);
     QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
@@ -391,6 +397,7 @@ void tst_CommMatrixScenes::callStatisticsSelectFourthSortedRow()
     QVERIFY(!visible);
     QVERIFY(calls >= 4);
     QCOMPARE(selected, QList<int> {3});
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
     const QImage picture(mDir->filePath(file));
     QCOMPARE(picture.size(), size);
 }
