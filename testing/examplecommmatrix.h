@@ -382,12 +382,14 @@ inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profileP
 }
 
 // The I/O run's file traffic: the rate each rank writes at in every
-// sample, as the sampler records it, read off the same run.
-inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+// sample, as the sampler records it, read off the same run (`run`, as
+// runOf gives it).
+inline void prepare(const QString &profilePath,
+                    const std::shared_ptr<const ExampleTimeline::Run> &run,
+                    ProfileGenerator::Options &options)
 {
-    if (kindOf(profilePath) != Kind::FireIo)
+    if (kindOf(profilePath) != Kind::FireIo || !run)
         return;
-    const std::shared_ptr<const ExampleTimeline::Run> run = runOf(profilePath);
     options.sampleMetrics << METRIC_BYTES_WRITTEN_PER_SEC;
     options.metricValues.insert(METRIC_BYTES_WRITTEN_PER_SEC, [run](int s, int r) {
         return SampleValue(qint64(run->fileRateOfSample(s, r, true) + 0.5));
@@ -410,12 +412,13 @@ inline void prepare(const QString &profilePath, ProfileGenerator::Options &optio
     };
 }
 
-// The I/O run's whole-run count of the bytes each rank wrote.
-inline void addTo(const QString &profilePath, ProfilerData &profile)
+// The I/O run's whole-run count of the bytes each rank wrote, off its run
+// (`run`, as runOf gives it).
+inline void addTo(const QString &profilePath, const std::shared_ptr<const ExampleTimeline::Run> &run,
+                  ProfilerData &profile)
 {
-    if (kindOf(profilePath) != Kind::FireIo)
+    if (kindOf(profilePath) != Kind::FireIo || !run)
         return;
-    const std::shared_ptr<const ExampleTimeline::Run> run = runOf(profilePath);
     const auto written = [&run](int rank) {
         quint64 bytes = 0;
         for (const ExampleTimeline::Phase &phase : run->processes.at(rank).main().phases())

@@ -41,10 +41,10 @@ inline const QString &ncclProfile()
 // exchange, after the set-up on line 12, the line the guide opens the
 // source at, which fills the array once before MPI starts. Its three ranks
 // run on two nodes, sampled every 20 ms as the first run was.
-inline ProfileGenerator::Options secondSlowRun(const QString &root)
+inline ProfileGenerator::Options secondSlowRun(const QString &root,
+                                              const std::shared_ptr<const ExampleTimeline::Run> &run)
 {
     ProfileGenerator::Options options;
-    const std::shared_ptr<const ExampleTimeline::Run> run = ExampleSlow::runOf(currentProfile());
     ExampleTimeline::sample(run, options);
     options.target = QDir(root).filePath(QStringLiteral("examples/slow"));
     options.entries = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};
@@ -137,10 +137,11 @@ inline bool save(ProfileGenerator::Options options, const QString &path)
 inline bool write(const QString &root)
 {
     const QString secondPath = QDir(root).filePath(currentProfile());
-    ProfileGenerator::Options options = secondSlowRun(root);
+    const std::shared_ptr<const ExampleTimeline::Run> run = ExampleSlow::runOf(currentProfile());
+    ProfileGenerator::Options options = secondSlowRun(root, run);
     ExampleAffinity::setNodeCores(secondPath, options);
     std::unique_ptr<ProfilerData> second = ProfileGenerator::profile(options);
-    ExampleTimeline::addCalls(*ExampleSlow::runOf(currentProfile()), *second);
+    ExampleTimeline::addCalls(*run, *second);
     return save(*second, secondPath)
         && save(ncclRun(root), QDir(root).filePath(ncclProfile()));
 }

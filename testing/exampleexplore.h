@@ -35,18 +35,6 @@ struct Row
     QString dataType = QStringLiteral("int64");
 };
 
-// The resident memory of a run whose program holds `mib` MiB, its code
-// and libraries with it, once the first `filling` samples of its start
-// have filled it; it allocates nothing after that.
-inline Row rss(qint64 mib, int filling = 0)
-{
-    return {METRIC_RSS, QStringLiteral("Memory usage"), QStringLiteral("B"),
-            [mib, filling](int s, int r) {
-                const qint64 kib = s < filling ? mib * 1024 * (s + 1) / filling : mib * 1024;
-                return (kib + 64 * ((s + r) % 3) + 256 * r) << 10;
-            }};
-}
-
 // The resident memory of each rank of a modelled run.
 inline Row rss(const std::shared_ptr<const ExampleTimeline::Run> &run)
 {
@@ -54,27 +42,13 @@ inline Row rss(const std::shared_ptr<const ExampleTimeline::Run> &run)
             [run](int s, int r) { return SampleValue(run->memoryOfSample(s, r)); }};
 }
 
-inline Row floatingPoint()
-{
-    return {METRIC_INSTR_FP, QStringLiteral("CPU floating-point"), QStringLiteral("%"),
-            [](int s, int r) { return qint64(20 + (s * 7 + r * 3) % 40); }};
-}
-
 // The seconds each rank's main thread spends in MPI calls over a sample's
-// interval, as the model of its run gives them (none without one: a
-// program that calls no MPI).
-inline Row mpiCallTime(const std::shared_ptr<const ExampleTimeline::Run> &run = nullptr)
+// interval, as the model of its run gives them.
+inline Row mpiCallTime(const std::shared_ptr<const ExampleTimeline::Run> &run)
 {
     return {METRIC_MPI_TIME_IN_CALL, QStringLiteral("Time in MPI calls"), QStringLiteral("s"),
-            [run](int s, int r) { return SampleValue(run ? run->mpiSecondsOfSample(s, r) : 0.0); },
+            [run](int s, int r) { return SampleValue(run->mpiSecondsOfSample(s, r)); },
             QStringLiteral("double")};
-}
-
-// Bytes a second, rising to the run's middle and falling after it.
-inline Row bytesPerSecond(const QString &id, const QString &name)
-{
-    return {id, name, QStringLiteral("B/s"),
-            [](int s, int r) { return qint64(1 + 5 - qAbs(5 - s) + r) << 20; }};
 }
 
 // The share of the instruction classes that a modelled rank of the slow
@@ -93,16 +67,18 @@ inline Row instructionShare(const std::shared_ptr<const ExampleTimeline::Run> &r
             QStringLiteral("double")};
 }
 
-inline QList<Row> rowsOf(const QString &profilePath)
+// The rows of the example's run (`run`, as the writer's runOf gives it).
+inline QList<Row> rowsOf(const QString &profilePath,
+                         const std::shared_ptr<const ExampleTimeline::Run> &run)
 {
-    if (const std::shared_ptr<const ExampleTimeline::Run> run = ExampleSlow::runOf(profilePath))
+    if (run && ExampleSlow::isModelled(profilePath))
         return {rss(run),
                 // The floating-point classes, scalar and vector.
                 instructionShare(run, METRIC_INSTR_FP, QStringLiteral("CPU floating-point"), {0, 1}),
                 mpiCallTime(run)};
     // The serial programs' rows follow the models of their runs.
     QList<Row> rows;
-    for (const ExamplePrograms::MetricRow &row : ExamplePrograms::rowsOf(profilePath))
+    for (const ExamplePrograms::MetricRow &row : ExamplePrograms::rowsOf(profilePath, run))
         rows.append({row.id, row.name, row.units, row.value, row.dataType});
     return rows;
 }
@@ -120,11 +96,12 @@ inline QList<QPair<QString, QString>> instructionMix()
 }
 
 // The examples whose pictures show metrics get them; `sourcePath` is where
-// the example's source lies.
+// the example's source lies, `model` the model of its run.
 inline void prepare(const QString &profilePath, const QString &sourcePath,
+                    const std::shared_ptr<const ExampleTimeline::Run> &model,
                     ProfileGenerator::Options &options)
 {
-    const QList<Row> rows = rowsOf(profilePath);
+    const QList<Row> rows = rowsOf(profilePath, model);
     if (rows.isEmpty())
         return;
     // The sampler records where the program was built: the frames of the
@@ -156,7 +133,8 @@ inline void prepare(const QString &profilePath, const QString &sourcePath,
     // The slow example's lines carry the instruction mix of their cores,
     // and each sample the share of each class over the whole program, and
     // of the integer classes, as the sampler records them.
-    const std::shared_ptr<const ExampleTimeline::Run> run = ExampleSlow::runOf(profilePath);
+    const std::shared_ptr<const ExampleTimeline::Run> run
+            = ExampleSlow::isModelled(profilePath) ? model : nullptr;
     const QList<QPair<QString, QString>> mix = run ? instructionMix() : QList<QPair<QString, QString>>();
     QList<Row> classes;
     for (int k = 0; k < mix.size(); ++k)

@@ -823,12 +823,12 @@ inline void rocm(ProfileGenerator::Options &options, const std::shared_ptr<const
     };
 }
 
-// The examples whose pictures show GPUs get their runs' GPU figures, and
-// name their sources by their paths below the root, as a run records them.
-inline void addTo(const QString &root, const QString &profilePath,
+// The examples whose pictures show GPUs get the GPU figures of their run
+// (`model`, as gpuRunOf gives it), and name their sources by their paths
+// below the root, as a run records them.
+inline void addTo(const QString &root, const QString &profilePath, std::optional<GpuRun> model,
                   ProfileGenerator::Options &options)
 {
-    std::optional<GpuRun> model = gpuRunOf(profilePath);
     if (!model)
         return;
     const auto run = std::make_shared<const GpuRun>(std::move(*model));

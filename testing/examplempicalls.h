@@ -227,13 +227,6 @@ inline ExampleTimeline::Run run()
 
 } // namespace WaveOpenMp
 
-// Nothing beyond the models: the writer adds the calls their runs make.
-inline void addTo(const QString &profilePath, ProfilerData &profile)
-{
-    Q_UNUSED(profilePath)
-    Q_UNUSED(profile)
-}
-
 // The model of the run of an example of this kind (null for others).
 inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
 {

@@ -27,6 +27,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 // The example programs' sources lie in the source tree, in the layout the
 // root gets, and are copied there with the profiles.
 #ifndef STRIX_EXAMPLE_SOURCES
@@ -272,7 +275,8 @@ inline QByteArray sourceText(int lines)
 }
 
 // The model of the example's run, when its profile is read off one (null
-// for a profile still made from its stacks alone).
+// for a profile still made from its stacks alone). Each call builds it
+// anew.
 inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
 {
     using Model = std::shared_ptr<const ExampleTimeline::Run> (*)(const QString &);
@@ -302,7 +306,10 @@ inline bool write(const QString &root)
         options.startStack = example.startStack;
         options.startSamples = example.startSamples;
         options.threadsPerRank = example.threadsPerRank;
-        const std::shared_ptr<const ExampleTimeline::Run> run = runOf(example.profile);
+        // The model of its run, built once and read by every family.
+        std::optional<ExampleGpu::GpuRun> gpu = ExampleGpu::gpuRunOf(example.profile);
+        const std::shared_ptr<const ExampleTimeline::Run> run
+                = gpu ? gpu->host : runOf(example.profile);
         if (run)
             ExampleTimeline::sample(run, options);
         // The runtime's other threads of an OpenMP program run below this.
@@ -318,13 +325,13 @@ inline bool write(const QString &root)
                 = QDir(QFileInfo(QDir(root).filePath(example.profile)).path())
                           .relativeFilePath(source);
         ExampleRemarks::prepare(example.profile, source, options);
-        ExampleGpu::addTo(root, example.profile, options);
+        ExampleGpu::addTo(root, example.profile, std::move(gpu), options);
         const QString profile = QDir(root).filePath(example.profile);
         ExampleCaliper::prepare(profile, options);
         ExampleSpe::prepare(profile, options);
         QDir().mkpath(QFileInfo(profile).path());
-        ExampleExplore::prepare(profile, source, options);
-        ExampleCommMatrix::prepare(profile, options);
+        ExampleExplore::prepare(profile, source, run, options);
+        ExampleCommMatrix::prepare(profile, run, options);
         ExampleAffinity::setNodeCores(profile, options);
         // A run records where its threads start: the sampler marks the
         // outermost main, and the OpenMP runtime's start of its threads.
@@ -347,9 +354,8 @@ inline bool write(const QString &root)
             ExampleTimeline::addCalls(*run, *generated);
         ExampleAffinity::addTo(profile, *generated);
         ExampleExplore::addTo(profile, *generated);
-        ExampleMpiCalls::addTo(profile, *generated);
         ExampleSpe::addTo(profile, *generated);
-        ExampleCommMatrix::addTo(profile, *generated);
+        ExampleCommMatrix::addTo(profile, run, *generated);
         QByteArray document = generated->toXml(ProfilerData::WriteSavedProfile);
         if (!ExampleRemarks::addTo(profile, document))
             return false;

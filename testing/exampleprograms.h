@@ -411,13 +411,14 @@ struct MetricRow
 
 // The metrics of the serial programs' runs: their memory, no floating
 // point (their loops move and compare integers), and the node's
-// interrupts or the file traffic. They call no MPI.
-inline QList<MetricRow> rowsOf(const QString &profilePath)
+// interrupts or the file traffic, read off the run (`run`, as runOf gives
+// it). They call no MPI.
+inline QList<MetricRow> rowsOf(const QString &profilePath,
+                               const std::shared_ptr<const ExampleTimeline::Run> &run)
 {
     const Kind kind = kindOf(profilePath);
-    if (kind != Kind::Interrupts && kind != Kind::FileRead && kind != Kind::FileWrite)
+    if (!run || (kind != Kind::Interrupts && kind != Kind::FileRead && kind != Kind::FileWrite))
         return {};
-    const std::shared_ptr<const ExampleTimeline::Run> run = runOf(profilePath);
     QList<MetricRow> rows {
             {METRIC_RSS, QStringLiteral("Memory usage"), QStringLiteral("B"),
              [run](int s, int r) { return SampleValue(run->memoryOfSample(s, r)); }},

@@ -282,6 +282,13 @@ constexpr int firstRunSamples = 200;
 constexpr int secondRunSteps = 128;
 constexpr int secondRunSamples = 250;
 
+// The profile is one of a run of this model.
+inline bool isModelled(const QString &profilePath)
+{
+    return profilePath.endsWith(QLatin1String("examples/slow.lum"))
+        || profilePath.endsWith(QLatin1String("examples/slow2.lum"));
+}
+
 // The model of the run of an example of this kind (null for others).
 inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
 {

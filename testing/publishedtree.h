@@ -8,6 +8,12 @@
 // whole or not at all and is read-only from then on, so tests running at
 // the same time can share it; a test that changes its installation lays
 // out a tree of its own instead.
+//
+// Each process that uses a tree holds a shared lock on its folder while it
+// runs; the last to end removes it, as does a later publishing of that
+// name, which removes the trees of that name nobody holds (left by a
+// process that was killed, or of another content), so that trees do not
+// pile up in the temporary folder.
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -15,14 +21,24 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <system_error>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace publishedtree {
 
@@ -31,6 +47,14 @@ namespace publishedtree {
 inline QByteArray rootMark()
 {
     return QByteArrayLiteral("@PUBLISHED_TREE_ROOT@");
+}
+
+// A line that names the build of the program that wrote the file (its
+// commit and time), which differs from one build to the next while the
+// tree holds the same: left out of its name.
+inline bool namesTheWritersBuild(const QByteArray &line)
+{
+    return line.contains("<lum_build_info ");
 }
 
 // The tree's files below the root, by path relative to it, in path order,
@@ -69,11 +93,105 @@ inline void makeReadOnly(const QString &root)
         QFile::setPermissions(dir, enterable);
 }
 
+// Removes a read-only tree by the C++ library alone, so that it can go at
+// the process's end, after Qt's own statics: its folders writable again
+// first.
+inline void removeTree(const std::string &root)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error))
+        if (it->is_directory(error))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(root, error);
+}
+
+// The folder's descriptor, with a shared lock on it, when the folder at
+// that path is still the one locked (one being removed is renamed first);
+// -1 otherwise.
+inline int holdShared(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat held = {};
+    struct stat there = {};
+    if (::flock(fd, LOCK_SH) != 0 || ::fstat(fd, &held) != 0 || ::stat(path.c_str(), &there) != 0
+        || held.st_ino != there.st_ino || held.st_dev != there.st_dev) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes the tree when no other process holds it (the caller's own lock,
+// if `fd` holds one, is turned into the only one); closes `fd`.
+inline void removeIfUnheld(const std::string &path, int fd)
+{
+    const int own = fd >= 0 ? fd : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return;
+    struct stat held = {};
+    struct stat there = {};
+    if (::flock(own, LOCK_EX | LOCK_NB) == 0 && ::fstat(own, &held) == 0
+        && ::stat(path.c_str(), &there) == 0 && held.st_ino == there.st_ino
+        && held.st_dev == there.st_dev) {
+        // Out of the way under the lock, so that nobody finds it any more,
+        // then gone.
+        const std::string gone = path + "-gone-" + std::to_string(::getpid());
+        if (std::rename(path.c_str(), gone.c_str()) == 0)
+            removeTree(gone);
+    }
+    ::close(own);
+}
+
+// The trees this process holds, by path; given up when it ends.
+struct Held
+{
+    struct Tree
+    {
+        QString path;
+        std::string native;
+        int fd = -1;
+    };
+    QHash<QString, Tree> trees;
+
+    ~Held()
+    {
+        for (const Tree &tree : qAsConst(trees))
+            removeIfUnheld(tree.native, tree.fd);
+    }
+};
+
+inline Held &held()
+{
+    static Held trees;
+    return trees;
+}
+
+// The trees published under the name that nobody holds, but the one at
+// `keep`, go.
+inline void sweep(const QString &name, const QString &keep)
+{
+    const QRegularExpression published(QStringLiteral("^%1-[0-9a-f]{12}$")
+                                               .arg(QRegularExpression::escape(name)));
+    const QStringList entries = QDir::temp().entryList(
+            {name + QStringLiteral("-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &entry : entries) {
+        const QString path = QDir::temp().filePath(entry);
+        if (published.match(entry).hasMatch() && path != keep)
+            removeIfUnheld(QFile::encodeName(path).toStdString(), -1);
+    }
+}
+
 } // namespace publishedtree
 
 // The path of the tree that `make` lays out below the root it is given,
 // published below the temporary directory under a name that starts with
-// `name`; empty when it could not be laid out or published.
+// `name`; empty when it could not be laid out or published. The process
+// holds the tree until it ends.
 inline QString publishedTree(const QString &name, const std::function<bool(const QString &)> &make)
 {
     using namespace publishedtree;
@@ -92,6 +210,7 @@ inline QString publishedTree(const QString &name, const std::function<bool(const
     for (const auto &file : qAsConst(files)) {
         hash.addData(file.first.toUtf8() + '\0');
         QList<QByteArray> lines = file.second.split('\n');
+        lines.erase(std::remove_if(lines.begin(), lines.end(), &namesTheWritersBuild), lines.end());
         std::sort(lines.begin(), lines.end());
         hash.addData(QByteArray::number(lines.size()) + '\0');
         for (const QByteArray &line : qAsConst(lines))
@@ -99,30 +218,49 @@ inline QString publishedTree(const QString &name, const std::function<bool(const
     }
     const QString root = QDir::temp().filePath(
             name + QLatin1Char('-') + QString::fromLatin1(hash.result().toHex().left(12)));
-    if (QFileInfo(root).isDir())
+    const std::string native = QFile::encodeName(root).toStdString();
+    Held &trees = held();
+    if (trees.trees.contains(root))
         return root;
 
-    // Laid out again beside its place, then moved there in one step: a
+    // Held where another process published it; else laid out again beside
+    // its place and moved there in one step, held from before the move: a
     // test that finds the tree finds all of it. Another that got there
     // first keeps its own, which holds the same.
-    QTemporaryDir part(root + QStringLiteral("-part-XXXXXX"));
-    if (!part.isValid())
-        return QString();
-    for (const auto &file : qAsConst(files)) {
-        const QString path = part.filePath(file.first);
-        QFile out(path);
-        QByteArray bytes = file.second;
-        bytes.replace(rootMark(), root.toUtf8());
-        if (!QDir().mkpath(QFileInfo(path).path()) || !out.open(QIODevice::WriteOnly)
-            || out.write(bytes) != bytes.size())
+    int fd = -1;
+    for (int attempt = 0; attempt < 5 && fd < 0; ++attempt) {
+        fd = holdShared(native);
+        if (fd >= 0)
+            break;
+        QTemporaryDir part(root + QStringLiteral("-part-XXXXXX"));
+        if (!part.isValid())
             return QString();
-        out.close();
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadUser
-                           | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        for (const auto &file : qAsConst(files)) {
+            const QString path = part.filePath(file.first);
+            QFile out(path);
+            QByteArray bytes = file.second;
+            bytes.replace(rootMark(), root.toUtf8());
+            if (!QDir().mkpath(QFileInfo(path).path()) || !out.open(QIODevice::WriteOnly)
+                || out.write(bytes) != bytes.size())
+                return QString();
+            out.close();
+            out.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadUser
+                               | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        }
+        const std::string laidOut = QFile::encodeName(part.path()).toStdString();
+        const int partFd = ::open(laidOut.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (partFd < 0)
+            return QString();
+        if (::flock(partFd, LOCK_SH) == 0 && std::rename(laidOut.c_str(), native.c_str()) == 0) {
+            makeReadOnly(root);
+            fd = partFd;
+        } else {
+            ::close(partFd);
+        }
     }
-    if (std::rename(QFile::encodeName(part.path()).constData(),
-                    QFile::encodeName(root).constData())
-        == 0)
-        makeReadOnly(root);
-    return QFileInfo(root).isDir() ? root : QString();
+    if (fd < 0)
+        return QString();
+    trees.trees.insert(root, {root, native, fd});
+    sweep(name, root);
+    return root;
 }

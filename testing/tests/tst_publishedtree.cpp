@@ -1,10 +1,14 @@
 // The install tree the tests share: one path for one content, whoever lays
-// it out and where, the files recording that path, and the tree read-only.
+// it out and where, the files recording that path, the tree read-only, and
+// gone once no process holds it.
 #include "testing/publishedtree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 namespace {
@@ -28,6 +32,49 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What a temporary folder holds.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// This test run as a child that publishes a tree of that content below
+// the temporary folder `temp`, prints its path and, when told to hold it,
+// ends only once its input closes.
+struct Child
+{
+    QProcess process;
+
+    Child(const QString &temp, const QByteArray &content, bool hold)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temp);
+        environment.insert(QStringLiteral("STRIX_PUBLISHEDTREE_CONTENT"), QString::fromUtf8(content));
+        environment.insert(QStringLiteral("STRIX_PUBLISHEDTREE_HOLD"), hold ? QStringLiteral("1") : QString());
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("publishAsChild")});
+    }
+    // The path it printed, once it has.
+    QString published()
+    {
+        const QByteArray mark = "published: ";
+        while (process.canReadLine() || process.waitForReadyRead(60000)) {
+            while (process.canReadLine()) {
+                const QByteArray line = process.readLine().trimmed();
+                if (line.startsWith(mark))
+                    return QString::fromUtf8(line.mid(mark.size()));
+            }
+        }
+        return QString();
+    }
+    bool ended()
+    {
+        process.closeWriteChannel();
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+};
+
 } // namespace
 
 class tst_PublishedTree : public QObject
@@ -38,7 +85,11 @@ private slots:
     void oneContentOnePath();
     void otherContentOtherPath();
     void linesInAnotherOrderSamePath();
+    void writersBuildSamePath();
     void failedLayoutPublishesNothing();
+    void treeGoesWithItsLastProcess();
+    void unheldTreesOfTheNameGo();
+    void publishAsChild();
 };
 
 void tst_PublishedTree::oneContentOnePath()
@@ -98,6 +149,21 @@ void tst_PublishedTree::linesInAnotherOrderSamePath()
              QByteArray("one\ntwo\nthree"));
 }
 
+// Profiles written by another build of the writer, which name its commit
+// and time, hold the same.
+void tst_PublishedTree::writersBuildSamePath()
+{
+    QStringList roots;
+    const QString first = publishedTree(
+            QStringLiteral("strix-publishedtree-test"),
+            maker("one\n    <lum_build_info version=\"1\" build_date=\"Jan  2 2027 18:53:53\"/>\ntwo", &roots));
+    const QString second = publishedTree(
+            QStringLiteral("strix-publishedtree-test"),
+            maker("one\n    <lum_build_info version=\"1\" build_date=\"Jan  2 2027 19:02:20\"/>\ntwo", &roots));
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(second, first);
+}
+
 void tst_PublishedTree::failedLayoutPublishesNothing()
 {
     QString laidAt;
@@ -109,6 +175,67 @@ void tst_PublishedTree::failedLayoutPublishesNothing()
              QString());
     QVERIFY(!laidAt.isEmpty());
     QVERIFY(!QFileInfo::exists(laidAt));
+}
+
+// Two processes share one tree: it outlives the first to end and goes with
+// the second.
+void tst_PublishedTree::treeGoesWithItsLastProcess()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    Child holding(temp.path(), "shared", true);
+    const QString first = holding.published();
+    QVERIFY2(QFileInfo(first).isDir(), qPrintable(first));
+    {
+        Child passing(temp.path(), "shared", false);
+        QCOMPARE(passing.published(), first);
+        QVERIFY(passing.ended());
+    }
+    QVERIFY2(QFileInfo(first).isDir(), qPrintable(entriesOf(temp.path()).join(QLatin1Char(' '))));
+    QCOMPARE(contents(QDir(first).filePath(QStringLiteral("plain.txt"))), QByteArray("shared"));
+    QVERIFY(holding.ended());
+    QCOMPARE(entriesOf(temp.path()), QStringList());
+}
+
+// A tree of the name that nobody holds, left by a process that was killed
+// or of another content, goes when the name is published again; one that
+// is held stays.
+void tst_PublishedTree::unheldTreesOfTheNameGo()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString left = QDir(temp.path()).filePath(QStringLiteral("strix-publishedtree-test-0123456789ab"));
+    QVERIFY(QDir().mkpath(QDir(left).filePath(QStringLiteral("sub"))));
+    publishedtree::makeReadOnly(left);
+    Child holding(temp.path(), "held", true);
+    const QString held = holding.published();
+    QVERIFY(!QFileInfo::exists(left));
+    {
+        Child other(temp.path(), "other", false);
+        QVERIFY(other.published() != held);
+        QVERIFY(other.ended());
+    }
+    QCOMPARE(entriesOf(temp.path()), QStringList {QFileInfo(held).fileName()});
+    QVERIFY(holding.ended());
+    QCOMPARE(entriesOf(temp.path()), QStringList());
+}
+
+// The child of the tests above.
+void tst_PublishedTree::publishAsChild()
+{
+    if (!qEnvironmentVariableIsSet("STRIX_PUBLISHEDTREE_CONTENT"))
+        QSKIP("run by the tests that start it");
+    QStringList roots;
+    const QString tree = publishedTree(
+            QStringLiteral("strix-publishedtree-test"),
+            maker(qgetenv("STRIX_PUBLISHEDTREE_CONTENT"), &roots));
+    QVERIFY(!tree.isEmpty());
+    QTextStream(stdout) << "published: " << tree << Qt::endl;
+    if (!qEnvironmentVariableIsEmpty("STRIX_PUBLISHEDTREE_HOLD")) {
+        QFile input;
+        QVERIFY(input.open(stdin, QIODevice::ReadOnly));
+        input.readAll();
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_PublishedTree)

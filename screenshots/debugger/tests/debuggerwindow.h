@@ -36,9 +36,10 @@ struct DebuggerWindow
     // it, laid out once in a process; empty when it could not be.
     static QString sharedTree()
     {
-        static const QString tree = publishedTree(QStringLiteral("strix"), [](const QString &root) {
-            return copyTree(QStringLiteral(SCREENSHOT_DATA_DIR), root);
-        });
+        static const QString tree
+                = publishedTree(QStringLiteral("strix-kiv"), [](const QString &root) {
+                      return copyTree(QStringLiteral(SCREENSHOT_DATA_DIR), root);
+                  });
         return tree;
     }
 

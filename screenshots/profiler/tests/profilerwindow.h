@@ -7,12 +7,12 @@
 // which such a run requires) and a configuration of two fresh files of the
 // test's own, the logic made with its menu bar and window layout, the window
 // shown and the welcome page and the tool's start-up run. The example
-// profiles and their sources the scenes name are written into a temporary
-// directory that serves as the install tree, beside the report templates
+// profiles and their sources the scenes name, beside the report templates
 // the window reads with every profile and the editor's colour schemes,
-// which also colour the regions. A window whose pictures show where the
-// examples lie is given the installation the tests share instead, which
-// lies at the same path in every test and run.
+// which also colour the regions, are laid out once in the process as the
+// installation the tests share, which lies at the same path in every test
+// and run; a window that may change its installation gets a copy of its
+// own in a temporary directory.
 
 #include "common/config/kivconfig.h"
 #include "common/mainwindow/mainwindow.h"
@@ -33,6 +33,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -61,7 +62,7 @@ struct ProfilerWindow
         prepareSceneProcess();
         registerTools();
         previousInstall = Singleton<ZorvaneGlobals>::instance()->installPath();
-        examplesWritten = installation == SharedTree ? !shared.isEmpty() : writeTree(root());
+        examplesWritten = installation == SharedTree ? !shared.isEmpty() : copyShared(root());
         Singleton<ZorvaneGlobals>::instance()->setLocationsFromInstallPath(root());
         previousTool = ZorvaneTool::currentTool();
         ProfilerTool *tool = ProfilerTool::instance();
@@ -120,8 +121,34 @@ struct ProfilerWindow
     // when it could not be.
     static QString sharedTree()
     {
-        static const QString tree = publishedTree(QStringLiteral("strix"), &writeTree);
+        static const QString tree = publishedTree(QStringLiteral("strix-lum"), &writeTree);
         return tree;
+    }
+    // A copy of the shared installation below the root that its window may
+    // change: its files writable, and the profiles naming their sources in
+    // the copy, as if written there.
+    static bool copyShared(const QString &root)
+    {
+        const QString tree = sharedTree();
+        if (tree.isEmpty())
+            return false;
+        const QByteArray from = tree.toUtf8();
+        const QByteArray to = QDir::cleanPath(root).toUtf8();
+        QDirIterator it(tree, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile in(file);
+            QFile out(QDir(root).filePath(QDir(tree).relativeFilePath(file)));
+            if (!in.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(out).path())
+                || !out.open(QIODevice::WriteOnly))
+                return false;
+            QByteArray bytes = in.readAll();
+            if (file.endsWith(QLatin1String(".lum")))
+                bytes.replace(from, to);
+            if (out.write(bytes) != bytes.size())
+                return false;
+        }
+        return true;
     }
     QString root() const
     {
