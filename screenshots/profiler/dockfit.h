@@ -5,10 +5,13 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeView>
 
 #include <algorithm>
@@ -97,21 +100,83 @@ inline void fitDockToRows(QMainWindow *window, QDockWidget *dock,
         view->scrollToTop();
 }
 
-// The width a tree view needs to show every column at its width with its
-// header text whole, and a stretched column with its cells' texts whole
-// too (it is as wide as the room the others leave), with its frame and a
-// vertical scroll bar where it has one.
-inline int widthForAllColumns(QTreeView *view)
+// The room the view's delegate takes for the cell's display text: its
+// widest line in the cell's font between the text's margins, after the
+// icon and the check box where the cell has them.
+inline int cellTextRoom(const QTreeView *view, const QModelIndex &cell)
+{
+    const QString text = cell.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return 0;
+    const QVariant font = cell.data(Qt::FontRole);
+    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    int width = widest + 2 * margin;
+    const QVariant decoration = cell.data(Qt::DecorationRole);
+    if (decoration.isValid() && !decoration.isNull()) {
+        int icon = view->iconSize().isValid()
+                ? view->iconSize().width()
+                : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        if (decoration.userType() == QMetaType::QPixmap) {
+            const QPixmap pixmap = decoration.value<QPixmap>();
+            icon = int(pixmap.width() / pixmap.devicePixelRatio());
+        }
+        width += icon + 2 * margin;
+    }
+    if (cell.data(Qt::CheckStateRole).isValid())
+        width += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + 2 * margin;
+    return width;
+}
+
+// The width that shows the column's header text and the texts of the
+// view's open rows whole: the delegate's own measure, and the texts' where
+// it falls short (a font of the cells' own).
+inline int columnRoom(QTreeView *view, int column)
 {
     const QHeaderView *head = view->header();
     // Public as an item view's, the tree's own measure all the same.
     const QAbstractItemView *items = view;
+    int width = std::max(head->sectionSizeHint(column), items->sizeHintForColumn(column));
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return width;
+    for (QModelIndex index = model->index(0, 0); index.isValid(); index = view->indexBelow(index)) {
+        int room = cellTextRoom(view, index.siblingAtColumn(column));
+        // The column of the tree's branches indents each row by its depth.
+        if (column == std::max(0, view->treePosition())) {
+            int depth = view->rootIsDecorated() ? 1 : 0;
+            for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+                ++depth;
+            room += depth * view->indentation();
+        }
+        width = std::max(width, room);
+    }
+    return width;
+}
+
+// The width a tree view needs to show every column at its width with its
+// header text whole, and a stretched column (or a last one that stretches)
+// with its cells' texts whole too (it is as wide as the room the others
+// leave), with its frame and a vertical scroll bar where it has one.
+inline int widthForAllColumns(QTreeView *view)
+{
+    const QHeaderView *head = view->header();
+    int last = -1;
+    for (int visual = head->count() - 1; visual >= 0 && last < 0; --visual)
+        if (!head->isSectionHidden(head->logicalIndex(visual)))
+            last = head->logicalIndex(visual);
     int columns = 0;
     for (int column = 0; column < head->count(); ++column) {
         if (head->isSectionHidden(column))
             continue;
-        const bool stretched = head->sectionResizeMode(column) == QHeaderView::Stretch;
-        const int width = stretched ? items->sizeHintForColumn(column) : head->sectionSize(column);
+        // A last column that stretches is as wide as the room the others
+        // leave: its texts' width counts, not the room.
+        const bool stretched = head->sectionResizeMode(column) == QHeaderView::Stretch
+                || (column == last && head->stretchLastSection());
+        const int width = stretched ? columnRoom(view, column) : head->sectionSize(column);
         columns += std::max(width, head->sectionSizeHint(column));
     }
     const int bar = view->verticalScrollBar()->maximum() > 0
@@ -136,6 +201,34 @@ inline void fitColumnsToHeaders(QTreeView *view)
             continue;
         if (head->sectionSize(column) < head->sectionSizeHint(column))
             head->resizeSection(column, head->sectionSizeHint(column));
+    }
+}
+
+// Gives each column of the tree view the width that shows the texts of
+// its open rows and its header whole, no more: the room that the view's
+// defaults or an earlier layout left a column goes to the others, and the
+// window need not grow for it. A column that the header sizes itself
+// (stretched, to its contents, or the last one where that stretches)
+// keeps its width, and so does the first, whose figures are drawn as bars
+// beside the tree's branches.
+inline void fitColumnsToContents(QTreeView *view)
+{
+    if (!view || !view->model())
+        return;
+    QHeaderView *head = view->header();
+    int first = -1;
+    int last = -1;
+    for (int visual = 0; visual < head->count(); ++visual)
+        if (!head->isSectionHidden(head->logicalIndex(visual))) {
+            first = first < 0 ? head->logicalIndex(visual) : first;
+            last = head->logicalIndex(visual);
+        }
+    for (int column = 0; column < head->count(); ++column) {
+        if (column == first || head->isSectionHidden(column)
+            || head->sectionResizeMode(column) != QHeaderView::Interactive
+            || (column == last && head->stretchLastSection()))
+            continue;
+        head->resizeSection(column, columnRoom(view, column));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/dockfit.h"
+#include "screenshots/profiler/summarybarfit.h"
+
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/editormanager.h"
@@ -29,6 +32,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -459,6 +463,29 @@ void LUMScreenshots::shootTabbedWidget(QWidget *widget, const QString &fileName)
     if (QLayout *layout = window->layout())
         layout->activate();
     settleEvents();
+    // The dock no wider than the guide's page shows at a readable scale:
+    // the window gives up what it has over, as far as its least width lets
+    // it, the run's summary, which the picture does not show, giving way.
+    // (Its height the scene chose for the rows it shows.)
+    const SummaryBarGivesWay summaryGivesWay(
+            mLumGui && dock != mLumGui->metricsDock() ? mLumGui->summaryBar() : nullptr);
+    settleEvents();
+    // No further than its trees keep their columns whole: a scene that
+    // could not fit them in that width keeps the width they need.
+    int over = dock->width() - readableGrabWidth;
+    QList<QTreeView *> trees = widget->findChildren<QTreeView *>();
+    if (auto *tree = qobject_cast<QTreeView *>(widget))
+        trees << tree;
+    for (QTreeView *tree : qAsConst(trees))
+        if (tree->isVisible())
+            over = std::min(over, tree->width() - widthForAllColumns(tree));
+    if (over > 0) {
+        const int least = std::max(window->minimumSizeHint().width(), window->minimumWidth());
+        window->resize(std::max(least, window->width() - over), window->height());
+        if (QLayout *layout = window->layout())
+            layout->activate();
+        settleEvents();
+    }
     const QPoint centralAt = central->mapTo(window, QPoint(0, 0));
     const QPoint dockAt = dock->mapTo(window, QPoint(0, 0));
     const QRect area(QPoint(centralAt.x(), centralAt.y() + central->height()),

@@ -20,9 +20,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTreeView>
@@ -34,9 +36,45 @@ namespace {
 const QString speSource = QStringLiteral("kivdocs/userguide/screenshot-src/spe/slow.f90");
 constexpr int speLine = 114;
 constexpr int settleMs = 3000;
-const QSize mainWindowBound(1200, 800);
+// The dock's picture no wider than the guide's page shows readably.
+const QSize mainWindowBound(readableGrabWidth, 800);
 // The most a table's dock takes of the bounded window.
 constexpr int tallestDock = 500;
+
+// Lays the tables' two warnings out one above the other while it lives:
+// side by side their one-line texts hold the window wider than the guide's
+// page shows readably. The row is laid out side by side again afterwards.
+class WarningsStacked
+{
+public:
+    explicit WarningsStacked(SPETablesWidget *tables)
+    {
+        QWidget *message = tables->fullRangeMessage();
+        QWidget *content = message ? message->parentWidget() : nullptr;
+        if (!content || !content->layout())
+            return;
+        for (QBoxLayout *row : content->layout()->findChildren<QBoxLayout *>())
+            if (row->indexOf(message) >= 0 && row->indexOf(tables->mainThreadMessage()) >= 0)
+                mRow = row;
+        if (!mRow)
+            return;
+        mDirection = mRow->direction();
+        mRow->setDirection(QBoxLayout::TopToBottom);
+        // The tables' height is measured from the dock as laid out now.
+        content->layout()->activate();
+    }
+    ~WarningsStacked()
+    {
+        if (mRow)
+            mRow->setDirection(mDirection);
+    }
+    WarningsStacked(const WarningsStacked &) = delete;
+    WarningsStacked &operator=(const WarningsStacked &) = delete;
+
+private:
+    QPointer<QBoxLayout> mRow;
+    QBoxLayout::Direction mDirection = QBoxLayout::LeftToRight;
+};
 
 } // namespace
 
@@ -59,7 +97,10 @@ void LUMScreenshots::speTablesFlatView()
     tables->fullRangeMessage()->hide();
     tables->flatView()->expandAll();
     tables->raise();
-    // Every source line whole, the bounded window wider where it must be.
+    // Every source line whole, the bounded window wider where it must be;
+    // the other columns no wider than their texts.
+    layOutNow(mMainWindow);
+    fitColumnsToContents(tables->flatView());
     fitDockToColumns(mMainWindow, tables, tables->flatView());
     fitDockToRows(mMainWindow, tables, tables->flatView(), tallestDock);
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_flat_view.png"));
@@ -78,9 +119,13 @@ void LUMScreenshots::speTablesTreeView()
     tables->raise();
     boundWidget(mMainWindow, mainWindowBound);
     // Every function and its events whole, the bounded window wider and
-    // higher where it must be.
-    fitDockToColumns(mMainWindow, tables, tables->treeView());
+    // higher where it must be; the other columns no wider than their texts.
+    layOutNow(mMainWindow);
+    fitColumnsToContents(tables->treeView());
+    // The rows first: a scroll bar they leave would take its width from
+    // the columns.
     fitDockToRows(mMainWindow, tables, tables->treeView());
+    fitDockToColumns(mMainWindow, tables, tables->treeView());
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_tree_view.png"));
 }
 
@@ -141,14 +186,18 @@ void LUMScreenshots::speWarningMessages()
     tables->groupByFunctionBox()->setChecked(true);
     tables->treeView()->expandAll();
     tables->raise();
+    const WarningsStacked stacked(tables);
     boundWidget(mMainWindow, mainWindowBound);
-    // The warnings' one-line texts make the dock wider than the bounded
-    // window; a window left narrower than that lays the dock out past its
-    // edge, and the picture would cut the dock's tab bar.
+    // A window left narrower than the warnings' one-line texts lays the
+    // dock out past its edge, and the picture would cut the dock's tab bar.
     layOutNow(mMainWindow);
     mMainWindow->resize(mMainWindow->size().expandedTo(mMainWindow->minimumSizeHint()));
-    fitDockToColumns(mMainWindow, tables, tables->treeView());
+    layOutNow(mMainWindow);
+    fitColumnsToContents(tables->treeView());
+    // The rows first: a scroll bar they leave would take its width from
+    // the columns.
     fitDockToRows(mMainWindow, tables, tables->treeView());
+    fitDockToColumns(mMainWindow, tables, tables->treeView());
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_warning_messages.png"));
 }
 

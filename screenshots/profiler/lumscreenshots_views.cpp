@@ -29,6 +29,9 @@ QString withoutAmpersands(QString text)
 // The most the library dock takes of the window.
 constexpr int tallestDock = 500;
 
+// A window whose docks' pictures the guide's page shows readably.
+const QSize readableBound(readableGrabWidth, 800);
+
 } // namespace
 
 void LUMScreenshots::waitForViewFilled(QAbstractItemView *view)
@@ -83,7 +86,12 @@ void LUMScreenshots::openMpRegions()
     dock->raise();
     view->raise();
     view->selectHottestFrame();
-    // The regions' source lines whole: the window grows wider where it must.
+    // The regions' source lines whole in a dock no wider than the guide's
+    // page shows readably, the other columns no wider than their texts: the
+    // window grows wider only where that is not enough.
+    boundWidget(mMainWindow, readableBound);
+    layOutNow(mMainWindow);
+    fitColumnsToContents(view);
     fitDockToColumns(mMainWindow, dock, view);
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_openmp_regions_view.png"));
 }
@@ -101,7 +109,12 @@ void LUMScreenshots::lumFunctionsView()
     waitFor(0);
     dock->raise();
     view->raise();
-    // Every function's row whole: the dock grows taller where it must.
+    // Every function's row whole: the dock grows taller where it must; its
+    // columns whole in a dock no wider than the guide's page shows readably.
+    boundWidget(mMainWindow, readableBound);
+    layOutNow(mMainWindow);
+    fitColumnsToContents(view);
+    fitDockToColumns(mMainWindow, dock, view);
     fitDockToRows(mMainWindow, dock, view);
     view->selectHottestFrame();
     shootTabbedWidget(view, QStringLiteral("lum_functions_view.png"));

@@ -5,7 +5,10 @@
 // The metrics dock's summary bar shown whole: the run's summary and when
 // the sampling started, not cut to an ellipsis.
 
+#include <QLabel>
 #include <QLayout>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QWidget>
 
@@ -53,4 +56,33 @@ public:
 private:
     QPointer<QWidget> mWindow;
     int mLeast;
+};
+
+// Lets the bar's texts give way to a narrower window while it lives, for a
+// picture that does not show the bar: the run's summary holds the window at
+// least as wide as its whole text, wider than a dock's picture may be to be
+// read at the guide's width. Gives the texts their least widths back.
+class SummaryBarGivesWay
+{
+public:
+    explicit SummaryBarGivesWay(QWidget *bar)
+    {
+        if (!bar)
+            return;
+        for (QLabel *label : bar->findChildren<QLabel *>()) {
+            mLabels << qMakePair(QPointer<QLabel>(label), label->minimumWidth());
+            label->setMinimumWidth(1);
+        }
+    }
+    ~SummaryBarGivesWay()
+    {
+        for (const auto &label : qAsConst(mLabels))
+            if (label.first)
+                label.first->setMinimumWidth(label.second);
+    }
+    SummaryBarGivesWay(const SummaryBarGivesWay &) = delete;
+    SummaryBarGivesWay &operator=(const SummaryBarGivesWay &) = delete;
+
+private:
+    QList<QPair<QPointer<QLabel>, int>> mLabels;
 };

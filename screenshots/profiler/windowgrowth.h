@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+// The widest grab that the guide's page, 805 pixels wide, shows with its
+// text at three quarters of the program's own size or more.
+constexpr int readableGrabWidth = 805 * 4 / 3;
+// The widest window whose framed picture is still that wide: the frame
+// takes a pixel each side.
+constexpr int readableWindowWidth = readableGrabWidth - 2;
+
 // Grows the window by what `missing` says its part lacks (a width and a
 // height; nothing where they are 0 or less) until it lacks nothing, for a
 // few rounds: what the window gives its parts follows only once `settle`

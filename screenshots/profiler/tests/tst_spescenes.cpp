@@ -8,6 +8,7 @@
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 #include "screenshots/profiler/dockfit.h"
+#include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/subjectinpicture.h"
 
 #include "common/editor/codeeditor.h"
@@ -174,10 +175,14 @@ void tst_SpeScenes::pictures()
             wholeLines = main->width() - shown->width() + widthForAllColumns(shown);
         }
     });
+    const savedpictures::Watch saved;
     QStringList messages;
     QVERIFY2(run(window, scene, &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList {file});
+    // Its text no smaller than the program's own at the guide's width.
+    QVERIFY2(saved.scale(file) >= savedpictures::leastScale,
+             qPrintable(QStringLiteral("scaled %1").arg(saved.scale(file))));
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 100 && picture.width() <= 805);

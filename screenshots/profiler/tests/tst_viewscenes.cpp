@@ -7,6 +7,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/subjectinpicture.h"
 
 #include "common/projectfiles/projectfilesindex.h"
@@ -57,6 +58,11 @@ void tst_ViewScenes::initTestCase()
 void tst_ViewScenes::init()
 {
     mDir = std::make_unique<QTemporaryDir>();
+    // Kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        mDir->setAutoRemove(false);
+        qInfo("pictures in %s", qPrintable(mDir->path()));
+    }
     mPreviousDir = QDir::currentPath();
     QDir::setCurrent(mDir->path());
 }
@@ -106,14 +112,18 @@ void tst_ViewScenes::viewScenesWriteTheirPictures_data()
 {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("picture");
-    QTest::newRow("regions") << "openMpRegions" << "lum_openmp_regions_view.png";
-    QTest::newRow("functions") << "lumFunctionsView" << "lum_functions_view.png";
+    // Whether the picture reads at the guide's width: the regions' tree
+    // needs more than that for its indented functions and long source lines.
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("regions") << "openMpRegions" << "lum_openmp_regions_view.png" << false;
+    QTest::newRow("functions") << "lumFunctionsView" << "lum_functions_view.png" << true;
 }
 
 void tst_ViewScenes::viewScenesWriteTheirPictures()
 {
     QFETCH(QString, scene);
     QFETCH(QString, picture);
+    QFETCH(bool, readable);
     ProfilerWindow window;
     QVERIFY(window.ready());
     LUMParallelStackView *view = scene == QLatin1String("openMpRegions")
@@ -133,12 +143,16 @@ void tst_ViewScenes::viewScenesWriteTheirPictures()
             MainWindow::getWindow(), mDir->filePath(picture), [&](const QRect &area) {
                 cut = subjectinpicture::cutOfView(view, MainWindow::getWindow(), area);
             });
+    const savedpictures::Watch saved;
     QStringList messages;
     QVERIFY2(run(window, scene, &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image(mDir->filePath(picture));
     QVERIFY(!image.isNull());
-    QVERIFY(image.width() > 100);
+    QVERIFY(image.width() > 100 && image.width() <= 805);
+    // Its text no smaller than the program's own at the guide's width.
+    QVERIFY2(!readable || saved.scale(picture) >= savedpictures::leastScale,
+             qPrintable(QStringLiteral("scaled %1").arg(saved.scale(picture))));
     QVERIFY(shown);
     // Every column's header, every open row and its texts whole.
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));

@@ -111,14 +111,14 @@ subroutine stride(a, n, partial)
         do i = offset, n, width
             bin = iand(i, 1023) + 1
             ! The load of a(i) is the one that misses.
-            partial(bin) = partial(bin) + a(i) * a(i)
+            partial(bin) = partial(bin) + a(i)**2
         end do
         partial = partial * 0.999999d0
     end do
 end subroutine stride
 
-! The program's one argument, the number of steps, or the default without
-! one: a short run, as `mpirun -n 2 ./slow_f 2`, checks that the program works.
+! The one argument: the number of steps, or the default;
+! a short run, as `mpirun -n 2 ./slow_f 2`, checks it works.
 subroutine argument(default, steps)
     implicit none
     integer, intent(in) :: default
