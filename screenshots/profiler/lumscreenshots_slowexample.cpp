@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <cmath>
 #include <exception>
@@ -119,6 +120,13 @@ void LUMScreenshots::projectFiles()
     ProjectFiles *files = gui->getProjectFiles();
     if (!files)
         throw SceneFailure(tr("the window has no project files"));
+    // The panel's paths whole: it is wider than the bound where they need
+    // it, rather than scrolled to their start.
+    if (QTreeView *tree = files->getTreeView())
+        growWindowUntilWhole(
+                dock->isFloating() ? static_cast<QWidget *>(dock) : mMainWindow,
+                [tree] { return QSize(tree->horizontalScrollBar()->maximum(), 0); },
+                [this] { waitFor(0); });
     takeScreenshot(files, QStringLiteral("lum_project_files.png"), false, true, QRect(), true);
 }
 
@@ -208,12 +216,18 @@ void LUMScreenshots::shootRegionOfTime()
     if (CodeEditor *editor = gui->getActiveCodeEditor())
         if (CodeEditorBaseWidget *text = editor->getBaseEditor())
             text->verticalScrollBar()->setValue(int(text->verticalScrollBar()->maximum() * 0.26));
-    mMainWindow->resize(1280, 960);
-    fitWindowToSummaryBar(mMainWindow, gui->summaryBar(), [this] { waitFor(0); });
-    // The stacks' source lines and open rows whole, the selected one among
-    // them: the window grows where 1280 x 960 cuts them.
+    // 960 high, as wide as the guide's page shows readably. The run's
+    // summary bar is not the picture's subject: the start of the sampling
+    // gives up its end there rather than the window grow.
+    mMainWindow->resize(readableWindowWidth, 960);
+    // The stacks' open rows whole, the selected one among them, and their
+    // figures, functions and positions: the window grows taller where it
+    // cuts them. The source lines are not the picture's subject: a long
+    // one gives up its end rather than the window grow wider than the
+    // guide's page shows readably.
     if (FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock(); dock && mainThread) {
-        fitDockToColumns(mMainWindow, dock, mainThread);
+        layOutNow(mMainWindow);
+        fitColumnsToContents(mainThread);
         fitDockToRows(mMainWindow, dock, mainThread);
     }
     // The picture is of the window, the source without a text cursor.
@@ -278,34 +292,52 @@ QList<QPair<QWidget *, QPoint>> LUMScreenshots::mainWindowCallouts() const
     }
     const QPoint matrixAt(matrixX, belowButtons);
     const QPoint advisorAt(advisorX, belowButtons);
-    const QPoint modeAt = mode->mapTo(window, QPoint(mode->width() / 2, mode->height() + 3 * r / 4));
+    QPoint modeAt = mode->mapTo(window, QPoint(mode->width() / 2, mode->height() + 3 * r / 4));
     // The activity graph's two discs move along it, each the least from
-    // its point, clear of the discs placed before it.
-    QList<QPoint> placed {matrixAt, advisorAt, modeAt};
+    // its point, clear of the discs placed before it, and where they can,
+    // right of the disc numbered before them and left of the thread mode
+    // button's right end: the discs 1 to 5 read in their order from left to
+    // right.
+    QList<QPoint> placed {matrixAt, advisorAt};
     const QRect graph(activity->mapTo(window, QPoint()), activity->size());
-    const auto alongGraph = [&placed, &graph, apart](const QPoint &wanted) {
-        const auto clear = [&placed, apart](const QPoint &centre) {
-            for (const QPoint &other : qAsConst(placed)) {
-                const QPoint d = centre - other;
-                if (d.x() * d.x() + d.y() * d.y() < apart * apart)
-                    return false;
-            }
-            return true;
-        };
-        for (int step = 0; step < graph.width(); ++step) {
-            for (const int x : {wanted.x() + step, wanted.x() - step}) {
-                const QPoint centre(x, wanted.y());
-                if (x - apart / 2 >= graph.left() && x + apart / 2 <= graph.right()
-                    && clear(centre)) {
-                    placed << centre;
-                    return centre;
+    const int modeRight = mode->mapTo(window, QPoint(mode->width(), 0)).x() - r;
+    const auto clear = [&placed, apart](const QPoint &centre) {
+        for (const QPoint &other : qAsConst(placed)) {
+            const QPoint d = centre - other;
+            if (d.x() * d.x() + d.y() * d.y() < apart * apart)
+                return false;
+        }
+        return true;
+    };
+    const auto alongGraph = [&placed, &graph, apart, modeRight, &clear](const QPoint &wanted,
+                                                                         int after) {
+        for (const bool inOrder : {true, false}) {
+            for (int step = 0; step < graph.width(); ++step) {
+                for (const int x : {wanted.x() + step, wanted.x() - step}) {
+                    const QPoint centre(x, wanted.y());
+                    if (x - apart / 2 >= graph.left() && x + apart / 2 <= graph.right()
+                        && (!inOrder || (x > after && x < modeRight)) && clear(centre)) {
+                        placed << centre;
+                        return centre;
+                    }
                 }
             }
         }
         return wanted;
     };
-    const QPoint activityAt = alongGraph(within(activity, window, 0.67, 0.5));
-    const QPoint activityNextAt = alongGraph(within(activity, window, 0.72, 0.5));
+    const QPoint activityAt = alongGraph(within(activity, window, 0.67, 0.5), advisorAt.x());
+    const QPoint activityNextAt
+            = alongGraph(within(activity, window, 0.72, 0.5), activityAt.x());
+    // The thread mode button's disc hangs from the button's middle, or
+    // further right along its lower edge where the graph's discs need the
+    // room.
+    for (int x = modeAt.x(); x <= modeRight; ++x) {
+        const QPoint centre(x, modeAt.y());
+        if (x > activityNextAt.x() && clear(centre)) {
+            modeAt = centre;
+            break;
+        }
+    }
     // The tab bar right of the tabs, the editor's margin left of the text,
     // the stacks' last column (the library, empty for a program's own code).
     const QRect tabBar = tabs->tabBar()->geometry();

@@ -10,6 +10,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/subjectinpicture.h"
 
 #include "common/editor/codeeditor.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -147,22 +149,26 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures_data()
 {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("file");
+    // Whether the picture reads at the guide's width: the metrics' summary
+    // bar, whose texts are its subject, holds the window wider.
+    QTest::addColumn<bool>("readable");
     QTest::newRow("source") << "sourceCode"
-                            << "lum_sourcecode_viewer.png";
+                            << "lum_sourcecode_viewer.png" << true;
     QTest::newRow("project files") << "projectFiles"
-                                   << "lum_project_files.png";
+                                   << "lum_project_files.png" << true;
     QTest::newRow("metrics") << "metrics"
-                             << "lum_metrics_view.png";
+                             << "lum_metrics_view.png" << false;
     QTest::newRow("line metrics") << "lineMetrics"
-                                  << "lum_line_metrics.png";
+                                  << "lum_line_metrics.png" << true;
     QTest::newRow("region") << "regionOfTime"
-                            << "lum_region_of_time.png";
+                            << "lum_region_of_time.png" << true;
 }
 
 void tst_SlowExampleScenes::scenesWriteTheirPictures()
 {
     QFETCH(QString, scene);
     QFETCH(QString, file);
+    QFETCH(bool, readable);
     ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
@@ -179,11 +185,21 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     QString title;
     QStringList projectFiles;
     int summaryMissing = -1;
+    // How much of the project files' rows lies right of the panel, and
+    // their texts cut short.
+    int projectFilesHidden = -1;
+    int projectFilesNeeded = -1;
+    QStringList projectFilesCut;
     const auto watch = profilerscenes::untilWritten(file, [&] {
         summaryMissing = widthMissingForSummaryBar(gui->summaryBar());
         projectFiles.clear();
-        if (ProjectFiles *files = gui->getProjectFiles())
-            scenerun::collectTexts(files->getTreeView()->model(), QModelIndex(), &projectFiles);
+        if (ProjectFiles *files = gui->getProjectFiles()) {
+            QTreeView *tree = files->getTreeView();
+            scenerun::collectTexts(tree->model(), QModelIndex(), &projectFiles);
+            projectFilesHidden = tree->horizontalScrollBar()->maximum();
+            projectFilesNeeded = files->width() + projectFilesHidden;
+            projectFilesCut = subjectinpicture::cutCellTexts(tree);
+        }
         CodeEditor *editor = gui->getActiveCodeEditor();
         editorPath = editor ? editor->getDebugPath() : QString();
         editorLine = editor ? editor->getLine() : -1;
@@ -198,7 +214,13 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     const subjectinpicture::PaintedArea grab(main, mDir->filePath(file), [&](const QRect &area) {
         if (LUMParallelStackView *view = gui->mainThreadStacks())
             cut = subjectinpicture::cutOfView(view, main, area);
+        // The source lines are not the region's subject: a long one may give
+        // up its end rather than the window its readable width.
+        for (int i = cut.size() - 1; i >= 0; --i)
+            if (cut.at(i).endsWith(QLatin1String("of column \"Source\" cut by its column")))
+                cut.removeAt(i);
     });
+    const savedpictures::Watch saved;
     QStringList messages;
     const int status = scenerun::runScenes(script, scene, &messages, watch);
     if (status != 0)
@@ -207,6 +229,9 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     const QImage image = picture(file);
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100 && image.width() <= 805);
+    // Its text no smaller than the program's own at the guide's width.
+    QVERIFY2(!readable || saved.scale(file) >= savedpictures::leastScale,
+             qPrintable(QStringLiteral("scaled %1").arg(saved.scale(file))));
     // The scene gives the window back at the size it found it.
     QCOMPARE(main->size(), before);
     if (scene == QLatin1String("sourceCode")) {
@@ -221,8 +246,13 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
         // shared one has in every run.
         QVERIFY2(projectFiles.contains(ProfilerWindow::sharedTree() + QStringLiteral("/examples")),
                  qPrintable(projectFiles.join(QLatin1String(", "))));
-        // The panel as narrow as the bound of its window, and docked again.
-        QVERIFY2(image.width() <= 225, qPrintable(QString::number(image.width())));
+        // Its paths whole, not scrolled to their start nor cut short.
+        QCOMPARE(projectFilesHidden, 0);
+        QVERIFY2(projectFilesCut.isEmpty(), qPrintable(projectFilesCut.join(QLatin1Char('\n'))));
+        // The panel as narrow as the bound of its window where its paths
+        // leave it that, and docked again.
+        QVERIFY2(image.width() <= std::max(225, projectFilesNeeded + 2),
+                 qPrintable(QString::number(image.width())));
         QVERIFY(!dock->isFloating());
     } else if (scene == QLatin1String("metrics")) {
         QVERIFY(rss);
@@ -276,9 +306,10 @@ void tst_SlowExampleScenes::regionOfTimeSelectsSeventyToNinetyPerCent()
     QTRY_COMPARE(selection->currentStartSampleIndex(), first);
     QTRY_COMPARE(selection->currentEndSampleIndex(), last);
     QVERIFY(!picture(QStringLiteral("lum_region_of_time.png")).isNull());
-    // 1280 x 960, wider by what the summary bar lacks there.
-    QCOMPARE(main->height(), 960);
-    QVERIFY2(main->width() >= 1280 && main->width() <= 1280 + 120, qPrintable(QString::number(main->width())));
+    // 960 high, taller where the stacks' rows need it, and as wide as the
+    // guide's page shows readably.
+    QCOMPARE(main->width(), readableWindowWidth);
+    QVERIFY2(main->height() >= 960, qPrintable(QString::number(main->height())));
 }
 
 void tst_SlowExampleScenes::regionOfTimeWithoutAProfileTakesNothing()
@@ -433,6 +464,17 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
     const double scale = 800.0 / (size.width() + 2);
     const QPoint origin(1, qRound(image.height() / scale) - size.height() - 1);
     QCOMPARE(marks.size(), 10);
+    // The discs of the tool bar, the activity graph and the thread mode
+    // button read 1 to 5 from left to right.
+    QStringList firstFive;
+    for (int i = 0; i < 5; ++i)
+        firstFive << QStringLiteral("%1 at %2,%3")
+                             .arg(i + 1)
+                             .arg(marks.at(i).centre.x())
+                             .arg(marks.at(i).centre.y());
+    for (int i = 1; i < 5; ++i)
+        QVERIFY2(marks.at(i - 1).centre.x() < marks.at(i).centre.x(),
+                 qPrintable(firstFive.join(QLatin1String(", "))));
     // Disc 9 marks the time spent on the line the editor shows.
     QCOMPARE(shownLine, 12);
     QVERIFY(lineBrokenDown);
