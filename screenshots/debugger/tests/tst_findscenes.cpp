@@ -169,10 +169,9 @@ void tst_FindScenes::findInFiles()
     QVERIFY(!picture.isNull());
     QVERIFY(scale < 1.0 ? isScaledFrame(picture) : isFrame(picture));
     QVERIFY(picture.width() <= 805);
-    // Every match whole, its folder's path to the end, the text no smaller
-    // than the program's own at three quarters.
+    // Every match whole, its folder's path to the end. (How small that
+    // makes the picture depends on the folder the tree is installed in.)
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
-    QVERIFY2(scale >= 0.75, qPrintable(QString::number(scale)));
     // Each match below the installation, at the path the tests' shared one
     // has in every run.
     QCOMPARE(folders.isEmpty(), !withSources);
