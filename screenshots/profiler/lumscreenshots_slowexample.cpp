@@ -7,6 +7,7 @@
 #include "screenshots/profiler/dockfit.h"
 
 #include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/sourcefit.h"
 #include "screenshots/profiler/summarybarfit.h"
 
 #include "common/editor/codeeditor.h"
@@ -93,8 +94,13 @@ void LUMScreenshots::sourceCode()
     loadSlowF90();
     QCoreApplication::processEvents();
     openSourceAt(slowSource, 12);
-    takeScreenshot(activeEditor()->parentWidget(), QStringLiteral("lum_sourcecode_viewer.png"),
-                   false, true, QRect(), true);
+    // The lines in view whole: their ends inside the picture, and the last
+    // not cut at the bottom, wherever the window left the editor's edge.
+    CodeEditor *editor = activeEditor();
+    waitFor(0);
+    fitWindowToSourceLines(mMainWindow, editor->getBaseEditor(), 1, [this] { waitFor(0); });
+    takeScreenshot(editor->parentWidget(), QStringLiteral("lum_sourcecode_viewer.png"), false,
+                   true, QRect(), true);
 }
 
 void LUMScreenshots::projectFiles()

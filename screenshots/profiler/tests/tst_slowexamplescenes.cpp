@@ -4,6 +4,7 @@
 // details pages are framed and blurred where they should be and nowhere
 // else.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/sourcefit.h"
 #include "screenshots/profiler/summarybarfit.h"
 
 #include "metricroom.h"
@@ -14,6 +15,7 @@
 #include "screenshots/tests/subjectinpicture.h"
 
 #include "common/editor/codeeditor.h"
+#include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/editormanager.h"
 #include "common/projectfiles/projectfiles.h"
 #include "common/startup/branding.h"
@@ -190,6 +192,9 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     int projectFilesHidden = -1;
     int projectFilesNeeded = -1;
     QStringList projectFilesCut;
+    // What the source view lacks to show its lines in view whole.
+    int sourceWidthMissing = -1;
+    int sourceHeightMissing = -1;
     const auto watch = profilerscenes::untilWritten(file, [&] {
         summaryMissing = widthMissingForSummaryBar(gui->summaryBar());
         projectFiles.clear();
@@ -204,6 +209,10 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
         editorPath = editor ? editor->getDebugPath() : QString();
         editorLine = editor ? editor->getLine() : -1;
         missing = !editor || editor->isMissingLocal();
+        if (editor) {
+            sourceWidthMissing = widthMissingForLinesInView(editor->getBaseEditor());
+            sourceHeightMissing = heightMissingForLines(editor->getBaseEditor(), 1);
+        }
         rss = gui->metricView()->isMetricVisible(METRIC_RSS);
         floatingPoint = gui->metricView()->isMetricVisible(METRIC_INSTR_FP);
         title = main->windowTitle();
@@ -237,6 +246,9 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     if (scene == QLatin1String("sourceCode")) {
         QVERIFY2(editorPath.endsWith(QLatin1String("slow.f90")), qPrintable(editorPath));
         QCOMPARE(editorLine, 12);
+        // Its lines in view whole, the last not cut at the bottom.
+        QVERIFY2(sourceWidthMissing <= 0, qPrintable(QString::number(sourceWidthMissing)));
+        QVERIFY2(sourceHeightMissing <= 0, qPrintable(QString::number(sourceHeightMissing)));
     } else if (scene == QLatin1String("projectFiles")) {
         auto *dock = main->findChild<QDockWidget *>(QStringLiteral("ProjectFilesDockWidget"));
         QVERIFY(dock);
