@@ -93,7 +93,7 @@ __global__ void initialise(float *grid, int n)
 // the global maximum.
 __global__ void jacobi_step(const float *in, float *out, float *change, int n)
 {
-    __shared__ float blockChange[BLOCK * BLOCK];
+    __shared__ float peak[BLOCK * BLOCK];
     int i = blockIdx.y * blockDim.y + threadIdx.y;
     int j = blockIdx.x * blockDim.x + threadIdx.x;
     int t = threadIdx.y * blockDim.x + threadIdx.x;
@@ -109,7 +109,7 @@ __global__ void jacobi_step(const float *in, float *out, float *change, int n)
         delta = fabsf(next - in[i * n + j]);
         out[i * n + j] = next;
     }
-    blockChange[t] = delta;
+    peak[t] = delta;
     __syncthreads();
 
     // A tree reduction over the block: half the threads drop out at each
@@ -118,11 +118,11 @@ __global__ void jacobi_step(const float *in, float *out, float *change, int n)
     // the few that still work.
     for (int stride = BLOCK * BLOCK / 2; stride > 0; stride /= 2) {
         if (t < stride)
-            blockChange[t] = fmaxf(blockChange[t], blockChange[t + stride]);
+            peak[t] = fmaxf(peak[t], peak[t + stride]);
         __syncthreads();
     }
     if (t == 0)
-        atomicMaxFloat(change, blockChange[0]);
+        atomicMaxFloat(change, peak[0]);
 }
 
 int main(int argc, char **argv)
@@ -144,13 +144,13 @@ int main(int argc, char **argv)
     for (; step < steps && largest > TOLERANCE; ++step) {
         CHECK(cudaMemset(change, 0, sizeof(float)));
         jacobi_step<<<grid, block>>>(a, b, change, N);
-        CHECK(cudaMemcpy(&largest, change, sizeof(float), cudaMemcpyDeviceToHost));
+        CHECK(cudaMemcpy(&largest,
+                         change, sizeof(float), cudaMemcpyDeviceToHost));
         float *swap = a;
         a = b;
         b = swap;
     }
     printf("%d steps, largest change %g\n", step, largest);
-
     CHECK(cudaFree(a));
     CHECK(cudaFree(b));
     CHECK(cudaFree(change));

@@ -3,6 +3,7 @@
 // dialog, and a ROCm example.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
 #include "screenshots/profiler/heightlimitsback.h"
@@ -30,7 +31,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace {
 
@@ -59,6 +62,17 @@ void fitWindowToLinesRound(QWidget *window, QPlainTextEdit *text, Settle settle)
     };
     centred();
     fitWindowToSourceLines(window, text, sourcePictureLines, centred);
+}
+
+// Fits a GPU call tree's dock to the readable width or to what its columns
+// need, each column as wide as what it shows, with every open row in it.
+template <typename Settle>
+void fitCallTreeDock(QMainWindow *window, QDockWidget *dock, QTreeView *view, Settle settle)
+{
+    fitDockToReadableColumns(window, dock, view, settle);
+    fitDockToRows(window, dock, view);
+    // The tree sizes its columns again as it lays out the rows it opened.
+    fitDockToReadableColumns(window, dock, view, settle);
 }
 
 } // namespace
@@ -179,10 +193,15 @@ void LUMScreenshots::shootCudaKernels(bool analysis, const QString &fileName)
     if (analysis)
         view->verticalScrollBar()->setValue(0);
     dock->raise();
-    // Every kernel row and column whole, the bounded window larger where it
-    // must be.
-    fitDockToColumns(shownWindow(), dock, view);
-    fitDockToRows(shownWindow(), dock, view);
+    // Every kernel row and column whole, each column no wider than its
+    // texts need, the bounded window larger where it must be and the
+    // picture no narrower.
+    fitCallTreeDock(shownWindow(), dock, view, [this] {
+        layOutNow(shownWindow());
+        waitFor(0);
+    });
+    // The capture narrows the window no further than the columns show whole.
+    const ShownColumnsHold whole(shownWindow(), view);
     shootTabbedWidget(dock->widget(), fileName);
 }
 
@@ -230,10 +249,14 @@ void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
     if (CodeEditor *editor = gui->getActiveCodeEditor())
         if (QPlainTextEdit *text = editor->getBaseEditor())
             text->centerCursor();
-    // Every call site and column whole, the bounded window larger where it
-    // must be.
-    fitDockToColumns(shownWindow(), dock, view);
-    fitDockToRows(shownWindow(), dock, view);
+    // Every call site and column whole, each column no wider than its texts
+    // need, the bounded window larger where it must be.
+    fitCallTreeDock(shownWindow(), dock, view, [this] {
+        layOutNow(shownWindow());
+        waitFor(0);
+    });
+    // The capture narrows the window no further than the columns show whole.
+    const ShownColumnsHold whole(shownWindow(), view);
     shootTabbedWidget(view, QStringLiteral("lum_gpu_memory_transfer_callsites.png"));
 }
 

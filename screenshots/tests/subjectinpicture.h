@@ -155,6 +155,36 @@ inline QStringList cutCellTexts(const QAbstractItemView *view, int onlyColumn = 
     return cut;
 }
 
+// Each cell of the view's open rows in its viewport, `skipColumn` aside,
+// that is narrower than its delegate asks to draw it: the delegate shortens
+// what it draws, in the font and the form it draws it in (a figure as a
+// percentage, a source line in a fixed font), which a cell's display text
+// does not tell.
+inline QStringList cellsNarrowerThanDrawn(const QAbstractItemView *view, int skipColumn = -1)
+{
+    QStringList cut;
+    const QHeaderView *head = columnsHeader(view);
+    if (!head || !view->model())
+        return cut;
+    const QRect viewport = view->viewport()->rect();
+    for (const QModelIndex &row : openRows(view)) {
+        const QRect rowRect = view->visualRect(row);
+        if (rowRect.height() <= 0 || !viewport.intersects(rowRect))
+            continue;
+        for (int column = 0; column < head->count(); ++column) {
+            const QModelIndex cell = row.siblingAtColumn(column);
+            if (column == skipColumn || head->isSectionHidden(column)
+                || cell.data().toString().isEmpty())
+                continue;
+            if (view->visualRect(cell).width() < view->sizeHintForIndex(cell).width())
+                cut << QStringLiteral("cell \"%1\" of column \"%2\" shortened by its column")
+                               .arg(cell.data().toString(),
+                                    view->model()->headerData(column, Qt::Horizontal).toString());
+        }
+    }
+    return cut;
+}
+
 // What the picture of `grabbed` over `area` does not show whole of the
 // view: each header text that its section or the picture's edge cuts,
 // each open row, scrolled to or not, that is not inside the picture from

@@ -4,6 +4,7 @@
 // what it leaves for the next scene. The windows share one installation of
 // the examples, laid out once, but for the test that shortens a source.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/sourcefit.h"
 
 #include "metricroom.h"
@@ -303,6 +304,8 @@ void tst_GpuScenes::kernelsViews_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("lines");
     QTest::newRow("analysis") << "gpuCudaKernelsView" << "lum_gpu_kernels.png" << true;
+    // The window's own note that the kernels have no lines is wider than
+    // the guide's page shows at three quarters.
     QTest::newRow("no analysis") << "gpuCudaKernelsViewNoAnalysis"
                                  << "lum_gpu_kernels_no_analysis.png" << false;
 }
@@ -342,9 +345,15 @@ void tst_GpuScenes::kernelsViews()
     });
     // What the window's picture cut of the kernels as it was grabbed.
     QStringList cut {QStringLiteral("never grabbed")};
+    // The width the dock needs to show its columns whole.
+    int room = 0;
     const subjectinpicture::PaintedArea grab(
             MainWindow::getWindow(), mDir->filePath(file), [&](const QRect &area) {
                 cut = subjectinpicture::cutOfView(view, MainWindow::getWindow(), area);
+                // The bars aside, each cell as wide as its delegate draws it.
+                cut << subjectinpicture::cellsNarrowerThanDrawn(
+                        view, view->header()->logicalIndex(0));
+                room = widthForShownColumns(view) + view->parentWidget()->width() - view->width();
             });
     QStringList messages;
     QVERIFY2(run(window, scene, &messages, watch) == 0,
@@ -355,6 +364,13 @@ void tst_GpuScenes::kernelsViews()
     QVERIFY(inFront);
     // Every column's header, every open row and its texts whole.
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    // Its text no smaller than the program's own at the guide's width, or
+    // than the columns' own widths let it be.
+    const double scale = mSaved->scale(file);
+    QVERIFY2(scale >= 805.0 / std::max(readableGrabWidth, room) - 0.001,
+             qPrintable(QStringLiteral("scaled %1, the columns need %2").arg(scale).arg(room)));
+    if (lines)
+        QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     // The whole tree open in the picture.
     QVERIFY2(closed.isEmpty(), qPrintable(closed.join(QLatin1Char(','))));
     QVERIFY2(shown.join(QLatin1Char(',')).contains(QStringLiteral("jacobi_step")),
@@ -405,6 +421,9 @@ void tst_GpuScenes::memoryTransferCallSites()
             [&](const QRect &area) {
                 MainWindow *main = MainWindow::getWindow();
                 cut = subjectinpicture::cutOfView(view, main, area);
+                // The bars aside, each cell as wide as its delegate draws it.
+                cut << subjectinpicture::cellsNarrowerThanDrawn(
+                        view, view->header()->logicalIndex(0));
                 QWidget *central = main->centralWidget();
                 if (central && central->isVisible()
                     && area.intersects(subjectinpicture::inGrab(central, central->rect(), main)))
@@ -416,6 +435,9 @@ void tst_GpuScenes::memoryTransferCallSites()
     const QImage image = picture(QStringLiteral("lum_gpu_memory_transfer_callsites.png"));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
+    // Its text no smaller than the program's own at the guide's width.
+    const double scale = mSaved->scale(QStringLiteral("lum_gpu_memory_transfer_callsites.png"));
+    QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     QVERIFY(inFront);
     // The transfers alone, every column's header, every row and its texts
     // whole.

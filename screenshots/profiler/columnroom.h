@@ -1,0 +1,134 @@
+#pragma once
+
+#include "screenshots/profiler/windowgrowth.h"
+
+// Columns of a tree view no wider than what they show: the room a view's
+// defaults keep for its figures goes to the texts beside them, so that a
+// picture of the view shows them whole at a readable width.
+
+#include <QAbstractItemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSize>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
+
+// The room a header section takes for its text between the header's
+// margins, and for the sort mark beside it in the sorted section: less than
+// the section's size hint, which keeps room for a mark in every section.
+inline int headerTextRoom(const QHeaderView *head, int column)
+{
+    const QString text = head->model()->headerData(column, Qt::Horizontal).toString();
+    const int margin = head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
+    int width = head->fontMetrics().horizontalAdvance(text) + 2 * margin;
+    if (head->isSortIndicatorShown() && head->sortIndicatorSection() == column)
+        width += head->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, head) + margin;
+    return width;
+}
+
+// Gives each shown column of the tree the width its header's text and its
+// rows in view need as its delegate draws them, no more, whatever its
+// resize mode: the room the view's defaults give its figures goes to the
+// source beside them. The first column's bars take the width of its header.
+inline void narrowColumns(QTreeView *view)
+{
+    QHeaderView *head = view->header();
+    const int first = head->logicalIndex(0);
+    // Public in the base; the tree measures its rows in view.
+    const QAbstractItemView *items = view;
+    for (int column = 0; column < head->count(); ++column) {
+        if (head->isSectionHidden(column))
+            continue;
+        const int rows = column == first ? 0 : items->sizeHintForColumn(column);
+        head->resizeSection(column, std::max(headerTextRoom(head, column), rows));
+    }
+}
+
+// The width the tree view needs to show its shown columns whole: each at
+// its width or its header's text room, a stretched one (the last one too,
+// where the header stretches it) at its rows' width, with its frame and a
+// vertical scroll bar where it has one.
+inline int widthForShownColumns(QTreeView *view)
+{
+    const QHeaderView *head = view->header();
+    // Public in the base; the tree measures its rows in view.
+    const QAbstractItemView *items = view;
+    int last = -1;
+    for (int visual = 0; visual < head->count(); ++visual)
+        if (!head->isSectionHidden(head->logicalIndex(visual)))
+            last = head->logicalIndex(visual);
+    int columns = 0;
+    for (int column = 0; column < head->count(); ++column) {
+        if (head->isSectionHidden(column))
+            continue;
+        const bool stretched = head->sectionResizeMode(column) == QHeaderView::Stretch
+                || (column == last && head->stretchLastSection());
+        const int width = stretched ? items->sizeHintForColumn(column) : head->sectionSize(column);
+        columns += std::max(width, headerTextRoom(head, column));
+    }
+    const int bar = view->verticalScrollBar()->maximum() > 0
+            ? view->verticalScrollBar()->sizeHint().width()
+            : 0;
+    return columns + bar + 2 * view->frameWidth();
+}
+
+// Makes the window wider by what the dock's tree view misses of that width;
+// `settle` lets the window lay itself out.
+template <typename Settle>
+void fitWindowToShownColumns(QWidget *window, QTreeView *view, Settle settle)
+{
+    growWindowUntilWhole(
+            window, [view] { return QSize(widthForShownColumns(view) - view->width(), 0); },
+            settle);
+}
+
+// Holds the window at least as wide as the view's shown columns need while
+// it lives, for a capture that narrows the window towards the guide's
+// page: it narrows no further than the view shows them whole. Gives the
+// window's own least width back.
+class ShownColumnsHold
+{
+public:
+    ShownColumnsHold(QWidget *window, QTreeView *view)
+        : mWindow(window)
+        , mLeast(window ? window->minimumWidth() : 0)
+    {
+        if (mWindow && view)
+            mWindow->setMinimumWidth(std::max(
+                    mLeast, mWindow->width() - (view->width() - widthForShownColumns(view))));
+    }
+    ~ShownColumnsHold()
+    {
+        if (mWindow)
+            mWindow->setMinimumWidth(mLeast);
+    }
+    ShownColumnsHold(const ShownColumnsHold &) = delete;
+    ShownColumnsHold &operator=(const ShownColumnsHold &) = delete;
+
+private:
+    QPointer<QWidget> mWindow;
+    int mLeast;
+};
+
+// Gives the dock of the tree view the guide's readable width, or what its
+// shown columns need where that is more: the window narrows to the one and
+// grows for the other, the columns each as wide as what they show.
+// `settle` lets the window lay itself out.
+template <typename Settle>
+void fitDockToReadableColumns(QWidget *window, QWidget *dock, QTreeView *view, Settle settle)
+{
+    if (!window || !dock || !view)
+        return;
+    if (const int over = dock->width() - readableGrabWidth; over > 0) {
+        const int least = std::max(window->minimumSizeHint().width(), window->minimumWidth());
+        window->resize(std::max(least, window->width() - over), window->height());
+        settle();
+    }
+    narrowColumns(view);
+    settle();
+    fitWindowToShownColumns(window, view, settle);
+}
