@@ -3,6 +3,7 @@
 // regions tab, and the whole window in region-focused activity.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/heightlimitsback.h"
 
@@ -19,6 +20,10 @@
 namespace {
 
 const QSize mainWindowBound(1200, 800);
+// The timeline alone is pictured: a window no wider than the guide's page
+// shows at a readable scale leaves its summary bar, not in the picture,
+// to make do.
+const QSize chartBound(readableGrabWidth, 800);
 
 } // namespace
 
@@ -33,6 +38,10 @@ void LUMScreenshots::caliperSelectedRegions()
     // Hidden as a user hides them, so that the timeline is fitted to the
     // rows left.
     showMetricsFitted({METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS}, {});
+    // The fit widens the window for the summary bar, which the picture of
+    // the timeline leaves out.
+    boundWidget(mMainWindow, chartBound);
+    waitFor(0);
     // The timeline itself, not the rest of its dock.
     takeScreenshot(metrics, QStringLiteral("lum_caliper_selected_regions_chart.png"), false, true,
                    QRect(), true);
@@ -75,7 +84,9 @@ void LUMScreenshots::caliperAllRegionsView()
     mMainWindow->setWindowTitle(
             QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")
                     .arg(tool->getFriendlyName(), sc_version()));
-    boundWidget(mMainWindow, mainWindowBound);
+    // As narrow as the guide's page shows at a readable scale, growing for
+    // what the summary bar and the stacks need whole.
+    boundWidget(mMainWindow, QSize(readableWindowWidth, mainWindowBound.height()));
     // Every timeline row, every open row of the stacks and their headers
     // whole: the bounded window grows where it must. No row is shown or
     // hidden here, so the timeline is asked to fit its rows itself.
@@ -86,8 +97,13 @@ void LUMScreenshots::caliperAllRegionsView()
     // timeline's rows (the fitted height is its maximum).
     const HeightLimitsBack heights(metrics);
     metrics->setMinimumHeight(metrics->maximumHeight());
-    fitColumnsToHeaders(view);
-    fitDockToColumns(mMainWindow, dock, view);
+    // Each column as wide as its header and rows, no wider: the stacks'
+    // figures give the room their defaults keep to the source beside them.
+    narrowColumns(view);
+    fitWindowToShownColumns(mMainWindow, view, [this] {
+        layOutNow(mMainWindow);
+        waitFor(0);
+    });
     fitDockToRows(mMainWindow, dock, view);
     takeScreenshot(mMainWindow, QStringLiteral("lum_caliper_all_regions_view.png"), false, true,
                    QRect(), true);

@@ -2,11 +2,13 @@
 // selected regions in the metrics timeline, the regions tab and the whole
 // window in region-focused activity.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/windowgrowth.h"
 
 #include "metricroom.h"
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/subjectinpicture.h"
 
 #include "common/mainwindow/featuredockwidget.h"
@@ -25,6 +27,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLayout>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,6 +53,8 @@ private:
     int run(ProfilerWindow &window, const QString &scenes, QStringList *messages,
             const std::function<void()> &watch = {});
     std::unique_ptr<QTemporaryDir> mDir;
+    // The pictures saved, each with its scale.
+    std::unique_ptr<savedpictures::Watch> mSaved;
     QString mPreviousDir;
 };
 
@@ -59,6 +65,7 @@ void tst_CaliperScenes::initTestCase()
 
 void tst_CaliperScenes::init()
 {
+    mSaved = std::make_unique<savedpictures::Watch>();
     mDir = std::make_unique<QTemporaryDir>();
     // Kept for a look when asked.
     if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
@@ -71,6 +78,7 @@ void tst_CaliperScenes::init()
 
 void tst_CaliperScenes::cleanup()
 {
+    mSaved.reset();
     QDir::setCurrent(mPreviousDir);
     mDir.reset();
 }
@@ -203,6 +211,9 @@ void tst_CaliperScenes::selectedRegionsHideThreeRowsAndTakeTheTimelineAlone()
     // The timeline's own size as it was grabbed, scaled to the width limit;
     // the dock's summary bar is not in it.
     const QImage picture(mDir->filePath(file));
+    // Its text no smaller than the program's own at the guide's width.
+    QVERIFY2(mSaved->scale(file) >= savedpictures::leastScale,
+             qPrintable(QString::number(mSaved->scale(file))));
     QVERIFY(size.width() > 0);
     const int width = std::min(805, size.width());
     QCOMPARE(picture.width(), width);
@@ -223,10 +234,27 @@ void tst_CaliperScenes::regionsTabInFront()
                 shown = window.logic->regionsDock() && window.logic->regionsDock()->isVisible()
                         && window.logic->regionsView() && window.logic->regionsView()->isVisible();
             });
+    // What the window's picture cut of the regions as it was grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const subjectinpicture::PaintedArea grab(
+            MainWindow::getWindow(), mDir->filePath(QStringLiteral("lum_caliper_regions_tab.png")),
+            [&](const QRect &area) {
+                // The regions' figures are drawn as percentages and bars:
+                // their cells are read by what their delegate draws.
+                RegionsView *regions = window.logic->regionsView();
+                cut = subjectinpicture::cutOfView(regions, MainWindow::getWindow(), area)
+                              .filter(QRegularExpression(QStringLiteral("^(header|row) ")));
+                cut << subjectinpicture::cellsNarrowerThanDrawn(regions);
+            });
     QVERIFY2(run(window, QStringLiteral("caliperRegionsTab"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     // In front as the picture is taken.
     QVERIFY(shown);
+    // Every region and column whole, their text no smaller than the
+    // program's own at the guide's width.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    const double scale = mSaved->scale(QStringLiteral("lum_caliper_regions_tab.png"));
+    QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
 }
 
 void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
@@ -242,6 +270,8 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
     bool checked = false;
     bool current = false;
     QSize size;
+    // The width the summary bar asks for its parts.
+    int barWidth = 0;
     const auto watch = profilerscenes::untilWritten(
             QStringLiteral("lum_caliper_all_regions_view.png"), [&] {
                 LUMParallelStackView *view = window.logic->mainThreadStacks();
@@ -258,6 +288,8 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
                 actionFound = action;
                 checked = action && action->isChecked();
                 size = main->size();
+                if (QWidget *bar = window.logic->summaryBar())
+                    barWidth = bar->layout()->sizeHint().width();
             });
     // What the window's picture cut of the stacks and of the timeline's
     // rows as it was grabbed.
@@ -292,6 +324,13 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
     // window's own grab at that scale.
     const QImage picture(mDir->filePath(QStringLiteral("lum_caliper_all_regions_view.png")));
     QCOMPARE(picture.width(), 805);
+    // No wider than the guide's page shows at a readable scale, but for
+    // what the summary bar needs to show the run whole, its thread mode
+    // button and tool bar included: the stacks fit in that width.
+    const double scale = mSaved->scale(QStringLiteral("lum_caliper_all_regions_view.png"));
+    const int framed = std::max(readableGrabWidth, barWidth + 2);
+    QVERIFY2(scale >= 805.0 / framed - 0.001,
+             qPrintable(QStringLiteral("scaled %1, the bar needs %2").arg(scale).arg(barWidth)));
     QVERIFY(size.width() > 0);
     QVERIFY(picture.height() > size.height() * 805 / size.width() + 10);
 }

@@ -64,12 +64,12 @@ subroutine exchange(partial, total, rank, nprocs)
     total = partial
     outgoing = partial
     do round = 1, nprocs - 1
-        if (mod(rank, 2) == 0) call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, &
-                                             next, round, MPI_COMM_WORLD, ierr)
-        call MPI_Recv(incoming, 1024, MPI_DOUBLE_PRECISION, previous, round, &
-                      MPI_COMM_WORLD, status, ierr)
-        if (mod(rank, 2) == 1) call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, &
-                                             next, round, MPI_COMM_WORLD, ierr)
+        if (mod(rank, 2) == 0) call MPI_Send(outgoing, 1024, &
+            MPI_DOUBLE_PRECISION, next, round, MPI_COMM_WORLD, ierr)
+        call MPI_Recv(incoming, 1024, MPI_DOUBLE_PRECISION, &
+                      previous, round, MPI_COMM_WORLD, status, ierr)
+        if (mod(rank, 2) == 1) call MPI_Send(outgoing, 1024, &
+            MPI_DOUBLE_PRECISION, next, round, MPI_COMM_WORLD, ierr)
         total = total + incoming
         outgoing = incoming
     end do
