@@ -2,6 +2,7 @@
 // panel's buttons and presets, over the real profiler window.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
 #include "screenshots/profiler/sourcefit.h"
@@ -400,6 +401,11 @@ void LUMScreenshots::lumDiffPSV()
     if (needed < stacks->columnWidth(column))
         stacks->setColumnWidth(column, needed);
     QCoreApplication::processEvents();
+    // At the guide's readable width, each column as wide as what it shows,
+    // the window wider where the source lines need it; the capture narrows
+    // it no further.
+    fitDockToReadableColumns(window, dock, stacks, [window] { settlePicture(window); });
+    const ShownColumnsHold whole(window, stacks);
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_compare_profiles_psv.png"));
 }
 

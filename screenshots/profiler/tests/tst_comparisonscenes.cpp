@@ -140,7 +140,11 @@ QStringList cutSourceTexts(QTreeView *view)
     const int column = LUMParallelStackViewModel::SOURCE_LINE_COLUMN;
     if (view->isColumnHidden(column))
         return {QStringLiteral("(the source column is hidden)")};
-    return subjectinpicture::cutCellTexts(view, column);
+    // Read by their text, and by what the delegate draws in its fixed font.
+    const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+    return subjectinpicture::cutCellTexts(view, column)
+            + subjectinpicture::cellsNarrowerThanDrawn(view).filter(
+                    QStringLiteral("of column \"%1\"").arg(title));
 }
 
 // What the view's rows in view draw in the window's numbered overview: the
@@ -514,7 +518,11 @@ void tst_ComparisonScenes::comparisonPictures()
         QVERIFY(during.size.width() >= windowSize.width()
                 && during.size.height() >= windowSize.height());
     } else {
-        QCOMPARE(during.size, windowSize.expandedTo(during.least));
+        // As high as the scene makes it; narrowed to what the guide's page
+        // shows at a readable scale.
+        QCOMPARE(during.size.height(), windowSize.expandedTo(during.least).height());
+        QVERIFY2(during.size.width() <= windowSize.expandedTo(during.least).width(),
+                 qPrintable(QString::number(during.size.width())));
     }
     // The stacks whole: every row in view, no scrolling sideways, no
     // source text cut.
@@ -522,6 +530,9 @@ void tst_ComparisonScenes::comparisonPictures()
         QVERIFY(!during.stacksScrollDown);
         QVERIFY(!during.stacksScrollSideways);
         QVERIFY2(during.cutSources.isEmpty(), qPrintable(during.cutSources.join(QLatin1Char('|'))));
+        // Its text no smaller than the program's own at the guide's width.
+        QVERIFY2(mSaved->scale(file) >= savedpictures::leastScale,
+                 qPrintable(QString::number(mSaved->scale(file))));
     }
     // Given back for the scenes that follow.
     QCOMPARE(main->size(), LUMScreenshots::runWindowSize().expandedTo(main->minimumSizeHint()));
