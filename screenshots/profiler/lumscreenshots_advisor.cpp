@@ -34,6 +34,9 @@ void savePlain(QWidget *widget, const QString &fileName)
     Screenshots::savePicture(widget->grab(), fileName);
 }
 
+// The guide's page width, to which a wider picture is scaled.
+constexpr int guideWidth = 805;
+
 // The picture of a pane or of the whole advisor, wider than the guide's
 // page, scaled to it.
 void saveScaled(QWidget *widget, const QString &fileName)
@@ -310,8 +313,23 @@ void LUMScreenshots::workedExample_threadAffinityTopologyOverlapping()
 void LUMScreenshots::workedExample_threadAffinityCommentaryOverlapping()
 {
     const StateBack back(this);
-    saveCornerCrop(openedAffinityExample(1), "mCommentaryLabel", "mCommentaryTextBrowser",
-                   QStringLiteral("lum_thread_affinity_example_commentary_overlapping.png"));
+    ThreadAffinityAdvisorDialog *advisor = openedAffinityExample(1);
+    wholeCommentary(advisor, [this] { waitForTopologyLoaded(); });
+    // The crop of the label and the text, one pixel short of the text's
+    // right and bottom edges, scaled to the guide's width where wider.
+    QWidget *label = Screenshots::childField<QWidget>(advisor, "mCommentaryLabel");
+    QWidget *text = Screenshots::childField<QWidget>(advisor, "mCommentaryTextBrowser");
+    const QPoint from = label->mapTo(advisor, QPoint(0, 0));
+    const QPoint to = text->mapTo(advisor, QPoint(text->width() - 1, text->height() - 1));
+    NodeTopologyItem::sDashOffset = 0;
+    QPixmap picture = advisor->grab().copy(QRect(from, QSize(to.x() - from.x(), to.y() - from.y())));
+    double scale = 1.0;
+    if (picture.width() > guideWidth) {
+        scale = double(guideWidth) / picture.width();
+        picture = picture.scaledToWidth(guideWidth, Qt::SmoothTransformation);
+    }
+    savePicture(picture, QStringLiteral("lum_thread_affinity_example_commentary_overlapping.png"),
+                scale);
 }
 
 void LUMScreenshots::workedExample_threadAffinityThreadsOverlapping()

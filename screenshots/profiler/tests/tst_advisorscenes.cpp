@@ -83,6 +83,7 @@ private slots:
     void highlightOutlineHoldsStill();
     void plainPictures_data();
     void plainPictures();
+    void commentaryShowsEveryComment_data();
     void commentaryShowsEveryComment();
     void sliderCropEndsFourPixelsBelow();
     void envVarsLeavesSubmissionScriptTab();
@@ -251,17 +252,32 @@ void tst_AdvisorScenes::plainPictures()
 // The commentary pane shows its last comment whole, no part of the advice
 // scrolled away, in a picture no wider than the guide's page that reads
 // at three quarters of the program's size at least.
+void tst_AdvisorScenes::commentaryShowsEveryComment_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    // Whether the picture is a crop of the label and the text, one pixel
+    // short of the text's right edge, rather than the whole pane.
+    QTest::addColumn<bool>("crop");
+    QTest::newRow("advisor") << "threadAffinityAdvisorCommentary"
+                             << "lum_thread_affinity_advisor_commentary.png" << false;
+    QTest::newRow("overlapping") << "workedExample_threadAffinityCommentaryOverlapping"
+                                 << "lum_thread_affinity_example_commentary_overlapping.png" << true;
+}
+
 void tst_AdvisorScenes::commentaryShowsEveryComment()
 {
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    QFETCH(bool, crop);
     ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
-    const QString file = QStringLiteral("lum_thread_affinity_advisor_commentary.png");
     int scrolled = -1;
     int lines = 0;
     QSize size;
     QString title;
     QStringList messages;
-    const int status = runNoting(script, QStringLiteral("threadAffinityAdvisorCommentary"), file,
+    const int status = runNoting(script, scene, file,
                        [&] {
                            auto *text = field<QTextBrowser>("mCommentaryTextBrowser");
                            auto *pane = field<QWidget>("mCommentaryGroupBox");
@@ -271,7 +287,11 @@ void tst_AdvisorScenes::commentaryShowsEveryComment()
                            scrolled = text->verticalScrollBar()->maximum()
                                       - text->verticalScrollBar()->minimum();
                            lines = text->document()->lineCount();
-                           size = pane->size() * pane->devicePixelRatioF();
+                           size = (crop ? QSize(text->mapTo(pane, QPoint(text->width() - 1, 0)).x()
+                                                            - label->mapTo(pane, QPoint(0, 0)).x(),
+                                                    pane->height())
+                                        : pane->size())
+                                  * pane->devicePixelRatioF();
                            title = label->text();
                        },
                        &messages);
