@@ -1,5 +1,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/fieldroom.h"
+#include "screenshots/profiler/windowgrowth.h"
 
 #include "common/mainwindow/mainwindow.h"
 #include "platform/charts/chart.h"
@@ -9,9 +11,13 @@
 
 #include <QItemSelectionModel>
 #include <QLayout>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 
 void LUMScreenshots::lumMpiCallStatisticsDialog()
@@ -35,8 +41,38 @@ void LUMScreenshots::lumMpiCallStatisticsDialog()
     auto *call = childField<LUMMpiCallMetricWidget>(dialog, "mpiCallWidget");
     if (!call->chart())
         throw SceneFailure(tr("the MPI call statistics have no histogram"));
-    takeScreenshot(childField<QWidget>(dialog, "tableWidget"),
-                   QStringLiteral("lum_mpi_call_statistics_table.png"), false, true, QRect(), true);
+    // The table's panel no wider than the guide's page shows at a readable
+    // scale, as far as the dialog's least width lets it, and every call's
+    // row whole: the dialog grows by the rows' height, all of it given to
+    // the table's pane.
+    auto *tablePanel = childField<QWidget>(dialog, "tableWidget");
+    fieldroom::settle(dialog);
+    if (const int over = tablePanel->width() - readableGrabWidth; over > 0) {
+        dialog->resize(std::max(dialog->minimumSizeHint().width(), dialog->width() - over),
+                       dialog->height());
+        fieldroom::settle(dialog);
+    }
+    auto *split = childField<QSplitter>(dialog, "splitter");
+    for (int round = 0; round < 4; ++round) {
+        int rows = 0;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            rows += table->rowHeight(row);
+        const int scrollBar = table->horizontalScrollBar()->isVisible()
+                ? table->horizontalScrollBar()->height()
+                : 0;
+        const int missing = rows + table->horizontalHeader()->height() + 2 * table->frameWidth()
+                + scrollBar - table->height();
+        const QList<int> sizes = split->sizes();
+        if (missing <= 0 || sizes.size() != 2)
+            break;
+        dialog->resize(dialog->width(), dialog->height() + missing);
+        fieldroom::settle(dialog);
+        const QList<int> grown = split->sizes();
+        split->setSizes({sizes.at(0) + missing, grown.at(0) + grown.at(1) - sizes.at(0) - missing});
+        fieldroom::settle(dialog);
+    }
+    takeScreenshot(tablePanel, QStringLiteral("lum_mpi_call_statistics_table.png"), false, true,
+                   QRect(), true);
     takeScreenshot(call->chart(), QStringLiteral("lum_mpi_call_statistics_histogram.png"), false,
                    true, QRect(), true);
     // The call's name and statistics, 10 pixels wider each side than their

@@ -6,6 +6,7 @@
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 #include "screenshots/tests/savedpictures.h"
+#include "screenshots/tests/showntexts.h"
 
 #include "common/mainwindow/mainwindow.h"
 #include "profiler/analysis/gui/lummpicallmetricsdialog.h"
@@ -134,11 +135,29 @@ void tst_AnalysisScenes::mpiCallStatisticsAreThreePlainCuts()
         auto *modeBox = dialog->findChild<QWidget *>(QStringLiteral("histogramModeBox"));
         during.modeBox = modeBox ? modeBox->height() : -1;
     };
+    // The table panel's texts as its picture shows them, cut or whole.
+    QStringList tableCut {QStringLiteral("never pictured")};
+    const auto noteTable = profilerscenes::untilWritten(
+            QStringLiteral("lum_mpi_call_statistics_table.png"), [&window, &tableCut] {
+                LUMMpiCallMetricsDialog *dialog = window.logic->mpiCallMetricsDialog();
+                if (auto *panel = dialog ? dialog->findChild<QWidget *>(
+                                                   QStringLiteral("tableWidget"))
+                                         : nullptr)
+                    tableCut = showntexts::shownTexts(panel).cut;
+            });
+    const auto noteStats = profilerscenes::untilWritten(
+            QStringLiteral("lum_mpi_call_statistics_stats.png"), note);
     QVERIFY2(scenerun::runScenes(script, QStringLiteral("lumMpiCallStatisticsDialog"), &messages,
-                                 profilerscenes::untilWritten(
-                                         QStringLiteral("lum_mpi_call_statistics_stats.png"), note))
+                                 [&] {
+                                     noteTable();
+                                     noteStats();
+                                 })
                      == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
+    // The table's panel reads at the guide's width, its texts whole.
+    QVERIFY2(tableCut.isEmpty(), qPrintable(tableCut.join(QLatin1Char('|'))));
+    const double scale = mSaved->scale(QStringLiteral("lum_mpi_call_statistics_table.png"));
+    QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     // The dialog stays the window's, never shown, with the second call
     // selected whole and its time histogram chosen.
     QVERIFY(during.dialog);
