@@ -20,6 +20,7 @@ private slots:
     void fitToRows_data();
     void fitToRows();
     void fitToColumns();
+    void fitToContentsWithLastStretched();
 };
 
 void tst_DockFit::fitToRows_data()
@@ -135,6 +136,53 @@ void tst_DockFit::fitToColumns()
                                 .arg(items->sizeHintForColumn(1))));
     QVERIFY(window.width() > 400);
     QVERIFY(view->columnWidth(1) >= view->fontMetrics().horizontalAdvance(longest));
+}
+
+void tst_DockFit::fitToContentsWithLastStretched()
+{
+    QMainWindow window;
+    window.setCentralWidget(new QWidget(&window));
+    auto *model = new QStandardItemModel(0, 4, &window);
+    model->setHorizontalHeaderLabels({QStringLiteral("Figure"), QStringLiteral("Function"),
+                                      QStringLiteral("Source"), QStringLiteral("Library")});
+    const QString longest = QStringLiteral(
+            "double curvature = current[i - 1] - 2.0 * current[i] + current[i + 1];");
+    for (const QString &source : {QStringLiteral("call stride(a, n, rank, part)"), longest})
+        model->appendRow({new QStandardItem(QStringLiteral("12.5%")),
+                          new QStandardItem(QStringLiteral("exchange")), new QStandardItem(source),
+                          new QStandardItem(QStringLiteral("slow"))});
+    auto *stacks = new QDockWidget(QStringLiteral("Stacks"), &window);
+    auto *view = new QTreeView(stacks);
+    view->setModel(model);
+    view->header()->setStretchLastSection(true);
+    view->header()->resizeSection(0, 60);
+    // More than its texts need: room a default or an earlier layout left.
+    view->header()->resizeSection(1, 300);
+    view->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    stacks->setWidget(view);
+    window.addDockWidget(Qt::BottomDockWidgetArea, stacks);
+    window.resize(500, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    layOutNow(&window);
+
+    fitColumnsToContents(view);
+    // The first column keeps its width; the other gives up what its texts
+    // do not need.
+    QCOMPARE(view->columnWidth(0), 60);
+    QVERIFY2(view->columnWidth(1) < 150, qPrintable(QString::number(view->columnWidth(1))));
+    QVERIFY(view->columnWidth(1)
+            >= view->fontMetrics().horizontalAdvance(QStringLiteral("exchange")));
+    const int needed = 60 + view->columnWidth(1) + columnRoom(view, 2) + columnRoom(view, 3)
+            + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    const int around = window.width() - view->width();
+    fitDockToColumns(&window, stacks, view);
+    // The window grows towards what the columns' texts need and no further:
+    // the last column stretches to the room the others leave, and its texts
+    // count, not that room.
+    QVERIFY(window.width() > 500);
+    QVERIFY2(window.width() <= around + needed,
+             qPrintable(QStringLiteral("%1 for %2").arg(window.width()).arg(around + needed)));
 }
 
 QTEST_MAIN(tst_DockFit)
