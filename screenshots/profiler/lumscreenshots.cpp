@@ -471,17 +471,22 @@ void LUMScreenshots::shootTabbedWidget(QWidget *widget, const QString &fileName)
             mLumGui && dock != mLumGui->metricsDock() ? mLumGui->summaryBar() : nullptr);
     settleEvents();
     // No further than its trees keep their columns whole: a scene that
-    // could not fit them in that width keeps the width they need.
-    int over = dock->width() - readableGrabWidth;
+    // could not fit them in that width keeps the width they need. Trees
+    // side by side share what the window gives up: a few rounds, each by
+    // the least room a tree has left.
     QList<QTreeView *> trees = widget->findChildren<QTreeView *>();
     if (auto *tree = qobject_cast<QTreeView *>(widget))
         trees << tree;
-    for (QTreeView *tree : qAsConst(trees))
-        if (tree->isVisible())
-            over = std::min(over, tree->width() - widthForAllColumns(tree));
-    if (over > 0) {
+    for (int round = 0; round < 4; ++round) {
+        int over = dock->width() - readableGrabWidth;
+        for (QTreeView *tree : qAsConst(trees))
+            if (tree->isVisible())
+                over = std::min(over, tree->width() - widthForAllColumns(tree));
         const int least = std::max(window->minimumSizeHint().width(), window->minimumWidth());
-        window->resize(std::max(least, window->width() - over), window->height());
+        const int width = std::max(least, window->width() - over);
+        if (over <= 0 || width >= window->width())
+            break;
+        window->resize(width, window->height());
         if (QLayout *layout = window->layout())
             layout->activate();
         settleEvents();

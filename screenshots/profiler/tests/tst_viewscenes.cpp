@@ -183,12 +183,16 @@ void tst_ViewScenes::libraryTabShowsTheMpiLibrary()
         entryPoints = tab->libraryEntryPointsView()->model()->rowCount();
         sourceDirs = window.logic->getFileIndex()->getManualSourceDirs();
     });
+    const savedpictures::Watch saved;
     QStringList messages;
     QVERIFY2(run(window, QStringLiteral("lumLibraryTab"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image(mDir->filePath(QStringLiteral("lum_library_tab.png")));
     QVERIFY(!image.isNull());
-    QVERIFY(image.width() > 100);
+    QVERIFY(image.width() > 100 && image.width() <= 805);
+    // Its text no smaller than the program's own at the guide's width.
+    QVERIFY2(saved.scale(QStringLiteral("lum_library_tab.png")) >= savedpictures::leastScale,
+             qPrintable(QString::number(saved.scale(QStringLiteral("lum_library_tab.png")))));
     QVERIFY(shown);
     // Chosen by the scene: the program's own library spent more time.
     QVERIFY(!significant.isEmpty());
