@@ -203,6 +203,29 @@ private:
     const char *mClassName;
 };
 
+// The whole run's pictures put where the single scenes' tests read them,
+// in place of an earlier run's: written beside it and renamed, so that a
+// reader finds one run's pictures or the other's.
+bool publish(const QString &from, const QString &to)
+{
+    const QString suffix = QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+    const QString written = to + QStringLiteral(".new") + suffix;
+    const QString earlier = to + QStringLiteral(".old") + suffix;
+    QDir(written).removeRecursively();
+    if (!QDir().mkpath(written))
+        return false;
+    const QDir source(from);
+    for (const QString &name : source.entryList({QStringLiteral("*.png")}, QDir::Files))
+        if (!QFile::copy(source.filePath(name), QDir(written).filePath(name)))
+            return false;
+    QDir().rename(to, earlier);
+    const bool renamed = QDir().rename(written, to);
+    QDir(earlier).removeRecursively();
+    if (renamed)
+        qInfo("pictures in %s", qPrintable(to));
+    return renamed;
+}
+
 // The pictures of a run kept for a look when STRIX_KEEP_PICTURES is set.
 void keepForALook(const QImage &picture, const QString &name)
 {
@@ -273,17 +296,12 @@ void tst_AllScenesRun::wholeRun()
 {
     if (shard().count > 0)
         QSKIP("the whole run's own test wrote its pictures");
+    // A folder of the run's own, so that runs side by side do not meet.
     QTemporaryDir temporary;
-    QString folder = wholeRunFolder();
-    if (folder.isEmpty()) {
-        folder = temporary.path();
-        if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
-            temporary.setAutoRemove(false);
-            qInfo("pictures in %s", qPrintable(folder));
-        }
-    } else {
-        QVERIFY(QDir(folder).removeRecursively());
-        QVERIFY(QDir().mkpath(folder));
+    QVERIFY(temporary.isValid());
+    const QString folder = temporary.path();
+    if (wholeRunFolder().isEmpty() && !qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        temporary.setAutoRemove(false);
         qInfo("pictures in %s", qPrintable(folder));
     }
     const QString previous = QDir::currentPath();
@@ -334,6 +352,8 @@ void tst_AllScenesRun::wholeRun()
 
     qDebug("%lld scenes in %lld ms", qint64(scenes.size()), timer.elapsed());
     QDir::setCurrent(previous);
+    if (!wholeRunFolder().isEmpty())
+        QVERIFY(publish(folder, wholeRunFolder()));
     QVERIFY2(status == 0, qPrintable(failures(status, messages)));
 
     // Each scene, in the slots' order, wrote its own pictures and nothing
