@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QList>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSize>
@@ -132,3 +133,35 @@ void fitDockToReadableColumns(QWidget *window, QWidget *dock, QTreeView *view, S
     settle();
     fitWindowToShownColumns(window, view, settle);
 }
+
+// Gives the view's columns back the widths they had when it was made, once
+// it goes: a picture's narrower columns are its own, and the window's views
+// outlive the scene.
+class ColumnWidthsBack
+{
+public:
+    explicit ColumnWidthsBack(QTreeView *view)
+        : mView(view)
+    {
+        if (!view)
+            return;
+        const QHeaderView *head = view->header();
+        for (int column = 0; column < head->count(); ++column)
+            mWidths << head->sectionSize(column);
+    }
+    ~ColumnWidthsBack()
+    {
+        if (!mView)
+            return;
+        QHeaderView *head = mView->header();
+        for (int column = 0; column < head->count() && column < mWidths.size(); ++column)
+            if (!head->isSectionHidden(column) && head->sectionSize(column) != mWidths.at(column))
+                head->resizeSection(column, mWidths.at(column));
+    }
+    ColumnWidthsBack(const ColumnWidthsBack &) = delete;
+    ColumnWidthsBack &operator=(const ColumnWidthsBack &) = delete;
+
+private:
+    QPointer<QTreeView> mView;
+    QList<int> mWidths;
+};

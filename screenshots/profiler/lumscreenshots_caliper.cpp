@@ -71,6 +71,9 @@ void LUMScreenshots::caliperAllRegionsView()
     FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock();
     if (!tool || !view || !dock || !mMainWindow)
         throw SceneFailure(tr("the window has no main-thread stacks"));
+    // The narrower columns are the picture's: later scenes show the stacks
+    // as they come.
+    const ColumnWidthsBack widths(view);
     gui->setRegionsFocusedTimeGlyphModeEnabled(true);
     waitForViewFilled(view);
     view->expandAll();

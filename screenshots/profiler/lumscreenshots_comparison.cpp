@@ -215,9 +215,20 @@ void LUMScreenshots::lumDiffMainWindow()
     if (mLumGui)
         fitWindowToSummaryBar(window, mLumGui->summaryBar(), [this, window] { settlePicture(window); });
     // The stacks from their first row, however far a view of them shorter
-    // than this one scrolled to show the selected row.
-    if (LUMParallelStackView *stacks = mLumGui ? mLumGui->mainThreadStacks() : nullptr)
+    // than this one scrolled to show the selected row, each column as wide
+    // as what it shows whatever widths an earlier scene left it, the
+    // functions' column with room beside its names for the disc.
+    LUMParallelStackView *stacks = mLumGui ? mLumGui->mainThreadStacks() : nullptr;
+    const ColumnWidthsBack widths(stacks);
+    if (stacks) {
         stacks->scrollToTop();
+        narrowColumns(stacks);
+        QHeaderView *header = stacks->header();
+        const int column = ParallelStackViewModel::FUNCTION_NAME_COLUMN;
+        const int disc = 2 * int(std::ceil(1.5 * overviewLabelRadius() / overviewScale(window)));
+        header->resizeSection(column, header->sectionSize(column) + disc + 4);
+        settlePicture(window);
+    }
     QCoreApplication::processEvents();
     // The picture is of the window, the source without a text cursor.
     clearSourceFocus();
@@ -372,6 +383,9 @@ void LUMScreenshots::lumDiffPSV()
     LUMParallelStackView *stacks = mLumGui ? mLumGui->mainThreadStacks() : nullptr;
     if (!stacks)
         throw SceneFailure(tr("lum_compare_profiles_psv.png: the window shows no stacks"));
+    // The narrower columns are the picture's: later scenes show the stacks
+    // as they come.
+    const ColumnWidthsBack widths(stacks);
     // Every stack in view: beside the comparison's timelines, which the
     // picture of the dock does not show, the window cannot come down to
     // its 600 pixels and leaves the stacks room for half of their rows.

@@ -189,6 +189,9 @@ void LUMScreenshots::shootCudaKernels(bool analysis, const QString &fileName)
     waitFor(kernelsSettleMs);
     LUMGpuParallelStackView *view = gpuKernelsView();
     FeatureDockWidget *dock = gpuKernelsViewDock();
+    // The narrower columns are the picture's: the ROCm scenes show the view
+    // as it comes.
+    const ColumnWidthsBack widths(view);
     view->expandAll();
     if (analysis)
         view->verticalScrollBar()->setValue(0);
@@ -241,6 +244,7 @@ void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
     LUMGpuMemoryTransferParallelStackView *view = gui->gpuMemStacks();
     if (!dock || !view)
         throw SceneFailure(tr("the window has no GPU memory transfers view"));
+    const ColumnWidthsBack widths(view);
     dock->raise();
     boundWidget(shownWindow(), usualBound);
     // The picture's top edge shows the last line in view of the source
