@@ -48,6 +48,9 @@
 namespace {
 
 const QString slowSource = QStringLiteral("examples/slow.f90");
+// The widest window whose framed overview, 800 pixels wide, shows it at
+// three quarters of its size or more.
+constexpr int overviewReadableWidth = Screenshots::overviewWidth * 4 / 3 - 2;
 
 } // namespace
 
@@ -350,15 +353,21 @@ QList<QPair<QWidget *, QPoint>> LUMScreenshots::mainWindowCallouts() const
     const QPoint tabsAt = tabs->mapTo(window, QPoint(tabs->width() * 9 / 10, tabBar.center().y()));
     const QPoint marginAt = text->mapTo(
         window, QPoint(text->viewport()->x() * 55 / 100, text->height() / 2));
+    // The window as the grab shows it, for discs that stand clear of text.
+    const QImage shown = window->grab().toImage();
     QHeaderView *header = stacks->header();
     const int last = header->logicalIndex(header->count() - 1);
-    const QPoint stacksAt = stacks->viewport()->mapTo(
-        window, QPoint(header->sectionViewportPosition(last) + header->sectionSize(last) / 2,
-                       stacks->viewport()->height() / 2));
+    // Its disc stands where it covers none of that column's texts.
+    const QRect lastColumn(stacks->viewport()->mapTo(
+                                   window, QPoint(header->sectionViewportPosition(last), 0)),
+                           QSize(header->sectionSize(last), stacks->viewport()->height()));
+    const QPoint stacksAt = clearLabelCentre(
+            shown, lastColumn,
+            QPoint(lastColumn.center().x(), lastColumn.top() + lastColumn.height() / 2), r + r / 4);
     // The line dock is full of its rows: its disc stands nearest the
     // dock's right half where it covers none of them, with room to spare
     // so that it does not touch their text once the picture is scaled.
-    const QPoint lineAt = clearLabelCentre(window->grab().toImage(),
+    const QPoint lineAt = clearLabelCentre(shown,
                                            QRect(line->mapTo(window, QPoint()), line->size()),
                                            within(line, window, 0.64, 0.58), r + r / 4);
     return {{matrix, matrixAt},
@@ -381,12 +390,13 @@ void LUMScreenshots::mainWindow()
     mMainWindow->setWindowTitle(
         QStringLiteral("%1 - %2 %3")
             .arg(toolName(), QLatin1String(Branding::SuiteName), sc_version()));
-    mMainWindow->resize(1280, 960);
+    // 960 high and no wider than the overview's 800 pixels show at three
+    // quarters of the program's size. The run's summary, which the overview
+    // does not mark, gives up the end of the sampling's start there.
+    mMainWindow->resize(overviewReadableWidth, 960);
     // The discs are placed from the window as the grab shows it: the
-    // window's parts, the source without a text cursor, the run's summary
-    // and its start whole.
+    // window's parts, the source without a text cursor.
     settleEvents();
-    fitWindowToSummaryBar(mMainWindow, controller()->summaryBar(), [this] { settleEvents(); });
     // The stacks from their first row, wherever an earlier scene left them:
     // the run's rows are more than the dock shows.
     if (LUMParallelStackView *stacks = controller()->mainThreadStacks()) {

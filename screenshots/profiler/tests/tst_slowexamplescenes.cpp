@@ -388,6 +388,9 @@ void tst_SlowExampleScenes::threadModeSelectorFramesTheButton()
 
 void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
 {
+    // The widest window the overview's 800 pixels show at three quarters.
+    const int overviewReadable = Screenshots::overviewWidth * 4 / 3 - 2;
+    const savedpictures::Watch saved;
     ProfilerWindow window;
     MainWindow *main = MainWindow::getWindow();
     LUMScreenshots script(main, window.logic.get());
@@ -414,10 +417,10 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
         tabs.clear();
         for (const CodeEditor *editor : window.logic->getEditorManager()->getAllEditors())
             tabs << editor->getLocalPath();
-        // Laid out for the picture (1280 x 960, wider by what the summary
-        // bar lacks), its parts shown; not the grab's own paints seen again
+        // Laid out for the picture (960 high, as wide as the overview shows
+        // readably), its parts shown; not the grab's own paints seen again
         // from the grab below.
-        if (busy || main->height() != 960 || main->width() < 1280)
+        if (busy || main->height() != 960 || main->width() != overviewReadable)
             return;
         // A grab from within a paint would paint the window inside its own
         // paint: the plain picture, and the callouts, which grab the window
@@ -467,11 +470,13 @@ void tst_SlowExampleScenes::mainWindowCarriesTenDiscs()
     // The scene gives the window back at the size it found it.
     QCOMPARE(main->size(), before);
 
-    // 1280 x 960, wider only by what the summary bar lacks there.
-    QCOMPARE(size.height(), 960);
-    QVERIFY2(size.width() >= 1280 && size.width() <= 1280 + 120, qPrintable(QString::number(size.width())));
+    // 960 high, and as wide as the overview's 800 pixels show at three
+    // quarters of the window's size.
+    QCOMPARE(size, QSize(overviewReadable, 960));
     QCOMPARE(plain.size(), size);
     const QImage image = picture(QStringLiteral("lum_main_window.png"));
+    QVERIFY2(saved.scale(QStringLiteral("lum_main_window.png")) >= savedpictures::leastScale,
+             qPrintable(QString::number(saved.scale(QStringLiteral("lum_main_window.png")))));
     QCOMPARE(image.width(), 800);
     const double scale = 800.0 / (size.width() + 2);
     const QPoint origin(1, qRound(image.height() / scale) - size.height() - 1);
