@@ -8,7 +8,7 @@
 #include <QDockWidget>
 #include <QPointer>
 #include <QSize>
-#include <QVector>
+#include <QVariant>
 
 // The docks as a session shows them, for a scene that pictures one: a run
 // for pictures starts on the welcome page, which hides the docks, so the
@@ -26,39 +26,38 @@ public:
     {
         if (!mWelcome)
             return;
-        if (MainWindow *window = MainWindow::getWindow()) {
-            for (QDockWidget *dock : window->findChildren<QDockWidget *>())
-                mLimits.append({dock, dock->minimumSize(), dock->maximumSize()});
-        }
         mGui->hideWelcomePage();
         // Laid out before the scene measures them.
         Screenshots::settleEvents();
+        // In the places the docks took when the page first gave way to
+        // them: the page keeps the places an earlier scene left them in,
+        // which its fitting and its limits moved, and a later scene would
+        // picture them there. Put in place the first time too: a window
+        // that grows shares the new room out by its docks' places once
+        // they are set, by their size hints before.
+        if (MainWindow *window = MainWindow::getWindow()) {
+            if (!window->property(FirstPlaces).isValid())
+                window->setProperty(FirstPlaces, window->saveState());
+            window->restoreState(window->property(FirstPlaces).toByteArray());
+            Screenshots::settleEvents();
+        }
     }
     ~DocksShown()
     {
         if (!mWelcome || !mGui)
             return;
         mGui->showWelcomePage();
-        for (const Limits &limits : qAsConst(mLimits)) {
-            if (limits.dock) {
-                limits.dock->setMinimumSize(limits.minimum);
-                limits.dock->setMaximumSize(limits.maximum);
-            }
-        }
     }
     DocksShown(const DocksShown &) = delete;
     DocksShown &operator=(const DocksShown &) = delete;
 
 private:
-    struct Limits
-    {
-        QPointer<QDockWidget> dock;
-        QSize minimum;
-        QSize maximum;
-    };
+    // The window's property that keeps the docks' first places.
+    static constexpr const char *FirstPlaces = "strixScreenshotsFirstDockPlaces";
+
     QPointer<MainGUI> mGui;
     const bool mWelcome;
-    QVector<Limits> mLimits;
-    // Given back after the page, which hides the docks again.
+    // Given back after the page, which hides the docks again: with the
+    // limits the docks' layouts set as they were first shown.
     WindowBack mBack;
 };

@@ -52,6 +52,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QToolBar>
 #include <QTreeView>
 
 namespace {
@@ -459,6 +460,8 @@ KIVScreenshots::EnsureProcessGroups::EnsureProcessGroups(KIVMainGUI *gui, Progra
     KIVGroupDockWindow *dock = mGui ? mGui->getGroupDockWindow() : nullptr;
     if (dock) {
         mDockWasHidden = dock->isHidden();
+        mDockMinimum = dock->minimumSize();
+        mDockMaximum = dock->maximumSize();
         dock->show();
     }
     KIVProcessGroupWidget *panel = dock ? dock->getViewer() : nullptr;
@@ -509,6 +512,8 @@ KIVScreenshots::EnsureProcessGroups::~EnsureProcessGroups()
         dock->reset();
         if (mDockWasHidden)
             dock->hide();
+        dock->setMinimumSize(mDockMinimum);
+        dock->setMaximumSize(mDockMaximum);
     }
     if (mGui) {
         LiveForAWhile live(mGui);
@@ -873,6 +878,32 @@ int treeWidth(QDockWidget *dock)
     return width + dock->width() - view->width();
 }
 
+// Widens each dock tab group whose tabs' titles its width cuts by what they
+// miss: a group beside the code view keeps the width it was given, which
+// the fonts may ask more of.
+void wholeDockTabs(QMainWindow *window)
+{
+    for (QTabBar *bar : dockTabBars(window)) {
+        const int missing = TabWidths::of(bar) - bar->width();
+        if (missing <= 0)
+            continue;
+        const QRect tabs = bar->geometry();
+        for (QDockWidget *dock : window->findChildren<QDockWidget *>()) {
+            const QRect place = dock->geometry();
+            const bool above = qAbs(place.bottom() - tabs.top()) <= 4;
+            const bool below = qAbs(place.top() - tabs.bottom()) <= 4;
+            if (dock->isVisible() && !dock->visibleRegion().isEmpty() && (above || below)
+                && place.left() <= tabs.center().x() && place.right() >= tabs.center().x()) {
+                window->resizeDocks({dock}, {dock->width() + missing}, Qt::Horizontal);
+                if (window->layout())
+                    window->layout()->activate();
+                QCoreApplication::processEvents();
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 void KIVScreenshots::fitDockTabs(MainWindow *window)
@@ -932,6 +963,15 @@ void KIVScreenshots::mainWindow()
 {
     if (!mKivGui || !mMainWindow)
         throw SceneFailure(QStringLiteral("the debugger's main window is not there"));
+    // The views as the session's modes shape them, as they are after any
+    // scene that changes a mode and sets it back: those the window made as
+    // it started have seen no modes yet, and the overview alone and after
+    // such a scene would picture them apart (the threads' label, the
+    // process-control dock's limits). The docks the modes show or hide
+    // are as wanted before once the scene ends.
+    const WindowBack modesShown(mMainWindow);
+    Morphable::updateAll();
+    Morphable::updateNow();
     const DocksShown docks(mKivGui);
     std::unique_ptr<Program> program = std::make_unique<HelloCProgram>(512);
     EnsureProcessGroups groups(mKivGui, program.get(), 3);
@@ -987,9 +1027,34 @@ void KIVScreenshots::mainWindow()
     // The window's size, its docks and the raised tab come back however the
     // scene ends.
     const WindowBack windowBack(mMainWindow, dockNamed(QStringLiteral("CurrentLineDockWidget")));
+    // The current process's threads under the groups, whichever focus an
+    // earlier scene's modes left the dock wanted in.
+    mMainWindow->setDockWidgetVisible(dockNamed(QStringLiteral("Thread DockWindow")), true);
     mMainWindow->resize(1280, 960);
     mMainWindow->setWindowTitle(productWindowTitle());
+    // The columns beside the code at the widths a session's start gives
+    // them in a window of this size, whatever widths the modes or the
+    // fitting of an earlier scene left them at: Project Files three
+    // sixteenths of the window, the Locals' column three eighths.
+    {
+        QList<QDockWidget *> columns;
+        QList<int> widths;
+        const struct
+        {
+            const char *dock;
+            int sixteenths;
+        } shares[] = {{"ProjectFilesDockWidget", 3}, {"LocalVariableDockWidget", 6}};
+        for (const auto &share : shares) {
+            if (QDockWidget *dock = dockNamed(QLatin1String(share.dock)); dock && dock->isVisible()) {
+                columns << dock;
+                widths << mMainWindow->width() * share.sixteenths / 16;
+            }
+        }
+        mMainWindow->resizeDocks(columns, widths, Qt::Horizontal);
+        settleEvents();
+    }
     fitDockTabs(mMainWindow);
+    wholeDockTabs(mMainWindow);
 
     if (QDockWidget *localsDock = dockNamed(QStringLiteral("LocalVariableDockWidget")))
         localsDock->raise();
@@ -1031,17 +1096,62 @@ void KIVScreenshots::mainWindow()
     // Their rows laid out again after the answers.
     settleEvents();
 
-    // Discs 2 and 4 mark the process groups and the locals: moved within
-    // them off the texts they explain.
-    const auto areaOf = [this](QWidget *widget) {
-        return widget && widget->isVisible()
-            ? QRect(widget->mapTo(mMainWindow, QPoint(0, 0)), widget->size())
-            : QRect();
+    // Project Files from its first row, wherever showing the current file
+    // as its index filled in scrolled it.
+    if (ProjectFiles *files = mKivGui->getProjectFiles()) {
+        files->getTreeView()->scrollToTop();
+        files->getTreeView()->horizontalScrollBar()->setValue(0);
+    }
+
+    // The run-control buttons and the source navigation as a paused session
+    // shows them: the dock brings them up to date a moment after the
+    // processes change, which the picture may come before.
+    KIVGroupDockWindow *controls = mKivGui->getGroupDockWindow();
+    if (controls) {
+        const LiveForAWhile live(mKivGui);
+        controls->realUpdate();
+    }
+    settleEvents();
+
+    // Each disc stands in what it marks, wherever the layout has put it,
+    // and within it off the texts it explains: as near its usual point as
+    // that leaves it.
+    QToolBar *toolBar = controls ? controls->processControls() : nullptr;
+    KIVCodeEditor *editor = mKivGui->getActiveKIVEditor();
+    ProjectFiles *projectFiles = mKivGui->getProjectFiles();
+    const struct
+    {
+        QWidget *widget;
+        const char *name;
+        QPoint usual;
+    } marked[] = {
+        {toolBar, "process controls", {360, 38}},
+        {controls ? controls->getViewer() : nullptr, "process groups", {570, 100}},
+        {dockNamed(QStringLiteral("Thread DockWindow")), "threads", {570, 200}},
+        {localsView, "locals", {700, 370}},
+        {mKivGui->getEvaluateView(), "evaluated expressions", {700, 510}},
+        {mKivGui->getParallelStackView(), "parallel stacks", {90, 510}},
+        {editor ? editor->getBaseEditor() : nullptr, "code view", {90, 370}},
+        {projectFiles ? projectFiles->getTreeView() : nullptr, "project files", {90, 160}},
     };
-    const QPixmap picture = numberedOverview(
-        mMainWindow,
-        {{360, 38}, {570, 100}, {570, 200}, {700, 370}, {700, 510}, {90, 510}, {90, 370}, {90, 160}},
-        {QRect(), areaOf(mKivGui->getGroupDockWindow()), QRect(), areaOf(localsView)});
+    QList<QPoint> labels;
+    QList<QRect> areas;
+    for (const auto &mark : marked) {
+        if (!mark.widget || !mark.widget->isVisible() || mark.widget->visibleRegion().isEmpty())
+            throw SceneFailure(
+                QStringLiteral("the overview's %1 are not shown").arg(QLatin1String(mark.name)));
+        QRect area(mark.widget->mapTo(mMainWindow, QPoint(0, 0)), mark.widget->size());
+        // The tool bars make one row across the window: the disc marks it
+        // where its buttons end.
+        if (mark.widget == toolBar)
+            area = QRect(0, area.top(), mMainWindow->width(), area.height());
+        const QRect inPicture(overviewPoint(mMainWindow, area.topLeft()),
+                              overviewPoint(mMainWindow, area.bottomRight()));
+        labels << QPoint(qBound(inPicture.left(), mark.usual.x(), inPicture.right()),
+                         qBound(inPicture.top(), mark.usual.y(), inPicture.bottom()));
+        areas << area;
+    }
+    const QPixmap picture = numberedOverview(mMainWindow, labels, areas);
     if (mVerbose)
         qDebug("  %s", "kiv_main_window.png");
     savePicture(picture, QStringLiteral("kiv_main_window.png"), overviewScale(mMainWindow));

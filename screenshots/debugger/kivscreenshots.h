@@ -178,6 +178,10 @@ public:
         // The process-control dock was hidden (as the welcome page hides
         // the docks) and is hidden again at the end.
         bool mDockWasHidden = false;
+        // The dock's size limits, which it sets to fit the groups it lists,
+        // come back at the end.
+        QSize mDockMinimum;
+        QSize mDockMaximum;
     };
 
     // A node list file holding "localhost" as the configured one.

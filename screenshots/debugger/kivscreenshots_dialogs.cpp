@@ -614,6 +614,8 @@ void KIVScreenshots::mpiAttachDialog()
 
 void KIVScreenshots::gpuThreadSelector()
 {
+    // The docks' size limits the wider window sets come back.
+    const WindowBack windowBack(mMainWindow);
     GpuThreadWidget *selector = mKivGui ? mKivGui->getGpuThreadWidget() : nullptr;
     QDockWidget *dock = mMainWindow ? mMainWindow->findChild<QDockWidget *>(
                             QStringLiteral("GPU Thread DockWindow"))
@@ -721,6 +723,9 @@ static void enableCuda(KIVRun *run)
 
 void KIVScreenshots::runDialogSingleProc()
 {
+    // The docks the modes show or hide, and the limits they set, come back
+    // after the modes: the process-control dock keeps its threads.
+    const WindowBack windowBack(mMainWindow);
     Morphable::setSingleProcessMode(true);
     Morphable::setGroupMode(false);
     struct ModesBack
@@ -729,6 +734,8 @@ void KIVScreenshots::runDialogSingleProc()
         {
             Morphable::setGroupMode(true);
             Morphable::setSingleProcessMode(false);
+            // Shown by the views before the window gets its docks back.
+            Morphable::updateNow();
         }
     } modesBack;
     std::unique_ptr<KIVRun> run = runDialog();
@@ -1070,6 +1077,9 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
     GpuDeviceView *view = mKivGui ? mKivGui->getGpuDeviceView() : nullptr;
     if (!dock || !view || !view->getActor())
         throw SceneFailure(QStringLiteral("the GPU devices dock is not there"));
+    // The dock's own limits, which its widget's fixed height sets, come
+    // back: a later scene lays out the window's docks around it.
+    DockContentBack dockBack(dock);
     WidgetEnabler dockEnabler(dock, true);
     WidgetEnabler viewEnabler(view, true);
     GpuDeviceResponse response;
@@ -1085,11 +1095,13 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
         int maximumHeight = content->maximumHeight();
         int minimumHeight = content->minimumHeight();
         int minimumWidth = content->minimumWidth();
+        int maximumWidth = content->maximumWidth();
         ~LimitsBack()
         {
             content->setMinimumHeight(minimumHeight);
             content->setMaximumHeight(maximumHeight);
             content->setMinimumWidth(minimumWidth);
+            content->setMaximumWidth(maximumWidth);
         }
     } limitsBack {content};
     activate(dock->window());
@@ -1105,6 +1117,11 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
         content->setFixedHeight(maximumHeight);
     if (minimumWidth > 0)
         content->setMinimumWidth(minimumWidth);
+    // As wide as the device's table asks, whatever width the window's
+    // layout gives the hidden dock: the layout of a window whose docks
+    // have been shown once gives it another than that of one whose docks
+    // never were.
+    content->setMaximumWidth(qMax(minimumWidth, content->sizeHint().width()));
     takeScreenshot(dock, fileName, false, true, QRect(), true);
 }
 
@@ -1432,6 +1449,8 @@ void KIVScreenshots::welcomeDialog()
 {
     if (!mGui || !mMainWindow)
         throw SceneFailure(QStringLiteral("the main window is not there"));
+    // The docks' size limits the larger window sets come back.
+    const WindowBack windowBack(mMainWindow);
     // The window's size comes back for the pictures after this one.
     struct SizeBack
     {
@@ -1487,6 +1506,8 @@ void KIVScreenshots::remoteLaunchCombo()
 {
     if (!mGui)
         throw SceneFailure(QStringLiteral("the main window is not there"));
+    // The docks' size limits the page's showing sets come back.
+    const WindowBack windowBack(mMainWindow);
     auto page = std::make_unique<KIVWelcomePage>(mGui, mMainWindow);
     page->disableShowPreviousOutputButton();
     page->resize(1230, 890);

@@ -427,6 +427,8 @@ public:
             mPanel->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
         mView = view;
+        // The columns the fitting sizes to their contents come back too.
+        mColumns = view->header()->saveState();
         // The type line under a variable tree names the current row's type;
         // with no row current it is an empty strip below the rows, which the
         // picture leaves out, so the dock ends where the tree's rows end.
@@ -471,6 +473,7 @@ public:
         if (mView) {
             mView->setHorizontalScrollBarPolicy(mHorizontal);
             mView->setVerticalScrollBarPolicy(mVertical);
+            mView->header()->restoreState(mColumns);
         }
         if (mPanel) {
             mPanel->setMinimumSize(mPanelMinimum);
@@ -535,6 +538,7 @@ private:
     QPointer<QDockWidget> mDock;
     QPointer<QWidget> mPanel;
     QPointer<QTreeView> mView;
+    QByteArray mColumns;
     QPointer<VariableViewContainer> mContainer;
     Qt::ScrollBarPolicy mHorizontal = Qt::ScrollBarAsNeeded;
     Qt::ScrollBarPolicy mVertical = Qt::ScrollBarAsNeeded;
@@ -892,12 +896,38 @@ void KIVScreenshots::assemblyModeButton()
         }
     } raise;
     GUIEnabler enabler(mKivGui);
+    // The tool bar out of assembly mode and the Locals pane shown again
+    // however the scene ends: a later scene pictures them as a session
+    // starts them.
+    auto *action = controls->findChild<QAction *>(QStringLiteral("assemblymode"));
+    struct ModeBack
+    {
+        KIVGroupDockWindow *controls;
+        QAction *action;
+        QPointer<QWidget> locals;
+        bool assembly;
+        bool checked;
+        bool localsHidden;
+        ~ModeBack()
+        {
+            controls->setAssemblyMode(assembly);
+            if (action)
+                action->setChecked(checked);
+            if (locals)
+                locals->setHidden(localsHidden);
+        }
+    } modeBack {controls,
+                action,
+                mKivGui->getLocalsView(),
+                controls->inAssemblyMode(),
+                action && action->isChecked(),
+                mKivGui->getLocalsView() && mKivGui->getLocalsView()->isHidden()};
     if (KIVLocalsView *locals = mKivGui->getLocalsView())
         locals->setVisible(false);
     mKivGui->hideWelcomePage();
     controls->autoResize();
     controls->setAssemblyMode(true);
-    if (auto *action = controls->findChild<QAction *>(QStringLiteral("assemblymode")))
+    if (action)
         action->setChecked(true);
     takeScreenshot(toolBar, QStringLiteral("kiv_assembly_debug_mode_button.png"), false, true,
                    QRect(), true);

@@ -15,6 +15,7 @@
 #include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/kivlocalsview.h"
 #include "debuggerwindow.h"
+#include "overviewshown.h"
 #include "scenerun.h"
 
 #include <QComboBox>
@@ -34,143 +35,10 @@
 
 namespace {
 
-using scenerun::collectTexts;
 using scenerun::runScenes;
 
-// The size a tab asks for, its text whole; the tab bar keeps it to itself.
-struct TabSizeHint : QTabBar
-{
-    static QSize (QTabBar::*member())(int) const { return &TabSizeHint::tabSizeHint; }
-};
-
-// What the window shows as its picture is taken.
-struct Overview
-{
-    QStringList editorFiles;
-    QStringList elidedTabs;
-    QStringList projectFiles;
-    QString currentGroup;
-    int threads = -1;
-    // In the overview's coordinates: the process groups and the locals that
-    // discs 2 and 4 mark, and the locals' values they must leave readable.
-    QRect groups;
-    QRect locals;
-    QList<QRect> values;
-    QList<int> shownLines;
-    // The Evaluate pane that disc 5 marks: each expression as "name=value"
-    // with its value cell whole in the pane, and where those values are.
-    QStringList evaluated;
-    QList<QRect> evaluatedValues;
-    QSize size;
-
-    void note(MainWindow *main, KIVMainGUI *gui)
-    {
-        size = main->size();
-        editorFiles.clear();
-        if (EditorManager *editors = gui->getEditorManager()) {
-            for (CodeEditor *editor : editors->getAllEditors())
-                editorFiles << editor->getDebugPath();
-        }
-        // The lines the editor shows whole.
-        if (KIVCodeEditor *editor = gui->getActiveKIVEditor(); editor && editor->isVisible()) {
-            QPlainTextEdit *text = editor->getBaseEditor();
-            const QRect view = text->viewport()->rect();
-            shownLines.clear();
-            for (QTextBlock block = text->document()->firstBlock(); block.isValid();
-                 block = block.next()) {
-                const QRect line = text->cursorRect(QTextCursor(block));
-                if (view.contains(line))
-                    shownLines << block.blockNumber() + 1;
-            }
-        }
-        // The dock tabs are the tab bars the window lays out itself.
-        elidedTabs.clear();
-        for (QTabBar *bar : main->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-            // One the window keeps unused lies outside it.
-            if (!bar->isVisible() || !main->rect().contains(bar->geometry()))
-                continue;
-            for (int tab = 0; tab < bar->count(); ++tab) {
-                if (bar->tabRect(tab).width() < (bar->*TabSizeHint::member())(tab).width())
-                    elidedTabs << bar->tabText(tab);
-            }
-        }
-        projectFiles.clear();
-        if (ProjectFiles *files = gui->getProjectFiles())
-            collectTexts(files->getTreeView()->model(), QModelIndex(), &projectFiles);
-        if (auto *box = main->findChild<QComboBox *>(QStringLiteral("group_selector")))
-            currentGroup = box->currentText();
-        if (auto *strip = main->findChild<ThreadGroupWidget *>())
-            threads = strip->mainRow() ? int(strip->mainRow()->getItems().storedSize()) : 0;
-        const auto inOverview = [main](const QWidget *widget, const QRect &rect) {
-            return QRect(Screenshots::overviewPoint(main, widget->mapTo(main, rect.topLeft())),
-                         Screenshots::overviewPoint(main, widget->mapTo(main, rect.bottomRight())));
-        };
-        // The value's icon and its text from the cell's left edge.
-        const auto valueText = [&inOverview](const QTreeView *view, const QModelIndex &value) {
-            const QRect cell = view->visualRect(value);
-            const int width = cell.height()
-                + view->fontMetrics().horizontalAdvance(value.data().toString()) + 6;
-            return inOverview(view->viewport(), QRect(cell.topLeft(), QSize(width, cell.height())));
-        };
-        evaluated.clear();
-        evaluatedValues.clear();
-        if (KIVEvaluateView *view = gui->getEvaluateView(); view && view->isVisible()) {
-            const QAbstractItemModel *model = static_cast<QTreeView *>(view)->model();
-            for (int row = 0; model && row < model->rowCount(); ++row) {
-                const QModelIndex value = model->index(row, 1);
-                if (!view->viewport()->rect().contains(view->visualRect(value)))
-                    continue;
-                evaluated << model->index(row, 0).data().toString() + QLatin1Char('=')
-                        + value.data().toString();
-                evaluatedValues << valueText(view, value);
-            }
-        }
-        if (KIVGroupDockWindow *dock = gui->getGroupDockWindow();
-            dock && dock->isVisible()
-            && main->rect().contains(QRect(dock->mapTo(main, QPoint(0, 0)), dock->size())))
-            groups = inOverview(dock, dock->rect());
-        // Not while the window puts its docks back: the view then passes
-        // through places outside it.
-        KIVLocalsView *view = gui->getLocalsView();
-        if (view && view->isVisible()
-            && main->rect().contains(QRect(view->mapTo(main, QPoint(0, 0)), view->size()))) {
-            locals = inOverview(view, view->rect());
-            values.clear();
-            const QAbstractItemModel *model = static_cast<QTreeView *>(view)->model();
-            for (int row = 0; model && row < model->rowCount(); ++row) {
-                const QModelIndex value = model->index(row, 1);
-                if (value.data().toString().isEmpty()
-                    || !view->viewport()->rect().intersects(view->visualRect(value)))
-                    continue;
-                values << valueText(view, value);
-            }
-        }
-    }
-};
-
-bool isDark(const QColor &colour)
-{
-    return colour.red() < 70 && colour.green() < 70 && colour.blue() < 70;
-}
-
-// Whether a square of dark pixels as large as a disc's middle lies within
-// the rectangle: text strokes are never so thick.
-bool holdsDisc(const QImage &picture, const QRect &area, int side)
-{
-    const QRect inside = area.intersected(picture.rect());
-    for (int y = inside.top(); y + side <= inside.bottom() + 1; ++y) {
-        for (int x = inside.left(); x + side <= inside.right() + 1; ++x) {
-            bool dark = true;
-            for (int dy = 0; dark && dy < side; dy += 2) {
-                for (int dx = 0; dark && dx < side; dx += 2)
-                    dark = isDark(picture.pixelColor(x + dx, y + dy));
-            }
-            if (dark)
-                return true;
-        }
-    }
-    return false;
-}
+using overviewshown::holdsDisc;
+using overviewshown::Overview;
 
 } // namespace
 
@@ -268,12 +136,15 @@ void tst_MainWindowScene::overview()
                                 .arg(text.y())
                                 .arg(text.width())
                                 .arg(text.height())));
-    const QPoint points[] = {{360, 38}, {570, 200}, {700, 510}, {90, 510}, {90, 370}, {90, 160}};
-    for (const QPoint &point : points) {
-        QVERIFY2(isDark(picture.pixelColor(point.x() - r + 3, point.y())),
-                 qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
-        QVERIFY(isDark(picture.pixelColor(point.x() + r - 3, point.y())));
-    }
+    // Eight discs, each in what it marks, wherever the layout put it, and
+    // none over a text the window shows.
+    const QList<QPoint> discs = overviewshown::discCentres(picture, Screenshots::overviewLabelRadius());
+    QCOMPARE(discs.size(), 8);
+    const QStringList missing = overviewshown::unmarked(discs, shown.marked);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1String(", "))));
+    const QStringList covered =
+        overviewshown::coveredTexts(discs, Screenshots::overviewLabelRadius(), shown.texts);
+    QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QLatin1String("; "))));
 
     // Back as it was, but for the title (a size above the window's smallest).
     QCOMPARE(main->size(), window.startSize);

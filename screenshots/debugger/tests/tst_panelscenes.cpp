@@ -184,10 +184,12 @@ void tst_PanelScenes::assemblyMode()
     QCOMPARE(runScenes(script, QStringLiteral("assemblyModeButton")), 0);
 
     QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_assembly_debug_mode_button.png"))));
-    QVERIFY(controls->inAssemblyMode());
+    // Out of assembly mode again, the Locals pane shown: the scenes after
+    // it picture the tool bar and the pane as a session starts them.
+    QVERIFY(!controls->inAssemblyMode());
     QAction *action = controls->findChild<QAction *>(QStringLiteral("assemblymode"));
-    QVERIFY(action && action->isChecked());
-    QVERIFY(window.logic->getLocalsView()->isHidden());
+    QVERIFY(action && !action->isChecked());
+    QVERIFY(!window.logic->getLocalsView()->isHidden());
     QCOMPARE(VProcess::getTotal(), 0);
 }
 
