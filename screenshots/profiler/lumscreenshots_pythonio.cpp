@@ -5,6 +5,7 @@
 
 #include "screenshots/profiler/heightlimitsback.h"
 #include "screenshots/profiler/summarybarfit.h"
+#include "screenshots/profiler/windowgrowth.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/mainwindow/featuredockwidget.h"
@@ -142,6 +143,10 @@ void LUMScreenshots::shootFileMetrics(const QString &profile, const QString &sho
 {
     loadProfile(examplePath(profile), QString());
     showMetricsFitted({METRIC_RSS, METRIC_MPI_TIME_IN_CALL, METRIC_INSTR_FP}, {shown});
+    // The rate's row is the picture's subject: the dock no wider than the
+    // guide's page shows readably, the run's summary giving up the end of
+    // the sampling's start rather than the window growing for it.
+    boundWidget(mMainWindow, QSize(readableGrabWidth, mMainWindow->height()));
     takeScreenshot(shownMetricsDock(), fileName, false, true, QRect(), true);
 }
 

@@ -157,6 +157,11 @@ void LUMScreenshots::threadModeSelector()
     loadSlowF90();
     LUMMainGUI *gui = controller();
     showMetricsFitted({METRIC_INSTR_FP, METRIC_RSS}, {});
+    // The button is the picture's subject: the dock no wider than the
+    // guide's page shows readably, the run's summary giving up the end of
+    // the sampling's start rather than the window growing for it.
+    boundWidget(mMainWindow, QSize(readableGrabWidth, mMainWindow->height()));
+    settleEvents();
     QToolButton *button = gui->threadModeButton();
     if (!button)
         throw SceneFailure(tr("the window has no thread mode button"));

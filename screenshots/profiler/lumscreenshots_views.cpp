@@ -151,6 +151,10 @@ void LUMScreenshots::customMetrics()
                 QString());
     mMainWindow->resize(800, 800);
     showMetricsFitted({METRIC_RSS, METRIC_INSTR_FP}, {customMetric});
+    // The custom metric's row is the picture's subject: the window keeps its
+    // 800 pixels, the run's summary giving up the end of the sampling's
+    // start rather than the window growing for it.
+    boundWidget(mMainWindow, QSize(800, mMainWindow->height()));
     takeScreenshot(shownMetricsDock(), QStringLiteral("custom-metrics-scaled.png"), false, true,
                    QRect(), true);
 }

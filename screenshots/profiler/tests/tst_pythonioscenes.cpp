@@ -9,6 +9,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 #include "sourcefocusinpictures.h"
 
 #include "common/editor/codeeditor.h"
@@ -249,10 +250,13 @@ void tst_PythonIoScenes::fileMetricShownAlone()
                    view->isMetricVisible(METRIC_MPI_TIME_IN_CALL),
                    view->isMetricVisible(METRIC_INSTR_FP)};
     };
+    const savedpictures::Watch saved;
     QCOMPARE(run(window, scenes, &messages, watch), 0);
     const QImage image(mDir->filePath(file));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 805);
+    // Its text no smaller than the program's own at the guide's width.
+    QVERIFY2(saved.scale(file) >= savedpictures::leastScale, qPrintable(QString::number(saved.scale(file))));
     QCOMPARE(visible, (QList<bool> {true, false, false, false}));
     // The timeline ends at its last shown row and the dock at the timeline:
     // the picture shows that row whole and no empty band below it.

@@ -357,6 +357,7 @@ void tst_SlowExampleScenes::threadModeSelectorFramesTheButton()
     LUMScreenshots script(main, window.logic.get());
     QStringList messages;
     MetricRoom room;
+    const savedpictures::Watch saved;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("threadModeSelector"), &messages,
                                  watchMetricRoom(window.logic.get(),
                                                  QStringLiteral("lum_thread_mode_selector.png"),
@@ -364,6 +365,9 @@ void tst_SlowExampleScenes::threadModeSelectorFramesTheButton()
              0);
     const QImage image = picture(QStringLiteral("lum_thread_mode_selector.png"));
     QCOMPARE(image.width(), 805);
+    // Its text no smaller than the program's own at the guide's width.
+    QVERIFY2(saved.scale(QStringLiteral("lum_thread_mode_selector.png")) >= savedpictures::leastScale,
+             qPrintable(QString::number(saved.scale(QStringLiteral("lum_thread_mode_selector.png")))));
     // Fitted to the rows left: no empty band where the hidden rows were.
     const QString fault = metricPictureFault(image, room);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));

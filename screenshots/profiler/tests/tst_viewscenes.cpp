@@ -221,10 +221,14 @@ void tst_ViewScenes::customMetricShownAtItsSize()
         visible = {view->isMetricVisible(ExampleExplore::customInterrupts),
                    view->isMetricVisible(METRIC_RSS), view->isMetricVisible(METRIC_INSTR_FP)};
     };
+    const savedpictures::Watch saved;
     QVERIFY2(run(window, QStringLiteral("customMetrics"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image(mDir->filePath(picture));
     QVERIFY(!image.isNull());
+    // Its text no smaller than the program's own at the guide's width.
+    QVERIFY2(saved.scale(picture) >= savedpictures::leastScale,
+             qPrintable(QString::number(saved.scale(picture))));
     // The scene gives the window back at the size it found it.
     QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
     QCOMPARE(visible, (QList<bool> {true, false, false}));
