@@ -226,6 +226,28 @@ bool publish(const QString &from, const QString &to)
     return renamed;
 }
 
+// Calls its function whenever a widget of the main window paints.
+class CallAtPaints : public QObject
+{
+public:
+    explicit CallAtPaints(std::function<void()> call)
+        : mCall(std::move(call))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~CallAtPaints() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && object->isWidgetType()
+            && static_cast<QWidget *>(object)->window() == MainWindow::getWindow())
+            mCall();
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    std::function<void()> mCall;
+};
+
 // The pictures of a run kept for a look when STRIX_KEEP_PICTURES is set.
 void keepForALook(const QImage &picture, const QString &name)
 {
@@ -331,10 +353,12 @@ void tst_AllScenesRun::wholeRun()
           "lum_thread_mode_selector.png", "lum_gpu_warp_stalls.png"})
         watches << watchMetricRoom(window.logic.get(), QLatin1String(name),
                                    &rooms[QLatin1String(name)]);
-    const auto watch = [&watches] {
+    // Called as the window paints (a grab paints it), not from a timer,
+    // which would keep the event loop busy and so change the scenes' timing.
+    const CallAtPaints watch([&watches] {
         for (const std::function<void()> &one : qAsConst(watches))
             one();
-    };
+    });
     // The pictures of the whole window show it as a user meets it.
     const QStringList windowPictures {
             QStringLiteral("lum_welcome.png"), QStringLiteral("lum_compare_profiles_main_window.png"),
@@ -348,7 +372,7 @@ void tst_AllScenesRun::wholeRun()
     const SummaryBarInPictures summary(windowPictures);
     const savedpictures::Watch saved;
 
-    const int status = runNoting(script, QStringLiteral("all"), &messages, &seen, watch);
+    const int status = runNoting(script, QStringLiteral("all"), &messages, &seen);
 
     qDebug("%lld scenes in %lld ms", qint64(scenes.size()), timer.elapsed());
     QDir::setCurrent(previous);
