@@ -4,6 +4,7 @@
 // callouts and the pages of the program details.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
 
 #include "screenshots/profiler/heightlimitsback.h"
@@ -239,6 +240,8 @@ void LUMScreenshots::shootRegionOfTime()
     // cuts them. The source lines are not the picture's subject: a long
     // one gives up its end rather than the window grow wider than the
     // guide's page shows readably.
+    // The columns' widths are the picture's own.
+    const ColumnWidthsBack widths(mainThread);
     if (FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock(); dock && mainThread) {
         layOutNow(mMainWindow);
         fitColumnsToContents(mainThread);
@@ -246,6 +249,7 @@ void LUMScreenshots::shootRegionOfTime()
     }
     // The picture is of the window, the source without a text cursor.
     clearSourceFocus();
+    layOutWholeSource();
     takeScreenshot(mMainWindow, QStringLiteral("lum_region_of_time.png"), false, true, QRect(),
                    true);
 }

@@ -4,6 +4,7 @@
 // the pop-up warning of a time range that SPE data does not follow.
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
 #include "screenshots/profiler/sourcefit.h"
@@ -100,6 +101,8 @@ void LUMScreenshots::speTablesFlatView()
     // Every source line whole, the bounded window wider where it must be;
     // the other columns no wider than their texts.
     layOutNow(mMainWindow);
+    // The columns' widths are the picture's own.
+    const ColumnWidthsBack widths(tables->flatView());
     fitColumnsToContents(tables->flatView());
     fitDockToColumns(mMainWindow, tables, tables->flatView());
     fitDockToRows(mMainWindow, tables, tables->flatView(), tallestDock);
@@ -121,6 +124,8 @@ void LUMScreenshots::speTablesTreeView()
     // Every function and its events whole, the bounded window wider and
     // higher where it must be; the other columns no wider than their texts.
     layOutNow(mMainWindow);
+    // The columns' widths are the picture's own.
+    const ColumnWidthsBack widths(tables->treeView());
     fitColumnsToContents(tables->treeView());
     // The rows first: a scroll bar they leave would take its width from
     // the columns.
@@ -193,6 +198,8 @@ void LUMScreenshots::speWarningMessages()
     layOutNow(mMainWindow);
     mMainWindow->resize(mMainWindow->size().expandedTo(mMainWindow->minimumSizeHint()));
     layOutNow(mMainWindow);
+    // The columns' widths are the picture's own.
+    const ColumnWidthsBack widths(tables->treeView());
     fitColumnsToContents(tables->treeView());
     // The rows first: a scroll bar they leave would take its width from
     // the columns.

@@ -1,5 +1,6 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
 
 #include "common/mainwindow/featuredockwidget.h"
@@ -91,6 +92,8 @@ void LUMScreenshots::openMpRegions()
     // window grows wider only where that is not enough.
     boundWidget(mMainWindow, readableBound);
     layOutNow(mMainWindow);
+    // The columns' widths are the picture's own.
+    const ColumnWidthsBack widths(view);
     fitColumnsToContents(view);
     fitDockToColumns(mMainWindow, dock, view);
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_openmp_regions_view.png"));
@@ -113,6 +116,8 @@ void LUMScreenshots::lumFunctionsView()
     // columns whole in a dock no wider than the guide's page shows readably.
     boundWidget(mMainWindow, readableBound);
     layOutNow(mMainWindow);
+    // The columns' widths are the picture's own.
+    const ColumnWidthsBack widths(view);
     fitColumnsToContents(view);
     fitDockToColumns(mMainWindow, dock, view);
     fitDockToRows(mMainWindow, dock, view);
