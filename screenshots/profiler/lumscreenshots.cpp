@@ -19,6 +19,7 @@
 #include "profiler/timelines/profilerdataselection.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
@@ -31,6 +32,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 
@@ -373,6 +376,19 @@ void LUMScreenshots::waitForFileChanged(QString directory, int timeoutMs)
         qDebug("%s", fileNotLoaded);
         throw SceneFailure(QString::fromLatin1(fileNotLoaded));
     }
+}
+
+void LUMScreenshots::layOutWholeSource()
+{
+    CodeEditor *editor = controller()->getActiveCodeEditor();
+    CodeEditorBaseWidget *text = editor ? editor->getBaseEditor() : nullptr;
+    if (!text)
+        return;
+    // A block's bounding rectangle lays it out, and the layout's width
+    // follows its widest laid-out line.
+    QAbstractTextDocumentLayout *layout = text->document()->documentLayout();
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
+        layout->blockBoundingRect(block);
 }
 
 void LUMScreenshots::waitFor(int milliseconds)

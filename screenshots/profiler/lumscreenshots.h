@@ -336,6 +336,10 @@ protected:
     // Takes the focus from the active source view's text, if it has it: its
     // text cursor would show or not as the window's focus events came.
     void clearSourceFocus();
+    // Lays out every line of the active source view: its horizontal scroll
+    // bar spans the widest line the view has laid out, so only then is it
+    // the same whichever of its lines earlier scenes showed.
+    void layOutWholeSource();
     // The metrics dock, or a scene failure when there is none.
     QDockWidget *shownMetricsDock() const;
     // Hides and shows the metrics through the timeline's own toggle, as a
