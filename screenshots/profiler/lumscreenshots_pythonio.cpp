@@ -91,9 +91,13 @@ void LUMScreenshots::pythonProfilingExplore()
     mMainWindow->setWindowTitle(
         QStringLiteral("/home/user/tavrel/tools/examples/python_profiling.lum - %1 %2")
             .arg(toolName(), sc_version()));
-    // The run's summary and its start whole; the picture is of the window,
-    // the source without a text cursor.
-    fitWindowToSummaryBar(mMainWindow, gui->summaryBar(), [this] { waitFor(0); });
+    // No wider than the guide's page shows readably: the run's summary,
+    // which the picture is not about, gives up the end of the sampling's
+    // start rather than the window growing for it, and a library frame's
+    // long name in the stacks its end. The picture is of the window, the
+    // source without a text cursor.
+    boundWidget(mMainWindow, QSize(readableGrabWidth, mMainWindow->height()));
+    waitFor(0);
     clearSourceFocus();
     takeScreenshot(mMainWindow, QStringLiteral("lum_python_profiling_explore.png"), false, true,
                    QRect(), false);

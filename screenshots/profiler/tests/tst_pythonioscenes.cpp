@@ -94,6 +94,11 @@ void tst_PythonIoScenes::initTestCase()
 void tst_PythonIoScenes::init()
 {
     mDir = std::make_unique<QTemporaryDir>();
+    // Kept for a look when asked.
+    if (!qEnvironmentVariableIsEmpty("STRIX_KEEP_PICTURES")) {
+        mDir->setAutoRemove(false);
+        qInfo("pictures in %s", qPrintable(mDir->path()));
+    }
     mPreviousDir = QDir::currentPath();
     QDir::setCurrent(mDir->path());
 }
@@ -144,6 +149,7 @@ void tst_PythonIoScenes::pythonExploreIsUndecoratedAtTheHotLine()
         size = main->size();
     };
     const SourceFocusInPictures focus({QStringLiteral("lum_python_profiling_explore.png")});
+    const savedpictures::Watch saved;
     QCOMPARE(run(window, QStringLiteral("pythonProfilingExplore"), &messages,
                  profilerscenes::untilWritten(QStringLiteral("lum_python_profiling_explore.png"),
                                               noteTabs)),
@@ -157,6 +163,11 @@ void tst_PythonIoScenes::pythonExploreIsUndecoratedAtTheHotLine()
     const QImage image(mDir->filePath(QStringLiteral("lum_python_profiling_explore.png")));
     // Scaled to the width limit, the window's own shape: no frame above it.
     QCOMPARE(image.width(), 805);
+    // Its text no smaller than the program's own at the guide's width.
+    QVERIFY2(saved.scale(QStringLiteral("lum_python_profiling_explore.png"))
+                     >= savedpictures::leastScale,
+             qPrintable(QString::number(
+                     saved.scale(QStringLiteral("lum_python_profiling_explore.png")))));
     QVERIFY(size.width() > 0);
     // The scaled height rounded either way.
     QVERIFY2(qAbs(image.height() - 805.0 * size.height() / size.width()) < 1,
