@@ -416,6 +416,9 @@ protected:
     void requestCudaKernelLine();
     // The CUDA kernels view of the example with or without kernel analysis.
     void shootCudaKernels(bool analysis, const QString &fileName);
+    // Narrows the window to the width at which its metrics dock reads at
+    // the guide's width, for a picture of the dock's rows.
+    void readableMetricsDock();
     // The active editor moved to the line without telling the views; one
     // that ends elsewhere (a shorter source) fails the scene with the
     // message, as does no editor at all.

@@ -129,6 +129,15 @@ CodeEditor *LUMScreenshots::activeEditorAtLine(int line, const QString &failure)
     return editor;
 }
 
+void LUMScreenshots::readableMetricsDock()
+{
+    // The rows are the picture's subject: the dock no wider than the
+    // guide's page shows readably, the run's summary giving up the end of
+    // the sampling's start rather than the window growing for it.
+    boundWidget(shownWindow(), QSize(readableGrabWidth, shownWindow()->height()));
+    waitFor(0);
+}
+
 // ---- CUDA ----
 
 void LUMScreenshots::gpuCudaLineMetrics()
@@ -230,6 +239,7 @@ void LUMScreenshots::gpuCudaMemoryTransfersMetrics()
                       {QStringLiteral("gpu_htod_bytes_transferred_per_second"),
                        QStringLiteral("gpu_dtoh_bytes_transferred_per_second"),
                        QStringLiteral("gpu_offdevice_bytes_transferred_per_second")});
+    readableMetricsDock();
     takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_memory_transfer_metrics.png"),
                    false, true, QRect(), true);
 }
@@ -270,6 +280,7 @@ void LUMScreenshots::gpuWarpStallReasons()
     LUMMainGUI *gui = controller();
     loadSingleGpu();
     showMetricsFitted({METRIC_RSS, METRIC_INSTR_FP}, {});
+    readableMetricsDock();
     takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_warp_stalls.png"), false, true,
                    QRect(), true);
 }
@@ -306,9 +317,8 @@ void LUMScreenshots::gpuRocmMetricsView()
     metrics->showMetric(QStringLiteral("rocm.gpu_power"));
     const HeightLimitsBack heights(metrics);
     metrics->setFixedHeight(315);
-    // The run's summary and its start whole, not cut to an ellipsis.
     waitFor(0);
-    fitWindowToSummaryBar(mMainWindow, gui->summaryBar(), [this] { waitFor(0); });
+    readableMetricsDock();
     takeScreenshot(gui->metricsDock(), QStringLiteral("lum_gpu_rocm_metrics.png"), false, true,
                    QRect(), true);
 }

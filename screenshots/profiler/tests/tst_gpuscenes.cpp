@@ -394,6 +394,9 @@ void tst_GpuScenes::memoryTransferMetricsShowTheRates()
                      == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(!picture(QStringLiteral("lum_gpu_memory_transfer_metrics.png")).isNull());
+    // The rates' rows no smaller than the program's own at the guide's width.
+    const double scale = mSaved->scale(QStringLiteral("lum_gpu_memory_transfer_metrics.png"));
+    QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     for (const QString &rate : transferRates)
         QVERIFY2(shown.contains(rate), qPrintable(rate));
     QVERIFY(!shown.contains(METRIC_RSS));
@@ -468,6 +471,9 @@ void tst_GpuScenes::warpStallsWithoutRssAndFloatingPoint()
                      == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(!picture(QStringLiteral("lum_gpu_warp_stalls.png")).isNull());
+    // The stalls' rows no smaller than the program's own at the guide's width.
+    QVERIFY2(mSaved->scale(file) >= savedpictures::leastScale,
+             qPrintable(QString::number(mSaved->scale(file))));
     // Fitted to the rows left: no empty band where the hidden rows were.
     const QString fault = metricPictureFault(picture(QStringLiteral("lum_gpu_warp_stalls.png")), room);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -528,6 +534,9 @@ void tst_GpuScenes::rocmMetricsViewAtFixedHeight()
                      == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(!picture(QStringLiteral("lum_gpu_rocm_metrics.png")).isNull());
+    // The group's rows no smaller than the program's own at the guide's width.
+    const double scale = mSaved->scale(QStringLiteral("lum_gpu_rocm_metrics.png"));
+    QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     MetricView *metrics = window.logic->metricView();
     // The timeline's height is fixed for the picture only.
     QVERIFY(metrics->minimumHeight() != metrics->maximumHeight());
