@@ -1030,8 +1030,38 @@ void KIVScreenshots::mainWindow()
     // The current process's threads under the groups, whichever focus an
     // earlier scene's modes left the dock wanted in.
     mMainWindow->setDockWidgetVisible(dockNamed(QStringLiteral("Thread DockWindow")), true);
-    mMainWindow->resize(1280, 960);
     mMainWindow->setWindowTitle(productWindowTitle());
+
+    if (QDockWidget *localsDock = dockNamed(QStringLiteral("LocalVariableDockWidget")))
+        localsDock->raise();
+    if (KIVGroupDockWindow *groupDock = mKivGui->getGroupDockWindow())
+        groupDock->autoResize();
+    settleEvents();
+    if (localsView) {
+        localsView->setVisible(true);
+        // Laid out at its place before its refresh is answered.
+        settleEvents();
+    }
+
+    // The locals and the expressions that discs 4 and 5 mark, with their
+    // values: showing the locals again began a refresh, which nothing
+    // answers and whose timer would empty them a moment later, sooner
+    // than the picture on a loaded machine. The panes end their refreshes
+    // a pass of events after the values came.
+    locals.answerRefresh();
+    expressions.answerRefresh();
+    if (localsView)
+        waitUntil([localsView] { return answered(localsView); },
+                  QStringLiteral("the Locals pane's values"));
+    if (KIVEvaluateView *evaluate = mKivGui->getEvaluateView())
+        waitUntil([evaluate] { return answered(evaluate) && showsEveryValue(evaluate); },
+                  QStringLiteral("the Evaluate pane's values"));
+    // Their rows laid out again after the answers.
+    settleEvents();
+
+    // At the picture's size once the panes show their values, which the
+    // fitting of the docks to their trees' columns measures.
+    mMainWindow->resize(1280, 960);
     // The columns beside the code at the widths a session's start gives
     // them in a window of this size, whatever widths the modes or the
     // fitting of an earlier scene left them at: Project Files three
@@ -1055,17 +1085,7 @@ void KIVScreenshots::mainWindow()
     }
     fitDockTabs(mMainWindow);
     wholeDockTabs(mMainWindow);
-
-    if (QDockWidget *localsDock = dockNamed(QStringLiteral("LocalVariableDockWidget")))
-        localsDock->raise();
-    if (KIVGroupDockWindow *groupDock = mKivGui->getGroupDockWindow())
-        groupDock->autoResize();
     settleEvents();
-    if (localsView) {
-        localsView->setVisible(true);
-        // Laid out at its place before its disc is placed from it.
-        settleEvents();
-    }
 
     // Both marked lines in view: the window's height shows fewer lines
     // than the jump's centring leaves below line 141.
@@ -1079,22 +1099,6 @@ void KIVScreenshots::mainWindow()
         text->verticalScrollBar()->setValue(
             std::max(0, std::min(first - 2, (first + last) / 2 - shown / 2 - 1)));
     }
-
-    // The locals and the expressions that discs 4 and 5 mark, with their
-    // values: showing the locals again began a refresh, which nothing
-    // answers and whose timer would empty them a moment later, sooner
-    // than the picture on a loaded machine. The panes end their refreshes
-    // a pass of events after the values came.
-    locals.answerRefresh();
-    expressions.answerRefresh();
-    if (localsView)
-        waitUntil([localsView] { return answered(localsView); },
-                  QStringLiteral("the Locals pane's values"));
-    if (KIVEvaluateView *evaluate = mKivGui->getEvaluateView())
-        waitUntil([evaluate] { return answered(evaluate) && showsEveryValue(evaluate); },
-                  QStringLiteral("the Evaluate pane's values"));
-    // Their rows laid out again after the answers.
-    settleEvents();
 
     // Project Files from its first row, wherever showing the current file
     // as its index filled in scrolled it.
