@@ -9,6 +9,7 @@
 // installation of its own afterwards.
 
 #include "common/startup/app/startup.h"
+#include "screenshots/tests/scenetestmain.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
 

@@ -1,6 +1,7 @@
 // The capture every scene uses and the picture operations: sizes, frame
 // pixels, labels, highlight, blur and the tool tip painted into a picture.
 #include "screenshots/screenshots.h"
+#include "screenshots/tests/scenetestmain.h"
 
 #include "common/mainwindow/mainwindow.h"
 
@@ -500,5 +501,5 @@ void tst_Capture::tooltipThatCannotBeShownFails()
     MainWindow::destroyWindow();
 }
 
-QTEST_MAIN(tst_Capture)
+SCENE_TEST_MAIN(tst_Capture)
 #include "tst_capture.moc"

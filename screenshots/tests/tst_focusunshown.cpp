@@ -4,6 +4,7 @@
 // typing keeps its cursor. Outside pictures the windows show their focus
 // as before. Drawn in the program's own style.
 #include "screenshots/screenshots.h"
+#include "screenshots/tests/scenetestmain.h"
 
 #include "common/projectfiles/proxystyle.h"
 #include "platform/kiv-util/coroutine.h"
@@ -286,5 +287,5 @@ void tst_FocusUnshown::runShowsNoFocusButWhileTyping()
     QCOMPARE(differingPixels(shown.shown(), focused), 0);
 }
 
-QTEST_MAIN(tst_FocusUnshown)
+SCENE_TEST_MAIN(tst_FocusUnshown)
 #include "tst_focusunshown.moc"

@@ -1,6 +1,7 @@
 // The user's screenshot from the Window menu and the pictures taken at idle
 // points, switched on by the suite setting SCREENSHOT_ON_IDLE.
 #include "screenshots/screenshot.h"
+#include "screenshots/tests/scenetestmain.h"
 #include "screenshots/userscreenshots.h"
 
 #include "common/mainwindow/mainwindow.h"
@@ -299,5 +300,5 @@ void tst_IdleScreenshots::failedSaveSwitchesOff()
     QCOMPARE(Screenshot::screenshotId(), before);
 }
 
-QTEST_MAIN(tst_IdleScreenshots)
+SCENE_TEST_MAIN(tst_IdleScreenshots)
 #include "tst_idlescreenshots.moc"

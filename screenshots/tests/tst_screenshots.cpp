@@ -2,6 +2,7 @@
 // order, and that the run ends the event loop; started, as at start-up, by a
 // signal that resumes the coroutine it runs in.
 #include "screenshots/screenshots.h"
+#include "screenshots/tests/scenetestmain.h"
 #include "screenshots/screenshot.h"
 
 #include "common/qshutdown/qshutdowngroup.h"
@@ -426,5 +427,5 @@ void tst_Screenshots::mainWindowForIdlePictures()
     QCOMPARE(Screenshot::mainWindow(), nullptr);
 }
 
-QTEST_MAIN(tst_Screenshots)
+SCENE_TEST_MAIN(tst_Screenshots)
 #include "tst_screenshots.moc"

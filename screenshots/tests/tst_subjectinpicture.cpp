@@ -2,6 +2,7 @@
 // wide as its text's room or wider shows it, a pixel less elides it, and
 // a cell's icon takes its share of the column.
 #include "screenshots/tests/subjectinpicture.h"
+#include "screenshots/tests/scenetestmain.h"
 
 #include <QPixmap>
 #include <QStandardItemModel>
@@ -79,5 +80,5 @@ void tst_SubjectInPicture::cellTexts()
                  qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(tst_SubjectInPicture)
+SCENE_TEST_MAIN(tst_SubjectInPicture)
 #include "tst_subjectinpicture.moc"

@@ -115,5 +115,5 @@ void tst_ArrayDataScene::picture()
         QVERIFY(!qobject_cast<MDArrayViewer *>(widget));
 }
 
-QTEST_MAIN(tst_ArrayDataScene)
+SCENE_TEST_MAIN(tst_ArrayDataScene)
 #include "tst_arraydatascene.moc"

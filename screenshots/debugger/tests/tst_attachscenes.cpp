@@ -372,5 +372,5 @@ void tst_AttachScenes::gpuThreadSelector()
     QCOMPARE(selector->isEnabled(), selectorWas);
 }
 
-QTEST_MAIN(tst_AttachScenes)
+SCENE_TEST_MAIN(tst_AttachScenes)
 #include "tst_attachscenes.moc"

@@ -416,5 +416,5 @@ void tst_BreakpointScenes::addBreakpoint()
     QCOMPARE(VProcess::getTotal(), 0);
 }
 
-QTEST_MAIN(tst_BreakpointScenes)
+SCENE_TEST_MAIN(tst_BreakpointScenes)
 #include "tst_breakpointscenes.moc"

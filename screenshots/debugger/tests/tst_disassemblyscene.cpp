@@ -149,5 +149,5 @@ void tst_DisassemblyScene::window()
     QCOMPARE(picture.width(), 722);
 }
 
-QTEST_MAIN(tst_DisassemblyScene)
+SCENE_TEST_MAIN(tst_DisassemblyScene)
 #include "tst_disassemblyscene.moc"

@@ -216,5 +216,5 @@ void tst_FindScenes::filesOrFunctions()
     QVERIFY(isFrame(picture));
 }
 
-QTEST_MAIN(tst_FindScenes)
+SCENE_TEST_MAIN(tst_FindScenes)
 #include "tst_findscenes.moc"

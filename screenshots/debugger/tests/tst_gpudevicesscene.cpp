@@ -141,5 +141,5 @@ void tst_GpuDevicesScene::limitsComeBack()
                            QStringLiteral("kiv_rocm_gpu_devices_tab.png")}));
 }
 
-QTEST_MAIN(tst_GpuDevicesScene)
+SCENE_TEST_MAIN(tst_GpuDevicesScene)
 #include "tst_gpudevicesscene.moc"

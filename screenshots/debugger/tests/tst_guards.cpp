@@ -261,5 +261,5 @@ void tst_Guards::relativeFileRefused()
     QVERIFY(!gui->getFileIndex()->getAdditionalLocalFiles().contains(QStringLiteral("examples/hello.c")));
 }
 
-QTEST_MAIN(tst_Guards)
+SCENE_TEST_MAIN(tst_Guards)
 #include "tst_guards.moc"

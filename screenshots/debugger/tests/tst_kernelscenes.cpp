@@ -263,5 +263,5 @@ void tst_KernelScenes::delegateTakesTheData()
     KIVScreenshots::fillKernelProgressDelegate(nullptr, dimensions, 1000, 1);
 }
 
-QTEST_MAIN(tst_KernelScenes)
+SCENE_TEST_MAIN(tst_KernelScenes)
 #include "tst_kernelscenes.moc"

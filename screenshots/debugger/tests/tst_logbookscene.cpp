@@ -352,5 +352,5 @@ void tst_LogbookScene::anEntryThatCannotBeRemovedFails()
     QCOMPARE(htmlBelow(work.path()), QStringList {right});
 }
 
-QTEST_MAIN(tst_LogbookScene)
+SCENE_TEST_MAIN(tst_LogbookScene)
 #include "tst_logbookscene.moc"

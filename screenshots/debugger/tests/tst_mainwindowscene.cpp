@@ -195,5 +195,5 @@ void tst_MainWindowScene::missingExampleFailsTheScene()
     QCOMPARE(main->size(), QSize(1300, 1000));
 }
 
-QTEST_MAIN(tst_MainWindowScene)
+SCENE_TEST_MAIN(tst_MainWindowScene)
 #include "tst_mainwindowscene.moc"

@@ -220,5 +220,5 @@ void tst_MemoryScenes::optionsUnscrolled()
     QVERIFY2(watch.faults.isEmpty(), qPrintable(watch.faults.join(QStringLiteral(", "))));
 }
 
-QTEST_MAIN(tst_MemoryScenes)
+SCENE_TEST_MAIN(tst_MemoryScenes)
 #include "tst_memoryscenes.moc"

@@ -214,5 +214,5 @@ void tst_MessageQueueScene::everyRowInView()
     QVERIFY(!table.scrolls);
 }
 
-QTEST_MAIN(tst_MessageQueueScene)
+SCENE_TEST_MAIN(tst_MessageQueueScene)
 #include "tst_messagequeuescene.moc"

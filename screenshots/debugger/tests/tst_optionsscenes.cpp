@@ -394,5 +394,5 @@ void tst_OptionsScenes::hostsCanBeEdited()
     QCOMPARE(window.config->getNodeListFile(false), missing);
 }
 
-QTEST_MAIN(tst_OptionsScenes)
+SCENE_TEST_MAIN(tst_OptionsScenes)
 #include "tst_optionsscenes.moc"

@@ -314,5 +314,5 @@ void tst_PanelScenes::rawCommand()
     QCOMPARE(VProcess::getTotal(), 0);
 }
 
-QTEST_MAIN(tst_PanelScenes)
+SCENE_TEST_MAIN(tst_PanelScenes)
 #include "tst_panelscenes.moc"

@@ -1,6 +1,7 @@
 // The debugger script's made-up programs: ranks, the stop position of each
 // rank and the source files found below the install tree.
 #include "screenshots/debugger/kivscreenshots.h"
+#include "screenshots/tests/scenetestmain.h"
 
 #include "debugger/responses/positionresponse.h"
 #include "debugger/responses/stackresponse.h"
@@ -161,5 +162,5 @@ void tst_Programs::missingTestDirectory()
     QCOMPARE(program.fileList(), QStringList());
 }
 
-QTEST_MAIN(tst_Programs)
+SCENE_TEST_MAIN(tst_Programs)
 #include "tst_programs.moc"

@@ -254,5 +254,5 @@ void tst_RunScenes::coreFilesInTheGivenOrder()
     }
 }
 
-QTEST_MAIN(tst_RunScenes)
+SCENE_TEST_MAIN(tst_RunScenes)
 #include "tst_runscenes.moc"

@@ -1,6 +1,7 @@
 // How the whole runs compare a picture with its single scene's: pixel for
 // pixel, but for a few levels in the title bar of two framed pictures.
 #include "scenerun.h"
+#include "screenshots/tests/scenetestmain.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -112,5 +113,5 @@ void tst_SceneRun::differingPixelsCounted()
     QCOMPARE(scenerun::differingPixels(picture, content(200, 101)), 200 * 101);
 }
 
-QTEST_MAIN(tst_SceneRun)
+SCENE_TEST_MAIN(tst_SceneRun)
 #include "tst_scenerun.moc"

@@ -354,5 +354,5 @@ void tst_StackScenes::missingDescribedRowFails()
     QVERIFY(!QFileInfo::exists(mWork.filePath(QStringLiteral("kiv_missing_row.png"))));
 }
 
-QTEST_MAIN(tst_StackScenes)
+SCENE_TEST_MAIN(tst_StackScenes)
 #include "tst_stackscenes.moc"

@@ -156,5 +156,5 @@ void tst_Statistics::viewsFilledAndEmptied()
     QCOMPARE(gui->getEvaluateView()->model()->rowCount(QModelIndex()), 0);
 }
 
-QTEST_MAIN(tst_Statistics)
+SCENE_TEST_MAIN(tst_Statistics)
 #include "tst_statistics.moc"

@@ -131,5 +131,5 @@ void tst_ToolTipScenes::focusControl()
     QVERIFY(QFile::exists(mWork.filePath(QStringLiteral("kiv_focus_control_options.png"))));
 }
 
-QTEST_MAIN(tst_ToolTipScenes)
+SCENE_TEST_MAIN(tst_ToolTipScenes)
 #include "tst_tooltipscenes.moc"

@@ -325,5 +325,5 @@ void tst_VariableScenes::missingDockFailsTheScene()
              QStringList {QStringLiteral("kiv_edit_type_window.png")});
 }
 
-QTEST_MAIN(tst_VariableScenes)
+SCENE_TEST_MAIN(tst_VariableScenes)
 #include "tst_variablescenes.moc"

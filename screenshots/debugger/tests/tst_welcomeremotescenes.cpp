@@ -329,5 +329,5 @@ void tst_WelcomeRemoteScenes::signalListEndsWithAWholeRow()
     QCOMPARE(cut, 0);
 }
 
-QTEST_MAIN(tst_WelcomeRemoteScenes)
+SCENE_TEST_MAIN(tst_WelcomeRemoteScenes)
 #include "tst_welcomeremotescenes.moc"

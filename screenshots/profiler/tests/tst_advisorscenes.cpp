@@ -561,5 +561,5 @@ void tst_AdvisorScenes::boundThreadsLaidOut()
     QVERIFY(!QImage(mDir->filePath(file)).isNull());
 }
 
-QTEST_MAIN(tst_AdvisorScenes)
+SCENE_TEST_MAIN(tst_AdvisorScenes)
 #include "tst_advisorscenes.moc"

@@ -26,6 +26,7 @@
 #include "common/editor/codeeditor.h"
 #include "common/run/kivrun.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/views/lumparallelstackview.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -248,6 +249,14 @@ private:
     std::function<void()> mCall;
 };
 
+// The pictures whose scenes still picture their subject wider than the
+// guide's page or scaled below three quarters of the program's size.
+const QStringList &stillUnreadable()
+{
+    static const QStringList names {};
+    return names;
+}
+
 // The pictures of a run kept for a look when STRIX_KEEP_PICTURES is set.
 void keepForALook(const QImage &picture, const QString &name)
 {
@@ -413,16 +422,27 @@ void tst_AllScenesRun::wholeRun()
     // Every picture saved through the script, as wide as the guide's page at
     // most and scaled no further than its text stays readable.
     QCOMPARE(saved.saved.keys(), pictures);
+    const auto readable = [&saved](const QString &name) {
+        const savedpictures::Saved picture = saved.saved.value(name);
+        return picture.size.width() <= 805 && picture.scale >= savedpictures::leastScale;
+    };
+    const auto described = [&saved](const QString &name) {
+        return QStringLiteral("%1 (%2 pixels wide, scaled by %3)")
+                .arg(name)
+                .arg(saved.saved.value(name).size.width())
+                .arg(saved.saved.value(name).scale, 0, 'f', 2);
+    };
     QStringList unreadable;
     for (auto picture = saved.saved.cbegin(); picture != saved.saved.cend(); ++picture) {
         QCOMPARE(picture.value().size, mWhole.value(picture.key()).size());
-        if (picture.value().size.width() > 805 || picture.value().scale < savedpictures::leastScale)
-            unreadable << QStringLiteral("%1 (%2 pixels wide, scaled by %3)")
-                                  .arg(picture.key())
-                                  .arg(picture.value().size.width())
-                                  .arg(picture.value().scale, 0, 'f', 2);
+        if (!readable(picture.key()) && !stillUnreadable().contains(picture.key()))
+            unreadable << described(picture.key());
     }
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral(", "))));
+    for (const QString &name : stillUnreadable()) {
+        QEXPECT_FAIL("", "its scene does not yet fit its subject to the guide's page", Continue);
+        QVERIFY2(readable(name), qPrintable(described(name)));
+    }
 
     // No scene leaves a modal dialog or a load's question for the next, and
     // each leaves the window at the size it found it.
@@ -630,5 +650,5 @@ void tst_AllScenesRun::loadsLeaveNoQuestionOpen()
         QVERIFY(!question->isVisible());
 }
 
-QTEST_MAIN(tst_AllScenesRun)
+SCENE_TEST_MAIN(tst_AllScenesRun)
 #include "tst_allscenesrun.moc"

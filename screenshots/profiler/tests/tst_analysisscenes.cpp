@@ -183,5 +183,5 @@ void tst_AnalysisScenes::mpiCallStatisticsAreThreePlainCuts()
              QSize(during.layout.width() + 20, during.layout.height() - during.modeBox));
 }
 
-QTEST_MAIN(tst_AnalysisScenes)
+SCENE_TEST_MAIN(tst_AnalysisScenes)
 #include "tst_analysisscenes.moc"

@@ -409,5 +409,5 @@ void tst_CaliperScenes::missingExampleFailsEachSceneByName()
     QVERIFY(QDir(mDir->path()).entryList(QDir::Files).isEmpty());
 }
 
-QTEST_MAIN(tst_CaliperScenes)
+SCENE_TEST_MAIN(tst_CaliperScenes)
 #include "tst_caliperscenes.moc"

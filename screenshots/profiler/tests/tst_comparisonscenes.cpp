@@ -638,5 +638,5 @@ void tst_ComparisonScenes::missingStacksDockFailsByName()
              qPrintable(messages.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(tst_ComparisonScenes)
+SCENE_TEST_MAIN(tst_ComparisonScenes)
 #include "tst_comparisonscenes.moc"

@@ -282,5 +282,5 @@ void tst_DialogScenesRun::failingWelcomePage()
     QVERIFY(!QFile::exists(work.filePath(QStringLiteral("lum_welcome.png"))));
 }
 
-QTEST_MAIN(tst_DialogScenesRun)
+SCENE_TEST_MAIN(tst_DialogScenesRun)
 #include "tst_dialogscenesrun.moc"

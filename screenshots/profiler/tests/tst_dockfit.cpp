@@ -3,6 +3,7 @@
 // or without. And fitted to its columns: a stretched column's texts and a
 // fixed column's header whole.
 #include "screenshots/profiler/dockfit.h"
+#include "screenshots/tests/scenetestmain.h"
 
 #include <QHeaderView>
 #include <QMainWindow>
@@ -185,5 +186,5 @@ void tst_DockFit::fitToContentsWithLastStretched()
              qPrintable(QStringLiteral("%1 for %2").arg(window.width()).arg(around + needed)));
 }
 
-QTEST_MAIN(tst_DockFit)
+SCENE_TEST_MAIN(tst_DockFit)
 #include "tst_dockfit.moc"

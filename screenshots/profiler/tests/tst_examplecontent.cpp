@@ -2437,5 +2437,5 @@ void tst_ExampleContent::vectorizationLoopsTakeTheirRunsShares()
     QVERIFY2(near, qPrintable(shares.join(QStringLiteral(", "))));
 }
 
-QTEST_MAIN(tst_ExampleContent)
+SCENE_TEST_MAIN(tst_ExampleContent)
 #include "tst_examplecontent.moc"

@@ -162,5 +162,5 @@ void tst_ExampleCores::coresOfTheTopology()
     QTRY_VERIFY(!dialog);
 }
 
-QTEST_MAIN(tst_ExampleCores)
+SCENE_TEST_MAIN(tst_ExampleCores)
 #include "tst_examplecores.moc"

@@ -174,5 +174,5 @@ void tst_ExampleLoads::loadAndExportPrintNothing()
     QVERIFY2(printed.isEmpty(), qPrintable(seen.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(tst_ExampleLoads)
+SCENE_TEST_MAIN(tst_ExampleLoads)
 #include "tst_exampleloads.moc"

@@ -695,5 +695,5 @@ void tst_GpuScenes::shortRocmSourceFailsItsSceneOnly()
     QVERIFY(!picture(QStringLiteral("lum_gpu_run_dialog.png")).isNull());
 }
 
-QTEST_MAIN(tst_GpuScenes)
+SCENE_TEST_MAIN(tst_GpuScenes)
 #include "tst_gpuscenes.moc"

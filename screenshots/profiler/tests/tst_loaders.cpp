@@ -311,5 +311,5 @@ void tst_Loaders::changingWidgetStopsAtTheBound()
     QCOMPARE(LUMScreenshots::settlePicture(&flicker), 100);
 }
 
-QTEST_MAIN(tst_Loaders)
+SCENE_TEST_MAIN(tst_Loaders)
 #include "tst_loaders.moc"

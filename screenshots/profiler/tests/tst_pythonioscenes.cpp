@@ -276,5 +276,5 @@ void tst_PythonIoScenes::fileMetricShownAlone()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
-QTEST_MAIN(tst_PythonIoScenes)
+SCENE_TEST_MAIN(tst_PythonIoScenes)
 #include "tst_pythonioscenes.moc"

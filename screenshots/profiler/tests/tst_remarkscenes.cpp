@@ -705,5 +705,5 @@ void tst_RemarkScenes::standardOutputAndError()
     QCOMPARE(view->maximumWidth(), widest);
 }
 
-QTEST_MAIN(tst_RemarkScenes)
+SCENE_TEST_MAIN(tst_RemarkScenes)
 #include "tst_remarkscenes.moc"

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QtTest>
 
@@ -24,6 +25,7 @@ private slots:
     void toolBarIcons_data();
     void toolBarIcons();
     void processAsForPictures();
+    void applicationAsStartUpMakesIt();
 };
 
 void tst_SceneProcess::compiledInPictures_data()
@@ -82,5 +84,19 @@ void tst_SceneProcess::processAsForPictures()
     QVERIFY(scheme.formatFor(TextEditor::TextStyle(70)).foreground().isValid());
 }
 
-QTEST_MAIN(tst_SceneProcess)
+void tst_SceneProcess::applicationAsStartUpMakesIt()
+{
+    // A run for pictures has a user: start-up shares the OpenGL contexts and
+    // leaves the resolution to the screen, so that the text a scene paints
+    // into a picture (a frame's title, a disc) is as large as the window's.
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    QVERIFY(!QCoreApplication::testAttribute(Qt::AA_Use96Dpi));
+    const QPixmap picture(10, 10);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    QCOMPARE(picture.logicalDpiX(), qRound(screen->logicalDotsPerInchX()));
+    QCOMPARE(picture.logicalDpiY(), qRound(screen->logicalDotsPerInchY()));
+}
+
+SCENE_TEST_MAIN(tst_SceneProcess)
 #include "tst_sceneprocess.moc"

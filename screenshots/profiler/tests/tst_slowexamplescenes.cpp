@@ -678,5 +678,5 @@ void tst_SlowExampleScenes::withoutTheWindowScenesFailByName()
     QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList());
 }
 
-QTEST_MAIN(tst_SlowExampleScenes)
+SCENE_TEST_MAIN(tst_SlowExampleScenes)
 #include "tst_slowexamplescenes.moc"

@@ -401,5 +401,5 @@ void tst_SpeScenes::missingExampleFailsItsScenesOnly()
                            QStringLiteral("lum_spe_run_dialog.png")}));
 }
 
-QTEST_MAIN(tst_SpeScenes)
+SCENE_TEST_MAIN(tst_SpeScenes)
 #include "tst_spescenes.moc"

@@ -93,5 +93,5 @@ void tst_UnwritablePictures::pictureThatCannotBeWrittenFailsTheRun()
     QVERIFY(QFileInfo(mDir->filePath(file)).isDir());
 }
 
-QTEST_MAIN(tst_UnwritablePictures)
+SCENE_TEST_MAIN(tst_UnwritablePictures)
 #include "tst_unwritablepictures.moc"

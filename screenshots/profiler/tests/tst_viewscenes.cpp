@@ -241,5 +241,5 @@ void tst_ViewScenes::customMetricShownAtItsSize()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
-QTEST_MAIN(tst_ViewScenes)
+SCENE_TEST_MAIN(tst_ViewScenes)
 #include "tst_viewscenes.moc"
