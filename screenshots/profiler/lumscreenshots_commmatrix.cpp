@@ -5,6 +5,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "screenshots/fieldroom.h"
+#include "screenshots/profiler/windowgrowth.h"
 
 #include "common/mainwindow/mainwindow.h"
 #include "common/run/kivrun.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -31,6 +33,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -294,10 +297,39 @@ void LUMScreenshots::commMatrixBaselineExampleCallStats()
         throw SceneFailure(tr("the MPI call statistics have fewer than four calls"));
     table->selectionModel()->select(fourth, QItemSelectionModel::ClearAndSelect
                                                     | QItemSelectionModel::Rows);
+    // No wider than the guide's page shows readably: the line above the
+    // table, the widest of the dialog's texts, wraps rather than holding the
+    // dialog wider.
+    auto *tablePanel = Screenshots::childField<QWidget>(dialog, "tableWidget");
+    auto *split = Screenshots::childField<QSplitter>(dialog, "splitter");
+    QLabel *intro = nullptr;
+    for (QLabel *label : tablePanel->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label->text().startsWith(QLatin1String("Statistics from all MPI calls")))
+            intro = label;
+    }
+    // Its row's room beside the link goes to it, so that it wraps no more
+    // than it must.
+    QBoxLayout *introRow = nullptr;
+    if (intro) {
+        intro->setWordWrap(true);
+        if (QLayoutItem *first = tablePanel->layout()->itemAt(0))
+            introRow = qobject_cast<QBoxLayout *>(first->layout());
+        if (introRow)
+            introRow->setStretchFactor(intro, 1);
+    }
+    fieldroom::settle(dialog);
+    // The splitter keeps its pane's least width until told it changed.
+    split->updateGeometry();
+    dialog->layout()->invalidate();
+    dialog->layout()->activate();
+    fieldroom::settle(dialog);
+    if (dialog->width() > readableGrabWidth) {
+        dialog->resize(std::max(dialog->minimumSizeHint().width(), readableGrabWidth),
+                       dialog->height());
+        fieldroom::settle(dialog);
+    }
     // Every call's row whole: the dialog grows by the rows' height, all of
     // it given to the table's pane.
-    fieldroom::settle(dialog);
-    auto *split = Screenshots::childField<QSplitter>(dialog, "splitter");
     for (int round = 0; round < 4; ++round) {
         int rows = 0;
         for (int row = 0; row < sorted->rowCount(); ++row)
@@ -316,6 +348,11 @@ void LUMScreenshots::commMatrixBaselineExampleCallStats()
         fieldroom::settle(dialog);
     }
     savePicture(dialog->grab(), QStringLiteral("lum_mpi_comm_matrix_fire_baseline_callstats.png"));
+    // The dialog as the program lays it out for the scenes after this one.
+    if (intro)
+        intro->setWordWrap(false);
+    if (introRow)
+        introRow->setStretchFactor(intro, 0);
 }
 
 void LUMScreenshots::commMatrixBaselineExamplePSV()

@@ -3,6 +3,7 @@
 // matrix panel, the action's icon and the fire example's call statistics
 // and stacks.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/windowgrowth.h"
 
 #include "iconpictures.h"
 #include "keptpictures.h"
@@ -400,6 +401,9 @@ void tst_CommMatrixScenes::callStatisticsSelectFourthSortedRow()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
     const QImage picture(mDir->filePath(file));
     QCOMPARE(picture.size(), size);
+    // No wider than the guide's page shows at three quarters' scale.
+    QVERIFY2(picture.width() <= readableGrabWidth,
+             qPrintable(QStringLiteral("%1 px wide").arg(picture.width())));
 }
 
 void tst_CommMatrixScenes::stacksExpandTheOthersRow()
@@ -469,5 +473,5 @@ void tst_CommMatrixScenes::stacksExpandTheOthersRow()
     QCOMPARE(main->size(), before);
 }
 
-QTEST_MAIN(tst_CommMatrixScenes)
+SCENE_TEST_MAIN(tst_CommMatrixScenes)
 #include "tst_commmatrixscenes.moc"
