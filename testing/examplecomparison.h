@@ -83,7 +83,9 @@ inline ProfileGenerator::Options ncclRun(const QString &root)
     const QString p2p = QStringLiteral("nccl_p2p_op_duration");
     ProfileGenerator::Options options;
     options.samples = 40;
-    options.target = QDir(root).filePath(QStringLiteral("nccl-basic-p2p-coll-mix"));
+    // A short program name, which the run's summary shows beside the
+    // sampling's start.
+    options.target = QDir(root).filePath(QStringLiteral("nccl-mix"));
     // Below the frame where its threads start, main at the line that opens
     // it, as every C program's run.
     options.entries = {{QStringLiteral("main"), BaseLUMPSVModelItem::Main}};

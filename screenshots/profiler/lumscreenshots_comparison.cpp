@@ -468,11 +468,12 @@ void LUMScreenshots::ncclAllMetrics()
     panel->doPreset(QStringLiteral("NCCL_group"), MetricView::ResizeToFit);
     panel->showMetric(QStringLiteral("nccl_collective_op_duration"));
     panel->showMetric(QStringLiteral("nccl_p2p_op_duration"));
-    // The run's summary and its start whole, not cut to an ellipsis: the
-    // window widens by what the bar lacks at 1200 pixels.
+    // The two rows are the picture's subject: the dock no wider than the
+    // guide's page shows readably, the run's summary giving up the end of
+    // the sampling's start rather than the window growing for it.
     settlePicture(window);
-    fitWindowToSummaryBar(window, controller()->summaryBar(),
-                          [this, window] { settlePicture(window); });
+    readableMetricsDock();
+    settlePicture(window);
     // As high as its rows, for the picture only.
     struct HeightBack
     {

@@ -35,6 +35,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QRect>
 #include <QScrollBar>
@@ -581,13 +582,29 @@ void tst_ComparisonScenes::ncclPanelAsHighAsItsRows()
     ProfilerWindow window;
     const int least = panel()->minimumHeight();
     WindowState during;
-    const SummaryBarInPictures summary({QStringLiteral("lum_gpu_nccl_metrics.png")});
+    // The run's summary, with the program's name, whole as the picture is
+    // taken; the sampling's start beside it may give up its end.
+    const WindowFaultsInPictures summary({QStringLiteral("lum_gpu_nccl_metrics.png")},
+                                         [](QWidget *shown) {
+        auto *bar = shown->findChild<QWidget *>(QStringLiteral("LUMMainGUI::mSummaryBar"));
+        if (!bar || !bar->isVisible())
+            return QStringLiteral("no summary bar");
+        for (QLabel *label : bar->findChildren<QLabel *>())
+            if (label->isVisible() && label->text().startsWith(QStringLiteral("Profiled: ")))
+                return label->sizeHint().width() <= label->width()
+                        ? QString()
+                        : QStringLiteral("the run's summary %1 px short")
+                                  .arg(label->sizeHint().width() - label->width());
+        return QStringLiteral("no run's summary");
+    });
     QCOMPARE(run(window, QStringLiteral("ncclAllMetrics"), QStringLiteral("lum_gpu_nccl_metrics.png"),
                  &during),
              0);
-    // The run's summary and the start of its sampling whole.
     const QString cut = summary.fault(QStringLiteral("lum_gpu_nccl_metrics.png"));
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    // The two rows no smaller than the program's own at the guide's width.
+    const double scale = mSaved->scale(QStringLiteral("lum_gpu_nccl_metrics.png"));
+    QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     MetricView *metrics = panel();
     QCOMPARE(during.metrics, QStringList({QStringLiteral("nccl_collective_op_duration"),
                                           QStringLiteral("nccl_p2p_op_duration")}));
