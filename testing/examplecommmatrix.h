@@ -44,6 +44,10 @@ inline Kind kindOf(const QString &profilePath)
     return Kind::None;
 }
 
+// The buckets of the example runs' matrices: few enough that the matrix
+// dialog's legend names every one at the size the guide pictures it.
+constexpr int buckets = 10;
+
 inline bool isFire(Kind kind)
 {
     return kind == Kind::FireBaseline || kind == Kind::FireIo || kind == Kind::FireBalanced;
@@ -80,6 +84,7 @@ inline ExampleTimeline::Run ringRun()
     const QString inPass = f.arg(24) + QStringLiteral(";pass@ring.c:%1");
     Run run(ranks);
     run.recordsMatrix = true;
+    run.matrixBuckets = ExampleCommMatrix::buckets;
     for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = run.processes[rank].main();
         const int next = (rank + 1) % ranks;
@@ -135,6 +140,7 @@ inline ExampleTimeline::Run p2pRun()
     const QString inExchange = f.arg(27) + QStringLiteral(";exchange@p2p.c:%1");
     Run run(ranks);
     run.recordsMatrix = true;
+    run.matrixBuckets = ExampleCommMatrix::buckets;
     for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = run.processes[rank].main();
         thread.add(mpi(f.arg(20) + QStringLiteral(";MPI_Init"), P2p::initUs,
@@ -247,6 +253,7 @@ inline ExampleTimeline::Run fireRun(Kind kind)
     const bool output = kind == Kind::FireIo;
     Run run(Fire::ranks);
     run.recordsMatrix = true;
+    run.matrixBuckets = ExampleCommMatrix::buckets;
     run.samples = 400;
     qint64 meanInit = 0;
     qint64 meanFinalize = 0;

@@ -23,6 +23,8 @@
 #include <QMap>
 #include <QString>
 #include <QVector>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <functional>
@@ -187,6 +189,9 @@ struct Run
     // matrix (a run that makes none records neither).
     bool recordsCalls = true;
     bool recordsMatrix = false;
+    // The buckets of each matrix, as MPI_MATRIX_NUM_BUCKETS in the run's
+    // environment sets them; 0 for the sampler's default.
+    int matrixBuckets = 0;
     // The OMP_NUM_THREADS the processes were started with (none when
     // empty), which the run records of its environment.
     QString ompNumThreads;
@@ -358,11 +363,35 @@ inline QList<MpiCommMatrixData> commMatrices(const Run &run)
         if (it.value().ns)
             ns.append({it.key().first, it.key().second, it.value().ns});
     }
-    const auto matrix = [](const QString &id, const QString &name, const Pairs &values) {
+    const auto matrix = [&run](const QString &id, const QString &name, const Pairs &values) {
         unsigned long long largest = 1;
         for (const auto &value : values)
             largest = qMax(largest, std::get<2>(value));
-        return MpiCommMatrixData(id, name, largest, std::nullopt, values);
+        if (run.matrixBuckets <= 0)
+            return MpiCommMatrixData(id, name, largest, std::nullopt, values);
+        // The matrix as a profile of that many buckets holds it, read back
+        // empty (this process's environment is not the run's) and filled.
+        QString xml;
+        QXmlStreamWriter writer(&xml);
+        writer.writeStartElement(MpiCommMatrixData::xmlName());
+        writer.writeAttribute(QStringLiteral("num_lines"), QStringLiteral("0"));
+        writer.writeAttribute(QStringLiteral("nb"), QString::number(run.matrixBuckets));
+        writer.writeAttribute(QStringLiteral("max_value"), QString::number(largest));
+        writer.writeAttribute(QStringLiteral("display_name"), name);
+        writer.writeAttribute(QStringLiteral("internal_name"), id);
+        writer.writeStartElement(QStringLiteral("comm_mat_absolute"));
+        writer.writeAttribute(QStringLiteral("has_data"), QStringLiteral("0"));
+        writer.writeEndElement();
+        writer.writeEndElement();
+        QXmlStreamReader reader(xml);
+        reader.readNextStartElement();
+        MpiCommMatrixData data;
+        QString error;
+        if (!data.readXml(reader, &error))
+            qFatal("An example matrix of %d buckets: %s", run.matrixBuckets, qPrintable(error));
+        for (const auto &value : values)
+            data.addComm(std::get<0>(value), std::get<1>(value), std::get<2>(value));
+        return data;
     };
     // Short display names, as the sampler gives them: the dialog's details
     // name the matrix in a narrow column.

@@ -19,6 +19,7 @@
 #include "profiler/analysis/gui/lummpicallmetricsdialog.h"
 #include "profiler/analysis/gui/mpicommmatrixdetailswidget.h"
 #include "profiler/analysis/gui/mpicommmatrixdialog.h"
+#include "profiler/analysis/gui/mpicommmatrixlegend.h"
 #include "profiler/mainwindow/lumrundialog.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
@@ -153,6 +154,9 @@ void tst_CommMatrixScenes::dialogPictures()
     QString source;
     QString destination;
     QString data;
+    // The legend's labels that the picture shows, and all it has.
+    QStringList legend;
+    QStringList labels;
     const auto watch = profilerscenes::untilWritten(file, [&] {
         MpiCommMatrixDialog *dialog = matrixDialog();
         if (!dialog)
@@ -166,6 +170,13 @@ void tst_CommMatrixScenes::dialogPictures()
         source = detail("mSourceRankValue");
         destination = detail("mDestRankValue");
         data = detail("mDataValue");
+        legend.clear();
+        labels = dialog->legend()->bucketRangeStrings().toList();
+        // The entries the legend's last paint drew, as the picture's grab
+        // paints them.
+        MpiCommMatrixLegend *key = dialog->legend();
+        for (int entry : key->drawnEntries())
+            legend << key->bucketRangeStrings().value(entry);
     });
     QCOMPARE(scenerun::runScenes(script, scene, &messages, watch), 0);
     QVERIFY2(messages.filter(QStringLiteral("failed")).isEmpty(), qPrintable(messages.join('\n')));
@@ -179,6 +190,9 @@ void tst_CommMatrixScenes::dialogPictures()
     QVERIFY(qAbs(picture.height() - size.height() * picture.width() / double(size.width())) <= 1);
     if (!matrix.isEmpty())
         QCOMPARE(chosen, matrix);
+    // The legend names every bucket, none thinned out for want of room.
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(legend, labels);
     QCOMPARE(selected, cell.x() >= 0);
     if (cell.x() >= 0) {
         QCOMPARE(selectedCell, cell);
@@ -190,6 +204,9 @@ void tst_CommMatrixScenes::dialogPictures()
         QCOMPARE(data != QStringLiteral("No communication"), traffic);
         // The guide's worked examples select cells of ranks that trade.
         QVERIFY(traffic);
+        // The legend names the selected cell's range.
+        QVERIFY2(legend.contains(data),
+                 qPrintable(QStringLiteral("%1 not in %2").arg(data, legend.join(QLatin1String(", ")))));
     }
 }
 
