@@ -6,6 +6,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 
 #include "common/config/lumconfig.h"
 #include "common/editor/codeeditor.h"
@@ -361,6 +362,7 @@ void tst_RemarkScenes::annotationsSwitchRemarksOn()
     MainWindow *main = MainWindow::getWindow();
     LUMScreenshots script(main, window.logic.get());
     WindowState during;
+    const savedpictures::Watch saved;
     QCOMPARE(run(window, script, QStringLiteral("compilerRemarkAnnotations"),
                  QStringLiteral("lum_compiler_remark_annotations.png"), &during, 214),
              0);
@@ -375,6 +377,10 @@ void tst_RemarkScenes::annotationsSwitchRemarksOn()
     const QImage picture(mDir->filePath(QStringLiteral("lum_compiler_remark_annotations.png")));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
+    // The lines no smaller than the program's own at the guide's width: the
+    // example's lines in view are short enough.
+    const double scale = saved.scale(QStringLiteral("lum_compiler_remark_annotations.png"));
+    QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     // Given back: remarks off and the window at its size.
     QVERIFY(!window.config->getLUMConfig()->compilerRemarksEnabled());
     QCOMPARE(main->size(), LUMScreenshots::runWindowSize());
