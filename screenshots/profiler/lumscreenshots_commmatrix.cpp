@@ -393,9 +393,12 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
             stacks->expand(row);
     }
     settlePicture(stacks);
-    // The functions' names whole, whatever width an earlier scene left
-    // their column at.
+    // The functions' names, the positions and the libraries whole, whatever
+    // widths an earlier scene left their columns at; the source takes the
+    // rest.
     stacks->resizeColumnToContents(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
+    stacks->resizeColumnToContents(LUMParallelStackViewModel::POSITION_COLUMN);
+    stacks->resizeColumnToContents(LUMParallelStackViewModel::LIBRARY_COLUMN);
     settlePicture(stacks);
     savePicture(grabAllRows(stacks), QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"));
 }
