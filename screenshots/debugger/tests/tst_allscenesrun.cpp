@@ -683,5 +683,5 @@ void tst_AllScenesRun::sameAsAlone()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
-SCENE_TEST_MAIN(tst_AllScenesRun)
+QTEST_MAIN(tst_AllScenesRun)
 #include "tst_allscenesrun.moc"
