@@ -288,7 +288,7 @@ void tst_KIVRunDialog::optionsBeforeASession()
     QFETCH(QString, ranks);
     mDialog.reset();
     KIVConfig &config = *mFixture->config;
-    config.setMPIName(QStringLiteral("openmpi"));
+    config.setMPIName(QStringLiteral("OpenMPI"));
     config.setMPIEnabled(mpi);
     std::unique_ptr<KIVRun> run(mGui->createRunDialog(nullptr));
     run->setMPIEnabled(mpi);
