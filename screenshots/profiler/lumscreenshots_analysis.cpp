@@ -53,24 +53,7 @@ void LUMScreenshots::lumMpiCallStatisticsDialog()
         fieldroom::settle(dialog);
     }
     auto *split = childField<QSplitter>(dialog, "splitter");
-    for (int round = 0; round < 4; ++round) {
-        int rows = 0;
-        for (int row = 0; row < table->model()->rowCount(); ++row)
-            rows += table->rowHeight(row);
-        const int scrollBar = table->horizontalScrollBar()->isVisible()
-                ? table->horizontalScrollBar()->height()
-                : 0;
-        const int missing = rows + table->horizontalHeader()->height() + 2 * table->frameWidth()
-                + scrollBar - table->height();
-        const QList<int> sizes = split->sizes();
-        if (missing <= 0 || sizes.size() != 2)
-            break;
-        dialog->resize(dialog->width(), dialog->height() + missing);
-        fieldroom::settle(dialog);
-        const QList<int> grown = split->sizes();
-        split->setSizes({sizes.at(0) + missing, grown.at(0) + grown.at(1) - sizes.at(0) - missing});
-        fieldroom::settle(dialog);
-    }
+    growTablePaneToRows(dialog, split, table);
     takeScreenshot(tablePanel, QStringLiteral("lum_mpi_call_statistics_table.png"), false, true,
                    QRect(), true);
     takeScreenshot(call->chart(), QStringLiteral("lum_mpi_call_statistics_histogram.png"), false,

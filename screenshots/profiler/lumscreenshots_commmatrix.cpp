@@ -330,24 +330,11 @@ void LUMScreenshots::commMatrixBaselineExampleCallStats()
     }
     // Every call's row whole: the dialog grows by the rows' height, all of
     // it given to the table's pane.
-    for (int round = 0; round < 4; ++round) {
-        int rows = 0;
-        for (int row = 0; row < sorted->rowCount(); ++row)
-            rows += table->rowHeight(row);
-        const int scrollBar = table->horizontalScrollBar()->isVisible()
-                ? table->horizontalScrollBar()->height() : 0;
-        const int missing = rows + table->horizontalHeader()->height() + 2 * table->frameWidth()
-                + scrollBar - table->height();
-        const QList<int> sizes = split->sizes();
-        if (missing <= 0 || sizes.size() != 2)
-            break;
-        dialog->resize(dialog->width(), dialog->height() + missing);
-        fieldroom::settle(dialog);
-        const QList<int> grown = split->sizes();
-        split->setSizes({sizes.at(0) + missing, grown.at(0) + grown.at(1) - sizes.at(0) - missing});
-        fieldroom::settle(dialog);
-    }
-    savePicture(dialog->grab(), QStringLiteral("lum_mpi_comm_matrix_fire_baseline_callstats.png"));
+    growTablePaneToRows(dialog, split, table);
+    // Scaled to the guide's width, as the matrix dialog's pictures are.
+    double scale = 1.0;
+    const QPixmap picture = capture(dialog, false, true, QRect(), false, &scale);
+    savePicture(picture, QStringLiteral("lum_mpi_comm_matrix_fire_baseline_callstats.png"), scale);
     // The dialog as the program lays it out for the scenes after this one.
     if (intro)
         intro->setWordWrap(false);

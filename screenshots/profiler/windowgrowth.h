@@ -2,7 +2,13 @@
 
 // Makes a window larger until a part of it shows its subject whole.
 
+#include "screenshots/fieldroom.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSize>
+#include <QSplitter>
+#include <QTableView>
 #include <QWidget>
 
 #include <algorithm>
@@ -32,5 +38,33 @@ void growWindowUntilWhole(QWidget *window, Missing missing, Settle settle, int r
             return;
         window->resize(window->width() + wider, window->height() + taller);
         settle();
+    }
+}
+
+// Shows every row of the table whole: the window grows by the height its
+// rows lack, all of it given to the table's pane of a two-pane splitter,
+// for a few rounds (a scroll bar that goes frees a little more room).
+inline void growTablePaneToRows(QWidget *window, QSplitter *split, QTableView *table,
+                                int rounds = 4)
+{
+    if (!window || !split || !table || !table->model())
+        return;
+    for (int round = 0; round < rounds; ++round) {
+        int rows = 0;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            rows += table->rowHeight(row);
+        const int scrollBar = table->horizontalScrollBar()->isVisible()
+                ? table->horizontalScrollBar()->height()
+                : 0;
+        const int missing = rows + table->horizontalHeader()->height() + 2 * table->frameWidth()
+                + scrollBar - table->height();
+        const QList<int> sizes = split->sizes();
+        if (missing <= 0 || sizes.size() != 2)
+            return;
+        window->resize(window->width(), window->height() + missing);
+        fieldroom::settle(window);
+        const QList<int> grown = split->sizes();
+        split->setSizes({sizes.at(0) + missing, grown.at(0) + grown.at(1) - sizes.at(0) - missing});
+        fieldroom::settle(window);
     }
 }

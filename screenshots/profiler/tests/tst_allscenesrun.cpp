@@ -260,7 +260,6 @@ const QStringList &stillUnreadable()
             QStringLiteral("lum_gpu_rocm_profiling.png"),
             QStringLiteral("lum_gpu_waiting_source_code.png"),
             QStringLiteral("lum_metrics_view.png"),
-            QStringLiteral("lum_mpi_comm_matrix_fire_baseline_callstats.png"),
             QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"),
             QStringLiteral("lum_openmp_regions_view.png"),
             QStringLiteral("lum_welcome.png"),

@@ -417,10 +417,11 @@ void tst_CommMatrixScenes::callStatisticsSelectFourthSortedRow()
     QCOMPARE(selected, QList<int> {3});
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
     const QImage picture(mDir->filePath(file));
-    QCOMPARE(picture.size(), size);
-    // No wider than the guide's page shows at three quarters' scale.
-    QVERIFY2(picture.width() <= readableGrabWidth,
-             qPrintable(QStringLiteral("%1 px wide").arg(picture.width())));
+    // Grabbed no wider than the guide's page shows at three quarters'
+    // scale, and saved at the page's width.
+    QVERIFY2(size.width() <= readableGrabWidth,
+             qPrintable(QStringLiteral("grabbed %1 px wide").arg(size.width())));
+    QCOMPARE(picture.width(), std::min(size.width(), 805));
 }
 
 void tst_CommMatrixScenes::stacksExpandTheOthersRow()
