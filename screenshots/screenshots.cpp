@@ -452,7 +452,8 @@ void Screenshots::start(const QString &names)
 }
 
 QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, const QRect &area,
-                             bool decorate, double *scale)
+                             bool decorate, double *scale,
+                             const std::function<void()> &beforeGrab)
 {
     if (!widget)
         throw SceneFailure(tr("there is no widget to capture"));
@@ -468,6 +469,8 @@ QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, cons
         settleEvents();
     }
     QPixmap picture;
+    if (beforeGrab)
+        beforeGrab();
     {
         const PlainFields plain(widget);
         picture = area.isNull() ? widget->grab() : widget->grab(area);

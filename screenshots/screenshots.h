@@ -127,8 +127,12 @@ public:
     // selected in a text field and no text view's cursor; the fields and
     // the view are given back as they were. scale, when given, receives how
     // much the picture was scaled (1 when it was not).
+    // beforeGrab, when given, runs after the events have settled and just
+    // before the grab, with no event delivered in between (for a look that
+    // a timer changes).
     static QPixmap capture(QWidget *widget, bool shrink, bool limitWidth, const QRect &area,
-                           bool decorate, double *scale = nullptr);
+                           bool decorate, double *scale = nullptr,
+                           const std::function<void()> &beforeGrab = {});
     // Delivers the events posted so far and those they post in turn, pass
     // after pass, until a pass delivers none, at most `passes` passes; false
     // when events still came at the bound.

@@ -104,9 +104,13 @@ void LUMScreenshots::saveCommMatrixDialog(const QString &fileName)
         throw SceneFailure(tr("the communication matrix dialog is not open"));
     // The selected cell's dashes march on a timer and are never set back: the
     // picture shows them where a new selection starts them, however long
-    // this scene and the ones before it took.
+    // this scene and the ones before it took, set once the events before
+    // the grab have settled, so that no tick moves them on.
     GridHeatmapView *view = dialog->heatmapView();
-    if (QGraphicsScene *scene = view ? view->scene() : nullptr) {
+    const auto dashesAtTheirStart = [view] {
+        QGraphicsScene *scene = view ? view->scene() : nullptr;
+        if (!scene)
+            return;
         for (QGraphicsItem *item : scene->items()) {
             auto *square = qgraphicsitem_cast<QGraphicsRectItem *>(item);
             if (!square || square->pen().style() == Qt::SolidLine)
@@ -115,10 +119,11 @@ void LUMScreenshots::saveCommMatrixDialog(const QString &fileName)
             pen.setDashOffset(selectionDashStart);
             square->setPen(pen);
         }
-    }
+    };
     // Scaled to the guide's width where wider, as the framed pictures are.
     double scale = 1.0;
-    const QPixmap picture = capture(dialog, false, true, QRect(), false, &scale);
+    const QPixmap picture
+            = capture(dialog, false, true, QRect(), false, &scale, dashesAtTheirStart);
     savePicture(picture, fileName, scale);
 }
 

@@ -569,7 +569,12 @@ void tst_AllScenesRun::wholeRun()
         // shows where things are in it, its discs read the rest.
         const bool overviewScale = name == QLatin1String("kiv_main_window.png")
             && size.width() == Screenshots::overviewWidth;
-        if (size.width() > MaximumWidth || (scale < MinimumScale && !overviewScale))
+        // The find-in-files results name the folders the examples lie in,
+        // below the temporary folder, so their scale follows that folder's
+        // path: only their width is held here.
+        const bool pathScale = name == QLatin1String("kiv_find_in_files.png");
+        if (size.width() > MaximumWidth
+            || (scale < MinimumScale && !overviewScale && !pathScale))
             small << QStringLiteral("%1 saved %2x%3 at %4")
                          .arg(name)
                          .arg(size.width())
