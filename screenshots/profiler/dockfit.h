@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screenshots/cellroom.h"
 #include "screenshots/profiler/windowgrowth.h"
 
 #include <QAbstractItemModel>
@@ -106,29 +107,7 @@ inline void fitDockToRows(QMainWindow *window, QDockWidget *dock,
 inline int cellTextRoom(const QTreeView *view, const QModelIndex &cell)
 {
     const QString text = cell.data(Qt::DisplayRole).toString();
-    if (text.isEmpty())
-        return 0;
-    const QVariant font = cell.data(Qt::FontRole);
-    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
-    int widest = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    int width = widest + 2 * margin;
-    const QVariant decoration = cell.data(Qt::DecorationRole);
-    if (decoration.isValid() && !decoration.isNull()) {
-        int icon = view->iconSize().isValid()
-                ? view->iconSize().width()
-                : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
-        if (decoration.userType() == QMetaType::QPixmap) {
-            const QPixmap pixmap = decoration.value<QPixmap>();
-            icon = int(pixmap.width() / pixmap.devicePixelRatio());
-        }
-        width += icon + 2 * margin;
-    }
-    if (cell.data(Qt::CheckStateRole).isValid())
-        width += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + 2 * margin;
-    return width;
+    return text.isEmpty() ? 0 : cellroom::textWidth(view, cell, text);
 }
 
 // The width that shows the column's header text and the texts of the

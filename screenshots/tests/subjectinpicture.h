@@ -5,6 +5,8 @@
 // text of each cell in view and the tabs of a tab bar inside the area of
 // the widget that was grabbed.
 
+#include "screenshots/cellroom.h"
+
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QFileInfo>
@@ -100,27 +102,7 @@ inline int headerTextWidth(const QHeaderView *head, int column, const QString &t
 inline int cellTextWidth(const QAbstractItemView *view, const QModelIndex &cell,
                          const QString &text)
 {
-    const QVariant font = cell.data(Qt::FontRole);
-    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
-    int widest = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    int width = widest + 2 * margin;
-    const QVariant decoration = cell.data(Qt::DecorationRole);
-    if (decoration.isValid() && !decoration.isNull()) {
-        int icon = view->iconSize().isValid()
-                ? view->iconSize().width()
-                : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
-        if (decoration.userType() == QMetaType::QPixmap) {
-            const QPixmap pixmap = decoration.value<QPixmap>();
-            icon = int(pixmap.width() / pixmap.devicePixelRatio());
-        }
-        width += icon + 2 * margin;
-    }
-    if (cell.data(Qt::CheckStateRole).isValid())
-        width += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + 2 * margin;
-    return width;
+    return cellroom::textWidth(view, cell, text);
 }
 
 // Each display text of the cells of the view's open rows in its viewport
