@@ -947,7 +947,9 @@ void KIVScreenshots::fitDockTabs(MainWindow *window)
             window->resizeDocks(beside, widths, Qt::Horizontal);
         if (window->layout())
             window->layout()->activate();
-        QCoreApplication::processEvents();
+        // The tab bars measured once the docks' new widths have reached
+        // them, which one pass of events may not have done on a busy machine.
+        settleEvents();
         const int missing = TabWidths::of(widest) - widest->width();
         if (missing <= 0)
             return;
