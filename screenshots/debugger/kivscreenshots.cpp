@@ -873,9 +873,44 @@ int treeWidth(QDockWidget *dock)
         if (header->isSectionHidden(column))
             continue;
         const int wanted = qMax(items->sizeHintForColumn(column), header->sectionSizeHint(column));
-        width += column == last ? wanted : qMax(wanted, header->sectionSize(column));
+        // A stretched last column takes whatever the dock has, so only its
+        // text counts; any other keeps at least the width it has.
+        const bool stretched = column == last && header->stretchLastSection();
+        width += stretched ? wanted : qMax(wanted, header->sectionSize(column));
     }
     return width + dock->width() - view->width();
+}
+
+// How far the columns of a dock's tree reach past its viewport: a stretched
+// last column keeps a least width of its own, which its text does not show.
+int treeOverflow(QDockWidget *dock)
+{
+    QWidget *content = dock->widget();
+    auto *view = content ? content->findChild<QTreeView *>() : nullptr;
+    if (!view || !view->isVisibleTo(dock))
+        return 0;
+    const QHeaderView *header = view->header();
+    int end = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (!header->isSectionHidden(column))
+            end = qMax(end, header->sectionViewportPosition(column) + header->sectionSize(column));
+    }
+    return qMax(0, end - view->viewport()->width());
+}
+
+// The dock a tab group shows: the one its tab bar stands on.
+QDockWidget *shownDockOf(QMainWindow *window, QTabBar *bar)
+{
+    const QRect tabs = bar->geometry();
+    for (QDockWidget *dock : window->findChildren<QDockWidget *>()) {
+        const QRect place = dock->geometry();
+        const bool above = qAbs(place.bottom() - tabs.top()) <= 4;
+        const bool below = qAbs(place.top() - tabs.bottom()) <= 4;
+        if (dock->isVisible() && !dock->visibleRegion().isEmpty() && (above || below)
+            && place.left() <= tabs.center().x() && place.right() >= tabs.center().x())
+            return dock;
+    }
+    return nullptr;
 }
 
 // Widens each dock tab group whose tabs' titles its width cuts by what they
@@ -887,19 +922,11 @@ void wholeDockTabs(QMainWindow *window)
         const int missing = TabWidths::of(bar) - bar->width();
         if (missing <= 0)
             continue;
-        const QRect tabs = bar->geometry();
-        for (QDockWidget *dock : window->findChildren<QDockWidget *>()) {
-            const QRect place = dock->geometry();
-            const bool above = qAbs(place.bottom() - tabs.top()) <= 4;
-            const bool below = qAbs(place.top() - tabs.bottom()) <= 4;
-            if (dock->isVisible() && !dock->visibleRegion().isEmpty() && (above || below)
-                && place.left() <= tabs.center().x() && place.right() >= tabs.center().x()) {
-                window->resizeDocks({dock}, {dock->width() + missing}, Qt::Horizontal);
-                if (window->layout())
-                    window->layout()->activate();
-                QCoreApplication::processEvents();
-                break;
-            }
+        if (QDockWidget *dock = shownDockOf(window, bar)) {
+            window->resizeDocks({dock}, {dock->width() + missing}, Qt::Horizontal);
+            if (window->layout())
+                window->layout()->activate();
+            QCoreApplication::processEvents();
         }
     }
 }
@@ -928,20 +955,38 @@ void KIVScreenshots::fitDockTabs(MainWindow *window)
         }
         if (!widest)
             return;
+        // Beside it is what shares its row, right of it: the docks and
+        // tab groups above or below the row keep their widths.
+        QDockWidget *shown = shownDockOf(window, widest);
+        const QRect row = shown ? widest->geometry().united(shown->geometry()) : widest->geometry();
+        const auto besideRow = [&row](const QRect &place) {
+            return place.left() > row.right() && place.top() < row.bottom()
+                    && place.bottom() > row.top();
+        };
         int besideTabs = 0;
         for (QTabBar *bar : bars) {
-            if (bar->geometry().left() > widest->geometry().right())
+            if (besideRow(bar->geometry()))
                 besideTabs = qMax(besideTabs, TabWidths::of(bar));
         }
         QList<QDockWidget *> beside;
         QList<int> widths;
         for (QDockWidget *dock : window->findChildren<QDockWidget *>()) {
             if (dock->isVisible() && !dock->visibleRegion().isEmpty()
-                && dock->geometry().left() > widest->geometry().right()) {
+                && besideRow(dock->geometry())) {
                 beside.append(dock);
                 widths.append(
                     std::max({besideTabs, dock->minimumSizeHint().width(), treeWidth(dock)}));
             }
+        }
+        // The group itself given the width the others give up: how the
+        // window's last resizing shared the row among its docks, which
+        // depends on when its layout ran, would otherwise hold some of it.
+        if (shown && !beside.isEmpty()) {
+            int givenUp = 0;
+            for (int index = 0; index < beside.size(); ++index)
+                givenUp += beside.at(index)->width() - widths.at(index);
+            beside.prepend(shown);
+            widths.prepend(shown->width() + givenUp);
         }
         if (!beside.isEmpty())
             window->resizeDocks(beside, widths, Qt::Horizontal);
@@ -950,6 +995,23 @@ void KIVScreenshots::fitDockTabs(MainWindow *window)
         // The tab bars measured once the docks' new widths have reached
         // them, which one pass of events may not have done on a busy machine.
         settleEvents();
+        // A tree whose columns the new width cuts gets back what they miss,
+        // from the group.
+        bool widened = false;
+        for (int index = shown ? 1 : 0; index < beside.size(); ++index) {
+            if (const int missing = treeOverflow(beside.at(index))) {
+                widths[index] += missing;
+                if (shown)
+                    widths[0] -= missing;
+                widened = true;
+            }
+        }
+        if (widened) {
+            window->resizeDocks(beside, widths, Qt::Horizontal);
+            if (window->layout())
+                window->layout()->activate();
+            settleEvents();
+        }
         const int missing = TabWidths::of(widest) - widest->width();
         if (missing <= 0)
             return;
