@@ -554,14 +554,8 @@ QSize Screenshots::wholeContentsSize(QAbstractScrollArea *view)
     // A tree's hint holds its header, whose last column stretches to the
     // view: as wide as its cells' texts as well.
     if (auto *tree = qobject_cast<QTreeView *>(view)) {
-        const QHeaderView *head = tree->header();
-        const QAbstractItemView *base = tree;
-        int columns = 0;
-        for (int column = 0; column < head->count(); ++column)
-            if (!head->isSectionHidden(column))
-                columns += std::max(base->sizeHintForColumn(column),
-                                    head->sectionSizeHint(column));
-        whole.setWidth(std::max(whole.width(), whole.width() - head->length() + columns));
+        whole.setWidth(std::max(whole.width(),
+                                whole.width() - tree->header()->length() + wholeColumnsWidth(tree)));
     } else if (auto *table = qobject_cast<QTableView *>(view)) {
         // A table's hint holds its columns as they stand: a last column that
         // stretches is as wide as the view happened to be, its text perhaps
@@ -580,6 +574,29 @@ QSize Screenshots::wholeContentsSize(QAbstractScrollArea *view)
         }
     }
     return whole;
+}
+
+int Screenshots::wholeColumnsWidth(const QTreeView *tree)
+{
+    const QHeaderView *head = tree->header();
+    const QAbstractItemView *base = tree;
+    int last = -1;
+    for (int visual = head->count() - 1; visual >= 0 && last < 0; --visual)
+        if (!head->isSectionHidden(head->logicalIndex(visual)))
+            last = head->logicalIndex(visual);
+    int columns = 0;
+    for (int column = 0; column < head->count(); ++column) {
+        if (head->isSectionHidden(column))
+            continue;
+        int needed = std::max(base->sizeHintForColumn(column), head->sectionSizeHint(column));
+        // A stretched last column gives up no more than the width it
+        // started from, the header's default, however short its texts:
+        // narrower, the header overflows the view and a scroll bar shows.
+        if (column == last && head->stretchLastSection())
+            needed = std::max(needed, head->defaultSectionSize());
+        columns += needed;
+    }
+    return columns;
 }
 
 void Screenshots::fitDockToContents(QDockWidget *dock, QAbstractScrollArea *view)

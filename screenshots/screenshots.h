@@ -21,6 +21,7 @@ class MainWindow;
 class QPainter;
 class QPixmap;
 class QPoint;
+class QTreeView;
 class QWidget;
 
 // The base of the tools' documentation-screenshot scripts. Each public slot
@@ -157,6 +158,10 @@ public:
     // scrolling: every column and every open row, with its headers and
     // frame.
     static QSize wholeContentsSize(QAbstractScrollArea *view);
+    // The width a tree's shown columns take for their texts and headers,
+    // whatever widths they stand at; a stretched last column at least the
+    // header's default section size, below which it does not shrink.
+    static int wholeColumnsWidth(const QTreeView *tree);
     // Gives the dock of the view the fixed size at which the view shows all
     // of its contents; the window grows where it is too small for that.
     // The caller gives back the dock's size limits and the window's size.

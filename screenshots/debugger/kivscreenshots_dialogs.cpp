@@ -627,6 +627,17 @@ void KIVScreenshots::gpuThreadSelector()
     const auto spin = [selector](const char *name) {
         return Screenshots::childField<CustomSpinBox>(selector, name);
     };
+    // Each index bounded by the grid and block sizes the information label
+    // gives, as the selector bounds them for a kernel: the boxes are as wide
+    // as their largest index, not as Qt's default bound of 99.
+    struct Bound
+    {
+        const char *name;
+        int maximum;
+    };
+    for (const Bound &bound : {Bound {"BlockX", 7}, Bound {"BlockY", 0}, Bound {"BlockZ", 0},
+                               Bound {"ThreadX", 63}, Bound {"ThreadY", 0}, Bound {"ThreadZ", 0}})
+        spin(bound.name)->setMaximum(bound.maximum);
     CustomSpinBox *threadX = spin("ThreadX");
     threadX->setValue(15);
     threadX->setEnabled(true);
@@ -1120,8 +1131,16 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
     // As wide as the device's table asks, whatever width the window's
     // layout gives the hidden dock: the layout of a window whose docks
     // have been shown once gives it another than that of one whose docks
-    // never were.
-    content->setMaximumWidth(qMax(minimumWidth, content->sizeHint().width()));
+    // never were. A tree's own hint is a fixed size, not its columns' texts:
+    // the dock takes what each tree misses of its columns' whole width, and
+    // no less.
+    int wanted = content->sizeHint().width();
+    for (QTreeView *tree : content->findChildren<QTreeView *>())
+        wanted = qMax(wanted, content->sizeHint().width() - tree->sizeHint().width()
+                                      + 2 * tree->frameWidth() + wholeColumnsWidth(tree));
+    if (wanted > minimumWidth)
+        content->setMinimumWidth(wanted);
+    content->setMaximumWidth(qMax(minimumWidth, wanted));
     takeScreenshot(dock, fileName, false, true, QRect(), true);
 }
 

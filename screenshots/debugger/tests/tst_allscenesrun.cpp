@@ -688,5 +688,5 @@ void tst_AllScenesRun::sameAsAlone()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(tst_AllScenesRun)
+SCENE_TEST_MAIN(tst_AllScenesRun)
 #include "tst_allscenesrun.moc"
