@@ -177,16 +177,22 @@ void roomForEvents(QDialog *dialog)
 {
     auto *available = Screenshots::childField<QListView>(dialog, "availableEventList");
     auto *selected = Screenshots::childField<QListView>(dialog, "selectedEventList");
-    QCoreApplication::processEvents();
     // The chosen events, few and short, give the available ones the width
-    // they do not need: the dialog grows less.
-    const int selectedMissing = missingRowWidth(selected);
-    if (selectedMissing < 0)
+    // they do not need, at each width the dialog grows to (both lists grow
+    // with it): the dialog grows less.
+    const auto narrowSelected = [dialog, selected] {
+        const int selectedMissing = missingRowWidth(selected);
+        if (selectedMissing >= 0)
+            return;
         selected->setMaximumWidth(selected->width() + selectedMissing
                                   + selected->style()->pixelMetric(QStyle::PM_ScrollBarExtent,
                                                                    nullptr, selected));
+        if (dialog->layout())
+            dialog->layout()->activate();
+    };
     for (int round = 0; round < 4; ++round) {
         QCoreApplication::processEvents();
+        narrowSelected();
         const int missing = std::max(missingRowWidth(available), missingRowWidth(selected));
         if (missing <= 0)
             break;

@@ -781,5 +781,5 @@ void tst_DialogScenes::liveRunInputLine()
     QVERIFY2(showings.faults.isEmpty(), qPrintable(showings.faults.join(QLatin1String(", "))));
 }
 
-QTEST_MAIN(tst_DialogScenes)
+SCENE_TEST_MAIN(tst_DialogScenes)
 #include "tst_dialogscenes.moc"
