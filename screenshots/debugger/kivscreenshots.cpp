@@ -251,6 +251,27 @@ QString KIVScreenshots::installedExample(const QString &relativePath)
                                 relativePath);
 }
 
+const QString &KIVScreenshots::pictureInstallPath()
+{
+    static const QString path = QStringLiteral("/opt/tavrel/strix");
+    return path;
+}
+
+QString KIVScreenshots::asPictured(const QString &path)
+{
+    Portal *portal = Portal::getInstance();
+    const QString install = portal ? PathString::cleanPath(removeInstallPath(portal->kivPath()))
+                                   : QString();
+    if (install.isEmpty() || PathString::isRoot(install))
+        return path;
+    const QString clean = PathString::cleanPath(path);
+    if (clean == install)
+        return pictureInstallPath();
+    if (clean.startsWith(install + QLatin1Char('/')))
+        return pictureInstallPath() + clean.mid(install.size());
+    return path;
+}
+
 // ---- Made-up programs ----
 
 KIVScreenshots::Program::~Program() = default;
@@ -344,6 +365,11 @@ int KIVScreenshots::TestLinearProgram::threads() const
 ThreadsResponse *KIVScreenshots::TestLinearProgram::threadsResponse(int)
 {
     return nullptr;
+}
+
+QString KIVScreenshots::TestLinearProgram::debuggerPath(const QString &localPath) const
+{
+    return asPictured(localPath);
 }
 
 QStringList KIVScreenshots::TestLinearProgram::fileList()
@@ -677,6 +703,51 @@ KIVScreenshots::EnsureFiles::EnsureFiles(KIVMainGUI *gui, Program *program)
         }
     }
     QCoreApplication::processEvents();
+}
+
+void KIVScreenshots::EnsureFiles::pictureInstalled(KIVScreenshots *script)
+{
+    ProjectFilesIndex *index = mGui ? mGui->getFileIndex() : nullptr;
+    if (!index)
+        return;
+    // The symbols the index found, under the paths the picture names.
+    QHash<QString, QString> pictured;
+    for (const QString &path : qAsConst(mAdded)) {
+        const QString clean = PathString::cleanPath(path);
+        if (asPictured(clean) != clean)
+            pictured.insert(clean, asPictured(clean));
+    }
+    if (pictured.isEmpty())
+        return;
+    TagsIndex tags;
+    const TagsIndex &found = index->getTagsIndex();
+    for (auto file = found.cbegin(); file != found.cend(); ++file) {
+        const QString local = pictured.value(file.key(), file.key());
+        QMultiMap<QString, IndexEntry> entries;
+        for (auto entry = file.value().cbegin(); entry != file.value().cend(); ++entry) {
+            IndexEntry moved = entry.value();
+            moved.file = pictured.value(moved.file, moved.file);
+            entries.insert(entry.key(), moved);
+        }
+        tags.insert(local, entries);
+    }
+    // Each file under the path the session reports for it, found where an
+    // installed program keeps it.
+    for (const QString &path : qAsConst(mAdded)) {
+        const QString clean = PathString::cleanPath(path);
+        if (!pictured.contains(clean))
+            continue;
+        QString debugPath = index->getCanonicalDebuggerPathFromLocalPath(clean);
+        if (debugPath.isEmpty())
+            debugPath = clean;
+        index->removeAdditionalLocalFile(path);
+        index->addFile(debugPath, pictured.value(clean));
+        index->addDebugFiles({debugPath});
+    }
+    // The index reads its files again, which it cannot where the picture
+    // names them; the symbols it found come back once it is done.
+    script->waitForIndexIdle(index);
+    index->setTagsIndex(tags);
 }
 
 KIVScreenshots::EnsureFiles::~EnsureFiles()
@@ -1087,6 +1158,9 @@ void KIVScreenshots::mainWindow()
         index->scheduleRebuildIndexTask(true);
         waitForIndexIdle(index);
     }
+    // Project Files names the example's folder where an installed program
+    // keeps it.
+    files.pictureInstalled(this);
 
     // The window's size, its docks and the raised tab come back however the
     // scene ends.

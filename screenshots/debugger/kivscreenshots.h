@@ -106,10 +106,19 @@ public:
         int threads() const override;
         ThreadsResponse *threadsResponse(int rank) override;
         QStringList fileList() override;
+        // Built in the installation's test directory, where an installed
+        // program keeps it.
+        QString debuggerPath(const QString &localPath) const override;
     };
 
     // The example or test path, resolved below the install tree.
     static QString installedExample(const QString &relativePath);
+    // The installation as the pictures name it: where an installed program
+    // keeps it, whichever tree (the build's, a test's) the run reads.
+    static const QString &pictureInstallPath();
+    // A path below the install tree as the pictures name it, below
+    // pictureInstallPath(); any other path as it is.
+    static QString asPictured(const QString &path);
 
     // ---- Session and window guards ----
     // Each constructor changes one thing, its destructor puts it back.
@@ -273,6 +282,13 @@ public:
         ~EnsureFiles();
         EnsureFiles(const EnsureFiles &) = delete;
         EnsureFiles &operator=(const EnsureFiles &) = delete;
+
+        // Just before the picture, once the index has read the files: each
+        // file the index holds in the install tree held where the pictures
+        // name the installation, with the symbols the index found in it,
+        // as an installed program's index holds it. The script waits for
+        // the index's work.
+        void pictureInstalled(KIVScreenshots *script);
 
     private:
         KIVMainGUI *mGui;

@@ -95,12 +95,13 @@ void tst_MainWindowScene::overview()
     // Project Files lists the example.
     QVERIFY2(shown.projectFiles.contains(QStringLiteral("hello.c")),
              qPrintable(shown.projectFiles.join(QLatin1String(", "))));
-    // In the examples folder of the installation, at the path the tests'
-    // shared one has in every run, not below a folder of this test's or of
-    // the checkout's.
-    const QString examples = DebuggerWindow::sharedTree() + QStringLiteral("/examples");
-    QVERIFY2(shown.projectFiles.contains(examples),
+    // In the examples folder of the installation, where an installed
+    // program keeps it, whichever tree the run read it from: not below the
+    // temporary folder the tests' installation lies in.
+    QVERIFY2(shown.projectFiles.contains(QStringLiteral("/opt/tavrel/strix/examples")),
              qPrintable(shown.projectFiles.join(QLatin1String(", "))));
+    for (const QString &text : qAsConst(shown.projectFiles))
+        QVERIFY2(!text.contains(DebuggerWindow::sharedTree()), qPrintable(text));
     QCOMPARE(shown.currentGroup, QStringLiteral("All"));
     QCOMPARE(shown.threads, 1);
 
