@@ -196,7 +196,9 @@ constexpr qint64 stageUs = 26;
 // What a rank's calls took in all, and its run from MPI_Init on, in the
 // two runs of 1200 steps, timed as testing/exampleruns/fire.txt says of
 // the program's run of its default 4000 steps (and on a machine as
-// loaded: its load average near 10).
+// loaded: its load average near 10). Its statements were since broken
+// over shorter lines, which the compiler builds into the same machine
+// code: the figures hold, at the lines the frames below name.
 struct Figures
 {
     qint64 wall, init, sendrecv, allreduce, bcast, barrier, reduce, finalize;
@@ -318,7 +320,7 @@ inline ExampleTimeline::Run fireRun(Kind kind)
         Thread &thread = run.processes[rank].main();
         thread.add(mpi(f.arg(37) + QStringLiteral(";MPI_Init"), figures.init,
                        {QStringLiteral("MPI_Init")}));
-        thread.add(compute(f.arg(39) + QStringLiteral(";start@fire.c:180"), Fire::startUs));
+        thread.add(compute(f.arg(39) + QStringLiteral(";start@fire.c:237"), Fire::startUs));
         const int row = rank / 4;
         const int column = rank % 4;
         const int up = row > 0 ? rank - 4 : -1;
@@ -329,48 +331,50 @@ inline ExampleTimeline::Run fireRun(Kind kind)
         const int from[4] = {down, up, right, left};
         for (int k = 0; k < Fire::steps; ++k) {
             const int side = k % 4;
-            thread.add(mpi(step.arg(QStringLiteral("exchange_halo")).arg(83)
+            thread.add(mpi(step.arg(QStringLiteral("exchange_halo")).arg(85)
                                    + QStringLiteral(";MPI_Sendrecv"),
                            trades.at(k),
                            {QStringLiteral("MPI_Sendrecv"), to[side], from[side],
                             to[side] < 0 ? 0 : Fire::haloBytes,
                             from[side] < 0 ? 0 : Fire::haloBytes}));
-            thread.add(compute(step.arg(QStringLiteral("spread")).arg(104), spreadUs));
+            thread.add(compute(step.arg(QStringLiteral("spread")).arg(108), spreadUs));
             const int stage = k % 12 + 1;
-            thread.add(compute(step.arg(QStringLiteral("fire_step_%1").arg(stage)).arg(117 + stage),
+            // A stage's cooling, the fourth line of its five.
+            thread.add(compute(step.arg(QStringLiteral("fire_step_%1").arg(stage))
+                                       .arg(121 + 5 * stage),
                                Fire::stageUs));
             if (k % 20 == 0)
                 thread.add(mpi(f.arg(47) + QStringLiteral(";MPI_Allreduce"), allreduceUs,
                                {QStringLiteral("MPI_Allreduce"), -1, -1, 8, 8}));
             if (k % 200 == 0)
-                thread.add(mpi(f.arg(49) + QStringLiteral(";MPI_Bcast"), bcastUs,
+                thread.add(mpi(f.arg(50) + QStringLiteral(";MPI_Bcast"), bcastUs,
                                {QStringLiteral("MPI_Bcast"), -1, -1, rank == 0 ? 4u : 0u,
                                 rank == 0 ? 0u : 4u}));
             if (k % 400 == 0)
-                thread.add(mpi(f.arg(52) + QStringLiteral(";MPI_Barrier"), barrierUs,
+                thread.add(mpi(f.arg(53) + QStringLiteral(";MPI_Barrier"), barrierUs,
                                {QStringLiteral("MPI_Barrier")}));
             if (output && k % 1000 == 0) {
                 if (k == 0)
-                    thread.add(mpi(f.arg(55) + QStringLiteral(";MPI_File_open"), figures.fileOpen,
+                    thread.add(mpi(f.arg(56) + QStringLiteral(";MPI_File_open"), figures.fileOpen,
                                    {QStringLiteral("MPI_File_open")}));
-                const QString write = f.arg(57) + QStringLiteral(";write_heat@fire.c:%1");
-                thread.add(mpi(write.arg(138) + QStringLiteral(";MPI_File_set_view"), setViewUs,
+                const QString write = f.arg(58) + QStringLiteral(";write_heat@fire.c:%1");
+                thread.add(mpi(write.arg(192) + QStringLiteral(";MPI_File_set_view"), setViewUs,
                                {QStringLiteral("MPI_File_set_view")}));
-                Phase written = mpi(write.arg(140) + QStringLiteral(";MPI_File_write_all"), writeUs,
+                Phase written = mpi(write.arg(194) + QStringLiteral(";MPI_File_write_all"), writeUs,
                                     {QStringLiteral("MPI_File_write_all")});
                 written.bytesWritten = Fire::heatBytes;
                 thread.add(written);
             }
         }
         if (output)
-            thread.add(mpi(f.arg(61) + QStringLiteral(";MPI_File_close"), figures.fileClose,
+            thread.add(mpi(f.arg(62) + QStringLiteral(";MPI_File_close"), figures.fileClose,
                            {QStringLiteral("MPI_File_close")}));
-        const QString finish = f.arg(62) + QStringLiteral(";finish@fire.c:%1");
-        thread.add(compute(finish.arg(193), Fire::finishUs));
-        thread.add(mpi(finish.arg(196) + QStringLiteral(";MPI_Reduce"), figures.reduce,
+        const QString finish = f.arg(63) + QStringLiteral(";finish@fire.c:%1");
+        thread.add(compute(finish.arg(250), Fire::finishUs));
+        thread.add(mpi(finish.arg(253) + QStringLiteral(";MPI_Reduce"), figures.reduce,
                        {QStringLiteral("MPI_Reduce"), -1, -1, rank == 0 ? 0u : 24u,
                         rank == 0 ? 24u : 0u}));
-        thread.add(mpi(finish.arg(205) + QStringLiteral(";MPI_Finalize"), figures.finalize,
+        thread.add(mpi(finish.arg(262) + QStringLiteral(";MPI_Finalize"), figures.finalize,
                        {QStringLiteral("MPI_Finalize")}));
     }
     return run;

@@ -44,7 +44,8 @@ int main(int argc, char **argv)
         for (int p = 0; p < 3; p++)
             phases[p](&t, step);
         if (step % 20 == 0)
-            MPI_Allreduce(&t.burning, &total, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+            MPI_Allreduce(&t.burning, &total, 1,
+                          MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
         if (step % 200 == 0)
             MPI_Bcast(&t.wind, 1, MPI_FLOAT, 0, MPI_COMM_WORLD);
         /* The ranks meet every 400 steps, so that none runs far ahead. */
@@ -79,9 +80,11 @@ static void exchange_halo(struct tile *t, int step)
     const int to[4] = {up, down, left, right}, from[4] = {down, up, right, left};
     int i;
     for (i = 0; i < TILE; i++)
-        out[i] = side < 2 ? t->heat[side ? TILE : 1][i + 1] : t->heat[i + 1][side == 2 ? 1 : TILE];
-    MPI_Sendrecv(out, TILE, MPI_FLOAT, to[side], side, in, TILE, MPI_FLOAT, from[side], side,
-                 MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        out[i] = side < 2 ? t->heat[side ? TILE : 1][i + 1]
+                          : t->heat[i + 1][side == 2 ? 1 : TILE];
+    MPI_Sendrecv(out, TILE, MPI_FLOAT,
+                 to[side], side, in, TILE, MPI_FLOAT,
+                 from[side], side, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     for (i = 0; from[side] != MPI_PROC_NULL && i < TILE; i++) {
         if (side < 2)
             t->heat[side ? 0 : TILE + 1][i + 1] = in[i];
@@ -100,8 +103,10 @@ static void spread(struct tile *t, int step)
     (void)step;
     for (i = 1; i <= TILE; i++)
         for (j = 1; j <= TILE; j++) {
-            float around = t->heat[i - 1][j] + t->heat[i + 1][j] + t->heat[i][j - 1] + t->heat[i][j + 1];
-            t->heat[i][j] = t->fuel[i][j] > 0.0f ? 0.5f * t->heat[i][j] + 0.125f * around : 0.0f;
+            float around = t->heat[i - 1][j] + t->heat[i + 1][j]
+                + t->heat[i][j - 1] + t->heat[i][j + 1];
+            t->heat[i][j] = t->fuel[i][j] > 0.0f
+                ? 0.5f * t->heat[i][j] + 0.125f * around : 0.0f;
             t->fuel[i][j] -= t->heat[i][j] * 0.01f;
             burning += t->heat[i][j];
         }
@@ -115,29 +120,79 @@ static void cool(struct tile *t, int from, float by)
         for (int j = 1; j <= TILE; j++)
             t->heat[i][j] *= 1.0f - by / 16 + t->wind * 0.0001f;
 }
-static void fire_step_1(struct tile *t, int step) { (void)step; cool(t, 1, 0.001f); }
-static void fire_step_2(struct tile *t, int step) { (void)step; cool(t, 2, 0.002f); }
-static void fire_step_3(struct tile *t, int step) { (void)step; cool(t, 3, 0.001f); }
-static void fire_step_4(struct tile *t, int step) { (void)step; cool(t, 4, 0.003f); }
-static void fire_step_5(struct tile *t, int step) { (void)step; cool(t, 5, 0.001f); }
-static void fire_step_6(struct tile *t, int step) { (void)step; cool(t, 6, 0.002f); }
-static void fire_step_7(struct tile *t, int step) { (void)step; cool(t, 7, 0.001f); }
-static void fire_step_8(struct tile *t, int step) { (void)step; cool(t, 8, 0.004f); }
-static void fire_step_9(struct tile *t, int step) { (void)step; cool(t, 9, 0.001f); }
-static void fire_step_10(struct tile *t, int step) { (void)step; cool(t, 10, 0.002f); }
-static void fire_step_11(struct tile *t, int step) { (void)step; cool(t, 11, 0.001f); }
-static void fire_step_12(struct tile *t, int step) { (void)step; cool(t, 12, 0.003f); }
+static void fire_step_1(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 1, 0.001f);
+}
+static void fire_step_2(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 2, 0.002f);
+}
+static void fire_step_3(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 3, 0.001f);
+}
+static void fire_step_4(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 4, 0.003f);
+}
+static void fire_step_5(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 5, 0.001f);
+}
+static void fire_step_6(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 6, 0.002f);
+}
+static void fire_step_7(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 7, 0.001f);
+}
+static void fire_step_8(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 8, 0.004f);
+}
+static void fire_step_9(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 9, 0.001f);
+}
+static void fire_step_10(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 10, 0.002f);
+}
+static void fire_step_11(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 11, 0.001f);
+}
+static void fire_step_12(struct tile *t, int step)
+{
+    (void)step;
+    cool(t, 12, 0.003f);
+}
 static phase *const stages[12] = {
-    fire_step_1, fire_step_2, fire_step_3, fire_step_4,  fire_step_5,  fire_step_6,
-    fire_step_7, fire_step_8, fire_step_9, fire_step_10, fire_step_11, fire_step_12};
+    fire_step_1, fire_step_2,  fire_step_3,  fire_step_4,
+    fire_step_5, fire_step_6,  fire_step_7,  fire_step_8,
+    fire_step_9, fire_step_10, fire_step_11, fire_step_12};
 
 /* Every rank's tile in its place in the file, one snapshot after another. */
 static void write_heat(struct tile *t, MPI_File file, int snapshot)
 {
     const MPI_Offset bytes = sizeof t->heat;
-    MPI_File_set_view(file, (snapshot * 16 + t->rank) * bytes, MPI_BYTE, MPI_BYTE, "native",
-                      MPI_INFO_NULL);
-    MPI_File_write_all(file, t->heat, sizeof t->heat, MPI_BYTE, MPI_STATUS_IGNORE);
+    MPI_File_set_view(file, (snapshot * 16 + t->rank) * bytes,
+                      MPI_BYTE, MPI_BYTE, "native", MPI_INFO_NULL);
+    MPI_File_write_all(file, t->heat, sizeof t->heat,
+                       MPI_BYTE, MPI_STATUS_IGNORE);
 }
 
 /* The number of steps, the program's one argument, or STEPS without one: a
@@ -146,7 +201,8 @@ static int steps_argument(int argc, char **argv, int rank)
 {
     char *end = argv[1];
     const long steps = argc > 1 ? strtol(argv[1], &end, 10) : STEPS;
-    if (argc <= 2 && steps >= 1 && steps <= 1000000 && (argc == 1 || (end != argv[1] && !*end)))
+    if (argc <= 2 && steps >= 1 && steps <= 1000000
+        && (argc == 1 || (end != argv[1] && !*end)))
         return (int)steps;
     if (rank == 0)
         fprintf(stderr, "usage: %s [steps]\n", argv[0]);
@@ -175,7 +231,8 @@ static int start(int argc, char **argv, struct tile *t)
     const int row = t->rank / 4, column = t->rank % 4, radius = 24;
     for (int i = 1; i <= TILE; i++)
         for (int j = 1; j <= TILE; j++) {
-            const int y = row * TILE + i - 1 - 2 * TILE, x = column * TILE + j - 1 - 2 * TILE;
+            const int y = row * TILE + i - 1 - 2 * TILE;
+            const int x = column * TILE + j - 1 - 2 * TILE;
             t->fuel[i][j] = 1.0f;
             t->heat[i][j] = x * x + y * y < radius * radius ? 1.0f : 0.0f;
         }
