@@ -54,11 +54,11 @@ inline bool isCaliperExample(const QString &profilePath)
 // before and after them read from /proc/self/statm.
 constexpr int ranks = 3;
 constexpr int steps = 40;
-constexpr qint64 wallUs = 1730533;
-constexpr qint64 mpiInitUs = 222451;
-constexpr qint64 finalizeUs = 45679;
-constexpr qint64 sendsUs[ranks] = {6356, 7553, 8461};
-constexpr qint64 receivesUs[ranks] = {6063, 66479, 1132};
+constexpr qint64 wallUs = 1814308;
+constexpr qint64 mpiInitUs = 229741;
+constexpr qint64 finalizeUs = 47350;
+constexpr qint64 sendsUs[ranks] = {11408, 2790, 64765};
+constexpr qint64 receivesUs[ranks] = {1391, 12247, 1181};
 constexpr qint64 messages = 2 * steps;
 // The first touch of every page of the array as init fills it.
 constexpr qint64 initUs = 46000;
@@ -88,7 +88,7 @@ constexpr qint64 strideUs(int rank)
 // largest process's peak.
 constexpr qint64 startBytes = 4170000;
 constexpr qint64 mpiBytes = 12000000;
-constexpr qint64 filledBytes = 136576 * 1024;
+constexpr qint64 filledBytes = 136660 * 1024;
 // Sampled about every 20 ms.
 constexpr int samples = 85;
 

@@ -198,7 +198,7 @@ inline ExampleTimeline::Run run(int steps, int samples)
             for (int round = 1; round < ranks; ++round) {
                 Step send {Send,
                            ExampleTimeline::mpi(
-                                   below({frame("slow", 31), frame("exchange", rank % 2 == 0 ? 60 : 67),
+                                   below({frame("slow", 31), frame("exchange", rank % 2 == 0 ? 60 : 66),
                                       mpi("MPI_Send")}),
                                0, {QStringLiteral("MPI_Send"), next, -1, block, 0}),
                            next, round};
@@ -215,8 +215,8 @@ inline ExampleTimeline::Run run(int steps, int samples)
             ops << collective(below({frame("slow", 32), mpi("MPI_Allreduce")}), "MPI_Allreduce",
                                  allreduceUs, sizeof(double));
         }
-        ops << local(below({frame("slow", 38)}), deallocateUs, freedBytes)
-               << collective(below({frame("slow", 39), mpi("MPI_Finalize")}), "MPI_Finalize",
+        ops << local(below({frame("slow", 40)}), deallocateUs, freedBytes)
+               << collective(below({frame("slow", 41), mpi("MPI_Finalize")}), "MPI_Finalize",
                              finalizeUs);
     }
 

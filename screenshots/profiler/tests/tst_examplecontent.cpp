@@ -38,10 +38,13 @@
 #include "testing/exampleremarks.h"
 #include "testing/exampleslow.h"
 
+#include <QCryptographicHash>
 #include <QDialog>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -304,6 +307,8 @@ private slots:
     void opensBesideItsSource();
     void framesNameStatementsOfTheirFunctions_data();
     void framesNameStatementsOfTheirFunctions();
+    void mpiCallsStandOnTheLinesThatCallThem_data();
+    void mpiCallsStandOnTheLinesThatCallThem();
     void timedLinesShowTheirTime_data();
     void timedLinesShowTheirTime();
     void processesHoldTheAdvisorsRanks_data();
@@ -366,6 +371,7 @@ private slots:
     void registerLinesCauseNoCacheRefills();
     void caliperMetricsHaveUnits();
     void caliperMemoryHoldsTheArrayFromItsFilling();
+    void caliperFiguresAreItsMeasuredRuns();
     void slowBuildsSpendTheirCallsInMpi_data();
     void slowBuildsSpendTheirCallsInMpi();
 private:
@@ -529,6 +535,53 @@ void tst_ExampleContent::framesNameStatementsOfTheirFunctions()
         ++checked;
     }
     QVERIFY(checked > 0);
+}
+
+void tst_ExampleContent::mpiCallsStandOnTheLinesThatCallThem_data()
+{
+    framesNameStatementsOfTheirFunctions_data();
+}
+
+// Every MPI call of the example's run stands, in its stack, on a line of
+// the example's source that calls it: the stacks and the source view show
+// the reader that line as the call. Its model's calls are checked, which
+// the samples find only now and then.
+void tst_ExampleContent::mpiCallsStandOnTheLinesThatCallThem()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, source);
+    const std::shared_ptr<const ExampleTimeline::Run> run = ExampleProfiles::runOf(profile);
+    if (!run)
+        QSKIP("the profile is made from its stacks alone");
+    QFile file(mWindow->path(source));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList text = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QString name = QFileInfo(source).fileName();
+    QStringList misplaced;
+    for (const ExampleTimeline::Process &process : run->processes)
+        for (const ExampleTimeline::Thread &thread : process.threads)
+            for (const ExampleTimeline::Phase &phase : thread.phases()) {
+                if (!phase.call || !phase.call->function.startsWith(QLatin1String("MPI_")))
+                    continue;
+                // The innermost frame of the source: "function@file:line".
+                QString caller;
+                int line = 0;
+                for (const QString &frame : phase.stack.split(QLatin1Char(';'))) {
+                    const QString place = frame.section(QLatin1Char('!'), 0, 0);
+                    const QString file = place.section(QLatin1Char('@'), 1).section(QLatin1Char(':'), 0, 0);
+                    if (QFileInfo(file).fileName() == name) {
+                        caller = place;
+                        line = place.section(QLatin1Char(':'), -1).toInt();
+                    }
+                }
+                // Fortran's names are the same in any case.
+                if (line <= 0 || line > text.size()
+                    || !text.at(line - 1).contains(phase.call->function + QLatin1Char('('),
+                                                   Qt::CaseInsensitive))
+                    misplaced << QStringLiteral("%1 calls %2").arg(caller, phase.call->function);
+            }
+    misplaced.removeDuplicates();
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral("; "))));
 }
 
 void tst_ExampleContent::timedLinesShowTheirTime_data()
@@ -2361,6 +2414,74 @@ void tst_ExampleContent::caliperMemoryHoldsTheArrayFromItsFilling()
     QVERIFY(loops > 0);
     QVERIFY2(values.last()->max().to_double() < array,
              qPrintable(QString::number(values.last()->max().to_double())));
+}
+
+// The Caliper example's model takes its run's length, its MPI calls and
+// its peak memory from the run of its program that
+// testing/exampleruns/caliper-slow.txt keeps, of the source as it is: the
+// ranks' mean wall time and mean MPI_Init and MPI_Finalize, each rank's
+// sends and receives, the largest process's peak.
+void tst_ExampleContent::caliperFiguresAreItsMeasuredRuns()
+{
+    QFile file(QDir(QStringLiteral(EXAMPLE_RUNS)).filePath(QStringLiteral("caliper-slow.txt")));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    QString source;
+    QString measuredBlob;
+    double wall = 0;
+    double init = 0;
+    double finalize = 0;
+    int ranks = 0;
+    QHash<int, double> sends;
+    QHash<int, double> receives;
+    QHash<int, qint64> sendCalls;
+    qint64 peakKb = 0;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("source")) {
+            source = words.value(1);
+            measuredBlob = words.value(2);
+        } else if (words.value(0) == QLatin1String("elapsed_s"))
+            peakKb = words.value(3).toLongLong();
+        if (words.value(0) != QLatin1String("rank"))
+            continue;
+        const int rank = words.value(1).toInt();
+        if (words.value(2) == QLatin1String("ranks")) {
+            wall += words.value(5).toDouble();
+            ++ranks;
+        } else if (words.value(2) == QLatin1String("call")) {
+            const QString function = words.value(3);
+            const double seconds = words.value(11).toDouble();
+            if (function == QLatin1String("MPI_Init"))
+                init += seconds;
+            else if (function == QLatin1String("MPI_Finalize"))
+                finalize += seconds;
+            else if (function == QLatin1String("MPI_Send")) {
+                sends[rank] = seconds;
+                sendCalls[rank] = words.value(5).toLongLong();
+            } else if (function == QLatin1String("MPI_Recv"))
+                receives[rank] = seconds;
+        }
+    }
+    QCOMPARE(source, QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow.f90"));
+    // The run is of the source as it is: the recording names the source's
+    // git blob, the hash of its length and bytes.
+    QFile program(mWindow->path(source));
+    QVERIFY2(program.open(QIODevice::ReadOnly), qPrintable(program.fileName()));
+    const QByteArray bytes = program.readAll();
+    const QByteArray blob = QCryptographicHash::hash(
+            "blob " + QByteArray::number(bytes.size()) + '\0' + bytes, QCryptographicHash::Sha1);
+    QCOMPARE(measuredBlob, QString::fromLatin1(blob.toHex()));
+    QCOMPARE(ranks, ExampleCaliper::ranks);
+    const auto us = [](double seconds) { return qRound64(seconds * 1e6); };
+    QCOMPARE(us(wall / ranks), ExampleCaliper::wallUs);
+    QCOMPARE(us(init / ranks), ExampleCaliper::mpiInitUs);
+    QCOMPARE(us(finalize / ranks), ExampleCaliper::finalizeUs);
+    for (int rank = 0; rank < ranks; ++rank) {
+        QCOMPARE(us(sends.value(rank)), ExampleCaliper::sendsUs[rank]);
+        QCOMPARE(us(receives.value(rank)), ExampleCaliper::receivesUs[rank]);
+        QCOMPARE(sendCalls.value(rank), ExampleCaliper::messages);
+    }
+    QCOMPARE(peakKb * 1024, ExampleCaliper::filledBytes);
 }
 
 void tst_ExampleContent::slowBuildsSpendTheirCallsInMpi_data()
