@@ -122,7 +122,6 @@ private slots:
     void scanThatCannotStartFailsByName();
     void cancelledScanFailsByName();
     void mpiAttachScansThisMachineOnly();
-    void attachPictureRepeats();
     void gpuThreadSelector();
 
 private:
@@ -190,6 +189,18 @@ void tst_AttachScenes::attachPictures()
         // The job's processes whole, every column and every row.
         QVERIFY2(spy.cut.isEmpty(), qPrintable(scene + ": " + spy.cut.join(", ")));
         gpuBox = spy.gpuBox;
+    }
+    // Scanned again once other processes of the machine have started, the
+    // picture lists the made-up job alone still. Its pixels alone would not
+    // tell: a listing of the machine's own processes shows the same rows
+    // in view from one scan to the next, the new ones scrolled below them.
+    QVERIFY(hosts.startLoneSolver() > 0);
+    QVERIFY(hosts.startForker() > 0);
+    {
+        AttachPaintSpy spy;
+        QVERIFY2(scenerun::runScenes(script, scenes.first(), &messages) == 0,
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+        QCOMPARE(spy.rows, job);
     }
     // Whatever the scan found, the pictured tree is the made-up job:
     // "mpirun" expanded over its ten processes.
@@ -309,33 +320,6 @@ void tst_AttachScenes::mpiAttachScansThisMachineOnly()
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files),
              QStringList {QStringLiteral("kiv_attaching_with_open_mpi.png")});
     QCOMPARE(window.config->getNodeListFile(false), nodes);
-}
-
-// The attach picture is the same from one scan to the next, whatever
-// starts on the machine in between: a whole run's picture is its scene's
-// alone.
-void tst_AttachScenes::attachPictureRepeats()
-{
-    ZorvaneGlobalsFixture globals;
-    ScriptedScanHosts hosts(globals.globals()->resourcesPath() + QStringLiteral("/scripts"));
-    DebuggerWindow window;
-    QVERIFY(hosts.isValid());
-    MainWindow *main = window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(main));
-    KIVScreenshots script(main, window.logic);
-    const QString file = mWork.filePath(QStringLiteral("kiv_attach_dialog.png"));
-    QStringList messages;
-    QVERIFY2(scenerun::runScenes(script, QStringLiteral("attachDialog"), &messages) == 0,
-             qPrintable(messages.join(QLatin1Char('\n'))));
-    const QImage first(file);
-    QVERIFY(!first.isNull());
-    QVERIFY(QFile::remove(file));
-    QVERIFY(hosts.startLoneSolver() > 0);
-    QVERIFY2(scenerun::runScenes(script, QStringLiteral("attachDialog"), &messages) == 0,
-             qPrintable(messages.join(QLatin1Char('\n'))));
-    const QImage second(file);
-    QCOMPARE(second.size(), first.size());
-    QVERIFY(scenerun::differingArea(second, first, 22).isEmpty());
 }
 
 void tst_AttachScenes::gpuThreadSelector()
