@@ -50,14 +50,14 @@ inline void narrowColumns(QTreeView *view)
 }
 
 // The width the tree view needs to show its shown columns whole: each at
-// its width or its header's text room, a stretched one (the last one too,
-// where the header stretches it) at its rows' width, with its frame and a
-// vertical scroll bar where it has one.
-inline int widthForShownColumns(QTreeView *view)
+// its width, a stretched one (the last one too, where the header stretches
+// it), which fills the room the others leave, at the width `stretched`
+// gives it, and none below the width `least` gives its header; with its
+// frame and a vertical scroll bar where it has one.
+template <typename Stretched, typename Least>
+int widthForColumns(QTreeView *view, Stretched stretched, Least least)
 {
     const QHeaderView *head = view->header();
-    // Public in the base; the tree measures its rows in view.
-    const QAbstractItemView *items = view;
     int last = -1;
     for (int visual = 0; visual < head->count(); ++visual)
         if (!head->isSectionHidden(head->logicalIndex(visual)))
@@ -66,15 +66,27 @@ inline int widthForShownColumns(QTreeView *view)
     for (int column = 0; column < head->count(); ++column) {
         if (head->isSectionHidden(column))
             continue;
-        const bool stretched = head->sectionResizeMode(column) == QHeaderView::Stretch
+        const bool stretches = head->sectionResizeMode(column) == QHeaderView::Stretch
                 || (column == last && head->stretchLastSection());
-        const int width = stretched ? items->sizeHintForColumn(column) : head->sectionSize(column);
-        columns += std::max(width, headerTextRoom(head, column));
+        const int width = stretches ? stretched(column) : head->sectionSize(column);
+        columns += std::max(width, least(column));
     }
     const int bar = view->verticalScrollBar()->maximum() > 0
             ? view->verticalScrollBar()->sizeHint().width()
             : 0;
     return columns + bar + 2 * view->frameWidth();
+}
+
+// The width that shows the shown columns whole as a picture shows them: a
+// stretched one at its rows in view, each header's text whole.
+inline int widthForShownColumns(QTreeView *view)
+{
+    const QHeaderView *head = view->header();
+    // Public in the base; the tree measures its rows in view.
+    const QAbstractItemView *items = view;
+    return widthForColumns(
+            view, [items](int column) { return items->sizeHintForColumn(column); },
+            [head](int column) { return headerTextRoom(head, column); });
 }
 
 // Makes the window wider by what the dock's tree view misses of that width;

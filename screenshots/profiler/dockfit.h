@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screenshots/cellroom.h"
+#include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/windowgrowth.h"
 
 #include <QAbstractItemModel>
@@ -137,31 +138,14 @@ inline int columnRoom(QTreeView *view, int column)
 }
 
 // The width a tree view needs to show every column at its width with its
-// header text whole, and a stretched column (or a last one that stretches)
-// with its cells' texts whole too (it is as wide as the room the others
-// leave), with its frame and a vertical scroll bar where it has one.
+// header whole, as its size hint has it, and a stretched column with the
+// texts of all its open rows whole too.
 inline int widthForAllColumns(QTreeView *view)
 {
     const QHeaderView *head = view->header();
-    int last = -1;
-    for (int visual = head->count() - 1; visual >= 0 && last < 0; --visual)
-        if (!head->isSectionHidden(head->logicalIndex(visual)))
-            last = head->logicalIndex(visual);
-    int columns = 0;
-    for (int column = 0; column < head->count(); ++column) {
-        if (head->isSectionHidden(column))
-            continue;
-        // A last column that stretches is as wide as the room the others
-        // leave: its texts' width counts, not the room.
-        const bool stretched = head->sectionResizeMode(column) == QHeaderView::Stretch
-                || (column == last && head->stretchLastSection());
-        const int width = stretched ? columnRoom(view, column) : head->sectionSize(column);
-        columns += std::max(width, head->sectionSizeHint(column));
-    }
-    const int bar = view->verticalScrollBar()->maximum() > 0
-            ? view->verticalScrollBar()->sizeHint().width()
-            : 0;
-    return columns + bar + 2 * view->frameWidth();
+    return widthForColumns(
+            view, [view](int column) { return columnRoom(view, column); },
+            [head](int column) { return head->sectionSizeHint(column); });
 }
 
 // Widens each column of the tree view that is narrower than its header
