@@ -9,7 +9,7 @@
 #include "debugger/mainwindow/kivparallelstackview.h"
 #include "debugger/mainwindow/kivparallelstackviewmodel.h"
 #include "debuggerwindow.h"
-#include "docktitle.h"
+#include "screenshots/docktitle.h"
 #include "scenerun.h"
 #include "screenshots/tests/subjectinpicture.h"
 

@@ -7,7 +7,7 @@
 #include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/variablemodel.h"
 #include "debuggerwindow.h"
-#include "docktitle.h"
+#include "screenshots/docktitle.h"
 #include "scenerun.h"
 
 #include <QDir>
