@@ -2,6 +2,7 @@
 #include "screenshots/debugger/docksshown.h"
 #include "screenshots/debugger/kivscreenshots.h"
 #include "screenshots/debugger/windowback.h"
+#include "screenshots/docktitle.h"
 
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditor.h"
@@ -63,7 +64,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
-#include <QStyleOptionDockWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -372,32 +372,6 @@ private:
     bool mWasHidden;
 };
 
-// The width at which the dock's title bar shows its title whole: the style
-// elides the title to the room its title bar leaves beside the float and
-// close buttons. A dock with a title bar widget of its own draws none.
-int wholeTitleWidth(QDockWidget *dock)
-{
-    if (dock->titleBarWidget() || dock->windowTitle().isEmpty())
-        return 0;
-    QStyleOptionDockWidget option;
-    option.initFrom(dock);
-    const int frame = dock->isFloating()
-        ? dock->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, dock)
-        : 0;
-    option.rect = QRect(frame, frame, dock->width() - 2 * frame, dock->fontMetrics().height());
-    option.title = dock->windowTitle();
-    option.closable = dock->features().testFlag(QDockWidget::DockWidgetClosable);
-    option.movable = dock->features().testFlag(QDockWidget::DockWidgetMovable);
-    option.floatable = dock->features().testFlag(QDockWidget::DockWidgetFloatable);
-    option.verticalTitleBar = dock->features().testFlag(QDockWidget::DockWidgetVerticalTitleBar);
-    const int room
-        = dock->style()->subElementRect(QStyle::SE_DockWidgetTitleBarText, &option, dock).width();
-    // A margin's room between the title and the buttons, as the title bar
-    // keeps at its start.
-    return dock->width() - room + dock->fontMetrics().horizontalAdvance(dock->windowTitle())
-        + dock->style()->pixelMetric(QStyle::PM_DockWidgetTitleMargin, nullptr, dock);
-}
-
 // The dock held, for its picture, at the size that shows every expanded
 // row and every column of its view whole (the columns sized to their
 // contents), with no scroll bar: the picture's size comes from what it
@@ -456,7 +430,7 @@ public:
                 size.rwidth() += view->verticalScrollBar()->sizeHint().width();
             }
             if (title == TitleShown)
-                size.setWidth(qMax(size.width(), wholeTitleWidth(dock)));
+                size.setWidth(qMax(size.width(), docktitle::wholeTitleWidth(dock)));
             dock->setFixedSize(size);
             if (dock->layout())
                 dock->layout()->activate();
