@@ -8,6 +8,7 @@
 #include "common/editor/codeeditor.h"
 #include "common/editor/editormanager.h"
 #include "common/editor/findinfilesdialog.h"
+#include "common/editor/findinfilesmodel.h"
 #include "common/editor/kivcodeeditor.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/projectfiles/findfileorfunction.h"
@@ -44,6 +45,7 @@
 #include "debugger/variables/variableviewcontainer.h"
 #include "debugger/variables/viewasvectordialog.h"
 #include "gui-util/tiplabel.h"
+#include "platform/kiv-util/pathstring.h"
 #include "platform/texteditor/findsystem.h"
 
 #include <QAction>
@@ -61,6 +63,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -79,6 +82,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -1202,6 +1206,33 @@ void KIVScreenshots::findInFiles()
         dialog.get(), &FindInFilesDialog::searchFinished,
         [&dialog] { dialog->startSearchForString(QStringLiteral("iarr2d")); },
         QStringLiteral("the search in files"));
+    // The matches under the paths the session reports for their files, as
+    // the index pairs them, where the search found them in the tree the run
+    // reads; the main window's index then holds the files as an installed
+    // program's does.
+    {
+        const FindInFilesModel *found = dialog->resultsModel();
+        struct Hit
+        {
+            QString path;
+            int line;
+            QString text;
+        };
+        std::vector<Hit> hits;
+        QSet<QString> paths;
+        for (int row = 0; row < found->rowCount(); ++row) {
+            const QString reported = index->getCanonicalDebuggerPathFromLocalPath(
+                PathString::cleanPath(found->path(row)));
+            hits.push_back({reported.isEmpty() ? found->path(row) : reported, found->line(row),
+                            found->lineText(row)});
+            paths.insert(hits.back().path);
+        }
+        dialog->reset();
+        for (const Hit &hit : hits)
+            dialog->addHit(hit.path, hit.line, hit.text);
+        dialog->finished(int(hits.size()), int(hits.size()), paths.size());
+        files.pictureInstalled(this);
+    }
     // Every match whole, its folder's path to the end: the columns that fit
     // their contents keep no room for a sort mark they do not show, and the
     // dialog widens to its results' columns, the picture then scaled to the

@@ -25,18 +25,23 @@
 #include "testing/scriptedscanhosts.h"
 #include "testing/zorvaneglobalsfixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QMap>
 #include <QMetaMethod>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTextStream>
 #include <QToolBar>
+#include <QWidget>
 #include <QtTest>
 
 #include <memory>
@@ -118,6 +123,69 @@ const QMap<QString, QStringList> &subjectTexts()
                            "/home/user/core.4567"}},
         {"workedExample_mmult_kiv_run", {"Command:", "mpirun -n 8 ./mmult_c"}}};
     return texts;
+}
+
+// The folders of the machine that made the pictures: the tests'
+// installation, and what lies in its temporary folder (below which the
+// installation, a run's own folders and loadrun's are). A reader's machine
+// has none of them; the pictures name the installation where an installed
+// program keeps it. A made-up path below /tmp that this machine does not
+// have (a made-up session's sources) is none of its folders.
+bool namesMachineFolder(const QString &text)
+{
+    QStringList trees {DebuggerWindow::sharedTree()};
+    trees << QFileInfo(trees.first()).canonicalFilePath();
+    for (const QString &tree : qAsConst(trees)) {
+        if (!tree.isEmpty() && text.contains(tree))
+            return true;
+    }
+    QStringList temporary {QDir::tempPath()};
+    temporary << QFileInfo(temporary.first()).canonicalFilePath();
+    for (QString folder : qAsConst(temporary)) {
+        folder = QDir::cleanPath(folder);
+        if (folder.isEmpty() || folder == QLatin1String("/"))
+            continue;
+        folder += QLatin1Char('/');
+        for (int at = text.indexOf(folder); at >= 0; at = text.indexOf(folder, at + 1)) {
+            const int from = at + folder.size();
+            int to = from;
+            while (to < text.size() && text.at(to) != QLatin1Char('/') && !text.at(to).isSpace()
+                   && text.at(to) != QLatin1Char(':') && text.at(to) != QLatin1Char('"'))
+                ++to;
+            if (to > from && QFileInfo::exists(folder + text.mid(from, to - from)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The texts the shown windows hold, as a picture is written, that name one
+// of the machine's folders.
+QStringList machinePathsShown(const QString &picture)
+{
+    QStringList found;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        const Shown shown = shownTexts(window);
+        QStringList texts = shown.whole + shown.cut;
+        // Beside those: the dock titles and the texts of the text views (a
+        // source, a command's output).
+        for (QDockWidget *dock : window->findChildren<QDockWidget *>())
+            if (dock->isVisibleTo(window))
+                texts << dock->windowTitle();
+        for (QPlainTextEdit *edit : window->findChildren<QPlainTextEdit *>())
+            if (edit->isVisibleTo(window))
+                texts << edit->toPlainText();
+        for (QTextEdit *edit : window->findChildren<QTextEdit *>())
+            if (edit->isVisibleTo(window))
+                texts << edit->toPlainText();
+        for (const QString &text : qAsConst(texts)) {
+            if (namesMachineFolder(text))
+                found << QStringLiteral("%1 shows \"%2\"").arg(picture, text.left(200));
+        }
+    }
+    return found;
 }
 
 // The texts each scene's widgets showed at their last paint (a picture is a
@@ -477,8 +545,12 @@ void tst_AllScenesRun::wholeRun()
     };
     // Each picture's size as saved and its scale from the window's grab.
     QMap<QString, QPair<QSize, double>> saved;
-    Screenshots::setPictureWatch([&saved](const QString &name, const QSize &size, double scale) {
+    // The machine's folders the windows showed as each picture was taken.
+    QStringList machinePaths;
+    Screenshots::setPictureWatch([&saved, &machinePaths](const QString &name, const QSize &size,
+                                                         double scale) {
         saved.insert(QFileInfo(name).fileName(), {size, scale});
+        machinePaths += machinePathsShown(QFileInfo(name).fileName());
     });
     QString before;
     QString after;
@@ -549,6 +621,8 @@ void tst_AllScenesRun::wholeRun()
         if (!flat.isEmpty())
             faults << flat;
     }
+    // No window pictured names a folder of the machine the run was made on.
+    faults += machinePaths;
     for (const QString &fault : qAsConst(faults))
         qWarning("%s", qPrintable(fault));
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
@@ -569,12 +643,7 @@ void tst_AllScenesRun::wholeRun()
         // shows where things are in it, its discs read the rest.
         const bool overviewScale = name == QLatin1String("kiv_main_window.png")
             && size.width() == Screenshots::overviewWidth;
-        // The find-in-files results name the folders the examples lie in,
-        // below the temporary folder, so their scale follows that folder's
-        // path: only their width is held here.
-        const bool pathScale = name == QLatin1String("kiv_find_in_files.png");
-        if (size.width() > MaximumWidth
-            || (scale < MinimumScale && !overviewScale && !pathScale))
+        if (size.width() > MaximumWidth || (scale < MinimumScale && !overviewScale))
             small << QStringLiteral("%1 saved %2x%3 at %4")
                          .arg(name)
                          .arg(size.width())
