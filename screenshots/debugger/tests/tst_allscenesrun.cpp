@@ -126,15 +126,18 @@ const QMap<QString, QStringList> &subjectTexts()
 }
 
 // The folders of the machine that made the pictures: the tests'
-// installation, and what lies in its temporary folder (below which the
-// installation, a run's own folders and loadrun's are). A reader's machine
-// has none of them; the pictures name the installation where an installed
-// program keeps it. A made-up path below /tmp that this machine does not
-// have (a made-up session's sources) is none of its folders.
+// installation, the build tree (the installation of the program's own run
+// from it), the sources' example data, and what lies in its temporary
+// folder (the installation, a run's own folders, loadrun's). A reader's
+// machine has none of them; the pictures name the installation where an
+// installed program keeps it. A made-up path below /tmp that this machine
+// does not have (a made-up session's sources) is none of its folders.
 bool namesMachineFolder(const QString &text)
 {
-    QStringList trees {DebuggerWindow::sharedTree()};
-    trees << QFileInfo(trees.first()).canonicalFilePath();
+    QStringList trees {DebuggerWindow::sharedTree(), QStringLiteral(STRIX_BUILD_TREE),
+                       QStringLiteral(SCREENSHOT_DATA_DIR)};
+    for (const QString &tree : QStringList(trees))
+        trees << QFileInfo(tree).canonicalFilePath();
     for (const QString &tree : qAsConst(trees)) {
         if (!tree.isEmpty() && text.contains(tree))
             return true;

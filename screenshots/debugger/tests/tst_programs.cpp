@@ -49,6 +49,8 @@ private slots:
     void helloFileBesideAnInstallDirectory();
     void testDirectoryEntries();
     void missingTestDirectory();
+    void picturedAsInstalled_data();
+    void picturedAsInstalled();
 };
 
 void tst_Programs::stopsOfEachRank_data()
@@ -160,6 +162,49 @@ void tst_Programs::missingTestDirectory()
                            dir.filePath(QStringLiteral("home")));
     KIVScreenshots::TestLinearProgram program;
     QCOMPARE(program.fileList(), QStringList());
+}
+
+void tst_Programs::picturedAsInstalled_data()
+{
+    // The install path the portal names, below the tree; a path below the
+    // tree ("@" for the tree itself, as it is found); what a picture names.
+    QTest::addColumn<QString>("install");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("pictured");
+    QTest::newRow("example") << "" << "@/examples/hello.c" << "/opt/tavrel/strix/examples/hello.c";
+    QTest::newRow("test file")
+        << "" << "@/test/kivscripts/base/kiv/variables/f90/f_linear/arrays.f90"
+        << "/opt/tavrel/strix/test/kivscripts/base/kiv/variables/f90/f_linear/arrays.f90";
+    QTest::newRow("the tree") << "" << "@" << "/opt/tavrel/strix";
+    QTest::newRow("not clean") << "" << "@/examples/../templates/a.qtf"
+                               << "/opt/tavrel/strix/templates/a.qtf";
+    // The tree holds an "install" folder the program is installed in.
+    QTest::newRow("beside install") << "install" << "@/examples/hello.c"
+                                    << "/opt/tavrel/strix/examples/hello.c";
+    // Only what lies below the tree.
+    QTest::newRow("sibling") << "" << "@2/examples/hello.c" << "@2/examples/hello.c";
+    QTest::newRow("elsewhere") << "" << "/home/user/kiv/examples/hello.c"
+                               << "/home/user/kiv/examples/hello.c";
+}
+
+// Whichever tree the run reads its examples from, the pictures name them
+// below the installation of an installed program.
+void tst_Programs::picturedAsInstalled()
+{
+    QFETCH(QString, install);
+    QFETCH(QString, path);
+    QFETCH(QString, pictured);
+    QTemporaryDir dir;
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    const QString installed = install.isEmpty() ? tree : tree + QLatin1Char('/') + install;
+    QVERIFY(QDir().mkpath(installed));
+    InstalledPortal portal(installed, dir.filePath(QStringLiteral("config")),
+                           dir.filePath(QStringLiteral("home")));
+    path.replace(QLatin1Char('@'), tree);
+    pictured.replace(QLatin1Char('@'), tree);
+    QCOMPARE(KIVScreenshots::asPictured(path), pictured);
+    // The test program's files are reported where the picture names them.
+    QCOMPARE(KIVScreenshots::TestLinearProgram().debuggerPath(path), pictured);
 }
 
 SCENE_TEST_MAIN(tst_Programs)
