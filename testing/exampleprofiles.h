@@ -289,9 +289,32 @@ inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profileP
     return nullptr;
 }
 
+// Makes the profiles written below the root record their programs and
+// sources below the installation instead, as if written there; false when
+// one could not be rewritten.
+inline bool recordInstallation(const QString &root, const QString &installation)
+{
+    const QByteArray from = QDir::cleanPath(root).toUtf8() + '/';
+    const QByteArray to = QDir::cleanPath(installation).toUtf8() + '/';
+    QStringList profiles {ExampleComparison::currentProfile(), ExampleComparison::ncclProfile()};
+    for (const Example &example : examples())
+        profiles << example.profile;
+    for (const QString &profile : qAsConst(profiles)) {
+        QFile file(QDir(root).filePath(profile));
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        const QByteArray document = file.readAll().replace(from, to);
+        if (!file.resize(0) || !file.seek(0) || file.write(document) != document.size())
+            return false;
+    }
+    return true;
+}
+
 // Writes every example and its source below the root; false when a file
-// could not be written.
-inline bool write(const QString &root)
+// could not be written. The profiles record where their programs and
+// sources lie below the root, or below the installation when one is named:
+// the root then stands for where an installation keeps them.
+inline bool write(const QString &root, const QString &installation = QString())
 {
     if (!copySources(root))
         return false;
@@ -365,7 +388,7 @@ inline bool write(const QString &root)
     }
     if (!ExampleComparison::write(root) || !ExampleGpu::writeSources(root))
         return false;
-    return true;
+    return installation.isEmpty() || recordInstallation(root, installation);
 }
 
 } // namespace ExampleProfiles

@@ -1,6 +1,8 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "screenshots/profiler/dockfit.h"
+#include "screenshots/profiler/installedpaths.h"
+#include "screenshots/profiler/picturedinstallation.h"
 #include "screenshots/profiler/summarybarfit.h"
 
 #include "common/editor/codeeditor.h"
@@ -68,6 +70,13 @@ LUMScreenshots::LUMScreenshots(MainWindow *mainWindow, LUMMainGUI *gui, QObject 
     // The window start-up gives follows the screen: the pictures do not.
     if (mainWindow)
         mainWindow->resize(runWindowSize());
+    // The pictures name the examples where an installed program keeps them,
+    // whatever folder this run found them in.
+    if (mainWindow && gui) {
+        ProjectFiles *files = gui->getProjectFiles();
+        new InstalledPaths(mainWindow, files ? files->getTreeView() : nullptr,
+                           srcDir().toString(), picturedInstallation(), this);
+    }
     // What the scenes wait for comes from the profile's read, its trees and
     // its source lines: a wait lasts as long as their building does.
     setWorkInProgress([this] {
@@ -222,7 +231,8 @@ void LUMScreenshots::loadProfile(const QString &profile, const QString &sourceDi
 
 void LUMScreenshots::loadWaveC()
 {
-    loadProfile(examplePath(inDirectory(screenshotsDir, QStringLiteral("wave_c.lum"))), QString());
+    loadProfile(examplePath(inDirectory(screenshotsDir, QStringLiteral("wave_c.lum"))),
+                examplePath(examplesDir));
 }
 
 void LUMScreenshots::loadWaveOpenMp(bool waitForSource)
@@ -288,7 +298,7 @@ void LUMScreenshots::loadSingleGpuNoAnalysis()
 void LUMScreenshots::loadRocm(bool waitForSource)
 {
     const QString sources = examplePath(gpuDir);
-    loadProfile(examplePath(inDirectory(screenshotsDir, QStringLiteral("rocm.lum"))), QString());
+    loadProfile(examplePath(inDirectory(screenshotsDir, QStringLiteral("rocm.lum"))), sources);
     CodeEditor *editor = controller()->getActiveCodeEditor();
     if (waitForSource && editor && editor->isMissingLocal())
         waitForFileChanged(sources, sourceWaitMs);

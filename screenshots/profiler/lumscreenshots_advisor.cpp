@@ -277,7 +277,7 @@ void LUMScreenshots::loadAffinityExample(int example)
             = PathString::filePath(srcDir(), QStringLiteral("lum/frontend/screenshots/"
                                                             "threadaffinityexample%1.lum")
                                                      .arg(example));
-    loadProfile(profile, QString());
+    loadProfile(profile, examplePath(QStringLiteral("examples")));
 }
 
 ThreadAffinityAdvisorDialog *LUMScreenshots::openedAffinityExample(int example)

@@ -10,6 +10,7 @@
 #include "screenshots/profiler/heightlimitsback.h"
 #include "screenshots/profiler/sourcefit.h"
 #include "screenshots/profiler/summarybarfit.h"
+#include "screenshots/profiler/windowgrowth.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -39,10 +40,16 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QPointer>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -420,6 +427,48 @@ void LUMScreenshots::mainWindow()
     savePicture(picture, QStringLiteral("lum_main_window.png"), overviewScale(mMainWindow));
 }
 
+namespace {
+
+// A report view's lines wrapped at its edge while it lives, its preformatted
+// lines too; the view's own wrapping and lines come back after.
+class ReportWrapped
+{
+public:
+    explicit ReportWrapped(QTextEdit *view)
+        : mView(view)
+    {
+        if (!mView)
+            return;
+        mWrap = mView->lineWrapMode();
+        QTextDocument *document = mView->document();
+        mUndo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(true);
+        QTextCursor all(document);
+        all.select(QTextCursor::Document);
+        QTextBlockFormat breakable;
+        breakable.setNonBreakableLines(false);
+        all.mergeBlockFormat(breakable);
+        mView->setLineWrapMode(QTextEdit::WidgetWidth);
+    }
+    ~ReportWrapped()
+    {
+        if (!mView)
+            return;
+        mView->setLineWrapMode(mWrap);
+        mView->document()->undo();
+        mView->document()->setUndoRedoEnabled(mUndo);
+    }
+    ReportWrapped(const ReportWrapped &) = delete;
+    ReportWrapped &operator=(const ReportWrapped &) = delete;
+
+private:
+    QPointer<QTextEdit> mView;
+    QTextEdit::LineWrapMode mWrap = QTextEdit::NoWrap;
+    bool mUndo = false;
+};
+
+} // namespace
+
 QRect LUMScreenshots::programDetailsFrame(ProgramDetailsDialog *dialog)
 {
     auto *pages = dialog->findChild<QListWidget *>(QStringLiteral("programDetailsDialogPageList"));
@@ -457,7 +506,36 @@ void LUMScreenshots::programDetails()
     ProgramDetailsDialog *dialog = gui->programDetailsDialog();
     if (!dialog)
         throw SceneFailure(tr("the program details did not open"));
-    savePicture(dialog->grab(), QStringLiteral("program_details_metadata.png"));
+    // The dialog at the guide's width: its own size shows at more than
+    // three quarters of the program's there.
+    const auto save = [](const QPixmap &picture, const QString &fileName) {
+        if (picture.width() <= 805)
+            savePicture(picture, fileName);
+        else
+            savePicture(picture.scaledToWidth(805, Qt::SmoothTransformation), fileName,
+                        805.0 / picture.width());
+    };
+    // The report's lines whole: its sentences, longer than any page, wrap
+    // at the view's edge for the pictures rather than being cut there, and
+    // the dialog ends above the report's first line that it would cut.
+    auto *reportText
+            = dialog->findChild<QTextEdit *>(QStringLiteral("programDetailsDialogTxtReportText"));
+    const ReportWrapped wrapped(reportText);
+    const QSize dialogSize = dialog->size();
+    if (reportText) {
+        // As wide as reads on the page, for the report's tables.
+        dialog->resize(std::max(dialog->width(), readableGrabWidth), dialog->height());
+        dialog->setPageToReport();
+        settleEvents();
+        const QWidget *view = reportText->viewport();
+        const QRect line = reportText->cursorRect(
+                reportText->cursorForPosition(QPoint(0, view->height() - 1)));
+        if (line.bottom() >= view->height() && line.top() > 0)
+            dialog->resize(dialog->width(), dialog->height() - (view->height() - line.top()));
+        dialog->setPageToMetadataSummary();
+        settleEvents();
+    }
+    save(dialog->grab(), QStringLiteral("program_details_metadata.png"));
 
     dialog->setPageToEnvironment();
     QPixmap environment = dialog->grab();
@@ -470,11 +548,13 @@ void LUMScreenshots::programDetails()
         const QRect values(stack->mapTo(dialog, QPoint()), stack->size());
         applyBlur(environment, values.x(), values.y(), values.width(), values.height());
     }
-    savePicture(environment, QStringLiteral("program_details_environment.png"));
+    save(environment, QStringLiteral("program_details_environment.png"));
 
     dialog->setPageToReport();
+    settleEvents();
     QPixmap report = dialog->grab();
     const QRect reportItem = programDetailsFrame(dialog);
     hightlightRect(report, reportItem.x(), reportItem.y(), reportItem.width(), reportItem.height());
-    savePicture(report, QStringLiteral("program_details_report.png"));
+    save(report, QStringLiteral("program_details_report.png"));
+    dialog->resize(dialogSize);
 }

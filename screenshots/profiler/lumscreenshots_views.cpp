@@ -153,7 +153,7 @@ void LUMScreenshots::customMetrics()
 {
     const StateBack back(this);
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/custom-metrics.lum")),
-                QString());
+                examplePath(QStringLiteral("examples")));
     mMainWindow->resize(800, 800);
     showMetricsFitted({METRIC_RSS, METRIC_INSTR_FP}, {customMetric});
     // The custom metric's row is the picture's subject: the window keeps its

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace savedpictures {
 
 struct Saved
@@ -23,12 +25,17 @@ struct Saved
 class Watch
 {
 public:
-    Watch()
+    // atEach, when given, is called with each picture's file name as it is
+    // saved, while the windows are still as its grab shows them.
+    explicit Watch(std::function<void(const QString &fileName)> atEach = {})
     {
-        Screenshots::setPictureWatch(
-                [this](const QString &fileName, const QSize &size, double scale) {
-                    saved.insert(QFileInfo(fileName).fileName(), {size, scale});
-                });
+        Screenshots::setPictureWatch([this, atEach = std::move(atEach)](
+                                             const QString &fileName, const QSize &size,
+                                             double scale) {
+            saved.insert(QFileInfo(fileName).fileName(), {size, scale});
+            if (atEach)
+                atEach(QFileInfo(fileName).fileName());
+        });
     }
     ~Watch() { Screenshots::setPictureWatch({}); }
     Watch(const Watch &) = delete;

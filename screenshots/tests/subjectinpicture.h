@@ -22,6 +22,7 @@
 #include <QRect>
 #include <QStringList>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTableView>
@@ -105,6 +106,18 @@ inline int cellTextWidth(const QAbstractItemView *view, const QModelIndex &cell,
     return cellroom::textWidth(view, cell, text);
 }
 
+// The cell's display text as its delegate writes a text: a delegate may
+// show a text otherwise than its model holds it.
+inline QString shownCellText(const QAbstractItemView *view, const QModelIndex &cell)
+{
+    const QVariant value = cell.data(Qt::DisplayRole);
+    const auto *delegate = qobject_cast<const QStyledItemDelegate *>(view->itemDelegate(cell));
+    if (!delegate || value.userType() != QMetaType::QString)
+        return value.toString();
+    return delegate->displayText(value, view->locale()).replace(QChar::LineSeparator,
+                                                                 QLatin1Char('\n'));
+}
+
 // Each display text of the cells of the view's open rows in its viewport
 // that its cell does not show whole (that the delegate elides): of every
 // shown column, or of `onlyColumn` alone.
@@ -124,7 +137,7 @@ inline QStringList cutCellTexts(const QAbstractItemView *view, int onlyColumn = 
             if (head->isSectionHidden(column) || (onlyColumn >= 0 && column != onlyColumn))
                 continue;
             const QModelIndex cell = row.siblingAtColumn(column);
-            const QString text = cell.data(Qt::DisplayRole).toString();
+            const QString text = shownCellText(view, cell);
             if (text.isEmpty())
                 continue;
             const QRect place = view->visualRect(cell);

@@ -2,8 +2,11 @@
 // their sources below a source-tree root:
 //   strix-example-profiles <root>
 // The build runs it on the build tree, which a screenshot run started from
-// there takes as its source-tree root.
+// there takes as its source-tree root, and the install on the install tree.
+// Wherever they are written, the profiles record the installation the
+// pictures show them in.
 
+#include "screenshots/profiler/picturedinstallation.h"
 #include "testing/exampleprofiles.h"
 
 #include <QCoreApplication>
@@ -18,7 +21,7 @@ int main(int argc, char **argv)
         err << "usage: strix-example-profiles <root>\n";
         return 2;
     }
-    if (!ExampleProfiles::write(arguments.at(1))) {
+    if (!ExampleProfiles::write(arguments.at(1), picturedInstallation())) {
         err << "could not write the example profiles below " << arguments.at(1) << '\n';
         return 1;
     }

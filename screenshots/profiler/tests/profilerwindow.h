@@ -25,6 +25,7 @@
 #include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "screenshots/profiler/picturedinstallation.h"
 #include "screenshots/tests/sceneprocess.h"
 #include "screenshots/tests/scenestart.h"
 #include "testing/copytree.h"
@@ -108,10 +109,12 @@ struct ProfilerWindow
         return !index || !index->isBusy();
     }
     // The examples, the report definitions and the colour schemes below
-    // the root, as an installation has them.
+    // the root, as an installation has them: the profiles record the
+    // installation the guide's pictures show, so that every picture names
+    // one path whatever folder the tree lies in.
     static bool writeTree(const QString &root)
     {
-        return ExampleProfiles::write(root)
+        return ExampleProfiles::write(root, picturedInstallation())
                 && copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
                             QDir(root).filePath(QStringLiteral("yardsticks")))
                 && copyTree(QStringLiteral(STYLES_SOURCE_DIR),
@@ -125,15 +128,16 @@ struct ProfilerWindow
         return tree;
     }
     // A copy of the shared installation below the root that its window may
-    // change: its files writable, and the profiles naming their sources in
-    // the copy, as if written there.
+    // change: its files writable, and the profiles naming their programs
+    // and sources in the copy, as if written there, so that the window
+    // finds the sources beside the program a profile records.
     static bool copyShared(const QString &root)
     {
         const QString tree = sharedTree();
         if (tree.isEmpty())
             return false;
-        const QByteArray from = tree.toUtf8();
-        const QByteArray to = QDir::cleanPath(root).toUtf8();
+        const QByteArray from = picturedInstallation().toUtf8() + '/';
+        const QByteArray to = QDir::cleanPath(root).toUtf8() + '/';
         QDirIterator it(tree, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();

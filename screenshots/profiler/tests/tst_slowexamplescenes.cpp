@@ -4,6 +4,7 @@
 // details pages are framed and blurred where they should be and nowhere
 // else.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/picturedinstallation.h"
 #include "screenshots/profiler/sourcefit.h"
 #include "screenshots/profiler/summarybarfit.h"
 
@@ -13,6 +14,7 @@
 #include "screenshots/debugger/tests/scenerun.h"
 #include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/subjectinpicture.h"
+#include "shownpaths.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -44,6 +46,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -200,7 +203,9 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
         projectFiles.clear();
         if (ProjectFiles *files = gui->getProjectFiles()) {
             QTreeView *tree = files->getTreeView();
-            scenerun::collectTexts(tree->model(), QModelIndex(), &projectFiles);
+            // As the panel writes them.
+            shownpaths::shownCells(tree, tree->rootIndex(),
+                                   [&projectFiles](const QString &text) { projectFiles << text; });
             projectFilesHidden = tree->horizontalScrollBar()->maximum();
             projectFilesNeeded = files->width() + projectFilesHidden;
             projectFilesCut = subjectinpicture::cutCellTexts(tree);
@@ -254,9 +259,9 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
         QVERIFY(dock);
         // Its height is fixed for the picture only.
         QVERIFY(dock->minimumHeight() != dock->maximumHeight());
-        // The examples folder of the installation, at the path the tests'
-        // shared one has in every run.
-        QVERIFY2(projectFiles.contains(ProfilerWindow::sharedTree() + QStringLiteral("/examples")),
+        // The examples folder where an installation keeps it, at the path
+        // every picture names, whatever folder the run found it in.
+        QVERIFY2(projectFiles.contains(picturedInstallation() + QStringLiteral("/examples")),
                  qPrintable(projectFiles.join(QLatin1String(", "))));
         // Its paths whole, not scrolled to their start nor cut short.
         QCOMPARE(projectFilesHidden, 0);
@@ -558,6 +563,7 @@ void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
     LUMScreenshots script(main, window.logic.get());
     QStringList messages;
     QString metadataText;
+    QSize shownSize;
     const auto watch = profilerscenes::untilWritten(
             QStringLiteral("program_details_metadata.png"), [&] {
                 const ProgramDetailsDialog *shown = window.logic->programDetailsDialog();
@@ -565,13 +571,26 @@ void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
                                                    QStringLiteral("programDetailsDialogMetadataText"))
                                          : nullptr;
                 metadataText = text ? text->toPlainText() : QString();
+                shownSize = shown ? shown->size() : QSize();
             });
+    const savedpictures::Watch saved;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("programDetails"), &messages, watch), 0);
-    // The example's program in the installation, at the path the tests'
-    // shared one has in every run.
-    const QString target = ProfilerWindow::sharedTree() + QStringLiteral("/examples/slow");
+    // The example's program where an installation keeps it, at the path
+    // every picture names, whatever folder the run found it in.
+    const QString target = picturedInstallation() + QStringLiteral("/examples/slow");
     QVERIFY2(metadataText.contains(QStringLiteral(": ") + target + QLatin1Char('\n')),
              qPrintable(metadataText));
+    // Readable at the guide's width.
+    for (const char *name : {"program_details_metadata.png", "program_details_environment.png",
+                             "program_details_report.png"}) {
+        const savedpictures::Saved taken = saved.saved.value(QLatin1String(name));
+        QVERIFY2(taken.size.width() <= savedpictures::pageWidth
+                         && taken.scale >= savedpictures::leastScale,
+                 qPrintable(QStringLiteral("%1 %2 wide, scaled by %3")
+                                    .arg(QLatin1String(name))
+                                    .arg(taken.size.width())
+                                    .arg(taken.scale)));
+    }
     const QImage metadata = picture(QStringLiteral("program_details_metadata.png"));
     const QImage environment = picture(QStringLiteral("program_details_environment.png"));
     const QImage report = picture(QStringLiteral("program_details_report.png"));
@@ -591,16 +610,32 @@ void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
     QCOMPARE(pages->count(), 3);
     for (int row = 0; row < pages->count(); ++row)
         QVERIFY(!pages->item(row)->isHidden());
-    QCOMPARE(metadata.size(), dialog->size());
-    QCOMPARE(environment.size(), dialog->size());
-    QCOMPARE(report.size(), dialog->size());
+    // The dialog at the size the scene gave it, its pictures scaled from
+    // there to the guide's width.
+    QVERIFY(shownSize.isValid());
+    dialog->resize(shownSize);
+    const double scale = double(metadata.width()) / shownSize.width();
+    const auto asSaved = [](const QImage &grab) {
+        return grab.width() > savedpictures::pageWidth
+                ? grab.scaledToWidth(savedpictures::pageWidth, Qt::SmoothTransformation)
+                : grab;
+    };
+    const auto scaled = [scale](const QRect &rect) {
+        return QRect(QPoint(int(std::floor(rect.left() * scale)), int(std::floor(rect.top() * scale))),
+                     QPoint(int(std::ceil(rect.right() * scale)),
+                            int(std::ceil(rect.bottom() * scale))));
+    };
+    const QSize pictured = asSaved(dialog->grab().toImage()).size();
+    QCOMPARE(metadata.size(), pictured);
+    QCOMPARE(environment.size(), pictured);
+    QCOMPARE(report.size(), pictured);
 
     // Each frame round its page's entry: red on its four sides, none over
     // the entry's icon and text.
     const auto checkFrame = [&](const QImage &framedPicture, int row) {
         pages->setCurrentRow(row);
-        const QRect item(pages->viewport()->mapTo(dialog, pages->visualItemRect(pages->item(row)).topLeft()),
-                         pages->visualItemRect(pages->item(row)).size());
+        QRect item(pages->viewport()->mapTo(dialog, pages->visualItemRect(pages->item(row)).topLeft()),
+                   pages->visualItemRect(pages->item(row)).size());
         const QImage plain = dialog->grab().toImage();
         // The entry's icon and text: the pixels unlike the selection's blue.
         const QColor selection = plain.pixelColor(item.right() - 1, item.center().y());
@@ -614,6 +649,8 @@ void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
                     drawn |= QRect(x, y, 1, 1);
             }
         QVERIFY(drawn.isValid());
+        drawn = scaled(drawn);
+        item = scaled(item);
         for (int y = drawn.top(); y <= drawn.bottom(); ++y)
             for (int x = drawn.left(); x <= drawn.right(); ++x)
                 QVERIFY2(!isRed(framedPicture.pixelColor(x, y)),
@@ -644,12 +681,16 @@ void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
         return;
 
     // Away from the frame and the blur the picture is the plain page.
+    // (Scaled alike, but for the smoothing's reach of a pixel or two.)
     dialog->setPageToEnvironment();
-    const QImage plain = dialog->grab().toImage().convertToFormat(environment.format());
+    const QImage plain = asSaved(dialog->grab().toImage()).convertToFormat(environment.format());
     auto *stack = dialog->findChild<QWidget *>(QStringLiteral("programDetailsDialogStackedContent"));
     QVERIFY(stack);
-    const QRect blurred(stack->mapTo(dialog, QPoint()), stack->size());
-    const QRect aroundFrame = LUMScreenshots::programDetailsFrame(dialog).adjusted(-3, -3, 4, 4);
+    const QRect blurred = scaled(QRect(stack->mapTo(dialog, QPoint()), stack->size()))
+                                  .adjusted(-2, -2, 2, 2);
+    const QRect aroundFrame =
+            scaled(LUMScreenshots::programDetailsFrame(dialog).adjusted(-3, -3, 4, 4))
+                    .adjusted(-2, -2, 2, 2);
     int blurredDifferences = 0;
     for (int y = 0; y < plain.height(); ++y)
         for (int x = 0; x < plain.width(); ++x) {
