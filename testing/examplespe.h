@@ -113,12 +113,12 @@ inline Code codeOf(const QString &stack)
 namespace Slow {
 constexpr int ranks = 2;
 constexpr int steps = 40;
-constexpr qint64 wallUs = 2042154;
-constexpr qint64 mpiInitUs = 225990;
-constexpr qint64 finalizeUs = 46398;
-constexpr qint64 sendsUs[ranks] = {57861, 714};
-constexpr qint64 receivesUs[ranks] = {620, 48731};
-constexpr qint64 allreducesUs[ranks] = {378, 357};
+constexpr qint64 wallUs = 1797903;
+constexpr qint64 mpiInitUs = 225792;
+constexpr qint64 finalizeUs = 51524;
+constexpr qint64 sendsUs[ranks] = {3923, 1142};
+constexpr qint64 receivesUs[ranks] = {1068, 39534};
+constexpr qint64 allreducesUs[ranks] = {279, 247};
 // Filling the array, the first touch of each of its pages with it; the
 // line that doubles every 64th value takes a tenth of it.
 constexpr qint64 initUs = 52000;
@@ -145,7 +145,7 @@ constexpr qint64 strideUs(int rank)
 }
 constexpr qint64 startBytes = 4200000;
 constexpr qint64 mpiBytes = 12000000;
-constexpr qint64 filledBytes = 136468 * 1024;
+constexpr qint64 filledBytes = 136868 * 1024;
 // Sampled about every 20 ms.
 constexpr int samples = 101;
 

@@ -371,7 +371,8 @@ private slots:
     void registerLinesCauseNoCacheRefills();
     void caliperMetricsHaveUnits();
     void caliperMemoryHoldsTheArrayFromItsFilling();
-    void caliperFiguresAreItsMeasuredRuns();
+    void measuredModelsAreTheirRuns_data();
+    void measuredModelsAreTheirRuns();
     void slowBuildsSpendTheirCallsInMpi_data();
     void slowBuildsSpendTheirCallsInMpi();
 private:
@@ -2416,16 +2417,54 @@ void tst_ExampleContent::caliperMemoryHoldsTheArrayFromItsFilling()
              qPrintable(QString::number(values.last()->max().to_double())));
 }
 
-// The Caliper example's model takes its run's length, its MPI calls and
-// its peak memory from the run of its program that
-// testing/exampleruns/caliper-slow.txt keeps, of the source as it is: the
+void tst_ExampleContent::measuredModelsAreTheirRuns_data()
+{
+    QTest::addColumn<QString>("measured");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<qint64>("wallUs");
+    QTest::addColumn<qint64>("initUs");
+    QTest::addColumn<qint64>("finalizeUs");
+    QTest::addColumn<QList<qint64>>("sendsUs");
+    QTest::addColumn<QList<qint64>>("receivesUs");
+    QTest::addColumn<qint64>("sendCalls");
+    QTest::addColumn<qint64>("peakBytes");
+    const auto list = [](const qint64 *figures, int ranks) {
+        return QList<qint64>(figures, figures + ranks);
+    };
+    {
+        using namespace ExampleCaliper;
+        QTest::newRow("caliper") << "caliper-slow.txt"
+                                 << "kivdocs/userguide/screenshot-src/caliper/slow.f90" << wallUs
+                                 << mpiInitUs << finalizeUs << list(sendsUs, ranks)
+                                 << list(receivesUs, ranks) << messages << filledBytes;
+    }
+    {
+        using namespace ExampleSpe::Slow;
+        QTest::newRow("spe") << "spe-slow.txt" << "kivdocs/userguide/screenshot-src/spe/slow.f90"
+                             << wallUs << mpiInitUs << finalizeUs << list(sendsUs, ranks)
+                             << list(receivesUs, ranks) << qint64(steps) << filledBytes;
+    }
+}
+
+// The builds of the slow example for the Caliper and SPE pictures take
+// their runs' length, MPI calls and peak memory from the runs of their
+// programs that testing/exampleruns keeps, of the sources as they are: the
 // ranks' mean wall time and mean MPI_Init and MPI_Finalize, each rank's
 // sends and receives, the largest process's peak.
-void tst_ExampleContent::caliperFiguresAreItsMeasuredRuns()
+void tst_ExampleContent::measuredModelsAreTheirRuns()
 {
-    QFile file(QDir(QStringLiteral(EXAMPLE_RUNS)).filePath(QStringLiteral("caliper-slow.txt")));
+    QFETCH(QString, measured);
+    QFETCH(QString, source);
+    QFETCH(qint64, wallUs);
+    QFETCH(qint64, initUs);
+    QFETCH(qint64, finalizeUs);
+    QFETCH(QList<qint64>, sendsUs);
+    QFETCH(QList<qint64>, receivesUs);
+    QFETCH(qint64, sendCalls);
+    QFETCH(qint64, peakBytes);
+    QFile file(QDir(QStringLiteral(EXAMPLE_RUNS)).filePath(measured));
     QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
-    QString source;
+    QString measuredSource;
     QString measuredBlob;
     double wall = 0;
     double init = 0;
@@ -2433,15 +2472,16 @@ void tst_ExampleContent::caliperFiguresAreItsMeasuredRuns()
     int ranks = 0;
     QHash<int, double> sends;
     QHash<int, double> receives;
-    QHash<int, qint64> sendCalls;
+    QHash<int, qint64> sent;
     qint64 peakKb = 0;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.value(0) == QLatin1String("source")) {
-            source = words.value(1);
+            measuredSource = words.value(1);
             measuredBlob = words.value(2);
-        } else if (words.value(0) == QLatin1String("elapsed_s"))
+        } else if (words.value(0) == QLatin1String("elapsed_s")) {
             peakKb = words.value(3).toLongLong();
+        }
         if (words.value(0) != QLatin1String("rank"))
             continue;
         const int rank = words.value(1).toInt();
@@ -2451,18 +2491,19 @@ void tst_ExampleContent::caliperFiguresAreItsMeasuredRuns()
         } else if (words.value(2) == QLatin1String("call")) {
             const QString function = words.value(3);
             const double seconds = words.value(11).toDouble();
-            if (function == QLatin1String("MPI_Init"))
+            if (function == QLatin1String("MPI_Init")) {
                 init += seconds;
-            else if (function == QLatin1String("MPI_Finalize"))
+            } else if (function == QLatin1String("MPI_Finalize")) {
                 finalize += seconds;
-            else if (function == QLatin1String("MPI_Send")) {
+            } else if (function == QLatin1String("MPI_Send")) {
                 sends[rank] = seconds;
-                sendCalls[rank] = words.value(5).toLongLong();
-            } else if (function == QLatin1String("MPI_Recv"))
+                sent[rank] = words.value(5).toLongLong();
+            } else if (function == QLatin1String("MPI_Recv")) {
                 receives[rank] = seconds;
+            }
         }
     }
-    QCOMPARE(source, QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow.f90"));
+    QCOMPARE(measuredSource, source);
     // The run is of the source as it is: the recording names the source's
     // git blob, the hash of its length and bytes.
     QFile program(mWindow->path(source));
@@ -2471,17 +2512,21 @@ void tst_ExampleContent::caliperFiguresAreItsMeasuredRuns()
     const QByteArray blob = QCryptographicHash::hash(
             "blob " + QByteArray::number(bytes.size()) + '\0' + bytes, QCryptographicHash::Sha1);
     QCOMPARE(measuredBlob, QString::fromLatin1(blob.toHex()));
-    QCOMPARE(ranks, ExampleCaliper::ranks);
+    QCOMPARE(ranks, int(sendsUs.size()));
     const auto us = [](double seconds) { return qRound64(seconds * 1e6); };
-    QCOMPARE(us(wall / ranks), ExampleCaliper::wallUs);
-    QCOMPARE(us(init / ranks), ExampleCaliper::mpiInitUs);
-    QCOMPARE(us(finalize / ranks), ExampleCaliper::finalizeUs);
+    // A mean to the microsecond, a half rounded either way.
+    const auto mean = [&us, ranks](double sum, qint64 modelled) {
+        return qAbs(us(sum / ranks) - modelled) <= 1;
+    };
+    QVERIFY2(mean(wall, wallUs), qPrintable(QString::number(us(wall / ranks))));
+    QVERIFY2(mean(init, initUs), qPrintable(QString::number(us(init / ranks))));
+    QVERIFY2(mean(finalize, finalizeUs), qPrintable(QString::number(us(finalize / ranks))));
     for (int rank = 0; rank < ranks; ++rank) {
-        QCOMPARE(us(sends.value(rank)), ExampleCaliper::sendsUs[rank]);
-        QCOMPARE(us(receives.value(rank)), ExampleCaliper::receivesUs[rank]);
-        QCOMPARE(sendCalls.value(rank), ExampleCaliper::messages);
+        QCOMPARE(us(sends.value(rank)), sendsUs.at(rank));
+        QCOMPARE(us(receives.value(rank)), receivesUs.at(rank));
+        QCOMPARE(sent.value(rank), sendCalls);
     }
-    QCOMPARE(peakKb * 1024, ExampleCaliper::filledBytes);
+    QCOMPARE(peakKb * 1024, peakBytes);
 }
 
 void tst_ExampleContent::slowBuildsSpendTheirCallsInMpi_data()
