@@ -128,10 +128,11 @@ const QMap<QString, QStringList> &subjectTexts()
 // The folders of the machine that made the pictures: the tests'
 // installation, the build tree (the installation of the program's own run
 // from it), the sources' example data, and what lies in its temporary
-// folder (the installation, a run's own folders, loadrun's). A reader's
-// machine has none of them; the pictures name the installation where an
-// installed program keeps it. A made-up path below /tmp that this machine
-// does not have (a made-up session's sources) is none of its folders.
+// folder (the installation, a run's own folders, loadrun's) as far as it
+// has them. A reader's machine has none of them; the pictures name the
+// installation where an installed program keeps it. A made-up path below
+// /tmp that this machine does not have (a made-up session's sources) is
+// none of its folders.
 bool namesMachineFolder(const QString &text)
 {
     QStringList trees {DebuggerWindow::sharedTree(), QStringLiteral(STRIX_BUILD_TREE),
@@ -152,8 +153,8 @@ bool namesMachineFolder(const QString &text)
         for (int at = text.indexOf(folder); at >= 0; at = text.indexOf(folder, at + 1)) {
             const int from = at + folder.size();
             int to = from;
-            while (to < text.size() && text.at(to) != QLatin1Char('/') && !text.at(to).isSpace()
-                   && text.at(to) != QLatin1Char(':') && text.at(to) != QLatin1Char('"'))
+            while (to < text.size() && !text.at(to).isSpace() && text.at(to) != QLatin1Char(':')
+                   && text.at(to) != QLatin1Char('"'))
                 ++to;
             if (to > from && QFileInfo::exists(folder + text.mid(from, to - from)))
                 return true;
