@@ -176,8 +176,8 @@ __global__ void smooth(const double *in, double *out, int n, int radius)
 {
     int i = blockIdx.x * blockDim.x + threadIdx.x;
     double sum = 0.0;
-    int count = 0;
-    for (int j = max(i - radius, 0); j <= min(i + radius, n - 1); ++j, ++count)
+    int count = 0, last = min(i + radius, n - 1);
+    for (int j = max(i - radius, 0); j <= last; ++j, ++count)
         sum += in[j];
     if (i < n)
         out[i] = sum / count;
@@ -261,11 +261,11 @@ int main(int argc, char **argv)
     hipLaunchKernelGGL(scale, dim3(grid), dim3(block), 0, 0, a, n, 1.0);
     check(hipEventRecord(stop), "hipEventRecord");
 
-    // The launches above return at once: the kernels were only queued, and
-    // the host waits here until the GPU has run them all.
+    // The launches only queued the kernels: the host waits
+    // here until the GPU has run them all.
     check(hipDeviceSynchronize(), "hipDeviceSynchronize");
     float ms = 0.0f;
-    check(hipEventElapsedTime(&ms, start, stop), "hipEventElapsedTime");
+    check(hipEventElapsedTime(&ms, start, stop), "timing");
     printf("%d passes in %.1f ms\n", passes, ms);
     check(hipMemcpy(signal.data(), a, bytes, hipMemcpyDeviceToHost), "hipMemcpy");
     printf("roughness after %d passes: %g\n", passes, roughness(signal));

@@ -17,6 +17,8 @@
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/views/lumparallelstackview.h"
 
+#include <QHeaderView>
+
 namespace {
 
 const QSize mainWindowBound(1200, 800);
@@ -24,6 +26,27 @@ const QSize mainWindowBound(1200, 800);
 // shows at a readable scale leaves its summary bar, not in the picture,
 // to make do.
 const QSize chartBound(readableGrabWidth, 800);
+
+// The width the stacks need to show their shown columns whole but for the
+// source, which the header stretches over the room the others leave: its
+// long lines may give up their ends.
+int widthForColumnsBesideSource(QTreeView *view)
+{
+    const QHeaderView *head = view->header();
+    // Public in the base; the tree measures its rows in view.
+    const QAbstractItemView *items = view;
+    const auto source = [head](int column) {
+        return head->model()->headerData(column, Qt::Horizontal).toString()
+                == QLatin1String("Source");
+    };
+    return widthForColumns(
+            view,
+            [head, items, source](int column) {
+                return source(column) ? headerTextRoom(head, column)
+                                      : items->sizeHintForColumn(column);
+            },
+            [head](int column) { return headerTextRoom(head, column); });
+}
 
 } // namespace
 
@@ -100,13 +123,25 @@ void LUMScreenshots::caliperAllRegionsView()
     // timeline's rows (the fitted height is its maximum).
     const HeightLimitsBack heights(metrics);
     metrics->setMinimumHeight(metrics->maximumHeight());
+    // The regions are the picture's subject, not the run's summary, which
+    // the fit above grew the window for: the window is as narrow as the
+    // guide's page shows readably again, the summary giving up the end of
+    // the sampling's start.
+    boundWidget(mMainWindow, QSize(readableWindowWidth, mMainWindow->height()));
+    waitFor(0);
     // Each column as wide as its header and rows, no wider: the stacks'
     // figures give the room their defaults keep to the source beside them.
     narrowColumns(view);
-    fitWindowToShownColumns(mMainWindow, view, [this] {
-        layOutNow(mMainWindow);
-        waitFor(0);
-    });
+    // The source lines are not its subject either: a long one gives up its
+    // end rather than the window grow wider than the guide's page shows
+    // readably. The other columns' texts stay whole.
+    growWindowUntilWhole(
+            mMainWindow,
+            [view] { return QSize(widthForColumnsBesideSource(view) - view->width(), 0); },
+            [this] {
+                layOutNow(mMainWindow);
+                waitFor(0);
+            });
     fitDockToRows(mMainWindow, dock, view);
     takeScreenshot(mMainWindow, QStringLiteral("lum_caliper_all_regions_view.png"), false, true,
                    QRect(), true);

@@ -348,10 +348,13 @@ void LUMScreenshots::gpuRocmProfiling()
     ZorvaneTool *tool = ZorvaneTool::currentTool();
     window->setWindowTitle(QStringLiteral("/home/user/tavrel/tools/examples/rocm.lum - %1 %2")
                                    .arg(tool ? tool->getFriendlyName() : QString(), sc_version()));
-    // The picture is of the window, the source without a text cursor, the
-    // run's summary and its start whole however far the window shrinks.
+    // The picture is of the window, the source without a text cursor. The
+    // ROCm rows, source and kernels are its subject: the window shrinks no
+    // further than the guide's page shows readably, and the run's summary
+    // gives up the end of the sampling's start rather than hold it wider.
+    window->resize(readableWindowWidth, window->height());
     waitFor(0);
-    const SummaryBarLeastWidth summaryWhole(window, gui->summaryBar());
+    const LeastWidthHold readable(window, readableWindowWidth);
     clearSourceFocus();
     takeScreenshot(window, QStringLiteral("lum_gpu_rocm_profiling.png"), true, true, QRect(),
                    false);

@@ -31,33 +31,6 @@ void fitWindowToSummaryBar(QWidget *window, const QWidget *bar, Settle settle)
             window, [bar] { return QSize(widthMissingForSummaryBar(bar), 0); }, settle, 3);
 }
 
-// Holds the window at least as wide as its summary bar needs while it lives,
-// for a picture that shrinks the window to take it; gives the window's own
-// least width back.
-class SummaryBarLeastWidth
-{
-public:
-    SummaryBarLeastWidth(QWidget *window, const QWidget *bar)
-        : mWindow(window)
-        , mLeast(window ? window->minimumWidth() : 0)
-    {
-        if (mWindow && bar)
-            mWindow->setMinimumWidth(
-                qMax(mLeast, mWindow->width() + widthMissingForSummaryBar(bar)));
-    }
-    ~SummaryBarLeastWidth()
-    {
-        if (mWindow)
-            mWindow->setMinimumWidth(mLeast);
-    }
-    SummaryBarLeastWidth(const SummaryBarLeastWidth &) = delete;
-    SummaryBarLeastWidth &operator=(const SummaryBarLeastWidth &) = delete;
-
-private:
-    QPointer<QWidget> mWindow;
-    int mLeast;
-};
-
 // Lets the bar's texts give way to a narrower window while it lives, for a
 // picture that does not show the bar: the run's summary holds the window at
 // least as wide as its whole text, wider than a dock's picture may be to be

@@ -5,6 +5,7 @@
 #include "screenshots/fieldroom.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSize>
 #include <QSplitter>
@@ -19,6 +20,32 @@ constexpr int readableGrabWidth = 805 * 4 / 3;
 // The widest window whose framed picture is still that wide: the frame
 // takes a pixel each side.
 constexpr int readableWindowWidth = readableGrabWidth - 2;
+
+// Holds the window at least `width` wide while it lives, for a capture
+// that shrinks the window to take it; gives the window's own least width
+// back.
+class LeastWidthHold
+{
+public:
+    LeastWidthHold(QWidget *window, int width)
+        : mWindow(window)
+        , mLeast(window ? window->minimumWidth() : 0)
+    {
+        if (mWindow)
+            mWindow->setMinimumWidth(std::max(mLeast, width));
+    }
+    ~LeastWidthHold()
+    {
+        if (mWindow)
+            mWindow->setMinimumWidth(mLeast);
+    }
+    LeastWidthHold(const LeastWidthHold &) = delete;
+    LeastWidthHold &operator=(const LeastWidthHold &) = delete;
+
+private:
+    QPointer<QWidget> mWindow;
+    int mLeast;
+};
 
 // Grows the window by what `missing` says its part lacks (a width and a
 // height; nothing where they are 0 or less) until it lacks nothing, for a

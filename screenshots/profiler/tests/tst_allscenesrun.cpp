@@ -254,11 +254,8 @@ private:
 const QStringList &stillUnreadable()
 {
     static const QStringList names {
-            QStringLiteral("lum_caliper_all_regions_view.png"),
             QStringLiteral("lum_compare_profiles_main_window.png"),
             QStringLiteral("lum_gpu_kernels_no_analysis.png"),
-            QStringLiteral("lum_gpu_rocm_profiling.png"),
-            QStringLiteral("lum_gpu_waiting_source_code.png"),
             QStringLiteral("lum_metrics_view.png"),
             QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"),
             QStringLiteral("lum_openmp_regions_view.png"),
@@ -505,10 +502,12 @@ void tst_AllScenesRun::wholeRun()
         cut << summary.fault(name);
     }
     // The run's summary and its start whole, not cut to an ellipsis, where
-    // the window is the picture's subject; the overview, the region of time
-    // and the Python profile give up the summary's end for the page's width.
+    // the window is the picture's subject; the overview, the region of time,
+    // the Python profile, the Caliper regions and the ROCm profile give up
+    // the summary's end for the page's width.
     for (const char *name : {"lum_main_window.png", "lum_region_of_time.png",
-                             "lum_python_profiling_explore.png"})
+                             "lum_python_profiling_explore.png",
+                             "lum_caliper_all_regions_view.png", "lum_gpu_rocm_profiling.png"})
         cut.removeAll(summary.fault(QLatin1String(name)));
     cut.removeAll(QString());
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));

@@ -2,7 +2,6 @@
 // selected regions in the metrics timeline, the regions tab and the whole
 // window in region-focused activity.
 #include "screenshots/profiler/lumscreenshots.h"
-#include "screenshots/profiler/windowgrowth.h"
 
 #include "metricroom.h"
 #include "profilerscenes.h"
@@ -27,7 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLayout>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -270,8 +268,6 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
     bool checked = false;
     bool current = false;
     QSize size;
-    // The width the summary bar asks for its parts.
-    int barWidth = 0;
     const auto watch = profilerscenes::untilWritten(
             QStringLiteral("lum_caliper_all_regions_view.png"), [&] {
                 LUMParallelStackView *view = window.logic->mainThreadStacks();
@@ -288,8 +284,6 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
                 actionFound = action;
                 checked = action && action->isChecked();
                 size = main->size();
-                if (QWidget *bar = window.logic->summaryBar())
-                    barWidth = bar->layout()->sizeHint().width();
             });
     // What the window's picture cut of the stacks and of the timeline's
     // rows as it was grabbed.
@@ -300,6 +294,13 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
                 cut.clear();
                 if (LUMParallelStackView *view = window.logic->mainThreadStacks())
                     cut << subjectinpicture::cutOfView(view, main, area);
+                // The source lines are not the regions' subject: a long one
+                // may give up its end rather than the window its readable
+                // width.
+                for (int i = cut.size() - 1; i >= 0; --i)
+                    if (cut.at(i).endsWith(
+                                QLatin1String("of column \"Source\" cut by its column")))
+                        cut.removeAt(i);
                 if (MetricView *metrics = window.logic->metricView())
                     for (const QTableView *table :
                          {metrics->pinnedMetricsTableView(), metrics->metricsTableView()})
@@ -309,7 +310,7 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
     QVERIFY2(run(window, QStringLiteral("caliperAllRegionsView"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     // Every column's header, every open row of the stacks and every row of
-    // the timeline, and their texts, whole.
+    // the timeline, and their texts, whole, but for the source's.
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     // The guide's title under the tool's own name.
     QCOMPARE(title, QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")
@@ -324,13 +325,11 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
     // window's own grab at that scale.
     const QImage picture(mDir->filePath(QStringLiteral("lum_caliper_all_regions_view.png")));
     QCOMPARE(picture.width(), 805);
-    // No wider than the guide's page shows at a readable scale, but for
-    // what the summary bar needs to show the run whole, its thread mode
-    // button and tool bar included: the stacks fit in that width.
+    // No wider than the guide's page shows at a readable scale: the stacks
+    // fit in that width, and the run's summary, which the picture is not
+    // about, gives way.
     const double scale = mSaved->scale(QStringLiteral("lum_caliper_all_regions_view.png"));
-    const int framed = std::max(readableGrabWidth, barWidth + 2);
-    QVERIFY2(scale >= 805.0 / framed - 0.001,
-             qPrintable(QStringLiteral("scaled %1, the bar needs %2").arg(scale).arg(barWidth)));
+    QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     QVERIFY(size.width() > 0);
     QVERIFY(picture.height() > size.height() * 805 / size.width() + 10);
 }

@@ -576,6 +576,9 @@ void tst_GpuScenes::rocmProfilingIsShrunkAndTitled()
     QVERIFY(!framed(image));
     QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
     QVERIFY(image.width() <= 805);
+    // Its text no smaller than the program's own at the guide's width.
+    const double scale = mSaved->scale(QStringLiteral("lum_gpu_rocm_profiling.png"));
+    QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     // The guide's title under the tool's own name.
     QCOMPARE(title, QStringLiteral("/home/user/tavrel/tools/examples/rocm.lum - %1 %2")
                             .arg(ProfilerTool::instance()->getFriendlyName(), sc_version()));
@@ -664,6 +667,10 @@ void tst_GpuScenes::rocmSourceAtTheWaitingLine()
     QVERIFY(!image.isNull());
     QVERIFY2(editor.path.endsWith(QStringLiteral("/rocm.cpp")), qPrintable(editor.path));
     QCOMPARE(editor.line, 99);
+    // Its text no smaller than the program's own at the guide's width.
+    QVERIFY(image.width() <= 805);
+    QVERIFY2(mSaved->scale(file) >= savedpictures::leastScale,
+             qPrintable(QString::number(mSaved->scale(file))));
     // Whatever the scene before it left.
     if (!alone.isNull()) {
         QCOMPARE(image.size(), alone.size());

@@ -113,7 +113,9 @@ void tst_ViewScenes::viewScenesWriteTheirPictures_data()
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("picture");
     // Whether the picture reads at the guide's width: the regions' tree
-    // needs more than that for its indented functions and long source lines.
+    // needs more than that: its figures, the overhead row's name, the
+    // positions and the empty columns' headers leave its source lines too
+    // little of it.
     QTest::addColumn<bool>("readable");
     QTest::newRow("regions") << "openMpRegions" << "lum_openmp_regions_view.png" << false;
     QTest::newRow("functions") << "lumFunctionsView" << "lum_functions_view.png" << true;
