@@ -398,7 +398,7 @@ inline bool addTo(const QString &profilePath, QByteArray &document)
 // host). The loops take all of the run; the time outside them is below a
 // millisecond. The runs' wall times that testing/exampleruns/
 // vectorization*.txt keep (scripts/measure-examples, on a busier machine)
-// are up to a tenth longer. The fixes vectorise the loops, but the last two loops stream
+// are up to an eighth longer. The fixes vectorise the loops, but the last two loops stream
 // through arrays far larger than the caches and gain nothing: the
 // vectorised scan compares indices at two a step, slower than the scalar
 // loop's conditional moves, and the fixed copy stores every entry.

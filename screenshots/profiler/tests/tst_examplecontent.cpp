@@ -280,6 +280,20 @@ QHash<QString, SourceCalls> sourceCalls()
     };
 }
 
+// The git blob hash of the file's bytes, as the measured runs name the
+// source they measured: the hash of "blob", its length and its bytes.
+QString gitBlobOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    return QString::fromLatin1(
+            QCryptographicHash::hash("blob " + QByteArray::number(bytes.size()) + '\0' + bytes,
+                                     QCryptographicHash::Sha1)
+                    .toHex());
+}
+
 // The nodes of a tree, each once.
 template <typename Visit>
 void walk(const PSVModelItem *root, Visit visit)
@@ -353,6 +367,8 @@ private slots:
     void helloLeavesMpiInitOnceOnEachRank();
     void vectorizationLoopsTakeTheirRunsShares_data();
     void vectorizationLoopsTakeTheirRunsShares();
+    void vectorizationLoopsFitTheirMeasuredRuns_data();
+    void vectorizationLoopsFitTheirMeasuredRuns();
     void callTimesFitEachProcessesSamples_data();
     void callTimesFitEachProcessesSamples();
     void mpiTimeIsOnlyInsideMpiAndWithinTheRun_data();
@@ -1780,6 +1796,44 @@ static std::optional<SampledMpi> sampledMpiOf(const ProfilerData &data)
     return sampled;
 }
 
+void tst_ExampleContent::vectorizationLoopsFitTheirMeasuredRuns_data()
+{
+    QTest::addColumn<int>("fixes");
+    for (int fixes = 0; fixes <= 3; ++fixes)
+        QTest::newRow(qPrintable(ExampleRemarks::vectorizationSource(fixes))) << fixes;
+}
+
+// The loops' times of each vectorization build take the run that
+// testing/exampleruns keeps of its program, of the source as it is: the
+// run's wall time, measured on a busier machine, is as long as the loops
+// or up to an eighth longer.
+void tst_ExampleContent::vectorizationLoopsFitTheirMeasuredRuns()
+{
+    QFETCH(int, fixes);
+    const QString source = QStringLiteral("examples/") + ExampleRemarks::vectorizationSource(fixes);
+    QFile file(QDir(QStringLiteral(EXAMPLE_RUNS))
+                       .filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".txt")));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    QString measuredSource;
+    QString measuredBlob;
+    double wall = -1;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("source")) {
+            measuredSource = words.value(1);
+            measuredBlob = words.value(2);
+        } else if (words.value(0) == QLatin1String("process")) {
+            wall = words.value(2).toDouble();
+        }
+    }
+    QCOMPARE(measuredSource, source);
+    QCOMPARE(measuredBlob, gitBlobOf(mWindow->path(source)));
+    const ExampleRemarks::LoopTimes loops = ExampleRemarks::vectorizationLoopTimes(fixes);
+    const double modelled = double(loops.fill + loops.reduce + loops.scan + loops.copy) / 1e6;
+    QVERIFY2(wall >= modelled && wall <= 1.125 * modelled,
+             qPrintable(QStringLiteral("the loops take %1 s, the run %2 s").arg(modelled).arg(wall)));
+}
+
 void tst_ExampleContent::callTimesFitEachProcessesSamples_data()
 {
     everyWrittenProfile();
@@ -2504,14 +2558,8 @@ void tst_ExampleContent::measuredModelsAreTheirRuns()
         }
     }
     QCOMPARE(measuredSource, source);
-    // The run is of the source as it is: the recording names the source's
-    // git blob, the hash of its length and bytes.
-    QFile program(mWindow->path(source));
-    QVERIFY2(program.open(QIODevice::ReadOnly), qPrintable(program.fileName()));
-    const QByteArray bytes = program.readAll();
-    const QByteArray blob = QCryptographicHash::hash(
-            "blob " + QByteArray::number(bytes.size()) + '\0' + bytes, QCryptographicHash::Sha1);
-    QCOMPARE(measuredBlob, QString::fromLatin1(blob.toHex()));
+    // The run is of the source as it is.
+    QCOMPARE(measuredBlob, gitBlobOf(mWindow->path(source)));
     QCOMPARE(ranks, int(sendsUs.size()));
     const auto us = [](double seconds) { return qRound64(seconds * 1e6); };
     // A mean to the microsecond, a half rounded either way.
