@@ -103,28 +103,20 @@ void fitWindowToShownColumns(QWidget *window, QTreeView *view, Settle settle)
 // it lives, for a capture that narrows the window towards the guide's
 // page: it narrows no further than the view shows them whole. Gives the
 // window's own least width back.
-class ShownColumnsHold
+class ShownColumnsHold : public LeastWidthHold
 {
 public:
     ShownColumnsHold(QWidget *window, QTreeView *view)
-        : mWindow(window)
-        , mLeast(window ? window->minimumWidth() : 0)
+        : LeastWidthHold(window, leastWidth(window, view))
     {
-        if (mWindow && view)
-            mWindow->setMinimumWidth(std::max(
-                    mLeast, mWindow->width() - (view->width() - widthForShownColumns(view))));
     }
-    ~ShownColumnsHold()
-    {
-        if (mWindow)
-            mWindow->setMinimumWidth(mLeast);
-    }
-    ShownColumnsHold(const ShownColumnsHold &) = delete;
-    ShownColumnsHold &operator=(const ShownColumnsHold &) = delete;
 
 private:
-    QPointer<QWidget> mWindow;
-    int mLeast;
+    // The window's width with the view's width as its shown columns need.
+    static int leastWidth(const QWidget *window, QTreeView *view)
+    {
+        return window && view ? window->width() + widthForShownColumns(view) - view->width() : 0;
+    }
 };
 
 // Gives the dock of the tree view the guide's readable width, or what its
