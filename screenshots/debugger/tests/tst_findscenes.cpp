@@ -11,6 +11,7 @@
 #include "platform/texteditor/findsystem.h"
 #include "scenerun.h"
 #include "screenshots/tests/subjectinpicture.h"
+#include "testing/copytree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,17 +124,30 @@ void tst_FindScenes::findBar()
 
 void tst_FindScenes::findInFiles_data()
 {
-    QTest::addColumn<bool>("withSources");
-    QTest::newRow("sources") << true;
+    // The installation the run reads: the tests' shared one, one of its own
+    // at a long path (as a build tree or an installation elsewhere may
+    // lie), or one without the test program's sources.
+    QTest::addColumn<QString>("installation");
+    QTest::newRow("sources") << "shared";
+    QTest::newRow("sources in a long path") << "long";
     // Nothing to search: the search still ends the wait.
-    QTest::newRow("no sources") << false;
+    QTest::newRow("no sources") << "empty";
 }
 
 void tst_FindScenes::findInFiles()
 {
-    QFETCH(bool, withSources);
-    QTemporaryDir empty;
-    DebuggerWindow window(withSources ? DebuggerWindow::sharedTree() : empty.path());
+    QFETCH(QString, installation);
+    const bool withSources = installation != QLatin1String("empty");
+    QTemporaryDir own;
+    QString install = own.path();
+    if (installation == QLatin1String("shared")) {
+        install = DebuggerWindow::sharedTree();
+    } else if (installation == QLatin1String("long")) {
+        install = own.filePath(QStringLiteral("an/installation/of/the/program/at/a/rather/"
+                                              "long/path/for/its/folders/strix-26.1"));
+        QVERIFY(copyTree(QStringLiteral(SCREENSHOT_DATA_DIR), install));
+    }
+    DebuggerWindow window(install);
     MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic);
@@ -169,9 +183,10 @@ void tst_FindScenes::findInFiles()
     QVERIFY(!picture.isNull());
     QVERIFY(scale < 1.0 ? isScaledFrame(picture) : isFrame(picture));
     QVERIFY(picture.width() <= 805);
-    // Every match whole, its folder's path to the end. (How small that
-    // makes the picture depends on the folder the tree is installed in.)
+    // Every match whole, its folder's path to the end, at a scale the
+    // guide reads whatever folder the tree is installed in.
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    QVERIFY2(scale >= 0.75, qPrintable(QString::number(scale)));
     // Each match in the installation's test directory, where the session
     // reports its files and an installed program keeps them, whichever tree
     // the run read them from.
