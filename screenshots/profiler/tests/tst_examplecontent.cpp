@@ -294,6 +294,37 @@ QString gitBlobOf(const QString &path)
                     .toHex());
 }
 
+// The lines of a run that testing/exampleruns keeps under that name, each
+// split into its words; none when it cannot be read.
+QList<QStringList> measuredRunLines(const QString &name)
+{
+    QFile file(QDir(QStringLiteral(EXAMPLE_RUNS)).filePath(name));
+    QList<QStringList> lines;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return lines;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        lines << line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return lines;
+}
+
+// Why the measured run is not one of the source as it is at that path
+// (its "source" line names another source, or the blob of older bytes),
+// else empty.
+QString staleMeasurement(const QList<QStringList> &lines, const QString &source,
+                         const QString &path)
+{
+    for (const QStringList &words : lines)
+        if (words.value(0) == QLatin1String("source")) {
+            if (words.value(1) != source)
+                return QStringLiteral("the run measured %1, not %2").arg(words.value(1), source);
+            if (words.value(2) != gitBlobOf(path))
+                return QStringLiteral("the run measured %1 as blob %2, it is %3 now")
+                        .arg(source, words.value(2), gitBlobOf(path));
+            return QString();
+        }
+    return QStringLiteral("the run names no source");
+}
+
 // The nodes of a tree, each once.
 template <typename Visit>
 void walk(const PSVModelItem *root, Visit visit)
@@ -1811,23 +1842,15 @@ void tst_ExampleContent::vectorizationLoopsFitTheirMeasuredRuns()
 {
     QFETCH(int, fixes);
     const QString source = QStringLiteral("examples/") + ExampleRemarks::vectorizationSource(fixes);
-    QFile file(QDir(QStringLiteral(EXAMPLE_RUNS))
-                       .filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".txt")));
-    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
-    QString measuredSource;
-    QString measuredBlob;
+    const QList<QStringList> lines
+            = measuredRunLines(QFileInfo(source).completeBaseName() + QStringLiteral(".txt"));
+    QVERIFY2(!lines.isEmpty(), qPrintable(source));
+    const QString stale = staleMeasurement(lines, source, mWindow->path(source));
+    QVERIFY2(stale.isEmpty(), qPrintable(stale));
     double wall = -1;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.value(0) == QLatin1String("source")) {
-            measuredSource = words.value(1);
-            measuredBlob = words.value(2);
-        } else if (words.value(0) == QLatin1String("process")) {
+    for (const QStringList &words : lines)
+        if (words.value(0) == QLatin1String("process"))
             wall = words.value(2).toDouble();
-        }
-    }
-    QCOMPARE(measuredSource, source);
-    QCOMPARE(measuredBlob, gitBlobOf(mWindow->path(source)));
     const ExampleRemarks::LoopTimes loops = ExampleRemarks::vectorizationLoopTimes(fixes);
     const double modelled = double(loops.fill + loops.reduce + loops.scan + loops.copy) / 1e6;
     QVERIFY2(wall >= modelled && wall <= 1.125 * modelled,
@@ -2516,10 +2539,10 @@ void tst_ExampleContent::measuredModelsAreTheirRuns()
     QFETCH(QList<qint64>, receivesUs);
     QFETCH(qint64, sendCalls);
     QFETCH(qint64, peakBytes);
-    QFile file(QDir(QStringLiteral(EXAMPLE_RUNS)).filePath(measured));
-    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
-    QString measuredSource;
-    QString measuredBlob;
+    const QList<QStringList> lines = measuredRunLines(measured);
+    QVERIFY2(!lines.isEmpty(), qPrintable(measured));
+    const QString stale = staleMeasurement(lines, source, mWindow->path(source));
+    QVERIFY2(stale.isEmpty(), qPrintable(stale));
     double wall = 0;
     double init = 0;
     double finalize = 0;
@@ -2528,14 +2551,9 @@ void tst_ExampleContent::measuredModelsAreTheirRuns()
     QHash<int, double> receives;
     QHash<int, qint64> sent;
     qint64 peakKb = 0;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.value(0) == QLatin1String("source")) {
-            measuredSource = words.value(1);
-            measuredBlob = words.value(2);
-        } else if (words.value(0) == QLatin1String("elapsed_s")) {
+    for (const QStringList &words : lines) {
+        if (words.value(0) == QLatin1String("elapsed_s"))
             peakKb = words.value(3).toLongLong();
-        }
         if (words.value(0) != QLatin1String("rank"))
             continue;
         const int rank = words.value(1).toInt();
@@ -2557,9 +2575,6 @@ void tst_ExampleContent::measuredModelsAreTheirRuns()
             }
         }
     }
-    QCOMPARE(measuredSource, source);
-    // The run is of the source as it is.
-    QCOMPARE(measuredBlob, gitBlobOf(mWindow->path(source)));
     QCOMPARE(ranks, int(sendsUs.size()));
     const auto us = [](double seconds) { return qRound64(seconds * 1e6); };
     // A mean to the microsecond, a half rounded either way.
