@@ -17,6 +17,7 @@
 #include "debuggerwindow.h"
 #include "overviewshown.h"
 #include "scenerun.h"
+#include "testing/copytree.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -49,6 +50,7 @@ class tst_MainWindowScene : public QObject
 private slots:
     void init();
     void cleanup();
+    void overview_data();
     void overview();
     void markedLines();
     void missingExampleFailsTheScene();
@@ -71,9 +73,27 @@ void tst_MainWindowScene::cleanup()
         QFile::remove(mWork.filePath(file));
 }
 
+void tst_MainWindowScene::overview_data()
+{
+    // The installation the run reads: the tests' shared one, or one of its
+    // own at a long path (as a build tree or an installation elsewhere may
+    // lie).
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("shared installation") << true;
+    QTest::newRow("installation at a long path") << false;
+}
+
 void tst_MainWindowScene::overview()
 {
-    DebuggerWindow window;
+    QFETCH(bool, shared);
+    QTemporaryDir own;
+    QString install = DebuggerWindow::sharedTree();
+    if (!shared) {
+        install = own.filePath(QStringLiteral("an/installation/of/the/program/at/a/rather/"
+                                              "long/path/for/its/folders/strix-26.1"));
+        QVERIFY(copyTree(QStringLiteral(SCREENSHOT_DATA_DIR), install));
+    }
+    DebuggerWindow window(install);
     MainWindow *main = window.show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     KIVScreenshots script(main, window.logic);
@@ -101,7 +121,7 @@ void tst_MainWindowScene::overview()
     QVERIFY2(shown.projectFiles.contains(QStringLiteral("/opt/tavrel/strix/examples")),
              qPrintable(shown.projectFiles.join(QLatin1String(", "))));
     for (const QString &text : qAsConst(shown.projectFiles))
-        QVERIFY2(!text.contains(DebuggerWindow::sharedTree()), qPrintable(text));
+        QVERIFY2(!text.contains(install), qPrintable(text));
     QCOMPARE(shown.currentGroup, QStringLiteral("All"));
     QCOMPARE(shown.threads, 1);
 
