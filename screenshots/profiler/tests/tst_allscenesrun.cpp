@@ -250,7 +250,12 @@ private:
 };
 
 // The pictures whose scenes still picture their subject wider than the
-// guide's page or scaled below three quarters of the program's size.
+// guide's page or scaled below three quarters of the program's size: at the
+// program's font the texts of the metrics view's run summary, its subject,
+// are wider than the page shows readably, and so are the OpenMP regions'
+// columns beside their source lines and the kernels view's own note beside
+// the kernels without analysis; the comparison's overview keeps the window
+// its scene gives it, 1280 x 960.
 const QStringList &stillUnreadable()
 {
     static const QStringList names {
