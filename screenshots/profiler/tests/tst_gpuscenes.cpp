@@ -567,6 +567,14 @@ void tst_GpuScenes::rocmProfilingIsShrunkAndTitled()
                   view->isColumnHidden(LUMGpuParallelStackViewModel::POSITION_COLUMN)};
         noteEditorLine();
     });
+    // What the window's picture cut of the kernels and their note as it was
+    // grabbed.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const subjectinpicture::PaintedArea grab(
+            MainWindow::getWindow(), mDir->filePath(QStringLiteral("lum_gpu_rocm_profiling.png")),
+            [&](const QRect &area) {
+                cut = subjectinpicture::cutOfView(view, MainWindow::getWindow(), area);
+            });
     QStringList messages;
     QVERIFY2(run(window, QStringLiteral("gpuRocmProfiling"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
@@ -586,6 +594,10 @@ void tst_GpuScenes::rocmProfilingIsShrunkAndTitled()
     QCOMPARE(hidden, (QList<bool> {true, true, true}));
     QVERIFY(shown);
     QCOMPARE(editor.line, 13);
+    // At that width the kernels, their note and the source's lines in view
+    // are whole.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    QVERIFY2(editor.widthMissing <= 0, qPrintable(QString::number(editor.widthMissing)));
 }
 
 // The whole window with the ROCm group chosen, shrunk for its picture: the
