@@ -5,6 +5,8 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "screenshots/fieldroom.h"
+#include "screenshots/profiler/columnroom.h"
+#include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/windowgrowth.h"
 
 #include "common/mainwindow/mainwindow.h"
@@ -357,13 +359,13 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
         throw SceneFailure(tr("the window has no main-thread stacks view"));
     // Its dock in front, in a window of the guide's size: the view is as
     // wide as the window gives it.
-    for (QWidget *parent = stacks->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto *dock = qobject_cast<QDockWidget *>(parent)) {
-            dock->show();
-            dock->raise();
-            break;
-        }
-    }
+    QDockWidget *dock = nullptr;
+    for (QWidget *parent = stacks->parentWidget(); parent && !dock; parent = parent->parentWidget())
+        dock = qobject_cast<QDockWidget *>(parent);
+    if (!dock)
+        throw SceneFailure(tr("the main-thread stacks view is in no dock"));
+    dock->show();
+    dock->raise();
     mMainWindow->resize(1200, 800);
     waitForViewFilled(stacks);
     QAbstractItemModel *model = stacks->model();
@@ -385,12 +387,42 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
             stacks->expand(row);
     }
     settlePicture(stacks);
-    // The functions' names, the positions and the libraries whole, whatever
-    // widths an earlier scene left their columns at; the source takes the
-    // rest.
-    stacks->resizeColumnToContents(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
-    stacks->resizeColumnToContents(LUMParallelStackViewModel::POSITION_COLUMN);
-    stacks->resizeColumnToContents(LUMParallelStackViewModel::LIBRARY_COLUMN);
-    settlePicture(stacks);
-    savePicture(grabAllRows(stacks), QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"));
+    // Every row in view first, so that no scroll bar goes as the picture
+    // takes them all and leaves the columns more room than they were
+    // fitted to.
+    fitDockToRows(mMainWindow, dock, stacks);
+    settlePicture(mMainWindow);
+    // At the width the guide shows readably, each column as wide as what it
+    // shows, whatever widths an earlier scene left them at (the library's,
+    // which no row of the run fills, as its title): the source lines take
+    // the rest, whole, and the window grows where they need more. The
+    // widths come back for the scenes after this one.
+    const ColumnWidthsBack widths(stacks);
+    const auto settle = [stacks] { settlePicture(stacks->window()); };
+    fitDockToReadableColumns(mMainWindow, dock, stacks, settle);
+    // The view widens its functions, positions and libraries to their sample
+    // widths where it has room, but only those no one else has sized since,
+    // which an earlier scene may have done: sized again until they hold,
+    // they are as wide as what they show in a run of every scene and alone.
+    for (int round = 0; round < 3; ++round) {
+        const auto sizes = [stacks] {
+            QList<int> all;
+            for (int column = 0; column < stacks->header()->count(); ++column)
+                all << stacks->header()->sectionSize(column);
+            return all;
+        };
+        narrowColumns(stacks);
+        const QList<int> narrowed = sizes();
+        settle();
+        if (sizes() == narrowed)
+            break;
+    }
+    QPixmap picture = grabAllRows(stacks);
+    // Scaled to the guide's width, as the call statistics' picture is.
+    double scale = 1.0;
+    if (picture.width() > 805) {
+        scale = 805.0 / picture.width();
+        picture = picture.scaledToWidth(805, Qt::SmoothTransformation);
+    }
+    savePicture(picture, QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"), scale);
 }

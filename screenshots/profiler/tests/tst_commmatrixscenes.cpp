@@ -11,6 +11,7 @@
 #include "profilerwindow.h"
 
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/showntexts.h"
 #include "screenshots/tests/subjectinpicture.h"
 #include "testing/examplecommmatrix.h"
@@ -466,6 +467,17 @@ void tst_CommMatrixScenes::stacksExpandTheOthersRow()
         ranks = model->rowCount(found.first());
         othersHeight = stacks->visualRect(found.first()).height();
     };
+    // What the picture cut of the view as it was grabbed: a header, a row or
+    // a cell's text, and a cell narrower than its delegate draws it (the
+    // source lines are drawn in a fixed font, which their text does not
+    // tell), the time bars aside.
+    QStringList cut {QStringLiteral("never grabbed")};
+    const subjectinpicture::PaintedArea grab(stacks, path, [&](const QRect &area) {
+        cut = subjectinpicture::cutOfView(stacks, stacks, area);
+        cut << subjectinpicture::cellsNarrowerThanDrawn(stacks,
+                                                        LUMParallelStackViewModel::TIME_COLUMN);
+    });
+    const savedpictures::Watch saved;
     QStringList messages;
     const int status = scenerun::runScenes(script, QStringLiteral("commMatrixBaselineExamplePSV"),
                                            &messages, watch);
@@ -480,7 +492,12 @@ void tst_CommMatrixScenes::stacksExpandTheOthersRow()
     QVERIFY(shown);
     const QImage picture(path);
     QVERIFY(!picture.isNull());
-    const qreal ratio = stacks->devicePixelRatioF();
+    // Every source line whole, as every other text of the view.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    // As wide as the guide's page at most, its text at three quarters of
+    // the program's size or more.
+    QVERIFY2(saved.unreadable().isEmpty(), qPrintable(saved.unreadable()));
+    const qreal ratio = stacks->devicePixelRatioF() * saved.scale(QFileInfo(path).fileName());
     QCOMPARE(picture.width(), qRound(width * ratio));
     QVERIFY2(picture.height() >= qRound((rows + header) * ratio),
              qPrintable(QStringLiteral("%1 < %2").arg(picture.height()).arg(rows + header)));

@@ -185,9 +185,16 @@ void tst_DialogScenesRun::subjectsWhole()
         QVERIFY2(painted.lines >= 6, qPrintable(QString::number(painted.lines)));
         QVERIFY(picture.height() > painted.size.height());
     } else if (subject == QLatin1String("LUMParallelStackView")) {
-        // As high as its rows: none scrolled away.
+        // As high as its rows: none scrolled away. Scaled to the guide's
+        // width where wider.
         QCOMPARE(painted.scrolled, 0);
-        QCOMPARE(picture.size(), painted.size);
+        const double scale = std::min(1.0, 805.0 / painted.size.width());
+        QCOMPARE(picture.width(), qRound(painted.size.width() * scale));
+        QVERIFY2(qAbs(picture.height() - painted.size.height() * scale) <= 1.0,
+                 qPrintable(QStringLiteral("%1 high, its rows %2 scaled by %3")
+                                    .arg(picture.height())
+                                    .arg(painted.size.height())
+                                    .arg(scale)));
         QVERIFY2(painted.lines > 12, qPrintable(QString::number(painted.lines)));
     } else {
         // The panel as high as its rows ask, so no empty space below them.
