@@ -308,7 +308,10 @@ void LUMScreenshots::welcomePage()
     if (!mMainWindow)
         throw SceneFailure(QStringLiteral("the main window is not there"));
     const StateBack back(this);
-    mMainWindow->resize(runWindowSize());
+    // As wide as the guide's page, framed, at the run's height: the page's
+    // entries stand in its left part, and a wider window would only be
+    // scaled down to the page.
+    mMainWindow->resize(805 - 2, runWindowSize().height());
     WelcomePage *page = controller()->welcomePage();
     if (page)
         page->disableShowPreviousOutputButton();

@@ -262,9 +262,7 @@ const QStringList &stillUnreadable()
             QStringLiteral("lum_compare_profiles_main_window.png"),
             QStringLiteral("lum_gpu_kernels_no_analysis.png"),
             QStringLiteral("lum_metrics_view.png"),
-            QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"),
             QStringLiteral("lum_openmp_regions_view.png"),
-            QStringLiteral("lum_welcome.png"),
             QStringLiteral("program_details_environment.png"),
             QStringLiteral("program_details_metadata.png"),
             QStringLiteral("program_details_report.png")};

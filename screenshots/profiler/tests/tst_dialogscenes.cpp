@@ -220,8 +220,9 @@ void tst_DialogScenes::welcomePageIsFramedUnscaled()
     // The window gets its size back.
     QCOMPARE(main->size(), before);
     const QImage picture(mWork.filePath(QStringLiteral("lum_welcome.png")));
-    // The frame's borders and title bar, no width limit.
-    QCOMPARE(picture.width(), 1232);
+    // As wide as the guide's page with the frame's borders, unscaled, and
+    // as high as the run's window with its title bar.
+    QCOMPARE(picture.width(), 805);
     QVERIFY(picture.height() > 890);
 }
 
@@ -235,7 +236,7 @@ void tst_DialogScenes::welcomePageShowsItsEntries()
     LUMScreenshots script(main, window.logic.get());
     welcomepicture::Entries seen;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("welcomePage"), nullptr,
-                                 seen.watch(main, QSize(1230, 890))),
+                                 seen.watch(main, QSize(805 - 2, 890))),
              0);
     const QImage picture(mWork.filePath(QStringLiteral("lum_welcome.png")));
     QVERIFY(!picture.isNull());
