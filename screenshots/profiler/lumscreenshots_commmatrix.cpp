@@ -62,7 +62,8 @@ constexpr qreal selectionDashStart = 0.5;
 
 MpiCommMatrixDialog *LUMScreenshots::openedCommMatrixDialog(const QString &example)
 {
-    loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), example)), QString());
+    loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), example)),
+                examplePath(QStringLiteral("examples")));
     LUMMainGUI *gui = controller();
     gui->showMpiCommMatrixDialog();
     MpiCommMatrixDialog *dialog = gui->mpiCommMatrixDialog();
@@ -280,7 +281,8 @@ QPixmap LUMScreenshots::grabAllRows(QTreeView *view)
 void LUMScreenshots::commMatrixIcon()
 {
     const StateBack back(this);
-    loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), allToAll)), QString());
+    loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), allToAll)),
+                examplePath(QStringLiteral("examples")));
     QAction *action = windowAction(QStringLiteral("LUMMainGUI::mMpiCommMatrixAction"));
     if (!action)
         throw SceneFailure(tr("the communication matrix action is not there"));
@@ -291,7 +293,7 @@ void LUMScreenshots::commMatrixBaselineExampleCallStats()
 {
     const StateBack back(this);
     loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), fireBaseline)),
-                QString());
+                examplePath(QStringLiteral("examples")));
     LUMMainGUI *gui = controller();
     gui->initMpiCallMetricsDialog();
     LUMMpiCallMetricsDialog *dialog = gui->mpiCallMetricsDialog();
@@ -353,7 +355,7 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
 {
     const StateBack back(this);
     loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), fireBaseline)),
-                QString());
+                examplePath(QStringLiteral("examples")));
     LUMParallelStackView *stacks = controller()->mainThreadStacks();
     if (!stacks || !mMainWindow)
         throw SceneFailure(tr("the window has no main-thread stacks view"));

@@ -608,7 +608,8 @@ void LUMScreenshots::standardOutputAndError()
 {
     LUMMainGUI *gui = controller();
     const StateBack back(this);
-    loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/hello.lum")), QString());
+    loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/hello.lum")),
+                examplePath(QStringLiteral("examples")));
     FeatureDockWidget *dock = gui->ioDock();
     QWidget *view = dock ? dock->widget() : nullptr;
     if (!view)

@@ -20,6 +20,7 @@
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 #include "screenshots/tests/savedpictures.h"
+#include "shownpaths.h"
 #include "sourcefocusinpictures.h"
 
 #include "common/config/lumconfig.h"
@@ -262,10 +263,7 @@ const QStringList &stillUnreadable()
             QStringLiteral("lum_compare_profiles_main_window.png"),
             QStringLiteral("lum_gpu_kernels_no_analysis.png"),
             QStringLiteral("lum_metrics_view.png"),
-            QStringLiteral("lum_openmp_regions_view.png"),
-            QStringLiteral("program_details_environment.png"),
-            QStringLiteral("program_details_metadata.png"),
-            QStringLiteral("program_details_report.png")};
+            QStringLiteral("lum_openmp_regions_view.png")};
     return names;
 }
 
@@ -391,7 +389,15 @@ void tst_AllScenesRun::wholeRun()
     MenuBarInPictures menus(windowPictures);
     const SourceFocusInPictures focus(windowPictures);
     const SummaryBarInPictures summary(windowPictures);
-    const savedpictures::Watch saved;
+    // The pictures name no folder of the machine that made them: not the
+    // installation the run was started from, nor anything below the
+    // temporary folder.
+    const QStringList machineFolders {window.root(), QDir::tempPath()};
+    QStringList machinePaths;
+    const savedpictures::Watch saved([&machineFolders, &machinePaths](const QString &name) {
+        for (const QString &text : shownpaths::naming(machineFolders))
+            machinePaths << QStringLiteral("%1: %2").arg(name, text);
+    });
 
     const int status = runNoting(script, QStringLiteral("all"), &messages, &seen);
 
@@ -400,6 +406,7 @@ void tst_AllScenesRun::wholeRun()
     if (!wholeRunFolder().isEmpty())
         QVERIFY(publish(folder, wholeRunFolder()));
     QVERIFY2(status == 0, qPrintable(failures(status, messages)));
+    QVERIFY2(machinePaths.isEmpty(), qPrintable(machinePaths.join(QLatin1Char('\n'))));
 
     // Each scene, in the slots' order, wrote its own pictures and nothing
     // else.
