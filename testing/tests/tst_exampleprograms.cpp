@@ -18,6 +18,7 @@
 // so that a parallel run spreads them; run bare, the program only checks
 // that its rows are those CTest runs and cover every example source.
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -674,6 +675,21 @@ void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns()
                 return line.mid(key.size() + 1);
         return QString();
     };
+    // The run is of the source as it is: its "source" line names the git
+    // blob of the bytes it measured, the hash of "blob", their length and
+    // them.
+    QFile program(QDir(sourceRoot).filePath(source));
+    QVERIFY2(program.open(QIODevice::ReadOnly), qPrintable(program.fileName()));
+    const QByteArray bytes = program.readAll();
+    const QString blob = QString::fromLatin1(
+            QCryptographicHash::hash("blob " + QByteArray::number(bytes.size()) + '\0' + bytes,
+                                     QCryptographicHash::Sha1)
+                    .toHex());
+    const QString measured = value(QStringLiteral("source")).section(QLatin1Char(' '), 1, 1);
+    QVERIFY2(measured == blob,
+             qPrintable(QStringLiteral("%1 measures %2 as blob %3, the source is %4 now: run "
+                                       "scripts/measure-examples again")
+                                .arg(found, source, measured, blob)));
     const QString build = headerCommand(sourceText, QStringLiteral("Built with"));
     QString run = headerCommand(sourceText, QStringLiteral("Run with"));
     if (!build.isEmpty())

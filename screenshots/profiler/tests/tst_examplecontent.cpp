@@ -38,7 +38,6 @@
 #include "testing/exampleremarks.h"
 #include "testing/exampleslow.h"
 
-#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -280,20 +279,6 @@ QHash<QString, SourceCalls> sourceCalls()
     };
 }
 
-// The git blob hash of the file's bytes, as the measured runs name the
-// source they measured: the hash of "blob", its length and its bytes.
-QString gitBlobOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    return QString::fromLatin1(
-            QCryptographicHash::hash("blob " + QByteArray::number(bytes.size()) + '\0' + bytes,
-                                     QCryptographicHash::Sha1)
-                    .toHex());
-}
-
 // The lines of a run that testing/exampleruns keeps under that name, each
 // split into its words; none when it cannot be read.
 QList<QStringList> measuredRunLines(const QString &name)
@@ -307,22 +292,14 @@ QList<QStringList> measuredRunLines(const QString &name)
     return lines;
 }
 
-// Why the measured run is not one of the source as it is at that path
-// (its "source" line names another source, or the blob of older bytes),
-// else empty.
-QString staleMeasurement(const QList<QStringList> &lines, const QString &source,
-                         const QString &path)
+// The source the measured run names as the one it measured (whether it
+// is of that source as it is, testing/tst_exampleprograms reads).
+QString measuredSource(const QList<QStringList> &lines)
 {
     for (const QStringList &words : lines)
-        if (words.value(0) == QLatin1String("source")) {
-            if (words.value(1) != source)
-                return QStringLiteral("the run measured %1, not %2").arg(words.value(1), source);
-            if (words.value(2) != gitBlobOf(path))
-                return QStringLiteral("the run measured %1 as blob %2, it is %3 now")
-                        .arg(source, words.value(2), gitBlobOf(path));
-            return QString();
-        }
-    return QStringLiteral("the run names no source");
+        if (words.value(0) == QLatin1String("source"))
+            return words.value(1);
+    return QString();
 }
 
 // The nodes of a tree, each once.
@@ -616,7 +593,8 @@ void tst_ExampleContent::mpiCallsStandOnTheLinesThatCallThem()
                 int line = 0;
                 for (const QString &frame : phase.stack.split(QLatin1Char(';'))) {
                     const QString place = frame.section(QLatin1Char('!'), 0, 0);
-                    const QString file = place.section(QLatin1Char('@'), 1).section(QLatin1Char(':'), 0, 0);
+                    const QString file
+                            = place.section(QLatin1Char('@'), 1).section(QLatin1Char(':'), 0, 0);
                     if (QFileInfo(file).fileName() == name) {
                         caller = place;
                         line = place.section(QLatin1Char(':'), -1).toInt();
@@ -1835,9 +1813,8 @@ void tst_ExampleContent::vectorizationLoopsFitTheirMeasuredRuns_data()
 }
 
 // The loops' times of each vectorization build take the run that
-// testing/exampleruns keeps of its program, of the source as it is: the
-// run's wall time, measured on a busier machine, is as long as the loops
-// or up to an eighth longer.
+// testing/exampleruns keeps of its program: the run's wall time, measured
+// on a busier machine, is as long as the loops or up to an eighth longer.
 void tst_ExampleContent::vectorizationLoopsFitTheirMeasuredRuns()
 {
     QFETCH(int, fixes);
@@ -1845,8 +1822,7 @@ void tst_ExampleContent::vectorizationLoopsFitTheirMeasuredRuns()
     const QList<QStringList> lines
             = measuredRunLines(QFileInfo(source).completeBaseName() + QStringLiteral(".txt"));
     QVERIFY2(!lines.isEmpty(), qPrintable(source));
-    const QString stale = staleMeasurement(lines, source, mWindow->path(source));
-    QVERIFY2(stale.isEmpty(), qPrintable(stale));
+    QCOMPARE(measuredSource(lines), source);
     double wall = -1;
     for (const QStringList &words : lines)
         if (words.value(0) == QLatin1String("process"))
@@ -1854,7 +1830,9 @@ void tst_ExampleContent::vectorizationLoopsFitTheirMeasuredRuns()
     const ExampleRemarks::LoopTimes loops = ExampleRemarks::vectorizationLoopTimes(fixes);
     const double modelled = double(loops.fill + loops.reduce + loops.scan + loops.copy) / 1e6;
     QVERIFY2(wall >= modelled && wall <= 1.125 * modelled,
-             qPrintable(QStringLiteral("the loops take %1 s, the run %2 s").arg(modelled).arg(wall)));
+             qPrintable(QStringLiteral("the loops take %1 s, the run %2 s")
+                                .arg(modelled)
+                                .arg(wall)));
 }
 
 void tst_ExampleContent::callTimesFitEachProcessesSamples_data()
@@ -2525,9 +2503,9 @@ void tst_ExampleContent::measuredModelsAreTheirRuns_data()
 
 // The builds of the slow example for the Caliper and SPE pictures take
 // their runs' length, MPI calls and peak memory from the runs of their
-// programs that testing/exampleruns keeps, of the sources as they are: the
-// ranks' mean wall time and mean MPI_Init and MPI_Finalize, each rank's
-// sends and receives, the largest process's peak.
+// programs that testing/exampleruns keeps: the ranks' mean wall time and
+// mean MPI_Init and MPI_Finalize, each rank's sends and receives, the
+// largest process's peak.
 void tst_ExampleContent::measuredModelsAreTheirRuns()
 {
     QFETCH(QString, measured);
@@ -2541,8 +2519,7 @@ void tst_ExampleContent::measuredModelsAreTheirRuns()
     QFETCH(qint64, peakBytes);
     const QList<QStringList> lines = measuredRunLines(measured);
     QVERIFY2(!lines.isEmpty(), qPrintable(measured));
-    const QString stale = staleMeasurement(lines, source, mWindow->path(source));
-    QVERIFY2(stale.isEmpty(), qPrintable(stale));
+    QCOMPARE(measuredSource(lines), source);
     double wall = 0;
     double init = 0;
     double finalize = 0;
