@@ -152,9 +152,12 @@ void LUMScreenshots::metrics()
     const StateBack back(this);
     loadSlowF90();
     boundWidget(mMainWindow, QSize(1200, 800));
-    // The run's summary and its start whole, not cut to an ellipsis.
+    // The graphs and their labels are the picture's subject: the dock no
+    // wider than the guide's page shows readably, the run's summary giving
+    // up the end of the sampling's start rather than the window growing
+    // for it.
+    boundWidget(mMainWindow, QSize(readableGrabWidth, mMainWindow->height()));
     waitFor(0);
-    fitWindowToSummaryBar(mMainWindow, controller()->summaryBar(), [this] { waitFor(0); });
     takeScreenshot(shownMetricsDock(), QStringLiteral("lum_metrics_view.png"), false, true, QRect(),
                    true);
 }

@@ -252,17 +252,15 @@ private:
 
 // The pictures whose scenes still picture their subject wider than the
 // guide's page or scaled below three quarters of the program's size: at the
-// program's font the texts of the metrics view's run summary, its subject,
-// are wider than the page shows readably, and so are the OpenMP regions'
-// columns beside their source lines and the kernels view's own note beside
-// the kernels without analysis; the comparison's overview keeps the window
-// its scene gives it, 1280 x 960.
+// program's font the OpenMP regions' columns beside their source lines are
+// wider than the page shows readably, and so is the kernels view's own note
+// beside the kernels without analysis; the comparison's overview keeps the
+// window its scene gives it, 1280 x 960.
 const QStringList &stillUnreadable()
 {
     static const QStringList names {
             QStringLiteral("lum_compare_profiles_main_window.png"),
             QStringLiteral("lum_gpu_kernels_no_analysis.png"),
-            QStringLiteral("lum_metrics_view.png"),
             QStringLiteral("lum_openmp_regions_view.png")};
     return names;
 }

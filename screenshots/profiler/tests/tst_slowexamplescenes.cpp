@@ -154,26 +154,22 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures_data()
 {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("file");
-    // Whether the picture reads at the guide's width: the metrics' summary
-    // bar, whose texts are its subject, holds the window wider.
-    QTest::addColumn<bool>("readable");
     QTest::newRow("source") << "sourceCode"
-                            << "lum_sourcecode_viewer.png" << true;
+                            << "lum_sourcecode_viewer.png";
     QTest::newRow("project files") << "projectFiles"
-                                   << "lum_project_files.png" << true;
+                                   << "lum_project_files.png";
     QTest::newRow("metrics") << "metrics"
-                             << "lum_metrics_view.png" << false;
+                             << "lum_metrics_view.png";
     QTest::newRow("line metrics") << "lineMetrics"
-                                  << "lum_line_metrics.png" << true;
+                                  << "lum_line_metrics.png";
     QTest::newRow("region") << "regionOfTime"
-                            << "lum_region_of_time.png" << true;
+                            << "lum_region_of_time.png";
 }
 
 void tst_SlowExampleScenes::scenesWriteTheirPictures()
 {
     QFETCH(QString, scene);
     QFETCH(QString, file);
-    QFETCH(bool, readable);
     ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
     QVERIFY(window.ready());
     MainWindow *main = MainWindow::getWindow();
@@ -189,7 +185,9 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     bool floatingPoint = false;
     QString title;
     QStringList projectFiles;
-    int summaryMissing = -1;
+    // The metrics' labels cut short, and how wide their dock is.
+    QStringList metricLabelsCut {QStringLiteral("never seen")};
+    int metricsDockWidth = -1;
     // How much of the project files' rows lies right of the panel, and
     // their texts cut short.
     int projectFilesHidden = -1;
@@ -199,7 +197,16 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     int sourceWidthMissing = -1;
     int sourceHeightMissing = -1;
     const auto watch = profilerscenes::untilWritten(file, [&] {
-        summaryMissing = widthMissingForSummaryBar(gui->summaryBar());
+        if (const MetricView *metrics = gui->metricView()) {
+            metricLabelsCut.clear();
+            for (const MetricTableView *table :
+                 {metrics->pinnedMetricsTableView(), metrics->metricsTableView()})
+                if (table && table->isVisible())
+                    metricLabelsCut << subjectinpicture::cutCellTexts(table)
+                                    << subjectinpicture::cellsNarrowerThanDrawn(table);
+        }
+        if (const QDockWidget *dock = gui->metricsDock())
+            metricsDockWidth = dock->width();
         projectFiles.clear();
         if (ProjectFiles *files = gui->getProjectFiles()) {
             QTreeView *tree = files->getTreeView();
@@ -244,7 +251,7 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100 && image.width() <= 805);
     // Its text no smaller than the program's own at the guide's width.
-    QVERIFY2(!readable || saved.scale(file) >= savedpictures::leastScale,
+    QVERIFY2(saved.scale(file) >= savedpictures::leastScale,
              qPrintable(QStringLiteral("scaled %1").arg(saved.scale(file))));
     // The scene gives the window back at the size it found it.
     QCOMPARE(main->size(), before);
@@ -274,8 +281,12 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     } else if (scene == QLatin1String("metrics")) {
         QVERIFY(rss);
         QVERIFY(floatingPoint);
-        // The run's summary and the start of its sampling whole.
-        QVERIFY2(summaryMissing <= 0, qPrintable(QString::number(summaryMissing)));
+        // The graphs' labels whole in a dock no wider than the guide's page
+        // shows readably: the run's summary, not the picture's subject,
+        // gives way.
+        QVERIFY2(metricLabelsCut.isEmpty(), qPrintable(metricLabelsCut.join(QLatin1Char('\n'))));
+        QVERIFY2(metricsDockWidth <= readableGrabWidth,
+                 qPrintable(QString::number(metricsDockWidth)));
     } else if (scene == QLatin1String("lineMetrics")) {
         // The timeline is hidden for the picture only.
         QVERIFY(!gui->metricView()->isHidden());
