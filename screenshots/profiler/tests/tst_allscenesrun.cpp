@@ -251,11 +251,22 @@ private:
 };
 
 // The pictures whose scenes still picture their subject wider than the
-// guide's page or scaled below three quarters of the program's size: at the
-// program's font the OpenMP regions' columns beside their source lines are
-// wider than the page shows readably, and so is the kernels view's own note
-// beside the kernels without analysis; the comparison's overview keeps the
-// window its scene gives it, 1280 x 960.
+// guide's page or scaled below three quarters of the program's size; the
+// widest grab read at that scale is 1073 pixels. At the program's font (12
+// points, 100 dots an inch):
+// - the OpenMP regions: the bars of the total core time take 200 pixels,
+//   the view's own "[OpenMP overhead (no region active)]" 363 and the
+//   positions 212, 775 in all before any source line; the lines in view
+//   need 690 more for the step's loop body, and its OpenMP pragmas alone
+//   about 470, even were the empty MPI, Overhead and Library columns to
+//   take nothing;
+// - the kernels without analysis: the view's own note that line-level
+//   information needs -lineinfo takes 859 pixels in its cell, the kernels
+//   186 (the program's row, "jacobi [program]") and the breakdown's bars
+//   117, 1162 in all before the empty Selected, Blocked and Position
+//   columns: no shorter kernel name brings that within the page;
+// - the comparison's overview keeps the window its scene gives it,
+//   1280 x 960.
 const QStringList &stillUnreadable()
 {
     static const QStringList names {
