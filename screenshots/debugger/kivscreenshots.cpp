@@ -1,6 +1,8 @@
 #include "screenshots/debugger/kivscreenshots.h"
+
 #include "screenshots/debugger/docksshown.h"
 #include "screenshots/debugger/windowback.h"
+#include "screenshots/picturedinstallation.h"
 
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditorbasewidget.h"
@@ -251,12 +253,6 @@ QString KIVScreenshots::installedExample(const QString &relativePath)
                                 relativePath);
 }
 
-const QString &KIVScreenshots::pictureInstallPath()
-{
-    static const QString path = QStringLiteral("/opt/tavrel/strix");
-    return path;
-}
-
 QString KIVScreenshots::asPictured(const QString &path)
 {
     Portal *portal = Portal::getInstance();
@@ -266,9 +262,9 @@ QString KIVScreenshots::asPictured(const QString &path)
         return path;
     const QString clean = PathString::cleanPath(path);
     if (clean == install)
-        return pictureInstallPath();
+        return picturedInstallation();
     if (clean.startsWith(install + QLatin1Char('/')))
-        return pictureInstallPath() + clean.mid(install.size());
+        return picturedInstallation() + clean.mid(install.size());
     return path;
 }
 

@@ -113,11 +113,8 @@ public:
 
     // The example or test path, resolved below the install tree.
     static QString installedExample(const QString &relativePath);
-    // The installation as the pictures name it: where an installed program
-    // keeps it, whichever tree (the build's, a test's) the run reads.
-    static const QString &pictureInstallPath();
     // A path below the install tree as the pictures name it, below
-    // pictureInstallPath(); any other path as it is.
+    // picturedInstallation(); any other path as it is.
     static QString asPictured(const QString &path);
 
     // ---- Session and window guards ----

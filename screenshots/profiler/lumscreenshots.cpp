@@ -1,8 +1,8 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/picturedinstallation.h"
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/installedpaths.h"
-#include "screenshots/profiler/picturedinstallation.h"
 #include "screenshots/profiler/summarybarfit.h"
 
 #include "common/editor/codeeditor.h"

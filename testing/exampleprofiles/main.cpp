@@ -6,7 +6,7 @@
 // Wherever they are written, the profiles record the installation the
 // pictures show them in.
 
-#include "screenshots/profiler/picturedinstallation.h"
+#include "screenshots/picturedinstallation.h"
 #include "testing/exampleprofiles.h"
 
 #include <QCoreApplication>

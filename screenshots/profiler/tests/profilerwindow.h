@@ -25,7 +25,7 @@
 #include "profiler/profile/profilerdata.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/timelines/profilerdataselection.h"
-#include "screenshots/profiler/picturedinstallation.h"
+#include "screenshots/picturedinstallation.h"
 #include "screenshots/tests/sceneprocess.h"
 #include "screenshots/tests/scenestart.h"
 #include "testing/copytree.h"

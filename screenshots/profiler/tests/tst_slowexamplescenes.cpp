@@ -4,7 +4,7 @@
 // details pages are framed and blurred where they should be and nowhere
 // else.
 #include "screenshots/profiler/lumscreenshots.h"
-#include "screenshots/profiler/picturedinstallation.h"
+#include "screenshots/picturedinstallation.h"
 #include "screenshots/profiler/sourcefit.h"
 #include "screenshots/profiler/summarybarfit.h"
 
