@@ -543,6 +543,20 @@ void Screenshots::setPictureWatch(PictureWatch watch)
     pictureWatch() = std::move(watch);
 }
 
+namespace {
+
+// The logical index of the header's last shown section, in the order the
+// header shows them; -1 when none is shown.
+int lastShownSection(const QHeaderView *head)
+{
+    for (int visual = head->count() - 1; visual >= 0; --visual)
+        if (!head->isSectionHidden(head->logicalIndex(visual)))
+            return head->logicalIndex(visual);
+    return -1;
+}
+
+} // namespace
+
 QSize Screenshots::wholeContentsSize(QAbstractScrollArea *view)
 {
     // The views measure their contents for a hint only while they adjust to
@@ -563,10 +577,7 @@ QSize Screenshots::wholeContentsSize(QAbstractScrollArea *view)
         // text's width.
         const QHeaderView *head = table->horizontalHeader();
         const QAbstractItemView *base = table;
-        int last = -1;
-        for (int visual = head->count() - 1; visual >= 0 && last < 0; --visual)
-            if (!head->isSectionHidden(head->logicalIndex(visual)))
-                last = head->logicalIndex(visual);
+        const int last = lastShownSection(head);
         if (last >= 0 && head->stretchLastSection()) {
             const int needed
                     = std::max(base->sizeHintForColumn(last), head->sectionSizeHint(last));
@@ -576,14 +587,11 @@ QSize Screenshots::wholeContentsSize(QAbstractScrollArea *view)
     return whole;
 }
 
-int Screenshots::wholeColumnsWidth(const QTreeView *tree)
+int Screenshots::wholeColumnsWidth(const QTreeView *tree, bool keepWider)
 {
     const QHeaderView *head = tree->header();
     const QAbstractItemView *base = tree;
-    int last = -1;
-    for (int visual = head->count() - 1; visual >= 0 && last < 0; --visual)
-        if (!head->isSectionHidden(head->logicalIndex(visual)))
-            last = head->logicalIndex(visual);
+    const int last = lastShownSection(head);
     int columns = 0;
     for (int column = 0; column < head->count(); ++column) {
         if (head->isSectionHidden(column))
@@ -594,6 +602,8 @@ int Screenshots::wholeColumnsWidth(const QTreeView *tree)
         // narrower, the header overflows the view and a scroll bar shows.
         if (column == last && head->stretchLastSection())
             needed = std::max(needed, head->defaultSectionSize());
+        else if (keepWider)
+            needed = std::max(needed, head->sectionSize(column));
         columns += needed;
     }
     return columns;

@@ -160,8 +160,10 @@ public:
     static QSize wholeContentsSize(QAbstractScrollArea *view);
     // The width a tree's shown columns take for their texts and headers,
     // whatever widths they stand at; a stretched last column at least the
-    // header's default section size, below which it does not shrink.
-    static int wholeColumnsWidth(const QTreeView *tree);
+    // header's default section size, below which it does not shrink. With
+    // `keepWider`, every other column at least as wide as it stands: a
+    // section sized by hand or by the view does not shrink to its texts.
+    static int wholeColumnsWidth(const QTreeView *tree, bool keepWider = false);
     // Gives the dock of the view the fixed size at which the view shows all
     // of its contents; the window grows where it is too small for that.
     // The caller gives back the dock's size limits and the window's size.

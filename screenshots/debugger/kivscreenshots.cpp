@@ -927,42 +927,8 @@ int treeWidth(QDockWidget *dock)
     auto *view = content ? content->findChild<QTreeView *>() : nullptr;
     if (!view || !view->isVisibleTo(dock))
         return 0;
-    const QHeaderView *header = view->header();
-    // The tree's own measure of a column, indentation and all.
-    const QAbstractItemView *items = view;
-    int last = -1;
-    for (int column = 0; column < header->count(); ++column) {
-        if (!header->isSectionHidden(column))
-            last = column;
-    }
-    int width = 2 * view->frameWidth();
-    for (int column = 0; column <= last; ++column) {
-        if (header->isSectionHidden(column))
-            continue;
-        const int wanted = qMax(items->sizeHintForColumn(column), header->sectionSizeHint(column));
-        // A stretched last column takes whatever the dock has, so only its
-        // text counts; any other keeps at least the width it has.
-        const bool stretched = column == last && header->stretchLastSection();
-        width += stretched ? wanted : qMax(wanted, header->sectionSize(column));
-    }
-    return width + dock->width() - view->width();
-}
-
-// How far the columns of a dock's tree reach past its viewport: a stretched
-// last column keeps a least width of its own, which its text does not show.
-int treeOverflow(QDockWidget *dock)
-{
-    QWidget *content = dock->widget();
-    auto *view = content ? content->findChild<QTreeView *>() : nullptr;
-    if (!view || !view->isVisibleTo(dock))
-        return 0;
-    const QHeaderView *header = view->header();
-    int end = 0;
-    for (int column = 0; column < header->count(); ++column) {
-        if (!header->isSectionHidden(column))
-            end = qMax(end, header->sectionViewportPosition(column) + header->sectionSize(column));
-    }
-    return qMax(0, end - view->viewport()->width());
+    return 2 * view->frameWidth() + Screenshots::wholeColumnsWidth(view, true) + dock->width()
+            - view->width();
 }
 
 // The dock a tab group shows: the one its tab bar stands on.
@@ -1062,23 +1028,6 @@ void KIVScreenshots::fitDockTabs(MainWindow *window)
         // The tab bars measured once the docks' new widths have reached
         // them, which one pass of events may not have done on a busy machine.
         settleEvents();
-        // A tree whose columns the new width cuts gets back what they miss,
-        // from the group.
-        bool widened = false;
-        for (int index = shown ? 1 : 0; index < beside.size(); ++index) {
-            if (const int missing = treeOverflow(beside.at(index))) {
-                widths[index] += missing;
-                if (shown)
-                    widths[0] -= missing;
-                widened = true;
-            }
-        }
-        if (widened) {
-            window->resizeDocks(beside, widths, Qt::Horizontal);
-            if (window->layout())
-                window->layout()->activate();
-            settleEvents();
-        }
         const int missing = TabWidths::of(widest) - widest->width();
         if (missing <= 0)
             return;
