@@ -20,6 +20,7 @@
 #include "debuggerwindow.h"
 #include "overviewshown.h"
 #include "scenerun.h"
+#include "screenshots/tests/shownpaths.h"
 #include "screenshots/tests/showntexts.h"
 #include "testing/copytree.h"
 #include "testing/scriptedscanhosts.h"
@@ -35,10 +36,8 @@
 #include <QImage>
 #include <QMap>
 #include <QMetaMethod>
-#include <QPlainTextEdit>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QTextStream>
 #include <QToolBar>
 #include <QWidget>
@@ -168,27 +167,10 @@ bool namesMachineFolder(const QString &text)
 QStringList machinePathsShown(const QString &picture)
 {
     QStringList found;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible())
-            continue;
-        const Shown shown = shownTexts(window);
-        QStringList texts = shown.whole + shown.cut;
-        // Beside those: the dock titles and the texts of the text views (a
-        // source, a command's output).
-        for (QDockWidget *dock : window->findChildren<QDockWidget *>())
-            if (dock->isVisibleTo(window))
-                texts << dock->windowTitle();
-        for (QPlainTextEdit *edit : window->findChildren<QPlainTextEdit *>())
-            if (edit->isVisibleTo(window))
-                texts << edit->toPlainText();
-        for (QTextEdit *edit : window->findChildren<QTextEdit *>())
-            if (edit->isVisibleTo(window))
-                texts << edit->toPlainText();
-        for (const QString &text : qAsConst(texts)) {
-            if (namesMachineFolder(text))
-                found << QStringLiteral("%1 shows \"%2\"").arg(picture, text.left(200));
-        }
-    }
+    shownpaths::eachShownText([&found, &picture](const QWidget *, const QString &text) {
+        if (namesMachineFolder(text))
+            found << QStringLiteral("%1 shows \"%2\"").arg(picture, text.left(200));
+    });
     return found;
 }
 

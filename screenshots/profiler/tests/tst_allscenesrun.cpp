@@ -20,7 +20,7 @@
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 #include "screenshots/tests/savedpictures.h"
-#include "shownpaths.h"
+#include "screenshots/tests/shownpaths.h"
 #include "sourcefocusinpictures.h"
 
 #include "common/config/lumconfig.h"

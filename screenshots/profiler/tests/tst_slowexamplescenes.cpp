@@ -13,8 +13,8 @@
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
 #include "screenshots/tests/savedpictures.h"
+#include "screenshots/tests/shownpaths.h"
 #include "screenshots/tests/subjectinpicture.h"
-#include "shownpaths.h"
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeeditorbasewidget.h"

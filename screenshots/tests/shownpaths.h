@@ -66,19 +66,11 @@ inline void shownCells(QAbstractItemView *view, const QModelIndex &parent,
     }
 }
 
-// Each text of a shown window that names one of the folders, after the
-// class of the widget that shows it.
-inline QStringList naming(const QStringList &folders)
+// Each text the shown windows show, with the widget that shows it: their
+// titles, labels, fields, buttons, tabs, group and dock titles, text views
+// and the cells an item view shows, as its delegate writes them.
+inline void eachShownText(const std::function<void(const QWidget *, const QString &)> &note)
 {
-    QStringList found;
-    const auto note = [&found, &folders](const QWidget *widget, const QString &text) {
-        for (const QString &folder : folders)
-            if (names(text, folder)) {
-                found << QStringLiteral("%1 \"%2\"").arg(
-                        QLatin1String(widget->metaObject()->className()), text);
-                return;
-            }
-    };
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible())
             continue;
@@ -114,6 +106,21 @@ inline QStringList naming(const QStringList &folders)
             }
         }
     }
+}
+
+// Each text of a shown window that names one of the folders, after the
+// class of the widget that shows it.
+inline QStringList naming(const QStringList &folders)
+{
+    QStringList found;
+    eachShownText([&found, &folders](const QWidget *widget, const QString &text) {
+        for (const QString &folder : folders)
+            if (names(text, folder)) {
+                found << QStringLiteral("%1 \"%2\"").arg(
+                        QLatin1String(widget->metaObject()->className()), text);
+                return;
+            }
+    });
     return found;
 }
 
