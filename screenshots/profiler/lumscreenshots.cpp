@@ -473,6 +473,27 @@ void LUMScreenshots::boundWidget(QWidget *widget, QSize largest)
                    std::min(widget->height(), largest.height()));
 }
 
+void LUMScreenshots::boundWindow(QSize largest)
+{
+    resizeWindow(shownWindow()->size().boundedTo(largest));
+}
+
+void LUMScreenshots::resizeWindow(QSize size)
+{
+    MainWindow *window = shownWindow();
+    window->resize(size);
+    // The load fitted the metrics dock to its graphs at whichever size the
+    // window had when the window's queued fit came: in a smaller window the
+    // docks below give up room for it, in a larger one they need not. Fitted
+    // again at the new size, the layout no longer follows how soon the load
+    // ended.
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    if (mLumGui)
+        mLumGui->adjustMetricWidgetsDockHeight(0);
+    settleEvents();
+}
+
 void LUMScreenshots::shootTabbedWidget(QWidget *widget, const QString &fileName)
 {
     QWidget *dock = widget ? widget->parentWidget() : nullptr;

@@ -260,6 +260,10 @@ public:
     void shootTabbedWidget(QWidget *widget, const QString &fileName);
     // Shrinks the widget to the bound in each dimension where it is larger.
     static void boundWidget(QWidget *widget, QSize largest);
+    // Shrinks the main window as boundWidget does, or resizes it, and fits
+    // its metrics dock again at the new size.
+    void boundWindow(QSize largest);
+    void resizeWindow(QSize size);
 
     // Pictures the tool tip of the remarks in that row of the active source
     // view's remarks model as it opens from the row's line: the window's

@@ -57,13 +57,13 @@ void LUMScreenshots::caliperSelectedRegions()
     MetricView *metrics = controller()->metricView();
     if (!metrics)
         throw SceneFailure(tr("the window has no metrics timeline"));
-    boundWidget(mMainWindow, mainWindowBound);
+    boundWindow(mainWindowBound);
     // Hidden as a user hides them, so that the timeline is fitted to the
     // rows left.
     showMetricsFitted({METRIC_INSTR_FP, METRIC_BIGGLYPH_MAIN_THREAD, METRIC_RSS}, {});
     // The fit widens the window for the summary bar, which the picture of
     // the timeline leaves out.
-    boundWidget(mMainWindow, chartBound);
+    boundWindow(chartBound);
     waitFor(0);
     // The timeline itself, not the rest of its dock.
     takeScreenshot(metrics, QStringLiteral("lum_caliper_selected_regions_chart.png"), false, true,
@@ -74,7 +74,7 @@ void LUMScreenshots::caliperRegionsTab()
 {
     const StateBack back(this);
     loadCaliperSlowF();
-    boundWidget(mMainWindow, mainWindowBound);
+    boundWindow(mainWindowBound);
     FeatureDockWidget *dock = controller()->regionsDock();
     if (!dock || !dock->widget())
         throw SceneFailure(tr("the window has no regions tab"));
@@ -112,7 +112,7 @@ void LUMScreenshots::caliperAllRegionsView()
                     .arg(tool->getFriendlyName(), sc_version()));
     // As narrow as the guide's page shows at a readable scale, growing for
     // what the summary bar and the stacks need whole.
-    boundWidget(mMainWindow, QSize(readableWindowWidth, mainWindowBound.height()));
+    boundWindow(QSize(readableWindowWidth, mainWindowBound.height()));
     // Every timeline row, every open row of the stacks and their headers
     // whole: the bounded window grows where it must. No row is shown or
     // hidden here, so the timeline is asked to fit its rows itself.
@@ -127,7 +127,7 @@ void LUMScreenshots::caliperAllRegionsView()
     // the fit above grew the window for: the window is as narrow as the
     // guide's page shows readably again, the summary giving up the end of
     // the sampling's start.
-    boundWidget(mMainWindow, QSize(readableWindowWidth, mMainWindow->height()));
+    boundWindow(QSize(readableWindowWidth, mMainWindow->height()));
     waitFor(0);
     // Each column as wide as its header and rows, no wider: the stacks'
     // figures give the room their defaults keep to the source beside them.

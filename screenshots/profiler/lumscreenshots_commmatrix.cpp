@@ -368,7 +368,7 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
         throw SceneFailure(tr("the main-thread stacks view is in no dock"));
     dock->show();
     dock->raise();
-    mMainWindow->resize(1200, 800);
+    resizeWindow(QSize(1200, 800));
     waitForViewFilled(stacks);
     QAbstractItemModel *model = stacks->model();
     const QModelIndexList found

@@ -544,7 +544,7 @@ void LUMScreenshots::runningPage()
     if (!mMainWindow)
         throw SceneFailure(QStringLiteral("the main window is not there"));
     const StateBack back(this);
-    boundWidget(mMainWindow, QSize(800, 600));
+    boundWindow(QSize(800, 600));
     MetricDefinitions definitions;
     QString error;
     if (!definitions.loadMetricDefinitionsDirectory(examplePath(QStringLiteral("lum/metrics")), &error)) {

@@ -134,7 +134,7 @@ void LUMScreenshots::readableMetricsDock()
     // The rows are the picture's subject: the dock no wider than the
     // guide's page shows readably, the run's summary giving up the end of
     // the sampling's start rather than the window growing for it.
-    boundWidget(shownWindow(), QSize(readableGrabWidth, shownWindow()->height()));
+    boundWindow(QSize(readableGrabWidth, shownWindow()->height()));
     waitFor(0);
 }
 
@@ -146,7 +146,7 @@ void LUMScreenshots::gpuCudaLineMetrics()
     LUMMainGUI *gui = controller();
     MainWindow *window = shownWindow();
     loadSingleGpu();
-    boundWidget(window, usualBound);
+    boundWindow(usualBound);
     requestCudaKernelLine();
     collapseMetricsTimeline();
     // Bounded first, so that the picture does not depend on the window's
@@ -163,7 +163,7 @@ void LUMScreenshots::gpuCudaSourceCode()
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadSingleGpu();
-    boundWidget(shownWindow(), usualBound);
+    boundWindow(usualBound);
     waitForRequestJumpTo(cudaSource, cudaKernelLine, sourceWaitMs);
     CodeEditor *editor = gui->getActiveCodeEditor();
     if (!editor || !editor->getBaseEditor() || !editor->parentWidget())
@@ -193,7 +193,7 @@ void LUMScreenshots::shootCudaKernels(bool analysis, const QString &fileName)
         loadSingleGpu();
     else
         loadSingleGpuNoAnalysis();
-    boundWidget(shownWindow(), usualBound);
+    boundWindow(usualBound);
     requestCudaKernelLine();
     waitFor(kernelsSettleMs);
     LUMGpuParallelStackView *view = gpuKernelsView();
@@ -256,7 +256,7 @@ void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
         throw SceneFailure(tr("the window has no GPU memory transfers view"));
     const ColumnWidthsBack widths(view);
     dock->raise();
-    boundWidget(shownWindow(), usualBound);
+    boundWindow(usualBound);
     // The picture's top edge shows the last line in view of the source
     // above: opened in a window of another size before the scene, the source
     // would show other lines at the same size.
@@ -298,7 +298,7 @@ void LUMScreenshots::gpuRocmKernelsView()
     view->hideColumn(LUMGpuParallelStackViewModel::POSITION_COLUMN);
     view->resizeColumnToContents(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
     dock->raise();
-    shownWindow()->resize(800, 800);
+    resizeWindow(QSize(800, 800));
     // The kernels' source hints whole: the window grows wider where 800
     // cuts them.
     fitDockToColumns(shownWindow(), dock, view);
@@ -311,7 +311,7 @@ void LUMScreenshots::gpuRocmMetricsView()
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadRocm(false);
-    boundWidget(shownWindow(), usualBound);
+    boundWindow(usualBound);
     MetricView *metrics = metricsTimeline();
     metrics->doPreset(QStringLiteral("rocm_group"), MetricView::ResizeToFit);
     metrics->showMetric(QStringLiteral("rocm.gpu_power"));

@@ -96,7 +96,7 @@ void LUMScreenshots::pythonProfilingExplore()
     // start rather than the window growing for it, and a library frame's
     // long name in the stacks its end. The picture is of the window, the
     // source without a text cursor.
-    boundWidget(mMainWindow, QSize(readableGrabWidth, mMainWindow->height()));
+    boundWindow(QSize(readableGrabWidth, mMainWindow->height()));
     waitFor(0);
     clearSourceFocus();
     takeScreenshot(mMainWindow, QStringLiteral("lum_python_profiling_explore.png"), false, true,
@@ -150,7 +150,7 @@ void LUMScreenshots::shootFileMetrics(const QString &profile, const QString &sho
     // The rate's row is the picture's subject: the dock no wider than the
     // guide's page shows readably, the run's summary giving up the end of
     // the sampling's start rather than the window growing for it.
-    boundWidget(mMainWindow, QSize(readableGrabWidth, mMainWindow->height()));
+    boundWindow(QSize(readableGrabWidth, mMainWindow->height()));
     takeScreenshot(shownMetricsDock(), fileName, false, true, QRect(), true);
 }
 

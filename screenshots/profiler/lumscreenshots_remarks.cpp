@@ -99,9 +99,7 @@ void LUMScreenshots::enableCompilerRemarks()
 
 void LUMScreenshots::resizeForRemarks()
 {
-    if (!mMainWindow)
-        throw SceneFailure(tr("the main window is not there"));
-    mMainWindow->resize(remarksWindowSize);
+    resizeWindow(remarksWindowSize);
 }
 
 // ---- The Compiler Remarks menu, the source view and its tool tip ----
@@ -293,7 +291,7 @@ void LUMScreenshots::saveLineBreakdown(const QString &profile, const QString &so
     LineInformationWidget *lines = gui->lineInformationWidget();
     if (!mMainWindow || !files || !lines)
         throw SceneFailure(tr("%1: the window has no project files or line dock").arg(fileName));
-    boundWidget(mMainWindow, QSize(1200, 800));
+    boundWindow(QSize(1200, 800));
     emit files->requestJumpTo(source, line);
     // The window opens the source once its index has found it: at once
     // where an earlier scene had it found, later otherwise. The editor takes

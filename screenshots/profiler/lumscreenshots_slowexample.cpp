@@ -118,7 +118,7 @@ void LUMScreenshots::projectFiles()
 {
     const StateBack back(this);
     LUMMainGUI *gui = controller();
-    boundWidget(mMainWindow, QSize(225, 900));
+    boundWindow(QSize(225, 900));
     loadSlowF90();
     gui->addMissingFile(examplePath(slowSource));
     auto *dock = childField<QDockWidget>(mMainWindow, "ProjectFilesDockWidget");
@@ -151,12 +151,12 @@ void LUMScreenshots::metrics()
 {
     const StateBack back(this);
     loadSlowF90();
-    boundWidget(mMainWindow, QSize(1200, 800));
+    boundWindow(QSize(1200, 800));
     // The graphs and their labels are the picture's subject: the dock no
     // wider than the guide's page shows readably, the run's summary giving
     // up the end of the sampling's start rather than the window growing
     // for it.
-    boundWidget(mMainWindow, QSize(readableGrabWidth, mMainWindow->height()));
+    boundWindow(QSize(readableGrabWidth, mMainWindow->height()));
     waitFor(0);
     takeScreenshot(shownMetricsDock(), QStringLiteral("lum_metrics_view.png"), false, true, QRect(),
                    true);
@@ -171,7 +171,7 @@ void LUMScreenshots::threadModeSelector()
     // The button is the picture's subject: the dock no wider than the
     // guide's page shows readably, the run's summary giving up the end of
     // the sampling's start rather than the window growing for it.
-    boundWidget(mMainWindow, QSize(readableGrabWidth, mMainWindow->height()));
+    boundWindow(QSize(readableGrabWidth, mMainWindow->height()));
     settleEvents();
     QToolButton *button = gui->threadModeButton();
     if (!button)
@@ -191,7 +191,7 @@ void LUMScreenshots::lineMetrics()
     const StateBack back(this);
     loadSlowF90();
     LUMMainGUI *gui = controller();
-    boundWidget(mMainWindow, QSize(1200, 800));
+    boundWindow(QSize(1200, 800));
     openSourceAt(slowSource, 87);
     collapseMetricsTimeline();
     mMainWindow->resize(1280, 926);
@@ -244,7 +244,7 @@ void LUMScreenshots::shootRegionOfTime()
     // 960 high, as wide as the guide's page shows readably. The run's
     // summary bar is not the picture's subject: the start of the sampling
     // gives up its end there rather than the window grow.
-    mMainWindow->resize(readableWindowWidth, 960);
+    resizeWindow(QSize(readableWindowWidth, 960));
     // The stacks' open rows whole, the selected one among them, and their
     // figures, functions and positions: the window grows taller where it
     // cuts them. The source lines are not the picture's subject: a long
@@ -412,7 +412,7 @@ void LUMScreenshots::mainWindow()
     // 960 high and no wider than the overview's 800 pixels show at three
     // quarters of the program's size. The run's summary, which the overview
     // does not mark, gives up the end of the sampling's start there.
-    mMainWindow->resize(overviewReadableWidth, 960);
+    resizeWindow(QSize(overviewReadableWidth, 960));
     // The discs are placed from the window as the grab shows it: the
     // window's parts, the source without a text cursor.
     settleEvents();

@@ -91,7 +91,7 @@ void LUMScreenshots::speTablesFlatView()
 {
     const StateBack back(this);
     loadSpeSlowF();
-    boundWidget(mMainWindow, mainWindowBound);
+    boundWindow(mainWindowBound);
     waitFor(settleMs);
     SPETablesWidget *tables = speTables();
     tables->mainThreadMessage()->hide();
@@ -120,7 +120,7 @@ void LUMScreenshots::speTablesTreeView()
     tables->fullRangeMessage()->hide();
     tables->treeView()->expandAll();
     tables->raise();
-    boundWidget(mMainWindow, mainWindowBound);
+    boundWindow(mainWindowBound);
     // Every function and its events whole, the bounded window wider and
     // higher where it must be; the other columns no wider than their texts.
     layOutNow(mMainWindow);
@@ -139,7 +139,7 @@ void LUMScreenshots::speSourceCodeGlyphs()
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadSpeSlowF();
-    boundWidget(mMainWindow, mainWindowBound);
+    boundWindow(mainWindowBound);
     ProjectFiles *files = gui->getProjectFiles();
     if (!files)
         throw SceneFailure(tr("the window has no project files"));
@@ -192,7 +192,7 @@ void LUMScreenshots::speWarningMessages()
     tables->treeView()->expandAll();
     tables->raise();
     const WarningsStacked stacked(tables);
-    boundWidget(mMainWindow, mainWindowBound);
+    boundWindow(mainWindowBound);
     // A window left narrower than the warnings' one-line texts lays the
     // dock out past its edge, and the picture would cut the dock's tab bar.
     layOutNow(mMainWindow);

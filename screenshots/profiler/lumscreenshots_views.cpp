@@ -154,7 +154,7 @@ void LUMScreenshots::customMetrics()
     const StateBack back(this);
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/custom-metrics.lum")),
                 examplePath(QStringLiteral("examples")));
-    mMainWindow->resize(800, 800);
+    resizeWindow(QSize(800, 800));
     showMetricsFitted({METRIC_RSS, METRIC_INSTR_FP}, {customMetric});
     // The custom metric's row is the picture's subject: the window keeps its
     // 800 pixels, the run's summary giving up the end of the sampling's

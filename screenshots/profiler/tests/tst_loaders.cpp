@@ -35,6 +35,7 @@ public:
     QStringList seen;
     int pauses = 0;
     QString movedSources;
+    bool fitsBeforeBound = false;
 
 public slots:
     void slowExample()
@@ -80,6 +81,23 @@ public slots:
         editor = controller()->getActiveCodeEditor();
         seen << QStringLiteral("found=%1").arg(editor && !editor->isMissingLocal());
     }
+    // The GPU line metrics' set-up, the window's own queued fits of its
+    // docks after the load run before the bound when asked: the heights of
+    // the docks the window shows.
+    void boundAfterLoad()
+    {
+        loadSingleGpu();
+        if (fitsBeforeBound)
+            settleEvents();
+        boundWindow(QSize(1200, 800));
+        collapseMetricsTimeline();
+        mMainWindow->resize(1280, 980);
+        settleEvents();
+        for (const QDockWidget *dock : mMainWindow->findChildren<QDockWidget *>())
+            if (dock->isVisible() && mMainWindow->rect().intersects(dock->geometry()))
+                seen << QStringLiteral("%1=%2").arg(dock->objectName()).arg(dock->height());
+        seen.sort();
+    }
     void pause()
     {
         waitFor(0);
@@ -108,6 +126,7 @@ private slots:
     void sourceWaitOutlastsAnEarlyChange();
     void finishedLoadReturnsWithoutWaiting();
     void pausesEndInTheCoroutine();
+    void boundWindowLaysOutAsAfterTheLoadsFits();
     void boundWidget_data();
     void boundWidget();
     void drawnWidgetSettlesAtOnce();
@@ -277,6 +296,26 @@ void tst_Loaders::boundWidget()
     widget.resize(size);
     LUMScreenshots::boundWidget(&widget, bound);
     QCOMPARE(widget.size(), expected);
+}
+
+void tst_Loaders::boundWindowLaysOutAsAfterTheLoadsFits()
+{
+    // Whether the load's fits of the metrics dock come before the scene
+    // bounds the window or after depends on how busy the machine is; the
+    // bounded window's docks stand the same either way.
+    QMap<bool, QStringList> layouts;
+    for (const bool before : {false, true}) {
+        ProfilerWindow window;
+        QVERIFY(window.ready());
+        Probe script(MainWindow::getWindow(), window.logic.get());
+        script.fitsBeforeBound = before;
+        QStringList messages;
+        QVERIFY2(scenerun::runScenes(script, QStringLiteral("boundAfterLoad"), &messages) == 0,
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+        QVERIFY(!script.seen.isEmpty());
+        layouts.insert(before, script.seen);
+    }
+    QCOMPARE(layouts.value(true), layouts.value(false));
 }
 
 void tst_Loaders::drawnWidgetSettlesAtOnce()
