@@ -138,6 +138,48 @@ void fitDockToReadableColumns(QWidget *window, QWidget *dock, QTreeView *view, S
     fitWindowToShownColumns(window, view, settle);
 }
 
+// Hides, while it lives, the given columns of the tree, or only those of
+// them that show no text in any open row: a picture about the others gives
+// their room to the texts beside them. Shows them again once it goes.
+class ColumnsHidden
+{
+public:
+    enum Which { Every, Empty };
+
+    ColumnsHidden(QTreeView *view, const QList<int> &columns, Which which = Every)
+        : mView(view)
+    {
+        const QAbstractItemModel *model = view ? view->model() : nullptr;
+        if (!model)
+            return;
+        QHeaderView *head = view->header();
+        for (int column : columns) {
+            if (column < 0 || column >= head->count() || head->isSectionHidden(column))
+                continue;
+            bool hide = true;
+            for (QModelIndex row = model->index(0, 0); which == Empty && row.isValid() && hide;
+                 row = view->indexBelow(row))
+                hide = row.siblingAtColumn(column).data(Qt::DisplayRole).toString().isEmpty();
+            if (hide) {
+                head->hideSection(column);
+                mHidden << column;
+            }
+        }
+    }
+    ~ColumnsHidden()
+    {
+        if (mView)
+            for (int column : qAsConst(mHidden))
+                mView->header()->showSection(column);
+    }
+    ColumnsHidden(const ColumnsHidden &) = delete;
+    ColumnsHidden &operator=(const ColumnsHidden &) = delete;
+
+private:
+    QPointer<QTreeView> mView;
+    QList<int> mHidden;
+};
+
 // Gives the view's columns back the widths they had when it was made, once
 // it goes: a picture's narrower columns are its own, and the window's views
 // outlive the scene.

@@ -2,6 +2,7 @@
 
 #include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
+#include "screenshots/profiler/summarybarfit.h"
 
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
@@ -10,6 +11,7 @@
 #include "profiler/metrics/metricids.h"
 #include "profiler/views/librarytab.h"
 #include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -87,15 +89,28 @@ void LUMScreenshots::openMpRegions()
     dock->raise();
     view->raise();
     view->selectHottestFrame();
-    // The regions' source lines whole in a dock no wider than the guide's
-    // page shows readably, the other columns no wider than their texts: the
-    // window grows wider only where that is not enough.
-    boundWidget(mMainWindow, readableBound);
+    // The regions' times, functions and source lines whole in a dock no
+    // wider than the guide's page shows readably, each column no wider than
+    // its texts: the columns this profile leaves empty (MPI, overhead,
+    // library) and the positions, which the source lines beside them
+    // stand for, give up their room.
+    boundWindow(readableBound);
     layOutNow(mMainWindow);
     // The columns' widths are the picture's own.
     const ColumnWidthsBack widths(view);
-    fitColumnsToContents(view);
-    fitDockToColumns(mMainWindow, dock, view);
+    using Model = LUMParallelStackViewModel;
+    const ColumnsHidden empty(view, {Model::MPI_COLUMN, Model::OMP_OVERHEAD_COLUMN,
+                                     Model::LIBRARY_COLUMN},
+                              ColumnsHidden::Empty);
+    const ColumnsHidden positions(view, {Model::POSITION_COLUMN});
+    // The run's summary, which the picture does not show, gives way from
+    // the start: the window's least width holds the columns, not the bar.
+    const SummaryBarGivesWay summary(gui->summaryBar());
+    fitDockToReadableColumns(mMainWindow, dock, view, [this] {
+        layOutNow(mMainWindow);
+        waitFor(0);
+    });
+    const ShownColumnsHold whole(mMainWindow, view);
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_openmp_regions_view.png"));
 }
 
@@ -114,7 +129,7 @@ void LUMScreenshots::lumFunctionsView()
     view->raise();
     // Every function's row whole: the dock grows taller where it must; its
     // columns whole in a dock no wider than the guide's page shows readably.
-    boundWidget(mMainWindow, readableBound);
+    boundWindow(readableBound);
     layOutNow(mMainWindow);
     // The columns' widths are the picture's own.
     const ColumnWidthsBack widths(view);
@@ -159,7 +174,7 @@ void LUMScreenshots::customMetrics()
     // The custom metric's row is the picture's subject: the window keeps its
     // 800 pixels, the run's summary giving up the end of the sampling's
     // start rather than the window growing for it.
-    boundWidget(mMainWindow, QSize(800, mMainWindow->height()));
+    boundWindow(QSize(800, mMainWindow->height()));
     takeScreenshot(shownMetricsDock(), QStringLiteral("custom-metrics-scaled.png"), false, true,
                    QRect(), true);
 }

@@ -254,12 +254,6 @@ private:
 // guide's page or scaled below three quarters of the program's size; the
 // widest grab read at that scale is 1073 pixels. At the program's font (12
 // points, 100 dots an inch):
-// - the OpenMP regions: the bars of the total core time take 200 pixels,
-//   the view's own "[OpenMP overhead (no region active)]" 363 and the
-//   positions 212, 775 in all before any source line; the lines in view
-//   need 690 more for the step's loop body, and its OpenMP pragmas alone
-//   about 470, even were the empty MPI, Overhead and Library columns to
-//   take nothing;
 // - the kernels without analysis: the view's own note that line-level
 //   information needs -lineinfo takes 859 pixels in its cell, the kernels
 //   186 (the program's row, "jacobi [program]") and the breakdown's bars
@@ -271,8 +265,7 @@ const QStringList &stillUnreadable()
 {
     static const QStringList names {
             QStringLiteral("lum_compare_profiles_main_window.png"),
-            QStringLiteral("lum_gpu_kernels_no_analysis.png"),
-            QStringLiteral("lum_openmp_regions_view.png")};
+            QStringLiteral("lum_gpu_kernels_no_analysis.png")};
     return names;
 }
 

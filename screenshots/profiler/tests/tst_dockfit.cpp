@@ -2,6 +2,7 @@
 // with a dock of a greater least height or alone, with room in the window
 // or without. And fitted to its columns: a stretched column's texts and a
 // fixed column's header whole.
+#include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/tests/scenetestmain.h"
 
@@ -22,6 +23,8 @@ private slots:
     void fitToRows();
     void fitToColumns();
     void fitToContentsWithLastStretched();
+    void columnsHiddenWhileTheyLive_data();
+    void columnsHiddenWhileTheyLive();
 };
 
 void tst_DockFit::fitToRows_data()
@@ -184,6 +187,47 @@ void tst_DockFit::fitToContentsWithLastStretched()
     QVERIFY(window.width() > 500);
     QVERIFY2(window.width() <= around + needed,
              qPrintable(QStringLiteral("%1 for %2").arg(window.width()).arg(around + needed)));
+}
+
+void tst_DockFit::columnsHiddenWhileTheyLive_data()
+{
+    QTest::addColumn<bool>("emptyOnly");
+    // The columns given are 1 (no text in any row), 2 (text in one row)
+    // and 3, which the view does not show.
+    QTest::addColumn<QList<int>>("hidden");
+    QTest::newRow("empty ones") << true << QList<int> {1};
+    QTest::newRow("every one") << false << QList<int> {1, 2};
+}
+
+void tst_DockFit::columnsHiddenWhileTheyLive()
+{
+    QFETCH(bool, emptyOnly);
+    QFETCH(QList<int>, hidden);
+    QStandardItemModel model(3, 4);
+    for (int row = 0; row < 3; ++row)
+        model.setData(model.index(row, 0), QStringLiteral("function %1").arg(row));
+    model.setData(model.index(1, 2), QStringLiteral("12.5%"));
+    model.setData(model.index(0, 3), QStringLiteral("not shown"));
+    QTreeView view;
+    view.setModel(&model);
+    view.header()->setStretchLastSection(false);
+    view.setColumnHidden(3, true);
+    view.header()->resizeSection(1, 70);
+    view.header()->resizeSection(2, 90);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    {
+        const ColumnsHidden columns(&view, {1, 2, 3},
+                                    emptyOnly ? ColumnsHidden::Empty : ColumnsHidden::Every);
+        for (int column = 0; column < 4; ++column)
+            QCOMPARE(view.isColumnHidden(column), column == 3 || hidden.contains(column));
+    }
+    // Shown again at their widths; the one hidden before stays hidden.
+    QVERIFY(!view.isColumnHidden(1));
+    QVERIFY(!view.isColumnHidden(2));
+    QVERIFY(view.isColumnHidden(3));
+    QCOMPARE(view.columnWidth(1), 70);
+    QCOMPARE(view.columnWidth(2), 90);
 }
 
 SCENE_TEST_MAIN(tst_DockFit)

@@ -112,20 +112,14 @@ void tst_ViewScenes::viewScenesWriteTheirPictures_data()
 {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("picture");
-    // Whether the picture reads at the guide's width: the regions' tree
-    // needs more than that: its figures, the overhead row's name, the
-    // positions and the empty columns' headers leave its source lines too
-    // little of it.
-    QTest::addColumn<bool>("readable");
-    QTest::newRow("regions") << "openMpRegions" << "lum_openmp_regions_view.png" << false;
-    QTest::newRow("functions") << "lumFunctionsView" << "lum_functions_view.png" << true;
+    QTest::newRow("regions") << "openMpRegions" << "lum_openmp_regions_view.png";
+    QTest::newRow("functions") << "lumFunctionsView" << "lum_functions_view.png";
 }
 
 void tst_ViewScenes::viewScenesWriteTheirPictures()
 {
     QFETCH(QString, scene);
     QFETCH(QString, picture);
-    QFETCH(bool, readable);
     ProfilerWindow window;
     QVERIFY(window.ready());
     LUMParallelStackView *view = scene == QLatin1String("openMpRegions")
@@ -153,7 +147,7 @@ void tst_ViewScenes::viewScenesWriteTheirPictures()
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100 && image.width() <= 805);
     // Its text no smaller than the program's own at the guide's width.
-    QVERIFY2(!readable || saved.scale(picture) >= savedpictures::leastScale,
+    QVERIFY2(saved.scale(picture) >= savedpictures::leastScale,
              qPrintable(QStringLiteral("scaled %1").arg(saved.scale(picture))));
     QVERIFY(shown);
     // Every column's header, every open row and its texts whole.

@@ -197,23 +197,23 @@ static void update(struct line *line, int rank, int nprocs)
     const double c2 = 0.25; /* (c dt / dx) squared, below 1 for stability */
     const int n = line->npoints;
     const double *previous = line->previous;
-    double *current = line->current, *next = line->next;
+    double *now = line->current, *next = line->next;
     int left = rank > 0 ? rank - 1 : MPI_PROC_NULL;
     int right = rank < nprocs - 1 ? rank + 1 : MPI_PROC_NULL;
     MPI_Comm world = MPI_COMM_WORLD;
     MPI_Status *none = MPI_STATUS_IGNORE;
     MPI_Request sends[2];
     int i;
-    current[0] = current[n + 1] = 0.0;
-    MPI_Isend(&current[1], 1, MPI_DOUBLE, left, 0, world, &sends[0]);
-    MPI_Isend(&current[n], 1, MPI_DOUBLE, right, 1, world, &sends[1]);
-    MPI_Recv(&current[0], 1, MPI_DOUBLE, left, 1, world, none);
-    MPI_Recv(&current[n + 1], 1, MPI_DOUBLE, right, 0, world, none);
+    now[0] = now[n + 1] = 0.0;
+    MPI_Isend(&now[1], 1, MPI_DOUBLE, left, 0, world, &sends[0]);
+    MPI_Isend(&now[n], 1, MPI_DOUBLE, right, 1, world, &sends[1]);
+    MPI_Recv(&now[0], 1, MPI_DOUBLE, left, 1, world, none);
+    MPI_Recv(&now[n + 1], 1, MPI_DOUBLE, right, 0, world, none);
     MPI_Waitall(2, sends, MPI_STATUSES_IGNORE);
 #pragma omp parallel for schedule(static)
     for (i = 1; i <= n; i++) {
-        double bend = current[i - 1] - 2 * current[i] + current[i + 1];
-        next[i] = 2.0 * current[i] - previous[i] + c2 * bend;
+        double d2 = now[i - 1] - 2 * now[i] + now[i + 1];
+        next[i] = 2.0 * now[i] - previous[i] + c2 * d2;
     }
 }
 
