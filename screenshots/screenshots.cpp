@@ -57,6 +57,17 @@ const QColor lightLineColour(94, 163, 231);
 const QColor darkLineColour(54, 96, 138);
 const QChar closeCross(0x2715);
 constexpr int maximumWidth = 805;
+
+// The picture scaled down to the guide's page width where it is wider, and
+// how much it was scaled.
+QPixmap toPageWidth(const QPixmap &picture, double *scale)
+{
+    *scale = 1.0;
+    if (picture.width() <= maximumWidth)
+        return picture;
+    *scale = double(maximumWidth) / picture.width();
+    return picture.scaledToWidth(maximumWidth, Qt::SmoothTransformation);
+}
 // The title is drawn this many times larger and scaled down, for smooth
 // outlined text.
 constexpr int titleScale = 16;
@@ -477,13 +488,11 @@ QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, cons
     }
     if (decorate && widget->isWindow() && widget->windowType() != Qt::ToolTip)
         picture = decoratePixmap(picture, widget->windowTitle());
+    double scaled = 1.0;
+    if (limitWidth)
+        picture = toPageWidth(picture, &scaled);
     if (scale)
-        *scale = 1.0;
-    if (limitWidth && picture.width() > maximumWidth) {
-        if (scale)
-            *scale = double(maximumWidth) / picture.width();
-        picture = picture.scaledToWidth(maximumWidth, Qt::SmoothTransformation);
-    }
+        *scale = scaled;
     widget->resize(size);
     return picture;
 }
@@ -536,6 +545,13 @@ void Screenshots::savePicture(const QPixmap &picture, const QString &fileName, d
         throw SceneFailure(tr("Couldn't save %1").arg(fileName));
     if (pictureWatch())
         pictureWatch()(fileName, picture.size(), scale);
+}
+
+void Screenshots::savePictureAtPageWidth(const QPixmap &picture, const QString &fileName)
+{
+    double scale = 1.0;
+    const QPixmap saved = toPageWidth(picture, &scale);
+    savePicture(saved, fileName, scale);
 }
 
 void Screenshots::setPictureWatch(PictureWatch watch)

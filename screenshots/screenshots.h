@@ -147,6 +147,9 @@ public:
     // picture was scaled from its grab to the size it is saved at (1 when
     // it was not), handed on by the scene that scaled it.
     static void savePicture(const QPixmap &picture, const QString &fileName, double scale = 1.0);
+    // Saves a picture the scene grabbed itself as a capture with limitWidth
+    // saves it: scaled down to the guide's page width where it is wider.
+    static void savePictureAtPageWidth(const QPixmap &picture, const QString &fileName);
     // Learns of every picture savePicture saves: its file name, its size as
     // saved and its scale. For tests that read the guide's pictures as a
     // reader meets them; an empty watch watches nothing.

@@ -627,17 +627,18 @@ void KIVScreenshots::gpuThreadSelector()
     const auto spin = [selector](const char *name) {
         return Screenshots::childField<CustomSpinBox>(selector, name);
     };
-    // Each index bounded by the grid and block sizes the information label
-    // gives, as the selector bounds them for a kernel: the boxes are as wide
-    // as their largest index, not as Qt's default bound of 99.
-    struct Bound
-    {
-        const char *name;
-        int maximum;
-    };
-    for (const Bound &bound : {Bound {"BlockX", 7}, Bound {"BlockY", 0}, Bound {"BlockZ", 0},
-                               Bound {"ThreadX", 63}, Bound {"ThreadY", 0}, Bound {"ThreadZ", 0}})
-        spin(bound.name)->setMaximum(bound.maximum);
+    // The kernel's grid of blocks and block of threads, which the
+    // information label gives. Each index is bounded by them, as the
+    // selector bounds them for a kernel: the boxes are as wide as their
+    // largest index, not as Qt's default bound of 99.
+    const int grid[3] = {8, 1, 1};
+    const int block[3] = {64, 1, 1};
+    const char *const blockNames[3] = {"BlockX", "BlockY", "BlockZ"};
+    const char *const threadNames[3] = {"ThreadX", "ThreadY", "ThreadZ"};
+    for (int axis = 0; axis < 3; ++axis) {
+        spin(blockNames[axis])->setMaximum(grid[axis] - 1);
+        spin(threadNames[axis])->setMaximum(block[axis] - 1);
+    }
     CustomSpinBox *threadX = spin("ThreadX");
     threadX->setValue(15);
     threadX->setEnabled(true);
@@ -656,7 +657,13 @@ void KIVScreenshots::gpuThreadSelector()
     }
     Screenshots::childField<QLabel>(selector, "gpuThreadsLabel")->setText(QStringLiteral("GPU Threads (zarro)"));
     Screenshots::childField<QLabel>(selector, "InfoLabel")
-        ->setText(QStringLiteral("Grid size: 8x1x1 Block size: 64x1x1"));
+        ->setText(QStringLiteral("Grid size: %1x%2x%3 Block size: %4x%5x%6")
+                          .arg(grid[0])
+                          .arg(grid[1])
+                          .arg(grid[2])
+                          .arg(block[0])
+                          .arg(block[1])
+                          .arg(block[2]));
     Screenshots::childField<QPushButton>(selector, "ChangeThreadButton")->setEnabled(false);
     // The dock is shown only while a kernel runs: it is shown for the
     // picture, in a window wide enough for the selector's size hint, and

@@ -120,6 +120,16 @@ QString LUMScreenshots::examplePath(const QString &relativePath) const
     return PathString::filePath(srcDir(), relativePath);
 }
 
+QString LUMScreenshots::examplesPath() const
+{
+    return examplePath(examplesDir);
+}
+
+QString LUMScreenshots::gpuExamplesPath() const
+{
+    return examplePath(gpuDir);
+}
+
 LUMMainGUI *LUMScreenshots::controller() const
 {
     // The scenes take the window as well as the controller.
@@ -232,12 +242,12 @@ void LUMScreenshots::loadProfile(const QString &profile, const QString &sourceDi
 void LUMScreenshots::loadWaveC()
 {
     loadProfile(examplePath(inDirectory(screenshotsDir, QStringLiteral("wave_c.lum"))),
-                examplePath(examplesDir));
+                examplesPath());
 }
 
 void LUMScreenshots::loadWaveOpenMp(bool waitForSource)
 {
-    const QString sources = examplePath(examplesDir);
+    const QString sources = examplesPath();
     loadProfile(examplePath(inDirectory(screenshotsDir, QStringLiteral("wave_openmp.lum"))),
                 sources);
     CodeEditor *editor = controller()->getActiveCodeEditor();
@@ -247,7 +257,7 @@ void LUMScreenshots::loadWaveOpenMp(bool waitForSource)
 
 void LUMScreenshots::loadSlowF90()
 {
-    const QString sources = examplePath(examplesDir);
+    const QString sources = examplesPath();
     loadProfile(inDirectory(sources, QStringLiteral("slow.lum")), sources);
     // The scenes show the action whatever the profile holds.
     if (QAction *matrix = windowAction(QStringLiteral("LUMMainGUI::mMpiCommMatrixAction"))) {
@@ -285,19 +295,19 @@ void LUMScreenshots::loadSlowF90ThreadAffinity()
 
 void LUMScreenshots::loadSingleGpu()
 {
-    const QString sources = examplePath(gpuDir);
+    const QString sources = gpuExamplesPath();
     loadProfile(inDirectory(sources, QStringLiteral("singlegpu.lum")), sources);
 }
 
 void LUMScreenshots::loadSingleGpuNoAnalysis()
 {
-    const QString sources = examplePath(gpuDir);
+    const QString sources = gpuExamplesPath();
     loadProfile(inDirectory(sources, QStringLiteral("noanalysis.lum")), sources);
 }
 
 void LUMScreenshots::loadRocm(bool waitForSource)
 {
-    const QString sources = examplePath(gpuDir);
+    const QString sources = gpuExamplesPath();
     loadProfile(examplePath(inDirectory(screenshotsDir, QStringLiteral("rocm.lum"))), sources);
     CodeEditor *editor = controller()->getActiveCodeEditor();
     if (waitForSource && editor && editor->isMissingLocal())

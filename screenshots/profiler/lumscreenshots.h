@@ -311,6 +311,11 @@ protected:
     QAction *windowAction(const QString &name) const;
     // The directory below the source-tree root.
     QString examplePath(const QString &relativePath) const;
+    // The examples' folder and the GPU examples' folder below the
+    // source-tree root, which the loads of profiles whose sources lie there
+    // name as their source folder.
+    QString examplesPath() const;
+    QString gpuExamplesPath() const;
 
     // A new run dialog of the controller, shown.
     std::unique_ptr<KIVRun> newRunDialog();

@@ -277,7 +277,7 @@ void LUMScreenshots::loadAffinityExample(int example)
             = PathString::filePath(srcDir(), QStringLiteral("lum/frontend/screenshots/"
                                                             "threadaffinityexample%1.lum")
                                                      .arg(example));
-    loadProfile(profile, examplePath(QStringLiteral("examples")));
+    loadProfile(profile, examplesPath());
 }
 
 ThreadAffinityAdvisorDialog *LUMScreenshots::openedAffinityExample(int example)

@@ -16,6 +16,7 @@
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
 
 #include <QHeaderView>
 
@@ -35,15 +36,12 @@ int widthForColumnsBesideSource(QTreeView *view)
     const QHeaderView *head = view->header();
     // Public in the base; the tree measures its rows in view.
     const QAbstractItemView *items = view;
-    const auto source = [head](int column) {
-        return head->model()->headerData(column, Qt::Horizontal).toString()
-                == QLatin1String("Source");
-    };
     return widthForColumns(
             view,
-            [head, items, source](int column) {
-                return source(column) ? headerTextRoom(head, column)
-                                      : items->sizeHintForColumn(column);
+            [head, items](int column) {
+                return column == LUMParallelStackViewModel::SOURCE_LINE_COLUMN
+                        ? headerTextRoom(head, column)
+                        : items->sizeHintForColumn(column);
             },
             [head](int column) { return headerTextRoom(head, column); });
 }

@@ -63,7 +63,7 @@ constexpr qreal selectionDashStart = 0.5;
 MpiCommMatrixDialog *LUMScreenshots::openedCommMatrixDialog(const QString &example)
 {
     loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), example)),
-                examplePath(QStringLiteral("examples")));
+                examplesPath());
     LUMMainGUI *gui = controller();
     gui->showMpiCommMatrixDialog();
     MpiCommMatrixDialog *dialog = gui->mpiCommMatrixDialog();
@@ -282,7 +282,7 @@ void LUMScreenshots::commMatrixIcon()
 {
     const StateBack back(this);
     loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), allToAll)),
-                examplePath(QStringLiteral("examples")));
+                examplesPath());
     QAction *action = windowAction(QStringLiteral("LUMMainGUI::mMpiCommMatrixAction"));
     if (!action)
         throw SceneFailure(tr("the communication matrix action is not there"));
@@ -293,7 +293,7 @@ void LUMScreenshots::commMatrixBaselineExampleCallStats()
 {
     const StateBack back(this);
     loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), fireBaseline)),
-                examplePath(QStringLiteral("examples")));
+                examplesPath());
     LUMMainGUI *gui = controller();
     gui->initMpiCallMetricsDialog();
     LUMMpiCallMetricsDialog *dialog = gui->mpiCallMetricsDialog();
@@ -355,7 +355,7 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
 {
     const StateBack back(this);
     loadProfile(examplePath(PathString::filePath(PathString(matrixExamples), fireBaseline)),
-                examplePath(QStringLiteral("examples")));
+                examplesPath());
     LUMParallelStackView *stacks = controller()->mainThreadStacks();
     if (!stacks || !mMainWindow)
         throw SceneFailure(tr("the window has no main-thread stacks view"));
@@ -419,12 +419,6 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
         if (sizes() == narrowed)
             break;
     }
-    QPixmap picture = grabAllRows(stacks);
-    // Scaled to the guide's width, as the call statistics' picture is.
-    double scale = 1.0;
-    if (picture.width() > 805) {
-        scale = 805.0 / picture.width();
-        picture = picture.scaledToWidth(805, Qt::SmoothTransformation);
-    }
-    savePicture(picture, QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"), scale);
+    savePictureAtPageWidth(grabAllRows(stacks),
+                           QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"));
 }

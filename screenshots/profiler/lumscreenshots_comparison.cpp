@@ -40,7 +40,6 @@
 
 namespace {
 
-const QString examplesDir = QStringLiteral("examples");
 
 // Where each alignment point is added and where it is dragged to, as
 // shares of the current run's samples.
@@ -157,7 +156,7 @@ void LUMScreenshots::openSlowSource()
 
 void LUMScreenshots::loadLumDiffProfiles()
 {
-    const QString examples = examplePath(examplesDir);
+    const QString examples = examplesPath();
     loadProfile(PathString::filePath(PathString(examples), QStringLiteral("slow2.lum")), examples,
                 PathString::filePath(PathString(examples), QStringLiteral("slow.lum")));
 }

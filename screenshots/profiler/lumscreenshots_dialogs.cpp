@@ -609,7 +609,7 @@ void LUMScreenshots::standardOutputAndError()
     LUMMainGUI *gui = controller();
     const StateBack back(this);
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/hello.lum")),
-                examplePath(QStringLiteral("examples")));
+                examplesPath());
     FeatureDockWidget *dock = gui->ioDock();
     QWidget *view = dock ? dock->widget() : nullptr;
     if (!view)

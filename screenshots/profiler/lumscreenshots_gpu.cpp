@@ -234,7 +234,7 @@ void LUMScreenshots::gpuCudaMemoryTransfersMetrics()
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/gpu-memory-transfers.lum")),
-                examplePath(QStringLiteral("kivdocs/userguide/screenshot-src/gpu")));
+                gpuExamplesPath());
     showMetricsFitted({METRIC_RSS, METRIC_INSTR_FP},
                       {QStringLiteral("gpu_htod_bytes_transferred_per_second"),
                        QStringLiteral("gpu_dtoh_bytes_transferred_per_second"),
@@ -249,7 +249,7 @@ void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
     const StateBack back(this);
     LUMMainGUI *gui = controller();
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/only_transfers.lum")),
-                examplePath(QStringLiteral("kivdocs/userguide/screenshot-src/gpu")));
+                gpuExamplesPath());
     FeatureDockWidget *dock = gui->gpuMemoryTransfersDock();
     LUMGpuMemoryTransferParallelStackView *view = gui->gpuMemStacks();
     if (!dock || !view)

@@ -145,7 +145,7 @@ void LUMScreenshots::collapseMetricsTimeline()
 void LUMScreenshots::shootFileMetrics(const QString &profile, const QString &shown,
                                       const QString &fileName)
 {
-    loadProfile(examplePath(profile), examplePath(QStringLiteral("examples")));
+    loadProfile(examplePath(profile), examplesPath());
     showMetricsFitted({METRIC_RSS, METRIC_MPI_TIME_IN_CALL, METRIC_INSTR_FP}, {shown});
     // The rate's row is the picture's subject: the dock no wider than the
     // guide's page shows readably, the run's summary giving up the end of

@@ -278,7 +278,7 @@ void LUMScreenshots::takeCompilerRemarkTooltipScreenshot(int row, const QString 
 
 void LUMScreenshots::loadWorkedExample(const QString &profile)
 {
-    loadProfile(examplePath(workedExamplesDir + profile), examplePath(QStringLiteral("examples")));
+    loadProfile(examplePath(workedExamplesDir + profile), examplesPath());
 }
 
 void LUMScreenshots::saveLineBreakdown(const QString &profile, const QString &source, int line,

@@ -36,11 +36,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
-#include <QPointer>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -151,12 +151,11 @@ void LUMScreenshots::metrics()
 {
     const StateBack back(this);
     loadSlowF90();
-    boundWindow(QSize(1200, 800));
-    // The graphs and their labels are the picture's subject: the dock no
-    // wider than the guide's page shows readably, the run's summary giving
-    // up the end of the sampling's start rather than the window growing
-    // for it.
-    boundWindow(QSize(readableGrabWidth, mMainWindow->height()));
+    // Bounded to 1200 x 800, and narrower still: the graphs and their
+    // labels are the picture's subject, so the dock is no wider than the
+    // guide's page shows readably, the run's summary giving up the end of
+    // the sampling's start rather than the window growing for it.
+    boundWindow(QSize(std::min(1200, readableGrabWidth), 800));
     waitFor(0);
     takeScreenshot(shownMetricsDock(), QStringLiteral("lum_metrics_view.png"), false, true, QRect(),
                    true);
@@ -182,8 +181,7 @@ void LUMScreenshots::threadModeSelector()
         painter.setPen(QPen(QBrush(Qt::red), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter.drawRect(button->x() - 5, 0, button->width() + 10, button->height() + 5);
     }
-    savePicture(picture.scaledToWidth(805, Qt::SmoothTransformation),
-                QStringLiteral("lum_thread_mode_selector.png"), 805.0 / picture.width());
+    savePictureAtPageWidth(picture, QStringLiteral("lum_thread_mode_selector.png"));
 }
 
 void LUMScreenshots::lineMetrics()
@@ -230,7 +228,7 @@ void LUMScreenshots::shootRegionOfTime()
     // The explore display opens the hottest frame's source while the index
     // may not have found it yet: the jump and the scroll need its text.
     if (CodeEditor *editor = gui->getActiveCodeEditor(); editor && editor->isMissingLocal())
-        waitForFileChanged(examplePath(QStringLiteral("examples")), 10000);
+        waitForFileChanged(examplesPath(), 10000);
     gui->jumpTo(41);
     mMainWindow->setWindowTitle(QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")
                                     .arg(toolName(), sc_version()));
@@ -509,15 +507,6 @@ void LUMScreenshots::programDetails()
     ProgramDetailsDialog *dialog = gui->programDetailsDialog();
     if (!dialog)
         throw SceneFailure(tr("the program details did not open"));
-    // The dialog at the guide's width: its own size shows at more than
-    // three quarters of the program's there.
-    const auto save = [](const QPixmap &picture, const QString &fileName) {
-        if (picture.width() <= 805)
-            savePicture(picture, fileName);
-        else
-            savePicture(picture.scaledToWidth(805, Qt::SmoothTransformation), fileName,
-                        805.0 / picture.width());
-    };
     // The report's lines whole: its sentences, longer than any page, wrap
     // at the view's edge for the pictures rather than being cut there, and
     // the dialog ends above the report's first line that it would cut.
@@ -538,7 +527,9 @@ void LUMScreenshots::programDetails()
         dialog->setPageToMetadataSummary();
         settleEvents();
     }
-    save(dialog->grab(), QStringLiteral("program_details_metadata.png"));
+    // Each page at the guide's width: the dialog's own size shows at more
+    // than three quarters of the program's there.
+    savePictureAtPageWidth(dialog->grab(), QStringLiteral("program_details_metadata.png"));
 
     dialog->setPageToEnvironment();
     QPixmap environment = dialog->grab();
@@ -551,13 +542,13 @@ void LUMScreenshots::programDetails()
         const QRect values(stack->mapTo(dialog, QPoint()), stack->size());
         applyBlur(environment, values.x(), values.y(), values.width(), values.height());
     }
-    save(environment, QStringLiteral("program_details_environment.png"));
+    savePictureAtPageWidth(environment, QStringLiteral("program_details_environment.png"));
 
     dialog->setPageToReport();
     settleEvents();
     QPixmap report = dialog->grab();
     const QRect reportItem = programDetailsFrame(dialog);
     hightlightRect(report, reportItem.x(), reportItem.y(), reportItem.width(), reportItem.height());
-    save(report, QStringLiteral("program_details_report.png"));
+    savePictureAtPageWidth(report, QStringLiteral("program_details_report.png"));
     dialog->resize(dialogSize);
 }

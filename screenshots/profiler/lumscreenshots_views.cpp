@@ -147,7 +147,7 @@ void LUMScreenshots::lumLibraryTab()
     // The libraries are there once the profile's background processing has
     // ended: before it the picture would be of an empty view.
     const QString profile = QStringLiteral("lum/frontend/screenshots/mmult_c_optimize_Ofast.lum");
-    loadProfile(examplePath(profile), examplePath(QStringLiteral("examples")));
+    loadProfile(examplePath(profile), examplesPath());
     LibraryTab *tab = gui->libraryTab();
     FeatureDockWidget *dock = gui->libraryDock();
     if (!tab || !dock)
@@ -168,7 +168,7 @@ void LUMScreenshots::customMetrics()
 {
     const StateBack back(this);
     loadProfile(examplePath(QStringLiteral("lum/frontend/screenshots/custom-metrics.lum")),
-                examplePath(QStringLiteral("examples")));
+                examplesPath());
     resizeWindow(QSize(800, 800));
     showMetricsFitted({METRIC_RSS, METRIC_INSTR_FP}, {customMetric});
     // The custom metric's row is the picture's subject: the window keeps its

@@ -7,19 +7,21 @@
 // its labels, fields, buttons, tabs, group and dock titles, its text views
 // and the cells an item view shows, as its delegate writes them.
 
+#include "screenshots/tests/subjectinpicture.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTreeView>
@@ -43,6 +45,27 @@ inline bool names(const QString &text, const QString &folder)
     return false;
 }
 
+// Whether the text names something below the folder that this machine
+// has: a made-up path below it (a made-up session's sources below /tmp) is
+// none of the machine's.
+inline bool namesExistingBelow(const QString &text, const QString &folder)
+{
+    QString below = QDir::cleanPath(folder);
+    if (below.isEmpty() || below == QLatin1String("/"))
+        return false;
+    below += QLatin1Char('/');
+    for (int at = text.indexOf(below); at >= 0; at = text.indexOf(below, at + 1)) {
+        const int from = at + below.size();
+        int to = from;
+        while (to < text.size() && !text.at(to).isSpace() && text.at(to) != QLatin1Char(':')
+               && text.at(to) != QLatin1Char('"'))
+            ++to;
+        if (to > from && QFileInfo::exists(below + text.mid(from, to - from)))
+            return true;
+    }
+    return false;
+}
+
 // The cells of the rows of the view in sight, as its delegates show them.
 inline void shownCells(QAbstractItemView *view, const QModelIndex &parent,
                        const std::function<void(const QString &)> &note)
@@ -55,10 +78,7 @@ inline void shownCells(QAbstractItemView *view, const QModelIndex &parent,
             const QModelIndex index = model->index(row, column, parent);
             if (!sight.intersects(view->visualRect(index)))
                 continue;
-            const QVariant value = index.data(Qt::DisplayRole);
-            auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegate(index));
-            note(delegate && value.isValid() ? delegate->displayText(value, view->locale())
-                                             : value.toString());
+            note(subjectinpicture::shownCellText(view, index));
         }
         const QModelIndex first = model->index(row, 0, parent);
         if (tree && tree->isExpanded(first))

@@ -43,6 +43,16 @@ struct DebuggerWindow
         return tree;
     }
 
+    // The example data installed below `dir` at a long path of its own, as
+    // a build tree or an installation elsewhere may lie; empty when it
+    // could not be.
+    static QString treeAtLongPath(const QTemporaryDir &dir)
+    {
+        const QString tree = dir.filePath(QStringLiteral(
+                "an/installation/of/the/program/at/a/rather/long/path/for/its/folders/strix-26.1"));
+        return copyTree(QStringLiteral(SCREENSHOT_DATA_DIR), tree) ? tree : QString();
+    }
+
     explicit DebuggerWindow(const QString &install = sharedTree())
         : launch(install, dir.path())
     {

@@ -43,6 +43,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -136,30 +137,15 @@ bool namesMachineFolder(const QString &text)
 {
     QStringList trees {DebuggerWindow::sharedTree(), QStringLiteral(STRIX_BUILD_TREE),
                        QStringLiteral(SCREENSHOT_DATA_DIR)};
-    for (const QString &tree : QStringList(trees))
-        trees << QFileInfo(tree).canonicalFilePath();
-    for (const QString &tree : qAsConst(trees)) {
-        if (!tree.isEmpty() && text.contains(tree))
-            return true;
-    }
     QStringList temporary {QDir::tempPath()};
-    temporary << QFileInfo(temporary.first()).canonicalFilePath();
-    for (QString folder : qAsConst(temporary)) {
-        folder = QDir::cleanPath(folder);
-        if (folder.isEmpty() || folder == QLatin1String("/"))
-            continue;
-        folder += QLatin1Char('/');
-        for (int at = text.indexOf(folder); at >= 0; at = text.indexOf(folder, at + 1)) {
-            const int from = at + folder.size();
-            int to = from;
-            while (to < text.size() && !text.at(to).isSpace() && text.at(to) != QLatin1Char(':')
-                   && text.at(to) != QLatin1Char('"'))
-                ++to;
-            if (to > from && QFileInfo::exists(folder + text.mid(from, to - from)))
-                return true;
-        }
-    }
-    return false;
+    for (QStringList *folders : {&trees, &temporary})
+        for (const QString &folder : QStringList(*folders))
+            *folders << QFileInfo(folder).canonicalFilePath();
+    return std::any_of(trees.cbegin(), trees.cend(),
+                       [&text](const QString &tree) { return shownpaths::names(text, tree); })
+        || std::any_of(temporary.cbegin(), temporary.cend(), [&text](const QString &folder) {
+               return shownpaths::namesExistingBelow(text, folder);
+           });
 }
 
 // The texts the shown windows hold, as a picture is written, that name one

@@ -11,7 +11,6 @@
 #include "platform/texteditor/findsystem.h"
 #include "scenerun.h"
 #include "screenshots/tests/subjectinpicture.h"
-#include "testing/copytree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,9 +142,8 @@ void tst_FindScenes::findInFiles()
     if (installation == QLatin1String("shared")) {
         install = DebuggerWindow::sharedTree();
     } else if (installation == QLatin1String("long")) {
-        install = own.filePath(QStringLiteral("an/installation/of/the/program/at/a/rather/"
-                                              "long/path/for/its/folders/strix-26.1"));
-        QVERIFY(copyTree(QStringLiteral(SCREENSHOT_DATA_DIR), install));
+        install = DebuggerWindow::treeAtLongPath(own);
+        QVERIFY(!install.isEmpty());
     }
     DebuggerWindow window(install);
     MainWindow *main = window.show();

@@ -17,7 +17,6 @@
 #include "debuggerwindow.h"
 #include "overviewshown.h"
 #include "scenerun.h"
-#include "testing/copytree.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -89,9 +88,8 @@ void tst_MainWindowScene::overview()
     QTemporaryDir own;
     QString install = DebuggerWindow::sharedTree();
     if (!shared) {
-        install = own.filePath(QStringLiteral("an/installation/of/the/program/at/a/rather/"
-                                              "long/path/for/its/folders/strix-26.1"));
-        QVERIFY(copyTree(QStringLiteral(SCREENSHOT_DATA_DIR), install));
+        install = DebuggerWindow::treeAtLongPath(own);
+        QVERIFY(!install.isEmpty());
     }
     DebuggerWindow window(install);
     MainWindow *main = window.show();
