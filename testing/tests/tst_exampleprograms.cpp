@@ -1,18 +1,26 @@
 // Every example program a user may open or build compiles with the command
 // of its "Built with" line and ends, run as its "Run with" line says (as one
-// process where it has none), within a bound, and prints what shows that it
-// worked: with Debian's Open MPI, GCC, gfortran and clang, as
-// scripts/install-deps gives them, so that a compiler or interpreter that is
-// missing fails the row. A row may give a placeholder of the run, such as
-// "[steps]", a small value so that the test is quick; the others run in
-// full. A row may add runs of its own, such as a rank count the program
-// turns down with a message. The Caliper example is built and run against a
-// stand-in of the library's module.
+// process where it has none), and prints what shows that it worked: with
+// Debian's Open MPI, GCC, gfortran and clang, as scripts/install-deps gives
+// them, so that a compiler or interpreter that is missing fails the row. A
+// row may give a placeholder of the run, such as "[steps]", a small value so
+// that the test is quick; the others run in full. A row may add runs of its
+// own, such as a rank count the program turns down with a message. The
+// Caliper example is built and run against a stand-in of the library's
+// module.
 //
-// Each MPI program runs once more with every MPI_Send made synchronous by a
-// small library preloaded into its ranks (synchronous_sends.c, built here),
-// so that one that only ends because the library buffers small messages
-// hangs and fails rather than passing.
+// A build or run that hangs is stopped by a guard that follows its work,
+// not the clock: it fails once the run has not moved for a while (no MPI
+// call of a rank has returned and no rank outside a call has worked, as a
+// small library preloaded into the ranks, mpi_progress.c, counts them;
+// without ranks, no processor time used), so that a loaded machine, which
+// only slows a run down, does not fail it. Ranks that wait give up their
+// processor (runEnvironment), and CTest starts no other tests on the
+// processors a row's ranks take.
+//
+// Each MPI program runs once more with every MPI_Send made synchronous by
+// that library, so that one that only ends because the library buffers
+// small messages hangs and fails rather than passing.
 //
 // CTest runs each row as a test of its own (testing/tests/CMakeLists.txt),
 // so that a parallel run spreads them; run bare, the program only checks
@@ -24,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -38,10 +47,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A build and a run each get this long, on a loaded machine.
-constexpr int BuildBoundMs = 120000;
-constexpr int RunBoundMs = 120000;
 
 const QString sourceRoot = QStringLiteral(STRIX_EXAMPLE_SOURCES);
 
@@ -60,8 +65,7 @@ using OutputCheck = std::function<QString(const QString &output)>;
 
 struct Example
 {
-    const char *tag;
-    const char *source; // below sourceRoot
+    const char *tag; // the CTest row, which testing/tests/CMakeLists.txt pairs with its source
     QStringList arguments; // "name=value": the value of the run's "[name]"
     bool caliper = false; // built against the stand-in of the Caliper module
     // A pattern the output of each run of the "Run with" line matches: the
@@ -115,57 +119,41 @@ QList<Example> examples()
     const QString vectorized = QStringLiteral("^\\S+ \\S+$");
     const QString checksum = QStringLiteral("^checksum: +\\S+");
     return {
-        {"hello",
-         "examples/hello.c",
-         {},
+        {"hello", {},
          false,
          QStringLiteral("^Greetings from process 1!$(?s:.*)^Greetings from process 2!$(?s:.*)"
                         "^Greetings from process 3!$")},
         // Its one-rank guard: a ring of one has nothing to pass.
-        {"ring",
-         "examples/ring.c",
-         {},
+        {"ring", {},
          false,
          QStringLiteral("^after 1000 laps: 2\\.016e\\+06$"),
          {},
          {{QStringLiteral("mpirun -n 1 ./ring"), true, QStringLiteral("^after 1000 laps: 0$")}}},
-        {"p2p", "examples/p2p.c", {}, false, QStringLiteral("^100 rounds in \\S+ s$")},
-        {"wave",
-         "examples/wave.c",
-         {},
+        {"p2p", {}, false, QStringLiteral("^100 rounds in \\S+ s$")},
+        {"wave", {},
          false,
          QStringLiteral("^500 steps of 2000000 points in \\S+ s$")},
-        {"wave_openmp",
-         "examples/wave_openmp.c",
-         {"points=100000", "steps=201"},
+        {"wave_openmp", {"points=100000", "steps=201"},
          false,
          QStringLiteral("^201 steps in \\S+ s$"),
          waveChecks},
-        {"mmult",
-         "examples/mmult.c",
-         {"size=256"},
+        {"mmult", {"size=256"},
          false,
          QStringLiteral("^256 x 256 in \\S+ s, checksum -2\\.796160e\\+06$")},
-        {"io",
-         "examples/io.c",
-         {"blocks=8"},
+        {"io", {"blocks=8"},
          false,
          QStringLiteral("^8 blocks (written|read), 0 bad$")},
-        {"interrupts",
-         "examples/interrupts.c",
-         {},
+        {"interrupts", {},
          false,
          QStringLiteral("^\\d+ changes seen in \\d+ rounds$")},
-        {"vectorization", "examples/vectorization.c", {}, false, vectorized},
-        {"vectorization_fixed1", "examples/vectorization_fixed1.c", {}, false, vectorized},
-        {"vectorization_fixed2", "examples/vectorization_fixed2.c", {}, false, vectorized},
-        {"vectorization_fixed3", "examples/vectorization_fixed3.c", {}, false, vectorized},
-        {"slow", "examples/slow.f90", {"steps=2"}, false, checksum},
+        {"vectorization", {}, false, vectorized},
+        {"vectorization_fixed1", {}, false, vectorized},
+        {"vectorization_fixed2", {}, false, vectorized},
+        {"vectorization_fixed3", {}, false, vectorized},
+        {"slow", {"steps=2"}, false, checksum},
         // Its grid has 16 tiles: other rank counts end at once, with a
         // message, and the heat it writes is the fire's.
-        {"fire",
-         "examples/fire.c",
-         {"steps=40"},
+        {"fire", {"steps=40"},
          false,
          fireResult,
          {},
@@ -173,27 +161,36 @@ QList<Example> examples()
           {QStringLiteral("mpirun -n 17 ./fire [steps]"), false, fireRanks.arg(17)},
           {QStringLiteral("FIRE_OUTPUT=heat.out mpirun -n 16 ./fire [steps]"), true, fireResult,
            QStringLiteral("heat.out")}}},
-        {"spe/slow", "kivdocs/userguide/screenshot-src/spe/slow.f90", {"steps=2"}, false, checksum},
-        {"spe/matrix",
-         "kivdocs/userguide/screenshot-src/spe/matrix.c",
-         {},
+        {"spe/slow", {"steps=2"}, false, checksum},
+        {"spe/matrix", {},
          false,
          QStringLiteral("^c\\[0\\] = \\S+, c\\[last\\] = \\S+$")},
         // It prints nothing: its sums go to a file.
-        {"caliper/slow",
-         "kivdocs/userguide/screenshot-src/caliper/slow.f90",
-         {"steps=2"},
+        {"caliper/slow", {"steps=2"},
          true,
          QString(),
          {},
          {},
          QStringLiteral("slow.out")},
-        {"python",
-         "kivdocs/userguide/screenshot-src/python/python-profiling.py",
-         {"rates=50", "steps=50"},
+        {"python", {"rates=50", "steps=50"},
          false,
          QStringLiteral("^python and numpy agree$")},
     };
+}
+
+// The source below sourceRoot of each row, as testing/tests/CMakeLists.txt
+// pairs them (it reads there how many processors a row's runs take).
+QHash<QString, QString> sourcesOfRows()
+{
+    QHash<QString, QString> sources;
+    for (const QString &row : QStringLiteral(STRIX_EXAMPLE_PROGRAMS).split(QLatin1Char(',')))
+        sources.insert(row.section(QLatin1Char('='), 0, 0), row.section(QLatin1Char('='), 1));
+    return sources;
+}
+
+QString sourceOf(const Example &example)
+{
+    return sourcesOfRows().value(QString::fromLatin1(example.tag));
 }
 
 // The folders whose sources are examples a user may build.
@@ -258,6 +255,10 @@ QProcessEnvironment runEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("OMPI_MCA_rmaps_base_oversubscribe"), QStringLiteral("1"));
+    // Ranks waiting for a message give up the processor rather than spin
+    // on it, also where the machine has a core for each of them: other
+    // tests run beside them.
+    environment.insert(QStringLiteral("OMPI_MCA_mpi_yield_when_idle"), QStringLiteral("1"));
     // No example shows a window, but the hardware probe of Open MPI's ranks
     // (hwloc's GL component) opens every X display it finds: one that
     // another test's server closes meanwhile ends the run ("XIO: fatal IO
@@ -276,13 +277,98 @@ struct Outcome
     bool ended = false;
     bool succeeded = false;
     QString output;
+    QString hang; // why the run was stopped before it ended
 };
 
-// Runs the command in the folder until it ends or the bound passes; one
-// still running then is stopped, as a user would with ^C (mpirun stops its
-// ranks on SIGTERM), and killed only if it will not stop.
-Outcome runBounded(const QString &program, const QStringList &arguments, const QString &folder,
-                   const QProcessEnvironment &environment, int boundMs)
+// A run counts as hung once it has not moved for this long: a loaded
+// machine slows a run down but leaves it moving, so the bound follows the
+// work rather than the clock (the longest still spell seen at full load is
+// well under a second).
+constexpr int StallBoundMs = 60000;
+
+// The processor time a process has used, with that of the children it
+// has waited for, in clock ticks; -1 when it is gone.
+qint64 processorTicks(qint64 pid, qint64 *parent = nullptr)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // The fields after the command's name, which may hold spaces.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 15)
+        return -1;
+    if (parent)
+        *parent = fields.at(1).toLongLong();
+    qint64 ticks = 0;
+    for (int field = 11; field <= 14; ++field) // utime, stime, cutime, cstime
+        ticks += fields.at(field).toLongLong();
+    return ticks;
+}
+
+// The processor time of the process and every process below it.
+qint64 treeTicks(qint64 root)
+{
+    QHash<qint64, qint64> parents;
+    QHash<qint64, qint64> ticks;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        qint64 parent = 0;
+        const qint64 used = number ? processorTicks(pid, &parent) : -1;
+        if (used >= 0) {
+            parents.insert(pid, parent);
+            ticks.insert(pid, used);
+        }
+    }
+    qint64 total = 0;
+    for (auto it = ticks.cbegin(); it != ticks.cend(); ++it) {
+        for (qint64 pid = it.key(); pid > 1; pid = parents.value(pid)) {
+            if (pid == root) {
+                total += it.value();
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+// What shows that a run moves: the MPI calls its ranks have returned from
+// and the ranks started, as the preloaded mpi_progress library counts them
+// in `progress`, and the processor time of every rank outside a call, that
+// is working rather than waiting; before any rank has started (and in a
+// run of no MPI program) the processor time of the whole run. A run whose
+// ranks all wait inside calls that never return stays still however much
+// their waiting spins.
+QList<qint64> motion(qint64 root, const QString &progress)
+{
+    QList<qint64> signs;
+    const QFileInfoList ranks
+        = progress.isEmpty() ? QFileInfoList() : QDir(progress).entryInfoList(QDir::Files);
+    if (ranks.isEmpty())
+        return {treeTicks(root)};
+    quint64 returned = 0;
+    for (const QFileInfo &rank : ranks) {
+        QFile file(rank.filePath());
+        quint64 counts[2] = {0, 0};
+        if (file.open(QIODevice::ReadOnly))
+            file.read(reinterpret_cast<char *>(counts), sizeof counts);
+        returned += counts[1];
+        if (counts[0] == counts[1])
+            signs << processorTicks(rank.fileName().toLongLong());
+    }
+    signs << qint64(ranks.size()) << qint64(returned);
+    return signs;
+}
+
+// Runs the command in the folder until it ends, or until it has not moved
+// for `stallMs` (see motion(); `progress` is the folder of its ranks'
+// counts, if any); one hung is stopped, as a user would with ^C (mpirun
+// stops its ranks on SIGTERM), and killed only if it will not stop.
+Outcome runGuarded(const QString &program, const QStringList &arguments, const QString &folder,
+                   const QProcessEnvironment &environment, const QString &progress = QString(),
+                   int stallMs = StallBoundMs)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -295,7 +381,27 @@ Outcome runBounded(const QString &program, const QStringList &arguments, const Q
         outcome.output = process.errorString();
         return outcome;
     }
-    outcome.ended = process.waitForFinished(boundMs);
+    QList<qint64> last;
+    QElapsedTimer still;
+    still.start();
+    QElapsedTimer whole;
+    whole.start();
+    while (!(outcome.ended = process.waitForFinished(250))) {
+        if (process.state() == QProcess::NotRunning) {
+            outcome.ended = true;
+            break;
+        }
+        const QList<qint64> now = motion(process.processId(), progress);
+        if (now != last) {
+            last = now;
+            still.restart();
+        } else if (still.elapsed() > stallMs) {
+            outcome.hang = QStringLiteral("did not move for %1 s (stopped after %2 s)")
+                               .arg(stallMs / 1000)
+                               .arg(whole.elapsed() / 1000);
+            break;
+        }
+    }
     if (!outcome.ended) {
         process.terminate();
         if (!process.waitForFinished(20000)) {
@@ -357,12 +463,12 @@ struct Command
     QProcessEnvironment environment;
     QString shown; // the command as run, for the messages
     QString error; // why it cannot run
+    bool mpirun = false; // its ranks get the preloaded libraries
 };
 
 // Leading "NAME=value" words go to the environment; "[name]" takes the
 // row's value, or is left out for the full run (the values used are taken
-// off `unused`). With `preload`, an mpirun preloads that library into its
-// ranks.
+// off `unused`). An mpirun preloads the `preload` library into its ranks.
 Command commandOf(const QString &text, const QStringList &values, const QString &folder,
                   const QProcessEnvironment &environment, const QString &preload,
                   QStringList *unused)
@@ -394,7 +500,8 @@ Command commandOf(const QString &text, const QStringList &values, const QString 
         command.error = QStringLiteral("needs %1: install it with scripts/install-deps").arg(word);
         return command;
     }
-    if (!preload.isEmpty() && word == QLatin1String("mpirun"))
+    command.mpirun = word == QLatin1String("mpirun");
+    if (command.mpirun && !preload.isEmpty())
         command.arguments << QStringLiteral("-x") << QStringLiteral("LD_PRELOAD=") + preload;
     for (const QString &argument : qAsConst(words)) {
         if (!argument.startsWith(QLatin1Char('[')) || !argument.endsWith(QLatin1Char(']'))) {
@@ -411,6 +518,49 @@ Command commandOf(const QString &text, const QStringList &values, const QString 
     }
     command.shown = (assignments << word << command.arguments).join(QLatin1Char(' '));
     return command;
+}
+
+// Runs a command of a row in its folder. An mpirun's ranks, into which the
+// caller preloads mpi_progress, count their calls in a folder of the run's
+// own, by which the guard tells a slow run from a hung one.
+Outcome runCommand(const Command &command, const QString &folder, int stallMs = StallBoundMs)
+{
+    QTemporaryDir progress(QDir(folder).filePath(QStringLiteral("progress-XXXXXX")));
+    QProcessEnvironment environment = command.environment;
+    if (command.mpirun)
+        environment.insert(QStringLiteral("EXAMPLE_MPI_PROGRESS"), progress.path());
+    return runGuarded(command.program, command.arguments, folder, environment,
+                      command.mpirun ? progress.path() : QString(), stallMs);
+}
+
+// The message of a run that did not end.
+QString hangMessage(const QString &shown, const Outcome &ran)
+{
+    return QStringLiteral("%1 %2:\n%3").arg(shown, ran.hang, tail(ran.output));
+}
+
+// Builds one of the test's own libraries, which the MPI runs preload, from
+// its source into the folder; empty, with `error` set, when it fails.
+QString preloadLibrary(const QString &source, const QString &folder,
+                       const QProcessEnvironment &environment, QString *error)
+{
+    const QString mpicc = QStandardPaths::findExecutable(QStringLiteral("mpicc"));
+    if (mpicc.isEmpty()) {
+        *error = QStringLiteral("needs mpicc: install it with scripts/install-deps");
+        return QString();
+    }
+    const QString library = QDir(folder).filePath(
+        QStringLiteral("lib%1.so").arg(QFileInfo(source).completeBaseName()));
+    const Outcome built = runGuarded(mpicc,
+                                     {QStringLiteral("-shared"), QStringLiteral("-fPIC"),
+                                      QStringLiteral("-o"), library, source, QStringLiteral("-ldl")},
+                                     folder, environment);
+    if (!built.succeeded) {
+        *error = QStringLiteral("%1: %2%3").arg(QFileInfo(source).fileName(), built.hang,
+                                               tail(built.output));
+        return QString();
+    }
+    return library;
 }
 
 // The row's example, whose tag the data row has.
@@ -434,6 +584,8 @@ private slots:
     void buildAndRun();
     void measuredRunsAreTheSourcesRuns_data();
     void measuredRunsAreTheSourcesRuns();
+    void hangGuardFollowsTheWork_data();
+    void hangGuardFollowsTheWork();
 };
 
 // The rows are the tests CTest runs, one for every example source, and each
@@ -444,9 +596,12 @@ void tst_ExamplePrograms::everyExampleHasARow()
     QStringList sources;
     for (const Example &example : examples()) {
         tags << QString::fromLatin1(example.tag);
-        sources << QString::fromLatin1(example.source);
+        sources << sourceOf(example);
     }
-    QCOMPARE(tags, QStringLiteral(STRIX_EXAMPLE_PROGRAMS).split(QLatin1Char(',')));
+    QStringList rows;
+    for (const QString &row : QStringLiteral(STRIX_EXAMPLE_PROGRAMS).split(QLatin1Char(',')))
+        rows << row.section(QLatin1Char('='), 0, 0);
+    QCOMPARE(tags, rows);
 
     QStringList found;
     const QDir root(sourceRoot);
@@ -480,7 +635,7 @@ void tst_ExamplePrograms::buildAndRun_data()
     QTest::addColumn<bool>("caliper");
     for (const Example &example : examples())
         QTest::newRow(example.tag)
-            << QString::fromLatin1(example.source) << example.arguments << example.caliper;
+            << sourceOf(example) << example.arguments << example.caliper;
 }
 
 void tst_ExamplePrograms::buildAndRun()
@@ -520,16 +675,19 @@ void tst_ExamplePrograms::buildAndRun()
             const int library = words.indexOf(QStringLiteral("-lcaliper"));
             QVERIFY2(library >= 0, qPrintable(QStringLiteral("no -lcaliper in: ") + build));
             const Outcome standIn
-                = runBounded(compiler, {QStringLiteral("-c"), QStringLiteral(CALIPER_STANDIN)},
-                             folder.path(), environment, BuildBoundMs);
+                = runGuarded(compiler, {QStringLiteral("-c"), QStringLiteral(CALIPER_STANDIN)},
+                             folder.path(), environment);
             QVERIFY2(standIn.succeeded,
-                     qPrintable(QStringLiteral("the Caliper stand-in: ") + tail(standIn.output)));
+                     qPrintable(QStringLiteral("the Caliper stand-in: ") + standIn.hang
+                                + tail(standIn.output)));
             words[library] = QStringLiteral("caliper_mod.o");
         }
         QElapsedTimer timer;
         timer.start();
-        const Outcome built = runBounded(compiler, words, folder.path(), environment, BuildBoundMs);
-        QVERIFY2(built.succeeded, qPrintable(build + QLatin1Char('\n') + tail(built.output)));
+        const Outcome built = runGuarded(compiler, words, folder.path(), environment);
+        QVERIFY2(built.succeeded,
+                 qPrintable(build + QLatin1Char(' ') + built.hang + QLatin1Char('\n')
+                            + tail(built.output)));
         qInfo("%s: %lld ms", qPrintable(build), timer.elapsed());
         QVERIFY2(QFileInfo(folder.filePath(binary)).isExecutable(), qPrintable(binary));
     }
@@ -544,49 +702,43 @@ void tst_ExamplePrograms::buildAndRun()
     const Example *example = exampleOf(all, QTest::currentDataTag());
     QVERIFY(example);
 
-    // An MPI program runs a second time with every MPI_Send synchronous.
-    QStringList preloads {QString()};
+    // The ranks of every MPI run count their calls for the guard
+    // (mpi_progress.c); an MPI program runs a second time with every
+    // MPI_Send synchronous.
+    QString preload;
+    QList<bool> modes {false};
     if (mpi) {
-        const QString mpicc = QStandardPaths::findExecutable(QStringLiteral("mpicc"));
-        QVERIFY2(!mpicc.isEmpty(), "needs mpicc: install it with scripts/install-deps");
-        const QString library = folder.filePath(QStringLiteral("libsynchronous_sends.so"));
-        const Outcome built
-            = runBounded(mpicc,
-                         {QStringLiteral("-shared"), QStringLiteral("-fPIC"), QStringLiteral("-o"),
-                          library, QStringLiteral(SYNCHRONOUS_SENDS)},
-                         folder.path(), environment, BuildBoundMs);
-        QVERIFY2(
-            built.succeeded,
-            qPrintable(QStringLiteral("the synchronous sends' library: ") + tail(built.output)));
-        preloads << library;
+        QString error;
+        preload = preloadLibrary(QStringLiteral(MPI_PROGRESS), folder.path(), environment, &error);
+        QVERIFY2(!preload.isEmpty(), qPrintable(error));
+        modes << true;
     }
 
     QStringList unused = arguments;
-    for (const QString &preload : qAsConst(preloads)) {
+    for (const bool synchronous : qAsConst(modes)) {
         const QString how
-            = preload.isEmpty() ? QString() : QStringLiteral(" (with every MPI_Send synchronous)");
+            = synchronous ? QStringLiteral(" (with every MPI_Send synchronous)") : QString();
+        QProcessEnvironment modeEnvironment = environment;
+        if (synchronous)
+            modeEnvironment.insert(QStringLiteral("EXAMPLE_MPI_SYNCHRONOUS_SENDS"),
+                                   QStringLiteral("1"));
         for (const QString &text : run.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const Command command
-                = commandOf(text, arguments, folder.path(), environment, preload, &unused);
+                = commandOf(text, arguments, folder.path(), modeEnvironment, preload, &unused);
             QVERIFY2(command.error.isEmpty(), qPrintable(command.error));
             if (!example->file.isEmpty())
                 QFile::remove(folder.filePath(example->file));
             QElapsedTimer timer;
             timer.start();
-            const Outcome ran = runBounded(command.program, command.arguments, folder.path(),
-                                           command.environment, RunBoundMs);
+            const Outcome ran = runCommand(command, folder.path());
             const QString shown = command.shown + how;
             QVERIFY2(ran.started, qPrintable(shown + QStringLiteral(": ") + ran.output));
-            QVERIFY2(ran.ended,
-                     qPrintable(QStringLiteral("%1 did not end within %2 s:\n%3")
-                                    .arg(shown)
-                                    .arg(RunBoundMs / 1000)
-                                    .arg(tail(ran.output))));
+            QVERIFY2(ran.ended, qPrintable(hangMessage(shown, ran)));
             QVERIFY2(ran.succeeded, qPrintable(shown + QLatin1Char('\n') + tail(ran.output)));
             qInfo("%s: %lld ms", qPrintable(shown), timer.elapsed());
             // The preloaded library says it is there, so that a run it
             // missed does not pass unseen.
-            if (!preload.isEmpty())
+            if (synchronous)
                 QVERIFY2(ran.output.contains(QLatin1String("[every MPI_Send is synchronous]")),
                          qPrintable(shown + QStringLiteral(": the library was not preloaded\n")
                                     + tail(ran.output)));
@@ -604,18 +756,13 @@ void tst_ExamplePrograms::buildAndRun()
     // The row's own runs, such as a rank count the program turns down.
     for (const ExtraRun &extra : example->runs) {
         const Command command
-            = commandOf(extra.command, arguments, folder.path(), environment, QString(), &unused);
+            = commandOf(extra.command, arguments, folder.path(), environment, preload, &unused);
         QVERIFY2(command.error.isEmpty(), qPrintable(command.error));
         if (!extra.file.isEmpty())
             QFile::remove(folder.filePath(extra.file));
-        const Outcome ran = runBounded(command.program, command.arguments, folder.path(),
-                                       command.environment, RunBoundMs);
+        const Outcome ran = runCommand(command, folder.path());
         QVERIFY2(ran.started, qPrintable(command.shown + QStringLiteral(": ") + ran.output));
-        QVERIFY2(ran.ended,
-                 qPrintable(QStringLiteral("%1 did not end within %2 s:\n%3")
-                                .arg(command.shown)
-                                .arg(RunBoundMs / 1000)
-                                .arg(tail(ran.output))));
+        QVERIFY2(ran.ended, qPrintable(hangMessage(command.shown, ran)));
         QVERIFY2(ran.succeeded == extra.succeeds,
                  qPrintable(command.shown
                             + (extra.succeeds ? QStringLiteral(" failed\n")
@@ -636,7 +783,7 @@ void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns_data()
 {
     QTest::addColumn<QString>("source");
     for (const Example &example : examples())
-        QTest::newRow(example.tag) << QString::fromLatin1(example.source);
+        QTest::newRow(example.tag) << sourceOf(example);
 }
 
 // The figures scripts/measure-examples keeps of each example's run, which
@@ -774,6 +921,61 @@ void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns()
                                 .arg(found)
                                 .arg(command)
                                 .arg(commands.size())));
+}
+
+void tst_ExamplePrograms::hangGuardFollowsTheWork_data()
+{
+    QTest::addColumn<QString>("command"); // as on a "Run with" line
+    QTest::addColumn<bool>("ends");
+    const QString ranks = QStringLiteral("mpirun -n 2 ./guard_cases ");
+    QTest::newRow("ranks waiting for each other") << ranks + QStringLiteral("deadlock") << false;
+    QTest::newRow("ranks trading messages") << ranks + QStringLiteral("pingpong 8") << true;
+    // The synchronous sends, which the second run of each MPI example has,
+    // hang a program that only the library's buffers let end.
+    QTest::newRow("buffered sends") << ranks + QStringLiteral("exchange") << true;
+    QTest::newRow("synchronous sends")
+        << QStringLiteral("EXAMPLE_MPI_SYNCHRONOUS_SENDS=1 ") + ranks + QStringLiteral("exchange")
+        << false;
+    QTest::newRow("a rank working outside MPI") << ranks + QStringLiteral("compute 8") << true;
+    QTest::newRow("a process asleep") << QStringLiteral("sleep 600") << false;
+    QTest::newRow("a process working") << QStringLiteral("./guard_cases work 8") << true;
+}
+
+// The guard stops a run that does not move, and lets one go on that moves
+// for longer than its bound, whether its ranks trade messages or work
+// between their calls; the preloaded library's synchronous sends hang a
+// run that needs the library to buffer them.
+void tst_ExamplePrograms::hangGuardFollowsTheWork()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, ends);
+    constexpr int stallMs = 3000;
+    QTemporaryDir folder;
+    QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
+    const QProcessEnvironment environment = runEnvironment();
+    QString error;
+    const QString progress
+        = preloadLibrary(QStringLiteral(MPI_PROGRESS), folder.path(), environment, &error);
+    QVERIFY2(!progress.isEmpty(), qPrintable(error));
+    const QString mpicc = QStandardPaths::findExecutable(QStringLiteral("mpicc"));
+    const Outcome built = runGuarded(mpicc,
+                                     {QStringLiteral("-O2"), QStringLiteral("-o"),
+                                      QStringLiteral("guard_cases"), QStringLiteral(GUARD_CASES)},
+                                     folder.path(), environment);
+    QVERIFY2(built.succeeded, qPrintable(built.hang + tail(built.output)));
+
+    QStringList unused;
+    const Command run = commandOf(command, {}, folder.path(), environment, progress, &unused);
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+    const Outcome ran = runCommand(run, folder.path(), stallMs);
+    QVERIFY2(ran.started, qPrintable(ran.output));
+    QVERIFY2(ran.ended == ends, qPrintable(QStringLiteral("%1: %2\n%3")
+                                               .arg(run.shown,
+                                                    ran.ended ? QStringLiteral("ended")
+                                                              : ran.hang,
+                                                    tail(ran.output))));
+    if (!ends)
+        QVERIFY2(ran.hang.contains(QLatin1String("did not move for 3 s")), qPrintable(ran.hang));
 }
 
 int main(int argc, char **argv)
