@@ -76,6 +76,23 @@ inline bool readMarked(const QString &root, QList<std::pair<QString, QByteArray>
     return true;
 }
 
+// The folders below the root that hold nothing, by path relative to it, in
+// path order: an installation's folders are part of it (the program looks
+// for its bin/, lib/ and libexec/) even while they are empty.
+inline QStringList emptyFolders(const QString &root)
+{
+    QStringList folders;
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString folder = it.next();
+        if (QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            folders << QDir(root).relativeFilePath(folder);
+    }
+    folders.sort();
+    return folders;
+}
+
 // Its folders readable by all, and changed by none.
 inline void makeReadOnly(const QString &root)
 {
@@ -202,6 +219,7 @@ inline QString publishedTree(const QString &name, const std::function<bool(const
     QList<std::pair<QString, QByteArray>> files;
     if (!QDir().mkpath(laid) || !make(laid) || !readMarked(laid, &files))
         return QString();
+    const QStringList folders = emptyFolders(laid);
     // A maker may write a file's lines in another order from one process to
     // the next (as the order of its hash tables changes): the name follows
     // what the files hold, whatever the order of their lines, and the first
@@ -216,6 +234,8 @@ inline QString publishedTree(const QString &name, const std::function<bool(const
         for (const QByteArray &line : qAsConst(lines))
             hash.addData(line + '\n');
     }
+    for (const QString &folder : folders)
+        hash.addData(folder.toUtf8() + "/\0");
     const QString root = QDir::temp().filePath(
             name + QLatin1Char('-') + QString::fromLatin1(hash.result().toHex().left(12)));
     const std::string native = QFile::encodeName(root).toStdString();
@@ -247,6 +267,9 @@ inline QString publishedTree(const QString &name, const std::function<bool(const
             out.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadUser
                                | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         }
+        for (const QString &folder : folders)
+            if (!QDir().mkpath(part.filePath(folder)))
+                return QString();
         const std::string laidOut = QFile::encodeName(part.path()).toStdString();
         const int partFd = ::open(laidOut.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (partFd < 0)

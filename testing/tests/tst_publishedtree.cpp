@@ -86,6 +86,7 @@ private slots:
     void otherContentOtherPath();
     void linesInAnotherOrderSamePath();
     void writersBuildSamePath();
+    void emptyFoldersArePublished();
     void failedLayoutPublishesNothing();
     void treeGoesWithItsLastProcess();
     void unheldTreesOfTheNameGo();
@@ -162,6 +163,27 @@ void tst_PublishedTree::writersBuildSamePath()
             maker("one\n    <lum_build_info version=\"1\" build_date=\"Jan  2 2027 19:02:20\"/>\ntwo", &roots));
     QVERIFY(!first.isEmpty());
     QCOMPARE(second, first);
+}
+
+// A folder the maker lays out empty is in the tree, as an installation's
+// bin/ is before anything is installed in it, and tells trees apart.
+void tst_PublishedTree::emptyFoldersArePublished()
+{
+    QStringList roots;
+    const auto plain = maker("with folders", &roots);
+    const QString without = publishedTree(QStringLiteral("strix-publishedtree-test"), plain);
+    const QString with = publishedTree(QStringLiteral("strix-publishedtree-test"),
+                                       [&plain](const QString &root) {
+                                           return plain(root) && QDir(root).mkpath(QStringLiteral("bin"))
+                                               && QDir(root).mkpath(QStringLiteral("sub/lib/deeper"));
+                                       });
+    QVERIFY(!without.isEmpty());
+    QVERIFY(!with.isEmpty());
+    QVERIFY(with != without);
+    QVERIFY(!QFileInfo::exists(QDir(without).filePath(QStringLiteral("bin"))));
+    QVERIFY(QFileInfo(QDir(with).filePath(QStringLiteral("bin"))).isDir());
+    QVERIFY(QFileInfo(QDir(with).filePath(QStringLiteral("sub/lib/deeper"))).isDir());
+    QCOMPARE(entriesOf(QDir(with).filePath(QStringLiteral("bin"))), QStringList());
 }
 
 void tst_PublishedTree::failedLayoutPublishesNothing()

@@ -109,12 +109,17 @@ struct ProfilerWindow
         return !index || !index->isBusy();
     }
     // The examples, the report definitions and the colour schemes below
-    // the root, as an installation has them: the profiles record the
-    // installation the guide's pictures show, so that every picture names
-    // one path whatever folder the tree lies in.
+    // the root, as an installation has them, beside its folders of
+    // programs and libraries, which the window looks for and does not
+    // use here: the profiles record the installation the guide's pictures
+    // show, so that every picture names one path whatever folder the tree
+    // lies in.
     static bool writeTree(const QString &root)
     {
-        return ExampleProfiles::write(root, picturedInstallation())
+        const QDir tree(root);
+        return tree.mkpath(QStringLiteral("bin")) && tree.mkpath(QStringLiteral("lib"))
+                && tree.mkpath(QStringLiteral("libexec"))
+                && ExampleProfiles::write(root, picturedInstallation())
                 && copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
                             QDir(root).filePath(QStringLiteral("yardsticks")))
                 && copyTree(QStringLiteral(STYLES_SOURCE_DIR),
@@ -152,6 +157,9 @@ struct ProfilerWindow
             if (out.write(bytes) != bytes.size())
                 return false;
         }
+        for (const QString &folder : publishedtree::emptyFolders(tree))
+            if (!QDir(root).mkpath(folder))
+                return false;
         return true;
     }
     QString root() const
