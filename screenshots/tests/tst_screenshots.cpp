@@ -169,15 +169,20 @@ void captureMessage(QtMsgType type, const QMessageLogContext &, const QString &t
         capturedMessages->append(text);
 }
 
-// Runs the event loop until the script quits it; 1 when something else
-// (the bound against a script that never quits) ended it. The debug
-// messages of the run go to messages.
+// The status of a run that the bound against a script that never quits
+// ended, which no script's own status takes.
+constexpr int NeverQuit = 124;
+
+// Runs the event loop until the script quits it, or NeverQuit when the
+// bound ended it: far above what a script takes at full load, so that it
+// only catches one that hangs. The debug messages of the run go to
+// messages.
 int runUntilQuit(const std::function<void()> &startScript, QStringList *messages = nullptr)
 {
     QTimer bound;
     bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    bound.start(5000);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(NeverQuit); });
+    bound.start(60000);
     QTimer::singleShot(0, &bound, startScript);
     capturedMessages = messages;
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
@@ -321,10 +326,16 @@ void tst_Screenshots::waitLastsAsLongAsTheWork()
     SlowWorkScene script;
     const int limit = Screenshots::waitLimit();
     Screenshots::setWaitLimit(100);
-    // The work ends, and makes the condition true, after four limits.
-    QTimer::singleShot(400, &script, [&script] { script.done = true; });
+    // The work makes the condition true once the wait has gone on past its
+    // limit twice for it, however long that takes on a loaded machine; it
+    // is still running when it is asked that second time.
+    int asked = 0;
     if (working)
-        Screenshots::setWorkInProgress([&script] { return !script.done; });
+        Screenshots::setWorkInProgress([&script, &asked] {
+            if (++asked == 2)
+                script.done = true;
+            return true;
+        });
     QStringList messages;
     auto *run = new StoredMemberFunctionPointerCall1<Screenshots, const QString &, QString>(
         &Screenshots::start, &script, QStringLiteral("waitsOnWork"));
@@ -335,6 +346,7 @@ void tst_Screenshots::waitLastsAsLongAsTheWork()
 
     QCOMPARE(script.ran, ran);
     QCOMPARE(status, working ? 0 : 1);
+    QCOMPARE(asked, working ? 2 : 0);
     const QStringList failures = messages.filter(QStringLiteral("Screenshot scene "));
     if (working)
         QCOMPARE(failures, QStringList());
