@@ -72,6 +72,9 @@ bool isNumber(const QString &text)
 
 HostnameComboBox::HostnameComboBox(QWidget *parent)
     : QComboBox(parent)
+    , mHostLookup([](const QString &name, QObject *receiver, const char *member) {
+        return QHostInfo::lookupHost(name, receiver, member);
+    })
 {
     // Results of lookups arrive queued from the resolver's threads.
     qRegisterMetaType<QHostInfo>();
@@ -237,7 +240,7 @@ void HostnameComboBox::parseSshArguments(const QStringList &arguments, int pid)
             // The slot-name form: the functor form allocates a slot object
             // that Qt frees only on delivery, so every lookup still running
             // when the box goes would leak one.
-            const int id = QHostInfo::lookupHost(part, this, SLOT(lookupComplete(QHostInfo)));
+            const int id = mHostLookup(part, this, SLOT(lookupComplete(QHostInfo)));
             mLookups.insert(id, argument);
         }
     }

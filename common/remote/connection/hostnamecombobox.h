@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QCompleter;
 
 // The editable host field of a remote launch setting. Offers, in its list
@@ -49,6 +51,13 @@ public:
     // There are no saved PuTTY sessions on this platform.
     void scanPuttySavedSessions() {}
 
+    // Starts the look-up of a host name, whose answer goes to the receiver's
+    // slot, and returns its id: QHostInfo::lookupHost, unless a test answers
+    // the look-ups itself rather than the machine's resolver.
+    using HostLookup
+        = std::function<int(const QString &name, QObject *receiver, const char *member)>;
+    void setHostLookup(HostLookup lookup) { mHostLookup = std::move(lookup); }
+
     QStringList hostPatterns() const { return mHostPatterns.keys(); }
     QCompleter *hostCompleter() const { return mCompleter; }
 
@@ -64,6 +73,7 @@ private:
     void readSshConfigLine(const QString &line);
 
     QMap<int, QString> mLookups;
+    HostLookup mHostLookup;
     QMap<QString, QRegularExpression> mHostPatterns;
     QString mPlaceholderText;
     QTimer mRescanTimer;

@@ -2,10 +2,55 @@
 
 #include <QCompleter>
 #include <QFile>
+#include <QHash>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+// Answers a box's host look-ups as a test says, in place of the machine's
+// resolver, which may be slow or absent.
+class Resolver : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList asked; // the names looked up, in order
+
+    void install(HostnameComboBox &box)
+    {
+        box.setHostLookup([this](const QString &name, QObject *receiver, const char *member) {
+            mIds.insert(name, FirstId + asked.size());
+            asked << name;
+            // The answer reaches the slot the box names, as the resolver's
+            // would.
+            connect(this, SIGNAL(answered(QHostInfo)), receiver, member, Qt::UniqueConnection);
+            return FirstId + asked.size() - 1;
+        });
+    }
+
+    // Answers the look-up of the name: found at an address, or not found.
+    void answer(const QString &name, bool found)
+    {
+        QHostInfo info(mIds.value(name, -1));
+        info.setHostName(name);
+        if (found) {
+            info.setAddresses({QHostAddress(QHostAddress::LocalHost)});
+        } else {
+            info.setError(QHostInfo::HostNotFound);
+            info.setErrorString(QStringLiteral("Host not found"));
+        }
+        emit answered(info);
+    }
+
+signals:
+    void answered(const QHostInfo &info);
+
+private:
+    static constexpr int FirstId = 1000;
+    QHash<QString, int> mIds;
+};
 
 // The box reads ~/.ssh/config: each test runs with HOME in a temporary
 // directory so that the user's own configuration never takes part.
@@ -170,6 +215,8 @@ private slots:
         QFETCH(QStringList, lookups);
         QFETCH(QStringList, entries);
         HostnameComboBox box;
+        Resolver resolver;
+        resolver.install(box);
         box.clear();
         box.scanSshConfig(write(QStringLiteral("patterns.config"), "Host gpu??\n"));
         // The box looks up the hosts of the ssh clients that run as it is
@@ -188,28 +235,49 @@ private slots:
         QVERIFY(entries(box).contains(QStringLiteral("viaoption")));
     }
 
-    void resolvedLookupBecomesEntry()
+    void answeredLookupDecidesTheEntry_data()
     {
+        QTest::addColumn<bool>("found");
+        QTest::newRow("resolved") << true;
+        QTest::newRow("not found") << false;
+    }
+    void answeredLookupDecidesTheEntry()
+    {
+        QFETCH(bool, found);
         HostnameComboBox box;
-        box.parseSshArguments({"me@localhost"}, -1);
-        QTRY_VERIFY_WITH_TIMEOUT(entries(box).contains(QStringLiteral("me@localhost")), 10000);
+        Resolver resolver;
+        resolver.install(box);
+        // Each word of a route is looked up; the route enters the list when
+        // one of them is a host.
+        box.parseSshArguments({"me@node7"}, -1);
+        QCOMPARE(resolver.asked, (QStringList {QStringLiteral("me"), QStringLiteral("node7")}));
+        resolver.answer(QStringLiteral("me"), false);
+        QVERIFY(!entries(box).contains(QStringLiteral("me@node7")));
+        resolver.answer(QStringLiteral("node7"), found);
+        QCOMPARE(entries(box).contains(QStringLiteral("me@node7")), found);
     }
 
     void runningSshClientsGiveHosts()
     {
         // A client whose executable ends in "/ssh" and that stays up reading
-        // its standard input; its command line names localhost.
+        // its standard input; its command line names node8, which the stand-in
+        // resolver answers.
         const QString fake = m_home.filePath(QStringLiteral("bin/ssh"));
         QDir(m_home.path()).mkpath(QStringLiteral("bin"));
         QVERIFY(QFile::copy(QStringLiteral("/bin/cat"), fake));
         QFile::setPermissions(fake, QFile::ReadOwner | QFile::ExeOwner);
+        HostnameComboBox box;
+        Resolver resolver;
+        resolver.install(box);
         QProcess client;
-        client.start(fake, {"-", "localhost"});
+        client.start(fake, {"-", "node8"});
         QVERIFY(client.waitForStarted());
 
-        HostnameComboBox box;
-        box.scanHostnames();
-        QTRY_VERIFY_WITH_TIMEOUT(entries(box).contains(QStringLiteral("localhost")), 10000);
+        // Its command line is there once it runs the program.
+        QTRY_VERIFY_WITH_TIMEOUT((box.scanHostnames(), resolver.asked.contains(QStringLiteral("node8"))),
+                                 60000);
+        resolver.answer(QStringLiteral("node8"), true);
+        QVERIFY(entries(box).contains(QStringLiteral("node8")));
         client.closeWriteChannel();
         client.waitForFinished();
     }
