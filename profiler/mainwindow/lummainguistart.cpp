@@ -434,6 +434,10 @@ bool LUMMainGUI::loadProfileFile(const QString &fileName, const QString &baselin
             mReopenAfterFailedLoad = QStringList {currentFile, baselineFile};
         endExplorePhase(true);
     }
+    // Nor may a welcome page still due (for a question that was open as the
+    // last profile or session ended) end this load: the page would free the
+    // profile while its trees are being built on it.
+    mRestartTimer.stop();
     return mWorkflow && mWorkflow->loadProfileFile(fileName, baselineFileName);
 }
 

@@ -5,6 +5,7 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/startup/zorvanetool.h"
 #include "common/utils/suiteenv.h"
+#include "common/widgets/guiutil.h"
 #include "common/widgets/tests/modalanswer.h"
 #include "profiler/analysis/gui/compareprofilesdialog.h"
 #include "profiler/session/lumargparser.h"
@@ -12,6 +13,7 @@
 #include "profiler/timelines/profilerdataselection.h"
 #include "testing/profilegenerator.h"
 
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -23,6 +25,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -52,6 +55,7 @@ private slots:
     void windowTitleFollowsTheSavedName();
     void unreadableFileKeepsTheOpenProfile();
     void restartDueForTheOldProfileSparesTheNewOne();
+    void welcomePageDueForTheOldProfileSparesTheNewOne();
     void cancelledCompareDoesNothing();
     void compareNamesTheMissingFile_data();
     void compareNamesTheMissingFile();
@@ -243,6 +247,37 @@ void TestLUMMainGUIFiles::restartDueForTheOldProfileSparesTheNewOne()
     QCOMPARE(restarts.count(), 0);
     QVERIFY(!handler->isRestartScheduled());
     QCOMPARE(mLogic->profilerDataSelection()->currentProfilerData()->sourceLumFile(), second);
+    mLogic->endExplorePhase(true);
+}
+
+// Closing a profile while a question is open puts the welcome page off for
+// a second; a profile opened meanwhile, whose load may take longer on a
+// busy machine, must not be ended by it.
+void TestLUMMainGUIFiles::welcomePageDueForTheOldProfileSparesTheNewOne()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.lum"));
+    const QString second = dir.filePath(QStringLiteral("second.lum"));
+    for (const QString &file : {first, second})
+        QVERIFY(ProfileGenerator::profile(ProfileGenerator::Options())
+                        ->writeToFile(file, ProfilerData::WriteSavedProfile));
+    QSignalSpy explored(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->loadProfileFile(first, QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(explored.count(), 1, 20000);
+    auto *restart = mLogic->findChild<QTimer *>(QStringLiteral("RestartTimer"));
+    QVERIFY(restart);
+    QDialog question(MainWindow::getWindow());
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    QVERIFY(GuiUtil::isWindowBlocked());
+    // The load ends the old profile first, which puts its page off.
+    QVERIFY(mLogic->loadProfileFile(second, QString()));
+    QVERIFY(!restart->isActive());
+    question.hide();
+    QTRY_COMPARE_WITH_TIMEOUT(explored.count(), 2, 20000);
+    QVERIFY(mLogic->inExplorePhase());
+    QCOMPARE(mLogic->profilerDataSelection()->currentProfilerData()->sourceLumFile(), second);
+    QVERIFY(!restart->isActive());
     mLogic->endExplorePhase(true);
 }
 
