@@ -241,10 +241,17 @@ function(strix_add_test name)
     endif()
     add_test(NAME ${folder}/${name} COMMAND ${exe}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # A bound against a test that hangs, not a measure of how long one may
+    # take: the heaviest tests (the profiler's scenes) took up to 130 s each
+    # in the sanitizer build when CTest ran 15 of them beside 15 busy loops
+    # on 15 cores (scripts/test --loaded), and some 40 s on a quiet machine.
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 120)
+        set(ARG_TIMEOUT 600)
     endif()
+    # Qt's own bound of a test function (five minutes unless told) follows.
+    math(EXPR function_timeout "${ARG_TIMEOUT} * 1000")
     set(env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
+        QTEST_FUNCTION_TIMEOUT=${function_timeout}
         "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
         "LSAN_OPTIONS=suppressions=${STRIX_LSAN_SUPPRESSIONS}:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
