@@ -3,7 +3,8 @@
 // hosts. Each picture equals the one its scene takes alone, so no scene
 // leaves anything behind that changes a later one; the overview, which
 // follows most of the others, shows its values with every disc clear of
-// text; and the run gives the window back as it found it.
+// text; and each scene, as the run, gives back what it changed: the
+// window, what its views keep, the subscript character and the settings.
 //
 // The run writes its pictures, and which scene wrote which, into the
 // directory STRIX_ALL_SCENES_DIR names (a temporary one without it); the
@@ -13,9 +14,15 @@
 // so that CTest runs the whole run once and the slices side by side.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "common/config/kivconfig.h"
+#include "common/editor/editormanager.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
+#include "debugger/control/gpudeviceview.h"
+#include "debugger/control/gputhreadwidget.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/kivparallelstackview.h"
+#include "debugger/mainwindow/stackargslistview.h"
 #include "debugger/session/morphable.h"
 #include "debuggerwindow.h"
 #include "overviewshown.h"
@@ -26,6 +33,7 @@
 #include "testing/scriptedscanhosts.h"
 #include "testing/zorvaneglobalsfixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -34,9 +42,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMap>
 #include <QMetaMethod>
 #include <QSet>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolBar>
@@ -260,7 +270,8 @@ private:
     bool mWatching = false;
 };
 
-// What the window shows that a scene may change and must give back.
+// What the window shows, and what the program keeps, that a scene may
+// change and must give back.
 struct WindowState
 {
     static QString of(DebuggerWindow &window)
@@ -309,22 +320,78 @@ struct WindowState
         }
         docks.sort();
         state += docks;
+        // What the views keep of a made-up session: the stack list's frames,
+        // the parallel stacks, the GPU devices, the GPU thread selector's
+        // indices and labels, and the source history's steps.
+        KIVMainGUI *gui = window.logic;
+        if (StackArgsListView *frames = gui->getStackView())
+            state << QStringLiteral("stack frames %1").arg(frames->topLevelItemCount());
+        if (KIVParallelStackView *stacks = gui->getParallelStackView())
+            state << QStringLiteral("parallel stacks %1 rows")
+                         .arg(stacks->model() ? stacks->model()->rowCount() : 0);
+        if (GpuDeviceView *devices = gui->getGpuDeviceView()) {
+            int listed = 0;
+            while (devices->getTopLevelItem(listed))
+                ++listed;
+            state << QStringLiteral("GPU devices %1").arg(listed);
+        }
+        if (GpuThreadWidget *selector = gui->getGpuThreadWidget()) {
+            QStringList indices;
+            for (const QSpinBox *index : selector->findChildren<QSpinBox *>())
+                indices << QStringLiteral("%1 %2 of 0-%3%4")
+                               .arg(index->objectName())
+                               .arg(index->value())
+                               .arg(index->maximum())
+                               .arg(index->isEnabledTo(selector) ? QString()
+                                                                 : QStringLiteral(" disabled"));
+            indices.sort();
+            QStringList labels;
+            for (const QLabel *label : selector->findChildren<QLabel *>())
+                labels << QLatin1Char('"') + label->text() + QLatin1Char('"');
+            state << QStringLiteral("GPU thread selector %1").arg(indices.join(QLatin1String(", ")))
+                  << QStringLiteral("GPU thread selector %1").arg(labels.join(QLatin1String(", ")))
+                  << QStringLiteral("GPU thread selector enabled %1").arg(selector->isEnabled());
+        }
+        if (EditorManager *editors = gui->getEditorManager()) {
+            for (const QAction *step : editors->navigationActions())
+                state << QStringLiteral("%1 %2").arg(step->text()).arg(step->isEnabled());
+        }
+        // The character arrays are subscripted with, which the current
+        // frame's language sets, and every setting as the program would
+        // write it.
+        state << QStringLiteral("subscript %1").arg(VProcess::getArrayChar());
+        if (KIVConfig *config = window.config.get()) {
+            KIVConfig::Level all = config->allLevel();
+            for (const QString &line : config->levelText(all).split(QLatin1Char('\n')))
+                state << QStringLiteral("setting ") + line;
+        }
         return state.join(QLatin1Char('\n'));
+    }
+
+    // The state once what the scenes queued has come: a mode or a setting
+    // they gave back tells the views a turn later.
+    static QString settled(DebuggerWindow &window)
+    {
+        Screenshots::settleEvents();
+        return of(window);
     }
 };
 
-// The lines of the window's state that differ after the run from before.
+// The lines of the window's state that differ after the run from before:
+// those gone and those come, each in its order (a setting that comes moves
+// the lines after it, which are still the same).
 QStringList changedState(const QString &before, const QString &after)
 {
-    const QStringList was = before.split(QLatin1Char('\n'));
-    const QStringList is = after.split(QLatin1Char('\n'));
-    QStringList changed;
-    for (int line = 0; line < qMax(was.size(), is.size()); ++line) {
-        const QString old = was.value(line);
-        const QString now = is.value(line);
-        if (old != now)
-            changed << QStringLiteral("was \"%1\", is \"%2\"").arg(old.left(200), now.left(200));
+    QStringList was = before.split(QLatin1Char('\n'));
+    QStringList is = after.split(QLatin1Char('\n'));
+    for (const QString &line : before.split(QLatin1Char('\n'))) {
+        if (is.removeOne(line))
+            was.removeOne(line);
     }
+    QStringList changed;
+    for (int line = 0; line < qMax(was.size(), is.size()); ++line)
+        changed << QStringLiteral("was \"%1\", is \"%2\"")
+                       .arg(was.value(line).left(200), is.value(line).left(200));
     return changed;
 }
 
@@ -535,7 +602,7 @@ void tst_AllScenesRun::wholeRun()
             session.main, session.window.logic, QDir(whole).filePath("kiv_main_window.png"));
         KIVScreenshots script(session.main, session.window.logic);
         // The window as the script takes it over.
-        before = WindowState::of(session.window);
+        before = WindowState::settled(session.window);
         QElapsedTimer timer;
         timer.start();
         status = scenerun::runScenes(
@@ -551,7 +618,7 @@ void tst_AllScenesRun::wholeRun()
         noteWritten();
         qDebug("%lld scenes in %lld ms", qint64(started.size()), timer.elapsed());
         overview->begin(QString());
-        after = WindowState::of(session.window);
+        after = WindowState::settled(session.window);
         // What the scenes borrowed is back: the node list file, no process
         // left.
         QCOMPARE(session.window.config->getNodeListFile(false), nodes);
@@ -700,9 +767,9 @@ void tst_AllScenesRun::sameAsAlone()
         Session session;
         QVERIFY(QTest::qWaitForWindowExposed(session.main));
         KIVScreenshots script(session.main, session.window.logic);
-        before = WindowState::of(session.window);
+        before = WindowState::settled(session.window);
         status = scenerun::runScenes(script, scene, &messages, {}, 5 * 60 * 1000);
-        after = WindowState::of(session.window);
+        after = WindowState::settled(session.window);
     }
     QDir::setCurrent(previous);
     QVERIFY2(status == 0, qPrintable(failures(messages).join(QLatin1Char('\n'))));
