@@ -455,6 +455,17 @@ QStringList picturesIn(const QString &directory)
     return QDir(directory).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
 }
 
+// The pictures whose scenes still picture their subject below the scale
+// at which it reads as the program's own at the guide's width: the
+// overview pictures the whole window at the size its scene gives it,
+// 1280 x 960, on the 800 pixels of the page (at 0.62): the guide shows
+// where things are in it, its discs read the rest.
+const QStringList &stillUnreadable()
+{
+    static const QStringList names {QStringLiteral("kiv_main_window.png")};
+    return names;
+}
+
 // Which scene wrote which pictures, one scene a line: its name, then its
 // pictures, separated by blanks.
 const char *const Manifest = "scenes.txt";
@@ -650,15 +661,15 @@ void tst_AllScenesRun::wholeRun()
             faults << scene + QStringLiteral(" wrote no picture");
         faults += textFaults(texts, scene);
     }
+    // Each picture as the script saved it: of the size it was saved at, not
+    // of one colour. One saved unwatched is a fault below.
     for (const QString &name : picturesIn(whole)) {
-        const QImage image(QDir(whole).filePath(name));
-        if (image.isNull()) {
-            faults << name + QStringLiteral(" cannot be read");
+        if (!saved.contains(name))
             continue;
-        }
-        const QString flat = scenerun::pictureFault(QDir(whole).filePath(name), image.size());
-        if (!flat.isEmpty())
-            faults << flat;
+        const QString fault
+            = scenerun::pictureFault(QDir(whole).filePath(name), saved.value(name).first);
+        if (!fault.isEmpty())
+            faults << fault;
     }
     // No window pictured names a folder of the machine the run was made on.
     faults += machinePaths;
@@ -668,30 +679,36 @@ void tst_AllScenesRun::wholeRun()
 
     // Read at the guide's width as the program's own text at three quarters
     // of its size at least: no picture wider than the page, none scaled
-    // down further.
+    // down further; those known to read below it still do.
+    const auto readable = [&saved](const QString &name) {
+        const QSize size = saved.value(name).first;
+        return saved.contains(name) && size.width() <= MaximumWidth
+            && saved.value(name).second >= MinimumScale;
+    };
+    const auto described = [&saved](const QString &name) {
+        const QSize size = saved.value(name).first;
+        return QStringLiteral("%1 saved %2x%3 at %4")
+            .arg(name)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(saved.value(name).second, 0, 'f', 2);
+    };
     QStringList small;
     for (const QString &name : picturesIn(whole)) {
-        if (!saved.contains(name)) {
+        if (!saved.contains(name))
             small << name + QStringLiteral(" was saved unwatched");
-            continue;
-        }
-        const QSize size = saved.value(name).first;
-        const double scale = saved.value(name).second;
-        // The overview pictures the whole window at the size its scene
-        // gives it, 1280 x 960, on the 800 pixels of the page: the guide
-        // shows where things are in it, its discs read the rest.
-        const bool overviewScale = name == QLatin1String("kiv_main_window.png")
-            && size.width() == Screenshots::overviewWidth;
-        if (size.width() > MaximumWidth || (scale < MinimumScale && !overviewScale))
-            small << QStringLiteral("%1 saved %2x%3 at %4")
-                         .arg(name)
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg(scale, 0, 'f', 2);
+        else if (!readable(name) && !stillUnreadable().contains(name))
+            small << described(name);
     }
     for (const QString &fault : qAsConst(small))
         qWarning("%s", qPrintable(fault));
     QVERIFY2(small.isEmpty(), qPrintable(small.join(QLatin1String("; "))));
+    for (const QString &name : stillUnreadable()) {
+        QVERIFY2(saved.contains(name), qPrintable(name));
+        QEXPECT_FAIL("", "its scene pictures its subject below the guide's readable scale",
+                     Continue);
+        QVERIFY2(readable(name), qPrintable(described(name)));
+    }
 
     // The overview after the other scenes: its values shown, every disc in
     // the picture clear of every text the window shows.
@@ -777,6 +794,17 @@ void tst_AllScenesRun::sameAsAlone()
     QStringList faults;
     for (const QString &name : inRun.value(scene)) {
         const QImage single(QDir(work.path()).filePath(name));
+        if (single.isNull()) {
+            faults << name + QStringLiteral(" cannot be read as the scene alone wrote it");
+            continue;
+        }
+        // The whole run's picture is of the size the scene alone gives it,
+        // and not of one colour.
+        const QString fault = scenerun::pictureFault(QDir(whole).filePath(name), single.size());
+        if (!fault.isEmpty()) {
+            faults << fault;
+            continue;
+        }
         const QImage ofRun(QDir(whole).filePath(name));
         QRect where;
         const qint64 apart = pixelsApart(ofRun, single, &where);
