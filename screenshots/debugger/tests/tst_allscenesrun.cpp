@@ -6,7 +6,7 @@
 // text; and each scene, as the run, gives back what it changed: the
 // window, what its views keep, the subscript character and the settings.
 //
-// The run writes its pictures, and which scene wrote which, into the
+// The run puts its pictures, and which scene wrote which, into the
 // directory STRIX_ALL_SCENES_DIR names (a temporary one without it); the
 // comparisons with the single scenes read them there, those of one slice
 // of the scenes when STRIX_SCENE_SHARD says "k/n" (the scenes whose place
@@ -27,6 +27,7 @@
 #include "debuggerwindow.h"
 #include "overviewshown.h"
 #include "scenerun.h"
+#include "screenshots/tests/publishedrun.h"
 #include "screenshots/tests/shownpaths.h"
 #include "screenshots/tests/showntexts.h"
 #include "testing/copytree.h"
@@ -563,10 +564,12 @@ QString tst_AllScenesRun::picturesDirectory()
 
 void tst_AllScenesRun::wholeRun()
 {
-    const QString whole = picturesDirectory();
-    // Nothing of an earlier run stays to be taken for this one's.
-    QDir(whole).removeRecursively();
-    QVERIFY(QDir().mkpath(whole));
+    // A folder of the run's own, so that runs side by side do not meet; its
+    // pictures and which scene wrote which take an earlier run's place once
+    // they are written.
+    QTemporaryDir run;
+    QVERIFY(run.isValid());
+    const QString whole = run.path();
     const QString previous = QDir::currentPath();
     const QStringList scenes = declaredScenes();
     // The run scans hosts in its attach scenes.
@@ -654,6 +657,8 @@ void tst_AllScenesRun::wholeRun()
         for (const QString &scene : scenes)
             out << scene << ' ' << written.value(scene).join(QLatin1Char(' ')) << '\n';
     }
+    QVERIFY(publishedrun::publish(whole, picturesDirectory(),
+                                  {QStringLiteral("*.png"), QLatin1String(Manifest)}));
 
     QStringList faults;
     for (const QString &scene : started) {
