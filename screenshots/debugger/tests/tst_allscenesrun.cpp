@@ -619,8 +619,10 @@ void tst_AllScenesRun::wholeRun()
         before = WindowState::settled(session.window);
         QElapsedTimer timer;
         timer.start();
+        // Within the test's own limits (its CMake file gives their figures),
+        // so that a run that does not end fails here rather than at them.
         status = scenerun::runScenes(
-            script, QStringLiteral("all"), &messages, {}, 20 * 60 * 1000,
+            script, QStringLiteral("all"), &messages, {}, 240 * 1000,
             [&](const QString &scene) {
                 noteWritten();
                 started << scene;
@@ -790,7 +792,7 @@ void tst_AllScenesRun::sameAsAlone()
         QVERIFY(QTest::qWaitForWindowExposed(session.main));
         KIVScreenshots script(session.main, session.window.logic);
         before = WindowState::settled(session.window);
-        status = scenerun::runScenes(script, scene, &messages, {}, 5 * 60 * 1000);
+        status = scenerun::runScenes(script, scene, &messages, {}, 60 * 1000);
         after = WindowState::settled(session.window);
     }
     QDir::setCurrent(previous);
