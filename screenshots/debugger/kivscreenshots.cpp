@@ -4,6 +4,7 @@
 #include "screenshots/debugger/windowback.h"
 #include "screenshots/picturedinstallation.h"
 
+#include "common/config/filedialogdirectories.h"
 #include "common/config/kivconfig.h"
 #include "common/editor/codeeditorbasewidget.h"
 #include "common/editor/editormanager.h"
@@ -17,6 +18,7 @@
 #include "common/projectfiles/projectfiles.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "debugger/breakpoints/ui/kivbreakpointview.h"
+#include "debugger/control/gputhreadwidget.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
 #include "debugger/mainwindow/kivmaingui.h"
 #include "debugger/mainwindow/kivparallelstackview.h"
@@ -47,12 +49,14 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QMap>
 #include <QMetaObject>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QToolBar>
 #include <QTreeView>
@@ -568,11 +572,13 @@ KIVScreenshots::FocusChanger::FocusChanger(FocusMode mode)
     : mPreviousMode(Morphable::getFocusMode())
 {
     Morphable::setFocusMode(mode);
+    Morphable::updateNow();
 }
 
 KIVScreenshots::FocusChanger::~FocusChanger()
 {
     Morphable::setFocusMode(mPreviousMode);
+    Morphable::updateNow();
 }
 
 KIVScreenshots::ProcessChanger::ProcessChanger(int index)
@@ -599,6 +605,54 @@ KIVScreenshots::ProcessChanger::~ProcessChanger()
         group->setCurrentProcessByIndex(ProcessIndex(mPreviousRank));
 }
 
+KIVScreenshots::SubscriptBack::SubscriptBack()
+    : mPrevious(VProcess::getArrayChar())
+{
+}
+
+KIVScreenshots::SubscriptBack::SubscriptBack(LanguageTag language)
+    : SubscriptBack()
+{
+    VProcess::updateArrayChar(language);
+}
+
+KIVScreenshots::SubscriptBack::~SubscriptBack()
+{
+    // A language sets the character: Fortran's is '(', C's '['.
+    VProcess::updateArrayChar(mPrevious == QLatin1Char('(') ? LanguageFortran : LanguageC);
+}
+
+KIVScreenshots::GpuThreadSelectorBack::GpuThreadSelectorBack(GpuThreadWidget *selector)
+    : mSelector(selector)
+{
+    if (!selector)
+        return;
+    mEnabled = selector->isEnabled();
+    for (QSpinBox *box : selector->findChildren<QSpinBox *>())
+        mIndices.append({box, box->maximum(), box->value(), box->isEnabledTo(selector)});
+    for (QLabel *label : selector->findChildren<QLabel *>())
+        mLabels.append({label, label->text()});
+}
+
+KIVScreenshots::GpuThreadSelectorBack::~GpuThreadSelectorBack()
+{
+    if (!mSelector)
+        return;
+    for (const Index &index : qAsConst(mIndices)) {
+        if (!index.box)
+            continue;
+        index.box->setMaximum(index.maximum);
+        index.box->setValue(index.value);
+        index.box->setEnabled(index.enabled);
+    }
+    for (const auto &label : qAsConst(mLabels)) {
+        if (label.first)
+            label.first->setText(label.second);
+    }
+    mSelector->setEnabled(mEnabled);
+    mSelector->checkSpinnersShowCurrentThread();
+}
+
 // ---- View-state guards ----
 
 KIVScreenshots::EnsureCodeDoc::EnsureCodeDoc(KIVMainGUI *gui)
@@ -616,8 +670,9 @@ KIVScreenshots::EnsureCodeDoc::EnsureCodeDoc(KIVMainGUI *gui)
 
 KIVScreenshots::EnsureCodeDoc::~EnsureCodeDoc()
 {
+    // As a session's end closes them, which empties the navigation history.
     if (EditorManager *editors = mGui ? mGui->getEditorManager() : nullptr)
-        editors->closeAll(false);
+        editors->endSession();
 }
 
 KIVScreenshots::EnsurePSV::EnsurePSV(KIVMainGUI *gui, Program *program)
@@ -640,8 +695,15 @@ KIVScreenshots::EnsurePSV::EnsurePSV(KIVMainGUI *gui, Program *program)
     view->psvResponseReceived(nullptr, stacks.data());
 }
 
+KIVScreenshots::EnsurePSV::~EnsurePSV()
+{
+    if (KIVParallelStackView *view = mGui ? mGui->getParallelStackView() : nullptr)
+        view->clear();
+}
+
 KIVScreenshots::EnsureThreads::EnsureThreads(KIVMainGUI *gui, Program *program, int rank)
-    : mRank(rank)
+    : mSelector(gui ? gui->getGpuThreadWidget() : nullptr)
+    , mRank(rank)
 {
     VProcess *process = VProcess::getVProcessByRank(rank);
     if (!gui || !program || !process)
@@ -668,8 +730,11 @@ KIVScreenshots::EnsureThreads::~EnsureThreads()
     // valid; the answer is released with it.
     if (VProcess *process = VProcess::getVProcessByRank(mRank))
         process->clearThreadData();
-    if (mGui)
-        mGui->clearThreadDockInKIV();
+    if (!mGui)
+        return;
+    mGui->clearThreadDockInKIV();
+    if (StackArgsListView *stack = mGui->getStackView())
+        stack->clear();
 }
 
 KIVScreenshots::EnsureFiles::EnsureFiles(KIVMainGUI *gui, Program *program)
@@ -1050,6 +1115,18 @@ void KIVScreenshots::mainWindow()
     // process-control dock's limits). The docks the modes show or hide
     // are as wanted before once the scene ends.
     const WindowBack modesShown(mMainWindow);
+    // The index's target below names the folder the file dialogs open at
+    // next, which the configuration keeps: the dialogs' folders come back.
+    struct DialogFoldersBack
+    {
+        QMap<QString, QString> local = FileDialogDirectories::local();
+        QMap<QString, QString> remote = FileDialogDirectories::remote();
+        ~DialogFoldersBack()
+        {
+            FileDialogDirectories::local() = local;
+            FileDialogDirectories::remote() = remote;
+        }
+    } foldersBack;
     Morphable::updateAll();
     Morphable::updateNow();
     const DocksShown docks(mKivGui);

@@ -7,16 +7,20 @@
 #include "screenshots/screenshots.h"
 
 #include "common/utils/compactset.h"
+#include "common/utils/language.h"
 
+#include <QChar>
 #include <QColor>
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -26,6 +30,7 @@
 class AttachDialog;
 class Breakpoint;
 class GpuThreadIdx;
+class GpuThreadWidget;
 class KIVMainGUI;
 class KIVPSVModelItem;
 class KIVRun;
@@ -36,6 +41,8 @@ class OptionsDialog;
 class PointerDetailsResponse;
 class ProjectFilesIndex;
 class QDockWidget;
+class QLabel;
+class QSpinBox;
 class RemoteLaunchSettings;
 class ThreadsResponse;
 class VariableModel;
@@ -204,6 +211,9 @@ public:
         QString mPreviousNodeListFile;
     };
 
+    // The focus mode for the guard's lifetime. The views morph to each mode
+    // at once: a turn of events later, the docks a mode shows or hides
+    // would change after the scene has given them back.
     class FocusChanger
     {
     public:
@@ -229,8 +239,53 @@ public:
         int mPreviousRank;
     };
 
+    // The subscript character of the current frame's language, which
+    // arrays are written with and which the made-up frames of a scene set:
+    // given back at the end. With a language, that language's meanwhile.
+    class SubscriptBack
+    {
+    public:
+        SubscriptBack();
+        explicit SubscriptBack(LanguageTag language);
+        ~SubscriptBack();
+        SubscriptBack(const SubscriptBack &) = delete;
+        SubscriptBack &operator=(const SubscriptBack &) = delete;
+
+    private:
+        QChar mPrevious;
+    };
+
+    // The GPU thread selector's bounds, indices, labels and enabled state,
+    // given back at the end with its marks and its Go button following the
+    // indices as the selector has them: a scene's kernel sets them, and so
+    // do the made-up threads (the selector clears itself for threads
+    // without a kernel), and the dock would show them until a session's
+    // kernel sets them anew.
+    class GpuThreadSelectorBack
+    {
+    public:
+        explicit GpuThreadSelectorBack(GpuThreadWidget *selector);
+        ~GpuThreadSelectorBack();
+        GpuThreadSelectorBack(const GpuThreadSelectorBack &) = delete;
+        GpuThreadSelectorBack &operator=(const GpuThreadSelectorBack &) = delete;
+
+    private:
+        struct Index
+        {
+            QPointer<QSpinBox> box;
+            int maximum;
+            int value;
+            bool enabled;
+        };
+        QPointer<GpuThreadWidget> mSelector;
+        bool mEnabled = false;
+        QVector<Index> mIndices;
+        QList<QPair<QPointer<QLabel>, QString>> mLabels;
+    };
+
     // ---- View-state guards ----
-    // The example hello.c in the code view; afterwards every editor closes.
+    // The example hello.c in the code view; afterwards every editor closes
+    // as at a session's end, which empties the navigation history.
     class EnsureCodeDoc
     {
     public:
@@ -243,13 +298,15 @@ public:
         KIVMainGUI *mGui;
     };
 
-    // The program's stacks in the parallel stack view, which keeps them:
-    // those of every rank in group focus, of the current process in
-    // process or thread focus, as a session asks for its focus.
+    // The program's stacks in the parallel stack view, which keeps them
+    // until the scene ends: those of every rank in group focus, of the
+    // current process in process or thread focus, as a session asks for its
+    // focus.
     class EnsurePSV
     {
     public:
         EnsurePSV(KIVMainGUI *gui, Program *program);
+        ~EnsurePSV();
         EnsurePSV(const EnsurePSV &) = delete;
         EnsurePSV &operator=(const EnsurePSV &) = delete;
 
@@ -257,7 +314,9 @@ public:
         KIVMainGUI *mGui;
     };
 
-    // The threads of one rank as its process's thread data.
+    // The threads of one rank as its process's thread data. What the
+    // current thread sets goes back at the end: the stack list's frame, the
+    // subscript character of its frame's language, the GPU thread selector.
     class EnsureThreads
     {
     public:
@@ -267,6 +326,8 @@ public:
         EnsureThreads &operator=(const EnsureThreads &) = delete;
 
     private:
+        const SubscriptBack mSubscript;
+        const GpuThreadSelectorBack mSelector;
         int mRank;
         KIVMainGUI *mGui = nullptr;
     };
@@ -368,8 +429,9 @@ public:
 
 
     // The message queue picture's communicators in list order, their ranks,
-    // and its twelve pending receives drawn from the C library's generator
-    // seeded with 123 (which reseeds it for the whole process).
+    // and its twelve pending receives, drawn from a generator of their own
+    // seeded with 123: the C library's, which the program draws subsets of
+    // ranks from, stays as it was.
     static QStringList messageQueueCommunicators();
     static QMap<QString, CompactSet<int>> messageQueueCommunicatorRanks();
     static QList<Message> messageQueueMessages();

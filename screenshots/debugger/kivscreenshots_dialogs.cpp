@@ -93,9 +93,9 @@
 #include <QTreeWidgetItemIterator>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -279,6 +279,10 @@ std::unique_ptr<PointerDetailsResponse> KIVScreenshots::makePointerDetails(bool 
 
 void KIVScreenshots::pointerDetails(bool valid, const QString &fileName)
 {
+    // The pointers are the C program's (its stacks are in main.c): the
+    // dialog names them as after a stop in C code, whatever language an
+    // earlier scene's frames left.
+    const SubscriptBack subscript(LanguageC);
     auto dialog = std::make_unique<PointerDetailsDialog>(mMainWindow);
     const std::unique_ptr<PointerDetailsResponse> response = makePointerDetails(valid);
     dialog->responseReceived(nullptr, response.get());
@@ -635,6 +639,7 @@ void KIVScreenshots::gpuThreadSelector()
     const int block[3] = {64, 1, 1};
     const char *const blockNames[3] = {"BlockX", "BlockY", "BlockZ"};
     const char *const threadNames[3] = {"ThreadX", "ThreadY", "ThreadZ"};
+    const GpuThreadSelectorBack selectorBack(selector);
     for (int axis = 0; axis < 3; ++axis) {
         spin(blockNames[axis])->setMaximum(grid[axis] - 1);
         spin(threadNames[axis])->setMaximum(block[axis] - 1);
@@ -744,18 +749,20 @@ void KIVScreenshots::runDialogSingleProc()
     // The docks the modes show or hide, and the limits they set, come back
     // after the modes: the process-control dock keeps its threads.
     const WindowBack windowBack(mMainWindow);
-    Morphable::setSingleProcessMode(true);
-    Morphable::setGroupMode(false);
     struct ModesBack
     {
+        bool group = Morphable::isGroupMode();
+        bool singleProcess = Morphable::isSingleProcessMode();
         ~ModesBack()
         {
-            Morphable::setGroupMode(true);
-            Morphable::setSingleProcessMode(false);
+            Morphable::setGroupMode(group);
+            Morphable::setSingleProcessMode(singleProcess);
             // Shown by the views before the window gets its docks back.
             Morphable::updateNow();
         }
     } modesBack;
+    Morphable::setSingleProcessMode(true);
+    Morphable::setGroupMode(false);
     std::unique_ptr<KIVRun> run = runDialog();
     run->show();
     run->setAppName(QStringLiteral("/home/user/kiv/examples/simple"));
@@ -856,12 +863,13 @@ void KIVScreenshots::manualLaunch1()
     KIVConfig *config = KIVConfig::getInstance();
     if (!config)
         throw SceneFailure(QStringLiteral("the configuration is not there"));
-    config->setManualLaunchModeEnabled(true);
     struct ManualBack
     {
         KIVConfig *config;
-        ~ManualBack() { config->setManualLaunchModeEnabled(false); }
+        bool enabled = config->manualLaunchModeEnabled;
+        ~ManualBack() { config->setManualLaunchModeEnabled(enabled); }
     } manualBack {config};
+    config->setManualLaunchModeEnabled(true);
     std::unique_ptr<KIVRun> run = runDialog();
     run->show();
     setProcesses(run.get(), 2);
@@ -1100,6 +1108,15 @@ void KIVScreenshots::devicesTab(const QMap<QString, QString> &device, int maximu
     DockContentBack dockBack(dock);
     WidgetEnabler dockEnabler(dock, true);
     WidgetEnabler viewEnabler(view, true);
+    // The devices the view listed come back in place of the made-up one.
+    struct DevicesBack
+    {
+        GpuDeviceView *view;
+        QList<QTreeWidgetItem *> listed;
+        ~DevicesBack() { view->setTopLevelItems(listed); }
+    } devicesBack {view, {}};
+    for (int row = 0; QTreeWidgetItem *item = view->getTopLevelItem(row); ++row)
+        devicesBack.listed.append(item->clone());
     GpuDeviceResponse response;
     response.addDeviceRecord(device, false);
     view->getActor()->populate(&response);
@@ -1201,16 +1218,17 @@ QMap<QString, CompactSet<int>> KIVScreenshots::messageQueueCommunicatorRanks()
 QList<Message> KIVScreenshots::messageQueueMessages()
 {
     QList<Message> messages;
-    std::srand(123);
+    // The same numbers on every platform, as the engine is defined exactly.
+    std::minstd_rand random(123);
     for (quint64 address = 8437504, count = 0; count < 12; address += 100, ++count) {
         mqs_pending_operation operation;
         std::memset(&operation, 0, sizeof operation);
-        const int r = std::rand() % 100;
+        const int r = int(random() % 100);
         const int c = r < 25 ? 0 : (r < 50 ? 1 : 2);
         const DerivedCommunicator &communicator = derivedCommunicators[c];
         const QString name = QStringLiteral("MPI COMMUNICATOR %1 CREATE FROM 0").arg(c + 3);
-        const int a = std::rand() % communicator.size;
-        const int b = std::rand() % communicator.size;
+        const int a = int(random() % unsigned(communicator.size));
+        const int b = int(random() % unsigned(communicator.size));
         operation.status = 0;
         operation.desired_local_rank = b;
         operation.desired_global_rank = b + communicator.firstGlobalRank;

@@ -824,8 +824,14 @@ void KIVScreenshots::stackTab()
     StackArgsListView *list = requireView(mKivGui->getStackView(), "stack list");
     WidgetEnabler dockEnabler(dock, true);
     WidgetEnabler listEnabler(list, true);
-    if (QWidget *panel = dock->widget())
-        QMetaObject::invokeMethod(panel, "sessionStartupComplete");
+    PanelSession session(dock);
+    // The made-up frames go with the scene: the list is then as a run
+    // without a session has it.
+    struct FramesGo
+    {
+        StackArgsListView *list;
+        ~FramesGo() { list->clear(); }
+    } framesGo {list};
     dock->raise();
     static const char *const frames[] = {
         "#0  0x00007ffff6d0dce3 in epoll_wait () from /lib/libc.so.6",

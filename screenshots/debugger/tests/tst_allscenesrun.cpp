@@ -3,9 +3,10 @@
 // hosts. Each picture equals the one its scene takes alone, so no scene
 // leaves anything behind that changes a later one; the overview, which
 // follows most of the others, shows its values with every disc clear of
-// text; and the run gives the window back as it found it.
+// text; and each scene, as the run, gives back what it changed: the
+// window, what its views keep, the subscript character and the settings.
 //
-// The run writes its pictures, and which scene wrote which, into the
+// The run puts its pictures, and which scene wrote which, into the
 // directory STRIX_ALL_SCENES_DIR names (a temporary one without it); the
 // comparisons with the single scenes read them there, those of one slice
 // of the scenes when STRIX_SCENE_SHARD says "k/n" (the scenes whose place
@@ -13,19 +14,27 @@
 // so that CTest runs the whole run once and the slices side by side.
 #include "screenshots/debugger/kivscreenshots.h"
 
+#include "common/config/kivconfig.h"
+#include "common/editor/editormanager.h"
 #include "common/utils/singleton.h"
 #include "common/utils/zorvaneglobals.h"
+#include "debugger/control/gpudeviceview.h"
+#include "debugger/control/gputhreadwidget.h"
 #include "debugger/mainwindow/kivgroupdockwindow.h"
+#include "debugger/mainwindow/kivparallelstackview.h"
+#include "debugger/mainwindow/stackargslistview.h"
 #include "debugger/session/morphable.h"
 #include "debuggerwindow.h"
 #include "overviewshown.h"
 #include "scenerun.h"
+#include "screenshots/tests/publishedrun.h"
 #include "screenshots/tests/shownpaths.h"
 #include "screenshots/tests/showntexts.h"
 #include "testing/copytree.h"
 #include "testing/scriptedscanhosts.h"
 #include "testing/zorvaneglobalsfixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -34,9 +43,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMap>
 #include <QMetaMethod>
 #include <QSet>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolBar>
@@ -260,7 +271,8 @@ private:
     bool mWatching = false;
 };
 
-// What the window shows that a scene may change and must give back.
+// What the window shows, and what the program keeps, that a scene may
+// change and must give back.
 struct WindowState
 {
     static QString of(DebuggerWindow &window)
@@ -309,22 +321,78 @@ struct WindowState
         }
         docks.sort();
         state += docks;
+        // What the views keep of a made-up session: the stack list's frames,
+        // the parallel stacks, the GPU devices, the GPU thread selector's
+        // indices and labels, and the source history's steps.
+        KIVMainGUI *gui = window.logic;
+        if (StackArgsListView *frames = gui->getStackView())
+            state << QStringLiteral("stack frames %1").arg(frames->topLevelItemCount());
+        if (KIVParallelStackView *stacks = gui->getParallelStackView())
+            state << QStringLiteral("parallel stacks %1 rows")
+                         .arg(stacks->model() ? stacks->model()->rowCount() : 0);
+        if (GpuDeviceView *devices = gui->getGpuDeviceView()) {
+            int listed = 0;
+            while (devices->getTopLevelItem(listed))
+                ++listed;
+            state << QStringLiteral("GPU devices %1").arg(listed);
+        }
+        if (GpuThreadWidget *selector = gui->getGpuThreadWidget()) {
+            QStringList indices;
+            for (const QSpinBox *index : selector->findChildren<QSpinBox *>())
+                indices << QStringLiteral("%1 %2 of 0-%3%4")
+                               .arg(index->objectName())
+                               .arg(index->value())
+                               .arg(index->maximum())
+                               .arg(index->isEnabledTo(selector) ? QString()
+                                                                 : QStringLiteral(" disabled"));
+            indices.sort();
+            QStringList labels;
+            for (const QLabel *label : selector->findChildren<QLabel *>())
+                labels << QLatin1Char('"') + label->text() + QLatin1Char('"');
+            state << QStringLiteral("GPU thread selector %1").arg(indices.join(QLatin1String(", ")))
+                  << QStringLiteral("GPU thread selector %1").arg(labels.join(QLatin1String(", ")))
+                  << QStringLiteral("GPU thread selector enabled %1").arg(selector->isEnabled());
+        }
+        if (EditorManager *editors = gui->getEditorManager()) {
+            for (const QAction *step : editors->navigationActions())
+                state << QStringLiteral("%1 %2").arg(step->text()).arg(step->isEnabled());
+        }
+        // The character arrays are subscripted with, which the current
+        // frame's language sets, and every setting as the program would
+        // write it.
+        state << QStringLiteral("subscript %1").arg(VProcess::getArrayChar());
+        if (KIVConfig *config = window.config.get()) {
+            KIVConfig::Level all = config->allLevel();
+            for (const QString &line : config->levelText(all).split(QLatin1Char('\n')))
+                state << QStringLiteral("setting ") + line;
+        }
         return state.join(QLatin1Char('\n'));
+    }
+
+    // The state once what the scenes queued has come: a mode or a setting
+    // they gave back tells the views a turn later.
+    static QString settled(DebuggerWindow &window)
+    {
+        Screenshots::settleEvents();
+        return of(window);
     }
 };
 
-// The lines of the window's state that differ after the run from before.
+// The lines of the window's state that differ after the run from before:
+// those gone and those come, each in its order (a setting that comes moves
+// the lines after it, which are still the same).
 QStringList changedState(const QString &before, const QString &after)
 {
-    const QStringList was = before.split(QLatin1Char('\n'));
-    const QStringList is = after.split(QLatin1Char('\n'));
-    QStringList changed;
-    for (int line = 0; line < qMax(was.size(), is.size()); ++line) {
-        const QString old = was.value(line);
-        const QString now = is.value(line);
-        if (old != now)
-            changed << QStringLiteral("was \"%1\", is \"%2\"").arg(old.left(200), now.left(200));
+    QStringList was = before.split(QLatin1Char('\n'));
+    QStringList is = after.split(QLatin1Char('\n'));
+    for (const QString &line : before.split(QLatin1Char('\n'))) {
+        if (is.removeOne(line))
+            was.removeOne(line);
     }
+    QStringList changed;
+    for (int line = 0; line < qMax(was.size(), is.size()); ++line)
+        changed << QStringLiteral("was \"%1\", is \"%2\"")
+                       .arg(was.value(line).left(200), is.value(line).left(200));
     return changed;
 }
 
@@ -386,6 +454,17 @@ QStringList failures(const QStringList &messages)
 QStringList picturesIn(const QString &directory)
 {
     return QDir(directory).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+}
+
+// The pictures whose scenes still picture their subject below the scale
+// at which it reads as the program's own at the guide's width: the
+// overview pictures the whole window at the size its scene gives it,
+// 1280 x 960, on the 800 pixels of the page (at 0.62): the guide shows
+// where things are in it, its discs read the rest.
+const QStringList &stillUnreadable()
+{
+    static const QStringList names {QStringLiteral("kiv_main_window.png")};
+    return names;
 }
 
 // Which scene wrote which pictures, one scene a line: its name, then its
@@ -485,10 +564,12 @@ QString tst_AllScenesRun::picturesDirectory()
 
 void tst_AllScenesRun::wholeRun()
 {
-    const QString whole = picturesDirectory();
-    // Nothing of an earlier run stays to be taken for this one's.
-    QDir(whole).removeRecursively();
-    QVERIFY(QDir().mkpath(whole));
+    // A folder of the run's own, so that runs side by side do not meet; its
+    // pictures and which scene wrote which take an earlier run's place once
+    // they are written.
+    QTemporaryDir run;
+    QVERIFY(run.isValid());
+    const QString whole = run.path();
     const QString previous = QDir::currentPath();
     const QStringList scenes = declaredScenes();
     // The run scans hosts in its attach scenes.
@@ -535,11 +616,13 @@ void tst_AllScenesRun::wholeRun()
             session.main, session.window.logic, QDir(whole).filePath("kiv_main_window.png"));
         KIVScreenshots script(session.main, session.window.logic);
         // The window as the script takes it over.
-        before = WindowState::of(session.window);
+        before = WindowState::settled(session.window);
         QElapsedTimer timer;
         timer.start();
+        // Within the test's own limits (its CMake file gives their figures),
+        // so that a run that does not end fails here rather than at them.
         status = scenerun::runScenes(
-            script, QStringLiteral("all"), &messages, {}, 20 * 60 * 1000,
+            script, QStringLiteral("all"), &messages, {}, 240 * 1000,
             [&](const QString &scene) {
                 noteWritten();
                 started << scene;
@@ -551,7 +634,7 @@ void tst_AllScenesRun::wholeRun()
         noteWritten();
         qDebug("%lld scenes in %lld ms", qint64(started.size()), timer.elapsed());
         overview->begin(QString());
-        after = WindowState::of(session.window);
+        after = WindowState::settled(session.window);
         // What the scenes borrowed is back: the node list file, no process
         // left.
         QCOMPARE(session.window.config->getNodeListFile(false), nodes);
@@ -576,6 +659,8 @@ void tst_AllScenesRun::wholeRun()
         for (const QString &scene : scenes)
             out << scene << ' ' << written.value(scene).join(QLatin1Char(' ')) << '\n';
     }
+    QVERIFY(publishedrun::publish(whole, picturesDirectory(),
+                                  {QStringLiteral("*.png"), QLatin1String(Manifest)}));
 
     QStringList faults;
     for (const QString &scene : started) {
@@ -583,15 +668,15 @@ void tst_AllScenesRun::wholeRun()
             faults << scene + QStringLiteral(" wrote no picture");
         faults += textFaults(texts, scene);
     }
+    // Each picture as the script saved it: of the size it was saved at, not
+    // of one colour. One saved unwatched is a fault below.
     for (const QString &name : picturesIn(whole)) {
-        const QImage image(QDir(whole).filePath(name));
-        if (image.isNull()) {
-            faults << name + QStringLiteral(" cannot be read");
+        if (!saved.contains(name))
             continue;
-        }
-        const QString flat = scenerun::pictureFault(QDir(whole).filePath(name), image.size());
-        if (!flat.isEmpty())
-            faults << flat;
+        const QString fault
+            = scenerun::pictureFault(QDir(whole).filePath(name), saved.value(name).first);
+        if (!fault.isEmpty())
+            faults << fault;
     }
     // No window pictured names a folder of the machine the run was made on.
     faults += machinePaths;
@@ -601,30 +686,36 @@ void tst_AllScenesRun::wholeRun()
 
     // Read at the guide's width as the program's own text at three quarters
     // of its size at least: no picture wider than the page, none scaled
-    // down further.
+    // down further; those known to read below it still do.
+    const auto readable = [&saved](const QString &name) {
+        const QSize size = saved.value(name).first;
+        return saved.contains(name) && size.width() <= MaximumWidth
+            && saved.value(name).second >= MinimumScale;
+    };
+    const auto described = [&saved](const QString &name) {
+        const QSize size = saved.value(name).first;
+        return QStringLiteral("%1 saved %2x%3 at %4")
+            .arg(name)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(saved.value(name).second, 0, 'f', 2);
+    };
     QStringList small;
     for (const QString &name : picturesIn(whole)) {
-        if (!saved.contains(name)) {
+        if (!saved.contains(name))
             small << name + QStringLiteral(" was saved unwatched");
-            continue;
-        }
-        const QSize size = saved.value(name).first;
-        const double scale = saved.value(name).second;
-        // The overview pictures the whole window at the size its scene
-        // gives it, 1280 x 960, on the 800 pixels of the page: the guide
-        // shows where things are in it, its discs read the rest.
-        const bool overviewScale = name == QLatin1String("kiv_main_window.png")
-            && size.width() == Screenshots::overviewWidth;
-        if (size.width() > MaximumWidth || (scale < MinimumScale && !overviewScale))
-            small << QStringLiteral("%1 saved %2x%3 at %4")
-                         .arg(name)
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg(scale, 0, 'f', 2);
+        else if (!readable(name) && !stillUnreadable().contains(name))
+            small << described(name);
     }
     for (const QString &fault : qAsConst(small))
         qWarning("%s", qPrintable(fault));
     QVERIFY2(small.isEmpty(), qPrintable(small.join(QLatin1String("; "))));
+    for (const QString &name : stillUnreadable()) {
+        QVERIFY2(saved.contains(name), qPrintable(name));
+        QEXPECT_FAIL("", "its scene pictures its subject below the guide's readable scale",
+                     Continue);
+        QVERIFY2(readable(name), qPrintable(described(name)));
+    }
 
     // The overview after the other scenes: its values shown, every disc in
     // the picture clear of every text the window shows.
@@ -700,9 +791,9 @@ void tst_AllScenesRun::sameAsAlone()
         Session session;
         QVERIFY(QTest::qWaitForWindowExposed(session.main));
         KIVScreenshots script(session.main, session.window.logic);
-        before = WindowState::of(session.window);
-        status = scenerun::runScenes(script, scene, &messages, {}, 5 * 60 * 1000);
-        after = WindowState::of(session.window);
+        before = WindowState::settled(session.window);
+        status = scenerun::runScenes(script, scene, &messages, {}, 60 * 1000);
+        after = WindowState::settled(session.window);
     }
     QDir::setCurrent(previous);
     QVERIFY2(status == 0, qPrintable(failures(messages).join(QLatin1Char('\n'))));
@@ -710,6 +801,17 @@ void tst_AllScenesRun::sameAsAlone()
     QStringList faults;
     for (const QString &name : inRun.value(scene)) {
         const QImage single(QDir(work.path()).filePath(name));
+        if (single.isNull()) {
+            faults << name + QStringLiteral(" cannot be read as the scene alone wrote it");
+            continue;
+        }
+        // The whole run's picture is of the size the scene alone gives it,
+        // and not of one colour.
+        const QString fault = scenerun::pictureFault(QDir(whole).filePath(name), single.size());
+        if (!fault.isEmpty()) {
+            faults << fault;
+            continue;
+        }
         const QImage ofRun(QDir(whole).filePath(name));
         QRect where;
         const qint64 apart = pixelsApart(ofRun, single, &where);

@@ -335,23 +335,40 @@ void tst_AttachScenes::gpuThreadSelector()
     const bool selectorWas = selector->isEnabled();
     const bool hiddenWas = dock->isHidden();
     const QSize sizeWas = main->size();
-    KIVScreenshots script(main, window.logic);
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("gpuThreadSelector")), 0);
-    // Shown and widened for the picture only.
-    QCOMPARE(dock->isHidden(), hiddenWas);
-    QCOMPARE(main->size(), sizeWas);
-    QVERIFY(!QImage(mWork.filePath(QStringLiteral("kiv_gpu_thread_selector.png"))).isNull());
     const auto spin = [selector](const char *name) {
         return selector->findChild<CustomSpinBox *>(QLatin1String(name));
     };
-    QCOMPARE(spin("ThreadX")->value(), 15);
-    QVERIFY(spin("ThreadX")->isEnabled());
-    for (const char *name : {"ThreadY", "ThreadZ", "BlockY", "BlockZ"}) {
-        QCOMPARE(spin(name)->value(), 0);
-        QVERIFY(!spin(name)->isEnabled());
-    }
-    QCOMPARE(spin("BlockX")->value(), 0);
-    QVERIFY(!selector->findChild<QPushButton *>(QStringLiteral("ChangeThreadButton"))->isEnabled());
+    // Each index's value, bound and enabled state, and the Go button's.
+    const auto indices = [selector, &spin] {
+        QStringList state;
+        for (const char *name : {"BlockX", "BlockY", "BlockZ", "ThreadX", "ThreadY", "ThreadZ"})
+            state << QStringLiteral("%1 %2 of %3 %4")
+                         .arg(QLatin1String(name))
+                         .arg(spin(name)->value())
+                         .arg(spin(name)->maximum())
+                         .arg(spin(name)->isEnabledTo(selector));
+        state << QStringLiteral("Go %1").arg(
+            selector->findChild<QPushButton *>(QStringLiteral("ChangeThreadButton"))->isEnabled());
+        return state;
+    };
+    const QStringList indicesWere = indices();
+    KIVScreenshots script(main, window.logic);
+    const QString picture = mWork.filePath(QStringLiteral("kiv_gpu_thread_selector.png"));
+    QStringList pictured;
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("gpuThreadSelector"), nullptr,
+                                 scenerun::untilWritten(picture, [&] { pictured = indices(); })),
+             0);
+    // Shown and widened for the picture only.
+    QCOMPARE(dock->isHidden(), hiddenWas);
+    QCOMPARE(main->size(), sizeWas);
+    QVERIFY(!QImage(picture).isNull());
+    QCOMPARE(pictured,
+             QStringList({QStringLiteral("BlockX 0 of 7 1"), QStringLiteral("BlockY 0 of 0 0"),
+                          QStringLiteral("BlockZ 0 of 0 0"), QStringLiteral("ThreadX 15 of 63 1"),
+                          QStringLiteral("ThreadY 0 of 0 0"), QStringLiteral("ThreadZ 0 of 0 0"),
+                          QStringLiteral("Go 0")}));
+    // The made-up kernel's indices go with the scene.
+    QCOMPARE(indices(), indicesWere);
     QCOMPARE(dock->isEnabled(), dockWas);
     QCOMPARE(selector->isEnabled(), selectorWas);
 }

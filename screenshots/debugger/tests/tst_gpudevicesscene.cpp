@@ -85,19 +85,30 @@ void tst_GpuDevicesScene::devices()
     QVERIFY(dock);
     QVERIFY(!dock->isEnabled());
     KIVScreenshots script(main, window.logic);
-    QCOMPARE(scenerun::runScenes(script, scene), 0);
+    GpuDeviceView *view = window.logic->getGpuDeviceView();
+    QVERIFY(view);
+    QVERIFY(!view->getTopLevelItem(0));
+    // The rows as the picture shows them.
+    QStringList rows;
+    const auto noteRows = [&rows, view] {
+        const QTreeWidgetItem *ranks = view->getTopLevelItem(0);
+        rows = ranks ? rowTexts(ranks) : QStringList();
+    };
+    QCOMPARE(scenerun::runScenes(script, scene, nullptr,
+                                 scenerun::untilWritten(mWork.filePath(file), noteRows)),
+             0);
 
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     QVERIFY(!QImage(mWork.filePath(file)).isNull());
     QVERIFY(!dock->isEnabled());
 
-    GpuDeviceView *view = window.logic->getGpuDeviceView();
-    QTreeWidgetItem *ranks = view->getTopLevelItem(0);
-    QVERIFY(ranks);
-    QCOMPARE(ranks->text(0), QStringLiteral("Ranks 0"));
-    const QString texts = rowTexts(ranks).join(QLatin1Char('\n'));
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first(), QStringLiteral("Ranks 0="));
+    const QString texts = rows.join(QLatin1Char('\n'));
     for (const QString &text : shown)
         QVERIFY2(texts.contains(text), qPrintable(texts));
+    // The made-up device goes with the scene: the view lists what it did.
+    QVERIFY(!view->getTopLevelItem(0));
 }
 
 // Each picture holds the dock to its own limits for the grab only: the

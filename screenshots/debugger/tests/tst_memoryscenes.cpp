@@ -5,6 +5,7 @@
 #include "debugger/memory/pointerdetailsdialog.h"
 #include "debugger/responses/pointerdetailsresponse.h"
 #include "debugger/responses/stackresponse.h"
+#include "debugger/session/vprocess.h"
 #include "debuggerwindow.h"
 #include "scenerun.h"
 #include "screenshots/tests/subjectinpicture.h"
@@ -13,10 +14,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -55,6 +57,8 @@ private slots:
     void everyFrameInView();
     void pictures_data();
     void pictures();
+    void pointersOfC_data();
+    void pointersOfC();
     void optionsUnscrolled();
 };
 
@@ -159,6 +163,50 @@ void tst_MemoryScenes::pictures()
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);
     QCOMPARE(VProcess::getTotal(), 0);
+}
+
+void tst_MemoryScenes::pointersOfC_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("before");
+    for (const char *scene : {"validPointerDetails", "invalidPointerDetails"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 after Fortran").arg(QLatin1String(scene))))
+            << QString::fromLatin1(scene) << int(LanguageFortran);
+        QTest::newRow(qPrintable(QStringLiteral("%1 after C").arg(QLatin1String(scene))))
+            << QString::fromLatin1(scene) << int(LanguageC);
+    }
+}
+
+// The pointers are the C program's (its stacks are in main.c): the dialog
+// names them as after a stop in C code, whichever language's subscript an
+// earlier scene's frames left, and the scene gives that subscript back.
+void tst_MemoryScenes::pointersOfC()
+{
+    QFETCH(QString, scene);
+    QFETCH(int, before);
+    const QChar initial = VProcess::getArrayChar();
+    const auto back = qScopeGuard([initial] {
+        VProcess::updateArrayChar(initial == QLatin1Char('(') ? LanguageFortran : LanguageC);
+    });
+    VProcess::updateArrayChar(LanguageTag(before));
+    const QChar subscript = VProcess::getArrayChar();
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    scenerun::WindowTexts shown("PointerDetailsDialog");
+    int status = -1;
+    {
+        DebuggerWindow window;
+        MainWindow *main = MainWindow::getWindow();
+        KIVScreenshots script(main, window.logic);
+        status = scenerun::runScenes(script, scene);
+    }
+    QDir::setCurrent(previous);
+    QCOMPARE(status, 0);
+    QVERIFY2(shown.texts.contains(QStringLiteral("Pointer:")),
+             qPrintable(shown.texts.join(QLatin1String(" | "))));
+    QVERIFY(!shown.texts.contains(QStringLiteral("Variable:")));
+    QCOMPARE(VProcess::getArrayChar(), subscript);
 }
 
 // The options dialog as the grab paints it: no scroll bar, its buttons in

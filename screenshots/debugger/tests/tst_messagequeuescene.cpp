@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
+
 class tst_MessageQueueScene : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ private slots:
     void init();
     void cleanup();
     void receives();
+    void libraryGeneratorGoesOn();
     void communicators();
     void pictureRepeats();
     void everyRowInView();
@@ -80,6 +83,19 @@ void tst_MessageQueueScene::receives()
         QCOMPARE(again.at(i).toGlobalRank, messages.at(i).toGlobalRank);
         QCOMPARE(again.at(i).fromGlobalRank, messages.at(i).fromGlobalRank);
     }
+}
+
+// The receives are drawn from a generator of their own: the C library's,
+// which the program draws subsets of ranks from, goes on as it would have.
+void tst_MessageQueueScene::libraryGeneratorGoesOn()
+{
+    std::srand(7);
+    const int first = std::rand();
+    const int second = std::rand();
+    std::srand(7);
+    QCOMPARE(KIVScreenshots::messageQueueMessages().size(), 12);
+    QCOMPARE(std::rand(), first);
+    QCOMPARE(std::rand(), second);
 }
 
 void tst_MessageQueueScene::communicators()

@@ -108,25 +108,36 @@ void tst_PanelScenes::stackTwice()
         scale = saved;
     });
     const auto unwatch = qScopeGuard([] { Screenshots::setPictureWatch({}); });
+    const QString picture = mWork.filePath(QStringLiteral("kiv_stacks_tab.png"));
     for (int run = 0; run < 2; ++run) {
-        QCOMPARE(runScenes(script, QStringLiteral("stackTab"), nullptr, watch), 0);
-        QCOMPARE(list->topLevelItemCount(), 10);
-        QVERIFY(list->topLevelItem(0)->text(0).startsWith(
-            QLatin1String("#9  0x0000000000400d91 in main")));
-        QVERIFY(list->topLevelItem(9)->text(0).startsWith(QLatin1String("#0  ")));
-        QVERIFY(list->topLevelItem(9)->text(0).contains(QLatin1String("epoll_wait")));
+        QFile::remove(picture);
+        // The frames as the picture shows them.
+        QStringList frames;
+        const auto shown = scenerun::untilWritten(picture, [&] {
+            watch();
+            frames.clear();
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                frames << list->topLevelItem(row)->text(0);
+        });
+        QCOMPARE(runScenes(script, QStringLiteral("stackTab"), nullptr, shown), 0);
+        QCOMPARE(frames.size(), 10);
+        QVERIFY(frames.first().startsWith(QLatin1String("#9  0x0000000000400d91 in main")));
+        QVERIFY(frames.last().startsWith(QLatin1String("#0  ")));
+        QVERIFY(frames.last().contains(QLatin1String("epoll_wait")));
+        // The made-up frames go with the scene.
+        QCOMPARE(list->topLevelItemCount(), 0);
     }
 
-    const QImage picture(mWork.filePath(QStringLiteral("kiv_stacks_tab.png")));
-    QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    const QImage taken(picture);
+    QVERIFY(!taken.isNull());
+    QVERIFY(taken.width() <= 805);
     // Its text no smaller than the program's own at three quarters.
     QVERIFY2(scale >= 0.75, qPrintable(QString::number(scale)));
-    QVERIFY(!isFrame(picture));
+    QVERIFY(!isFrame(taken));
     // At the dock's size in the picture, every frame's row and text lay
     // inside the list: no row or text cut.
-    QVERIFY2(scenerun::takenAtOneOf(picture.size(), fitted),
-             qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));
+    QVERIFY2(scenerun::takenAtOneOf(taken.size(), fitted),
+             qPrintable(QStringLiteral("%1x%2").arg(taken.width()).arg(taken.height())));
 }
 
 void tst_PanelScenes::locals()

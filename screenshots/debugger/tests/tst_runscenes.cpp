@@ -8,10 +8,11 @@
 
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_RunScenes : public QObject
@@ -23,8 +24,10 @@ private slots:
     void cleanup();
     void pictures_data();
     void pictures();
-    void singleProcessLeavesGroupMode();
-    void manualLaunchIsSwitchedOff();
+    void singleProcessGivesTheModesBack_data();
+    void singleProcessGivesTheModesBack();
+    void manualLaunchGivesTheModeBack_data();
+    void manualLaunchGivesTheModeBack();
     void briskLaunchLeavesTheSettings_data();
     void briskLaunchLeavesTheSettings();
     void mpiDetailsOutlineCoversTheRow();
@@ -107,24 +110,48 @@ void tst_RunScenes::pictures()
                  qPrintable(widget->metaObject()->className()));
 }
 
-void tst_RunScenes::singleProcessLeavesGroupMode()
+void tst_RunScenes::singleProcessGivesTheModesBack_data()
 {
-    DebuggerWindow window;
-    KIVScreenshots script(MainWindow::getWindow(), window.logic);
-    Morphable::setGroupMode(false);
-    Morphable::setSingleProcessMode(true);
-    QCOMPARE(scenerun::runScenes(script, QStringLiteral("runDialogSingleProc")), 0);
-    QVERIFY(Morphable::isGroupMode());
-    QVERIFY(!Morphable::isSingleProcessMode());
+    QTest::addColumn<bool>("singleProcess");
+    QTest::newRow("group") << false;
+    QTest::newRow("single process") << true;
 }
 
-void tst_RunScenes::manualLaunchIsSwitchedOff()
+// The dialog is pictured in single-process mode; the modes the scene found
+// come back.
+void tst_RunScenes::singleProcessGivesTheModesBack()
 {
+    QFETCH(bool, singleProcess);
     DebuggerWindow window;
     KIVScreenshots script(MainWindow::getWindow(), window.logic);
-    window.config->setManualLaunchModeEnabled(true);
+    Morphable::setGroupMode(!singleProcess);
+    Morphable::setSingleProcessMode(singleProcess);
+    const auto modesBack = qScopeGuard([] {
+        Morphable::setSingleProcessMode(false);
+        Morphable::setGroupMode(true);
+    });
+    QCOMPARE(scenerun::runScenes(script, QStringLiteral("runDialogSingleProc")), 0);
+    QCOMPARE(Morphable::isGroupMode(), !singleProcess);
+    QCOMPARE(Morphable::isSingleProcessMode(), singleProcess);
+}
+
+void tst_RunScenes::manualLaunchGivesTheModeBack_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+}
+
+// The dialog is pictured in manual launch mode; the mode the scene found
+// comes back.
+void tst_RunScenes::manualLaunchGivesTheModeBack()
+{
+    QFETCH(bool, manual);
+    DebuggerWindow window;
+    KIVScreenshots script(MainWindow::getWindow(), window.logic);
+    window.config->setManualLaunchModeEnabled(manual);
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("manualLaunch1")), 0);
-    QVERIFY(!window.config->manualLaunchModeEnabled);
+    QCOMPARE(window.config->manualLaunchModeEnabled, manual);
 }
 
 void tst_RunScenes::briskLaunchLeavesTheSettings_data()

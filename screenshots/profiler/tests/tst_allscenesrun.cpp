@@ -19,6 +19,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/publishedrun.h"
 #include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/shownpaths.h"
 #include "sourcefocusinpictures.h"
@@ -205,29 +206,6 @@ private:
     const char *mClassName;
 };
 
-// The whole run's pictures put where the single scenes' tests read them,
-// in place of an earlier run's: written beside it and renamed, so that a
-// reader finds one run's pictures or the other's.
-bool publish(const QString &from, const QString &to)
-{
-    const QString suffix = QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
-    const QString written = to + QStringLiteral(".new") + suffix;
-    const QString earlier = to + QStringLiteral(".old") + suffix;
-    QDir(written).removeRecursively();
-    if (!QDir().mkpath(written))
-        return false;
-    const QDir source(from);
-    for (const QString &name : source.entryList({QStringLiteral("*.png")}, QDir::Files))
-        if (!QFile::copy(source.filePath(name), QDir(written).filePath(name)))
-            return false;
-    QDir().rename(to, earlier);
-    const bool renamed = QDir().rename(written, to);
-    QDir(earlier).removeRecursively();
-    if (renamed)
-        qInfo("pictures in %s", qPrintable(to));
-    return renamed;
-}
-
 // Calls its function whenever a widget of the main window paints.
 class CallAtPaints : public QObject
 {
@@ -406,7 +384,7 @@ void tst_AllScenesRun::wholeRun()
     qDebug("%lld scenes in %lld ms", qint64(scenes.size()), timer.elapsed());
     QDir::setCurrent(previous);
     if (!wholeRunFolder().isEmpty())
-        QVERIFY(publish(folder, wholeRunFolder()));
+        QVERIFY(publishedrun::publish(folder, wholeRunFolder()));
     QVERIFY2(status == 0, qPrintable(failures(status, messages)));
     QVERIFY2(machinePaths.isEmpty(), qPrintable(machinePaths.join(QLatin1Char('\n'))));
 
