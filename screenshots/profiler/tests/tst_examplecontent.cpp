@@ -28,6 +28,7 @@
 #include "profiler/samples/gpuprofilepsvmodelitem.h"
 #include "profiler/samples/sample.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/panel/multisamplepsvmodelprogresswidget.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/model/fileprofilemodel.h"
 #include "profiler/views/instructionsperlinedatamodel.h"
@@ -482,7 +483,16 @@ bool tst_ExampleContent::load(const QString &profile, const QString &baseline)
     LUMMainGUI *gui = mWindow->logic.get();
     if (!gui->loadProfileFile(profile, baseline))
         return false;
-    const bool shown = QTest::qWaitFor([&] { return mWindow->explored(profile); }, 60000);
+    // A build the explore starts itself (its switch to the OpenMP view)
+    // leaves its progress window up until a turn of the event loop after
+    // it: meanwhile the window is blocked, and the next load would put its
+    // welcome page off by a second, into that load, which it would end.
+    const bool shown = QTest::qWaitFor(
+            [&] {
+                return mWindow->explored(profile)
+                        && !MainWindow::getWindow()->findChild<MultiSamplePSVModelProgressWidget *>();
+            },
+            60000);
     // A question about the code's directories would hold the next load.
     for (QDialog *question : MainWindow::getWindow()->findChildren<QDialog *>(
                  QStringLiteral("LUMMainGUI::internalDirsDialog"))) {
