@@ -28,6 +28,7 @@
 #include "profiler/samples/gpuprofilepsvmodelitem.h"
 #include "profiler/samples/sample.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/panel/multisamplepsvmodelprogresswidget.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/model/fileprofilemodel.h"
 #include "profiler/views/instructionsperlinedatamodel.h"
@@ -56,6 +57,7 @@
 #include <cmath>
 #include <optional>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -316,6 +318,14 @@ void walk(const PSVModelItem *root, Visit visit)
     }
 }
 
+// The main threads of each sample that stand in MPI (file calls, which
+// the window counts as I/O, apart), and the sample's length in seconds.
+struct SampledMpi
+{
+    QVector<double> inMpi;
+    QVector<double> seconds;
+};
+
 } // namespace
 
 class tst_ExampleContent : public QObject
@@ -400,15 +410,52 @@ private slots:
     void slowBuildsSpendTheirCallsInMpi_data();
     void slowBuildsSpendTheirCallsInMpi();
 private:
+    // A frame of the call tree the window shows: where it stands, and the
+    // kind of node it is.
+    struct ShownFrame
+    {
+        Position position;
+        int kind = BaseLUMPSVModelItem::None;
+    };
+    // A profile as the rules read it: parsed once for the whole test case,
+    // and its whole run selected once. The rules only read either, so that
+    // each sees what a profile read afresh holds.
+    struct ReadProfile
+    {
+        std::unique_ptr<ProfilerData> data;
+        // Goes before the data it selects.
+        std::unique_ptr<ProfilerDataSelection> selection;
+        // By sample, each made on the first request (null until then).
+        std::vector<std::unique_ptr<const MultiSamplePSVModelRootItem>> mainThreadTrees;
+    };
+
     bool load(const QString &profile, const QString &baseline = QString());
-    std::unique_ptr<ProfilerData> read(const QString &relative) const;
+    // The profile below the tree as its file holds it; null when it could
+    // not be read.
+    const ProfilerData *read(const QString &relative);
     // The profile's whole run selected as the window selects it, its trees
     // built; null when it could not be read or selected.
-    std::unique_ptr<ProfilerDataSelection> select(const ProfilerData &data);
+    ProfilerDataSelection *select(const QString &relative);
+    // The main threads of one sample of the profile merged as the summary
+    // report merges them; null when it could not be read or merged.
+    const MultiSamplePSVModelRootItem *mainThreadTree(const QString &relative, int sample);
+    // What the profile's samples find of MPI, off those trees; none when
+    // one could not be merged.
+    std::optional<SampledMpi> sampledMpiOf(const QString &profile);
+    // The compiler remarks the profile at that path records (remarksOf),
+    // read once.
+    QHash<QString, QSet<QString>> remarksOfProfile(const QString &path);
     void everyWrittenProfile();
 
     std::unique_ptr<ProfilerWindow> mWindow;
     LUMNomenclature mNomenclature;
+    // By path below the tree, filled as the rules ask.
+    std::map<QString, ReadProfile> mProfiles;
+    // The frames of the call tree the window showed each profile it loaded
+    // alone, by the profile's path: a rule that reads only that tree need
+    // not load the profile again.
+    QHash<QString, QVector<ShownFrame>> mShownFrames;
+    QHash<QString, QHash<QString, QSet<QString>>> mRemarks;
 };
 
 void tst_ExampleContent::initTestCase()
@@ -420,29 +467,56 @@ void tst_ExampleContent::initTestCase()
 
 void tst_ExampleContent::cleanupTestCase()
 {
+    // The selections leave the configuration the window holds.
+    mProfiles.clear();
+    mShownFrames.clear();
+    mRemarks.clear();
     mWindow->logic->endExplorePhase(false);
     mWindow.reset();
 }
 
 // Loads the profile as the File menu does and waits until the window has
-// shown it and looked for its sources.
+// shown it and looked for its sources; keeps the frames of the call tree
+// it shows a profile loaded alone.
 bool tst_ExampleContent::load(const QString &profile, const QString &baseline)
 {
     LUMMainGUI *gui = mWindow->logic.get();
     if (!gui->loadProfileFile(profile, baseline))
         return false;
-    const bool shown = QTest::qWaitFor([&] { return mWindow->explored(profile); }, 60000);
+    // A build the explore starts itself (its switch to the OpenMP view)
+    // leaves its progress window up until a turn of the event loop after
+    // it: meanwhile the window is blocked, and the next load would put its
+    // welcome page off by a second, into that load, which it would end.
+    const bool shown = QTest::qWaitFor(
+            [&] {
+                return mWindow->explored(profile)
+                        && !MainWindow::getWindow()->findChild<MultiSamplePSVModelProgressWidget *>();
+            },
+            60000);
     // A question about the code's directories would hold the next load.
     for (QDialog *question : MainWindow::getWindow()->findChildren<QDialog *>(
                  QStringLiteral("LUMMainGUI::internalDirsDialog"))) {
         question->hide();
         question->deleteLater();
     }
+    if (shown && baseline.isEmpty()) {
+        QVector<ShownFrame> frames;
+        if (const PSVModelItem *root = mWindow->logic->profilerDataSelection()->psvModel()) {
+            walk(root, [&frames](const PSVModelItem *node) {
+                frames.append({node->position(),
+                               static_cast<const BaseLUMPSVModelItem *>(node)->specialType()});
+            });
+            mShownFrames.insert(profile, frames);
+        }
+    }
     return shown;
 }
 
-std::unique_ptr<ProfilerData> tst_ExampleContent::read(const QString &relative) const
+const ProfilerData *tst_ExampleContent::read(const QString &relative)
 {
+    ReadProfile &profile = mProfiles[relative];
+    if (profile.data)
+        return profile.data.get();
     QFile file(mWindow->path(relative));
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
@@ -453,15 +527,37 @@ std::unique_ptr<ProfilerData> tst_ExampleContent::read(const QString &relative) 
         qWarning("%s: %s", qPrintable(relative), qPrintable(error));
         return nullptr;
     }
-    return data;
+    profile.data = std::move(data);
+    return profile.data.get();
 }
 
-std::unique_ptr<ProfilerDataSelection> tst_ExampleContent::select(const ProfilerData &data)
+ProfilerDataSelection *tst_ExampleContent::select(const QString &relative)
 {
-    auto selection = std::make_unique<ProfilerDataSelection>(nullptr, nullptr, &mNomenclature);
-    if (!selection->setProfilerData(const_cast<ProfilerData *>(&data)) || !selection->psvModel())
+    if (!read(relative))
         return nullptr;
-    return selection;
+    ReadProfile &profile = mProfiles[relative];
+    if (profile.selection)
+        return profile.selection.get();
+    auto selection = std::make_unique<ProfilerDataSelection>(nullptr, nullptr, &mNomenclature);
+    if (!selection->setProfilerData(profile.data.get()) || !selection->psvModel())
+        return nullptr;
+    profile.selection = std::move(selection);
+    return profile.selection.get();
+}
+
+const MultiSamplePSVModelRootItem *tst_ExampleContent::mainThreadTree(const QString &relative,
+                                                                      int sample)
+{
+    const ProfilerData *data = read(relative);
+    if (!data || sample < 0 || sample >= data->numSamples())
+        return nullptr;
+    std::vector<std::unique_ptr<const MultiSamplePSVModelRootItem>> &trees
+            = mProfiles[relative].mainThreadTrees;
+    trees.resize(size_t(data->numSamples()));
+    if (!trees[size_t(sample)])
+        trees[size_t(sample)].reset(data->mergedPSVModelWithoutSourceInfo(
+                MergedTreeContext::take(nullptr), DataScope::MainThreadOnly, sample, sample));
+    return trees[size_t(sample)].get();
 }
 
 void tst_ExampleContent::everyWrittenProfile()
@@ -529,26 +625,28 @@ void tst_ExampleContent::framesNameStatementsOfTheirFunctions()
     const QStringList text = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     const QString name = QFileInfo(source).fileName();
 
-    QVERIFY(load(mWindow->path(profile)));
-    const PSVModelItem *root = mWindow->logic->profilerDataSelection()->psvModel();
-    QVERIFY(root);
+    // The tree opensBesideItsSource's load showed, or this load's.
+    const QString path = mWindow->path(profile);
+    if (!mShownFrames.contains(path))
+        QVERIFY(load(path));
+    const auto shown = mShownFrames.constFind(path);
+    QVERIFY(shown != mShownFrames.constEnd());
+    // Each function's lines, found once for all its frames.
+    QHash<QString, Lines> definitions;
     int checked = 0;
-    std::vector<const PSVModelItem *> pending {root};
-    while (!pending.empty()) {
-        const PSVModelItem *node = pending.back();
-        pending.pop_back();
-        for (int i = 0; i < node->childCount(); ++i)
-            pending.push_back(node->childAt(i));
-        const Position &at = node->position();
+    for (const ShownFrame &frame : *shown) {
+        const Position &at = frame.position;
         if (at.line <= 0 || QFileInfo(at.file.toString()).fileName() != name)
             continue;
         const QString where = QStringLiteral("%1@%2:%3").arg(at.function, at.file).arg(at.line);
         QVERIFY2(at.line <= text.size() && isCode(text.at(at.line - 1), name), qPrintable(where));
-        const Lines function = definitionOf(text, name, at.function);
+        auto known = definitions.constFind(at.function);
+        if (known == definitions.constEnd())
+            known = definitions.insert(at.function, definitionOf(text, name, at.function));
+        const Lines function = *known;
         // A definition of one line holds its statement on that line; the
         // node where a thread starts names its function where it opens.
-        const bool entry = static_cast<const BaseLUMPSVModelItem *>(node)->specialType()
-            == BaseLUMPSVModelItem::Main;
+        const bool entry = frame.kind == BaseLUMPSVModelItem::Main;
         if (function.first || at.function != QLatin1String("main"))
             QVERIFY2((function.first < at.line || function.first == function.last
                       || (entry && function.first == at.line))
@@ -583,11 +681,17 @@ void tst_ExampleContent::mpiCallsStandOnTheLinesThatCallThem()
     const QStringList text = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     const QString name = QFileInfo(source).fileName();
     QStringList misplaced;
+    // The runs make their calls from a few stacks many times over: each
+    // stack's call is looked up in the source once.
+    QSet<QPair<QString, QString>> seen;
     for (const ExampleTimeline::Process &process : run->processes)
         for (const ExampleTimeline::Thread &thread : process.threads)
             for (const ExampleTimeline::Phase &phase : thread.phases()) {
                 if (!phase.call || !phase.call->function.startsWith(QLatin1String("MPI_")))
                     continue;
+                if (seen.contains({phase.stack, phase.call->function}))
+                    continue;
+                seen.insert({phase.stack, phase.call->function});
                 // The innermost frame of the source: "function@file:line".
                 QString caller;
                 int line = 0;
@@ -626,9 +730,9 @@ void tst_ExampleContent::timedLinesShowTheirTime_data()
 void tst_ExampleContent::timedLinesShowTheirTime()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     const QString sourcePath = sourcesOfProfiles().value(profile);
     QStringList text;
@@ -667,7 +771,7 @@ void tst_ExampleContent::timedLinesShowTheirTime()
     QVERIFY(!cpuLines.isEmpty() || !gpuLines.isEmpty());
 
     LineInformationPanel panel;
-    panel.setProfile(selection.get());
+    panel.setProfile(selection);
     QStringList blank;
     for (const QSet<QPair<QString, int>> *lines : {&cpuLines, &gpuLines}) {
         for (const auto &[file, line] : *lines) {
@@ -708,7 +812,7 @@ void tst_ExampleContent::processesHoldTheAdvisorsRanks_data()
 void tst_ExampleContent::processesHoldTheAdvisorsRanks()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     if (!data->hasThreadAffinityData())
         QSKIP("no thread-affinity data");
@@ -744,7 +848,7 @@ void tst_ExampleContent::serialProgramsRunOneProcess()
     const QString text = QString::fromUtf8(file.readAll());
     const bool mpi = text.contains(QLatin1String("MPI_Init"), Qt::CaseInsensitive)
         || text.contains(QLatin1String("mpi4py"));
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     if (mpi)
         QVERIFY2(data->numTargetProcs() > 1, qPrintable(QString::number(data->numTargetProcs())));
@@ -783,6 +887,14 @@ static QHash<QString, QSet<QString>> remarksOf(const QString &path)
     return remarks;
 }
 
+QHash<QString, QSet<QString>> tst_ExampleContent::remarksOfProfile(const QString &path)
+{
+    auto it = mRemarks.constFind(path);
+    if (it == mRemarks.constEnd())
+        it = mRemarks.insert(path, remarksOf(path));
+    return *it;
+}
+
 // The frames of a run of an example's program name that program's source
 // and no other example's, and its compiler remarks are that source's: one
 // build's, the same in every profile of a program built from it, so that
@@ -791,9 +903,9 @@ void tst_ExampleContent::profilesNameTheirSources()
 {
     QFETCH(QString, profile);
     QFETCH(QString, source);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     const QString own = QFileInfo(source).fileName();
     QSet<QString> files;
@@ -804,13 +916,13 @@ void tst_ExampleContent::profilesNameTheirSources()
     QVERIFY(files.contains(own));
     files.remove(own);
     QVERIFY2(files.isEmpty(), qPrintable(files.values().join(QLatin1Char(' '))));
-    const QHash<QString, QSet<QString>> remarks = remarksOf(mWindow->path(profile));
+    const QHash<QString, QSet<QString>> remarks = remarksOfProfile(mWindow->path(profile));
     for (auto it = remarks.constBegin(); it != remarks.constEnd(); ++it)
         QCOMPARE(it.key(), own);
     if (remarks.isEmpty())
         return;
     for (const QString &other : mWindow->writtenProfiles()) {
-        const QHash<QString, QSet<QString>> others = remarksOf(mWindow->path(other));
+        const QHash<QString, QSet<QString>> others = remarksOfProfile(mWindow->path(other));
         if (other == profile || !others.contains(own))
             continue;
         QStringList differ = (others.value(own) - remarks.value(own)).values()
@@ -825,7 +937,7 @@ void tst_ExampleContent::profilesNameTheirSources()
 // its limits say, and the bins' times add up to the time the calls took.
 void tst_ExampleContent::callTimesAddUpToWhatTheCallsTook()
 {
-    const std::unique_ptr<ProfilerData> data = read(QStringLiteral("examples/slow.lum"));
+    const ProfilerData *data = read(QStringLiteral("examples/slow.lum"));
     QVERIFY(data);
     const MpiCallMetrics metrics = data->getMpiCallMetrics();
     QVERIFY(!metrics.calls().isEmpty());
@@ -874,7 +986,7 @@ void tst_ExampleContent::callsMoveTheSourcesMessages_data()
 void tst_ExampleContent::callsMoveTheSourcesMessages()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     const MpiCallMetrics metrics = data->getMpiCallMetrics();
     if (metrics.calls().isEmpty() && !data->hasMpiCommMatrixData())
@@ -953,9 +1065,9 @@ void tst_ExampleContent::functionsSelfTimesAddUpToTheWhole_data()
 void tst_ExampleContent::functionsSelfTimesAddUpToTheWhole()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     const DataScope::Enum scope = selection->dataScopeForCurrentViewMode();
     const auto *functions = static_cast<const MultiSamplePSVModelItem *>(selection->functionsModel());
@@ -983,9 +1095,9 @@ void tst_ExampleContent::openMpRegionsAreNamed_data()
 void tst_ExampleContent::openMpRegionsAreNamed()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     if (!selection->hasOmpRegionsInAnySample())
         QSKIP("no OpenMP regions");
@@ -1084,7 +1196,7 @@ void tst_ExampleContent::openMpRunsAreTheirRunWithLines()
     QVERIFY(runWith.hasMatch());
     const QString threads = runWith.captured(1);
     const int processes = runWith.captured(2).toInt();
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     QCOMPARE(data->numTargetProcs(), processes);
     QCOMPARE(data->formatOmpNumThreads(), threads);
@@ -1115,11 +1227,11 @@ void tst_ExampleContent::hostWaitsForTheGpuInItsCalls_data()
 void tst_ExampleContent::hostWaitsForTheGpuInItsCalls()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     if (!data->gpuUsed())
         QSKIP("no GPU");
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     QStringList calls;
     QStringList computing;
@@ -1147,7 +1259,7 @@ void tst_ExampleContent::transfersAreTheSourcesCopies_data()
 void tst_ExampleContent::transfersAreTheSourcesCopies()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     if (!data->cudaMemcpyAnalysisEnabled())
         QSKIP("no memory transfers recorded");
@@ -1155,7 +1267,7 @@ void tst_ExampleContent::transfersAreTheSourcesCopies()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     // The call sites, where the profile records them.
     const PSVModelItem *transfers = selection->gpuMemPsvModel();
@@ -1222,7 +1334,7 @@ void tst_ExampleContent::matricesCarryTheSourcesMessages_data()
 void tst_ExampleContent::matricesCarryTheSourcesMessages()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     if (!data->hasMpiCommMatrixData())
         QSKIP("no communication matrix");
@@ -1300,7 +1412,7 @@ void tst_ExampleContent::commExamplesRunTheirRunWithLines()
             = QRegularExpression(QStringLiteral("Run with: +(?:\\S+=\\S+ +)*mpirun -n (\\d+) "))
                       .match(QString::fromUtf8(file.readAll()));
     QVERIFY(runWith.hasMatch());
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     QCOMPARE(data->numTargetProcs(), runWith.captured(1).toInt());
 }
@@ -1317,7 +1429,7 @@ void tst_ExampleContent::commExamplesSampleTheTimeOfTheirCalls_data()
 void tst_ExampleContent::commExamplesSampleTheTimeOfTheirCalls()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     const MpiCallMetrics metrics = data->getMpiCallMetrics();
     QVERIFY(!metrics.calls().isEmpty());
@@ -1325,7 +1437,7 @@ void tst_ExampleContent::commExamplesSampleTheTimeOfTheirCalls()
     for (const QString &name : metrics.calls())
         if (!name.startsWith(QLatin1String("MPI_File_")))
             calls += metrics.metricsFor(name).timeSeconds().mean().to_double();
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     const double run = double(data->getSampledRuntimeMs()) / 1000.0;
     QVERIFY(run > 0);
@@ -1357,9 +1469,9 @@ void tst_ExampleContent::fireWritesItsHeatOnlyWithOutput()
 {
     QFETCH(QString, profile);
     QFETCH(bool, output);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     const double io = selection->psvModel()->getIOHits(DataScope::MainThreadOnly);
     if (!output) {
@@ -1423,7 +1535,7 @@ static std::pair<qint64, qint64> slowStartMs()
 // what its MPI call statistics give.
 void tst_ExampleContent::slowMpiTimeIsTheTimeOfItsCalls()
 {
-    const std::unique_ptr<ProfilerData> data = read(QStringLiteral("examples/slow.lum"));
+    const ProfilerData *data = read(QStringLiteral("examples/slow.lum"));
     QVERIFY(data);
     const QString id = QStringLiteral("mpi_call_time");
     const Metric *definition = data->getMetricDefinitions().getMetricById(id);
@@ -1511,9 +1623,10 @@ void tst_ExampleContent::slowLinesShowTheirInstructionMix_data()
 void tst_ExampleContent::slowLinesShowTheirInstructionMix()
 {
     QFETCH(int, line);
-    const std::unique_ptr<ProfilerData> data = read(QStringLiteral("examples/slow.lum"));
+    const QString profile = QStringLiteral("examples/slow.lum");
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     QString file;
     walk(selection->psvModel(), [&](const PSVModelItem *item) {
@@ -1523,7 +1636,7 @@ void tst_ExampleContent::slowLinesShowTheirInstructionMix()
     });
     QVERIFY(!file.isEmpty());
     LineInformationPanel panel;
-    panel.setProfile(selection.get());
+    panel.setProfile(selection);
     panel.setLines(file, line, line);
     const QList<InstructionData> rows = panel.instructionsModel()->rows();
     const QVector<int> mix = ExampleSlow::lineMix(line);
@@ -1547,7 +1660,7 @@ void tst_ExampleContent::slowLinesShowTheirInstructionMix()
 // hold the array and the MPI library.
 void tst_ExampleContent::slowMemoryPeaksWhileTheArrayIsFilled()
 {
-    const std::unique_ptr<ProfilerData> data = read(QStringLiteral("examples/slow.lum"));
+    const ProfilerData *data = read(QStringLiteral("examples/slow.lum"));
     QVERIFY(data);
     const double array = 16000000.0 * 8;
     const auto [filled, started] = slowStartMs();
@@ -1576,7 +1689,7 @@ void tst_ExampleContent::slowMemoryPeaksWhileTheArrayIsFilled()
 // shows with their unit, each no longer than its sample.
 void tst_ExampleContent::ncclDurationsHaveUnits()
 {
-    const std::unique_ptr<ProfilerData> data = read(ExampleComparison::ncclProfile());
+    const ProfilerData *data = read(ExampleComparison::ncclProfile());
     QVERIFY(data);
     for (const char *id : {"nccl_collective_op_duration", "nccl_p2p_op_duration"}) {
         const Metric *metric = data->getMetricDefinitions().getMetricById(QLatin1String(id));
@@ -1628,7 +1741,7 @@ void tst_ExampleContent::remarksAreWhatTheBuildPrints()
                              .arg(remark.message));
     QVERIFY(!built.isEmpty());
     const QSet<QString> carried
-            = remarksOf(mWindow->path(profile)).value(QFileInfo(source).fileName());
+            = remarksOfProfile(mWindow->path(profile)).value(QFileInfo(source).fileName());
     QStringList differ;
     for (const QString &remark : built - carried)
         differ << QStringLiteral("printed, not carried: ") + remark;
@@ -1644,7 +1757,7 @@ void tst_ExampleContent::recordedOutputIsWhatTheProgramPrints_data()
     QTest::addColumn<QString>("source");
     const QHash<QString, QString> sources = sourcesOfProfiles();
     for (const QString &profile : mWindow->writtenProfiles()) {
-        const std::unique_ptr<ProfilerData> data = read(profile);
+        const ProfilerData *data = read(profile);
         QVERIFY(data);
         if (!data->getIOSummary().prologue().lines.empty()
             || !data->getIOSummary().epilogue().lines.empty())
@@ -1660,7 +1773,7 @@ void tst_ExampleContent::recordedOutputIsWhatTheProgramPrints()
     QFETCH(QString, profile);
     QFETCH(QString, source);
     QVERIFY2(!source.isEmpty(), qPrintable(profile));
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     QMap<int, QStringList> recorded;
     for (const IOSummary::IOLine &line : data->getIOSummary().prologue().lines)
@@ -1721,7 +1834,7 @@ void tst_ExampleContent::recordedOutputIsWhatTheProgramPrints()
 void tst_ExampleContent::helloLeavesMpiInitOnceOnEachRank()
 {
     const QString profile = QStringLiteral("lum/frontend/screenshots/hello.lum");
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     QCOMPARE(data->numTargetProcs(), ExampleRemarks::helloRanks);
     const MpiCallMetrics metrics = data->getMpiCallMetrics();
@@ -1778,29 +1891,22 @@ void tst_ExampleContent::helloLeavesMpiInitOnceOnEachRank()
     QVERIFY(samples > 0);
 }
 
-// The main threads of each sample that stand in MPI (file calls, which
-// the window counts as I/O, apart), and the sample's length in seconds.
-struct SampledMpi
+std::optional<SampledMpi> tst_ExampleContent::sampledMpiOf(const QString &profile)
 {
-    QVector<double> inMpi;
-    QVector<double> seconds;
-};
-
-static std::optional<SampledMpi> sampledMpiOf(const ProfilerData &data)
-{
+    const ProfilerData *data = read(profile);
+    if (!data)
+        return std::nullopt;
     SampledMpi sampled;
-    const int ranks = data.numTargetProcs();
-    for (int s = 0; s < data.numSamples(); ++s) {
-        const std::unique_ptr<MultiSamplePSVModelRootItem> tree(
-                data.mergedPSVModelWithoutSourceInfo(MergedTreeContext::take(nullptr),
-                                                     DataScope::MainThreadOnly, s, s));
+    const int ranks = data->numTargetProcs();
+    for (int s = 0; s < data->numSamples(); ++s) {
+        const MultiSamplePSVModelRootItem *tree = mainThreadTree(profile, s);
         if (!tree)
             return std::nullopt;
         const double combined = tree->getTotalCombinedHits(DataScope::MainThreadOnly);
         sampled.inMpi << (combined > 0
                                   ? ranks * tree->getTotalMpiHits(DataScope::MainThreadOnly) / combined
                                   : 0.0);
-        sampled.seconds << double(data.timeAt(s + 1) - data.timeAt(s)) / 1000.0;
+        sampled.seconds << double(data->timeAt(s + 1) - data->timeAt(s)) / 1000.0;
     }
     return sampled;
 }
@@ -1851,7 +1957,7 @@ void tst_ExampleContent::callTimesFitEachProcessesSamples_data()
 void tst_ExampleContent::callTimesFitEachProcessesSamples()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     const MpiCallMetrics metrics = data->getMpiCallMetrics();
     if (metrics.calls().isEmpty())
@@ -1876,7 +1982,7 @@ void tst_ExampleContent::callTimesFitEachProcessesSamples()
             most[rank] += exact ? known : high;
         }
     }
-    const std::optional<SampledMpi> sampled = sampledMpiOf(*data);
+    const std::optional<SampledMpi> sampled = sampledMpiOf(profile);
     QVERIFY(sampled);
     const int samples = sampled->inMpi.size();
     QVERIFY(samples > 0);
@@ -1961,7 +2067,7 @@ void tst_ExampleContent::mpiTimeIsOnlyInsideMpiAndWithinTheRun_data()
 void tst_ExampleContent::mpiTimeIsOnlyInsideMpiAndWithinTheRun()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     const QString id = QStringLiteral("mpi_call_time");
     if (!data->hasMetric(id) && !data->hasSampledMetric(id))
@@ -1971,7 +2077,7 @@ void tst_ExampleContent::mpiTimeIsOnlyInsideMpiAndWithinTheRun()
     QVERIFY2(definition->getUnits() == QLatin1String("s"),
              qPrintable(QStringLiteral("%1: \"Time in MPI calls\" in \"%2\", not in seconds")
                                 .arg(profile, definition->getUnits())));
-    const std::optional<SampledMpi> sampled = sampledMpiOf(*data);
+    const std::optional<SampledMpi> sampled = sampledMpiOf(profile);
     QVERIFY(sampled);
     const int ranks = data->numTargetProcs();
     double soFar = 0;
@@ -2079,7 +2185,7 @@ void tst_ExampleContent::profilesRunTheirRunWithLines()
     QVERIFY2(!source.isEmpty(), qPrintable(profile + QStringLiteral(" names no example source")));
     const std::optional<RunWith> run = runWithOf(mWindow->path(source));
     QVERIFY2(run, qPrintable(source));
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     const QString what = QStringLiteral("%1, a run of %2 (\"%3\")")
                                  .arg(profile, source,
@@ -2100,9 +2206,7 @@ void tst_ExampleContent::profilesRunTheirRunWithLines()
     // all of them.
     double fullest = 0;
     for (int s = 0; s < data->numSamples(); ++s) {
-        const std::unique_ptr<MultiSamplePSVModelRootItem> tree(
-                data->mergedPSVModelWithoutSourceInfo(MergedTreeContext::take(nullptr),
-                                                      DataScope::MainThreadOnly, s, s));
+        const MultiSamplePSVModelRootItem *tree = mainThreadTree(profile, s);
         QVERIFY(tree);
         const HitCounts &hits = tree->unscaledHitCounts(DataScope::MainThreadOnly);
         const double mains = hits.mActiveSelfAndChildHits.sum() + hits.mSleepingSelfAndChildHits.sum();
@@ -2141,9 +2245,10 @@ void tst_ExampleContent::profilesRunTheirRunWithLines()
 // line that calls compute.
 void tst_ExampleContent::waveWaitsInItsReceives()
 {
-    const std::unique_ptr<ProfilerData> data = read(QStringLiteral("lum/frontend/screenshots/wave_c.lum"));
+    const QString profile = QStringLiteral("lum/frontend/screenshots/wave_c.lum");
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     QHash<int, double> compute;
     double steps = 0;
@@ -2199,7 +2304,7 @@ void tst_ExampleContent::ioMovesItsBlocks()
                       .match(text);
     QVERIFY(blocks.hasMatch() && block.hasMatch());
     const double moved = blocks.captured(1).toDouble() * double(1ull << block.captured(1).toInt());
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     QVERIFY(data->numSamples() > 0);
     const double interval = double(data->getSampledRuntimeMs()) / 1000.0 / data->numSamples();
@@ -2245,16 +2350,15 @@ void tst_ExampleContent::mmultRanksKeepToTheirOwnLines_data()
 void tst_ExampleContent::mmultRanksKeepToTheirOwnLines()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     int sending = 0;
     int waiting = 0;
     for (int s = 0; s < data->numSamples(); ++s) {
-        const std::unique_ptr<MultiSamplePSVModelRootItem> tree(data->mergedPSVModelWithoutSourceInfo(
-                MergedTreeContext::take(nullptr), DataScope::MainThreadOnly, s, s));
+        const MultiSamplePSVModelRootItem *tree = mainThreadTree(profile, s);
         QVERIFY(tree);
         QHash<int, double> lines;
-        walk(tree.get(), [&](const PSVModelItem *item) {
+        walk(tree, [&](const PSVModelItem *item) {
             const Position &at = item->position();
             if (at.function == QLatin1String("main")
                 && at.file.toString().endsWith(QLatin1String("mmult.c")))
@@ -2290,7 +2394,7 @@ void tst_ExampleContent::customMetricsRunLastsItsRounds()
                       .match(QString::fromUtf8(file.readAll()));
     QVERIFY(rounds.hasMatch());
     const double ms = rounds.captured(1).toDouble() * ExamplePrograms::pollNsPerRound / 1e6;
-    const std::unique_ptr<ProfilerData> data
+    const ProfilerData *data
             = read(QStringLiteral("lum/frontend/screenshots/custom-metrics.lum"));
     QVERIFY(data);
     const double run = double(data->getSampledRuntimeMs());
@@ -2336,7 +2440,7 @@ void tst_ExampleContent::setUpAndOutputRunOnceAtTheEnds()
     QFETCH(QString, setUp);
     QFETCH(QString, loop);
     QFETCH(QString, output);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     const QVector<QSet<QString>> functions = functionsOfSamples(*data);
     int firstLoop = -1;
@@ -2388,9 +2492,9 @@ void tst_ExampleContent::registerLinesCauseNoCacheRefills()
     QFETCH(QString, profile);
     QFETCH(int, registers);
     QFETCH(int, load);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     const DataScope::Enum scope = selection->dataScopeForCurrentViewMode();
     QHash<int, double> hits;
@@ -2424,7 +2528,7 @@ void tst_ExampleContent::registerLinesCauseNoCacheRefills()
 
 void tst_ExampleContent::caliperMetricsHaveUnits()
 {
-    const std::unique_ptr<ProfilerData> data
+    const ProfilerData *data
             = read(QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"));
     QVERIFY(data);
     const QMap<QString, Metric> metrics = data->getMetricDefinitions().getAllMetrics();
@@ -2447,7 +2551,7 @@ void tst_ExampleContent::caliperMetricsHaveUnits()
 void tst_ExampleContent::caliperMemoryHoldsTheArrayFromItsFilling()
 {
     const QString profile = QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum");
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     const double array = 16000000.0 * 8;
     const QVector<QSet<QString>> functions = functionsOfSamples(*data);
@@ -2581,14 +2685,14 @@ void tst_ExampleContent::slowBuildsSpendTheirCallsInMpi_data()
 void tst_ExampleContent::slowBuildsSpendTheirCallsInMpi()
 {
     QFETCH(QString, profile);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
     const MpiCallMetrics metrics = data->getMpiCallMetrics();
     QVERIFY(!metrics.calls().isEmpty());
     double calls = 0;
     for (const QString &name : metrics.calls())
         calls += metrics.metricsFor(name).timeSeconds().mean().to_double();
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     const double sampled = selection->psvModel()->mpiProportion(DataScope::MainThreadOnly)
             * double(data->getSampledRuntimeMs()) / 1000.0;
@@ -2614,9 +2718,9 @@ void tst_ExampleContent::vectorizationLoopsTakeTheirRunsShares()
 {
     QFETCH(QString, profile);
     QFETCH(int, fixes);
-    const std::unique_ptr<ProfilerData> data = read(profile);
+    const ProfilerData *data = read(profile);
     QVERIFY(data);
-    const std::unique_ptr<ProfilerDataSelection> selection = select(*data);
+    ProfilerDataSelection *selection = select(profile);
     QVERIFY(selection);
     const DataScope::Enum scope = selection->dataScopeForCurrentViewMode();
     const auto *functions = static_cast<const MultiSamplePSVModelItem *>(selection->functionsModel());
