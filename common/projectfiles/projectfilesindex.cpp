@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -76,10 +77,13 @@ ProjectFilesIndex::~ProjectFilesIndex()
     mTagsThread.quit();
     mTagsThread.wait();
     ThreadHandOff::acquire(&mTagsThread);
-    dropTask(mListSourceDirsProgress);
-    dropTask(mSearchForFilesProgress);
-    dropTask(mRebuildIndexProgress);
-    dropTask(mLoadTagsProgress);
+    // Deleted now, not later: the index may go after the event loop has
+    // ended (an offline run deletes the window's logic then), and no
+    // deferred delete runs after it. A load whose task has ended while its
+    // tags are still on their way has no other owner of its progress.
+    for (BackgroundTaskProgress **progress : {&mListSourceDirsProgress, &mSearchForFilesProgress,
+                                              &mRebuildIndexProgress, &mLoadTagsProgress})
+        delete releaseTask(*progress).data();
 }
 
 ProjectFilesNode *ProjectFilesIndex::getTreeRoot() const
@@ -373,16 +377,19 @@ QStringList ProjectFilesIndex::getLocalPaths() const
     return QStringList(mLocalPaths.cbegin(), mLocalPaths.cend());
 }
 
-void ProjectFilesIndex::dropTask(BackgroundTaskProgress *&progress)
+QPointer<BackgroundTaskProgress> ProjectFilesIndex::releaseTask(BackgroundTaskProgress *&progress)
 {
     // Taken first: cancelling may let events in, among them the task's end,
     // whose handler drops the same task.
-    const QPointer<BackgroundTaskProgress> taken(progress);
-    progress = nullptr;
-    if (!taken)
-        return;
-    taken->cancel();
+    const QPointer<BackgroundTaskProgress> taken(std::exchange(progress, nullptr));
     if (taken)
+        taken->cancel();
+    return taken;
+}
+
+void ProjectFilesIndex::dropTask(BackgroundTaskProgress *&progress)
+{
+    if (const QPointer<BackgroundTaskProgress> taken = releaseTask(progress))
         taken->deleteLater();
 }
 

@@ -10,6 +10,7 @@
 #include <QMultiHash>
 #include <QMultiMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -257,7 +258,11 @@ private slots:
     void receiveTagsLoadEnded(int loadTagsIndexTaskId);
 
 private:
-    // Cancels and releases a task's progress object.
+    // Cancels a task and clears its field; the progress object is returned
+    // unless the cancel's events deleted it.
+    static QPointer<BackgroundTaskProgress> releaseTask(BackgroundTaskProgress *&progress);
+    // Cancels a task and releases its progress object once the events under
+    // way are done.
     static void dropTask(BackgroundTaskProgress *&progress);
     // Every file is the application's: the automatic choice takes all
     // directories.

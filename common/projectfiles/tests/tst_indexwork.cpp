@@ -77,6 +77,8 @@ private slots:
     void pleaseWaitWithoutRunningOrWantedWork();
     void cancelReachesEveryTask();
     void pleaseWaitCancelKeepsTheLoadedIndex();
+    void progressGoesWithTheIndex_data();
+    void progressGoesWithTheIndex();
     void automaticDirsSetterIsQuietWhenUnchanged();
 
 private:
@@ -692,6 +694,47 @@ void tst_IndexWork::pleaseWaitCancelKeepsTheLoadedIndex()
     QVERIFY(mIndex->getTagsIndex().contains("/src/old.c"));
     QCOMPARE(mIndex->getTagsIndex().value("/src/old.c").value("old").line, 4);
     QVERIFY(!mIndex->getTagsIndex().contains("/src/new.c"));
+}
+
+void tst_IndexWork::progressGoesWithTheIndex_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("search still running") << "SearchForFilesTask" << false;
+    QTest::newRow("rebuild still running") << "RebuildIndexTask" << false;
+    QTest::newRow("load still running") << "LoadTagsIndexTask" << false;
+    // Its task has ended and the tags thread has its result: nothing but
+    // the index holds the progress until the tags come back.
+    QTest::newRow("load ended, its tags on their way") << "LoadTagsIndexTask" << true;
+}
+
+void tst_IndexWork::progressGoesWithTheIndex()
+{
+    QFETCH(QString, task);
+    QFETCH(bool, ended);
+    makeIndex();
+    file(QDir(mDir->path()).relativeFilePath(mTagsFile), "tags\n");
+    if (task == QLatin1String("SearchForFilesTask"))
+        mIndex->scheduleSearchForFilesTask(false);
+    else if (task == QLatin1String("RebuildIndexTask"))
+        mIndex->scheduleRebuildIndexTask(false);
+    else
+        mIndex->scheduleLoadTagsTask();
+    turn();
+    const int i = mIndex->indexOf(task);
+    QVERIFY(i >= 0);
+    const QPointer<BackgroundTaskProgress> progress = mIndex->tasks.at(i).progress;
+    QVERIFY(progress);
+    if (ended) {
+        QVariantMultiMap last;
+        last.insert("loadTagsIndexTaskId", mIndex->tasks.at(i).params.value("id").toInt());
+        last.insert("filesInTagsIndex", QStringList {"/src/a.c"});
+        mIndex->finish(i, QVariant::fromValue(last), true);
+    }
+    // No event is processed from here on, as when an offline run deletes
+    // the window's logic after its event loop has ended.
+    mIndex.reset();
+    QVERIFY(!progress);
 }
 
 void tst_IndexWork::automaticDirsSetterIsQuietWhenUnchanged()

@@ -190,9 +190,12 @@ void TestExampleExports::exportsTellTheRun()
                         QStringLiteral("--report=txt"), QStringLiteral("-o"),
                         QStringLiteral("run.lum"), path},
                        environment, work.path());
-    QVERIFY2(child.waitForEnd(ChildRunBound),
-             qPrintable("still running after the bound; " + describe(child)));
-    QVERIFY2(child.exited() && child.exitCode() == 0, qPrintable(describe(child)));
+    // QFAIL, not QVERIFY2: Qt Test cuts a QVERIFY2 message at 1 KB, and a
+    // sanitizer's report of the child (its stacks) runs far longer.
+    if (!child.waitForEnd(ChildRunBound))
+        QFAIL(qPrintable("still running after the bound; " + describe(child)));
+    if (!child.exited() || child.exitCode() != 0)
+        QFAIL(qPrintable(describe(child)));
 
     QJsonParseError parseError;
     const QJsonDocument json
