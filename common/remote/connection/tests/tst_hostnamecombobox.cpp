@@ -260,8 +260,11 @@ private slots:
     void runningSshClientsGiveHosts()
     {
         // A client whose executable ends in "/ssh" and that stays up reading
-        // its standard input; its command line names node8, which the stand-in
-        // resolver answers.
+        // its standard input; its command line names a host of this test's
+        // own, which the stand-in resolver answers: the box reads every
+        // user's clients, and those of other tests running at the same time
+        // it looks up through the machine's resolver as it is made.
+        const QString host = QStringLiteral("node-%1").arg(QCoreApplication::applicationPid());
         const QString fake = m_home.filePath(QStringLiteral("bin/ssh"));
         QDir(m_home.path()).mkpath(QStringLiteral("bin"));
         QVERIFY(QFile::copy(QStringLiteral("/bin/cat"), fake));
@@ -270,14 +273,13 @@ private slots:
         Resolver resolver;
         resolver.install(box);
         QProcess client;
-        client.start(fake, {"-", "node8"});
+        client.start(fake, {"-", host});
         QVERIFY(client.waitForStarted());
 
         // Its command line is there once it runs the program.
-        QTRY_VERIFY_WITH_TIMEOUT((box.scanHostnames(), resolver.asked.contains(QStringLiteral("node8"))),
-                                 60000);
-        resolver.answer(QStringLiteral("node8"), true);
-        QVERIFY(entries(box).contains(QStringLiteral("node8")));
+        QTRY_VERIFY_WITH_TIMEOUT((box.scanHostnames(), resolver.asked.contains(host)), 60000);
+        resolver.answer(host, true);
+        QVERIFY(entries(box).contains(host));
         client.closeWriteChannel();
         client.waitForFinished();
     }
