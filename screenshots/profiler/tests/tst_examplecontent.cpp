@@ -418,8 +418,8 @@ private:
         int kind = BaseLUMPSVModelItem::None;
     };
     // A profile as the rules read it: parsed once for the whole test case,
-    // and its whole run selected once. The rules only read either, so that
-    // each sees what a profile read afresh holds.
+    // its whole run selected once and each sample merged once. The rules
+    // only read these, so that each sees what a profile read afresh holds.
     struct ReadProfile
     {
         std::unique_ptr<ProfilerData> data;
@@ -467,7 +467,7 @@ void tst_ExampleContent::initTestCase()
 
 void tst_ExampleContent::cleanupTestCase()
 {
-    // The selections leave the configuration the window holds.
+    // The selections listen to the window's configuration: they go first.
     mProfiles.clear();
     mShownFrames.clear();
     mRemarks.clear();
