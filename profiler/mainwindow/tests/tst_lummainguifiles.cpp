@@ -37,6 +37,16 @@ class ProfilerStandIn : public ZorvaneTool
 {
 };
 
+// Writes a made-up profile to each of the files.
+bool writeProfiles(const QStringList &files)
+{
+    for (const QString &file : files)
+        if (!ProfileGenerator::profile(ProfileGenerator::Options())
+                     ->writeToFile(file, ProfilerData::WriteSavedProfile))
+            return false;
+    return true;
+}
+
 } // namespace
 
 // The profile file commands of the profiler window: what their dialogs lead
@@ -222,9 +232,7 @@ void TestLUMMainGUIFiles::restartDueForTheOldProfileSparesTheNewOne()
     QTemporaryDir dir;
     const QString first = dir.filePath(QStringLiteral("first.lum"));
     const QString second = dir.filePath(QStringLiteral("second.lum"));
-    for (const QString &file : {first, second})
-        QVERIFY(ProfileGenerator::profile(ProfileGenerator::Options())
-                        ->writeToFile(file, ProfilerData::WriteSavedProfile));
+    QVERIFY(writeProfiles({first, second}));
     // Only the restart planted below may be due: the profiles' own errors
     // (no report definitions beside the test) restart nothing.
     qputenv("STRIX_NO_RESTART_ON_CRITICAL_ERROR", "1");
@@ -258,9 +266,7 @@ void TestLUMMainGUIFiles::welcomePageDueForTheOldProfileSparesTheNewOne()
     QTemporaryDir dir;
     const QString first = dir.filePath(QStringLiteral("first.lum"));
     const QString second = dir.filePath(QStringLiteral("second.lum"));
-    for (const QString &file : {first, second})
-        QVERIFY(ProfileGenerator::profile(ProfileGenerator::Options())
-                        ->writeToFile(file, ProfilerData::WriteSavedProfile));
+    QVERIFY(writeProfiles({first, second}));
     QSignalSpy explored(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
     QVERIFY(mLogic->loadProfileFile(first, QString()));
     QTRY_COMPARE_WITH_TIMEOUT(explored.count(), 1, 20000);
