@@ -98,6 +98,9 @@ __attribute__((destructor)) static void unloaded(void)
     if (mpi_started)
         return;
     double wall = seconds_now() - loaded_at;
+    /* stdio writes what it still buffers only after the destructors have
+     * run: write it now, so that those bytes count too. */
+    fflush(NULL);
     unsigned long long read, written;
     io_bytes(&read, &written);
     FILE *file = open_output("mpitimes.process.txt");
