@@ -222,6 +222,18 @@ if(STRIX_BUILD_TESTS AND NOT TARGET strix-test-pch)
     endif()
 endif()
 
+# What the sanitizer build's tests run with.
+set(STRIX_ASAN_OPTIONS "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0")
+
+# strix_fill_freed_memory(<test>): the test's freed memory is overwritten in
+# the sanitizer build. A freed object handed to code the sanitizer does not
+# instrument (Qt's, a QPointer made of it) then fails there, rather than
+# reading what was left in it.
+function(strix_fill_freed_memory test)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+        "ASAN_OPTIONS=${STRIX_ASAN_OPTIONS}:max_free_fill_size=4096:free_fill_byte=190")
+endfunction()
+
 # strix_add_test(<name> SOURCES ... [LIBS ...] [ENV VAR=value...] [TIMEOUT s])
 # One Qt Test program linked against the folder's library and LIBS; registered
 # as <folder>/<name> and run with the offscreen platform.
@@ -252,7 +264,7 @@ function(strix_add_test name)
     math(EXPR function_timeout "${ARG_TIMEOUT} * 1000")
     set(env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
         QTEST_FUNCTION_TIMEOUT=${function_timeout}
-        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+        "ASAN_OPTIONS=${STRIX_ASAN_OPTIONS}"
         "LSAN_OPTIONS=suppressions=${STRIX_LSAN_SUPPRESSIONS}:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
         ${ARG_ENV})

@@ -201,8 +201,7 @@ void RegionsView::installGlyphDelegate()
     mTimeGlyphDelegate->sampleDurationMs = mGlyph.sampleDurationMs;
     mTimeGlyphDelegate->timeDisplayMode = mGlyph.timeDisplayMode;
     mTimeGlyphDelegate->setRelativeSampleCursorTimeMs(mGlyph.relativeSampleCursorTimeMs);
-    // The visible range reads the comparison data, so they come first.
-    mTimeGlyphDelegate->setLumDiffData(mGlyph.lumDiffData);
+    // The visible range reads the comparison data the painter holds.
     mTimeGlyphDelegate->setVisibleRange(TimeGlyphDelegate::StackView, mGlyph.visibleStartMs,
                                         mGlyph.visibleEndMs);
     mTimeGlyphDelegate->setLumDiffScalingFactors(mGlyph.glyphScalingFactor, mGlyph.gapScalingFactor,
@@ -259,7 +258,10 @@ void RegionsView::setLumDiffData(const LumDiffData *lumDiffData, qint64 startTim
                                  qint64 endTimeMs, double glyphScalingFactor,
                                  double gapScalingFactor, double perMillisecond)
 {
-    mGlyph.lumDiffData = lumDiffData;
+    // The selection owns the comparison data and replaces them with every
+    // profile: only the painter holds them, guarded, so that data gone
+    // are never handed on again.
+    mTimeGlyphDelegate->setLumDiffData(lumDiffData);
     mGlyph.visibleStartMs = startTimeMs;
     mGlyph.visibleEndMs = endTimeMs;
     mGlyph.glyphScalingFactor = glyphScalingFactor;

@@ -81,14 +81,14 @@ private slots:
     void exportToFile();
 
 private:
-    // What the view tells the glyph painter.
+    // What the view tells the glyph painter; the comparison data are not
+    // among them (the painter holds them).
     struct GlyphSettings
     {
         const LUMNomenclature *nomenclature = nullptr;
         int sampleDurationMs = 0;
         TimeDisplayMode::Enum timeDisplayMode = TimeDisplayMode::Percentage;
         qint64 relativeSampleCursorTimeMs = -1;
-        const LumDiffData *lumDiffData = nullptr;
         qint64 visibleStartMs = 0;
         qint64 visibleEndMs = 0;
         double glyphScalingFactor = 1.0;

@@ -6,15 +6,23 @@
 // started before the window's first configuration display has come in, as
 // a profile opened at once after the start is: the display comes while the
 // load page is being set up, and the profile is explored all the same.
+// And a profile ended, closed or replaced, after a change of view mode,
+// with a region of time selected and the pointer over a graph: no view
+// hands on anything of the profile that went.
 #include "screenshots/profiler/tests/profilerwindow.h"
 
 #include "common/projectfiles/projectfilesindex.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/mainwindow/loadlumfilepage.h"
+#include "profiler/mainwindow/lumfilemenu.h"
 #include "profiler/profile/profilerdata.h"
+#include "profiler/timelines/graphs/abstractmetricviewgraph.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "testing/examplecomparison.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -65,6 +73,8 @@ private slots:
     void endWhileExploring();
     void loadBeforeTheFirstConfiguration_data();
     void loadBeforeTheFirstConfiguration();
+    void endAfterAViewMode_data();
+    void endAfterAViewMode();
 };
 
 void tst_LUMMainGUITeardown::endWhileExploring_data()
@@ -220,6 +230,117 @@ void tst_LUMMainGUITeardown::loadBeforeTheFirstConfiguration()
     QVERIFY(!gui->isWelcomePageShowing());
     QVERIFY(!gui->metricsDock()->isHidden());
     QVERIFY(gui->metricsDock()->isEnabled());
+}
+
+namespace {
+
+enum End {
+    Closed,
+    Replaced,
+};
+
+// The first graph of the metrics that shows on the screen.
+AbstractMetricViewGraph *shownGraph()
+{
+    for (AbstractMetricViewGraph *graph :
+         MainWindow::getWindow()->findChildren<AbstractMetricViewGraph *>()) {
+        if (graph->isVisible() && !graph->rect().isEmpty())
+            return graph;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void tst_LUMMainGUITeardown::endAfterAViewMode_data()
+{
+    QTest::addColumn<QStringList>("modes");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("mode");
+    const QStringList main {QStringLiteral("mMainThreadOnlyAction")};
+    const QStringList threads {QStringLiteral("mThreadsViewAction")};
+    // The example opens in the OpenMP view: back to it from another.
+    const QStringList openMp {QStringLiteral("mThreadsViewAction"),
+                              QStringLiteral("mOpenMPViewAction")};
+    QTest::newRow("main thread only, closed")
+        << main << int(Closed) << int(LUMViewMode::MainThreadOnly);
+    QTest::newRow("main thread only, replaced")
+        << main << int(Replaced) << int(LUMViewMode::MainThreadOnly);
+    QTest::newRow("threads view, closed") << threads << int(Closed) << int(LUMViewMode::Threads);
+    QTest::newRow("threads view, replaced")
+        << threads << int(Replaced) << int(LUMViewMode::Threads);
+    QTest::newRow("openmp view, closed") << openMp << int(Closed) << int(LUMViewMode::OpenMP);
+    QTest::newRow("openmp view, replaced") << openMp << int(Replaced) << int(LUMViewMode::OpenMP);
+}
+
+// Each view that paints time glyphs is handed the selection's comparison
+// data, which goes with the profile. What a view keeps of it for later (a
+// move of the cursor, a change of the time display, a repaint) must not
+// outlive it: in the sanitizer build a view that hands on freed data fails
+// the run.
+void tst_LUMMainGUITeardown::endAfterAViewMode()
+{
+    QFETCH(QStringList, modes);
+    QFETCH(int, end);
+    QFETCH(int, mode);
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
+    QVERIFY(window.ready());
+    LUMMainGUI *gui = window.logic.get();
+    ProfilerDataSelection *selection = gui->profilerDataSelection();
+    const QString profile = window.path(QStringLiteral("lum/frontend/screenshots/wave_openmp.lum"));
+    const QString other = window.path(QStringLiteral("examples/slow.lum"));
+    QVERIFY(gui->loadProfileFile(profile, QString()));
+    QTRY_VERIFY_WITH_TIMEOUT(window.explored(profile), 60000);
+
+    for (const QString &member : qAsConst(modes)) {
+        auto *action = gui->findChild<QAction *>(QStringLiteral("LUMMainGUI::") + member);
+        QVERIFY2(action && action->isEnabled(), qPrintable(member));
+        action->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.explored(profile), 60000);
+    }
+    QCOMPARE(int(selection->viewMode()), mode);
+
+    // A region of time, then the pointer at rest over a graph inside it:
+    // the graphs tell the cursor's time whenever they are redrawn.
+    const qint64 length = selection->msGlobalEnd();
+    QVERIFY(length > 10);
+    selection->selectTimeRange(length / 4, length / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(window.explored(profile), 60000);
+    QVERIFY(!selection->isSelectingAll());
+    AbstractMetricViewGraph *graph = shownGraph();
+    QVERIFY(graph);
+    QCursor::setPos(graph->mapToGlobal(graph->rect().center()));
+    QTRY_COMPARE(graph->mapFromGlobal(QCursor::pos()), graph->rect().center());
+    selection->setAbsoluteCursorTimeMs(length / 3);
+
+    const QPointer<ProfilerData> ended = selection->currentProfilerData();
+    QVERIFY(ended);
+    if (end == Closed) {
+        QAction *close = gui->lumFileMenu()->closeAction();
+        QVERIFY(close->isEnabled());
+        close->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!ended && !selection->currentProfilerData(), 60000);
+    } else {
+        QVERIFY(gui->loadProfileFile(other, QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(window.explored(other), 60000);
+        QVERIFY(!ended);
+    }
+
+    // What the views hold is used again: the cursor moves over the graphs
+    // and leaves them, the time display changes, and every view paints.
+    selection->setAbsoluteCursorTimeMs(length / 5);
+    selection->setAbsoluteCursorTimeMs(-1);
+    QAction *timeDisplay = gui->timeDisplayModeAction();
+    QVERIFY(timeDisplay);
+    timeDisplay->toggle();
+    timeDisplay->toggle();
+    int painted = 0;
+    for (QAbstractItemView *view : MainWindow::getWindow()->findChildren<QAbstractItemView *>()) {
+        view->grab();
+        ++painted;
+    }
+    QVERIFY(painted > 0);
+    QCOMPARE(selection->currentProfilerData() != nullptr, end == Replaced);
 }
 
 QTEST_MAIN(tst_LUMMainGUITeardown)

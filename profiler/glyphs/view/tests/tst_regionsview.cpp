@@ -1,6 +1,7 @@
 #include "common/utils/fileutil.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/tests/modalanswer.h"
+#include "profiler/analysis/lumdiffdata.h"
 #include "profiler/glyphs/regionscategorisationpolicy.h"
 #include "profiler/glyphs/view/regionsview.h"
 #include "profiler/glyphs/view/regionsviewitemmodel.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QItemDelegate>
 #include <QMenu>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -340,6 +342,7 @@ private slots:
     void refillDisablesRowEntry();
     void followsSelection();
     void sampleDurationFromSelection();
+    void endedComparisonDataAreNotHandedOn();
 
 private:
     QTemporaryDir dir;
@@ -1044,6 +1047,45 @@ void tst_RegionsView::sampleDurationFromSelection()
             &RegionsView::onProfilerDataSet);
     selection.setProfilerData(profile.get());
     QCOMPARE(cell.data(Qt::ToolTipRole).toString(), tipWith(250));
+}
+
+// The selection replaces its comparison data with every profile, and with
+// none left it announces no new data: the view hands the glyph painter
+// nothing of the data gone, whatever it is told afterwards. (The test's
+// freed memory is overwritten in the sanitizer build, where data gone that
+// were handed on fail the run.)
+void tst_RegionsView::endedComparisonDataAreNotHandedOn()
+{
+    ShownTable shown(threeRows);
+    RegionsView &view = shown.view;
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ProfileGenerator::Options options;
+    options.samples = 4;
+    options.runtimeMs = 1000;
+    auto profile = ProfileGenerator::profile(options);
+    ProfilerDataSelection selection;
+    connect(&selection, &ProfilerDataSelection::alignmentPointsChangedForPSVs, &view,
+            &RegionsView::setLumDiffData);
+    connect(&selection, &ProfilerDataSelection::currentRelativeCursorTimeChangedMs, &view,
+            &RegionsView::setRelativeSampleCursorTimeMs);
+    connect(&selection, &ProfilerDataSelection::profilerDataSet, &view,
+            &RegionsView::onProfilerDataSet);
+    QSignalSpy announced(&selection, &ProfilerDataSelection::alignmentPointsChangedForPSVs);
+    QVERIFY(selection.setProfilerData(profile.get()));
+    QVERIFY(!announced.isEmpty());
+    const QPointer<const LumDiffData> data = selection.lumDiffData();
+    QVERIFY(data);
+    selection.setAbsoluteCursorTimeMs(500);
+    view.grab();
+
+    announced.clear();
+    QVERIFY(selection.setProfilerData(nullptr));
+    QVERIFY(!data);
+    QVERIFY(announced.isEmpty());
+    selection.setAbsoluteCursorTimeMs(250);
+    selection.setAbsoluteCursorTimeMs(-1);
+    view.setTimeDisplayMode(TimeDisplayMode::Seconds);
+    QVERIFY(!view.grab().isNull());
 }
 
 QTEST_MAIN(tst_RegionsView)
