@@ -43,6 +43,10 @@ public:
         QString extraButtonText;
         // Signal of this class (signal-string form) the extra button emits.
         const char *extraButtonSignal = nullptr;
+        // A critical report tells of a session that broke, which the GUI
+        // form ends and clears; one that leaves the session whole (a
+        // profile that cannot be shown in full) says so here.
+        bool endsSession = true;
     };
 
     explicit ExceptionHandler(bool interactive, QObject *parent = nullptr);

@@ -110,6 +110,12 @@ bool ExceptionHandler::parseLUMException(int code, const Exception &e, Exception
         info.severity = SeverityWarning;
         info.htmlMessage = tr("One or more of the process being profiled have forked. %1 will not collect data for these forks.").arg(escaped(tool));
         break;
+    case 22007:
+        // A profile whose report cannot be made is still shown (or
+        // exported): nothing of the session broke.
+        info.message = all;
+        info.endsSession = false;
+        break;
     default:
         info.message = all;
         break;

@@ -170,7 +170,8 @@ void GuiExceptionHandler::show(const Exception &e, const ExceptionUiInfo &info,
             return;
         const bool fromRunningDebugger = session && isDebugger && startupFinished
             && e.isFromKIVDebugger();
-        if (!fromRunningDebugger && !suiteEnvFlag("NO_RESTART_ON_CRITICAL_ERROR"))
+        if (info.endsSession && !fromRunningDebugger
+            && !suiteEnvFlag("NO_RESTART_ON_CRITICAL_ERROR"))
             delayedRestartSession();
     }
 

@@ -12,8 +12,8 @@ class QWidget;
 
 // Shows translated reports in message boxes, one box per distinct message,
 // so one failure of hundreds of processes gives one box that lists them.
-// After a critical report it asks for the session to be ended and cleared
-// two seconds later.
+// After a critical report of a session that broke it asks for the session
+// to be ended and cleared two seconds later.
 class GuiExceptionHandler : public ExceptionHandler
 {
     Q_OBJECT

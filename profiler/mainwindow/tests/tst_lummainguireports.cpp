@@ -1,6 +1,7 @@
 #include "profiler/mainwindow/lummaingui.h"
 
 #include "common/config/kivconfig.h"
+#include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
 #include "common/startup/zorvanetool.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -82,6 +84,8 @@ private slots:
     void unknownSuffixWritesTheFirstOutputBesideIt();
     void failedWriteIsReported();
     void refusedPartialIsToldInTheWindow();
+    void definitionErrorKeepsTheSession_data();
+    void definitionErrorKeepsTheSession();
     void browserPageIsRenderedOnce();
     void textViewShowsTheReportPage();
     void oldProfileWarnsAndWritesNothing();
@@ -270,6 +274,92 @@ void TestLUMMainGUIReports::refusedPartialIsToldInTheWindow()
     QVERIFY(QFile::remove(file));
     QVERIFY(mLogic->writeLocalYardstick(file));
     QCOMPARE(contents(file), expected);
+}
+
+void TestLUMMainGUIReports::definitionErrorKeepsTheSession_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("installation without its report definitions")
+        << QStringLiteral("installation") << QStringLiteral("error when loading report definition");
+    QTest::newRow("partial report folder missing")
+        << QStringLiteral("setting")
+        << QStringLiteral("STRIX_PARTIAL_REPORT_SOURCE does not exist; location=");
+    QTest::newRow("broken report file in the user's folder")
+        << QStringLiteral("user")
+        << QStringLiteral("error when appending partial report definition");
+}
+
+// A profile without its report is still a profile: the error is told and
+// the session is not ended for it, which would close its sources.
+void TestLUMMainGUIReports::definitionErrorKeepsTheSession()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    QDir install(mGlobals->installPath());
+    const QString userReports
+        = QDir(mGlobals->localConfigDir()).filePath(QStringLiteral("yardstick/reports"));
+    std::unique_ptr<EnvSetting> source;
+    const auto breakIt = [&] {
+        if (fault == QLatin1String("installation")) {
+            QVERIFY(
+                install.rename(QStringLiteral("yardsticks"), QStringLiteral("yardsticks.away")));
+        } else if (fault == QLatin1String("setting")) {
+            source = std::make_unique<EnvSetting>(
+                "STRIX_PARTIAL_REPORT_SOURCE",
+                dir.filePath(QStringLiteral("missing")).toLocal8Bit());
+        } else {
+            QVERIFY(QDir().mkpath(userReports));
+            QFile broken(QDir(userReports).filePath(QStringLiteral("broken.xml")));
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write(
+                "<partialReport xmlns=\"http://www.tavrel.com/2016/ZorvaneReports\" name=");
+        }
+    };
+    const auto mend = [&] {
+        if (QDir(install.filePath(QStringLiteral("yardsticks.away"))).exists())
+            install.rename(QStringLiteral("yardsticks.away"), QStringLiteral("yardsticks"));
+        source.reset();
+        QDir(userReports).removeRecursively();
+    };
+    const auto mendAtTheEnd = qScopeGuard(mend);
+    const auto shownBoxes = [] {
+        QStringList shown;
+        for (QMessageBox *box : MainWindow::getWindow()->findChildren<QMessageBox *>()) {
+            if (box->isVisible())
+                shown << box->text();
+        }
+        return shown;
+    };
+    const auto closeBoxes = [] {
+        for (QMessageBox *box : MainWindow::getWindow()->findChildren<QMessageBox *>())
+            box->hide();
+    };
+    GuiExceptionHandler *handler = mLogic->exceptionHandler();
+    QVERIFY(handler);
+
+    breakIt();
+    explore();
+    QCOMPARE(mLogic->profilerDataSelection()->currentProfilerData(), mProfile.get());
+    QTRY_COMPARE(shownBoxes().size(), 1);
+    const QString text = shownBoxes().first();
+    QVERIFY2(text.contains(told), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("[VIEW MODE]")), qPrintable(text));
+    QCOMPARE(boxTexts(QMessageBox::Critical).size(), 1);
+    QVERIFY(!handler->isRestartPending());
+    QVERIFY(!handler->isRestartScheduled());
+    closeBoxes();
+
+    // Each profile reads the definition anew, so the next one tells the
+    // fault again; the session still goes on.
+    mLogic->resetProfilerData();
+    explore();
+    QCOMPARE(mLogic->profilerDataSelection()->currentProfilerData(), mProfile.get());
+    QTRY_COMPARE(shownBoxes().size(), 1);
+    QVERIFY(!handler->isRestartPending());
+    QVERIFY(!handler->isRestartScheduled());
+    closeBoxes();
 }
 
 void TestLUMMainGUIReports::browserPageIsRenderedOnce()

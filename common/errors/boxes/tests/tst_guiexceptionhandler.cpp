@@ -135,6 +135,39 @@ private slots:
         discardEnvCache();
     }
 
+    void profilerCriticalReports_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("restarts");
+        // A profile shown without its report: the session has not broken.
+        QTest::newRow("report definition unreadable")
+            << "22007"
+            << "Partial report source location does not exist[VIEW MODE]" << false;
+        QTest::newRow("sampler protocol") << "22001"
+                                          << "samples out of order" << true;
+        QTest::newRow("samples unreadable") << "20009"
+                                            << "truncated" << true;
+    }
+    void profilerCriticalReports()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(bool, restarts);
+        auto e = report(code, {message});
+        m_handler->handleException(e.get());
+        QCOMPARE(m_handler->isRestartPending(), restarts);
+        QCOMPARE(m_handler->isRestartScheduled(), restarts);
+        // Told either way, as critical.
+        const QStringList keys = m_handler->dialogKeys();
+        QCOMPARE(keys.size(), 1);
+        ParallelMessageBox *box = m_handler->dialog(keys.first());
+        QVERIFY(box);
+        QVERIFY2(box->currentText().contains(message), qPrintable(box->currentText()));
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        box->hide();
+    }
+
     void noRestartFromRunningDebugger()
     {
         m_fixture->setSession(true, true);
