@@ -12,10 +12,12 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
@@ -35,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QStringList>
 #include <QStyleOption>
@@ -43,6 +46,7 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QVector>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -318,6 +322,60 @@ private:
     int mCursorWidth = 1;
 };
 
+// The windows of a run for pictures as every platform shows them. Each
+// window shown becomes the active one, as a desktop's window manager (and
+// the offscreen platform) makes it: an X server without one leaves it
+// inactive, with another look of its default button and selection. And
+// the screen's pointer reaches no window: resting where a window opens, it
+// would mark what lies under it (a welcome tile, a button) as under the
+// mouse, and the pictures would show where it stood on the screen that
+// made them. No scene points at anything.
+class WindowsAsShown : public QObject
+{
+public:
+    explicit WindowsAsShown(QObject *application)
+        : QObject(application)
+    {
+        application->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (!object->isWindowType())
+            return false;
+        switch (event->type()) {
+        case QEvent::Show: {
+            auto *window = static_cast<QWindow *>(object);
+            const Qt::WindowType type = window->type();
+            if (type != Qt::ToolTip && type != Qt::Popup
+                && !(window->flags() & Qt::WindowDoesNotAcceptFocus))
+                window->requestActivate();
+            return false;
+        }
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// From the application's start, before its first window, to its end.
+void showWindowsAlike()
+{
+    static bool kept = false;
+    if (std::exchange(kept, true))
+        return;
+    // Called as the application is made when there is none yet.
+    qAddPreRoutine([] { new WindowsAsShown(QCoreApplication::instance()); });
+}
+
 } // namespace
 
 Screenshots::SceneFailure::SceneFailure(const QString &message, int status)
@@ -382,7 +440,29 @@ void Screenshots::prepareEnvironment()
             qunsetenv(QByteArray(prefix).append(setting).constData());
         qputenv(QByteArray("STRIX_").append(setting).constData(), "1");
     }
+    qputenv("QT_FONT_DPI", QByteArray::number(pictureDpi));
+    for (const char *factor : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                               "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"})
+        qunsetenv(factor);
     discardEnvCache();
+}
+
+void Screenshots::prepareLook()
+{
+    // Qt reads these only as the application is made.
+    if (!QCoreApplication::instance()) {
+        QGuiApplication::setDesktopSettingsAware(false);
+        QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+    }
+    // The application's font for every class of widget: the platform's
+    // theme gives menus, tips and headers fonts of their own.
+    QApplication::setFont(pictureFont());
+    showWindowsAlike();
+}
+
+QFont Screenshots::pictureFont()
+{
+    return QFont(QStringLiteral("DejaVu Sans"), 12);
 }
 
 int Screenshots::waitLimit()
@@ -408,6 +488,23 @@ void Screenshots::start(const QString &names)
     const bool all = wanted.contains(QStringLiteral("all"));
     // Every picture of the run, whichever way its scene grabs it.
     const FocusUnshown unshown;
+    // A platform that does not take the pictures' resolution from the
+    // environment, or a machine without their font, draws every text of
+    // the pictures otherwise than the guide shows it.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen && qRound(screen->logicalDotsPerInchY()) != pictureDpi)
+        qWarning("%s", qPrintable(tr("The pictures are taken at %1 dpi, not at %2 dpi: their "
+                                     "texts are not of the guide's size.")
+                                          .arg(qRound(screen->logicalDotsPerInchY()))
+                                          .arg(pictureDpi)));
+    // The pointer where the offscreen platform keeps it: the time graphs
+    // follow where it stands, whatever window it is over.
+    QCursor::setPos(QPoint(10, 10));
+    const QString family = QFontInfo(QApplication::font()).family();
+    if (family != pictureFont().family())
+        qWarning("%s", qPrintable(tr("The pictures' font \"%1\" is not installed: they show "
+                                     "\"%2\" instead.")
+                                          .arg(pictureFont().family(), family)));
 
     // The status of the first scene that failed; the others still run.
     int failure = 0;
@@ -798,13 +895,13 @@ QPixmap Screenshots::numberedOverview(QWidget *window, const QList<QPoint> &labe
     return numberedOverview(window, labels, {});
 }
 
-QPoint Screenshots::clearLabelCentre(const QImage &picture, const QRect &area, const QPoint &wanted,
-                                     int radius)
+std::optional<QPoint> Screenshots::clearLabelPlace(const QImage &picture, const QRect &area,
+                                                   const QPoint &wanted, int radius)
 {
     const QRect inside = area.intersected(picture.rect())
                              .adjusted(radius, radius, -radius, -radius);
     if (!inside.isValid())
-        return wanted;
+        return std::nullopt;
     // Nearest first: the disc keeps as close to its point as the text
     // beside it lets it.
     QVector<QPoint> centres;
@@ -834,7 +931,20 @@ QPoint Screenshots::clearLabelCentre(const QImage &picture, const QRect &area, c
         if (clear)
             return centre;
     }
-    return wanted;
+    return std::nullopt;
+}
+
+QPoint Screenshots::clearLabelCentre(const QImage &picture, const QRect &area, const QPoint &wanted,
+                                     int radius)
+{
+    if (const std::optional<QPoint> place = clearLabelPlace(picture, area, wanted, radius))
+        return *place;
+    throw SceneFailure(tr("a disc of radius %1 has no room clear of text in %2x%3+%4+%5")
+                               .arg(radius)
+                               .arg(area.width())
+                               .arg(area.height())
+                               .arg(area.x())
+                               .arg(area.y()));
 }
 
 QPixmap Screenshots::numberedOverview(QWidget *window, const QList<QPoint> &labels,
@@ -854,8 +964,18 @@ QPixmap Screenshots::numberedOverview(QWidget *window, const QList<QPoint> &labe
                                   overviewPoint(window, area.bottomRight()));
             // With room round the disc where the area has it, so that the
             // disc does not touch the text beside it.
-            const QPoint roomy = clearLabelCentre(plain, inPicture, centre, r + r / 2);
-            centre = roomy != centre ? roomy : clearLabelCentre(plain, inPicture, centre, r);
+            std::optional<QPoint> clear = clearLabelPlace(plain, inPicture, centre, r + r / 2);
+            if (!clear)
+                clear = clearLabelPlace(plain, inPicture, centre, r);
+            if (!clear)
+                throw SceneFailure(tr("disc %1 of the overview has no room clear of text in "
+                                      "%2x%3+%4+%5")
+                                           .arg(label + 1)
+                                           .arg(inPicture.width())
+                                           .arg(inPicture.height())
+                                           .arg(inPicture.x())
+                                           .arg(inPicture.y()));
+            centre = *clear;
         }
         drawLabel(&painter, centre, label + 1);
     }

@@ -10,9 +10,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class Coroutine;
+class QFont;
 class MainGUI;
 class QAbstractScrollArea;
 class QDockWidget;
@@ -61,8 +63,25 @@ public:
 
     // The environment of a screenshot run, before the application exists:
     // no automatic sessions and no stop at a version mismatch, under the
-    // prefix that no other form of the settings overrides.
+    // prefix that no other form of the settings overrides; the pictures'
+    // resolution whatever the screen says (which the X platform takes from
+    // the environment), and no scaling of the windows by the user's own
+    // factors.
     static void prepareEnvironment();
+    // The look of a screenshot run, the same on every platform and desktop:
+    // no desktop settings, the pictures' font for every widget, one pixel
+    // of the screen a pixel of the window, and no window under the screen's
+    // pointer (which no scene uses). Before the application exists, as the
+    // program and the scene tests call it; called later, it leaves the
+    // desktop settings and the scaling as they are.
+    static void prepareLook();
+    // The resolution and the font that every picture is taken at: those
+    // that the offscreen platform pictures at, which the guide's pictures
+    // and the tests' measures were made with. A platform's own (an X
+    // display's 96 dpi and 9-point "Sans Serif") would draw every text
+    // narrower.
+    static constexpr int pictureDpi = 100;
+    static QFont pictureFont();
 
     // The child of a window by object name; one that is not there fails the
     // scene, naming it.
@@ -193,12 +212,17 @@ public:
     static QPixmap numberedOverview(QWidget *window, const QList<QPoint> &labels);
     // As above, each disc moved from its point to the nearest place inside
     // its area of the window (none for a null rectangle) where it covers
-    // nothing drawn: the text of what it marks stays readable.
+    // nothing drawn: the text of what it marks stays readable. An area
+    // without such room fails the scene, naming the disc, rather than have
+    // the disc stand on the text.
     static QPixmap numberedOverview(QWidget *window, const QList<QPoint> &labels,
                                     const QList<QRect> &areas);
     // The centre nearest the wanted one whose disc of the radius lies inside
-    // the area and covers pixels of one colour only; the wanted centre when
-    // there is none.
+    // the area and covers pixels of one colour only; none when the area has
+    // no such room.
+    static std::optional<QPoint> clearLabelPlace(const QImage &picture, const QRect &area,
+                                                 const QPoint &wanted, int radius);
+    // As clearLabelPlace; an area without such room fails the scene.
     static QPoint clearLabelCentre(const QImage &picture, const QRect &area, const QPoint &wanted,
                                    int radius);
     // Where a point of the window lands in its numbered overview.

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -57,6 +58,32 @@ std::unique_ptr<QWidget> plainWindow(int width, int height, Qt::WindowFlags flag
     return window;
 }
 
+// Vertical stripes two pixels wide, black and white: as crowded as text
+// gets, no disc lies on one colour there.
+QPixmap stripes(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, (x / 2) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return QPixmap::fromImage(image);
+}
+
+// Whether the disc's square at the centre lies inside the area and on one
+// colour of the picture.
+bool discClear(const QImage &image, const QRect &area, const QPoint &centre, int radius)
+{
+    const QRect square(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    if (!area.contains(square))
+        return false;
+    const QRgb first = image.pixel(square.topLeft());
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        for (int x = square.left(); x <= square.right(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
 } // namespace
 
 class tst_Capture : public QObject
@@ -78,6 +105,10 @@ private slots:
     void frameSizeAndPixels();
     void titleWiderThanItsArea();
     void labelDisc();
+    void discRoom_data();
+    void discRoom();
+    void overviewDiscWithoutRoomFails_data();
+    void overviewDiscWithoutRoomFails();
     void highlightAtTheEdge();
     void blurOnlyInside();
     void tooltipPainted();
@@ -379,6 +410,117 @@ void tst_Capture::labelDisc()
                 QCOMPARE(pixel(image, x, y), QColor(Qt::white));
         }
     }
+}
+
+void tst_Capture::discRoom_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QPoint>("wanted");
+    QTest::addColumn<bool>("room");
+    QTest::addColumn<bool>("atItsPoint");
+    // The picture: white, a black block of "text" at 40,40 40x20, stripes
+    // right of x 120.
+    QTest::newRow("clear at its point") << QRect(0, 0, 100, 100) << QPoint(20, 20) << true << true;
+    QTest::newRow("beside the text") << QRect(0, 0, 100, 100) << QPoint(60, 50) << true << false;
+    QTest::newRow("area smaller than the disc")
+        << QRect(0, 0, 12, 12) << QPoint(6, 6) << false << false;
+    QTest::newRow("area full of text") << QRect(120, 0, 80, 100) << QPoint(160, 50) << false << false;
+    QTest::newRow("gap between text and stripes lower than the disc")
+        << QRect(40, 40, 160, 14) << QPoint(60, 46) << false << false;
+}
+
+// A disc stands at its point where that is clear, nearby where text is
+// there, and nowhere in an area without room for it.
+void tst_Capture::discRoom()
+{
+    QFETCH(QRect, area);
+    QFETCH(QPoint, wanted);
+    QFETCH(bool, room);
+    QFETCH(bool, atItsPoint);
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.fillRect(40, 40, 40, 20, Qt::black);
+        painter.drawPixmap(120, 0, stripes(QSize(80, 100)));
+    }
+    const int radius = 8;
+    const std::optional<QPoint> place = Screenshots::clearLabelPlace(image, area, wanted, radius);
+    QCOMPARE(place.has_value(), room);
+    QString failure;
+    try {
+        const QPoint centre = Screenshots::clearLabelCentre(image, area, wanted, radius);
+        QVERIFY(place);
+        QCOMPARE(centre, *place);
+    } catch (const Screenshots::SceneFailure &error) {
+        failure = QString::fromStdString(error.what());
+    }
+    if (!room) {
+        QCOMPARE(failure, QStringLiteral("a disc of radius 8 has no room clear of text in "
+                                         "%1x%2+%3+%4")
+                                  .arg(area.width())
+                                  .arg(area.height())
+                                  .arg(area.x())
+                                  .arg(area.y()));
+        return;
+    }
+    QVERIFY2(discClear(image, area, *place, radius),
+             qPrintable(QStringLiteral("%1,%2").arg(place->x()).arg(place->y())));
+    if (atItsPoint)
+        QCOMPARE(*place, wanted);
+    else
+        QVERIFY((*place - wanted).manhattanLength() <= 4 * radius);
+}
+
+void tst_Capture::overviewDiscWithoutRoomFails_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QString>("failure");
+    // The window: plain left of x 400, full of text right of it.
+    QTest::newRow("room") << QRect(40, 40, 300, 300) << QString();
+    QTest::newRow("crowded") << QRect(420, 40, 300, 300)
+                             << QStringLiteral("disc 2 of the overview has no room clear of text");
+    QTest::newRow("crowded but for an edge smaller than the disc")
+        << QRect(390, 40, 300, 300)
+        << QStringLiteral("disc 2 of the overview has no room clear of text");
+}
+
+// The overview's disc stands clear of the texts of its area; where the area
+// holds no room for it, the scene fails naming the disc rather than have it
+// stand on the text.
+void tst_Capture::overviewDiscWithoutRoomFails()
+{
+    QFETCH(QRect, area);
+    QFETCH(QString, failure);
+    // 798 wide: the framed window is the overview's 800, at a scale of 1.
+    auto window = plainWindow(798, 400);
+    auto *text = new QLabel(window.get());
+    text->setPixmap(stripes(QSize(398, 400)));
+    text->setGeometry(400, 0, 398, 400);
+    const QPoint wanted = Screenshots::overviewPoint(window.get(), area.center());
+    QString failed;
+    QPixmap overview;
+    try {
+        overview = Screenshots::numberedOverview(window.get(), {QPoint(100, 100), wanted},
+                                                 {QRect(0, 0, 398, 400), area});
+    } catch (const Screenshots::SceneFailure &error) {
+        failed = QString::fromStdString(error.what());
+    }
+    if (!failure.isEmpty()) {
+        QVERIFY2(failed.startsWith(failure), qPrintable(failed));
+        return;
+    }
+    QCOMPARE(failed, QString());
+    QCOMPARE(overview.width(), Screenshots::overviewWidth);
+    // The second disc is black inside, in its area, on none of the text.
+    const QImage image = overview.toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inPicture(Screenshots::overviewPoint(window.get(), area.topLeft()),
+                          Screenshots::overviewPoint(window.get(), area.bottomRight()));
+    int black = 0;
+    for (int y = inPicture.top(); y <= inPicture.bottom(); ++y)
+        for (int x = inPicture.left(); x <= inPicture.right(); ++x)
+            black += image.pixel(x, y) == qRgb(0, 0, 0);
+    QVERIFY(black > 0);
 }
 
 void tst_Capture::highlightAtTheEdge()

@@ -9,7 +9,15 @@
 #include "common/utils/suiteenv.h"
 #include "platform/kiv-util/coroutine.h"
 
+#include <QCursor>
 #include <QDialog>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -210,6 +218,7 @@ private slots:
     void startupSignalRunsScriptInCoroutine();
     void toolTipBackground();
     void environmentOfARun();
+    void lookOfARun();
     void mainWindowForIdlePictures();
 };
 
@@ -426,6 +435,70 @@ void tst_Screenshots::environmentOfARun()
     for (const char *name : {"STRIX_DISABLE_AUTO_SESSIONS", "STRIX_IGNORE_VERSION_MISMATCH"})
         qunsetenv(name);
     discardEnvCache();
+
+    // The pictures' resolution whatever an X display says, and no factor
+    // of the user's scaling the windows.
+    qputenv("QT_FONT_DPI", "192");
+    qputenv("QT_SCALE_FACTOR", "2");
+    qputenv("QT_SCREEN_SCALE_FACTORS", "2");
+    Screenshots::prepareEnvironment();
+    QCOMPARE(qgetenv("QT_FONT_DPI"), QByteArray::number(Screenshots::pictureDpi));
+    QVERIFY(!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));
+    QVERIFY(!qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"));
+}
+
+// Whatever the platform and the desktop: every class of widget in the
+// pictures' font at the pictures' resolution, the screen's pointer reaching
+// no window, each window shown the active one, and while a script runs the
+// pointer where the offscreen platform keeps it.
+void tst_Screenshots::lookOfARun()
+{
+    QCOMPARE(QApplication::font(), Screenshots::pictureFont());
+    QCOMPARE(QFontInfo(Screenshots::pictureFont()).family(), QStringLiteral("DejaVu Sans"));
+    QMenu menu;
+    QHeaderView header(Qt::Horizontal);
+    QLabel label;
+    for (const QWidget *widget : {static_cast<const QWidget *>(&menu),
+                                  static_cast<const QWidget *>(&header),
+                                  static_cast<const QWidget *>(&label)})
+        QCOMPARE(widget->font(), Screenshots::pictureFont());
+    QVERIFY(QGuiApplication::primaryScreen());
+    QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()),
+             Screenshots::pictureDpi);
+    QCOMPARE(label.logicalDpiY(), Screenshots::pictureDpi);
+    QCOMPARE(label.devicePixelRatioF(), 1.0);
+
+    QWidget first;
+    first.setGeometry(0, 0, 120, 80);
+    auto *button = new QPushButton(QStringLiteral("Press"), &first);
+    button->setGeometry(0, 0, 120, 80);
+    QSignalSpy pressed(button, &QPushButton::pressed);
+    first.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    QTRY_VERIFY(first.isActiveWindow());
+    QDialog second;
+    second.setGeometry(300, 300, 120, 80);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QTRY_VERIFY(second.isActiveWindow());
+    // The pointer over the button, pressing it: nothing is under the mouse
+    // and nothing pressed.
+    QTest::mouseMove(first.windowHandle(), QPoint(60, 40));
+    QTest::mousePress(first.windowHandle(), Qt::LeftButton, {}, QPoint(60, 40));
+    QTest::mouseRelease(first.windowHandle(), Qt::LeftButton, {}, QPoint(60, 40));
+    QCoreApplication::processEvents();
+    QVERIFY(!button->underMouse());
+    QVERIFY(!first.underMouse());
+    QCOMPARE(pressed.count(), 0);
+
+    TwoScenes script;
+    QPoint during;
+    QCOMPARE(runUntilQuit([&] {
+                 script.start(QStringLiteral("first"));
+                 during = QCursor::pos();
+             }),
+             0);
+    QCOMPARE(during, QPoint(10, 10));
 }
 
 void tst_Screenshots::mainWindowForIdlePictures()

@@ -307,7 +307,7 @@ void closeOpenMessageBoxes()
 
 void prepareScreenshotRun()
 {
-    QGuiApplication::setDesktopSettingsAware(false);
+    Screenshots::prepareLook();
     QApplication::setStyle(new ProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))));
     Screenshots::prepareEnvironment();
 }

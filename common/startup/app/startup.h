@@ -22,12 +22,14 @@ void shutdownApplication();
 // What start-up does to the process before it builds a window, for the
 // program and for whatever must show the windows as the program shows them.
 
-// A run for pictures: pictures look the same on every desktop, so no
-// desktop settings and the fusion style under the program's proxy; and a
-// run for pictures neither restores sessions nor stops at a version
-// mismatch. The desktop settings are read when the application object is
+// A run for pictures: pictures look the same on every desktop and
+// platform, so no desktop settings, the fusion style under the program's
+// proxy, and the pictures' own font and resolution; and a run for pictures
+// neither restores sessions nor stops at a version mismatch. The desktop
+// settings and the resolution are read when the application object is
 // made: the program calls this before, later callers keep what the
-// platform has given.
+// platform has given of them (the scene tests call the part that must come
+// first before they make theirs).
 void prepareScreenshotRun();
 
 // Once the application object exists and the installation is known: the

@@ -87,15 +87,20 @@ void tst_SceneProcess::processAsForPictures()
 void tst_SceneProcess::applicationAsStartUpMakesIt()
 {
     // A run for pictures has a user: start-up shares the OpenGL contexts and
-    // leaves the resolution to the screen, so that the text a scene paints
-    // into a picture (a frame's title, a disc) is as large as the window's.
+    // gives the screen the pictures' resolution, not Qt's tests' 96 dpi, so
+    // that the text a scene paints into a picture (a frame's title, a disc)
+    // is as large as the window's, and the window's text in the pictures'
+    // font, on any platform.
     QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     QVERIFY(!QCoreApplication::testAttribute(Qt::AA_Use96Dpi));
     const QPixmap picture(10, 10);
     const QScreen *screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
-    QCOMPARE(picture.logicalDpiX(), qRound(screen->logicalDotsPerInchX()));
-    QCOMPARE(picture.logicalDpiY(), qRound(screen->logicalDotsPerInchY()));
+    QCOMPARE(qRound(screen->logicalDotsPerInchY()), Screenshots::pictureDpi);
+    QCOMPARE(picture.logicalDpiX(), Screenshots::pictureDpi);
+    QCOMPARE(picture.logicalDpiY(), Screenshots::pictureDpi);
+    ProfilerWindow window;
+    QCOMPARE(MainWindow::getWindow()->font(), Screenshots::pictureFont());
 }
 
 SCENE_TEST_MAIN(tst_SceneProcess)
