@@ -272,6 +272,22 @@ function(strix_add_test name)
         ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT} LABELS ${folder})
 endfunction()
 
+# A test again on an X display: its command run through testing/on-x-server,
+# which starts an X server of the test's own and exits with 77 where none
+# can be started (SKIP_RETURN_CODE 77 makes that a skip), with the
+# environment strix_x_server_environment makes of the offscreen one: the
+# xcb platform without OpenGL, and no leak check (the X libraries that the
+# platform loads and unloads leave memory that the check cannot name; the
+# offscreen run checks for leaks).
+set(STRIX_ON_X_SERVER ${CMAKE_SOURCE_DIR}/testing/on-x-server)
+function(strix_x_server_environment out)
+    set(env ${ARGN})
+    list(FILTER env EXCLUDE REGEX "^(QT_QPA_PLATFORM|ASAN_OPTIONS)=")
+    list(APPEND env QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none
+        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:detect_stack_use_after_return=0")
+    set(${out} "${env}" PARENT_SCOPE)
+endfunction()
+
 # strix_add_tests([LIBS ...] [EXCEPT tst_<x>...])
 # Every tests/tst_<x>.cpp but those EXCEPT names becomes the test <folder>/tst_<x>.
 function(strix_add_tests)

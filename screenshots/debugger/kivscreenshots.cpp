@@ -1304,13 +1304,36 @@ void KIVScreenshots::mainWindow()
         if (!mark.widget || !mark.widget->isVisible() || mark.widget->visibleRegion().isEmpty())
             throw SceneFailure(
                 QStringLiteral("the overview's %1 are not shown").arg(QLatin1String(mark.name)));
-        QRect area(mark.widget->mapTo(mMainWindow, QPoint(0, 0)), mark.widget->size());
-        // The tool bars make one row across the window: the disc marks it
-        // where its buttons end.
-        if (mark.widget == toolBar)
-            area = QRect(0, area.top(), mMainWindow->width(), area.height());
+        const QRect area(mark.widget->mapTo(mMainWindow, QPoint(0, 0)), mark.widget->size());
         const QRect inPicture(overviewPoint(mMainWindow, area.topLeft()),
                               overviewPoint(mMainWindow, area.bottomRight()));
+        // A row lower than the disc (the tool bars across the window, the
+        // threads' bar with its gradient) cannot hold it on one colour: the
+        // disc stands on the row's middle, on the tool bars' row clear of
+        // the buttons where they end.
+        const int r = overviewLabelRadius();
+        if (inPicture.height() < 2 * r) {
+            int x = qBound(inPicture.left(), mark.usual.x(), inPicture.right());
+            if (mark.widget == toolBar) {
+                int buttonsEnd = area.left();
+                for (const QToolBar *bar : mMainWindow->findChildren<QToolBar *>()) {
+                    const QRect barArea(bar->mapTo(mMainWindow, QPoint(0, 0)), bar->size());
+                    if (!bar->isVisible() || barArea.top() > area.bottom()
+                        || barArea.bottom() < area.top())
+                        continue;
+                    for (const QWidget *button : bar->findChildren<QWidget *>()) {
+                        if (button->isVisible() && button->parentWidget() == bar)
+                            buttonsEnd = std::max(
+                                    buttonsEnd,
+                                    button->mapTo(mMainWindow, QPoint(button->width(), 0)).x());
+                    }
+                }
+                x = std::max(x, overviewPoint(mMainWindow, QPoint(buttonsEnd, 0)).x() + r + r / 2);
+            }
+            labels << QPoint(x, inPicture.center().y());
+            areas << QRect();
+            continue;
+        }
         labels << QPoint(qBound(inPicture.left(), mark.usual.x(), inPicture.right()),
                          qBound(inPicture.top(), mark.usual.y(), inPicture.bottom()));
         areas << area;

@@ -11,7 +11,9 @@
 // comparisons with the single scenes read them there, those of one slice
 // of the scenes when STRIX_SCENE_SHARD says "k/n" (the scenes whose place
 // in the declared order leaves k over when divided by n; none with "none"),
-// so that CTest runs the whole run once and the slices side by side.
+// so that CTest runs the whole run once and the slices side by side. CTest
+// runs them all on an X display too, and compares that whole run's pictures
+// (in the directory STRIX_X_SCENES_DIR names) with the offscreen one's.
 #include "screenshots/debugger/kivscreenshots.h"
 
 #include "common/config/kivconfig.h"
@@ -525,6 +527,8 @@ private slots:
     void wholeRun();
     void sameAsAlone_data();
     void sameAsAlone();
+    void sameOnEveryPlatform_data();
+    void sameOnEveryPlatform();
 
 private:
     QString picturesDirectory();
@@ -829,6 +833,45 @@ void tst_AllScenesRun::sameAsAlone()
     // The scene gives the window back.
     faults += changedState(before, after);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// The whole run on an X display (its pictures in the folder that
+// STRIX_X_SCENES_DIR names) against the offscreen one: the same pictures,
+// as each scene's are the same alone.
+void tst_AllScenesRun::sameOnEveryPlatform_data()
+{
+    QTest::addColumn<QString>("picture");
+    const QString onX = qEnvironmentVariable("STRIX_X_SCENES_DIR");
+    if (onX.isEmpty())
+        QSKIP("no run on an X display is named");
+    const QMap<QString, QStringList> offscreen = readManifest(picturesDirectory());
+    const QMap<QString, QStringList> display = readManifest(onX);
+    if (offscreen.isEmpty() || display.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("no whole run's pictures in %1 or %2")
+                                 .arg(picturesDirectory(), onX)));
+    QCOMPARE(display, offscreen);
+    for (const QString &name : picturesIn(picturesDirectory()))
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void tst_AllScenesRun::sameOnEveryPlatform()
+{
+    QFETCH(QString, picture);
+    const QImage offscreen(QDir(picturesDirectory()).filePath(picture));
+    const QImage display(QDir(qEnvironmentVariable("STRIX_X_SCENES_DIR")).filePath(picture));
+    QVERIFY(!offscreen.isNull());
+    QVERIFY2(!display.isNull(), "not written on the X display");
+    QRect where;
+    const qint64 apart = pixelsApart(offscreen, display, &where);
+    QVERIFY2(apart <= AllowedPixels,
+             qPrintable(QStringLiteral("%1x%2 offscreen, %3x%4 on the X display: %5 pixels "
+                                       "apart in %6")
+                                .arg(offscreen.width())
+                                .arg(offscreen.height())
+                                .arg(display.width())
+                                .arg(display.height())
+                                .arg(apart)
+                                .arg(overviewshown::rectText(where))));
 }
 
 SCENE_TEST_MAIN(tst_AllScenesRun)
