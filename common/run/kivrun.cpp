@@ -613,15 +613,23 @@ void KIVRun::readConfig()
     updateButtons();
 }
 
+bool KIVRun::offersChoice(const DetailsWidget *section)
+{
+    // A section without its check box (Brisk Launch, Manual Launch, no MPI)
+    // or hidden by the launch mode shows no choice of the user's: it reads
+    // as unticked, and storing that would undo the choice made in another
+    // mode.
+    return section->useCheckBox() && !section->isHidden();
+}
+
 void KIVRun::updateConfig()
 {
     KIVConfig *c = config();
     if (!c)
         return;
     // The MPI choice goes first: the number of processes the MPI widget
-    // stores depends on it. A section without its check box (Brisk Launch,
-    // Manual Launch, no MPI) offers no choice, and leaves the stored one.
-    if (!c->briskLaunchMode && mpiDetailsWidget->useCheckBox())
+    // stores depends on it.
+    if (!c->briskLaunchMode && offersChoice(mpiDetailsWidget))
         c->setMPIEnabled(mpiDetailsWidget->isChecked());
     mpiDetailsWidgetContents->updateConfig();
     c->setMemoryDebuggingEnabled(memoryDebuggingDetailsWidget->isChecked());
@@ -645,7 +653,8 @@ void KIVRun::updateConfig()
     c->setInputFileEnabled(inputFileCheckBox->isChecked());
     c->setQueueTemplateVariables(mTemplateVariables);
     c->setWorkingDirectory(workingDirectory->currentText());
-    c->setQueueUsed(queueSubmissionDetailsWidget->isChecked());
+    if (offersChoice(queueSubmissionDetailsWidget))
+        c->setQueueUsed(queueSubmissionDetailsWidget->isChecked());
 }
 
 void KIVRun::chooseApp()

@@ -158,6 +158,8 @@ protected:
     // Runs the queue parameters dialog; true when accepted.
     virtual bool execTemplateDialog(TemplateDialog &dialog);
     virtual void updateMemoryDebuggingSummaryText();
+    // Whether the section shows the user a choice to store in this mode.
+    static bool offersChoice(const DetailsWidget *section);
 
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

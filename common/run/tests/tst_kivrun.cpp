@@ -66,6 +66,8 @@ private slots:
     void mpiSummaryFollowsTick();
     void mpiChoiceWithoutCheckBoxIsKept_data();
     void mpiChoiceWithoutCheckBoxIsKept();
+    void queueChoiceKeptThroughManualLaunch_data();
+    void queueChoiceKeptThroughManualLaunch();
     void queueModeTitles();
     void runNeedsAnApplication_data();
     void runNeedsAnApplication();
@@ -450,6 +452,53 @@ void tst_KIVRun::mpiChoiceWithoutCheckBoxIsKept()
     QVERIFY(dialog.mpiDetailsWidget->useCheckBox());
     QCOMPARE(dialog.isMPIEnabled(), mpi);
     QCOMPARE(dialog.getNumProcesses(), mpi ? 3 : 1);
+}
+
+void tst_KIVRun::queueChoiceKeptThroughManualLaunch_data()
+{
+    QTest::addColumn<bool>("queued");
+    QTest::newRow("queue on") << true;
+    QTest::newRow("queue off") << false;
+}
+
+// Manual Launch hides Submit to Queue: Listen stores no queue choice, and
+// the plain dialog opens again on the one a Submit (or Run) stored before.
+void tst_KIVRun::queueChoiceKeptThroughManualLaunch()
+{
+    QFETCH(bool, queued);
+    RunStore store(mpiImplementation());
+    KIVConfig &c = *store.config;
+    c.setQueueSubmitCommand(QStringLiteral("sbatch"));
+    c.setQueueUsed(queued);
+    AnsweredRun dialog;
+    dialog.configChanged();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.queueSubmissionDetailsWidget->isChecked(), queued);
+    dialog.hide();
+
+    c.setManualLaunchModeEnabled(true);
+    QTRY_COMPARE(dialog.windowTitle(), QStringLiteral("Manual Launch"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.queueSubmissionDetailsWidget->isHidden());
+    QCOMPARE(dialog.runButton->text(), QStringLiteral("&Listen"));
+    QSignalSpy run(&dialog, &KIVRun::run);
+    QTest::mouseClick(dialog.runButton, Qt::LeftButton);
+    QVERIFY(run.wait(5000));
+    QCOMPARE(c.queueUsed, queued);
+
+    // The session that could not listen ends; New Session opens the plain
+    // dialog again.
+    dialog.setRunning(false);
+    dialog.hide();
+    c.setManualLaunchModeEnabled(false);
+    QTRY_VERIFY(dialog.windowTitle() != QStringLiteral("Manual Launch"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!dialog.queueSubmissionDetailsWidget->isHidden());
+    QCOMPARE(dialog.queueSubmissionDetailsWidget->isChecked(), queued);
+    QCOMPARE(dialog.runButton->text(), queued ? QStringLiteral("&Submit") : QStringLiteral("&Run"));
 }
 
 void tst_KIVRun::queueModeTitles()
