@@ -410,6 +410,16 @@ QString KIVRun::getWorkingDirectory() const
 
 int KIVRun::getNumProcesses() const
 {
+    // The job as the dialog shows it: a tick in the MPI section counts
+    // before a run stores it (the options of memory debugging ask for the
+    // ranks while the dialog is open).
+    if (offersChoice(mpiDetailsWidget)) {
+        if (!mpiDetailsWidget->isChecked())
+            return 1;
+        return mpiDetailsWidgetContents->isNumProcsUsed()
+            ? mpiDetailsWidgetContents->getUnconstrainedNumProcs()
+            : 0;
+    }
     return mpiDetailsWidgetContents->getNumProcesses();
 }
 

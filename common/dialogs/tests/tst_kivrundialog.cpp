@@ -11,8 +11,15 @@
 #include "gui-util/detailsbutton.h"
 #include "gui-util/detailswidget.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -31,6 +38,9 @@ public:
     using KIVMainGUI::KIVMainGUI;
 
     bool accept = false;
+    // When set, the dialog is shown and used as a user would, and its own
+    // OK or Cancel decides.
+    std::function<void(MemoryDebuggerOptions &)> use;
     int shown = 0;
     QString ranks;
     bool gpu = false;
@@ -45,7 +55,13 @@ protected:
         gpu = dialog.isGpuEnabled();
         preload = dialog.isPreloadAvailable();
         parent = dialog.parentWidget();
-        return accept;
+        if (!use)
+            return accept;
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            return false;
+        use(dialog);
+        return dialog.result() == QDialog::Accepted;
     }
 };
 
@@ -112,6 +128,7 @@ private slots:
     void detailsButtonOpensTheOptions();
     void optionsBeforeASession_data();
     void optionsBeforeASession();
+    void subsetOfTheJobBeforeItIsStored();
     void factoryMakesTheRunDialog();
     void properties_data();
     void properties();
@@ -307,6 +324,98 @@ void tst_KIVRunDialog::optionsBeforeASession()
     mGui->accept = false;
     QVERIFY(!mGui->showMemoryDebuggerOptions());
     QCOMPARE(mGui->shown, 2);
+}
+
+namespace {
+
+// A section's own tick and its Details... button, as the user clicks them.
+QCheckBox *tickOf(const DetailsWidget *section)
+{
+    return section->findChild<QCheckBox *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QAbstractButton *detailsOf(const DetailsWidget *section)
+{
+    return section->findChild<DetailsButton *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QAbstractButton *dialogButton(const QDialog &dialog, QDialogButtonBox::StandardButton which)
+{
+    auto *box = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    return box ? box->button(which) : nullptr;
+}
+
+} // namespace
+
+// MPI ticked and the processes set in the run dialog, not yet stored: the
+// memory debugging options take their ranks from the dialog as it stands,
+// so a subset of them is valid, stored, and shown again.
+void tst_KIVRunDialog::subsetOfTheJobBeforeItIsStored()
+{
+    mDialog.reset();
+    KIVConfig &config = *mFixture->config;
+    config.setMPIName(QStringLiteral("OpenMPI"));
+    config.setMPIEnabled(false);
+    config.setNumProcesses(1);
+    std::unique_ptr<KIVRun> run(mGui->createRunDialog(nullptr));
+    run->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.get()));
+    auto *mpi = run->findChild<DetailsWidget *>(QStringLiteral("mpiDetailsWidget"));
+    auto *memory = run->findChild<DetailsWidget *>(QStringLiteral("memoryDebuggingDetailsWidget"));
+    QVERIFY(mpi && memory);
+    QVERIFY(!mpi->isChecked());
+    QTest::mouseClick(tickOf(mpi), Qt::LeftButton);
+    QVERIFY(mpi->isChecked());
+    auto *processes = mpi->findChild<QSpinBox *>(QStringLiteral("numProc"));
+    QVERIFY(processes && processes->isEnabled());
+    processes->selectAll();
+    QTest::keyClicks(processes, QStringLiteral("8"));
+    QCOMPARE(processes->value(), 8);
+    if (!memory->isChecked())
+        QTest::mouseClick(tickOf(memory), Qt::LeftButton);
+    QVERIFY(memory->isChecked());
+
+    QString typed;
+    QString colour;
+    mGui->use = [&typed, &colour](MemoryDebuggerOptions &dialog) {
+        auto *subset = dialog.findChild<QCheckBox *>(QStringLiteral("mSubsetCheckBox"));
+        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("mSubsetEdit"));
+        QVERIFY(subset && edit);
+        QTest::mouseClick(subset, Qt::LeftButton);
+        QVERIFY(edit->isEnabled());
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("0-3,7"));
+        typed = edit->text();
+        colour = edit->styleSheet();
+        QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    };
+    QTest::mouseClick(detailsOf(memory), Qt::LeftButton);
+    QCOMPARE(mGui->shown, 1);
+    QCOMPARE(typed, QStringLiteral("0-3,7"));
+    QCOMPARE(colour, QStringLiteral("background-color: lightgreen"));
+    QCOMPARE(config.getMemoryDebuggingSubset().toString(false), QStringLiteral("0-3,7"));
+    QCOMPARE(mGui->ranks, QStringLiteral("0-7"));
+    QTRY_VERIFY2(memory->summaryText().contains(QStringLiteral("Processes: 0-3,7")),
+                 qPrintable(memory->summaryText()));
+
+    // Opened again, the subset is there, ticked and valid; Cancel keeps it.
+    bool ticked = false;
+    QString shown;
+    mGui->use = [&](MemoryDebuggerOptions &dialog) {
+        auto *subset = dialog.findChild<QCheckBox *>(QStringLiteral("mSubsetCheckBox"));
+        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("mSubsetEdit"));
+        QVERIFY(subset && edit);
+        ticked = subset->isChecked();
+        shown = edit->text();
+        colour = edit->styleSheet();
+        QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    };
+    QTest::mouseClick(detailsOf(memory), Qt::LeftButton);
+    QCOMPARE(mGui->shown, 2);
+    QVERIFY(ticked);
+    QCOMPARE(shown, QStringLiteral("0-3,7"));
+    QCOMPARE(colour, QStringLiteral("background-color: lightgreen"));
+    QCOMPARE(config.getMemoryDebuggingSubset().toString(false), QStringLiteral("0-3,7"));
 }
 
 void tst_KIVRunDialog::factoryMakesTheRunDialog()
