@@ -21,6 +21,7 @@ echo "$host" >> "$dir/scanned.log"
 case "$host" in
   localhost|@LOCAL@) exec "$@" ;;
   silent*) exec sleep 60 ;;
+  *-slow) sleep 1; exit 1 ;;
 esac
 [ -f "$dir/listing-$host" ] || exit 1
 exec cat "$dir/listing-$host"

@@ -13,7 +13,8 @@ class QProcess;
 // The hosts a process scan reads, scripted: installs a remote-exec in the
 // given scripts directory that runs the real listing command for
 // "localhost" and this machine's own name, prints a fixed listing for hosts
-// given one, hangs for hosts named "silent..." and fails for any other.
+// given one, hangs for hosts named "silent...", fails a second late for
+// hosts named "...-slow" and at once for any other.
 // Also starts real processes for the scan to find, all ended again (by
 // their ids) when the object goes: a stand-in MPI starter "mpirun" with
 // children "solver", a lone "solver", and a "forker" with a child of its

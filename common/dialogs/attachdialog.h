@@ -104,7 +104,7 @@ private:
     // Scan.
     // Ends a scan that could not start, saying why in the status line.
     void cannotScan(const QString &reason);
-    void nodeTimeout(const QStringList &hosts);
+    void nodeTimeout(const QStringList &failed);
     void removeDuplicatesFromList();
     void buildJobsList();
     void endScanTiming();

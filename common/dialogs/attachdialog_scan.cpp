@@ -5,6 +5,7 @@
 
 #include "common/config/kivconfig.h"
 #include "common/dialogs/attachscan.h"
+#include "common/dialogs/failedhostsbox.h"
 #include "common/launch/portalutils.h"
 #include "common/launch/sessionlaunch.h"
 #include "common/launch/systeminfo.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -225,8 +228,12 @@ void AttachDialog::restoreCursor()
     QApplication::restoreOverrideCursor();
 }
 
-void AttachDialog::nodeTimeout(const QStringList &hosts)
+void AttachDialog::nodeTimeout(const QStringList &failed)
 {
+    // In the order of the hosts table, as the hosts label and Choose Hosts
+    // list them, not in the order their scans ended.
+    QStringList hosts = failed;
+    std::sort(hosts.begin(), hosts.end());
     Portal *portal = Portal::getInstance();
     QString hostnameCommand = QStringLiteral("hostname");
     for (const QString &candidate : {QStringLiteral("/bin/hostname"),
@@ -243,20 +250,23 @@ void AttachDialog::nodeTimeout(const QStringList &hosts)
         ? tr("<p>%1 could not read processes from the node <tt>%2</tt> using the remote-exec "
              "script.</p>")
         : tr("<p>%1 could not read processes from nodes (%2) using the remote-exec script.</p>");
-    const QString message
-        = (first
-           + tr("<p>To test the remote-exec script you can run <nobr><tt>%3/remote-exec %4 "
-                "%5</tt></nobr> at the command line.</p><p>The %1 user guide describes the "
-                "requirements for a working remote-exec script.</p><p>You can increase the "
-                "timeout by setting the environment variable <tt>%6NODE_SCAN_TIMEOUT</tt> to "
-                "higher than the default 20 (seconds).</p>"))
-              .arg(friendlyName(), asHtml(hosts.join(QLatin1String(", "))), asHtml(libexec),
-                   asHtml(hosts.first()), asHtml(hostnameCommand),
-                   QLatin1String(FileName::suiteEnvVarPrefix));
+    const QString advice
+        = tr("<p>To test the remote-exec script you can run <nobr><tt>%3/remote-exec %4 "
+             "%5</tt></nobr> at the command line.</p><p>The %1 user guide describes the "
+             "requirements for a working remote-exec script.</p><p>You can increase the "
+             "timeout by setting the environment variable <tt>%6NODE_SCAN_TIMEOUT</tt> to "
+             "higher than the default 20 (seconds).</p>");
+    // One message, filled at once so that a "%" in a host name stays as it
+    // is; the box shows its first paragraph apart.
+    const QString message = (first + advice)
+                                .arg(friendlyName(), asHtml(hosts.join(QLatin1String(", "))),
+                                     asHtml(libexec), asHtml(hosts.first()),
+                                     asHtml(hostnameCommand),
+                                     QLatin1String(FileName::suiteEnvVarPrefix));
+    const int firstEnd = message.indexOf(QLatin1String("</p>"));
+    const int adviceStart = firstEnd < 0 ? 0 : firstEnd + 4;
 
-    QMessageBox box(QMessageBox::Critical, tr("Remote-exec Failed"), message,
-                    QMessageBox::NoButton, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box.setTextFormat(Qt::RichText);
+    FailedHostsBox box(message.left(adviceStart), message.mid(adviceStart), hosts.size());
     QPushButton *disable = box.addButton(tr("Disable Failed Hosts"), QMessageBox::AcceptRole);
     QPushButton *ignore = box.addButton(tr("Ignore"), QMessageBox::RejectRole);
     QPushButton *help = box.addButton(tr("Help"), QMessageBox::HelpRole);

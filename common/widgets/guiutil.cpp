@@ -1,9 +1,12 @@
 #include "common/widgets/guiutil.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QWidget>
 
 #include <cmath>
@@ -70,6 +73,22 @@ bool maybeHidesMpi(const QString &name)
                                              + QRegularExpression::escape(QStringLiteral("."))
                                              + QStringLiteral("[1-9]+)?(-dbg)?)$"));
     return launcher.match(name).hasMatch();
+}
+
+QScreen *messageBoxScreen(const QWidget &box)
+{
+    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
+        return screen;
+    return box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+}
+
+int messageBoxWidthLimit(const QWidget &box)
+{
+    const QScreen *screen = messageBoxScreen(box);
+    if (!screen)
+        return 0;
+    const int width = screen->availableGeometry().width();
+    return width <= 1024 ? width : qMin(width - 480, 1000);
 }
 
 } // namespace GuiUtil

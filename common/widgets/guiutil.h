@@ -5,6 +5,7 @@
 #include <QString>
 
 class QDialog;
+class QScreen;
 class QWidget;
 
 // Stateless helpers that many windows share.
@@ -30,6 +31,13 @@ void applyLaunchDialogAttributes(QDialog *dialog);
 // start the real MPI program itself (numactl, a python interpreter), so that
 // "not an MPI program" warnings would be wrong.
 bool maybeHidesMpi(const QString &name);
+
+// The screen a message box without a parent opens on and fits itself to:
+// the one under the mouse, else the box's own, else the primary screen.
+QScreen *messageBoxScreen(const QWidget &box);
+// The widest a message box makes itself on that screen: the whole of a
+// small screen, else the screen less 480 pixels but no more than 1000.
+int messageBoxWidthLimit(const QWidget &box);
 } // namespace GuiUtil
 
 // Text colours that stay readable on a given background.

@@ -19,11 +19,16 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 ProcessListItem process(int pid, int ppid, const QString &name, const QString &exe,
@@ -99,6 +104,8 @@ private slots:
     void failedHosts();
     void failedHostShownAsWritten_data();
     void failedHostShownAsWritten();
+    void manyFailedHostsFitTheScreen_data();
+    void manyFailedHostsFitTheScreen();
     void rescanWithEveryHostDisabled();
     void restartWithEveryHostDisabled_data();
     void restartWithEveryHostDisabled();
@@ -645,6 +652,122 @@ void TestAttachDialog::failedHostShownAsWritten()
                                   .arg(host)),
              qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("/libexec/remote-exec %1 ").arg(host)), qPrintable(shown));
+}
+
+namespace {
+
+// A label's text as it reads on the screen.
+QString shownText(const QLabel &label)
+{
+    QTextDocument document;
+    document.setHtml(label.text());
+    return document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
+}
+
+QRect onScreen(const QWidget &widget)
+{
+    return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+}
+
+// What the box shows a user, taken while it is up.
+struct ShownBox
+{
+    QRect box;
+    QList<QRect> buttons;
+    QStringList texts;
+    QString list;
+    bool listScrolls = false;
+    QRect advice;
+};
+
+} // namespace
+
+void TestAttachDialog::manyFailedHostsFitTheScreen_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("three hosts") << 3 << false;
+    QTest::newRow("eight hundred hosts") << 800 << true;
+}
+
+// Hosts that could not be read, on a screen 1000 pixels high: the box names
+// them in the order of the hosts table with the message's own words, counts
+// them, and scrolls a list that the screen cannot hold, so that the advice
+// and the buttons stay on the screen.
+void TestAttachDialog::manyFailedHostsFitTheScreen()
+{
+    QFETCH(int, count);
+    QFETCH(bool, scrolls);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect screenBefore = screen->geometry();
+    const QRect availableBefore = screen->availableGeometry();
+    const auto restore = qScopeGuard([&] {
+        QWindowSystemInterface::handleScreenGeometryChange(screen, screenBefore, availableBefore);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    });
+    const QRect available(0, 24, 1280, 1000);
+    QWindowSystemInterface::handleScreenGeometryChange(screen, QRect(0, 0, 1280, 1024), available);
+    QTRY_COMPARE(screen->availableGeometry(), available);
+
+    // The first host by name is the last whose scan ends.
+    QStringList hosts {QStringLiteral("a-slow")};
+    for (int i = 1; i < count; ++i)
+        hosts << QStringLiteral("node%1").arg(i, 3, 10, QLatin1Char('0'));
+    checkHosts(hosts);
+    auto dialog = makeDialog();
+    ShownBox shown;
+    mFixture->onModal = [&shown](QDialog &modal) {
+        modal.show();
+        if (QTest::qWaitForWindowExposed(&modal)) {
+            shown.box = modal.frameGeometry();
+            for (QAbstractButton *button : modal.findChildren<QAbstractButton *>()) {
+                if (button->isVisible())
+                    shown.buttons << onScreen(*button);
+            }
+            for (const QLabel *label : modal.findChildren<QLabel *>()) {
+                if (!label->isVisible() || label->text().isEmpty())
+                    continue;
+                shown.texts << shownText(*label);
+                if (shown.texts.last().startsWith(QLatin1String("To test the remote-exec")))
+                    shown.advice = onScreen(*label);
+            }
+            if (const auto *area = modal.findChild<QScrollArea *>()) {
+                if (const auto *list = qobject_cast<const QLabel *>(area->widget()))
+                    shown.list = shownText(*list);
+                shown.listScrolls = area->verticalScrollBar()->isVisible()
+                    && area->verticalScrollBar()->maximum() > 0;
+            }
+        }
+        return SessionDialogFixture::press(modal, QStringLiteral("Ignore"));
+    };
+    QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
+    dialog->startScan();
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 120000);
+    QCOMPARE(mFixture->asked.size(), 1);
+    QCOMPARE(mFixture->asked.at(0).title, QStringLiteral("Remote-exec Failed"));
+    // The box in its frame, its advice and its three buttons are on the
+    // screen.
+    QVERIFY2(available.contains(shown.box),
+             qPrintable(QStringLiteral("%1 px high at %2").arg(shown.box.height()).arg(shown.box.y())));
+    QVERIFY(!shown.advice.isEmpty());
+    QVERIFY(shown.box.contains(shown.advice));
+    QCOMPARE(shown.buttons.size(), 3);
+    for (const QRect &button : shown.buttons)
+        QVERIFY(shown.box.contains(button));
+
+    // The names of the message in the order they were made in.
+    const QString paragraph = QStringLiteral("Strix Debugger could not read processes from nodes "
+                                             "(%1) using the remote-exec script.")
+                                  .arg(hosts.join(QLatin1String(", ")));
+    const QString text = mFixture->asked.at(0).text;
+    QVERIFY2(text.startsWith(QStringLiteral("<p>%1</p><p>To test the remote-exec script")
+                                 .arg(paragraph.toHtmlEscaped())),
+             qPrintable(text.left(300)));
+    QVERIFY(text.contains(QStringLiteral("/libexec/remote-exec a-slow ")));
+    QCOMPARE(shown.list, paragraph);
+    QCOMPARE(shown.listScrolls, scrolls);
+    QVERIFY2(shown.texts.contains(QStringLiteral("%1 nodes failed").arg(count)),
+             qPrintable(shown.texts.join(QLatin1String(" | "))));
 }
 
 // Disabling the only failed host leaves no host to scan: the rescan says

@@ -11,13 +11,10 @@
 #include "common/widgets/guiutil.h"
 #include "common/widgets/toplevelwindow.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -256,20 +253,6 @@ QString RemoteLaunchUiLogic::errorText(const ReverseConnectRequest &request)
 
 namespace {
 
-// The widest a message box makes itself on the screen under the mouse,
-// where it opens: the whole of a small screen, else the screen less 480
-// pixels but no more than 1000.
-int messageBoxWidthLimit(const QMessageBox &box)
-{
-    const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return 0;
-    const int width = screen->availableGeometry().width();
-    return width <= 1024 ? width : qMin(width - 480, 1000);
-}
-
 // A message box wraps its text at about half the screen's width, which can
 // part a command from its arguments; the user is asked to judge the command,
 // so its line is kept whole where the box can be as wide as the line. A
@@ -290,7 +273,7 @@ void keepOnOneLine(QMessageBox &box, const QString &line)
     layout->invalidate();
     const int text = qMax(label->minimumWidth(), label->minimumSizeHint().width());
     const int besides = qMax(0, layout->totalMinimumSize().width() - text);
-    const int room = messageBoxWidthLimit(box) - besides;
+    const int room = GuiUtil::messageBoxWidthLimit(box) - besides;
     label->setMinimumWidth(qMax(0, qMin(wanted, room)));
 }
 
