@@ -410,17 +410,22 @@ QString KIVRun::getWorkingDirectory() const
 
 int KIVRun::getNumProcesses() const
 {
-    // The job as the dialog shows it: a tick in the MPI section counts
-    // before a run stores it (the options of memory debugging ask for the
-    // ranks while the dialog is open).
-    if (offersChoice(mpiDetailsWidget)) {
-        if (!mpiDetailsWidget->isChecked())
-            return 1;
-        return mpiDetailsWidgetContents->isNumProcsUsed()
-            ? mpiDetailsWidgetContents->getUnconstrainedNumProcs()
-            : 0;
-    }
     return mpiDetailsWidgetContents->getNumProcesses();
+}
+
+int KIVRun::getShownNumProcesses() const
+{
+    // A tick in the MPI section counts before a run stores it. Attached
+    // processes and core files are counted by the store.
+    const KIVConfig *c = config();
+    const bool attachedOrCores = c && (c->attachModeEnabled || c->coreModeEnabled);
+    if (attachedOrCores || !offersChoice(mpiDetailsWidget))
+        return getNumProcesses();
+    if (!mpiDetailsWidget->isChecked())
+        return 1;
+    return mpiDetailsWidgetContents->isNumProcsUsed()
+        ? mpiDetailsWidgetContents->getUnconstrainedNumProcs()
+        : 0;
 }
 
 int KIVRun::getNumNodes() const

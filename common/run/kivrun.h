@@ -56,6 +56,9 @@ public:
     virtual void setAppName(const QString &name);
     QString getWorkingDirectory() const;
     int getNumProcesses() const;
+    // The processes of the run as the dialog shows it, its MPI tick not yet
+    // stored (what the store holds decides getNumProcesses).
+    int getShownNumProcesses() const;
     int getNumNodes() const;
     int getNumMpcTasks() const;
     void setNumProcesses(int processes);

@@ -370,7 +370,8 @@ bool KIVMainGUI::showMemoryDebuggerOptions()
         gpu = config && config->isCudaEnabled();
     } else {
         mpi = run && run->isMPIEnabled();
-        const int processes = run ? run->getNumProcesses() : 0;
+        // The job as the dialog shows it, not yet stored.
+        const int processes = run ? run->getShownNumProcesses() : 0;
         if (processes > 0)
             ranks.insertRange(Range<int>(0, processes));
         gpu = run && run->isCudaEnabled();
