@@ -229,8 +229,14 @@ bool LUMMainGUI::writeLocalYardstick(const QString &fileName)
     // earlier file whole.
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly)) {
+        // The folder is named when that is what is missing, as the other
+        // exports do.
+        const QString folder = QFileInfo(output).absolutePath();
+        const QString reason = QFileInfo::exists(folder)
+                ? file.errorString()
+                : tr("The folder %1 does not exist.").arg(folder);
         OfflineBoxes::criticalMsgNonBlock(
-                &mWindow, tr("Unable to open file \"%1\": %2").arg(fileName, file.errorString()));
+                &mWindow, tr("Unable to open file \"%1\": %2").arg(fileName, reason));
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {

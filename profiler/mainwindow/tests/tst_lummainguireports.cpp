@@ -82,6 +82,7 @@ private slots:
     void cleanupTestCase();
     void textSuffixWritesExactlyThatFile();
     void unknownSuffixWritesTheFirstOutputBesideIt();
+    void failedWriteIsReported_data();
     void failedWriteIsReported();
     void refusedPartialIsToldInTheWindow();
     void definitionErrorKeepsTheSession_data();
@@ -227,14 +228,39 @@ void TestLUMMainGUIReports::unknownSuffixWritesTheFirstOutputBesideIt()
     QVERIFY(written.first().endsWith(QStringLiteral(".html")));
 }
 
+void TestLUMMainGUIReports::failedWriteIsReported_data()
+{
+    QTest::addColumn<QString>("folder");
+    // The reason the box gives; %1 the file, %2 its folder.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "missing"
+                                    << "Unable to open file \"%1\": The folder %2 does not exist.";
+    // A file where the folder should be is no missing folder.
+    QTest::newRow("a file in its place") << "plain" << "Unable to open file \"%1\": ";
+}
+
 void TestLUMMainGUIReports::failedWriteIsReported()
 {
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
     explore();
     QTemporaryDir dir;
-    // A directory that is not there cannot take the file.
-    QVERIFY(!mLogic->writeLocalYardstick(dir.filePath(QStringLiteral("missing/x.txt"))));
+    {
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    const QString file = dir.filePath(folder + QStringLiteral("/x.txt"));
+    QVERIFY(!mLogic->writeLocalYardstick(file));
     QTRY_COMPARE(boxTexts(QMessageBox::Critical).size(), 1);
-    QVERIFY(boxTexts(QMessageBox::Critical).first().contains(QStringLiteral("Unable to ")));
+    const QString text = boxTexts(QMessageBox::Critical).first();
+    const QString expected = QStringLiteral("|") + reason.arg(file, dir.filePath(folder));
+    if (folder == QLatin1String("missing")) {
+        QVERIFY2(text.endsWith(expected), qPrintable(text));
+    } else {
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("does not exist")), qPrintable(text));
+    }
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files) == QStringList {QStringLiteral("plain")});
 }
 
 // A partial report that the reader refuses after reading some of it is
