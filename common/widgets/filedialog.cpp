@@ -299,13 +299,25 @@ QString FileDialog::askSaveFileName(QWidget *parent, const QString &caption,
         // Qt's dialog must not ask: the name it would ask about is not yet
         // the one saved to, before the suffix is added.
         options |= QFileDialog::DontConfirmOverwrite;
+        QString chosenFilter = selectedFilter ? *selectedFilter : QString();
         for (;;) {
             QString name = QFileDialog::getSaveFileName(parent, caption, start, filter,
-                                                        selectedFilter, options);
+                                                        &chosenFilter, options);
+            if (selectedFilter)
+                *selectedFilter = chosenFilter;
             if (name.isNull())
                 break;
-            if (!suffix.isNull() && QFileInfo(name).suffix() != suffix)
-                name += QLatin1Char('.') + suffix;
+            if (!suffix.isNull()) {
+                if (QFileInfo(name).suffix() != suffix)
+                    name += QLatin1Char('.') + suffix;
+            } else {
+                // Of several types the chosen one completes a name typed
+                // without any suffix, as the remote dialog's default suffix
+                // does; a suffix typed is the user's own.
+                const QString typeSuffix = suffixFromFilter(chosenFilter);
+                if (!typeSuffix.isEmpty() && !QFileInfo(name).fileName().contains(QLatin1Char('.')))
+                    name += QLatin1Char('.') + typeSuffix;
+            }
             if (!QFileInfo::exists(name)) {
                 result = name;
                 break;

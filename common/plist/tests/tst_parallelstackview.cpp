@@ -3,6 +3,7 @@
 
 #include "common/plist/parallelstackview.h"
 #include "common/protocol/response.h"
+#include "common/widgets/tests/modalanswer.h"
 
 #include "stacktree.h"
 
@@ -99,6 +100,8 @@ private slots:
     void exportToUnwritablePlace();
     void exportOfPartialDataLeavesNoFile();
     void exportXmlFilterWinsOverExtension();
+    void exportNamesTheChosenType_data();
+    void exportNamesTheChosenType();
     void partialDataWaitsForTheCompleteModel();
     void pendingExportDiesWithTheView();
     void contextMenu();
@@ -293,6 +296,42 @@ void TestParallelStackView::exportXmlFilterWinsOverExtension()
     QVERIFY(readFile(path).contains(QStringLiteral("<stacks>")));
     view.exportToPath(path, QStringLiteral("Comma Separated Values (*.csv)"));
     QCOMPARE(readFile(path), QStringLiteral("\"depth\",\"Function\"\n\"0\",\"main\"\n"));
+}
+
+void TestParallelStackView::exportNamesTheChosenType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("start");
+    const QString xml = QStringLiteral("Extensible Markup Language (*.xml)");
+    QTest::newRow("bare name, first type") << QString() << "tree" << "tree.csv" << "\"depth\"";
+    QTest::newRow("bare name, XML") << xml << "tree" << "tree.xml" << "<?xml";
+    QTest::newRow("own suffix, XML") << xml << "tree.out" << "tree.out" << "<?xml";
+}
+
+// A name typed without a suffix gets the suffix of the type chosen, as the
+// type decides the format.
+void TestParallelStackView::exportNamesTheChosenType()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QString, start);
+    QTemporaryDir dir;
+    const auto tree = stackTree(QStringLiteral("main"));
+    ParallelStackView view(new ParallelStackViewModel);
+    view.setPsvData(tree.get());
+    const QString path = dir.filePath(typed);
+    answerNextModal<QFileDialog>(this, [path, type](QFileDialog *dialog) {
+        if (!type.isEmpty())
+            dialog->selectNameFilter(type);
+        chooseFileInDialog(dialog, path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    view.exportToFile();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {written});
+    QVERIFY(readFile(dir.filePath(written)).startsWith(start));
 }
 
 void TestParallelStackView::partialDataWaitsForTheCompleteModel()

@@ -22,13 +22,16 @@ void touch(const QString &path, bool executable = false)
         file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
 }
 
-// Types a name into the next local file dialog and accepts it; records the
-// filters it was shown with.
-void typeIntoFileDialog(QObject *context, const QString &name, QStringList *filters = nullptr)
+// Types a name into the next local file dialog and accepts it, with the
+// type chosen when one is given; records the filters it was shown with.
+void typeIntoFileDialog(QObject *context, const QString &name, QStringList *filters = nullptr,
+                        const QString &type = QString())
 {
-    answerNextModal<QFileDialog>(context, [name, filters](QFileDialog *dialog) {
+    answerNextModal<QFileDialog>(context, [name, filters, type](QFileDialog *dialog) {
         if (filters)
             *filters = dialog->nameFilters();
+        if (!type.isEmpty())
+            dialog->selectNameFilter(type);
         chooseFileInDialog(dialog, name);
         static_cast<QDialog *>(dialog)->accept();
     });
@@ -96,32 +99,49 @@ void tst_FileDialog::init()
 void tst_FileDialog::localSaveAddsSuffix_data()
 {
     QTest::addColumn<QString>("filter");
+    // The type chosen in the dialog; empty: the one it opens with.
+    QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("saved");
 
     const QString csv = QStringLiteral("Comma Separated Values (*.csv)");
-    QTest::newRow("suffix added") << csv << "out"
+    QTest::newRow("suffix added") << csv << QString() << "out"
                                   << "out.csv";
-    QTest::newRow("suffix kept") << csv << "out.csv"
+    QTest::newRow("suffix kept") << csv << QString() << "out.csv"
                                  << "out.csv";
-    QTest::newRow("other suffix") << csv << "out.txt"
+    QTest::newRow("other suffix") << csv << QString() << "out.txt"
                                   << "out.txt.csv";
-    QTest::newRow("case counts") << csv << "data.CSV"
+    QTest::newRow("case counts") << csv << QString() << "data.CSV"
                                  << "data.CSV.csv";
-    QTest::newRow("several filters") << "Text (*.txt);;All (*)"
-                                     << "out"
-                                     << "out";
+    // Of several types the chosen one completes a bare name only.
+    const QString two = csv + QStringLiteral(";;Extensible Markup Language (*.xml)");
+    QTest::newRow("several, first type") << two << QString() << "out"
+                                         << "out.csv";
+    QTest::newRow("several, other type") << two << "Extensible Markup Language (*.xml)" << "out"
+                                         << "out.xml";
+    QTest::newRow("several, suffix typed") << two << "Extensible Markup Language (*.xml)"
+                                           << "out.csv"
+                                           << "out.csv";
+    QTest::newRow("several, type without suffix") << "Text (*.txt);;All (*)"
+                                                  << "All (*)"
+                                                  << "out"
+                                                  << "out";
 }
 
 void tst_FileDialog::localSaveAddsSuffix()
 {
     QFETCH(QString, filter);
+    QFETCH(QString, type);
     QFETCH(QString, typed);
     QFETCH(QString, saved);
 
-    typeIntoFileDialog(this, localRoot + QLatin1Char('/') + typed);
-    const QString name = FileDialog::getLocalSaveFileName(nullptr, "Save Table", localRoot, filter);
+    typeIntoFileDialog(this, localRoot + QLatin1Char('/') + typed, nullptr, type);
+    QString chosen;
+    const QString name
+        = FileDialog::getLocalSaveFileName(nullptr, "Save Table", localRoot, filter, &chosen);
     QCOMPARE(name, localRoot + QLatin1Char('/') + saved);
+    // The caller learns the type chosen.
+    QCOMPARE(chosen, type.isEmpty() ? filter.section(QLatin1String(";;"), 0, 0) : type);
     QCOMPARE(FileDialog::localDirectories().value("table"), localRoot);
     QVERIFY(FileDialog::remoteDirectories().isEmpty());
 }

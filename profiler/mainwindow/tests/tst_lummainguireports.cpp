@@ -92,6 +92,7 @@ private slots:
     void oldProfileWarnsAndWritesNothing();
     void exportAsksForTheName_data();
     void exportAsksForTheName();
+    void completedNameIsAskedAboutBeforeItIsReplaced_data();
     void completedNameIsAskedAboutBeforeItIsReplaced();
     void commandsWaitForTheConversion();
     void cancelledWaitRunsNothing();
@@ -484,33 +485,59 @@ void TestLUMMainGUIReports::exportAsksForTheName()
              QStringLiteral("Yardstick exported to %1").arg(dir.filePath(written)));
 }
 
+void TestLUMMainGUIReports::completedNameIsAskedAboutBeforeItIsReplaced_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("completed");
+    // Whether No brings the file dialog back, as Qt's own question does.
+    QTest::addColumn<bool>("askedAgain");
+    // A bare name the dialog completes itself; a name of another suffix
+    // the export completes.
+    QTest::newRow("bare name") << "ys" << "ys.txt" << true;
+    QTest::newRow("other suffix") << "ys.data" << "ys.data.txt" << false;
+}
+
 // The dialog asks about the name as typed; the name the chosen type
 // completes is asked about before a file of that name is replaced.
 void TestLUMMainGUIReports::completedNameIsAskedAboutBeforeItIsReplaced()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, completed);
+    QFETCH(bool, askedAgain);
     explore();
     QTemporaryDir dir;
-    const QString completed = dir.filePath(QStringLiteral("ys.txt"));
+    const QString path = dir.filePath(completed);
     for (const bool replace : {false, true}) {
         {
-            QFile earlier(completed);
+            QFile earlier(path);
             QVERIFY(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
             earlier.write("earlier");
         }
-        answerNextModal<QFileDialog>(this, [&dir](QFileDialog *dialog) {
+        answerNextModal<QFileDialog>(this, [&dir, typed](QFileDialog *dialog) {
             dialog->selectNameFilter(QStringLiteral("Text (*.txt)"));
-            chooseFileInDialog(dialog, dir.filePath(QStringLiteral("ys")));
+            chooseFileInDialog(dialog, dir.filePath(typed));
             static_cast<QDialog *>(dialog)->accept();
         });
         QString asked;
-        answerNextModal<QMessageBox>(this, [&asked, replace](QMessageBox *box) {
+        bool reshown = false;
+        answerNextModal<QMessageBox>(this, [this, &asked, &reshown, replace,
+                                            askedAgain](QMessageBox *box) {
             asked = box->text();
+            // The dialog that comes back is cancelled.
+            if (!replace && askedAgain) {
+                answerNextModal<QFileDialog>(this, [&reshown](QFileDialog *dialog) {
+                    reshown = true;
+                    dialog->reject();
+                });
+            }
             box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
         });
         mLogic->showExportToLocalHostYardstickDialog();
-        QCOMPARE(asked, QStringLiteral("ys.txt already exists.\nDo you want to replace it?"));
-        QCOMPARE(contents(completed) == "earlier", !replace);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("ys.txt")});
+        QCOMPARE(asked, QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                .arg(completed));
+        QCOMPARE(reshown, !replace && askedAgain);
+        QCOMPARE(contents(path) == "earlier", !replace);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {completed});
     }
 }
 
