@@ -563,6 +563,10 @@ void LUMMainGUI::showNumSamplesSelected(int numSamplesCurrent, int numProcsCurre
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const int msPerSample
             = mProfilerDataSelection ? mProfilerDataSelection->msCurrentSampleDuration() : 0;
+    // A unit that fits the sample: in seconds a 5 ms sample would read
+    // 0.00s. Below 100 ms the whole milliseconds are exact.
+    const QString sampleTime = formatTimeForDisplayMode(TimeDisplayMode::Auto,
+                                                        msPerSample < 100 ? 0 : 2, msPerSample);
     mSelectedSamplesMessage
         = tr("Showing data from %1 samples taken over %2 (%3, each representing ~ %4 "
              "wallclock time)")
@@ -571,7 +575,7 @@ void LUMMainGUI::showNumSamplesSelected(int numSamplesCurrent, int numProcsCurre
                    tr("%1 per %2")
                        .arg(numSamplesCurrent)
                        .arg(Nomenclature::process(false, false, false, true)),
-                   formatTimeForDisplayMode(TimeDisplayMode::Seconds, 2, msPerSample));
+                   sampleTime);
     setMessage(mSelectedSamplesMessage, 0);
 }
 

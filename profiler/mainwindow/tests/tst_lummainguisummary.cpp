@@ -79,6 +79,7 @@ private slots:
     void programNameIsEscaped();
     void profiledRanks_data();
     void profiledRanks();
+    void samplesSelected_data();
     void samplesSelected();
     void samplesMessageOutlastsMenus_data();
     void samplesMessageOutlastsMenus();
@@ -255,16 +256,37 @@ void TestLUMMainGUISummary::profiledRanks()
     QCOMPARE(mLogic->formatProfiledRanks(ranks), expected);
 }
 
+void TestLUMMainGUISummary::samplesSelected_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("runtimeMs");
+    // The time a sample stands for, as the message shows it.
+    QTest::addColumn<QString>("each");
+    QTest::newRow("5 ms") << 200 << 1000 << "5ms";
+    QTest::newRow("20 ms") << 50 << 1000 << "20ms";
+    QTest::newRow("99 ms") << 10 << 990 << "99ms";
+    QTest::newRow("250 ms") << 4 << 1000 << "0.25s";
+    QTest::newRow("2 s") << 3 << 6000 << "2.00s";
+}
+
 void TestLUMMainGUISummary::samplesSelected()
 {
+    QFETCH(int, samples);
+    QFETCH(int, runtimeMs);
+    QFETCH(QString, each);
     start();
+    ProfileGenerator::Options options;
+    options.samples = samples;
+    options.runtimeMs = runtimeMs;
+    const auto profile = ProfileGenerator::profile(options);
+    QVERIFY(mLogic->setProfilerData(profile.get(), nullptr));
+    QTRY_VERIFY(!mLogic->profilerDataSelection()->isBuilding());
     QStatusBar *status = MainWindow::getWindow()->statusBar();
     mLogic->showNumSamplesSelected(3000, 4, 0, 0);
-    const QString shown = status->currentMessage();
-    QVERIFY2(shown.startsWith(QStringLiteral("Showing data from 12,000 samples taken over 4 "
-                                             "processes (3000 per process, each representing ~ ")),
-             qPrintable(shown));
-    QVERIFY(shown.endsWith(QStringLiteral(" wallclock time)")));
+    QCOMPARE(status->currentMessage(),
+             QStringLiteral("Showing data from 12,000 samples taken over 4 processes (3000 per "
+                            "process, each representing ~ %1 wallclock time)")
+                     .arg(each));
     mLogic->showNumSamplesSelected(3000, 0, 0, 0);
     QVERIFY(status->currentMessage().isEmpty());
 }
