@@ -43,7 +43,7 @@ EditBuildDirectoriesDialog::EditBuildDirectoriesDialog(QWidget *parent)
         return b;
     };
     button(tr("&Add"), "addButton");
-    button(tr("&Edit"), "editButton");
+    mEditButton = button(tr("&Edit"), "editButton");
     mDuplicateButton = button(tr("&Duplicate"), "duplicateButton");
     mRemoveButton = button(tr("&Remove"), "removeButton");
     mUpButton = button(tr("Move Up"), "upButton");
@@ -162,6 +162,8 @@ void EditBuildDirectoriesDialog::selectionChanged(const QItemSelection &selected
 {
     const bool any = !selected.isEmpty();
     const int row = mList->currentRow();
+    // Edit has nothing to work on without a chosen entry.
+    mEditButton->setEnabled(any);
     mDuplicateButton->setEnabled(any);
     mRemoveButton->setEnabled(any);
     mUpButton->setEnabled(any && row > 0);

@@ -41,6 +41,7 @@ private:
     QString chooseDirectory(const QString &start);
 
     QListWidget *mList = nullptr;
+    QPushButton *mEditButton = nullptr;
     QPushButton *mDuplicateButton = nullptr;
     QPushButton *mRemoveButton = nullptr;
     QPushButton *mUpButton = nullptr;

@@ -36,6 +36,8 @@ private slots:
     void setExcludedPassesEmpty();
     void moveButtonsFollowCurrentRow();
     void removingLastEntry();
+    void editNeedsAChosenEntry_data();
+    void editNeedsAChosenEntry();
     void movesKeepEnds();
     void escapeStoresList();
     void unchangedListRaisesNoNotice();
@@ -226,16 +228,45 @@ void TestCompilerRemarkPanels::removingLastEntry()
     EditBuildDirectoriesDialog dialog;
     button(dialog, "removeButton")->click();
     QCOMPARE(entries(dialog), QStringList());
-    for (const char *name : {"duplicateButton", "removeButton", "upButton", "downButton"})
+    for (const char *name :
+         {"editButton", "duplicateButton", "removeButton", "upButton", "downButton"})
         QVERIFY2(!button(dialog, name)->isEnabled(), name);
     QVERIFY(button(dialog, "addButton")->isEnabled());
-    QVERIFY(button(dialog, "editButton")->isEnabled());
     // Nothing to remove, edit or move: nothing happens.
     button(dialog, "removeButton")->click();
     button(dialog, "upButton")->click();
     button(dialog, "editButton")->click();
     button(dialog, "closeButton")->click();
     QCOMPARE(lum()->buildDirectories(), QStringList());
+}
+
+void TestCompilerRemarkPanels::editNeedsAChosenEntry_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("empty list") << QStringList() << 0 << false;
+    QTest::newRow("last entry removed") << QStringList {"/only"} << 1 << false;
+    QTest::newRow("an entry chosen") << QStringList {"/a", "/b"} << 0 << true;
+    QTest::newRow("one left after a removal") << QStringList {"/a", "/b"} << 1 << true;
+}
+
+void TestCompilerRemarkPanels::editNeedsAChosenEntry()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(int, removed);
+    QFETCH(bool, enabled);
+    lum()->setBuildDirectories(stored);
+    EditBuildDirectoriesDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (int i = 0; i < removed; ++i)
+        button(dialog, "removeButton")->click();
+    // After a removal the user picks the next entry.
+    if (removed > 0 && !entries(dialog).isEmpty())
+        clickRow(dialog, 0);
+    QCOMPARE(button(dialog, "editButton")->isEnabled(), enabled);
+    QCOMPARE(button(dialog, "duplicateButton")->isEnabled(), enabled);
 }
 
 void TestCompilerRemarkPanels::movesKeepEnds()
