@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -53,6 +55,18 @@ QTextEdit *addPage(QStackedWidget *stack, const char *textName)
     layout->addWidget(text);
     stack->addWidget(page);
     return text;
+}
+
+// Shows a text that may come preformatted: its lines keep their spaces but
+// may break where the page ends.
+void setWrappedText(QTextEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    QTextCursor all(edit->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat breakable;
+    breakable.setNonBreakableLines(false);
+    all.mergeBlockFormat(breakable);
 }
 
 } // namespace
@@ -101,7 +115,10 @@ ProgramDetailsDialog::ProgramDetailsDialog(const QString &title, QWidget *parent
     QSizePolicy reportPolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     reportPolicy.setHorizontalStretch(4);
     mReportText->setSizePolicy(reportPolicy);
-    mReportText->setLineWrapMode(QTextEdit::NoWrap);
+    // The report's advice runs in long lines: they wrap at the page's width
+    // rather than be scrolled to, and a path without a blank wraps anywhere.
+    mReportText->setLineWrapMode(QTextEdit::WidgetWidth);
+    mReportText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     mReportText->setFont(alignedFont);
     mReportText->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mStack->setCurrentIndex(0);
@@ -141,7 +158,7 @@ void ProgramDetailsDialog::setContents(const QString &metadata, const QString &e
 {
     mMetadataText->setText(metadata);
     mEnvironmentText->setText(environment);
-    mReportText->setText(report);
+    setWrappedText(mReportText, report);
     mEnvironmentItem->setHidden(environment.isEmpty());
     mReportItem->setHidden(report.isEmpty());
     setPageToMetadataSummary();
@@ -149,7 +166,7 @@ void ProgramDetailsDialog::setContents(const QString &metadata, const QString &e
 
 void ProgramDetailsDialog::setReport(const QString &report)
 {
-    mReportText->setText(report);
+    setWrappedText(mReportText, report);
     mReportItem->setHidden(report.isEmpty());
 }
 

@@ -7,7 +7,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 // The program details window: which pages its list offers, which page it
@@ -21,7 +23,8 @@ private slots:
     void emptyPagesAreHidden();
     void laterContentsShowAllAgain();
     void clickSwitchesPage();
-    void reportDoesNotWrap();
+    void reportWraps_data();
+    void reportWraps();
     void alignedTextsUseFixedPitch_data();
     void alignedTextsUseFixedPitch();
     void okCloses();
@@ -109,18 +112,45 @@ void TestProgramDetailsDialog::clickSwitchesPage()
              QStringLiteral("programDetailsDialogTxtReportText"));
 }
 
-void TestProgramDetailsDialog::reportDoesNotWrap()
+void TestProgramDetailsDialog::reportWraps_data()
 {
+    QTest::addColumn<QString>("report");
+    // What the page reads at its end.
+    QTest::addColumn<QString>("end");
+    // The words of one long line, and how the window hands a report over:
+    // preformatted, its lines parted by breaks.
+    const QString advice = QString(QStringLiteral("word ")).repeated(400);
+    QTest::newRow("plain") << advice << "word word ";
+    QTest::newRow("preformatted")
+        << QStringLiteral("<pre style=\"font-family: monospace; font-size: 9pt\">MPI:<br/>%1</pre>")
+               .arg(advice)
+        << "word word ";
+    QTest::newRow("a path without blanks")
+        << QStringLiteral("<pre>Full path: /%1</pre>").arg(QString(800, QLatin1Char('d')))
+        << "/" + QString(800, QLatin1Char('d'));
+}
+
+// The report's long lines wrap at the page's width: nothing is scrolled to
+// sideways, and the text is whole.
+void TestProgramDetailsDialog::reportWraps()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, end);
     ProgramDetailsDialog dialog(QStringLiteral("Details"));
-    dialog.setContents(QStringLiteral("meta"), QString(),
-                       QString(QStringLiteral("word ")).repeated(2000));
+    dialog.setContents(QStringLiteral("meta"), QString(), report);
     dialog.setPageToReport();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    auto *report = static_cast<QTextEdit *>(currentPageText(dialog));
-    QCOMPARE(report->lineWrapMode(), QTextEdit::NoWrap);
-    QTRY_VERIFY(report->horizontalScrollBar()->maximum() > 0);
-    QCOMPARE(report->document()->lineCount(), 1);
+    auto *page = static_cast<QTextEdit *>(currentPageText(dialog));
+    QCOMPARE(page->objectName(), QStringLiteral("programDetailsDialogTxtReportText"));
+    QTRY_VERIFY(page->document()->size().width() <= page->viewport()->width());
+    QCOMPARE(page->horizontalScrollBar()->maximum(), 0);
+    QVERIFY2(page->document()->lastBlock().layout()->lineCount() > 1,
+             qPrintable(page->toPlainText().left(80)));
+    QVERIFY2(page->toPlainText().endsWith(end), qPrintable(page->toPlainText().right(80)));
+    // A report that comes in later wraps the same way.
+    dialog.setReport(report);
+    QCOMPARE(page->horizontalScrollBar()->maximum(), 0);
 }
 
 // The metadata and the report line their columns up with spaces, which only
