@@ -219,6 +219,14 @@ ProfilerData *ProfilerData::loadFromFile(const QString &path, const ProfileLoadP
         return cancel();
 
     const bool plain = document.startsWith("<?xml");
+    // A profile is gzip data or an XML document: anything else is no
+    // profile, and is named as such rather than as broken compressed data.
+    if (document.isEmpty())
+        return abort(tr("%1 is not a profile: the file is empty.").arg(path));
+    if (!plain && !document.startsWith("\x1f\x8b"))
+        return abort(tr("%1 is not a profile: it holds neither compressed profile data nor an "
+                        "XML document.")
+                             .arg(path));
     if (!plain) {
         post([](ProgressObject *progress) {
             progress->receiveProgressUpdated(-1, tr("Decompressing"), QString());

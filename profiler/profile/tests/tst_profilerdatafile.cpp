@@ -562,13 +562,16 @@ void TestProfilerDataFile::loadFailures_data()
     QTest::newRow("missing") << QByteArray()
                              << QStringLiteral("File does not exist: %1.\nDid you mean to use "
                                                "the -o option?");
+    const QString notProfile = QStringLiteral(
+            "%1 is not a profile: it holds neither compressed profile data nor an XML document.");
     QTest::newRow("empty") << QByteArray("")
-                           << QStringLiteral("An error occurred uncompressing the data in: %1");
-    QTest::newRow("not gzip") << QByteArray("garbage bytes")
-                              << QStringLiteral("An error occurred uncompressing the data in: %1");
+                           << QStringLiteral("%1 is not a profile: the file is empty.");
+    QTest::newRow("plain text") << QByteArray("garbage bytes\n") << notProfile;
+    QTest::newRow("one byte") << QByteArray("\x1f") << notProfile;
     QTest::newRow("space before the declaration")
-        << QByteArray(" <?xml version=\"1.0\"?><profile/>")
-        << QStringLiteral("An error occurred uncompressing the data in: %1");
+        << QByteArray(" <?xml version=\"1.0\"?><profile/>") << notProfile;
+    QTest::newRow("broken gzip") << QByteArray("\x1f\x8b\x08garbage")
+                                 << QStringLiteral("An error occurred uncompressing the data in: %1");
     QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><other/>")
                                 << QStringLiteral("%1: failed to read profile start element");
 }

@@ -205,8 +205,12 @@ void TestProfilerOffline::unreadableProfile()
         reason = "File does not exist: " + QFile::encodeName(profile);
     } else if (kind == QLatin1String("empty")) {
         QVERIFY(writeFile(profile, QByteArray()));
+        reason = QFile::encodeName(profile) + " is not a profile: the file is empty.";
     } else if (kind == QLatin1String("not compressed")) {
         QVERIFY(writeFile(profile, "this is not a profile\n"));
+        reason = QFile::encodeName(profile)
+                + " is not a profile: it holds neither compressed profile data nor an XML "
+                  "document.";
     } else if (kind == QLatin1String("truncated")) {
         QVERIFY(writeFile(profile, golden.left(golden.size() / 2)));
     } else if (kind == QLatin1String("corrupt")) {
