@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -36,6 +37,20 @@ public:
         QObject::connect(previous, &QToolButton::clicked, system, &FindSystem::findPrevious);
         QObject::connect(next, &QToolButton::clicked, system, &FindSystem::findNext);
         QObject::connect(close, &QToolButton::clicked, system, &FindSystem::closeFindToolBar);
+        // A changed text has not been looked for yet.
+        QObject::connect(m_edit, &QLineEdit::textChanged, m_edit, [this] { showFound(true); });
+    }
+
+    // A miss turns the field red, as bad input does elsewhere in the
+    // program, until the text changes or is found.
+    void showFound(bool found)
+    {
+        QPalette palette;
+        if (!found) {
+            palette.setColor(QPalette::Base, QColor(255, 192, 192));
+            palette.setColor(QPalette::Text, Qt::black);
+        }
+        m_edit->setPalette(palette);
     }
 
     QLineEdit *m_edit;
@@ -183,7 +198,11 @@ bool FindSystem::find(bool reverse)
         flags |= QTextDocument::FindCaseSensitively;
     if ((m_direction == Backward) != reverse)
         flags |= QTextDocument::FindBackward;
-    return target->findStep(findText(), flags);
+    const QString text = findText();
+    const bool found = target->findStep(text, flags);
+    // Nothing to look for is no miss.
+    m_toolBar->showFound(found || text.isEmpty());
+    return found;
 }
 
 } // namespace TextEditor

@@ -9,6 +9,7 @@
 #include "platform/texteditor/textblockuserdata.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -83,6 +84,8 @@ private slots:
     void searchResultsByPattern();
     void indenterFollowsBraces();
     void findSystemNextAndPrevious();
+    void findMissShowsInTheField_data();
+    void findMissShowsInTheField();
     void viHandlerLeavesTextAlone();
     void millionCharacterLine();
     void requestSignals();
@@ -678,6 +681,66 @@ void tst_BaseTextEditorWidget::findSystemNextAndPrevious()
     QVERIFY(!system->findNext());
     system->closeFindToolBar();
     QVERIFY(!system->isFindToolBarOpen());
+}
+
+void tst_BaseTextEditorWidget::findMissShowsInTheField_data()
+{
+    QTest::addColumn<QString>("sought");
+    // Typed into the field after the search; empty: nothing typed.
+    QTest::addColumn<QString>("typed");
+    // Looked for again after the typing.
+    QTest::addColumn<bool>("again");
+    QTest::addColumn<bool>("red");
+    QTest::newRow("found") << "beta" << QString() << false << false;
+    QTest::newRow("missed") << "delta" << QString() << false << true;
+    QTest::newRow("missed, then typed") << "delta" << "x" << false << false;
+    QTest::newRow("missed, then missed again") << "delta" << "x" << true << true;
+    QTest::newRow("nothing to look for") << QString() << QString() << false << false;
+}
+
+// A search that finds nothing says so in the field, which turns back once
+// the text changes.
+void tst_BaseTextEditorWidget::findMissShowsInTheField()
+{
+    QFETCH(QString, sought);
+    QFETCH(QString, typed);
+    QFETCH(bool, again);
+    QFETCH(bool, red);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    MimeDatabase mimes;
+    auto *editor = new BaseTextEditorWidget(&mimes);
+    layout->addWidget(editor);
+    layout->addWidget(new FindToolBarPlaceHolder);
+    auto *aggregate = new Aggregate(editor);
+    QVERIFY(aggregate->add(editor));
+    QVERIFY(aggregate->add(new BaseTextFind(editor, editor)));
+    editor->open({QStringLiteral("alpha\nbeta alpha")}, QStringLiteral("a.c"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    editor->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(editor->hasFocus(), 10000);
+
+    FindSystem *system = FindSystem::instance();
+    system->openFindToolBar(sought);
+    auto *field = system->findToolBarWidget()->findChild<QLineEdit *>(QStringLiteral("findEdit"));
+    QVERIFY(field);
+    const QColor plain = QLineEdit().palette().color(QPalette::Base);
+    QCOMPARE(system->findNext(), sought == QLatin1String("beta"));
+    if (!typed.isEmpty()) {
+        QTRY_VERIFY(field->hasFocus());
+        // The bar opens with its text selected: typing replaces it.
+        QTest::keyClicks(field, typed);
+        QCOMPARE(field->text(), typed);
+    }
+    if (again)
+        QVERIFY(!system->findNext());
+    const QColor shown = field->palette().color(QPalette::Base);
+    QVERIFY2((shown == QColor(255, 192, 192)) == red, qPrintable(shown.name()));
+    if (!red)
+        QCOMPARE(shown, plain);
+    system->closeFindToolBar();
 }
 
 void tst_BaseTextEditorWidget::viHandlerLeavesTextAlone()
