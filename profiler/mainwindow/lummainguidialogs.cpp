@@ -7,6 +7,7 @@
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/startup/zorvanetool.h"
 #include "debugger/session/vsystem2.h"
+#include "platform/kiv-util/pathstring.h"
 #include "profiler/affinity/gui/threadaffinityadvisordialog.h"
 #include "profiler/analysis/gui/lummpicallmetricsdialog.h"
 #include "profiler/analysis/gui/mpicommmatrixdialog.h"
@@ -332,8 +333,11 @@ VSystem2 *LUMMainGUI::getVSystem2() const
 
 void LUMMainGUI::updateWindowTitle(const QString &suffix)
 {
+    // The profile is named by its file's name alone, however the file was
+    // named to the program (a bare name on the command line, a whole path
+    // from the file dialog).
     if (suffix.isEmpty() && mExploring && mWorkflow)
-        MainGUI::updateWindowTitle(mWorkflow->currentProfileFileName());
+        MainGUI::updateWindowTitle(PathString(mWorkflow->currentProfileFileName()).fileName());
     else
         MainGUI::updateWindowTitle(suffix);
 }

@@ -63,6 +63,8 @@ private slots:
     void typedSaveNameIsEmittedForTheProfile();
     void windowTitleFollowsTheSavedName_data();
     void windowTitleFollowsTheSavedName();
+    void windowTitleNamesTheFile_data();
+    void windowTitleNamesTheFile();
     void unreadableFileKeepsTheOpenProfile();
     void restartDueForTheOldProfileSparesTheNewOne();
     void welcomePageDueForTheOldProfileSparesTheNewOne();
@@ -174,7 +176,7 @@ void TestLUMMainGUIFiles::windowTitleFollowsTheSavedName()
     QVERIFY(mLogic->loadProfileFile(opened, QString()));
     QTRY_COMPARE_WITH_TIMEOUT(explored.count(), 1, 20000);
     QMainWindow *window = MainWindow::getWindow();
-    QVERIFY2(window->windowTitle().startsWith(opened + QStringLiteral(" - ")),
+    QVERIFY2(window->windowTitle().startsWith(QStringLiteral("opened.lum - ")),
              qPrintable(window->windowTitle()));
 
     const QString saved = writable ? dir.filePath(QStringLiteral("saved.lum"))
@@ -185,9 +187,36 @@ void TestLUMMainGUIFiles::windowTitleFollowsTheSavedName()
     });
     mLogic->saveProfileFile();
     QCOMPARE(QFile::exists(saved), writable);
-    const QString named = writable ? saved : opened;
+    const QString named = QFileInfo(writable ? saved : opened).fileName();
     QVERIFY2(window->windowTitle().startsWith(named + QStringLiteral(" - ")),
              qPrintable(window->windowTitle()));
+    mLogic->endExplorePhase(true);
+}
+
+void TestLUMMainGUIFiles::windowTitleNamesTheFile_data()
+{
+    // How the file is named to the program: from the file dialog, or on
+    // the command line in the working folder.
+    QTest::addColumn<QString>("given");
+    QTest::newRow("whole path") << "%1/opened.lum";
+    QTest::newRow("bare name") << "opened.lum";
+    QTest::newRow("relative path") << "./opened.lum";
+}
+
+// However the file is named, the window names it the same: by its name.
+void TestLUMMainGUIFiles::windowTitleNamesTheFile()
+{
+    QFETCH(QString, given);
+    QTemporaryDir dir;
+    QVERIFY(writeProfiles({dir.filePath(QStringLiteral("opened.lum"))}));
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([before] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QSignalSpy explored(mLogic.get(), &LUMMainGUI::explorePhaseStarted);
+    QVERIFY(mLogic->loadProfileFile(given.arg(dir.path()), QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(explored.count(), 1, 20000);
+    const QString title = MainWindow::getWindow()->windowTitle();
+    QVERIFY2(title.startsWith(QStringLiteral("opened.lum - ")), qPrintable(title));
     mLogic->endExplorePhase(true);
 }
 
@@ -218,7 +247,7 @@ void TestLUMMainGUIFiles::unreadableFileKeepsTheOpenProfile()
     const ProfilerData *profile = mLogic->profilerDataSelection()->currentProfilerData();
     QVERIFY(profile);
     QCOMPARE(profile->sourceLumFile(), opened);
-    QVERIFY2(MainWindow::getWindow()->windowTitle().startsWith(opened + QStringLiteral(" - ")),
+    QVERIFY2(MainWindow::getWindow()->windowTitle().startsWith(QStringLiteral("opened.lum - ")),
              qPrintable(MainWindow::getWindow()->windowTitle()));
     for (QMessageBox *box : MainWindow::getWindow()->findChildren<QMessageBox *>())
         box->close();
