@@ -32,6 +32,9 @@ struct TransferKind
     QString percentId;
     QString rateId;
     QString followSentence;
+    // The lead sentence of a kind whose rate the profile does not hold:
+    // the share is still known. Empty: nothing is said.
+    QString unratedLeadSentence = QString();
 };
 
 AdvicePair splitAdvice(const TransferKind &a, const TransferKind &b,
@@ -44,10 +47,13 @@ AdvicePair splitAdvice(const TransferKind &a, const TransferKind &b,
     // which kind takes most of the time needs both shares, and a kind is
     // judged only on a rate it holds.
     QStringList sentences;
-    if (!std::isnan(a.percent) && !std::isnan(b.percent) && !std::isnan(lead.rate))
+    const bool shares = !std::isnan(a.percent) && !std::isnan(b.percent);
+    if (shares && !std::isnan(lead.rate))
         sentences << lead.leadSentence.arg(lead.percentId, lead.rateId,
                                            stringFromClassification(lead.step, true),
                                            rateAdvice(lead.step));
+    else if (shares && !lead.unratedLeadSentence.isEmpty())
+        sentences << lead.unratedLeadSentence.arg(lead.percentId, lead.rateId);
     if (other.percent > 30 && !std::isnan(other.rate) && isSlow(other.step))
         sentences << other.followSentence.arg(
             other.rateId, stringFromClassification(other.step, false), rateAdvice(other.step));
@@ -163,7 +169,10 @@ AdvicePair mpiAdvice(double mpi, double collectivePercent, double p2pPercent,
                     "<span class=\"%2\">%3</span> transfer rate. %4"),
         QStringLiteral("mpi.collectivePercent"),
         QStringLiteral("mpi.collectiveRate"),
-        QObject::tr("The collective transfer rate is <span class=\"%1\">%2</span>. %3")};
+        QObject::tr("The collective transfer rate is <span class=\"%1\">%2</span>. %3"),
+        QObject::tr("Most of the time is spent in <span class=\"%1\">collective calls</span>; "
+                    "their <span class=\"%2\">transfer rate</span> is not supported. Use an MPI "
+                    "profiler to investigate which calls take the time.")};
     const TransferKind p2p {
         p2pPercent,
         p2pRate,
@@ -172,7 +181,10 @@ AdvicePair mpiAdvice(double mpi, double collectivePercent, double p2pPercent,
                     "with <span class=\"%2\">%3</span> transfer rate. %4"),
         QStringLiteral("mpi.p2pPercent"),
         QStringLiteral("mpi.p2pRate"),
-        QObject::tr("The point-to-point transfer rate is <span class=\"%1\">%2</span>. %3")};
+        QObject::tr("The point-to-point transfer rate is <span class=\"%1\">%2</span>. %3"),
+        QObject::tr("Most of the time is spent in <span class=\"%1\">point-to-point "
+                    "calls</span>; their <span class=\"%2\">transfer rate</span> is not "
+                    "supported. Use an MPI profiler to investigate which calls take the time.")};
     return splitAdvice(collective, p2p, mpiRateAdvice);
 }
 

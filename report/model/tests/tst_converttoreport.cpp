@@ -352,9 +352,11 @@ void TestConvertToReport::overviewPointsAtGivenAdvice_data()
     QTest::newRow("CPU section with advice")
         << "openmp" << "cpu" << high + "; check the CPU performance section for advice";
     // Three quarters in MPI calls without their byte counts: no transfer
-    // rate to advise on.
-    QTest::newRow("MPI section without advice")
-        << "mpi" << "mpi" << "This is <span class=\"summary_class\">very high</span>.";
+    // rate to judge, but the section tells which calls take the time.
+    QTest::newRow("MPI section without rates")
+        << "mpi" << "mpi"
+        << "This is <span class=\"summary_class\">very high</span>; check the MPI breakdown for "
+           "advice on reducing it";
 }
 
 // The summary's entries send the reader to a section only where that

@@ -132,12 +132,22 @@ void TestRateAdvice::mpi_data()
     // time, and without a rate nothing of its speed.
     QTest::newRow("nan percents") << 10.0 << NaN << NaN << NaN << NaN << "" << "";
     QTest::newRow("nan percents, rates known") << 10.0 << NaN << NaN << 5e7 << 5e7 << "" << "";
-    QTest::newRow("nan rates") << 10.0 << 60.0 << 40.0 << NaN << NaN << "" << "";
-    QTest::newRow("nan leading rate") << 10.0 << 60.0 << 40.0 << NaN << 5e7
+    // Without the rates the shares are still told.
+    const QString collectiveUnrated
+        = "Most of the time is spent in <span class=\"mpi.collectivePercent\">collective "
+          "calls</span>; their <span class=\"mpi.collectiveRate\">transfer rate</span> is not "
+          "supported. Use an MPI profiler to investigate which calls take the time.";
+    QTest::newRow("nan rates") << 10.0 << 60.0 << 40.0 << NaN << NaN << collectiveUnrated << "";
+    QTest::newRow("nan rates, point-to-point leads")
+        << 64.6 << 14.6 << 85.4 << NaN << NaN
+        << "Most of the time is spent in <span class=\"mpi.p2pPercent\">point-to-point "
+           "calls</span>; their <span class=\"mpi.p2pRate\">transfer rate</span> is not "
+           "supported. Use an MPI profiler to investigate which calls take the time."
+        << "";
+    QTest::newRow("nan leading rate") << 10.0 << 60.0 << 40.0 << NaN << 5e7 << collectiveUnrated
                                       << "The point-to-point transfer rate is <span "
                                          "class=\"mpi.p2pRate\">low</span>. "
-                                             + mpiRateAdvice(Low)
-                                      << "";
+                                             + mpiRateAdvice(Low);
     QTest::newRow("nan following rate") << 10.0 << 60.0 << 40.0 << 3e9 << NaN
                                         << "Most of the time is spent in <span "
                                            "class=\"mpi.collectivePercent\">collective calls</span> "
