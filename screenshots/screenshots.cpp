@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
@@ -22,6 +23,7 @@
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -37,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSet>
 #include <QStringList>
@@ -384,12 +387,84 @@ Screenshots::SceneFailure::SceneFailure(const QString &message, int status)
 {
 }
 
+namespace {
+
+// Follows, for each shown window, the last size asked of the window system
+// (the widget's own resize, sent to it at once) and the last size the
+// window system gave (the resize its window receives from it).
+class WindowSizeWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static WindowSizeWatch *instance()
+    {
+        static QPointer<WindowSizeWatch> watch;
+        if (!watch && QCoreApplication::instance()) {
+            watch = new WindowSizeWatch(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+        }
+        return watch;
+    }
+
+    // Whether the window has been given the last size it asked for.
+    bool answered(QWindow *window) const
+    {
+        const auto asked = m_asked.constFind(window);
+        return asked == m_asked.constEnd() || m_given.value(window) == asked.value();
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (event->spontaneous()) {
+                if (auto *window = qobject_cast<QWindow *>(object))
+                    m_given.insert(window, static_cast<QResizeEvent *>(event)->size());
+            } else if (object->isWidgetType()) {
+                auto *widget = static_cast<QWidget *>(object);
+                if (widget->isWindow() && widget->isVisible() && widget->windowHandle())
+                    m_asked.insert(widget->windowHandle(),
+                                   static_cast<QResizeEvent *>(event)->size());
+            }
+            break;
+        // A hidden window's sizes are the window system's own once it shows
+        // again, and a closed one's handle may go.
+        case QEvent::Hide:
+            if (object->isWidgetType() && static_cast<QWidget *>(object)->isWindow())
+                forget(static_cast<QWidget *>(object)->windowHandle());
+            break;
+        case QEvent::Destroy:
+            if (auto *window = qobject_cast<QWindow *>(object))
+                forget(window);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void forget(QWindow *window)
+    {
+        m_asked.remove(window);
+        m_given.remove(window);
+    }
+
+    QHash<QWindow *, QSize> m_asked;
+    QHash<QWindow *, QSize> m_given;
+};
+
+} // namespace
+
 Screenshots::Screenshots(MainWindow *mainWindow, MainGUI *gui, QObject *parent)
     : QObject(parent)
     , mMainWindow(mainWindow)
     , mVerbose(true)
     , mGui(gui)
 {
+    WindowSizeWatch::instance();
     QPalette palette = QToolTip::palette();
     palette.setBrush(QPalette::All, QPalette::ToolTipBase, QBrush(QColor(255, 249, 221)));
     QToolTip::setPalette(palette);
@@ -566,15 +641,15 @@ QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, cons
     if (!widget)
         throw SceneFailure(tr("there is no widget to capture"));
     const FocusUnshown unshown;
-    const QSize size = widget->size();
     // A change lays its widgets out over several passes of events, one
     // level of layouts a pass (a scroll area's range follows its contents'
     // layout): one pass could picture a scroll bar of the layout before.
-    settleEvents();
+    settleWindowSize(widget);
+    const QSize size = widget->size();
     if (shrink) {
         const QSize smallest = widget->minimumSizeHint();
         widget->resize((size.width() + smallest.width()) / 2, smallest.height());
-        settleEvents();
+        settleWindowSize(widget);
     }
     QPixmap picture;
     if (beforeGrab)
@@ -624,6 +699,37 @@ bool Screenshots::settleEvents(int passes)
     }
     QCoreApplication::instance()->removeEventFilter(&delivered);
     return settled;
+}
+
+void Screenshots::settleWindowSize(QWidget *window)
+{
+    WindowSizeWatch *watch = WindowSizeWatch::instance();
+    if (!window || !watch)
+        return;
+    window = window->window();
+    QDeadlineTimer limit(waitLimit());
+    const auto answered = [&] {
+        QWindow *handle = window->windowHandle();
+        return !handle || watch->answered(handle);
+    };
+    // What the events lay out may ask for a size again, and an answer may
+    // come while they are delivered.
+    for (;;) {
+        settleEvents();
+        if (answered())
+            return;
+        // A window manager may keep a window from the size it asked for: the
+        // picture then shows what it gave.
+        if (limit.hasExpired()) {
+            qWarning("the window system did not give %s the size it asked for within %d ms; "
+                     "pictured at %dx%d",
+                     qPrintable(window->windowTitle().isEmpty() ? window->objectName()
+                                                                : window->windowTitle()),
+                     waitLimit(), window->width(), window->height());
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 }
 
 void Screenshots::takeScreenshot(QWidget *widget, const QString &fileName, bool shrink,

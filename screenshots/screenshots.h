@@ -157,6 +157,12 @@ public:
     // after pass, until a pass delivers none, at most `passes` passes; false
     // when events still came at the bound.
     static bool settleEvents(int passes = 100);
+    // Waits until the window system has answered every size the shown
+    // window asked of it (at most the wait limit, then warns and goes on).
+    // On X the answers come later and in order, and an answer to an earlier
+    // size sets the window back to it for a while: measured or pictured
+    // then, the window is at a size it only passes through.
+    static void settleWindowSize(QWidget *window);
     // The capture, saved under the file name (format from its suffix).
     void takeScreenshot(QWidget *widget, const QString &fileName, bool shrink = false,
                         bool limitWidth = true, const QRect &area = QRect(),

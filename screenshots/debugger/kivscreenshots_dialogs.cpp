@@ -309,7 +309,9 @@ void unscrolled(QWidget *run)
 {
     auto *area = Screenshots::childField<QScrollArea>(run, "scrollArea");
     for (int round = 0; round < 4; ++round) {
-        QCoreApplication::processEvents();
+        // Measured before the window system gives it the size it asked for,
+        // the dialog would grow by the same again.
+        Screenshots::settleWindowSize(run);
         QWidget *contents = area->widget();
         if (!contents)
             return;
