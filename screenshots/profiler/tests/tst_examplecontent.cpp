@@ -34,10 +34,11 @@
 #include "profiler/views/instructionsperlinedatamodel.h"
 #include "profiler/views/lineinformationpanel.h"
 #include "report/render/yardstick.h"
-#include "testing/examplecomparison.h"
-#include "testing/exampleprograms.h"
-#include "testing/exampleremarks.h"
-#include "testing/exampleslow.h"
+#include "exampleprofiles/commandlines.h"
+#include "exampleprofiles/examplecomparison.h"
+#include "exampleprofiles/exampleprograms.h"
+#include "exampleprofiles/exampleremarks.h"
+#include "exampleprofiles/exampleslow.h"
 
 #include <QDialog>
 #include <QDir>
@@ -156,7 +157,6 @@ QHash<QString, QString> sourcesOfProfiles()
     QHash<QString, QString> sources;
     for (const ExampleProfiles::Example &example : ExampleProfiles::examples())
         sources.insert(example.profile, example.source);
-    sources.insert(ExampleComparison::currentProfile(), QStringLiteral("examples/slow.f90"));
     return sources;
 }
 
@@ -226,7 +226,7 @@ QHash<QString, SourceCalls> sourceCalls()
         {shots + QStringLiteral("threadaffinityexample2.lum"), wave},
         {shots + QStringLiteral("threadaffinityexample3.lum"), wave},
         {QStringLiteral("examples/slow.lum"), slow},
-        {ExampleComparison::currentProfile(), slow},
+        {ExampleComparison::currentProfile, slow},
         {shots + QStringLiteral("wave_openmp.lum"), wave},
         // Every rank but the root sends its greeting of 26 bytes to the root.
         {shots + QStringLiteral("hello.lum"),
@@ -608,8 +608,6 @@ void tst_ExampleContent::framesNameStatementsOfTheirFunctions_data()
     QTest::addColumn<QString>("source");
     for (const ExampleProfiles::Example &example : ExampleProfiles::examples())
         QTest::newRow(qPrintable(example.profile)) << example.profile << example.source;
-    QTest::newRow(qPrintable(ExampleComparison::currentProfile()))
-            << ExampleComparison::currentProfile() << QStringLiteral("examples/slow.f90");
 }
 
 // Every frame at a line of the example's source, in the call tree the
@@ -1120,7 +1118,7 @@ void tst_ExampleContent::openMpRegionsAreNamed()
 // a block over a sample of many pixels.
 void tst_ExampleContent::alignmentPointsAreLines()
 {
-    QVERIFY(load(mWindow->path(ExampleComparison::currentProfile()),
+    QVERIFY(load(mWindow->path(ExampleComparison::currentProfile),
                  mWindow->path(QStringLiteral("examples/slow.lum"))));
     MainWindow *main = MainWindow::getWindow();
     main->resize(900, 900);
@@ -1689,7 +1687,7 @@ void tst_ExampleContent::slowMemoryPeaksWhileTheArrayIsFilled()
 // shows with their unit, each no longer than its sample.
 void tst_ExampleContent::ncclDurationsHaveUnits()
 {
-    const ProfilerData *data = read(ExampleComparison::ncclProfile());
+    const ProfilerData *data = read(ExampleComparison::ncclProfile);
     QVERIFY(data);
     for (const char *id : {"nccl_collective_op_duration", "nccl_p2p_op_duration"}) {
         const Metric *metric = data->getMetricDefinitions().getMetricById(QLatin1String(id));
@@ -1713,9 +1711,11 @@ void tst_ExampleContent::remarksAreWhatTheBuildPrints_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("source");
-    for (const ExampleProfiles::Example &example : ExampleProfiles::examples())
-        if (ExampleRemarks::vectorizationFixesOf(example.profile) >= 0)
-            QTest::newRow(qPrintable(example.profile)) << example.profile << example.source;
+    for (int fixes = 0; fixes <= 3; ++fixes) {
+        const ExampleProfiles::Program program = ExampleProfiles::vectorization(fixes);
+        const QString profile = program.profiles.constFirst().path;
+        QTest::newRow(qPrintable(profile)) << profile << program.source;
+    }
 }
 
 // The compiler remarks a profile of the vectorization example carries are
@@ -1790,8 +1790,9 @@ void tst_ExampleContent::recordedOutputIsWhatTheProgramPrints()
              qPrintable(error));
     QFile file(mWindow->path(source));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QStringList run = ExampleRemarks::headerCommandOf(QString::fromUtf8(file.readAll()),
-                                                      QStringLiteral("Run with"));
+    QStringList run = ExampleCommands::headerCommand(QString::fromUtf8(file.readAll()),
+                                                     QStringLiteral("Run with"))
+                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QVERIFY2(!run.isEmpty(), qPrintable(source + QStringLiteral(" has no \"Run with\" line")));
     const QString program = QStandardPaths::findExecutable(run.takeFirst());
     QVERIFY2(!program.isEmpty(), "the run's program is not installed: install it with "
@@ -2144,15 +2145,12 @@ static std::optional<RunWith> runWithOf(const QString &sourcePath)
         return std::nullopt;
     const QString text = QString::fromUtf8(file.readAll());
     RunWith run;
-    const QStringList words = ExampleRemarks::headerCommandOf(text, QStringLiteral("Run with"));
-    run.line = words.join(QLatin1Char(' '));
+    run.line = ExampleCommands::headerCommand(text, QStringLiteral("Run with"));
     // Several commands run one after the other: the first says it.
-    for (int i = 0; i < words.size() && !words.at(i).endsWith(QLatin1Char(';')); ++i) {
-        if (words.at(i).startsWith(QLatin1String("OMP_NUM_THREADS=")))
-            run.threads = words.at(i).mid(int(qstrlen("OMP_NUM_THREADS="))).toInt();
-        if (words.at(i) == QLatin1String("-n") && i > 0 && words.at(i - 1) == QLatin1String("mpirun")
-            && i + 1 < words.size())
-            run.processes = words.at(i + 1).toInt();
+    const QList<ExampleCommands::Run> commands = ExampleCommands::runCommands(run.line);
+    if (!commands.isEmpty()) {
+        run.processes = commands.first().ranks;
+        run.threads = commands.first().environment.value(QStringLiteral("OMP_NUM_THREADS")).toInt();
     }
     return run;
 }
@@ -2704,10 +2702,9 @@ void tst_ExampleContent::vectorizationLoopsTakeTheirRunsShares_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<int>("fixes");
-    for (const ExampleProfiles::Example &example : ExampleProfiles::examples()) {
-        const int fixes = ExampleRemarks::vectorizationFixesOf(example.profile);
-        if (fixes >= 0)
-            QTest::newRow(qPrintable(example.profile)) << example.profile << fixes;
+    for (int fixes = 0; fixes <= 3; ++fixes) {
+        const QString profile = ExampleProfiles::vectorization(fixes).profiles.constFirst().path;
+        QTest::newRow(qPrintable(profile)) << profile << fixes;
     }
 }
 

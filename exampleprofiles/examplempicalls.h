@@ -7,9 +7,9 @@
 
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/mpicallmetrics.h"
-#include "testing/examplecommmatrix.h"
-#include "testing/exampleslow.h"
-#include "testing/exampletimeline.h"
+#include "exampleprofiles/examplecommmatrix.h"
+#include "exampleprofiles/exampleslow.h"
+#include "exampleprofiles/exampletimeline.h"
 
 #include <QString>
 #include <QVector>
@@ -226,16 +226,5 @@ inline ExampleTimeline::Run run()
 }
 
 } // namespace WaveOpenMp
-
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    // The advisor's worked examples are runs of the OpenMP wave example too.
-    for (const char *name : {"/wave_openmp.lum", "/threadaffinityexample1.lum",
-                             "/threadaffinityexample2.lum", "/threadaffinityexample3.lum"})
-        if (profilePath.endsWith(QLatin1String(name)))
-            return std::make_shared<const ExampleTimeline::Run>(WaveOpenMp::run());
-    return nullptr;
-}
 
 } // namespace ExampleMpiCalls

@@ -14,8 +14,9 @@
 
 #include "debugger/logbook/iosummary.h"
 #include "profiler/samples/optimisationremark.h"
-#include "testing/exampletimeline.h"
-#include "testing/profilegenerator.h"
+#include "exampleprofiles/commandlines.h"
+#include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/profilegenerator.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -90,39 +91,6 @@ inline QList<Remark> remarksOfBuild(const QString &output)
     return remarks;
 }
 
-// The command of a source's "<label>:" line ("Built with", "Run with"),
-// word by word, continued onto the next line where a line ends in a
-// backslash; empty when it has none.
-inline QStringList headerCommandOf(const QString &sourceText, const QString &label)
-{
-    const QStringList lines = sourceText.split(QLatin1Char('\n'));
-    const QString key = label + QLatin1Char(':');
-    for (int i = 0; i < lines.size(); ++i) {
-        const int at = lines.at(i).indexOf(key);
-        if (at < 0)
-            continue;
-        QString command;
-        QString line = lines.at(i).mid(at + key.size());
-        for (;;) {
-            line = line.trimmed();
-            if (line.endsWith(QLatin1String("*/")))
-                line.chop(2);
-            line = line.trimmed();
-            const bool more = line.endsWith(QLatin1Char('\\'));
-            if (more)
-                line.chop(1);
-            command += QLatin1Char(' ') + line;
-            if (!more || ++i >= lines.size())
-                break;
-            line = lines.at(i).trimmed();
-            if (line.startsWith(QLatin1Char('*')))
-                line.remove(0, 1);
-        }
-        return command.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    }
-    return {};
-}
-
 // Builds the source in the folder with the command of its "Built with"
 // line; false, and why, when it cannot or the build fails. `output` gets
 // what the compiler printed.
@@ -134,8 +102,9 @@ inline bool buildWithItsCommand(const QString &sourcePath, const QString &folder
         *error = QStringLiteral("%1: %2").arg(sourcePath, source.errorString());
         return false;
     }
-    QStringList words
-        = headerCommandOf(QString::fromUtf8(source.readAll()), QStringLiteral("Built with"));
+    QStringList words = ExampleCommands::headerCommand(QString::fromUtf8(source.readAll()),
+                                                       QStringLiteral("Built with"))
+                                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty()) {
         *error = QStringLiteral("%1 has no \"Built with\" line").arg(sourcePath);
         return false;
@@ -190,16 +159,6 @@ inline QString vectorizationSource(int fixes)
                       : QStringLiteral("vectorization_fixed%1.c").arg(fixes);
 }
 
-// How many fixes the build of the vectorization example that the profile
-// saved at that path ran ("vectorization.lum" or "vectorization_fixedN.lum",
-// each of its own source); -1 for the other examples.
-inline int vectorizationFixesOf(const QString &profilePath)
-{
-    static const QRegularExpression name(QStringLiteral("/vectorization(?:_fixed([1-3]))?\\.lum$"));
-    const QRegularExpressionMatch match = name.match(profilePath);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
 // The remarks of the vectorization example, or of its source after that
 // many of its fixes, as its build command gives them.
 inline QList<Remark> vectorizationRemarks(int fixes)
@@ -226,21 +185,6 @@ inline QList<Remark> waveOpenMpRemarks()
          QStringLiteral("load of type double eliminated in favour of the stored value"),
          {QStringLiteral("gvn")}},
     };
-}
-
-// The remarks of the example profile saved at that path, and the name of
-// the source they belong to; none for the other examples.
-inline QList<Remark> remarksOf(const QString &profilePath, QString *source)
-{
-    if (profilePath.endsWith(QLatin1String("/wave_openmp.lum"))) {
-        *source = QStringLiteral("wave_openmp.c");
-        return waveOpenMpRemarks();
-    }
-    const int fixes = vectorizationFixesOf(profilePath);
-    if (fixes < 0)
-        return {};
-    *source = vectorizationSource(fixes);
-    return vectorizationRemarks(fixes);
 }
 
 // The "compiler_remarks" element of the remarks, as a saved profile
@@ -285,15 +229,6 @@ inline IOSummary helloOutput(int ranks)
 // The ranks of the hello example's "Run with" line.
 constexpr int helloRanks = 4;
 
-// The recorded output of the example profile saved at that path; empty
-// for the examples that record none.
-inline IOSummary outputOf(const QString &profilePath)
-{
-    if (!profilePath.endsWith(QLatin1String("/hello.lum")))
-        return IOSummary();
-    return helloOutput(helloRanks);
-}
-
 // The instruction classes of the line breakdown and their colours.
 struct InstructionClass
 {
@@ -327,22 +262,11 @@ inline QString instructionOfSample(bool before, int sample)
     return QLatin1String(before ? scalar[at] : vector[at]);
 }
 
-// What the example's generated run needs beyond its stacks: its recorded
-// output, and for the matrix multiplication its line metrics. `sourcePath`
-// is where the example's source lies.
-inline void prepare(const QString &profilePath, const QString &sourcePath,
-                    ProfileGenerator::Options &options)
+// The line metrics of the matrix multiplication's profiles, before its
+// loop's optimisation or after it: the instruction class each sample of a
+// line counts.
+inline void addMmultLineMetrics(ProfileGenerator::Options &options, bool before)
 {
-    options.ioSummary = std::make_shared<const IOSummary>(outputOf(profilePath));
-    const bool before = profilePath.endsWith(QLatin1String("/mmult_c_analysis_Ofast.lum"));
-    if (!before && !profilePath.endsWith(QLatin1String("/mmult_c_optimize_Ofast.lum")))
-        return;
-    // The first build was made in the examples' directory and recorded
-    // its source's full path; the optimised one, made from the root,
-    // records the path below it.
-    if (before)
-        options.stacks.replaceInStrings(QStringLiteral("@examples/mmult.c:"),
-                                        QLatin1Char('@') + sourcePath + QLatin1Char(':'));
     options.lineMetrics.clear();
     for (const InstructionClass &kind : instructionClasses()) {
         const QString id = QLatin1String(kind.id);
@@ -373,15 +297,11 @@ inline void prepare(const QString &profilePath, const QString &sourcePath,
     };
 }
 
-// Puts the example's remarks into its saved document, in place of the
-// empty "compiler_remarks" element our writer leaves; false when the
-// document has no such element.
-inline bool addTo(const QString &profilePath, QByteArray &document)
+// Puts the remarks of the source of that name into the saved document, in
+// place of the empty "compiler_remarks" element our writer leaves; false
+// when the document has no such element.
+inline bool embed(QByteArray &document, const QString &source, const QList<Remark> &remarks)
 {
-    QString source;
-    const QList<Remark> remarks = remarksOf(profilePath, &source);
-    if (remarks.isEmpty())
-        return true;
     const QByteArray empty = "<compiler_remarks/>";
     const int at = document.indexOf(empty);
     if (at < 0)
@@ -508,17 +428,6 @@ inline ExampleTimeline::Run helloRun()
                                       0, {QStringLiteral("MPI_Finalize")}));
     run.samples = 100;
     return run;
-}
-
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    if (profilePath.endsWith(QLatin1String("/hello.lum")))
-        return std::make_shared<const ExampleTimeline::Run>(helloRun());
-    const int fixes = vectorizationFixesOf(profilePath);
-    if (fixes < 0)
-        return nullptr;
-    return std::make_shared<const ExampleTimeline::Run>(vectorizationRun(fixes));
 }
 
 } // namespace ExampleRemarks

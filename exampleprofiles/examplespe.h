@@ -15,8 +15,8 @@
 
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/positionmetrictable.h"
-#include "testing/exampletimeline.h"
-#include "testing/profilegenerator.h"
+#include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/profilegenerator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,22 +36,6 @@ constexpr int slowHotLine = 114;
 
 // The sampler picks one operation in every so many.
 constexpr double speInterval = 4096;
-
-// The source of that name beside the profile.
-inline QString besideProfile(const QString &profilePath, const QString &source)
-{
-    return QFileInfo(profilePath).dir().filePath(source);
-}
-
-inline bool isSlowExample(const QString &profilePath)
-{
-    return profilePath.endsWith(QLatin1String("/spe/slow_f_cache.lum"));
-}
-
-inline bool isMatrixExample(const QString &profilePath)
-{
-    return profilePath.endsWith(QLatin1String("/spe/matrix_spe.lum"));
-}
 
 // The level 1 data cache refills and TLB walks the operations of a piece
 // of code cause: for each microsecond it runs, and for each time it runs
@@ -378,22 +362,6 @@ inline QMap<Code, Events> matrixEvents()
     };
 }
 
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    if (isSlowExample(profilePath)) {
-        static const std::shared_ptr<const ExampleTimeline::Run> model
-                = std::make_shared<const ExampleTimeline::Run>(slowRun());
-        return model;
-    }
-    if (isMatrixExample(profilePath)) {
-        static const std::shared_ptr<const ExampleTimeline::Run> model
-                = std::make_shared<const ExampleTimeline::Run>(matrixRun());
-        return model;
-    }
-    return nullptr;
-}
-
 // The events the sampler counts of each code over the whole run: of the
 // operations every phase of every process runs there, one in
 // `speInterval`.
@@ -437,43 +405,26 @@ inline PositionMetricTable table(const QString &name, const QString &displayName
     return result;
 }
 
-// The Fortran example's frames name its source where it lies, beside the
-// profile.
-inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+// The Fortran example's tables, counted off its run, its lines in its
+// source where it lies (`file`).
+inline void addSlowTables(ProfilerData &profile, const ExampleTimeline::Run &run, const QString &file)
 {
-    if (!isSlowExample(profilePath))
-        return;
-    const QString file = besideProfile(profilePath, QStringLiteral("slow.f90"));
-    const std::function<QString(const QString &)> inner = options.rewriteStack;
-    options.rewriteStack = [inner, file](const QString &stack) {
-        QString named = inner ? inner(stack) : stack;
-        return named.replace(QLatin1String("@slow.f90:"), QLatin1Char('@') + file + QLatin1Char(':'));
-    };
+    const QString program = QStringLiteral("slow_f");
+    const QMap<Code, Events> costs = slowEvents();
+    profile.appendSpePositionMetricTables(table(QStringLiteral("l1d_refill"),
+                                                QStringLiteral("L1D Cache Refills"), file, program,
+                                                eventsOfRun(run, costs, false)));
+    profile.appendSpePositionMetricTables(table(QStringLiteral("tlb_walk"), QStringLiteral("TLB Walks"),
+                                                file, program, eventsOfRun(run, costs, true)));
 }
 
-// The examples whose pictures show SPE data get their tables, counted off
-// their runs.
-inline void addTo(const QString &profilePath, ProfilerData &profile)
+// The matrix product's table, counted off its run.
+inline void addMatrixTable(ProfilerData &profile, const ExampleTimeline::Run &run)
 {
-    const std::shared_ptr<const ExampleTimeline::Run> model = runOf(profilePath);
-    if (!model)
-        return;
-    if (isSlowExample(profilePath)) {
-        const QString file = besideProfile(profilePath, QStringLiteral("slow.f90"));
-        const QString program = QStringLiteral("slow_f");
-        const QMap<Code, Events> costs = slowEvents();
-        profile.appendSpePositionMetricTables(
-                table(QStringLiteral("l1d_refill"), QStringLiteral("L1D Cache Refills"), file,
-                      program, eventsOfRun(*model, costs, false)));
-        profile.appendSpePositionMetricTables(
-                table(QStringLiteral("tlb_walk"), QStringLiteral("TLB Walks"), file, program,
-                      eventsOfRun(*model, costs, true)));
-    } else {
-        profile.appendSpePositionMetricTables(
-                table(QStringLiteral("l1d_refill"), QStringLiteral("L1D Cache Refills"),
-                      QStringLiteral("matrix.c"), QStringLiteral("matrix"),
-                      eventsOfRun(*model, matrixEvents(), false)));
-    }
+    profile.appendSpePositionMetricTables(table(QStringLiteral("l1d_refill"),
+                                                QStringLiteral("L1D Cache Refills"),
+                                                QStringLiteral("matrix.c"), QStringLiteral("matrix"),
+                                                eventsOfRun(run, matrixEvents(), false)));
 }
 
 } // namespace ExampleSpe

@@ -12,7 +12,7 @@
 // so the ranks whose stride loops were quicker wait in the exchange for
 // the slowest.
 
-#include "testing/exampletimeline.h"
+#include "exampleprofiles/exampletimeline.h"
 
 #include <QHash>
 #include <QString>
@@ -281,23 +281,6 @@ constexpr int firstRunSteps = 100;
 constexpr int firstRunSamples = 200;
 constexpr int secondRunSteps = 128;
 constexpr int secondRunSamples = 250;
-
-// The profile is one of a run of this model.
-inline bool isModelled(const QString &profilePath)
-{
-    return profilePath.endsWith(QLatin1String("examples/slow.lum"))
-        || profilePath.endsWith(QLatin1String("examples/slow2.lum"));
-}
-
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    if (profilePath.endsWith(QLatin1String("examples/slow.lum")))
-        return std::make_shared<const ExampleTimeline::Run>(run(firstRunSteps, firstRunSamples));
-    if (profilePath.endsWith(QLatin1String("examples/slow2.lum")))
-        return std::make_shared<const ExampleTimeline::Run>(run(secondRunSteps, secondRunSamples));
-    return nullptr;
-}
 
 // The per cent of each instruction class a rank executes over sample s's
 // interval, from the mixes of the phases it runs then.

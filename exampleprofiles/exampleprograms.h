@@ -17,7 +17,8 @@
 // a loop taken with perf; each figure below says which it is.
 
 #include "profiler/metrics/metricids.h"
-#include "testing/exampletimeline.h"
+#include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/metricrow.h"
 
 #include <QString>
 #include <QStringList>
@@ -349,97 +350,16 @@ inline ExampleTimeline::Run pythonRun()
     return run;
 }
 
-enum class Kind { None, Wave, MmultBefore, MmultAfter, FileRead, FileWrite, Interrupts, Python };
-
-inline Kind kindOf(const QString &profilePath)
-{
-    const struct
-    {
-        const char *name;
-        Kind kind;
-    } kinds[] = {{"/wave_c.lum", Kind::Wave},
-                 {"/mmult_c_analysis_Ofast.lum", Kind::MmultBefore},
-                 {"/mmult_c_optimize_Ofast.lum", Kind::MmultAfter},
-                 {"/file-read.lum", Kind::FileRead},
-                 {"/file-write.lum", Kind::FileWrite},
-                 {"/custom-metrics.lum", Kind::Interrupts},
-                 {"/python_profiling.lum", Kind::Python}};
-    for (const auto &kind : kinds)
-        if (profilePath.endsWith(QLatin1String(kind.name)))
-            return kind.kind;
-    return Kind::None;
-}
-
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    using ExampleTimeline::Run;
-    switch (kindOf(profilePath)) {
-    case Kind::Wave:
-        return std::make_shared<const Run>(waveRun());
-    case Kind::MmultBefore:
-        return std::make_shared<const Run>(mmultRun(false));
-    case Kind::MmultAfter:
-        return std::make_shared<const Run>(mmultRun(true));
-    case Kind::FileRead:
-        return std::make_shared<const Run>(ioRun(false));
-    case Kind::FileWrite:
-        return std::make_shared<const Run>(ioRun(true));
-    case Kind::Interrupts:
-        return std::make_shared<const Run>(interruptsRun(interruptsRounds));
-    case Kind::Python:
-        return std::make_shared<const Run>(pythonRun());
-    case Kind::None:
-        break;
-    }
-    return nullptr;
-}
-
 // A custom metric of a sampler plug-in, beside the built-in ones.
 inline const QString customInterrupts = QStringLiteral("com.zorvane.metrics.custom1.interrupts");
 
-// A metric the explore pictures show, and its value in sample s of rank r.
-struct MetricRow
+// The interrupts the node took in each sample of interrupts.c's run.
+inline MetricRow interruptsRow()
 {
-    QString id;
-    QString name;
-    QString units;
-    std::function<SampleValue(int sample, int rank)> value;
-    // As the catalogue defines the metric.
-    QString dataType = QStringLiteral("int64");
-};
-
-// The metrics of the serial programs' runs: their memory, no floating
-// point (their loops move and compare integers), and the node's
-// interrupts or the file traffic, read off the run (`run`, as runOf gives
-// it). They call no MPI.
-inline QList<MetricRow> rowsOf(const QString &profilePath,
-                               const std::shared_ptr<const ExampleTimeline::Run> &run)
-{
-    const Kind kind = kindOf(profilePath);
-    if (!run || (kind != Kind::Interrupts && kind != Kind::FileRead && kind != Kind::FileWrite))
-        return {};
-    QList<MetricRow> rows {
-            {METRIC_RSS, QStringLiteral("Memory usage"), QStringLiteral("B"),
-             [run](int s, int r) { return SampleValue(run->memoryOfSample(s, r)); }},
-            {METRIC_INSTR_FP, QStringLiteral("CPU floating-point"), QStringLiteral("%"),
-             [](int, int) { return SampleValue(qint64(0)); }}};
-    if (kind == Kind::Interrupts)
-        rows.append({customInterrupts, QStringLiteral("Interrupts"), QString(), [run](int s, int) {
-                         constexpr int measured = int(sizeof nodeInterrupts / sizeof *nodeInterrupts);
-                         return SampleValue(qint64(nodeInterrupts[s % measured]));
-                     }});
-    else if (kind == Kind::FileRead)
-        rows.append({METRIC_BYTES_READ_PER_SEC, QStringLiteral("Disk read transfer"),
-                     QStringLiteral("B/s"), [run](int s, int r) {
-                         return SampleValue(qint64(run->fileRateOfSample(s, r, false) + 0.5));
-                     }});
-    else
-        rows.append({METRIC_BYTES_WRITTEN_PER_SEC, QStringLiteral("Disk write transfer"),
-                     QStringLiteral("B/s"), [run](int s, int r) {
-                         return SampleValue(qint64(run->fileRateOfSample(s, r, true) + 0.5));
-                     }});
-    return rows;
+    return {customInterrupts, QStringLiteral("Interrupts"), QString(), [](int s, int) {
+                constexpr int measured = int(sizeof nodeInterrupts / sizeof *nodeInterrupts);
+                return SampleValue(qint64(nodeInterrupts[s % measured]));
+            }};
 }
 
 } // namespace ExamplePrograms

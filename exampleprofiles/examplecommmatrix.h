@@ -16,8 +16,8 @@
 #include "profiler/responses/mpicallmetrics.h"
 #include "profiler/responses/mpicommmatrixdata.h"
 #include "profiler/samples/scalarmetric.h"
-#include "testing/exampletimeline.h"
-#include "testing/profilegenerator.h"
+#include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/profilegenerator.h"
 
 #include <QString>
 #include <QVector>
@@ -27,31 +27,9 @@
 
 namespace ExampleCommMatrix {
 
-enum class Kind { None, AllToAll, Ring, FireBaseline, FireIo, FireBalanced };
-
-inline Kind kindOf(const QString &profilePath)
-{
-    if (profilePath.endsWith(QLatin1String("/mpicommmatrix_p2p_16p_all.lum")))
-        return Kind::AllToAll;
-    if (profilePath.endsWith(QLatin1String("/mpicommmatrix_ring64.lum")))
-        return Kind::Ring;
-    if (profilePath.endsWith(QLatin1String("/mpicommmatrix_fire_baseline_16p.lum")))
-        return Kind::FireBaseline;
-    if (profilePath.endsWith(QLatin1String("/mpicommmatrix_fire_io_16p.lum")))
-        return Kind::FireIo;
-    if (profilePath.endsWith(QLatin1String("/mpicommmatrix_fire_balanced_16p.lum")))
-        return Kind::FireBalanced;
-    return Kind::None;
-}
-
 // The buckets of the example runs' matrices: few enough that the matrix
 // dialog's legend names every one at the size the guide pictures it.
 constexpr int buckets = 10;
-
-inline bool isFire(Kind kind)
-{
-    return kind == Kind::FireBaseline || kind == Kind::FireIo || kind == Kind::FireBalanced;
-}
 
 // The fire program's tiles lie on a 4 x 4 grid, a rank's partners the
 // tiles beside it in its row and above and below it.
@@ -184,6 +162,8 @@ inline ExampleTimeline::Run p2pRun()
 // baseline's start and end and the step that one rank alone takes there,
 // and the calls the lengths of their transfers, so that the waits are even.
 namespace Fire {
+// The baseline run, the run that writes its heat and the balanced run.
+enum class Kind { Baseline, Io, Balanced };
 constexpr int ranks = 16;
 constexpr int steps = 1200;
 constexpr quint64 haloBytes = 512 * 4;
@@ -247,12 +227,12 @@ constexpr qint64 balancedSendrecvUs = 4;
 constexpr qint64 balancedCollectiveUs = 15;
 } // namespace Fire
 
-inline ExampleTimeline::Run fireRun(Kind kind)
+inline ExampleTimeline::Run fireRun(Fire::Kind kind)
 {
     using namespace ExampleTimeline;
     const QString f = QStringLiteral("main@fire.c:%1");
     const QString step = f.arg(45) + QStringLiteral(";%1@fire.c:%2");
-    const bool output = kind == Kind::FireIo;
+    const bool output = kind == Fire::Kind::Io;
     Run run(Fire::ranks);
     run.recordsMatrix = true;
     run.matrixBuckets = ExampleCommMatrix::buckets;
@@ -268,8 +248,8 @@ inline ExampleTimeline::Run fireRun(Kind kind)
         return qMax<qint64>(1, (total + calls / 2) / calls);
     };
     for (int rank = 0; rank < Fire::ranks; ++rank) {
-        Fire::Figures figures = kind == Kind::FireIo ? Fire::io[rank] : Fire::baseline[rank];
-        if (kind == Kind::FireBalanced) {
+        Fire::Figures figures = kind == Fire::Kind::Io ? Fire::io[rank] : Fire::baseline[rank];
+        if (kind == Fire::Kind::Balanced) {
             figures = {0, meanInit, Fire::balancedSendrecvUs * Fire::steps,
                        Fire::balancedCollectiveUs * (Fire::steps / 20),
                        Fire::balancedCollectiveUs * (Fire::steps / 200),
@@ -284,8 +264,8 @@ inline ExampleTimeline::Run fireRun(Kind kind)
         // alike each step: its waits differ from step to step as the
         // measured runs' did (their longest trade took ten times the mean).
         QVector<qint64> trades(Fire::steps, sendrecvUs);
-        if (kind != Kind::FireBalanced) {
-            quint64 state = 0x9e3779b97f4a7c15ull * quint64(rank + 1) + quint64(kind);
+        if (kind != Fire::Kind::Balanced) {
+            quint64 state = 0x9e3779b97f4a7c15ull * quint64(rank + 1) + quint64(kind) + 3;
             QVector<double> weights(Fire::steps);
             double sum = 0;
             for (double &weight : weights) {
@@ -380,27 +360,11 @@ inline ExampleTimeline::Run fireRun(Kind kind)
     return run;
 }
 
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    const Kind kind = kindOf(profilePath);
-    if (kind == Kind::Ring)
-        return std::make_shared<const ExampleTimeline::Run>(ringRun());
-    if (kind == Kind::AllToAll)
-        return std::make_shared<const ExampleTimeline::Run>(p2pRun());
-    if (isFire(kind))
-        return std::make_shared<const ExampleTimeline::Run>(fireRun(kind));
-    return nullptr;
-}
-
 // The I/O run's file traffic: the rate each rank writes at in every
-// sample, as the sampler records it, read off the same run (`run`, as
-// runOf gives it).
-inline void prepare(const QString &profilePath,
-                    const std::shared_ptr<const ExampleTimeline::Run> &run,
-                    ProfileGenerator::Options &options)
+// sample, as the sampler records it, read off the run.
+inline void addWriteRate(ProfileGenerator::Options &options,
+                         const std::shared_ptr<const ExampleTimeline::Run> &run)
 {
-    if (kindOf(profilePath) != Kind::FireIo || !run)
-        return;
     options.sampleMetrics << METRIC_BYTES_WRITTEN_PER_SEC;
     options.metricValues.insert(METRIC_BYTES_WRITTEN_PER_SEC, [run](int s, int r) {
         return SampleValue(qint64(run->fileRateOfSample(s, r, true) + 0.5));
@@ -421,25 +385,6 @@ inline void prepare(const QString &profilePath,
         metric.setEnabled(true);
         definitions.addDefinition(metric);
     };
-}
-
-// The I/O run's whole-run count of the bytes each rank wrote, off its run
-// (`run`, as runOf gives it).
-inline void addTo(const QString &profilePath, const std::shared_ptr<const ExampleTimeline::Run> &run,
-                  ProfilerData &profile)
-{
-    if (kindOf(profilePath) != Kind::FireIo || !run)
-        return;
-    const auto written = [&run](int rank) {
-        quint64 bytes = 0;
-        for (const ExampleTimeline::Phase &phase : run->processes.at(rank).main().phases())
-            bytes += phase.bytesWritten;
-        return SampleValue(qulonglong(bytes));
-    };
-    ScalarMetric total(0, QStringLiteral("wchar_total"), written(0));
-    for (int rank = 1; rank < run->ranks(); ++rank)
-        total.merge(ScalarMetric(rank, QStringLiteral("wchar_total"), written(rank)));
-    profile.addMetric(total);
 }
 
 } // namespace ExampleCommMatrix

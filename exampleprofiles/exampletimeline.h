@@ -17,7 +17,7 @@
 #include "profiler/responses/mpicallmetrics.h"
 #include "profiler/responses/mpicommmatrixdata.h"
 #include "profiler/samples/sample.h"
-#include "testing/profilegenerator.h"
+#include "exampleprofiles/profilegenerator.h"
 
 #include <QHash>
 #include <QMap>

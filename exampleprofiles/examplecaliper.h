@@ -17,8 +17,8 @@
 #include "profiler/metrics/metricgroup.h"
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
-#include "testing/exampletimeline.h"
-#include "testing/profilegenerator.h"
+#include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/profilegenerator.h"
 
 #include <QHash>
 #include <QString>
@@ -33,11 +33,6 @@ inline QStringList regions()
 {
     return {QStringLiteral("initialise"), QStringLiteral("compute"), QStringLiteral("stride"),
             QStringLiteral("exchange"), QStringLiteral("finalise")};
-}
-
-inline bool isCaliperExample(const QString &profilePath)
-{
-    return profilePath.endsWith(QLatin1String("/caliper/slow_caliper.lum"));
 }
 
 // Lengths in microseconds and memory in bytes. The run's length, its MPI
@@ -234,16 +229,6 @@ inline ExampleTimeline::Run run()
     return result;
 }
 
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    if (!isCaliperExample(profilePath))
-        return nullptr;
-    static const std::shared_ptr<const ExampleTimeline::Run> model
-            = std::make_shared<const ExampleTimeline::Run>(run());
-    return model;
-}
-
 // The per cent of a rank's instructions over sample s's interval that are
 // floating-point, from the phases it runs then.
 inline double floatingPointOfSample(const ExampleTimeline::Run &run, int s, int rank)
@@ -260,11 +245,9 @@ inline double floatingPointOfSample(const ExampleTimeline::Run &run, int s, int 
 }
 
 // The example's regions and metrics, read off its model.
-inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+inline void addRegionsAndMetrics(ProfileGenerator::Options &options,
+                                 const std::shared_ptr<const ExampleTimeline::Run> &model)
 {
-    const std::shared_ptr<const ExampleTimeline::Run> model = runOf(profilePath);
-    if (!model)
-        return;
     // Every label set the run's phases name, so that the footprint table
     // holds them, in the order the program opens them.
     options.footprints = QList<QStringList> {
